@@ -1,0 +1,10 @@
+# Sanitizers apply to every target of the build, third-party sources built here included,
+# so that instrumented and uninstrumented code never share containers.
+if(ZONO_SANITIZE)
+    set(_zono_san_flags -fsanitize=${ZONO_SANITIZE} -fno-omit-frame-pointer -O1 -g)
+    if(ZONO_SANITIZE MATCHES "undefined")
+        list(APPEND _zono_san_flags -fno-sanitize-recover=all)
+    endif()
+    add_compile_options(${_zono_san_flags})
+    add_link_options(-fsanitize=${ZONO_SANITIZE})
+endif()

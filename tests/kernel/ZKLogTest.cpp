@@ -1,0 +1,174 @@
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "LogCapture.h"
+#include "kernel/system/ZKLog.h"
+#include "kernel/system/ZKStatus.h"
+
+namespace {
+
+// Formats through a non-literal format, as callers that pass a message on do.
+const char* Empty() { return ""; }
+
+TEST(Log, StatusLinesFollowTheSignOfTheCode) {
+    LogCapture capture;
+    EXPECT_EQ(ZKLogError(-5, "%s", Empty()), -5);  // a format, so the ": " piece comes
+    EXPECT_EQ(ZKLogError(3, "odd %d", 7), 0);
+    ZKLogWarning(-1, "negative warning");
+    ZKLogWarning(2, nullptr);
+    const std::vector<std::string> expected = {
+        "# ZKLib Error -5: .\n",
+        "# ZKLib Warning 3: odd 7.\n",
+        "# ZKLib Error -1: negative warning.\n",
+        "# ZKLib Warning 2.\n",
+    };
+    EXPECT_EQ(capture.Take(), expected);
+}
+
+TEST(Log, EmptyFormatGivesTheBareHeader) {
+    LogCapture capture;
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-zero-length"  // the empty format is the case under test
+    EXPECT_EQ(ZKLogError(-5, ""), -5);
+#pragma GCC diagnostic pop
+    EXPECT_EQ(ZKLogError(-5, nullptr), -5);
+    EXPECT_EQ(capture.Take(), (std::vector<std::string>{"# ZKLib Error -5.\n", "# ZKLib Error -5.\n"}));
+}
+
+TEST(Log, ErrnoPieceNamesTheErrorBySymbol) {
+    LogCapture capture;
+    struct Case {
+        int err;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {ENOENT, "# ZKLib Error -891: Can't open file \"x\". (errno 2: ENOENT: No such file or directory).\n"},
+        {0, "# ZKLib Error -891: Can't open file \"x\".\n"},
+        {60, "# ZKLib Error -891: Can't open file \"x\". (errno 60: UNKNOWN).\n"},
+        // Linux numbers EDEADLK 35; its row is kept by name, while 11 (EAGAIN here) has none.
+        {EDEADLK, "# ZKLib Error -891: Can't open file \"x\". (errno 35: EDEADLK: Resource deadlock avoided).\n"},
+        {EAGAIN, "# ZKLib Error -891: Can't open file \"x\". (errno 11: UNKNOWN).\n"},
+    };
+    for (const Case& c : cases) {
+        errno = c.err;
+        EXPECT_EQ(ZKLogErrorWithErrno(kZKErrFileCantOpen, "Can't open file \"%s\"", "x"), -891);
+        EXPECT_EQ(errno, c.err) << "logging must leave errno as it found it";
+        EXPECT_EQ(capture.Take(), std::vector<std::string>{c.expected});
+    }
+}
+
+TEST(Log, MutingSilencesStatusLinesButNotPlainOnes) {
+    LogCapture capture;
+    ZKLogErrorMute();
+    ZKLogErrorMute();
+    ZKLogErrorUnmute();
+    EXPECT_EQ(ZKLogError(-2, "muted"), -2) << "the code comes back while muted";
+    ZKLog("plain %d\n", 1);
+    ZKLogErrorUnmute();
+    ZKLogErrorUnmute();  // at 0 already: stays 0
+    ZKLogError(-3, "heard");
+    EXPECT_EQ(capture.Take(), (std::vector<std::string>{"plain 1\n", "# ZKLib Error -3: heard.\n"}));
+}
+
+TEST(Log, PlainLogDeliversTheTextUnchangedAndNothingWhenEmpty) {
+    LogCapture capture;
+    ZKLog("%s", Empty());
+    ZKLog(nullptr);
+    ZKLog("no line end");
+    EXPECT_EQ(capture.Take(), std::vector<std::string>{"no line end"});
+}
+
+TEST(Log, NothingWithoutProcedure) {
+    ZKSetCustomLogMessageProc(nullptr, true);
+    EXPECT_EQ(ZKLogError(-7, "lost"), -7);
+    LogCapture capture;
+    EXPECT_TRUE(capture.Take().empty());
+}
+
+TEST(Log, LongMessageIsCutAtTheBufferEnd) {
+    LogCapture capture;
+    const std::string message(40000, 'm');
+    ZKLogError(-1, "%s", message.c_str());
+    const std::vector<std::string> lines = capture.Take();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].size(), 32767u);
+    EXPECT_EQ(lines[0].back(), 'm') << "no '.' and no line end after a cut message";
+
+    ZKLog("%s", message.c_str());
+    EXPECT_EQ(capture.Take().at(0).size(), 32767u);
+}
+
+TEST(Log, CutErrnoPieceStillDeliversTheLine) {
+    LogCapture capture;
+    const std::string header = "# ZKLib Error -1: ";
+    // Leaves room for the "." but not for the whole errno piece.
+    const std::string message(32767 - header.size() - 1 - 10, 'm');
+    errno = ENOENT;
+    ZKLogErrorWithErrno(-1, "%s", message.c_str());
+    const std::vector<std::string> lines = capture.Take();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].size(), 32767u);
+    EXPECT_EQ(lines[0].substr(header.size() + message.size(), 10), ". (errno 2");
+}
+
+TEST(Log, WorkerLinesAreDroppedUnlessTheProcedureAcceptsAnyThread) {
+    {
+        LogCapture capture(false);
+        std::thread([] { ZKLogError(-1, "from a worker"); }).join();
+        EXPECT_TRUE(capture.Take().empty());
+    }
+    {
+        LogCapture capture(true);
+        std::thread([] { ZKLogError(-1, "from a worker"); }).join();
+        EXPECT_EQ(capture.Take(), std::vector<std::string>{"# ZKLib Error -1: from a worker.\n"});
+    }
+}
+
+TEST(Log, StatusRawNameIsAlwaysEmpty) { EXPECT_STREQ(ZKGetStatusRawName(-893), ""); }
+
+TEST(Log, FailedAssertionLogsAndHoldingOneDoesNot) {
+    LogCapture capture;
+    ZKAssert("file.cpp", "Function", 12, true, "holds");
+    ZKAssert("file.cpp", "Function", 12, false, "count > 0");
+    ZKAssertWarning("file.cpp", "Function", 13, false, "odd");
+    const std::vector<std::string> lines = capture.Take();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "# ZKLib Error -1: Assertion failed in Function (file.cpp:12): count > 0.\n");
+    EXPECT_EQ(lines[1], "# ZKLib Warning 1: Assertion failed in Function (file.cpp:13): odd.\n");
+}
+
+TEST(LogThreads, EightThreadsLogAtOnceWithoutMixingLines) {
+    LogCapture capture(true);
+    constexpr int kThreads = 8;
+    constexpr int kLines = 200;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([t] {
+            for (int i = 0; i < kLines; ++i) {
+                ZKLogError(-(t + 1), "thread %d line %d", t, i);
+                if (i % 50 == 0) {
+                    ZKLogErrorMute();
+                    ZKLogErrorUnmute();
+                }
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    const std::vector<std::string> lines = capture.Take();
+    // Mutes from other threads may silence some lines; every line delivered must be whole.
+    EXPECT_GT(lines.size(), 0u);
+    for (const std::string& line : lines) {
+        int code, t, i;
+        char end = 0;
+        ASSERT_EQ(std::sscanf(line.c_str(), "# ZKLib Error %d: thread %d line %d.%c", &code, &t, &i, &end), 4)
+            << line;
+        EXPECT_EQ(code, -(t + 1));
+        EXPECT_EQ(end, '\n');
+    }
+}
+
+}  // namespace
