@@ -3,15 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "StringItems.h"
 #include "kernel/containers/ZKArgs.h"
 
 namespace {
-
-std::vector<std::string> Items(const ZKArgs& args) {
-    std::vector<std::string> items;
-    for (const ZKString& s : args) items.push_back(s.str());
-    return items;
-}
 
 TEST(Args, SplitsAtBlanksOutsideQuotes) {
     struct Case {
@@ -33,8 +28,8 @@ TEST(Args, SplitsAtBlanksOutsideQuotes) {
         {" \t \t", true, {}},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(Items(ZKArgs(c.text, c.dropQuotes)), c.args) << c.text;
-        EXPECT_EQ(Items(ZKArgs(ZKString(c.text), c.dropQuotes)), c.args) << c.text;
+        EXPECT_EQ(StringItems(ZKArgs(c.text, c.dropQuotes)), c.args) << c.text;
+        EXPECT_EQ(StringItems(ZKArgs(ZKString(c.text), c.dropQuotes)), c.args) << c.text;
     }
     EXPECT_TRUE(ZKArgs(static_cast<const char*>(nullptr), true).empty());
 }

@@ -3,16 +3,11 @@
 #include <string>
 #include <vector>
 
+#include "StringItems.h"
 #include "kernel/text/ZKString.h"
 #include "kernel/text/ZKStringArray.h"
 
 namespace {
-
-std::vector<std::string> Items(const ZKStringArray& array) {
-    std::vector<std::string> items;
-    for (const ZKString& s : array) items.push_back(s.str());
-    return items;
-}
 
 TEST(String, SplitToArrayKeepsEmptyPiecesAndTrims) {
     struct Case {
@@ -32,7 +27,7 @@ TEST(String, SplitToArrayKeepsEmptyPiecesAndTrims) {
         {";", nullptr, nullptr, {"", ""}},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(Items(ZKString(c.text).SplitToArray(c.separators, c.trim)), c.pieces) << c.text;
+        EXPECT_EQ(StringItems(ZKString(c.text).SplitToArray(c.separators, c.trim)), c.pieces) << c.text;
     }
 }
 
@@ -255,7 +250,7 @@ TEST(StringArray, JoinsWithoutLeadingSeparators) {
     EXPECT_TRUE(array.empty());
     const char* const withNull[] = {"x", nullptr, "y"};
     array.AssignWithCStrings(withNull, 3);
-    EXPECT_EQ(Items(array), (std::vector<std::string>{"x", "", "y"}));
+    EXPECT_EQ(StringItems(array), (std::vector<std::string>{"x", "", "y"}));
     array.ToUpperCase();
     EXPECT_EQ(array.ConcatToString("+").str(), "X++Y");
 }
