@@ -1,6 +1,9 @@
 # The kernel's sources, in one list that the host's library and the plug-ins' own copy share.
-# ZK_KERNEL_HOST_ONLY_SOURCES holds what no plug-in uses.
+# ZK_KERNEL_HOST_ONLY_SOURCES holds what no plug-in uses. The graphics library's geometry values
+# are built here too: the kernel's text and file forms carry them.
 set(ZK_KERNEL_SOURCES
+    ../graphics/geometry/ZGAffineTransform.cpp
+    ../graphics/geometry/ZGGeometry.cpp
     containers/ZKArgs.cpp
     linux/ZKLinux.cpp
     system/ZKLog.cpp
