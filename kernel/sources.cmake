@@ -14,6 +14,11 @@ set(ZK_KERNEL_SOURCES
 )
 set(ZK_KERNEL_HOST_ONLY_SOURCES
     containers/ZKCStringCollection.cpp
+    threads/ZKIdlingCenter.cpp
+    threads/ZKIdlingClient.cpp
+    threads/ZKIdlingLoop.cpp
+    threads/ZKThread.cpp
+    threads/ZKThreadClient.cpp
 )
 list(TRANSFORM ZK_KERNEL_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
 list(TRANSFORM ZK_KERNEL_HOST_ONLY_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)

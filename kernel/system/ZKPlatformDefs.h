@@ -7,5 +7,9 @@
 #define ZK_PRINTF_FORMAT(fmt, first) __attribute__((format(printf, fmt, first)))
 #define ZK_SCANF_FORMAT(fmt, first) __attribute__((format(scanf, fmt, first)))
 
+// Marks the entry procedure that a plug-in bundle exports; the bundle is compiled with every
+// other symbol hidden.
+#define ZK_PLUGIN_EXPORT extern "C" __attribute__((visibility("default")))
+
 // The value every query reports for an index or position that does not exist.
 inline constexpr unsigned int kZKNotFound = 0xFFFFFFFFu;

@@ -24,6 +24,13 @@ public:
         return lines;
     }
 
+    // The procedure installed, which records the line; a second kernel copy (a plug-in's) may be
+    // given it too.
+    static void Record(const char* line) {
+        std::lock_guard<std::mutex> lock(Mutex());
+        Lines().emplace_back(line);
+    }
+
 private:
     static std::mutex& Mutex() {
         static std::mutex mutex;
@@ -32,9 +39,5 @@ private:
     static std::vector<std::string>& Lines() {
         static std::vector<std::string> lines;
         return lines;
-    }
-    static void Record(const char* line) {
-        std::lock_guard<std::mutex> lock(Mutex());
-        Lines().emplace_back(line);
     }
 };

@@ -1,0 +1,40 @@
+#pragma once
+
+// Base of an object that needs periodic work on the main thread: once registered with the shared
+// ZKIdlingCenter, its DoIdling() runs on the centre's passes, at most once per idle period.
+// Main thread only.
+class ZKIdlingClient {
+public:
+    // Not registered, period 0 (every pass), never called. The name is not kept. A static client
+    // (one with static lifetime that may outlive the centre) leaves the centre alone when
+    // destroyed.
+    ZKIdlingClient(const char* name, bool isStatic);
+    // Unregisters a registered client, unless it is static.
+    virtual ~ZKIdlingClient();
+    ZKIdlingClient(const ZKIdlingClient&) = delete;
+    ZKIdlingClient& operator=(const ZKIdlingClient&) = delete;
+
+    // The periodic work.
+    virtual void DoIdling() = 0;
+
+    // true registers the client with the shared centre (first called on the next pass when
+    // registered during one); false unregisters it and forgets when it was last called.
+    // Registering twice registers once.
+    void GiveMeIdling(bool on);
+
+    // Stores max(0, seconds); 0 means every pass and forgets when the client was last called.
+    void SetIdlingPeriod(double seconds);
+    double GetIdlingPeriod() const { return fIdlingPeriod; }
+    bool IsIdlingRegistered() const { return fRegistered; }
+
+    // With a period, calls DoIdling() when at least the period has passed on the centre's clock
+    // since the last call (or since the clock started, before the first); with period 0 always.
+    // Touches nothing of the client after DoIdling(), which may destroy it.
+    void DoIdlingLow();
+
+private:
+    bool fRegistered = false;
+    bool fStatic;
+    double fIdlingPeriod = 0.0;  // seconds
+    double fLastCallTime = 0.0;  // seconds on the centre's clock; 0: never
+};
