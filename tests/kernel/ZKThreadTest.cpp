@@ -1,17 +1,21 @@
 #include "kernel/threads/ZKThread.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <limits>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "kernel/system/ZKStatus.h"
 #include "kernel/threads/ZKThreadClient.h"
 #include "tests/kernel/LogCapture.h"
 
@@ -141,6 +145,33 @@ TEST(ZKThread, StopsANeverStartedThreadAtOnce) {
     ZKThread thread(nullptr, nullptr, 0.5);
     thread.Stop();
     EXPECT_FALSE(thread.IsRunning());
+}
+
+// The process's mapped size in bytes, from /proc/self/status.
+unsigned long long MappedBytes() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmSize:", 0) == 0) return std::stoull(line.substr(7)) * 1024;
+    }
+    return 0;
+}
+
+// Run in a child process: with the address space full, no thread stack can be mapped. Exits
+// with 0 when Start reports the failure once and the thread stays not started.
+[[noreturn]] void StartWithTheAddressSpaceFull() {
+    LogCapture log;
+    ZKThread thread(nullptr, nullptr, 0.5);
+    const rlimit limit{MappedBytes() + 65536, RLIM_INFINITY};
+    setrlimit(RLIMIT_AS, &limit);
+    const int status = thread.Start();
+    const bool reported =
+        log.Take() == std::vector<std::string>{"# ZKLib Error -894: Can't start thread.\n"};
+    std::_Exit(status == kZKErrThreadStart && reported && !thread.IsRunning() ? 0 : 1);
+}
+
+TEST(ZKThread, ReportsAThreadThatCannotBeCreated) {
+    EXPECT_EXIT(StartWithTheAddressSpaceFull(), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(ZKThreadThreads, SleepsAfterEachCallbackAsThePacingAsks) {
