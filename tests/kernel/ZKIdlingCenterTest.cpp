@@ -53,6 +53,12 @@ protected:
         return fClients.back().get();
     }
 
+    Client* MakeRegistered(const std::string& name) {
+        Client* client = Make(name);
+        client->GiveMeIdling(true);
+        return client;
+    }
+
     // One pass; returns the names called.
     std::vector<std::string> Pass() {
         fJournal.clear();
@@ -66,7 +72,7 @@ protected:
 };
 
 TEST_F(ZKIdlingCenterTest, CallsEveryClientInRegistrationOrder) {
-    for (const char* name : {"a", "b", "c"}) Make(name)->GiveMeIdling(true);
+    for (const char* name : {"a", "b", "c"}) MakeRegistered(name);
     EXPECT_EQ(Pass(), (Names{"a", "b", "c"}));
     EXPECT_EQ(Pass(), (Names{"a", "b", "c"}));
 }
@@ -85,10 +91,9 @@ TEST_F(ZKIdlingCenterTest, RegistersOnceAndRefusesDuplicates) {
 }
 
 TEST_F(ZKIdlingCenterTest, ClientRemovingItselfIsNotCalledAgainAndOthersStillAre) {
-    Client* a = Make("a");
-    Client* b = Make("b");
-    Client* c = Make("c");
-    for (Client* client : {a, b, c}) client->GiveMeIdling(true);
+    MakeRegistered("a");
+    Client* b = MakeRegistered("b");
+    MakeRegistered("c");
     b->fAction = [b] { b->GiveMeIdling(false); };
     EXPECT_EQ(Pass(), (Names{"a", "b", "c"}));
     EXPECT_EQ(Pass(), (Names{"a", "c"}));
@@ -96,10 +101,9 @@ TEST_F(ZKIdlingCenterTest, ClientRemovingItselfIsNotCalledAgainAndOthersStillAre
 }
 
 TEST_F(ZKIdlingCenterTest, ClientRemovedBeforeItsTurnIsSkipped) {
-    Client* a = Make("a");
-    Client* b = Make("b");
-    Client* c = Make("c");
-    for (Client* client : {a, b, c}) client->GiveMeIdling(true);
+    Client* a = MakeRegistered("a");
+    Client* b = MakeRegistered("b");
+    MakeRegistered("c");
     a->fAction = [b] { b->GiveMeIdling(false); };
     EXPECT_EQ(Pass(), (Names{"a", "c"}));
     EXPECT_FALSE(ZKIdlingCenter::sShared.IsClient(b));
@@ -107,22 +111,19 @@ TEST_F(ZKIdlingCenterTest, ClientRemovedBeforeItsTurnIsSkipped) {
 }
 
 TEST_F(ZKIdlingCenterTest, ClientDestroyedDuringAPassLeavesIt) {
-    Client* a = Make("a");
-    a->GiveMeIdling(true);
+    Client* a = MakeRegistered("a");
     auto doomed = std::make_unique<Client>("doomed", &fJournal);
     doomed->GiveMeIdling(true);
-    Make("c")->GiveMeIdling(true);
+    MakeRegistered("c");
     a->fAction = [&doomed] { doomed.reset(); };
     EXPECT_EQ(Pass(), (Names{"a", "c"}));
     EXPECT_EQ(Pass(), (Names{"a", "c"}));
 }
 
 TEST_F(ZKIdlingCenterTest, ClientAddedDuringAPassIsFirstCalledOnTheNextAfterTheOthers) {
-    Client* a = Make("a");
-    Client* b = Make("b");
+    Client* a = MakeRegistered("a");
+    MakeRegistered("b");
     Client* late = Make("late");
-    a->GiveMeIdling(true);
-    b->GiveMeIdling(true);
     a->fAction = [a, late] {
         late->GiveMeIdling(true);
         a->fAction = nullptr;
@@ -133,11 +134,9 @@ TEST_F(ZKIdlingCenterTest, ClientAddedDuringAPassIsFirstCalledOnTheNextAfterTheO
 }
 
 TEST_F(ZKIdlingCenterTest, ClientAddedAndRemovedInOnePassIsNeverCalled) {
-    Client* a = Make("a");
-    Client* b = Make("b");
+    Client* a = MakeRegistered("a");
+    Client* b = MakeRegistered("b");
     Client* brief = Make("brief");
-    a->GiveMeIdling(true);
-    b->GiveMeIdling(true);
     a->fAction = [brief] { brief->GiveMeIdling(true); };
     b->fAction = [brief] { brief->GiveMeIdling(false); };
     EXPECT_EQ(Pass(), (Names{"a", "b"}));
@@ -148,10 +147,8 @@ TEST_F(ZKIdlingCenterTest, ClientAddedAndRemovedInOnePassIsNeverCalled) {
 }
 
 TEST_F(ZKIdlingCenterTest, ClientRemovedAndAddedAgainInOnePassMovesToTheEnd) {
-    Client* a = Make("a");
-    Client* b = Make("b");
-    a->GiveMeIdling(true);
-    b->GiveMeIdling(true);
+    Client* a = MakeRegistered("a");
+    MakeRegistered("b");
     a->fAction = [a] {
         a->GiveMeIdling(false);
         a->GiveMeIdling(true);
@@ -162,10 +159,8 @@ TEST_F(ZKIdlingCenterTest, ClientRemovedAndAddedAgainInOnePassMovesToTheEnd) {
 }
 
 TEST_F(ZKIdlingCenterTest, NestedPassDoesNothing) {
-    Client* a = Make("a");
-    Client* b = Make("b");
-    a->GiveMeIdling(true);
-    b->GiveMeIdling(true);
+    Client* a = MakeRegistered("a");
+    Client* b = MakeRegistered("b");
     // A client whose work runs an event loop that ticks the centre again, and removes a client.
     a->fAction = [a, b] {
         ZKIdlingCenter::sShared.DoGlobalIdling();
@@ -180,10 +175,8 @@ TEST_F(ZKIdlingCenterTest, NestedPassDoesNothing) {
 TEST_F(ZKIdlingCenterTest, CallsAClientWithAPeriodOnlyOnceItHasElapsed) {
     // Passes 50 ms apart, a little late as timers are.
     constexpr double kPassMicroSec = 50001.0;
-    Client* every = Make("every");
-    Client* slow = Make("slow");
-    every->GiveMeIdling(true);
-    slow->GiveMeIdling(true);
+    MakeRegistered("every");
+    Client* slow = MakeRegistered("slow");
     slow->SetIdlingPeriod(0.2);
     std::vector<int> slowPasses;
     for (int pass = 0; pass < 20; ++pass) {
@@ -196,8 +189,7 @@ TEST_F(ZKIdlingCenterTest, CallsAClientWithAPeriodOnlyOnceItHasElapsed) {
 }
 
 TEST_F(ZKIdlingCenterTest, PeriodIsNeverNegativeAndZeroForgetsTheLastCall) {
-    Client* a = Make("a");
-    a->GiveMeIdling(true);
+    Client* a = MakeRegistered("a");
     a->SetIdlingPeriod(-1.0);
     EXPECT_EQ(a->GetIdlingPeriod(), 0.0);
 
