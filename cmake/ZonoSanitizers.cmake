@@ -8,3 +8,9 @@ if(ZONO_SANITIZE)
     add_compile_options(${_zono_san_flags})
     add_link_options(-fsanitize=${ZONO_SANITIZE})
 endif()
+
+# The libraries the fuzz targets call are instrumented for coverage too, so this comes before
+# any library is defined.
+if(ZONO_FUZZ)
+    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined)
+endif()

@@ -8,9 +8,12 @@ set(ZK_KERNEL_SOURCES
     linux/ZKLinux.cpp
     system/ZKLog.cpp
     system/ZKSys.cpp
+    text/ZKScopedPrintfFloatSepAsDot.cpp
     text/ZKString.cpp
     text/ZKStringArray.cpp
     text/ZKStringEncoding.cpp
+    text/ZKStringForms.cpp
+    text/ZKStringUtils.cpp
 )
 set(ZK_KERNEL_HOST_ONLY_SOURCES
     containers/ZKCStringCollection.cpp

@@ -7,6 +7,7 @@
 
 #include "kernel/containers/ZTArray.h"
 #include "kernel/text/ZKString.h"
+#include "kernel/text/ZKStringUtils.h"
 
 // Key behaviour of ZTFastMap: ZKString keys hash and compare all their bytes; text keys
 // (const char*) the bytes before their 0 byte. Text keys are not owned by the map.
@@ -46,11 +47,8 @@ public:
 
     // The key's 64-bit hash: h = rotl(h, 7) + byte for every byte.
     static uint64_t Hash(const K& key) {
-        const auto* bytes = reinterpret_cast<const unsigned char*>(ZTFastMapKey<K>::Bytes(key));
-        const size_t size = ZTFastMapKey<K>::Size(key);
-        uint64_t h = 0;
-        for (size_t i = 0; i < size; ++i) h = ((h << 7) | (h >> 57)) + bytes[i];
-        return h;
+        return ZKStringComputeHashCode64(
+            ZKStringPiece(ZTFastMapKey<K>::Bytes(key), ZTFastMapKey<K>::Size(key)));
     }
     // The bucket of a hash.
     static unsigned int Bucket(uint64_t h) {

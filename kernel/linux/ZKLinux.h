@@ -5,6 +5,17 @@
 
 #include "kernel/text/ZKStringEncoding.h"
 
+// A moment as the calendar of the local time zone shows it.
+struct ZKLocalTime {
+    int year = 1970;
+    int month = 1;    // 1 to 12
+    int day = 1;      // 1 to 31
+    int hour = 0;     // 0 to 23
+    int minute = 0;   // 0 to 59
+    int second = 0;   // 0 to 60 (a leap second)
+    int weekday = 4;  // 0 Sunday to 6 Saturday
+};
+
 // The kernel's thin layer over Linux: clock, threads, locale, random bytes, and the platform's
 // encoding identifiers. Nothing above this layer includes a system header for these.
 class ZKLinux {
@@ -19,6 +30,25 @@ public:
     static const char* GetLocaleName();
     // Fills the buffer with bytes from the system's random source.
     static void FillRandomBytes(void* buffer, size_t size);
+
+    // Decimal numbers read in the "C" locale whatever the process's or thread's locale, as
+    // strtod, strtof, strtoll and strtoull (base 10) read them: leading white space is skipped,
+    // *end receives the first byte after the number (the text itself when there is none), and
+    // *overflow is set when the value lies beyond the type (the result is then the type's limit
+    // or an infinity). A real too small for its type (underflow) is no overflow.
+    static double ParseDoubleC(const char* text, const char** end, bool* overflow);
+    static float ParseFloatC(const char* text, const char** end, bool* overflow);
+    static long long ParseSInt64C(const char* text, const char** end, bool* overflow);
+    static unsigned long long ParseUInt64C(const char* text, const char** end, bool* overflow);
+
+    // Switches the calling thread to the "C" locale, so that printf-style formatting writes "."
+    // as its decimal point, and returns the thread's previous locale for RestoreThreadLocale.
+    static void* UseCLocaleInThread();
+    static void RestoreThreadLocale(void* previous);
+
+    // The time (seconds since 1970) broken down in the local time zone, TZ being read again on
+    // every call; false when it cannot be broken down.
+    static bool GetLocalTime(int64_t time, ZKLocalTime* out);
 
     // Between the kernel's encodings and the platform's identifiers: 0x0000 Mac Roman, 0x0500
     // Windows Latin-1, 0x08000100 UTF-8. Unknown identifiers give 0; unknown encodings 0xFFFFFFFF.
