@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 #include "kernel/linux/ZKLinux.h"
 #include "kernel/system/ZKPlatformDefs.h"
@@ -127,6 +128,20 @@ bool ScanReals(const char* text, double* values, int count) {
         if (!s.Real(&values[i])) return false;
     }
     return true;
+}
+
+template <class T, size_t... I>
+T MakeFromReals(const double* v, std::index_sequence<I...>) {
+    return T{v[I]...};
+}
+
+// A value made of N reals, its fields in order, from the "(v0;v1;...)" form.
+template <size_t N, class T>
+bool ReadReals(const char* text, T* value, const T& defaultValue) {
+    double v[N];
+    const bool ok = ScanReals(text, v, static_cast<int>(N));
+    const T read = ok ? MakeFromReals<T>(v, std::make_index_sequence<N>()) : defaultValue;
+    return Finish(ok, read, value, defaultValue);
 }
 
 bool ReadUInt64(const char* text, unsigned long long* value) {
@@ -295,27 +310,19 @@ bool strGetasTimeHMS(const char* text, double* seconds, double defaultValue) {
 }
 
 bool strGetasZGPoint(const char* text, ZGPoint* value, const ZGPoint& defaultValue) {
-    double v[2];
-    const bool ok = ScanReals(text, v, 2);
-    return Finish(ok, ok ? ZGPoint{v[0], v[1]} : defaultValue, value, defaultValue);
+    return ReadReals<2>(text, value, defaultValue);
 }
 
 bool strGetasZGSize(const char* text, ZGSize* value, const ZGSize& defaultValue) {
-    double v[2];
-    const bool ok = ScanReals(text, v, 2);
-    return Finish(ok, ok ? ZGSize{v[0], v[1]} : defaultValue, value, defaultValue);
+    return ReadReals<2>(text, value, defaultValue);
 }
 
 bool strGetasZGInterval(const char* text, ZGInterval* value, const ZGInterval& defaultValue) {
-    double v[2];
-    const bool ok = ScanReals(text, v, 2);
-    return Finish(ok, ok ? ZGInterval{v[0], v[1]} : defaultValue, value, defaultValue);
+    return ReadReals<2>(text, value, defaultValue);
 }
 
 bool strGetasZGRect(const char* text, ZGRect* value, const ZGRect& defaultValue) {
-    double v[4];
-    const bool ok = ScanReals(text, v, 4);
-    return Finish(ok, ok ? ZGRect{v[0], v[1], v[2], v[3]} : defaultValue, value, defaultValue);
+    return ReadReals<4>(text, value, defaultValue);
 }
 
 bool strGetasZGColor(const char* text, ZGColor* value, ZGColor defaultValue) {
