@@ -1,7 +1,6 @@
 # The kernel's sources, in one list that the host's library and the plug-ins' own copy share.
 # ZK_KERNEL_HOST_ONLY_SOURCES holds what no plug-in uses. The graphics library's geometry values
-# are built here too: the kernel's text and file forms carry them; so are its rulebar styles,
-# which need nothing of it beyond them, until the graphics library has a target of its own.
+# are built here too: the kernel's text and file forms carry them.
 set(ZK_KERNEL_SOURCES
     ../graphics/geometry/ZGAffineTransform.cpp
     ../graphics/geometry/ZGGeometry.cpp
@@ -17,7 +16,6 @@ set(ZK_KERNEL_SOURCES
     text/ZKStringUtils.cpp
 )
 set(ZK_KERNEL_HOST_ONLY_SOURCES
-    ../graphics/rulebar/ZGRulebarStyle.cpp
     containers/ZKCStringCollection.cpp
     threads/ZKIdlingCenter.cpp
     threads/ZKIdlingClient.cpp

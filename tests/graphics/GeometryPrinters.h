@@ -7,6 +7,7 @@
 #include "graphics/geometry/ZGInterval.h"
 #include "graphics/geometry/ZGPoint.h"
 #include "graphics/geometry/ZGRect.h"
+#include "graphics/linux/ZGNativeGeometry.h"
 
 // Readable values in test failures (found by GoogleTest through argument lookup).
 inline void PrintTo(const ZGPoint& p, std::ostream* os) {
@@ -27,4 +28,14 @@ inline void PrintTo(const ZGAffineTransform& t, std::ostream* os) {
 }
 inline void PrintTo(const ZGColor& c, std::ostream* os) {
     *os << "(" << +c.red << ", " << +c.green << ", " << +c.blue << ", " << +c.alpha << ")";
+}
+inline void PrintTo(const ZGNativePoint& p, std::ostream* os) {
+    *os << "(" << p.x << ", " << p.y << ")";
+}
+inline void PrintTo(const ZGNativeRect& r, std::ostream* os) {
+    *os << "(" << r.x << ", " << r.y << " size " << r.width << " x " << r.height << ")";
+}
+inline void PrintTo(const ZGNativeAffineTransform& t, std::ostream* os) {
+    *os << "(" << t.a << ", " << t.b << ", " << t.c << ", " << t.d << ", " << t.tx << ", " << t.ty
+        << ")";
 }

@@ -1,0 +1,18 @@
+# The graphics library's sources, in one list that the host's library and the plug-ins' own copy
+# share. ZG_GRAPHICS_HOST_ONLY_SOURCES holds what no plug-in uses (the rotated-rectangle
+# functions and the rulers). The geometry values are built with the kernel (see
+# kernel/sources.cmake).
+set(ZG_GRAPHICS_SOURCES
+    curves/ZGBezier.cpp
+    linux/ZGDisplayScale.cpp
+    linux/ZGLinux.cpp
+    paths/ZGGraphicsLow.cpp
+    paths/ZGNativePath.cpp
+    paths/ZGPath.cpp
+)
+set(ZG_GRAPHICS_HOST_ONLY_SOURCES
+    geometry/ZGRectRotated.cpp
+    rulebar/ZGRulebarStyle.cpp
+)
+list(TRANSFORM ZG_GRAPHICS_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
+list(TRANSFORM ZG_GRAPHICS_HOST_ONLY_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
