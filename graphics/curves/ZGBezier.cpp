@@ -188,6 +188,14 @@ void AppendRegular(ZGPointArray* out, uint32_t count, bool includeFirst, PointAt
     for (uint32_t i = includeFirst ? 0 : 1; i <= last; ++i) out->push_back(pointAt(step * i));
 }
 
+// A new array filled by an Append function.
+template <class... Args>
+ZGPointArray Collect(void (*append)(ZGPointArray*, Args...), Args... args) {
+    ZGPointArray out;
+    append(&out, args...);
+    return out;
+}
+
 }  // namespace
 
 ZGPoint ZGBezierQuadGetPoint(ZGPoint p0, ZGPoint p1, ZGPoint p2, double t) {
@@ -272,42 +280,30 @@ void ZGBezierCubicAppendResampledAdaptive(ZGPointArray* out, ZGPoint p0, ZGPoint
 
 ZGPointArray ZGBezierQuadGetResampled(ZGPoint p0, ZGPoint p1, ZGPoint p2, uint32_t mode,
                                       bool includeFirst) {
-    ZGPointArray out;
-    ZGBezierQuadAppendResampled(&out, p0, p1, p2, mode, includeFirst);
-    return out;
+    return Collect(ZGBezierQuadAppendResampled, p0, p1, p2, mode, includeFirst);
 }
 
 ZGPointArray ZGBezierCubicGetResampled(ZGPoint p0, ZGPoint p1, ZGPoint p2, ZGPoint p3,
                                        uint32_t mode, bool includeFirst) {
-    ZGPointArray out;
-    ZGBezierCubicAppendResampled(&out, p0, p1, p2, p3, mode, includeFirst);
-    return out;
+    return Collect(ZGBezierCubicAppendResampled, p0, p1, p2, p3, mode, includeFirst);
 }
 
 ZGPointArray ZGBezierQuadGetResampledRegular(ZGPoint p0, ZGPoint p1, ZGPoint p2, uint32_t count,
                                              bool includeFirst) {
-    ZGPointArray out;
-    ZGBezierQuadAppendResampledRegular(&out, p0, p1, p2, count, includeFirst);
-    return out;
+    return Collect(ZGBezierQuadAppendResampledRegular, p0, p1, p2, count, includeFirst);
 }
 
 ZGPointArray ZGBezierCubicGetResampledRegular(ZGPoint p0, ZGPoint p1, ZGPoint p2, ZGPoint p3,
                                               uint32_t count, bool includeFirst) {
-    ZGPointArray out;
-    ZGBezierCubicAppendResampledRegular(&out, p0, p1, p2, p3, count, includeFirst);
-    return out;
+    return Collect(ZGBezierCubicAppendResampledRegular, p0, p1, p2, p3, count, includeFirst);
 }
 
 ZGPointArray ZGBezierQuadGetResampledAdaptive(ZGPoint p0, ZGPoint p1, ZGPoint p2, double precision,
                                               bool includeFirst) {
-    ZGPointArray out;
-    ZGBezierQuadAppendResampledAdaptive(&out, p0, p1, p2, precision, includeFirst);
-    return out;
+    return Collect(ZGBezierQuadAppendResampledAdaptive, p0, p1, p2, precision, includeFirst);
 }
 
 ZGPointArray ZGBezierCubicGetResampledAdaptive(ZGPoint p0, ZGPoint p1, ZGPoint p2, ZGPoint p3,
                                                double precision, bool includeFirst) {
-    ZGPointArray out;
-    ZGBezierCubicAppendResampledAdaptive(&out, p0, p1, p2, p3, precision, includeFirst);
-    return out;
+    return Collect(ZGBezierCubicAppendResampledAdaptive, p0, p1, p2, p3, precision, includeFirst);
 }

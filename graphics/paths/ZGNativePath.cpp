@@ -25,10 +25,6 @@ ZGPoint ToPoint(ZGNativePoint p) {
     return ZGPoint{p.x, p.y};
 }
 
-bool IsFinite(double v) {
-    return std::isfinite(v);
-}
-
 // Winding of the outline around one point, edge by edge (every subpath closed by the caller).
 class WindingCounter {
 public:
@@ -61,7 +57,7 @@ public:
         const ZGRect box = ZGGeometry::GetBoundingBox(control, cubic ? 4 : 3);
         const double size = std::max(box.Width(), box.Height());
         // A curve without extent, or one too large to scale, is taken as its chord.
-        if (!(size > 0.0) || !IsFinite(size)) {
+        if (!(size > 0.0) || !std::isfinite(size)) {
             counter->Edge(from, end);
             return;
         }
@@ -238,8 +234,8 @@ void ZGNativePath::AddArcToPoint(ZGNativePoint p1, ZGNativePoint p2, double radi
 
 void ZGNativePath::AddEllipticalArc(ZGNativePoint centre, double rx, double ry, double startAngle,
                                     double sweep) {
-    if (!IsFinite(centre.x) || !IsFinite(centre.y) || !IsFinite(rx) || !IsFinite(ry) ||
-        !IsFinite(startAngle) || !IsFinite(sweep)) {
+    if (!std::isfinite(centre.x) || !std::isfinite(centre.y) || !std::isfinite(rx) ||
+        !std::isfinite(ry) || !std::isfinite(startAngle) || !std::isfinite(sweep)) {
         return;
     }
     // More turns than two would only retrace the ellipse; the end point stays where it was.

@@ -131,32 +131,34 @@ void ZGPath::BeginPointList(const ZGPoint& first) {
     }
 }
 
-void ZGPath::AddLines(const ZGPointArray& points, bool closed) {
-    if (points.size() < 2) return;
+void ZGPath::AddPieces(const ZGPointArray& points, size_t degree, bool closed) {
+    if (points.size() < degree + 1) return;
     BeginPointList(points[0]);
     fNative.MoveTo(Relative(points[0]));
-    for (size_t i = 1; i < points.size(); ++i) fNative.LineTo(Relative(points[i]));
+    // A piece ends at every degree-th point, after its degree − 1 control points.
+    for (size_t i = degree; i < points.size(); i += degree) {
+        const ZGNativePoint end = Relative(points[i]);
+        if (degree == 1) {
+            fNative.LineTo(end);
+        } else if (degree == 2) {
+            fNative.QuadCurveTo(Relative(points[i - 1]), end);
+        } else {
+            fNative.CubicCurveTo(Relative(points[i - 2]), Relative(points[i - 1]), end);
+        }
+    }
     if (closed) fNative.CloseSubpath();
+}
+
+void ZGPath::AddLines(const ZGPointArray& points, bool closed) {
+    AddPieces(points, 1, closed);
 }
 
 void ZGPath::AddQuadBeziers(const ZGPointArray& points, bool closed) {
-    if (points.size() < 3) return;
-    BeginPointList(points[0]);
-    fNative.MoveTo(Relative(points[0]));
-    for (size_t i = 2; i < points.size(); i += 2) {
-        fNative.QuadCurveTo(Relative(points[i - 1]), Relative(points[i]));
-    }
-    if (closed) fNative.CloseSubpath();
+    AddPieces(points, 2, closed);
 }
 
 void ZGPath::AddCubicBeziers(const ZGPointArray& points, bool closed) {
-    if (points.size() < 4) return;
-    BeginPointList(points[0]);
-    fNative.MoveTo(Relative(points[0]));
-    for (size_t i = 3; i < points.size(); i += 3) {
-        fNative.CubicCurveTo(Relative(points[i - 2]), Relative(points[i - 1]), Relative(points[i]));
-    }
-    if (closed) fNative.CloseSubpath();
+    AddPieces(points, 3, closed);
 }
 
 void ZGPath::AddSplineCurves(const ZGPointArray& points, double tension, bool closed) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "graphics/geometry/ZGAffineTransform.h"
@@ -152,6 +153,8 @@ private:
     ZGNativePoint Relative(const ZGPoint& p) const;
     // The first point of a point list: moved to (empty path) or joined, then a new subpath.
     void BeginPointList(const ZGPoint& first);
+    // A point list of lines (degree 1), quadratic (2) or cubic (3) curves: see AddLines.
+    void AddPieces(const ZGPointArray& points, size_t degree, bool closed);
     // A subpath along the rectangle's edges, taken as given.
     void AppendRect(const ZGRect& r);
 

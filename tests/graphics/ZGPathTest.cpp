@@ -424,6 +424,12 @@ TEST(Path, BoxesFollowEveryChange) {
             p.AddArc(ZGPoint{20, 20}, 1.0, 0, 1);
         },
         [](ZGPath& p) { p.AddPath(p, ZGAffineTransformMakeTranslation(0, 50)); },
+        [](ZGPath& p) {
+            ZGPath other;
+            other.AddSegment({70, 70}, {80, 90});
+            p.AddPath(other);
+        },
+        [](ZGPath& p) { p.AddCubicBezier({-30, 0}, {0, 200}, {1, 1}); },
     };
     for (const auto& change : changes) {
         change(path);
