@@ -290,26 +290,27 @@ void ZGPath::PutInBounds(const ZGRect& bounds, bool keepAspect) {
     ApplyTransform(ZGAffineTransform{a, 0.0, 0.0, dd, d.x0 - a * source.x0, d.y0 - dd * source.y0});
 }
 
-const ZGRect& ZGPath::GetBoundingBox() const {
+const ZGRect& ZGPath::CachedBox(bool flattened) const {
     if (IsEmpty()) return kZGNullRect;
-    if ((fFlags & kBoxValid) == 0) {
-        fBoundingBox = ZGGraphicsLow::ZGPathGetBoundingBox(*this, false);
-        fFlags |= kBoxValid;
+    const uint32_t valid = flattened ? kFlatBoxValid : kBoxValid;
+    ZGRect& box = flattened ? fFlattenedBoundingBox : fBoundingBox;
+    if ((fFlags & valid) == 0) {
+        box = ZGGraphicsLow::ZGPathGetBoundingBox(*this, flattened);
+        fFlags |= valid;
     }
-    return fBoundingBox;
+    return box;
+}
+
+const ZGRect& ZGPath::GetBoundingBox() const {
+    return CachedBox(false);
 }
 
 const ZGRect& ZGPath::Precompute() const {
-    return GetBoundingBox();
+    return CachedBox(false);
 }
 
 const ZGRect& ZGPath::GetFlattenedBoundingBox() const {
-    if (IsEmpty()) return kZGNullRect;
-    if ((fFlags & kFlatBoxValid) == 0) {
-        fFlattenedBoundingBox = ZGGraphicsLow::ZGPathGetBoundingBox(*this, true);
-        fFlags |= kFlatBoxValid;
-    }
-    return fFlattenedBoundingBox;
+    return CachedBox(true);
 }
 
 bool ZGPath::IsPointOnPath(const ZGPoint& p, double tolerance, const ZGAffineTransform* t) const {

@@ -149,6 +149,8 @@ private:
     // operation that adds elements.
     void Anchor(const ZGPoint& anchor);
     void Invalidate() { fFlags &= ~(kBoxValid | kFlatBoxValid); }
+    // kZGNullRect for an empty path, else the (flattened) box, computed when not valid.
+    const ZGRect& CachedBox(bool flattened) const;
     // p relative to the origin, as the native path stores it.
     ZGNativePoint Relative(const ZGPoint& p) const;
     // The first point of a point list: moved to (empty path) or joined, then a new subpath.
