@@ -32,18 +32,30 @@ ZKString LowFileMessage(int code, const char* name) {
             return message.Assignf("Data size or position too big in file \"%s\"", name);
         case kZKErrMapOutOfBounds:
             return message.Assignf("Can't mmap on file (out of bounds) \"%s\"", name);
-        case kZKErrMapBadOffset: return message.Assignf("Can't mmap on file (bad offset) \"%s\"", name);
-        case kZKErrMapFailed: return message.Assignf("Can't mmap on file \"%s\"", name);
-        case kZKErrFileGetSize: return message.Assignf("Can't get size of file \"%s\"", name);
-        case kZKErrFileSetSize: return message.Assignf("Can't set size of file \"%s\"", name);
-        case kZKErrFileGetPos: return message.Assignf("Can't get position in file \"%s\"", name);
-        case kZKErrFileSetPos: return message.Assignf("Can't set position in file \"%s\"", name);
-        case kZKErrFileWrite: return message.Assignf("Can't write to file \"%s\"", name);
-        case kZKErrFileRead: return message.Assignf("Can't read in file \"%s\"", name);
-        case kZKErrFileCantOpen: return message.Assignf("Can't open file \"%s\"", name);
-        case kZKErrFileAlreadyOpen: return message.Assignf("The file \"%s\" is already opened", name);
-        case kZKErrFileNotOpen: return message.Assignf("The file \"%s\" is not opened", name);
-        default: return message.Assignf("File error in \"%s\"", name);
+        case kZKErrMapBadOffset:
+            return message.Assignf("Can't mmap on file (bad offset) \"%s\"", name);
+        case kZKErrMapFailed:
+            return message.Assignf("Can't mmap on file \"%s\"", name);
+        case kZKErrFileGetSize:
+            return message.Assignf("Can't get size of file \"%s\"", name);
+        case kZKErrFileSetSize:
+            return message.Assignf("Can't set size of file \"%s\"", name);
+        case kZKErrFileGetPos:
+            return message.Assignf("Can't get position in file \"%s\"", name);
+        case kZKErrFileSetPos:
+            return message.Assignf("Can't set position in file \"%s\"", name);
+        case kZKErrFileWrite:
+            return message.Assignf("Can't write to file \"%s\"", name);
+        case kZKErrFileRead:
+            return message.Assignf("Can't read in file \"%s\"", name);
+        case kZKErrFileCantOpen:
+            return message.Assignf("Can't open file \"%s\"", name);
+        case kZKErrFileAlreadyOpen:
+            return message.Assignf("The file \"%s\" is already opened", name);
+        case kZKErrFileNotOpen:
+            return message.Assignf("The file \"%s\" is not opened", name);
+        default:
+            return message.Assignf("File error in \"%s\"", name);
     }
 }
 
@@ -60,7 +72,9 @@ void ZKFile::SetPreferedModeCache(unsigned int mode) {
     if (mode == kZKFileTemporary || mode == kZKFileMemory) sPreferedModeCache.store(mode);
 }
 
-ZKFile::ZKFile(unsigned int flags) { fMode |= LowKind(flags); }
+ZKFile::ZKFile(unsigned int flags) {
+    fMode |= LowKind(flags);
+}
 
 ZKFile::ZKFile(const ZKFilePath& path, unsigned int flags) {
     if ((flags & kZKFileTemporary) != 0) {
@@ -81,7 +95,9 @@ ZKFile::ZKFile(const void* data, unsigned int size) {
 
 ZKFile::ZKFile(const ZKMemoryBlock& block) : ZKFile(block.Data(), block.Size()) {}
 
-ZKFile::~ZKFile() { Close(); }
+ZKFile::~ZKFile() {
+    Close();
+}
 
 void ZKFile::SetEndianness(unsigned int order) {
     if (order == kZKFileBigEndian || order == kZKFileLittleEndian) fMode = (fMode & ~3u) | order;
@@ -135,7 +151,9 @@ int ZKFile::CreateTemporary() {
     return kZKNoErr;
 }
 
-int ZKFile::OpenForRead() { return Open(kOpenRead, ZKFileLinux::kOpenRead); }
+int ZKFile::OpenForRead() {
+    return Open(kOpenRead, ZKFileLinux::kOpenRead);
+}
 
 int ZKFile::OpenForReadWrite() {
     return Open(kOpenRead | kOpenWrite, ZKFileLinux::kOpenReadWrite);
@@ -216,8 +234,8 @@ int ZKFile::Close() {
     const bool failedReplacement = !fReplacementPath.empty() && fReplacementFailed;
     int status = CloseDisk(false, false);
     if (failedReplacement) {
-        status = ZKLogError(kZKErrFileWrite, "The file \"%s\" was left as it was: writing it failed",
-                            fPath.c_str());
+        status = ZKLogError(kZKErrFileWrite,
+                            "The file \"%s\" was left as it was: writing it failed", fPath.c_str());
     }
     if (IsTemporary()) {
         fPath.Clear();
@@ -242,11 +260,17 @@ int ZKFile::CheckOpenBits(unsigned int bits) const {
     return (fMode & bits) == bits && IsOpen() ? kZKNoErr : LogFileError(kZKErrFileNotOpen, false);
 }
 
-int ZKFile::CheckIsOpened() const { return CheckOpenBits(0); }
+int ZKFile::CheckIsOpened() const {
+    return CheckOpenBits(0);
+}
 
-int ZKFile::CheckIsOpenedForRead() const { return CheckOpenBits(kOpenRead); }
+int ZKFile::CheckIsOpenedForRead() const {
+    return CheckOpenBits(kOpenRead);
+}
 
-int ZKFile::CheckIsOpenedForWrite() const { return CheckOpenBits(kOpenRead | kOpenWrite); }
+int ZKFile::CheckIsOpenedForWrite() const {
+    return CheckOpenBits(kOpenRead | kOpenWrite);
+}
 
 int ZKFile::StreamEnd(unsigned long long n, uint32_t* end) const {
     if (n > kMaxStreamSize || fStreamPosition + n > kMaxStreamSize) {
@@ -268,7 +292,8 @@ int ZKFile::Read(void* buf, unsigned long long n) const {
         fStreamPosition = end;
         return kZKNoErr;
     }
-    return ZKFileLinux::ReadAll(fDescriptor, buf, n) ? kZKNoErr : LogFileError(kZKErrFileRead, true);
+    return ZKFileLinux::ReadAll(fDescriptor, buf, n) ? kZKNoErr
+                                                     : LogFileError(kZKErrFileRead, true);
 }
 
 int ZKFile::Write(const void* data, unsigned long long n) {
@@ -315,15 +340,23 @@ int ZKFile::Seek(long long offset, ZKFileWhence whence) const {
     errno = 0;
     if (!IsOpen()) return LogFileError(kZKErrFileNotOpen, false);
     if (!IsMemoryStream()) {
-        return ZKFileLinux::Seek(fDescriptor, offset, whence, nullptr) ? kZKNoErr
-                                                                        : LogFileError(kZKErrFileSetPos, true);
+        return ZKFileLinux::Seek(fDescriptor, offset, whence, nullptr)
+                   ? kZKNoErr
+                   : LogFileError(kZKErrFileSetPos, true);
     }
     long long origin;
     switch (whence) {
-        case kZKFileSeekStart: origin = 0; break;
-        case kZKFileSeekCurrent: origin = fStreamPosition; break;
-        case kZKFileSeekEnd: origin = static_cast<long long>(fStreamBytes.size()); break;
-        default: return LogFileError(kZKErrFileSetPos, false);
+        case kZKFileSeekStart:
+            origin = 0;
+            break;
+        case kZKFileSeekCurrent:
+            origin = fStreamPosition;
+            break;
+        case kZKFileSeekEnd:
+            origin = static_cast<long long>(fStreamBytes.size());
+            break;
+        default:
+            return LogFileError(kZKErrFileSetPos, false);
     }
     // The origin is below 2^32, so an offset beyond ±2^32 misses the stream; checked first, the
     // sum cannot wrap.
@@ -423,11 +456,17 @@ ZKFileMmap& ZKFile::MemMap() const {
     return *fMmap;
 }
 
-const void* ZKFile::MemMapAll(unsigned long long* size) const { return MemMap().MapAll(size); }
+const void* ZKFile::MemMapAll(unsigned long long* size) const {
+    return MemMap().MapAll(size);
+}
 
-void ZKFile::MemUnmapAll() const { MemMap().UnmapAll(); }
+void ZKFile::MemUnmapAll() const {
+    MemMap().UnmapAll();
+}
 
-int ZKFile::MemMapLastError() const { return MemMap().LastError(); }
+int ZKFile::MemMapLastError() const {
+    return MemMap().LastError();
+}
 
 int ZKFileLoadContentToString(const ZKFilePath& path, ZKString* text) {
     text->Clear();

@@ -207,8 +207,12 @@ inline int ZKFileRead(const ZKFile& file, void* buf, unsigned long long n) {
 inline int ZKFileWrite(ZKFile& file, const void* data, unsigned long long n) {
     return file.Write(data, n);
 }
-inline int ZKFileSkip(const ZKFile& file, unsigned long long n) { return file.Skip(n); }
-inline int ZKFileSkipBack(const ZKFile& file, unsigned long long n) { return file.SkipBack(n); }
+inline int ZKFileSkip(const ZKFile& file, unsigned long long n) {
+    return file.Skip(n);
+}
+inline int ZKFileSkipBack(const ZKFile& file, unsigned long long n) {
+    return file.SkipBack(n);
+}
 
 // Opens the path for reading, loads the whole file into text as it is (no character conversion),
 // removes every NUL byte at its end, closes. −881 for a file above 0xFFFFFFFE bytes.

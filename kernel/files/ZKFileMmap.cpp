@@ -6,7 +6,9 @@
 #include "kernel/linux/ZKFileLinux.h"
 #include "kernel/system/ZKStatus.h"
 
-void ZKFileMmap::Fail(int code) const { fLastError = fFile.LogFileError(code, true); }
+void ZKFileMmap::Fail(int code) const {
+    fLastError = fFile.LogFileError(code, true);
+}
 
 bool ZKFileMmap::FileSize(unsigned long long* size) const {
     errno = 0;
@@ -99,4 +101,6 @@ bool ZKFileMmap::FindItemByAddress(const void* address, unsigned int* index) con
                          index);
 }
 
-unsigned long long ZKFileMmap::GetSysPageSize() { return ZKFileLinux::GetPageSize(); }
+unsigned long long ZKFileMmap::GetSysPageSize() {
+    return ZKFileLinux::GetPageSize();
+}

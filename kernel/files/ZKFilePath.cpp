@@ -11,7 +11,9 @@ namespace {
 
 constexpr size_t kNone = std::string_view::npos;
 
-void LowUseSlashes(std::string* text) { std::replace(text->begin(), text->end(), '\\', '/'); }
+void LowUseSlashes(std::string* text) {
+    std::replace(text->begin(), text->end(), '\\', '/');
+}
 
 // Position after the last "/", or 0.
 size_t LowFileNameStart(std::string_view text) {
@@ -60,7 +62,9 @@ void ZKFilePath::SetText(std::string text) {
     fText = ZKString(std::move(text));
 }
 
-bool ZKFilePath::HasDirectorySyntax() const { return !IsEmpty() && view().back() == '/'; }
+bool ZKFilePath::HasDirectorySyntax() const {
+    return !IsEmpty() && view().back() == '/';
+}
 
 bool ZKFilePath::ForceFileSyntax() {
     const std::string_view text = view();
@@ -77,7 +81,9 @@ bool ZKFilePath::ForceDirectorySyntax() {
     return true;
 }
 
-bool ZKFilePath::IsAbsolute() const { return !IsEmpty() && view().front() == '/'; }
+bool ZKFilePath::IsAbsolute() const {
+    return !IsEmpty() && view().front() == '/';
+}
 
 std::string_view ZKFilePath::FileNameView() const {
     const std::string_view text = view();
@@ -96,13 +102,17 @@ void ZKFilePath::SetPath(ZKStringPiece folder) {
     SetText(std::move(text));
 }
 
-ZKString ZKFilePath::FileName() const { return ZKString(std::string(FileNameView())); }
+ZKString ZKFilePath::FileName() const {
+    return ZKString(std::string(FileNameView()));
+}
 
 void ZKFilePath::SetFileName(ZKStringPiece name) {
     SetText(std::string(Path().view()) + std::string(name.view()));
 }
 
-void ZKFilePath::RemoveFileName() { fText = Path(); }
+void ZKFilePath::RemoveFileName() {
+    fText = Path();
+}
 
 ZKString ZKFilePath::ShortFileName() const {
     const std::string_view name = FileNameView();
@@ -143,7 +153,9 @@ void ZKFilePath::AddExtension(ZKStringPiece extension) {
     SetText(fText.str() + "." + std::string(extension.view()));
 }
 
-void ZKFilePath::RemoveExtension() { SetText(Path().str() + ShortFileName().str()); }
+void ZKFilePath::RemoveExtension() {
+    SetText(Path().str() + ShortFileName().str());
+}
 
 ZKStringArray ZKFilePath::GetPathComponents() const {
     ZKStringArray components;
@@ -172,7 +184,8 @@ void ZKFilePath::AppendComponent(ZKStringPiece name) {
 void ZKFilePath::RemoveLastComponent() {
     size_t before, last;
     if (!LowLastTwoSlashes(view(), &before, &last)) return;
-    fText = ZKString(std::string(view().substr(0, before + 1)) + std::string(view().substr(last + 1)));
+    fText =
+        ZKString(std::string(view().substr(0, before + 1)) + std::string(view().substr(last + 1)));
 }
 
 void ZKFilePath::SetPathComponents(const ZKStringArray& components, bool relative) {

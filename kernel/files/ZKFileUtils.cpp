@@ -43,7 +43,8 @@ bool LowNumberedName(const ZKString& base, const char* format, unsigned int n, Z
         }
         const bool zeros = *p == '0';
         unsigned int width = 0;
-        for (; *p >= '0' && *p <= '9'; ++p) width = width * 10 + static_cast<unsigned int>(*p - '0');
+        for (; *p >= '0' && *p <= '9'; ++p)
+            width = width * 10 + static_cast<unsigned int>(*p - '0');
         if (*p != 'u' || converted || width > 32) return false;
         std::string digits = std::to_string(n);
         if (digits.size() < width) digits.insert(0, width - digits.size(), zeros ? '0' : ' ');
@@ -150,7 +151,9 @@ const ZKFilePath& ZKFileUtils::GetApplicationDirPath(bool* isBundled) {
     return dir.path;
 }
 
-bool ZKFileUtils::IsBundledApplication() { return LowApplicationDir().isBundled; }
+bool ZKFileUtils::IsBundledApplication() {
+    return LowApplicationDir().isBundled;
+}
 
 ZKFilePath ZKFileUtils::GetSystemTemporaryDirPath() {
     return ZKFileUtilsLinux::FindTemporaryDirPath();

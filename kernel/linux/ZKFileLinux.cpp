@@ -14,7 +14,9 @@
 
 namespace {
 
-std::ptrdiff_t LowSystemRead(int fd, void* buffer, size_t size) { return ::read(fd, buffer, size); }
+std::ptrdiff_t LowSystemRead(int fd, void* buffer, size_t size) {
+    return ::read(fd, buffer, size);
+}
 
 std::ptrdiff_t LowSystemWrite(int fd, const void* data, size_t size) {
     return ::write(fd, data, size);
@@ -32,7 +34,9 @@ ZKFileLinuxInfo::Kind LowKind(unsigned int mode) {
     return ZKFileLinuxInfo::kOther;
 }
 
-uint64_t LowSeconds(int64_t seconds) { return seconds < 0 ? 0 : static_cast<uint64_t>(seconds); }
+uint64_t LowSeconds(int64_t seconds) {
+    return seconds < 0 ? 0 : static_cast<uint64_t>(seconds);
+}
 
 bool LowStatx(int dirfd, const char* path, int flags, ZKFileLinuxInfo* info) {
     struct statx st {};
@@ -42,8 +46,8 @@ bool LowStatx(int dirfd, const char* path, int flags, ZKFileLinuxInfo* info) {
     info->kind = LowKind(st.stx_mode);
     info->size = st.stx_size;
     info->modified = LowSeconds(st.stx_mtime.tv_sec);
-    info->created = (st.stx_mask & STATX_BTIME) != 0 ? LowSeconds(st.stx_btime.tv_sec)
-                                                      : info->modified;
+    info->created =
+        (st.stx_mask & STATX_BTIME) != 0 ? LowSeconds(st.stx_btime.tv_sec) : info->modified;
     return true;
 }
 
@@ -60,9 +64,12 @@ ZKFileLinuxCalls ZKFileLinux::SetCalls(const ZKFileLinuxCalls& calls) {
 
 int ZKFileLinux::Open(const char* path, OpenMode mode) {
     switch (mode) {
-        case kOpenRead: return ::open(path, O_RDONLY | O_CLOEXEC);
-        case kOpenReadWrite: return ::open(path, O_RDWR | O_CLOEXEC);
-        case kCreateReadWrite: return ::open(path, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        case kOpenRead:
+            return ::open(path, O_RDONLY | O_CLOEXEC);
+        case kOpenReadWrite:
+            return ::open(path, O_RDWR | O_CLOEXEC);
+        case kCreateReadWrite:
+            return ::open(path, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     }
     errno = EINVAL;
     return -1;
@@ -193,11 +200,17 @@ bool ZKFileLinux::Sync(int fd) {
     return result == 0;
 }
 
-bool ZKFileLinux::Close(int fd) { return ::close(fd) == 0 || errno == EINTR; }
+bool ZKFileLinux::Close(int fd) {
+    return ::close(fd) == 0 || errno == EINTR;
+}
 
-bool ZKFileLinux::Rename(const char* from, const char* to) { return ::rename(from, to) == 0; }
+bool ZKFileLinux::Rename(const char* from, const char* to) {
+    return ::rename(from, to) == 0;
+}
 
-bool ZKFileLinux::Unlink(const char* path) { return ::unlink(path) == 0; }
+bool ZKFileLinux::Unlink(const char* path) {
+    return ::unlink(path) == 0;
+}
 
 bool ZKFileLinux::ResolveLinks(const char* path, std::string* resolved) {
     char* real = ::realpath(path, nullptr);

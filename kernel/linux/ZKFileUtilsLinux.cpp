@@ -176,7 +176,7 @@ ZKFilePath ZKFileUtilsLinux::FindStandardFolderPath(const ZKString& name) {
         const char* fallback;
     };
     static constexpr UserFolder kUserFolders[] = {
-        {"Desktop", "DESKTOP", "Desktop"}, {"Documents", "DOCUMENTS", "Documents"},
+        {"Desktop", "DESKTOP", "Desktop"},    {"Documents", "DOCUMENTS", "Documents"},
         {"Pictures", "PICTURES", "Pictures"}, {"Music", "MUSIC", "Music"},
         {"Movies", "VIDEOS", "Videos"},
     };
@@ -239,9 +239,13 @@ bool ZKFileUtilsLinux::IsAccessible(const char* systemPath, char what) {
     return faccessat(AT_FDCWD, systemPath, mode, AT_EACCESS) == 0;
 }
 
-bool ZKFileUtilsLinux::MakeDir(const char* systemPath) { return mkdir(systemPath, 0777) == 0; }
+bool ZKFileUtilsLinux::MakeDir(const char* systemPath) {
+    return mkdir(systemPath, 0777) == 0;
+}
 
-bool ZKFileUtilsLinux::RemoveDir(const char* systemPath) { return rmdir(systemPath) == 0; }
+bool ZKFileUtilsLinux::RemoveDir(const char* systemPath) {
+    return rmdir(systemPath) == 0;
+}
 
 ZKDirectoryReaderLinux::~ZKDirectoryReaderLinux() {
     if (fDir != nullptr) closedir(static_cast<DIR*>(fDir));
@@ -273,10 +277,11 @@ bool ZKDirectoryReaderLinux::Next(std::string* name, ZKFileLinuxInfo::Kind* kind
         // Asked of the entry itself: some file systems do not give the type in the listing, and
         // a link must be seen as a link.
         struct stat st {};
-        *kind = fstatat(dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 ? ZKFileLinuxInfo::kOther
-                : S_ISREG(st.st_mode)                                               ? ZKFileLinuxInfo::kFile
-                : S_ISDIR(st.st_mode)                                               ? ZKFileLinuxInfo::kFolder
-                                                                                    : ZKFileLinuxInfo::kOther;
+        *kind = fstatat(dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0
+                    ? ZKFileLinuxInfo::kOther
+                : S_ISREG(st.st_mode) ? ZKFileLinuxInfo::kFile
+                : S_ISDIR(st.st_mode) ? ZKFileLinuxInfo::kFolder
+                                      : ZKFileLinuxInfo::kOther;
         return true;
     }
     return false;

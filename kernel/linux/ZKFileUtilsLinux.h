@@ -49,8 +49,8 @@ public:
     // XDG_<key>_DIR="$HOME/..." (taken inside home) or XDG_<key>_DIR="/..." (absolute), a
     // backslash taking the next character as it is. Lines that do not have this form are
     // ignored; the last good one counts. False when there is none.
-    static bool ParseUserDirs(std::string_view content, std::string_view key,
-                              std::string_view home, std::string* path);
+    static bool ParseUserDirs(std::string_view content, std::string_view key, std::string_view home,
+                              std::string* path);
 
     // Whether the process may read ('r'), write ('w') or execute ('x') what the path names.
     static bool IsAccessible(const char* systemPath, char what);

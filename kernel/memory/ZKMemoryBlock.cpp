@@ -27,7 +27,9 @@ struct ZKMemoryBlock::Storage {
     std::vector<unsigned char> bytes;
 };
 
-ZKMemoryBlock::ZKMemoryBlock(const ZKMemoryBlock& other) { Assign(other); }
+ZKMemoryBlock::ZKMemoryBlock(const ZKMemoryBlock& other) {
+    Assign(other);
+}
 
 ZKMemoryBlock::ZKMemoryBlock(ZKMemoryBlock&& other) noexcept
     : fStorage(std::exchange(other.fStorage, nullptr)), fSize(std::exchange(other.fSize, 0)) {}
@@ -65,7 +67,9 @@ void ZKMemoryBlock::Assign(const ZKMemoryBlock& other) {
     fSize = other.fSize;
 }
 
-const void* ZKMemoryBlock::Data() const { return fSize == 0 ? nullptr : fStorage->bytes.data(); }
+const void* ZKMemoryBlock::Data() const {
+    return fSize == 0 ? nullptr : fStorage->bytes.data();
+}
 
 bool ZKMemoryBlock::IsEqual(const ZKMemoryBlock& other) const {
     if (fSize != other.fSize) return false;

@@ -33,16 +33,19 @@ class FileTestEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
         const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp != nullptr && tmp[0] == '/' ? tmp : "/tmp") +
-                              "/zk_kernel_tests.XXXXXX";
+        std::string pattern =
+            std::string(tmp != nullptr && tmp[0] == '/' ? tmp : "/tmp") + "/zk_kernel_tests.XXXXXX";
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         Root() = pattern + "/";
         // Folders under the root are walked by an unprivileged user in some tests.
         chmod(pattern.c_str(), 0755);
         const std::pair<const char*, const char*> folders[] = {
-            {"HOME", "home"},           {"XDG_CONFIG_HOME", "config"},
-            {"XDG_DATA_HOME", "data"},  {"XDG_CACHE_HOME", "cache"},
-            {"TMPDIR", "tmp"},          {"ZONOSCRIBE_APP_DIR", "app"},
+            {"HOME", "home"},
+            {"XDG_CONFIG_HOME", "config"},
+            {"XDG_DATA_HOME", "data"},
+            {"XDG_CACHE_HOME", "cache"},
+            {"TMPDIR", "tmp"},
+            {"ZONOSCRIBE_APP_DIR", "app"},
             {"ZONOSCRIBE_USER_DIR", "user"},
         };
         for (const auto& [name, folder] : folders) {

@@ -102,7 +102,8 @@ TEST(FilePath, EditsPartsAndComponents) {
                 {"/d/n.txt", "wav", "/d/n.wav", true},
                 {"/d/n", "wav", "/d/n.wav", true}},
                [](ZKFilePath* p, const char* a) { return p->SetExtension(a), true; });
-    CheckEdits("AddExtension", {{"/d/n.txt", "gz", "/d/n.txt.gz", true}, {"/d/n", "", "/d/n", true}},
+    CheckEdits("AddExtension",
+               {{"/d/n.txt", "gz", "/d/n.txt.gz", true}, {"/d/n", "", "/d/n", true}},
                [](ZKFilePath* p, const char* a) { return p->AddExtension(a), true; });
     CheckEdits("AppendComponent",
                {{"/a/c.txt", "b", "/a/b/c.txt", true},
@@ -120,7 +121,8 @@ TEST(FilePath, EditsPartsAndComponents) {
     CheckEdits("ForceDirectorySyntax",
                {{"", "", "", false}, {"/a/b", "", "/a/b/", true}, {"/a/b/", "", "/a/b/", false}},
                [](ZKFilePath* p, const char*) { return p->ForceDirectorySyntax(); });
-    CheckEdits("RemoveExtension", {{"/d/n.txt", "", "/d/n", true}, {"/d/a.b.c", "", "/d/a.b", true}},
+    CheckEdits("RemoveExtension",
+               {{"/d/n.txt", "", "/d/n", true}, {"/d/a.b.c", "", "/d/a.b", true}},
                [](ZKFilePath* p, const char*) { return p->RemoveExtension(), true; });
     CheckEdits("RemoveFileName", {{"/d/n.txt", "", "/d/", true}, {"n.txt", "", "", true}},
                [](ZKFilePath* p, const char*) { return p->RemoveFileName(), true; });
@@ -261,7 +263,8 @@ TEST(FilePath, SystemFormKeepsItsLimit) {
     EXPECT_FALSE(ZKFileUtils::GetAsSystemPath(buf, ZKFilePath(fits + "a"), false));
     EXPECT_EQ(buf[0], '\0');
     // Each é takes two bytes in the system form.
-    EXPECT_FALSE(ZKFileUtils::GetAsSystemPath(buf, ZKFilePath("/" + std::string(600, '\x8E')), false));
+    EXPECT_FALSE(
+        ZKFileUtils::GetAsSystemPath(buf, ZKFilePath("/" + std::string(600, '\x8E')), false));
     EXPECT_FALSE(ZKFileUtils::GetAsSystemPath(buf, ZKFilePath(), true));
 }
 

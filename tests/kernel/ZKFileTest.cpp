@@ -185,9 +185,9 @@ TEST_P(FileKinds, RefusesClosedAndDoubleOpenedUse) {
     fLog.Take();
     unsigned long long pos = 7;
     char byte;
-    const int statuses[] = {file->Read(&byte, 1),       file->Write("x", 1),
-                            file->GetPos(&pos),         file->SetPos(0),
-                            file->SetFileSize(1),       file->CheckIsOpened(),
+    const int statuses[] = {file->Read(&byte, 1),         file->Write("x", 1),
+                            file->GetPos(&pos),           file->SetPos(0),
+                            file->SetFileSize(1),         file->CheckIsOpened(),
                             file->CheckIsOpenedForRead(), file->CheckIsOpenedForWrite()};
     for (int status : statuses) EXPECT_EQ(status, kZKErrFileNotOpen);
     EXPECT_EQ(pos, 0u);
@@ -315,8 +315,9 @@ TEST(File, MemoryStreamReadsTheBytesItWasMadeWith) {
     LogCapture log;
     EXPECT_EQ(file.Read(buffer, 11), kZKErrFileRead);
     EXPECT_EQ(Position(file), 0u);
-    EXPECT_EQ(log.Take(), (std::vector<std::string>{
-                              "# ZKLib Error -890: Can't read in file \"Memory Stream\".\n"}));
+    EXPECT_EQ(
+        log.Take(),
+        (std::vector<std::string>{"# ZKLib Error -890: Can't read in file \"Memory Stream\".\n"}));
 
     const ZKMemoryBlock block("abc", 3);
     ZKFile fromBlock(block);
@@ -609,7 +610,9 @@ std::ptrdiff_t FullDiskWrite(int, const void*, size_t) {
     return -1;
 }
 
-std::ptrdiff_t SilentWrite(int, const void*, size_t) { return 0; }
+std::ptrdiff_t SilentWrite(int, const void*, size_t) {
+    return 0;
+}
 
 TEST(File, WriteThatStoresNothingFails) {
     TestFolder folder;
@@ -739,8 +742,9 @@ TEST(FileMmap, DiskMapsOnlyAtPageOffsets) {
     LogCapture log;
     EXPECT_EQ(file.MemMap().Map(100, 10), nullptr);
     EXPECT_EQ(file.MemMapLastError(), kZKErrMapBadOffset);
-    EXPECT_EQ(log.Take(), (std::vector<std::string>{"# ZKLib Error -883: Can't mmap on file (bad offset) \"" +
-                                                    file.GetFilePath().String().str() + "\".\n"}));
+    EXPECT_EQ(log.Take(),
+              (std::vector<std::string>{"# ZKLib Error -883: Can't mmap on file (bad offset) \"" +
+                                        file.GetFilePath().String().str() + "\".\n"}));
     EXPECT_EQ(file.MemMap().Map(~0ull - 4095, 10), nullptr);
     EXPECT_EQ(file.MemMapLastError(), kZKErrMapOutOfBounds);
     EXPECT_GE(ZKFileMmap::GetSysPageSize(), 4096u);

@@ -81,7 +81,7 @@ TEST(DirectoryParser, SkipsAnUnreadableSubFolderAndGoesOn) {
 
 TEST(DirectoryParser, SkipsNamesThatMacRomanCannotHold) {
     TestFolder folder;
-    folder.WriteFile("\xC3\xA9t\xC3\xA9.zkl", "x");     // été: held in Mac Roman
+    folder.WriteFile("\xC3\xA9t\xC3\xA9.zkl", "x");         // été: held in Mac Roman
     folder.WriteFile("\xE6\x97\xA5\xE6\x9C\xAC.zkl", "x");  // 日本: not held
     LogCapture log;
     ZKDirectoryParserForFilesWithExtension parser("zkl");
@@ -97,8 +97,8 @@ TEST(DirectoryParser, ReportsMissingFolders) {
     folder.WriteFile("there/x.zkl", "x");
     const ZKFilePath there(folder / "there/"), missing(folder / "missing/");
     LogCapture log;
-    EXPECT_EQ(ZKFileUtils::ParseDirectory(missing, true, [](const ZKFilePath&, void*) { return true; },
-                                          nullptr),
+    EXPECT_EQ(ZKFileUtils::ParseDirectory(
+                  missing, true, [](const ZKFilePath&, void*) { return true; }, nullptr),
               kZKErrDirNotFound);
     EXPECT_TRUE(log.Take().empty());
 
@@ -106,8 +106,8 @@ TEST(DirectoryParser, ReportsMissingFolders) {
     EXPECT_EQ(parser.GrabFilePaths(missing, true), kZKErrDirNotFound);
     std::vector<std::string> lines = log.Take();
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0], "# ZKLib Error -897: Can't find the directory \"" + missing.String().str() +
-                            "\".\n");
+    EXPECT_EQ(lines[0],
+              "# ZKLib Error -897: Can't find the directory \"" + missing.String().str() + "\".\n");
 
     unsigned int count = 99;
     EXPECT_EQ(parser.GrabFilePaths(ZKFilePathArray{missing, there}, true, &count), kZKNoErr);
@@ -126,11 +126,11 @@ TEST(DirectoryParser, StopsWhenTheCallbackSaysSo) {
     TestFolder folder;
     for (const char* name : {"1", "2", "3", "s/4"}) folder.WriteFile(name, "x");
     int calls = 0;
-    EXPECT_EQ(ZKFileUtils::ParseDirectory(
-                  ZKFilePath(folder.Path()), true,
-                  [](const ZKFilePath&, void* data) { return ++*static_cast<int*>(data) < 2; },
-                  &calls),
-              kZKNoErr);
+    EXPECT_EQ(
+        ZKFileUtils::ParseDirectory(
+            ZKFilePath(folder.Path()), true,
+            [](const ZKFilePath&, void* data) { return ++*static_cast<int*>(data) < 2; }, &calls),
+        kZKNoErr);
     EXPECT_EQ(calls, 2);
 }
 
@@ -183,9 +183,8 @@ TEST(FileUtils, StandardUserFoldersFollowXdg) {
                      "XDG_DESKTOP_DIR=\"/elsewhere/Bureau\"\n"
                      "XDG_DOCUMENTS_DIR=\"$HOME/Papers/Mine\"\n"
                      "XDG_VIDEOS_DIR=\"$HOME/Films\"\n");
-    EnvGuard env({{"HOME", home.c_str()},
-                  {"XDG_CONFIG_HOME", config.c_str()},
-                  {"XDG_DATA_HOME", nullptr}});
+    EnvGuard env(
+        {{"HOME", home.c_str()}, {"XDG_CONFIG_HOME", config.c_str()}, {"XDG_DATA_HOME", nullptr}});
     struct Case {
         const char* name;
         std::string expected;
@@ -216,9 +215,11 @@ TEST(FileUtils, StandardUserFoldersFallBackToHome) {
     EnvGuard env({{"HOME", home.c_str()},
                   {"XDG_CONFIG_HOME", "relative/is/ignored"},
                   {"XDG_DATA_HOME", data.c_str()}});
-    EXPECT_EQ(ZKFileUtils::GetStandardUserFolderPath("Documents").String().str(), home + "Documents/");
+    EXPECT_EQ(ZKFileUtils::GetStandardUserFolderPath("Documents").String().str(),
+              home + "Documents/");
     EXPECT_EQ(ZKFileUtils::GetStandardUserFolderPath("User").String().str(), home);
-    EXPECT_EQ(ZKFileUtils::GetStandardUserFolderPath("Preferences").String().str(), home + ".config/");
+    EXPECT_EQ(ZKFileUtils::GetStandardUserFolderPath("Preferences").String().str(),
+              home + ".config/");
     EXPECT_EQ(ZKFileUtils::GetStandardUserFolderPath("ApplicationSupport").String().str(), data);
 }
 
@@ -268,7 +269,8 @@ TEST(FileUtils, ApplicationBundleHoldsTheResources) {
     EXPECT_FALSE(ZKFileUtils::IsConsoleApplication());
     EXPECT_EQ(ZKFileUtilsLinux::GetApplicationBundleResourcesDirPath().String().str(),
               app.String().str() + "Resources/");
-    const ZKFilePath resource = ZKFileUtilsLinux::GetApplicationBundleResourceFilePath(kTestResourceName);
+    const ZKFilePath resource =
+        ZKFileUtilsLinux::GetApplicationBundleResourceFilePath(kTestResourceName);
     EXPECT_TRUE(ZKFileUtils::FileIsReadable(resource));
 }
 
@@ -404,8 +406,8 @@ TEST(FileUtils, TellsFilesFromFolders) {
         bool dir;
     };
     const Case cases[] = {
-        {folder / "f.txt", true, false},   {folder / "d", false, true},
-        {folder / "d/", false, true},      {folder / "link.txt", true, false},
+        {folder / "f.txt", true, false},    {folder / "d", false, true},
+        {folder / "d/", false, true},       {folder / "link.txt", true, false},
         {folder / "missing", false, false}, {"", false, false},
     };
     for (const Case& c : cases) {
