@@ -5,7 +5,7 @@
 
 #include "kernel/files/ZKFileUtils.h"
 
-constinit const ZKFilePath kZKNullFilePath;
+const ZKFilePath kZKNullFilePath;
 
 namespace {
 

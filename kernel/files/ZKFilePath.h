@@ -22,7 +22,7 @@ public:
     static constexpr const char* kStrDot = ".";
     static constexpr const char* kStrDotDot = "..";
 
-    constexpr ZKFilePath() = default;
+    ZKFilePath() = default;
     ZKFilePath(const ZKFilePath&) = default;
     ZKFilePath(ZKFilePath&&) noexcept = default;
     ZKFilePath(const ZKString& text) { Assign(text); }
