@@ -182,6 +182,10 @@ int ZKFile::CreateForReplace() {
     }
     unsigned int permissions = 0;
     const bool replacing = ZKFileLinux::GetPermissions(target.c_str(), &permissions);
+    // A file that could not be written in place is not replaced either.
+    if (replacing && !ZKFileUtilsLinux::IsAccessible(target.c_str(), 'w')) {
+        return LogFileError(kZKErrFileCantOpen, true);
+    }
     const std::string folder = target.substr(0, target.rfind('/') + 1);
     fDescriptor = ZKFileLinux::CreateUnique(folder, kReplacementPrefix, 0644, &fReplacementPath);
     if (fDescriptor >= 0 && replacing && !ZKFileLinux::SetPermissions(fDescriptor, permissions)) {

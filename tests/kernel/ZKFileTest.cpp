@@ -689,6 +689,19 @@ TEST(File, ReplacementIsRefusedOrDroppedWithoutHarm) {
     EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path()), fs::directory_iterator()), 2);
 }
 
+TEST(File, ReadOnlyFileIsNotReplaced) {
+    TestFolder folder;
+    const std::string path = folder.WriteFile("locked.txt", "old");
+    chmod(path.c_str(), 0444);
+    // The folder lets anyone put a new file in place; only the file's own mode forbids it.
+    chmod(folder.Path().c_str(), 0777);
+    UnprivilegedScope unprivileged;
+    if (unprivileged.Failed()) GTEST_SKIP() << "cannot drop privileges";
+    LogCapture log;
+    EXPECT_EQ(ZKFileSaveContentOfString(ZKFilePath(path), ZKString("new")), kZKErrFileCantOpen);
+    EXPECT_EQ(ReadFileText(path), "old");
+}
+
 TEST(File, CloseReportsAReplacementThatCannotBePutInPlace) {
     TestFolder folder;
     const std::string path = folder.WriteFile("x.txt", "x");
@@ -719,6 +732,31 @@ TEST(File, LoadsWholeFilesByPath) {
     text = "stale";
     EXPECT_EQ(ZKFileLoadContentToString(ZKFilePath(folder / "none"), &text), kZKErrFileCantOpen);
     EXPECT_TRUE(text.IsEmpty());
+}
+
+TEST(File, LoadSizesFromTheOpenFileNotThePath) {
+    TestFolder folder;
+    const std::string path = folder.WriteFile("doc.txt", "the opened content");
+    ZKFile file(ZKFilePath(path), 0);
+    ASSERT_EQ(file.OpenForRead(), kZKNoErr);
+    // Another file now has the name; the open one is still what gets read.
+    fs::rename(folder.WriteFile("other.txt", "short"), path);
+    ZKString text;
+    EXPECT_EQ(ZKFileLoadContentToString(file, &text), kZKNoErr);
+    EXPECT_EQ(text.str(), "the opened content");
+}
+
+TEST(File, LoadRefusesFilesTooBigForAString) {
+    TestFolder folder;
+    ZKFile file(ZKFilePath(folder / "huge.bin"), 0);
+    ASSERT_EQ(file.CreateForReadWrite(), kZKNoErr);
+    // Sparse: no disk space is used.
+    ASSERT_EQ(file.SetFileSize(0xFFFFFFFFull), kZKNoErr);
+    LogCapture log;
+    ZKString text;
+    EXPECT_EQ(ZKFileLoadContentToString(file, &text), kZKErrDataTooBig);
+    EXPECT_TRUE(text.IsEmpty());
+    EXPECT_EQ(log.Take().size(), 1u);
 }
 
 TEST(File, LoadsResourcesOfTheBundle) {

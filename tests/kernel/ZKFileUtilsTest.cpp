@@ -61,18 +61,28 @@ TEST(DirectoryParser, FindsFilesAndBundlesButNoHiddenOrLinkedEntries) {
 
 TEST(DirectoryParser, SkipsAnUnreadableSubFolderAndGoesOn) {
     TestFolder folder;
-    for (const char* name : {"a/1.zkl", "b/2.zkl", "c/3.zkl", "d/4.zkl", "5.zkl"}) {
+    std::vector<std::string> expected;
+    for (char c = 'a'; c <= 'p'; ++c) {
+        const std::string name = std::string(1, c) + "/" + c + ".zkl";
         folder.WriteFile(name, "x");
+        expected.push_back(name);
     }
     folder.WriteFile("locked/hidden.zkl", "x");
     ASSERT_EQ(chmod((folder / "locked").c_str(), 0), 0);
+    // The walk must meet files after the folder it cannot open.
+    std::string last;
+    for (const auto& entry : fs::directory_iterator(folder.Path())) last = entry.path().filename();
+    if (last == "locked") {
+        folder.WriteFile("z/z.zkl", "x");
+        expected.push_back("z/z.zkl");
+    }
     UnprivilegedScope unprivileged;
     if (unprivileged.Failed()) GTEST_SKIP() << "cannot drop privileges";
     LogCapture log;
     ZKDirectoryParserForFilesWithExtension parser("zkl");
     EXPECT_EQ(parser.GrabFilePaths(ZKFilePath(folder.Path()), true), kZKNoErr);
-    EXPECT_EQ(Found(parser, folder),
-              (std::vector<std::string>{"5.zkl", "a/1.zkl", "b/2.zkl", "c/3.zkl", "d/4.zkl"}));
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(Found(parser, folder), expected);
     const std::vector<std::string> lines = log.Take();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find("Warning 897"), std::string::npos) << lines[0];
