@@ -29,8 +29,8 @@ public:
     static ZKFilePath GetSystemTemporaryDirPath();
     // The user's standard folder of that name (letter case significant), in folder syntax and
     // simplified: "User" (the documents folder's parent), "Desktop", "Preferences",
-    // "ApplicationSupport", "Documents", "Pictures", "Movies", "Music". Empty for an empty or
-    // unknown name or when the system has none.
+    // "ApplicationSupport", "Documents", "Pictures", "Movies", "Music", and "Caches" (the user's
+    // cache folder). Empty for an empty or unknown name or when the system has none.
     static ZKFilePath GetStandardUserFolderPath(const ZKString& name);
 
     // The path, as a file, names an existing regular file (links followed); then nothing more,

@@ -187,6 +187,7 @@ ZKFilePath ZKFileUtilsLinux::FindStandardFolderPath(const ZKString& name) {
     if (name == "ApplicationSupport") {
         return LowFolderPath(LowXdgFolder("XDG_DATA_HOME", home + "/.local/share"));
     }
+    if (name == "Caches") return LowFolderPath(LowXdgFolder("XDG_CACHE_HOME", home + "/.cache"));
     for (const UserFolder& folder : kUserFolders) {
         if (name != folder.name) continue;
         std::string path;

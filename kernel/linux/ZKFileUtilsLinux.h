@@ -41,7 +41,8 @@ public:
     //   DOCUMENTS, PICTURES, MUSIC and VIDEOS from $XDG_CONFIG_HOME/user-dirs.dirs, else
     //   $HOME/Desktop, Documents, Pictures, Music, Videos;
     //   "Preferences": $XDG_CONFIG_HOME (default $HOME/.config);
-    //   "ApplicationSupport": $XDG_DATA_HOME (default $HOME/.local/share).
+    //   "ApplicationSupport": $XDG_DATA_HOME (default $HOME/.local/share);
+    //   "Caches": $XDG_CACHE_HOME (default $HOME/.cache), where the analysis repository lives.
     // XDG variables count only when they hold absolute paths. Empty for other names or when
     // there is no home folder.
     static ZKFilePath FindStandardFolderPath(const ZKString& name);

@@ -193,8 +193,10 @@ TEST(FileUtils, StandardUserFoldersFollowXdg) {
                      "XDG_DESKTOP_DIR=\"/elsewhere/Bureau\"\n"
                      "XDG_DOCUMENTS_DIR=\"$HOME/Papers/Mine\"\n"
                      "XDG_VIDEOS_DIR=\"$HOME/Films\"\n");
-    EnvGuard env(
-        {{"HOME", home.c_str()}, {"XDG_CONFIG_HOME", config.c_str()}, {"XDG_DATA_HOME", nullptr}});
+    EnvGuard env({{"HOME", home.c_str()},
+                  {"XDG_CONFIG_HOME", config.c_str()},
+                  {"XDG_DATA_HOME", nullptr},
+                  {"XDG_CACHE_HOME", nullptr}});
     struct Case {
         const char* name;
         std::string expected;
@@ -208,6 +210,7 @@ TEST(FileUtils, StandardUserFoldersFollowXdg) {
         {"Pictures", home + "Pictures/"},
         {"Preferences", config},
         {"ApplicationSupport", home + ".local/share/"},
+        {"Caches", home + ".cache/"},
         {"documents", ""},
         {"Library", ""},
         {"", ""},
