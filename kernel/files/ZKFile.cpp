@@ -187,19 +187,26 @@ int ZKFile::CreateForReplace() {
         return LogFileError(kZKErrFileCantOpen, true);
     }
     const std::string folder = target.substr(0, target.rfind('/') + 1);
-    fDescriptor = ZKFileLinux::CreateUnique(folder, kReplacementPrefix, 0644, &fReplacementPath);
-    if (fDescriptor >= 0 && replacing && !ZKFileLinux::SetPermissions(fDescriptor, permissions)) {
-        CloseDisk(false, true);
-        fDescriptor = -1;
+    const int fd = ZKFileLinux::CreateUnique(folder, kReplacementPrefix, 0644, &fReplacementPath);
+    if (fd >= 0 && replacing && !ZKFileLinux::SetPermissions(fd, permissions)) {
+        const int err = errno;
+        ZKFileLinux::Close(fd);
+        ZKFileLinux::Unlink(fReplacementPath.c_str());
+        errno = err;
+    } else {
+        fDescriptor = fd;
     }
-    if (fDescriptor < 0) return LogFileError(kZKErrFileCantOpen, true);
+    if (fDescriptor < 0) {
+        fReplacementPath.clear();
+        return LogFileError(kZKErrFileCantOpen, true);
+    }
     fReplacedPath = std::move(target);
     fReplacementFailed = false;
     fMode |= kOpenRead | kOpenWrite;
     return kZKNoErr;
 }
 
-int ZKFile::CloseDisk(bool keepFile, bool dropReplacement) {
+bool ZKFile::CloseDisk(bool keepFile, bool dropReplacement) {
     fMmap.reset();
     errno = 0;
     bool ok = true;
@@ -221,7 +228,7 @@ int ZKFile::CloseDisk(bool keepFile, bool dropReplacement) {
         ZKFileUtils::RemoveFile(fPath);
         errno = err;
     }
-    return ok ? kZKNoErr : LogFileError(kZKErrFileWrite, true);
+    return ok;
 }
 
 int ZKFile::Close() {
@@ -236,10 +243,14 @@ int ZKFile::Close() {
     }
     if (fDescriptor < 0) return kZKNoErr;
     const bool failedReplacement = !fReplacementPath.empty() && fReplacementFailed;
-    int status = CloseDisk(false, false);
+    const bool closed = CloseDisk(false, false);
+    int status = kZKNoErr;
     if (failedReplacement) {
+        // The failed write was reported; what the caller learns now is that nothing was saved.
         status = ZKLogError(kZKErrFileWrite,
                             "The file \"%s\" was left as it was: writing it failed", fPath.c_str());
+    } else if (!closed) {
+        status = LogFileError(kZKErrFileWrite, true);
     }
     if (IsTemporary()) {
         fPath.Clear();
@@ -251,7 +262,8 @@ int ZKFile::Close() {
 int ZKFile::Remove() {
     if (IsMemoryStream()) return Close();
     const bool replacing = !fReplacementPath.empty();
-    const int status = fDescriptor >= 0 ? CloseDisk(true, true) : kZKNoErr;
+    const bool closed = fDescriptor < 0 || CloseDisk(true, true);
+    const int status = closed ? kZKNoErr : LogFileError(kZKErrFileWrite, true);
     if (!replacing) ZKFileUtils::RemoveFile(fPath);
     if (IsTemporary()) {
         fPath.Clear();

@@ -178,8 +178,9 @@ private:
     int Open(unsigned int openBits, int diskMode);
     int CreateTemporary();
     // Closes the descriptor; the temporary file is deleted unless keepFile, a replacement put in
-    // place unless dropReplacement (then deleted).
-    int CloseDisk(bool keepFile, bool dropReplacement);
+    // place unless dropReplacement or a write failed (then deleted). False, with errno, when the
+    // system reported an error.
+    bool CloseDisk(bool keepFile, bool dropReplacement);
     int CheckOpenBits(unsigned int bits) const;
     // The position a memory-stream transfer of n bytes would end at; −881 beyond 32 bits.
     int StreamEnd(unsigned long long n, uint32_t* end) const;
