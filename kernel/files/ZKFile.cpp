@@ -301,7 +301,7 @@ int ZKFile::Read(void* buf, unsigned long long n) const {
     if (!IsOpen()) return LogFileError(kZKErrFileNotOpen, false);
     if (n == 0) return kZKNoErr;
     if (IsMemoryStream()) {
-        uint32_t end;
+        uint32_t end = 0;
         if (const int err = StreamEnd(n, &end)) return err;
         if (end > fStreamBytes.size()) return LogFileError(kZKErrFileRead, false);
         std::memcpy(buf, fStreamBytes.data() + fStreamPosition, n);
@@ -317,7 +317,7 @@ int ZKFile::Write(const void* data, unsigned long long n) {
     if (!IsOpen()) return LogFileError(kZKErrFileNotOpen, false);
     if (n == 0) return kZKNoErr;
     if (IsMemoryStream()) {
-        uint32_t end;
+        uint32_t end = 0;
         if (const int err = StreamEnd(n, &end)) return err;
         try {
             if (end > fStreamBytes.size()) {

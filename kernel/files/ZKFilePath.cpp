@@ -122,7 +122,10 @@ ZKString ZKFilePath::ShortFileName() const {
 void ZKFilePath::SetShortFileName(ZKStringPiece name) {
     const ZKString extension = Extension();
     std::string text = std::string(Path().view()) + std::string(name.view());
-    if (!extension.IsEmpty()) text += "." + extension.str();
+    if (!extension.IsEmpty()) {
+        text += '.';
+        text += extension.view();
+    }
     SetText(std::move(text));
 }
 
@@ -144,7 +147,10 @@ bool ZKFilePath::HasExtension(const ZKStringArray& extensions) const {
 
 void ZKFilePath::SetExtension(ZKStringPiece extension) {
     std::string text = Path().str() + ShortFileName().str();
-    if (!extension.empty()) text += "." + std::string(extension.view());
+    if (!extension.empty()) {
+        text += '.';
+        text += extension.view();
+    }
     SetText(std::move(text));
 }
 

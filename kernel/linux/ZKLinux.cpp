@@ -146,11 +146,11 @@ bool ZKLinux::SystemPathConvert(const ZKFilePath& path, bool isDirectory, std::s
     std::string text = ZKStringCopyWithEncoding(path.String(), kZKStringEncodingMacRoman,
                                                 kZKStringEncodingUTF8)
                            .str();
-    // Like "//" inside a path, trailing separators name the same thing as one; only the last one
-    // carries meaning here.
+    // Trailing separators say "folder" no more strongly than one does; the system form keeps
+    // that one only when the caller means a folder.
     const size_t end = text.find_last_not_of('/');
     if (end == std::string::npos) {
-        text = "/";
+        text.assign(1, '/');
     } else {
         text.resize(end + 1);
         if (isDirectory) text += '/';
