@@ -288,21 +288,22 @@ int ZKFile::CheckIsOpenedForWrite() const {
     return CheckOpenBits(kOpenRead | kOpenWrite);
 }
 
-int ZKFile::StreamEnd(unsigned long long n, uint32_t* end) const {
+int ZKFile::StartTransfer(unsigned long long n, uint32_t* streamEnd) const {
+    errno = 0;
+    if (!IsOpen()) return LogFileError(kZKErrFileNotOpen, false);
+    if (!IsMemoryStream()) return kZKNoErr;
     if (n > kMaxStreamSize || fStreamPosition + n > kMaxStreamSize) {
         return LogFileError(kZKErrDataTooBig, false);
     }
-    *end = static_cast<uint32_t>(fStreamPosition + n);
+    *streamEnd = static_cast<uint32_t>(fStreamPosition + n);
     return kZKNoErr;
 }
 
 int ZKFile::Read(void* buf, unsigned long long n) const {
-    errno = 0;
-    if (!IsOpen()) return LogFileError(kZKErrFileNotOpen, false);
+    uint32_t end = 0;
+    if (const int err = StartTransfer(n, &end)) return err;
     if (n == 0) return kZKNoErr;
     if (IsMemoryStream()) {
-        uint32_t end = 0;
-        if (const int err = StreamEnd(n, &end)) return err;
         if (end > fStreamBytes.size()) return LogFileError(kZKErrFileRead, false);
         std::memcpy(buf, fStreamBytes.data() + fStreamPosition, n);
         fStreamPosition = end;
@@ -313,12 +314,10 @@ int ZKFile::Read(void* buf, unsigned long long n) const {
 }
 
 int ZKFile::Write(const void* data, unsigned long long n) {
-    errno = 0;
-    if (!IsOpen()) return LogFileError(kZKErrFileNotOpen, false);
+    uint32_t end = 0;
+    if (const int err = StartTransfer(n, &end)) return err;
     if (n == 0) return kZKNoErr;
     if (IsMemoryStream()) {
-        uint32_t end = 0;
-        if (const int err = StreamEnd(n, &end)) return err;
         try {
             if (end > fStreamBytes.size()) {
                 if (fStreamBytes.capacity() < end) fStreamBytes.reserve(2ull * end);

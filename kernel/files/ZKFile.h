@@ -182,8 +182,9 @@ private:
     // system reported an error.
     bool CloseDisk(bool keepFile, bool dropReplacement);
     int CheckOpenBits(unsigned int bits) const;
-    // The position a memory-stream transfer of n bytes would end at; −881 beyond 32 bits.
-    int StreamEnd(unsigned long long n, uint32_t* end) const;
+    // The checks a transfer of n bytes starts with: −893 when closed; for a memory stream the
+    // position it would end at, −881 beyond 32 bits.
+    int StartTransfer(unsigned long long n, uint32_t* streamEnd) const;
 
     int fDescriptor = -1;
     ZKFilePath fPath;
