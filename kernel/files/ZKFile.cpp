@@ -96,7 +96,13 @@ ZKFile::ZKFile(const void* data, unsigned int size) {
 ZKFile::ZKFile(const ZKMemoryBlock& block) : ZKFile(block.Data(), block.Size()) {}
 
 ZKFile::~ZKFile() {
-    Close();
+    // Only an explicit Close puts a replacement in place: a file object that goes away on an
+    // error path must not leave a half-written file where the old one was.
+    if (!fReplacementPath.empty()) {
+        CloseDisk(false, true);
+    } else {
+        Close();
+    }
 }
 
 void ZKFile::SetEndianness(unsigned int order) {

@@ -58,7 +58,7 @@ public:
     // A memory stream holding a copy of the bytes (empty for null data or size 0).
     ZKFile(const void* data, unsigned int size);
     explicit ZKFile(const ZKMemoryBlock& block);
-    // Closes the file.
+    // Closes the file; a replacement not yet put in place by Close is dropped.
     virtual ~ZKFile();
     ZKFile(const ZKFile&) = delete;
     ZKFile& operator=(const ZKFile&) = delete;
@@ -101,7 +101,7 @@ public:
     // which Close puts in place of the file at the path in one step (after writing it through to
     // the disk), keeping the old file's permission bits. Until then, and whenever a write or the
     // final steps fail, the old file stays whole: a failed write makes Close drop the new file
-    // and report the failure. −892 when open, −891 when the new file cannot be created or the
+    // and report the failure, and so does destroying the object without Close. −892 when open, −891 when the new file cannot be created or the
     // object is not a disk file with a path.
     int CreateForReplace();
     // Memory stream: drops all bytes. Disk file: releases every mapping, closes the descriptor; a

@@ -705,6 +705,18 @@ TEST(File, ReadOnlyFileIsNotReplaced) {
     EXPECT_EQ(ReadFileText(path), "old");
 }
 
+TEST(File, ReplacementWithoutCloseIsDropped) {
+    TestFolder folder;
+    const std::string path = folder.WriteFile("doc.txt", "whole");
+    {
+        ZKFile file(ZKFilePath(path), 0);
+        ASSERT_EQ(file.CreateForReplace(), kZKNoErr);
+        ASSERT_EQ(file.Write("half", 4), kZKNoErr);
+    }
+    EXPECT_EQ(ReadFileText(path), "whole");
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path()), fs::directory_iterator()), 1);
+}
+
 TEST(File, CloseReportsAReplacementThatCannotBePutInPlace) {
     TestFolder folder;
     const std::string path = folder.WriteFile("x.txt", "x");
