@@ -49,7 +49,7 @@ std::string LowEnv(const char* name) {
 }
 
 // A folder named by a variable, made absolute against the current folder.
-std::string LowEnvFolder(const char* name) {
+std::string LowEnvFolderMadeAbsolute(const char* name) {
     std::string value = LowEnv(name);
     if (value.empty() || value.front() == '/') return value;
     std::vector<char> cwd(4096);
@@ -57,8 +57,8 @@ std::string LowEnvFolder(const char* name) {
     return std::string(cwd.data()) + "/" + value;
 }
 
-// An XDG variable counts only when it holds an absolute path.
-std::string LowXdgFolder(const char* name, const std::string& fallback) {
+// A folder named by a variable (XDG folders, TMPDIR), which counts only when it is absolute.
+std::string LowAbsoluteEnvFolder(const char* name, const std::string& fallback) {
     const std::string value = LowEnv(name);
     return !value.empty() && value.front() == '/' ? value : fallback;
 }
@@ -124,13 +124,13 @@ ZKFilePath ZKFileUtilsLinux::GetApplicationBundleResourceFilePath(const ZKString
 }
 
 ZKFilePath ZKFileUtilsLinux::GetUserRootOverride() {
-    const std::string folder = LowEnvFolder("ZONOSCRIBE_USER_DIR");
+    const std::string folder = LowEnvFolderMadeAbsolute("ZONOSCRIBE_USER_DIR");
     return folder.empty() ? ZKFilePath() : LowFolderPath(folder);
 }
 
 ZKFilePath ZKFileUtilsLinux::FindApplicationDirPath(bool* isBundled) {
     *isBundled = false;
-    std::string folder = LowEnvFolder("ZONOSCRIBE_APP_DIR");
+    std::string folder = LowEnvFolderMadeAbsolute("ZONOSCRIBE_APP_DIR");
     if (folder.empty()) {
         std::vector<char> buffer(4096);
         const ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size());
@@ -148,7 +148,7 @@ ZKFilePath ZKFileUtilsLinux::FindApplicationDirPath(bool* isBundled) {
 }
 
 ZKFilePath ZKFileUtilsLinux::FindTemporaryDirPath() {
-    std::string folder = LowXdgFolder("TMPDIR", "/tmp");
+    std::string folder = LowAbsoluteEnvFolder("TMPDIR", "/tmp");
     if (folder.back() != '/') folder += '/';
     folder += "zonoscribe-" + std::to_string(geteuid());
     if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
@@ -182,12 +182,13 @@ ZKFilePath ZKFileUtilsLinux::FindStandardFolderPath(const ZKString& name) {
     };
     const std::string home = LowHomeFolder();
     if (home.empty()) return ZKFilePath();
-    const std::string configHome = LowXdgFolder("XDG_CONFIG_HOME", home + "/.config");
+    const std::string configHome = LowAbsoluteEnvFolder("XDG_CONFIG_HOME", home + "/.config");
     if (name == "Preferences") return LowFolderPath(configHome);
     if (name == "ApplicationSupport") {
-        return LowFolderPath(LowXdgFolder("XDG_DATA_HOME", home + "/.local/share"));
+        return LowFolderPath(LowAbsoluteEnvFolder("XDG_DATA_HOME", home + "/.local/share"));
     }
-    if (name == "Caches") return LowFolderPath(LowXdgFolder("XDG_CACHE_HOME", home + "/.cache"));
+    if (name == "Caches")
+        return LowFolderPath(LowAbsoluteEnvFolder("XDG_CACHE_HOME", home + "/.cache"));
     for (const UserFolder& folder : kUserFolders) {
         if (name != folder.name) continue;
         std::string path;

@@ -57,7 +57,9 @@ unsigned long long Size(const ZKFile& file) {
 
 enum class Kind { kDisk, kMemory };
 
-void PrintTo(Kind kind, std::ostream* out) { *out << (kind == Kind::kDisk ? "disk" : "memory"); }
+void PrintTo(Kind kind, std::ostream* out) {
+    *out << (kind == Kind::kDisk ? "disk" : "memory");
+}
 
 // Every case here holds for disk files and memory streams alike, except where a row says how the
 // two kinds differ.
