@@ -5,7 +5,16 @@ set(ZK_KERNEL_SOURCES
     ../graphics/geometry/ZGAffineTransform.cpp
     ../graphics/geometry/ZGGeometry.cpp
     containers/ZKArgs.cpp
+    files/ZKDirectoryParser.cpp
+    files/ZKFile.cpp
+    files/ZKFileMmap.cpp
+    files/ZKFilePath.cpp
+    files/ZKFilePathArray.cpp
+    files/ZKFileUtils.cpp
+    linux/ZKFileLinux.cpp
+    linux/ZKFileUtilsLinux.cpp
     linux/ZKLinux.cpp
+    memory/ZKMemoryBlock.cpp
     system/ZKLog.cpp
     system/ZKSys.cpp
     text/ZKScopedPrintfFloatSepAsDot.cpp

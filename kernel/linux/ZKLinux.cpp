@@ -10,6 +10,9 @@
 #include <ctime>
 #include <type_traits>
 
+#include "kernel/files/ZKFilePath.h"
+#include "kernel/text/ZKString.h"
+
 uint64_t ZKLinux::GetMonotonicNanoseconds() {
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
@@ -135,4 +138,50 @@ uint32_t ZKLinux::CFStringEncodingConvert(ZKStringEncoding encoding) {
         case kZKStringEncodingUTF8: return 0x08000100;
         default: return 0xFFFFFFFFu;
     }
+}
+
+bool ZKLinux::SystemPathConvert(const ZKFilePath& path, bool isDirectory, std::string* systemPath) {
+    systemPath->clear();
+    if (path.IsEmpty() || path.view().find('\0') != std::string_view::npos) return false;
+    std::string text = ZKStringCopyWithEncoding(path.String(), kZKStringEncodingMacRoman,
+                                                kZKStringEncodingUTF8)
+                           .str();
+    // Trailing separators say "folder" no more strongly than one does; the system form keeps
+    // that one only when the caller means a folder.
+    const size_t end = text.find_last_not_of('/');
+    if (end == std::string::npos) {
+        text.assign(1, '/');
+    } else {
+        text.resize(end + 1);
+        if (isDirectory) text += '/';
+    }
+    *systemPath = std::move(text);
+    return true;
+}
+
+bool ZKLinux::ZKFilePathConvert(std::string_view systemPath, bool isDirectory, ZKFilePath* path) {
+    path->Clear();
+    if (systemPath.empty() || systemPath.find_first_of(std::string_view("\0\\", 2)) !=
+                                  std::string_view::npos) {
+        return false;
+    }
+    ZKString text;
+    if (!ZKStringConvertWithEncodingExact(ZKString(std::string(systemPath)), kZKStringEncodingUTF8,
+                                          kZKStringEncodingMacRoman, &text)) {
+        return false;
+    }
+    *path = text;
+    if (isDirectory) path->ForceDirectorySyntax();
+    return true;
+}
+
+std::string ZKLinux::SystemPathForDisplay(std::string_view systemPath) {
+    std::string text = ZKStringCopyWithEncoding(ZKString(std::string(systemPath)),
+                                                kZKStringEncodingUTF8, kZKStringEncodingMacRoman)
+                           .str();
+    if (text.empty()) {
+        // Not UTF-8 at all: only its ASCII characters can be shown.
+        for (char c : systemPath) text += static_cast<unsigned char>(c) < 0x80 ? c : '?';
+    }
+    return text;
 }

@@ -2,8 +2,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "kernel/text/ZKStringEncoding.h"
+
+class ZKFilePath;
 
 // A moment as the calendar of the local time zone shows it.
 struct ZKLocalTime {
@@ -54,4 +58,19 @@ public:
     // Windows Latin-1, 0x08000100 UTF-8. Unknown identifiers give 0; unknown encodings 0xFFFFFFFF.
     static ZKStringEncoding ZKStringEncodingConvert(uint32_t identifier);
     static uint32_t CFStringEncodingConvert(ZKStringEncoding encoding);
+
+    // Between kernel paths (Mac Roman) and the file system's form (the UTF-8 bytes the system
+    // calls take). Names on disk that Mac Roman cannot hold cannot be held as paths: their
+    // conversion fails rather than naming another file.
+    //
+    // The system form of the path, "as a folder" (isDirectory: ends with one "/", so that the
+    // system insists on a folder) or "as a file" (trailing "/" removed, except for the root).
+    // False, with an empty result, for an empty path or one holding a 0 byte.
+    static bool SystemPathConvert(const ZKFilePath& path, bool isDirectory, std::string* systemPath);
+    // The kernel path of a system path, in directory syntax when isDirectory. False, with an
+    // empty path, when the text is empty, is not UTF-8, or holds a 0 byte, a backslash (which a
+    // kernel path reads as a separator) or a character outside Mac Roman.
+    static bool ZKFilePathConvert(std::string_view systemPath, bool isDirectory, ZKFilePath* path);
+    // The text of a system path for messages: characters outside Mac Roman shown as "?".
+    static std::string SystemPathForDisplay(std::string_view systemPath);
 };

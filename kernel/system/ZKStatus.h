@@ -35,3 +35,7 @@ inline constexpr int kZKErrThreadStart = -894;
 inline constexpr int kZKErrResourceNotFound = -895;
 inline constexpr int kZKErrFileInfo = -896;
 inline constexpr int kZKErrDirNotFound = -897;
+inline constexpr int kZKErrPathEncoding = -898;
+
+inline constexpr int kZKWarnDirSkipped = 897;
+inline constexpr int kZKWarnPathEncoding = 898;

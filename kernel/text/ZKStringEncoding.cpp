@@ -160,19 +160,26 @@ bool LowDecode(const std::string& text, ZKStringEncoding from, std::u32string* o
     }
 }
 
-bool LowEncode(const std::u32string& characters, ZKStringEncoding to, std::string* out) {
+// With exact set, a character the target cannot hold fails the whole text instead of becoming
+// "?".
+bool LowEncode(const std::u32string& characters, ZKStringEncoding to, std::string* out,
+               bool exact = false) {
     out->clear();
     out->reserve(characters.size());
     unsigned char byte;
     switch (to) {
         case kZKStringEncodingMacRoman:
             for (char32_t c : characters) {
-                out->push_back(ZKUnicodeToMacRoman(c, &byte) ? static_cast<char>(byte) : '?');
+                const bool held = ZKUnicodeToMacRoman(c, &byte);
+                if (!held && exact) return false;
+                out->push_back(held ? static_cast<char>(byte) : '?');
             }
             return true;
         case kZKStringEncodingWindowsLatin1:
             for (char32_t c : characters) {
-                out->push_back(LowUnicodeToWindowsLatin1(c, &byte) ? static_cast<char>(byte) : '?');
+                const bool held = LowUnicodeToWindowsLatin1(c, &byte);
+                if (!held && exact) return false;
+                out->push_back(held ? static_cast<char>(byte) : '?');
             }
             return true;
         case kZKStringEncodingUTF8:
@@ -274,6 +281,18 @@ ZKString ZKStringCopyWithEncoding(const ZKString& string, ZKStringEncoding from,
     ZKString copy(string);
     ZKStringConvertWithEncoding(&copy, from, to);
     return copy;
+}
+
+bool ZKStringConvertWithEncodingExact(const ZKString& string, ZKStringEncoding from,
+                                      ZKStringEncoding to, ZKString* out) {
+    std::u32string characters;
+    std::string converted;
+    if (!LowDecode(string.str(), from, &characters) ||
+        !LowEncode(characters, to, &converted, true)) {
+        return false;
+    }
+    *out = ZKString(std::move(converted));
+    return true;
 }
 
 unsigned int ZKUniStringLength(const uint16_t* units) {

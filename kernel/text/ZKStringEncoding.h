@@ -22,6 +22,11 @@ void ZKStringConvertWithEncoding(ZKString* string, ZKStringEncoding from, ZKStri
 // A converted copy, under the same rules.
 ZKString ZKStringCopyWithEncoding(const ZKString& string, ZKStringEncoding from,
                                   ZKStringEncoding to);
+// The exact conversion, for texts that must not change meaning (file names): false, with *out
+// untouched, when the text is not valid in the source encoding or holds a character the target
+// cannot hold; nothing is ever replaced by "?".
+bool ZKStringConvertWithEncodingExact(const ZKString& string, ZKStringEncoding from,
+                                      ZKStringEncoding to, ZKString* out);
 
 // Mac Roman byte to its Unicode character, and back ("?" for characters outside Mac Roman;
 // returns false then).

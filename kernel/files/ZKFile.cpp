@@ -1,0 +1,539 @@
+#include "kernel/files/ZKFile.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <new>
+
+#include "kernel/files/ZKFileMmap.h"
+#include "kernel/files/ZKFileUtils.h"
+#include "kernel/linux/ZKFileLinux.h"
+#include "kernel/linux/ZKFileUtilsLinux.h"
+#include "kernel/linux/ZKLinux.h"
+#include "kernel/memory/ZKMemoryBlock.h"
+#include "kernel/system/ZKLog.h"
+#include "kernel/system/ZKStatus.h"
+
+std::atomic<unsigned int> ZKFile::sPreferedModeCache{kZKFileMemory};
+
+namespace {
+
+constexpr unsigned long long kMaxStreamSize = 0xFFFFFFFFull;
+
+// The prefixes of the names that new files get before they are known under their own.
+constexpr const char* kTemporaryPrefix = "tmp_";
+constexpr const char* kReplacementPrefix = ".zonoscribe-save-";
+
+// The message of a file failure, naming the file.
+ZKString LowFileMessage(int code, const char* name) {
+    ZKString message;
+    switch (code) {
+        case kZKErrDataTooBig:
+            return message.Assignf("Data size or position too big in file \"%s\"", name);
+        case kZKErrMapOutOfBounds:
+            return message.Assignf("Can't mmap on file (out of bounds) \"%s\"", name);
+        case kZKErrMapBadOffset:
+            return message.Assignf("Can't mmap on file (bad offset) \"%s\"", name);
+        case kZKErrMapFailed:
+            return message.Assignf("Can't mmap on file \"%s\"", name);
+        case kZKErrFileGetSize:
+            return message.Assignf("Can't get size of file \"%s\"", name);
+        case kZKErrFileSetSize:
+            return message.Assignf("Can't set size of file \"%s\"", name);
+        case kZKErrFileGetPos:
+            return message.Assignf("Can't get position in file \"%s\"", name);
+        case kZKErrFileSetPos:
+            return message.Assignf("Can't set position in file \"%s\"", name);
+        case kZKErrFileWrite:
+            return message.Assignf("Can't write to file \"%s\"", name);
+        case kZKErrFileRead:
+            return message.Assignf("Can't read in file \"%s\"", name);
+        case kZKErrFileCantOpen:
+            return message.Assignf("Can't open file \"%s\"", name);
+        case kZKErrFileAlreadyOpen:
+            return message.Assignf("The file \"%s\" is already opened", name);
+        case kZKErrFileNotOpen:
+            return message.Assignf("The file \"%s\" is not opened", name);
+        default:
+            return message.Assignf("File error in \"%s\"", name);
+    }
+}
+
+// The kind of object the constructor flags make.
+unsigned int LowKind(unsigned int flags) {
+    if ((flags & kZKFileCache) != 0) return ZKFile::sPreferedModeCache.load();
+    if ((flags & kZKFileMemory) != 0) return kZKFileMemory;
+    return flags & kZKFileTemporary;
+}
+
+}  // namespace
+
+void ZKFile::SetPreferedModeCache(unsigned int mode) {
+    if (mode == kZKFileTemporary || mode == kZKFileMemory) sPreferedModeCache.store(mode);
+}
+
+ZKFile::ZKFile(unsigned int flags) {
+    fMode |= LowKind(flags);
+}
+
+ZKFile::ZKFile(const ZKFilePath& path, unsigned int flags) {
+    if ((flags & kZKFileTemporary) != 0) {
+        fMode |= kZKFileTemporary;
+    } else {
+        fPath = path;
+        fName = path.FileName();
+    }
+}
+
+ZKFile::ZKFile(const void* data, unsigned int size) {
+    fMode |= kZKFileMemory;
+    if (data != nullptr && size > 0) {
+        const auto* bytes = static_cast<const unsigned char*>(data);
+        fStreamBytes.assign(bytes, bytes + size);
+    }
+}
+
+ZKFile::ZKFile(const ZKMemoryBlock& block) : ZKFile(block.Data(), block.Size()) {}
+
+ZKFile::~ZKFile() {
+    // Only an explicit Close puts a replacement in place: a file object that goes away on an
+    // error path must not leave a half-written file where the old one was.
+    if (!fReplacementPath.empty()) {
+        CloseDisk(false, true);
+    } else {
+        Close();
+    }
+}
+
+void ZKFile::SetEndianness(unsigned int order) {
+    if (order == kZKFileBigEndian || order == kZKFileLittleEndian) fMode = (fMode & ~3u) | order;
+}
+
+const char* ZKFile::GetNameForMessages() const {
+    return IsMemoryStream() ? "Memory Stream" : fPath.c_str();
+}
+
+int ZKFile::LogFileError(int code, bool withErrno) const {
+    const int err = errno;
+    const ZKString message = LowFileMessage(code, GetNameForMessages());
+    if (!withErrno) return ZKLogError(code, "%s", message.c_str());
+    errno = err;
+    return ZKLogErrorWithErrno(code, "%s", message.c_str());
+}
+
+int ZKFile::Open(unsigned int openBits, int diskMode) {
+    errno = 0;
+    if (IsMemoryStream()) {
+        if (IsOpen()) return LogFileError(kZKErrFileAlreadyOpen, false);
+        if ((openBits & kOpenWrite) != 0 && fStreamBytes.capacity() < 2048) {
+            fStreamBytes.reserve(2048);
+        }
+        fStreamPosition = 0;
+        fMode |= openBits;
+        return kZKNoErr;
+    }
+    if (fDescriptor >= 0) return LogFileError(kZKErrFileAlreadyOpen, true);
+    if (IsTemporary() && diskMode == ZKFileLinux::kCreateReadWrite) return CreateTemporary();
+    char system[kZKSystemPathBufferSize];
+    if (ZKFileUtils::GetAsSystemPath(system, fPath, false)) {
+        fDescriptor = ZKFileLinux::Open(system, static_cast<ZKFileLinux::OpenMode>(diskMode));
+    }
+    if (fDescriptor < 0) return LogFileError(kZKErrFileCantOpen, true);
+    fMode |= openBits;
+    return kZKNoErr;
+}
+
+int ZKFile::CreateTemporary() {
+    const ZKFilePath folder = ZKFileUtils::GetSystemTemporaryDirPath();
+    char system[kZKSystemPathBufferSize];
+    std::string created;
+    if (ZKFileUtils::GetAsSystemPath(system, folder, true)) {
+        fDescriptor = ZKFileLinux::CreateUnique(system, kTemporaryPrefix, 0600, &created);
+    }
+    if (fDescriptor < 0) return LogFileError(kZKErrFileCantOpen, true);
+    ZKLinux::ZKFilePathConvert(created, false, &fPath);
+    fName = fPath.FileName();
+    fMode |= kOpenRead | kOpenWrite;
+    return kZKNoErr;
+}
+
+int ZKFile::OpenForRead() {
+    return Open(kOpenRead, ZKFileLinux::kOpenRead);
+}
+
+int ZKFile::OpenForReadWrite() {
+    return Open(kOpenRead | kOpenWrite, ZKFileLinux::kOpenReadWrite);
+}
+
+int ZKFile::CreateForReadWrite() {
+    return Open(kOpenRead | kOpenWrite, ZKFileLinux::kCreateReadWrite);
+}
+
+int ZKFile::CreateForReplace() {
+    errno = 0;
+    if (IsOpen()) return LogFileError(kZKErrFileAlreadyOpen, false);
+    char system[kZKSystemPathBufferSize];
+    if (IsMemoryStream() || IsTemporary() || !ZKFileUtils::GetAsSystemPath(system, fPath, false)) {
+        return LogFileError(kZKErrFileCantOpen, false);
+    }
+    // A link is replaced at the file it leads to, so that the link stays.
+    std::string target = system;
+    if (ZKFileLinux::IsLink(system) && !ZKFileLinux::ResolveLinks(system, &target)) {
+        return LogFileError(kZKErrFileCantOpen, true);
+    }
+    ZKFileLinuxInfo info;
+    if (ZKFileLinux::GetPathInfo(target.c_str(), &info) && info.kind != ZKFileLinuxInfo::kFile) {
+        errno = info.kind == ZKFileLinuxInfo::kFolder ? EISDIR : EINVAL;
+        return LogFileError(kZKErrFileCantOpen, true);
+    }
+    unsigned int permissions = 0;
+    const bool replacing = ZKFileLinux::GetPermissions(target.c_str(), &permissions);
+    // A file that could not be written in place is not replaced either.
+    if (replacing && !ZKFileUtilsLinux::IsAccessible(target.c_str(), 'w')) {
+        return LogFileError(kZKErrFileCantOpen, true);
+    }
+    const std::string folder = target.substr(0, target.rfind('/') + 1);
+    const int fd = ZKFileLinux::CreateUnique(folder, kReplacementPrefix, 0644, &fReplacementPath);
+    if (fd >= 0 && replacing && !ZKFileLinux::SetPermissions(fd, permissions)) {
+        const int err = errno;
+        ZKFileLinux::Close(fd);
+        ZKFileLinux::Unlink(fReplacementPath.c_str());
+        errno = err;
+    } else {
+        fDescriptor = fd;
+    }
+    if (fDescriptor < 0) {
+        fReplacementPath.clear();
+        return LogFileError(kZKErrFileCantOpen, true);
+    }
+    fReplacedPath = std::move(target);
+    fReplacementFailed = false;
+    fMode |= kOpenRead | kOpenWrite;
+    return kZKNoErr;
+}
+
+bool ZKFile::CloseDisk(bool keepFile, bool dropReplacement) {
+    fMmap.reset();
+    errno = 0;
+    bool ok = true;
+    if (!fReplacementPath.empty()) {
+        const bool put = !dropReplacement && !fReplacementFailed;
+        if (put) ok = ZKFileLinux::Sync(fDescriptor);
+        ok = ZKFileLinux::Close(fDescriptor) && ok;
+        if (put && ok) ok = ZKFileLinux::Rename(fReplacementPath.c_str(), fReplacedPath.c_str());
+        if (!put || !ok) ZKFileLinux::Unlink(fReplacementPath.c_str());
+        fReplacementPath.clear();
+        fReplacedPath.clear();
+    } else {
+        ok = ZKFileLinux::Close(fDescriptor);
+    }
+    fDescriptor = -1;
+    fMode &= ~(kOpenRead | kOpenWrite);
+    if (IsTemporary() && !keepFile) {
+        const int err = errno;
+        ZKFileUtils::RemoveFile(fPath);
+        errno = err;
+    }
+    return ok;
+}
+
+int ZKFile::Close() {
+    if (IsMemoryStream()) {
+        if (IsOpen()) {
+            fMmap.reset();
+            std::vector<unsigned char>().swap(fStreamBytes);
+            fStreamPosition = 0;
+            fMode &= ~(kOpenRead | kOpenWrite);
+        }
+        return kZKNoErr;
+    }
+    if (fDescriptor < 0) return kZKNoErr;
+    const bool failedReplacement = !fReplacementPath.empty() && fReplacementFailed;
+    const bool closed = CloseDisk(false, false);
+    int status = kZKNoErr;
+    if (failedReplacement) {
+        // The failed write was reported; what the caller learns now is that nothing was saved.
+        status = ZKLogError(kZKErrFileWrite,
+                            "The file \"%s\" was left as it was: writing it failed", fPath.c_str());
+    } else if (!closed) {
+        status = LogFileError(kZKErrFileWrite, true);
+    }
+    if (IsTemporary()) {
+        fPath.Clear();
+        fName.Clear();
+    }
+    return status;
+}
+
+int ZKFile::Remove() {
+    if (IsMemoryStream()) return Close();
+    const bool replacing = !fReplacementPath.empty();
+    const bool closed = fDescriptor < 0 || CloseDisk(true, true);
+    const int status = closed ? kZKNoErr : LogFileError(kZKErrFileWrite, true);
+    if (!replacing) ZKFileUtils::RemoveFile(fPath);
+    if (IsTemporary()) {
+        fPath.Clear();
+        fName.Clear();
+    }
+    return status;
+}
+
+int ZKFile::CheckOpenBits(unsigned int bits) const {
+    return (fMode & bits) == bits && IsOpen() ? kZKNoErr : LogFileError(kZKErrFileNotOpen, false);
+}
+
+int ZKFile::CheckIsOpened() const {
+    return CheckOpenBits(0);
+}
+
+int ZKFile::CheckIsOpenedForRead() const {
+    return CheckOpenBits(kOpenRead);
+}
+
+int ZKFile::CheckIsOpenedForWrite() const {
+    return CheckOpenBits(kOpenRead | kOpenWrite);
+}
+
+int ZKFile::StartTransfer(unsigned long long n, uint32_t* streamEnd) const {
+    errno = 0;
+    if (!IsOpen()) return LogFileError(kZKErrFileNotOpen, false);
+    if (!IsMemoryStream()) return kZKNoErr;
+    if (n > kMaxStreamSize || fStreamPosition + n > kMaxStreamSize) {
+        return LogFileError(kZKErrDataTooBig, false);
+    }
+    *streamEnd = static_cast<uint32_t>(fStreamPosition + n);
+    return kZKNoErr;
+}
+
+int ZKFile::Read(void* buf, unsigned long long n) const {
+    uint32_t end = 0;
+    if (const int err = StartTransfer(n, &end)) return err;
+    if (n == 0) return kZKNoErr;
+    if (IsMemoryStream()) {
+        if (end > fStreamBytes.size()) return LogFileError(kZKErrFileRead, false);
+        std::memcpy(buf, fStreamBytes.data() + fStreamPosition, n);
+        fStreamPosition = end;
+        return kZKNoErr;
+    }
+    return ZKFileLinux::ReadAll(fDescriptor, buf, n) ? kZKNoErr
+                                                     : LogFileError(kZKErrFileRead, true);
+}
+
+int ZKFile::Write(const void* data, unsigned long long n) {
+    uint32_t end = 0;
+    if (const int err = StartTransfer(n, &end)) return err;
+    if (n == 0) return kZKNoErr;
+    if (IsMemoryStream()) {
+        try {
+            if (end > fStreamBytes.size()) {
+                if (fStreamBytes.capacity() < end) fStreamBytes.reserve(2ull * end);
+                fStreamBytes.resize(end);
+            }
+        } catch (const std::bad_alloc&) {
+            return LogFileError(kZKErrFileWrite, false);
+        }
+        std::memcpy(fStreamBytes.data() + fStreamPosition, data, n);
+        fStreamPosition = end;
+        return kZKNoErr;
+    }
+    if (ZKFileLinux::WriteAll(fDescriptor, data, n)) return kZKNoErr;
+    fReplacementFailed = true;
+    return LogFileError(kZKErrFileWrite, true);
+}
+
+int ZKFile::GetPos(unsigned long long* pos) const {
+    *pos = 0;
+    errno = 0;
+    if (!IsOpen()) return LogFileError(kZKErrFileNotOpen, false);
+    if (IsMemoryStream()) {
+        *pos = fStreamPosition;
+        return kZKNoErr;
+    }
+    uint64_t position;
+    if (!ZKFileLinux::Seek(fDescriptor, 0, kZKFileSeekCurrent, &position)) {
+        return LogFileError(kZKErrFileGetPos, true);
+    }
+    *pos = position;
+    return kZKNoErr;
+}
+
+int ZKFile::Seek(long long offset, ZKFileWhence whence) const {
+    errno = 0;
+    if (!IsOpen()) return LogFileError(kZKErrFileNotOpen, false);
+    if (!IsMemoryStream()) {
+        return ZKFileLinux::Seek(fDescriptor, offset, whence, nullptr)
+                   ? kZKNoErr
+                   : LogFileError(kZKErrFileSetPos, true);
+    }
+    long long origin;
+    switch (whence) {
+        case kZKFileSeekStart:
+            origin = 0;
+            break;
+        case kZKFileSeekCurrent:
+            origin = fStreamPosition;
+            break;
+        case kZKFileSeekEnd:
+            origin = static_cast<long long>(fStreamBytes.size());
+            break;
+        default:
+            return LogFileError(kZKErrFileSetPos, false);
+    }
+    // The origin is below 2^32, so an offset beyond ±2^32 misses the stream; checked first, the
+    // sum cannot wrap.
+    const long long limit = static_cast<long long>(kMaxStreamSize);
+    const long long target = origin + std::clamp(offset, -limit - 1, limit + 1);
+    if (target < 0 || target > static_cast<long long>(fStreamBytes.size())) {
+        return LogFileError(kZKErrFileSetPos, false);
+    }
+    fStreamPosition = static_cast<uint32_t>(target);
+    return kZKNoErr;
+}
+
+bool ZKFile::IsEndOfFile(unsigned long long n) const {
+    if (!IsOpen()) return true;
+    unsigned long long position, size;
+    if (IsMemoryStream()) {
+        position = fStreamPosition;
+        size = fStreamBytes.size();
+    } else {
+        uint64_t systemPosition;
+        ZKFileLinuxInfo info;
+        if (!ZKFileLinux::Seek(fDescriptor, 0, kZKFileSeekCurrent, &systemPosition) ||
+            !ZKFileLinux::GetInfo(fDescriptor, &info)) {
+            return true;
+        }
+        position = systemPosition;
+        size = info.size;
+    }
+    return position >= size || n >= size - position;
+}
+
+int ZKFile::SetFileSize(unsigned long long size) {
+    errno = 0;
+    if (!IsOpen()) return LogFileError(kZKErrFileNotOpen, false);
+    if (!IsMemoryStream()) {
+        if (ZKFileLinux::SetSize(fDescriptor, size)) return kZKNoErr;
+        fReplacementFailed = true;
+        return LogFileError(kZKErrFileSetSize, true);
+    }
+    if (size > kMaxStreamSize) return LogFileError(kZKErrDataTooBig, false);
+    try {
+        fStreamBytes.resize(size);
+    } catch (const std::bad_alloc&) {
+        return LogFileError(kZKErrFileSetSize, false);
+    }
+    if (fStreamPosition > size) fStreamPosition = static_cast<uint32_t>(size);
+    return kZKNoErr;
+}
+
+int ZKFile::GetFileInfo(unsigned long long* size, unsigned long long* created,
+                        unsigned long long* modified) const {
+    errno = 0;
+    unsigned long long values[3] = {0, 0, 0};
+    int status = kZKNoErr;
+    if (IsMemoryStream()) {
+        values[0] = fStreamBytes.size();
+    } else if (fDescriptor >= 0) {
+        ZKFileLinuxInfo info;
+        if (ZKFileLinux::GetInfo(fDescriptor, &info)) {
+            values[0] = info.size;
+            values[1] = info.created;
+            values[2] = info.modified;
+        } else {
+            status = LogFileError(kZKErrFileGetSize, true);
+        }
+    } else if (ZKFileUtils::GetFileInfo(fPath, &values[0], &values[1], &values[2]) != kZKNoErr) {
+        status = LogFileError(kZKErrFileGetSize, true);
+    }
+    if (size != nullptr) *size = values[0];
+    if (created != nullptr) *created = values[1];
+    if (modified != nullptr) *modified = values[2];
+    return status;
+}
+
+int ZKFile::GetMemoryStreamDataPtr(const void** data, unsigned long long* size) const {
+    *data = nullptr;
+    *size = 0;
+    errno = 0;
+    if (!IsMemoryStream()) return LogFileError(kZKErrFileGetSize, false);
+    if (!fStreamBytes.empty()) *data = fStreamBytes.data();
+    *size = fStreamBytes.size();
+    return kZKNoErr;
+}
+
+int ZKFile::GetMemoryStreamDataBlock(ZKMemoryBlock* block) const {
+    errno = 0;
+    if (!IsMemoryStream()) {
+        block->Free();
+        return LogFileError(kZKErrFileGetSize, false);
+    }
+    block->Assign(fStreamBytes.data(), static_cast<unsigned int>(fStreamBytes.size()));
+    return kZKNoErr;
+}
+
+ZKFileMmap& ZKFile::MemMap() const {
+    if (fMmap == nullptr) fMmap = std::make_unique<ZKFileMmap>(*this);
+    return *fMmap;
+}
+
+const void* ZKFile::MemMapAll(unsigned long long* size) const {
+    return MemMap().MapAll(size);
+}
+
+void ZKFile::MemUnmapAll() const {
+    MemMap().UnmapAll();
+}
+
+int ZKFile::MemMapLastError() const {
+    return MemMap().LastError();
+}
+
+int ZKFileLoadContentToString(const ZKFilePath& path, ZKString* text) {
+    text->Clear();
+    ZKFile file(path, 0);
+    int status = file.OpenForRead();
+    if (status == kZKNoErr) status = ZKFileLoadContentToString(file, text);
+    const int closing = file.Close();
+    return status != kZKNoErr ? status : closing;
+}
+
+int ZKFileLoadContentToString(const ZKFile& file, ZKString* text) {
+    text->Clear();
+    if (const int err = file.CheckIsOpenedForRead()) return err;
+    unsigned long long size;
+    if (const int err = file.GetFileInfo(&size, nullptr, nullptr)) return err;
+    // The largest length a kernel string can hold.
+    if (size > 0xFFFFFFFEull) return file.LogFileError(kZKErrDataTooBig, false);
+    if (const int err = file.SetPos(0)) return err;
+    std::string bytes(size, '\0');
+    if (const int err = file.Read(bytes.data(), size)) return err;
+    const size_t end = bytes.find_last_not_of('\0');
+    bytes.resize(end == std::string::npos ? 0 : end + 1);
+    *text = ZKString(std::move(bytes));
+    return kZKNoErr;
+}
+
+int ZKFileSaveContentOfString(const ZKFilePath& path, const ZKString& text) {
+    ZKFile file(path, 0);
+    int status = file.CreateForReplace();
+    if (status != kZKNoErr) return status;
+    status = ZKFileSaveContentOfString(file, text);
+    const int closing = file.Close();
+    return status != kZKNoErr ? status : closing;
+}
+
+int ZKFileSaveContentOfString(ZKFile& file, const ZKString& text) {
+    if (const int err = file.CheckIsOpenedForWrite()) return err;
+    if (const int err = file.SetPos(0)) return err;
+    return file.Write(text.data(), text.Length());
+}
+
+int ZKFileLoadContentToStringFromResources(const ZKString& name, ZKString* text) {
+    text->Clear();
+    const ZKFilePath path = ZKFileUtilsLinux::GetApplicationBundleResourceFilePath(name);
+    if (ZKFileLoadContentToString(path, text) != kZKNoErr) {
+        return ZKLogError(kZKErrResourceNotFound, "Can't find resource \"%s\"", name.c_str());
+    }
+    return kZKNoErr;
+}

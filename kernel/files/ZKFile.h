@@ -1,0 +1,232 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kernel/files/ZKFilePath.h"
+#include "kernel/text/ZKString.h"
+
+class ZKFileMmap;
+class ZKMemoryBlock;
+
+// Where Seek counts from.
+using ZKFileWhence = int;
+inline constexpr ZKFileWhence kZKFileSeekStart = 0;
+inline constexpr ZKFileWhence kZKFileSeekCurrent = 1;
+inline constexpr ZKFileWhence kZKFileSeekEnd = 2;
+
+// Flags of the constructors.
+inline constexpr unsigned int kZKFileTemporary = 0x10;  // named at creation, deleted at closing
+inline constexpr unsigned int kZKFileMemory = 0x20;     // a memory stream, no disk file
+inline constexpr unsigned int kZKFileCache = 0x40;      // the kind ZKFile::sPreferedModeCache names
+
+// Byte orders of the numbers in a file (mode bits 0–1).
+inline constexpr unsigned int kZKFileBigEndian = 1;
+inline constexpr unsigned int kZKFileLittleEndian = 2;
+
+// The one file abstraction of the kernel: a file on disk, a temporary file that disappears when it
+// is closed, or a memory stream (a growable byte array read and written with the same calls).
+//
+// Every operation that can fail returns a status code: 0, or a negative code after exactly one
+// log line naming the file's path (or "Memory Stream"); disk failures carry the system's errno.
+// Reads and writes are all-or-nothing: a read that cannot deliver every byte, or a write that
+// cannot store every byte, is an error. After a failure the file stays open and its position is
+// unspecified, except that a refused seek leaves it unchanged. Positions and sizes of memory
+// streams are 32-bit.
+//
+// A ZKFile is used by one thread at a time. Classes that derive from it mark their files with a
+// kind code.
+class ZKFile {
+public:
+    // The processor's byte order, coded as the mode bits.
+    static constexpr unsigned int kEndianHost = kZKFileLittleEndian;
+    // What a file made with kZKFileCache becomes: kZKFileTemporary or kZKFileMemory (the
+    // default).
+    static std::atomic<unsigned int> sPreferedModeCache;
+    // Sets sPreferedModeCache to 16 or 32; other values are ignored.
+    static void SetPreferedModeCache(unsigned int mode);
+
+    // An object without a path: kZKFileCache gives the preferred kind; otherwise kZKFileMemory a
+    // memory stream, else kZKFileTemporary a temporary file, else a disk file without a path.
+    explicit ZKFile(unsigned int flags = 0);
+    // With kZKFileTemporary a temporary file (the path is ignored); otherwise a disk file at the
+    // path. No other flag is looked at.
+    ZKFile(const ZKFilePath& path, unsigned int flags);
+    // A memory stream holding a copy of the bytes (empty for null data or size 0).
+    ZKFile(const void* data, unsigned int size);
+    explicit ZKFile(const ZKMemoryBlock& block);
+    // Closes the file; a replacement not yet put in place by Close is dropped.
+    virtual ~ZKFile();
+    ZKFile(const ZKFile&) = delete;
+    ZKFile& operator=(const ZKFile&) = delete;
+
+    // 1 big-endian or 2 little-endian; other values are ignored. Every file starts little-endian.
+    void SetEndianness(unsigned int order);
+    unsigned int GetEndianness() const { return fMode & 3u; }
+
+    bool IsMemoryStream() const { return (fMode & kZKFileMemory) != 0; }
+    bool IsTemporary() const { return (fMode & kZKFileTemporary) != 0; }
+    // The disk file's path (empty for a memory stream and a temporary file not yet created) and
+    // its file name.
+    const ZKFilePath& GetFilePath() const { return fPath; }
+    const ZKString& GetFileName() const { return fName; }
+    // The path text, or "Memory Stream", as messages name the file.
+    const char* GetNameForMessages() const;
+
+    // The code that derived classes mark their files with (the history file's is 'HIST'); 0 for
+    // plain files.
+    unsigned int GetFileKind() const { return fKind; }
+    // The version of the document being read, kept for the object readers that must tell old
+    // records from new ones; 0 until the document reader sets it. The file never reads it.
+    unsigned int GetDocumentVersion() const { return fDocumentVersion; }
+    void SetDocumentVersion(unsigned int version) { fDocumentVersion = version; }
+
+    // Opening clears errno first, so that a logged errno is the call's own. A memory stream's
+    // bytes are never dropped by opening, only by Close.
+    //
+    // For reading: −892 when already open; −891 when the disk file cannot be opened (an empty
+    // path included).
+    int OpenForRead();
+    // As OpenForRead, for reading and writing an existing file (nothing is created).
+    int OpenForReadWrite();
+    // Creates or truncates the disk file for reading and writing (permission bits 0644 before
+    // the creation mask). A temporary file is created under a new name in the user's private
+    // temporary folder, exclusively and readable by the user alone (0600). A memory stream is
+    // opened as by OpenForReadWrite.
+    int CreateForReadWrite();
+    // For a disk file with a path: opens a new file in the same folder for reading and writing,
+    // which Close puts in place of the file at the path in one step (after writing it through to
+    // the disk), keeping the old file's permission bits. Until then, and whenever a write or the
+    // final steps fail, the old file stays whole: a failed write makes Close drop the new file
+    // and report the failure, and so does destroying the object without Close. −892 when open, −891 when the new file cannot be created or the
+    // object is not a disk file with a path.
+    int CreateForReplace();
+    // Memory stream: drops all bytes. Disk file: releases every mapping, closes the descriptor; a
+    // temporary file is deleted and its path emptied; a replacement is put in place. Nothing
+    // happens when the file is not open. −889 when the system reports an error of the closing
+    // (the file is closed all the same).
+    int Close();
+    // Closes as above (a temporary file's path is emptied) and deletes the disk file at the path,
+    // ignoring a failure to delete; a replacement is dropped and the file at the path left
+    // alone. A memory stream is only closed. Returns the closing's status.
+    int Remove();
+    // 0 when open at all / open for reading / open for reading and writing; otherwise −893.
+    int CheckIsOpened() const;
+    int CheckIsOpenedForRead() const;
+    int CheckIsOpenedForWrite() const;
+
+    // Reads exactly n bytes at the position and advances it; n = 0 succeeds at once. −890 when
+    // fewer bytes can be read (a memory stream then copies nothing and keeps its position).
+    int Read(void* buf, unsigned long long n) const;
+    // Writes exactly n bytes at the position and advances it; n = 0 succeeds at once. A memory
+    // stream grows as needed (−881 beyond 32 bits).
+    int Write(const void* data, unsigned long long n);
+    // The current position; *pos is 0 on failure (−887).
+    int GetPos(unsigned long long* pos) const;
+    int SetPos(unsigned long long pos) const { return Seek(static_cast<long long>(pos), 0); }
+    int Skip(unsigned long long n) const { return Seek(static_cast<long long>(n), 1); }
+    int SkipBack(unsigned long long n) const { return Seek(-static_cast<long long>(n), 1); }
+    // Moves offset from the start (0), the current position (1) or the end (2); −888 when
+    // refused. A memory stream refuses other origins and targets outside 0…size; a disk file
+    // counts other origins from the start and may move past the end.
+    int Seek(long long offset, ZKFileWhence whence) const;
+    // True when position + n is at or past the end; also when the file is not open or its
+    // position or size cannot be read.
+    bool IsEndOfFile(unsigned long long n) const;
+    // Truncates or extends the file (new bytes read as zeros). A memory stream pulls a position
+    // beyond the new size back to it. −886 when refused, −881 beyond 32 bits for a stream.
+    int SetFileSize(unsigned long long size);
+    // Size and creation and modification times (seconds since 1970-01-01 UTC); any pointer may
+    // be null. Memory stream (open or not): its size and zero times. Disk file: of the open file,
+    // or of the file at the path when closed; −885 when they cannot be read.
+    int GetFileInfo(unsigned long long* size, unsigned long long* created,
+                    unsigned long long* modified) const;
+    // A memory stream's bytes without copying (null when it holds none) and its size; valid until
+    // the stream is next written, resized or closed. A disk file gives null, 0 and −885.
+    int GetMemoryStreamDataPtr(const void** data, unsigned long long* size) const;
+    // A memory stream's bytes copied into block; a disk file empties block and gives −885.
+    int GetMemoryStreamDataBlock(ZKMemoryBlock* block) const;
+
+    // Logs the message of a file status code (−881 to −893) naming this file, with the current
+    // errno when withErrno; returns the code. For the code built on files, so that a failure
+    // reads the same wherever it is found.
+    int LogFileError(int code, bool withErrno) const;
+
+    // The file's mapping object, made at first use and owned by the file; it lasts until the file
+    // is closed or destroyed.
+    ZKFileMmap& MemMap() const;
+    // Forward to the mapping object's MapAll, UnmapAll and LastError.
+    const void* MemMapAll(unsigned long long* size) const;
+    void MemUnmapAll() const;
+    int MemMapLastError() const;
+
+protected:
+    void SetFileKind(unsigned int kind) { fKind = kind; }
+
+private:
+    friend class ZKFileMmap;
+
+    // Mode bits beside the byte order and the kind.
+    static constexpr unsigned int kOpenRead = 0x100;
+    static constexpr unsigned int kOpenWrite = 0x200;
+
+    bool IsOpen() const { return (fMode & (kOpenRead | kOpenWrite)) != 0; }
+    // Opens the memory stream with the open bits, or the disk file in the system's mode.
+    int Open(unsigned int openBits, int diskMode);
+    int CreateTemporary();
+    // Closes the descriptor; the temporary file is deleted unless keepFile, a replacement put in
+    // place unless dropReplacement or a write failed (then deleted). False, with errno, when the
+    // system reported an error.
+    bool CloseDisk(bool keepFile, bool dropReplacement);
+    int CheckOpenBits(unsigned int bits) const;
+    // The checks a transfer of n bytes starts with: −893 when closed; for a memory stream the
+    // position it would end at, −881 beyond 32 bits.
+    int StartTransfer(unsigned long long n, uint32_t* streamEnd) const;
+
+    int fDescriptor = -1;
+    ZKFilePath fPath;
+    ZKString fName;
+    unsigned int fMode = kZKFileLittleEndian;
+    mutable uint32_t fStreamPosition = 0;
+    std::vector<unsigned char> fStreamBytes;
+    unsigned int fDocumentVersion = 0;
+    unsigned int fKind = 0;
+    // While a replacement is written: the system paths of the new file and of the file it will
+    // replace, and whether a write failed.
+    std::string fReplacementPath;
+    std::string fReplacedPath;
+    bool fReplacementFailed = false;
+    mutable std::unique_ptr<ZKFileMmap> fMmap;
+};
+
+// The same as the members, as the rest of the system calls them.
+inline int ZKFileRead(const ZKFile& file, void* buf, unsigned long long n) {
+    return file.Read(buf, n);
+}
+inline int ZKFileWrite(ZKFile& file, const void* data, unsigned long long n) {
+    return file.Write(data, n);
+}
+inline int ZKFileSkip(const ZKFile& file, unsigned long long n) {
+    return file.Skip(n);
+}
+inline int ZKFileSkipBack(const ZKFile& file, unsigned long long n) {
+    return file.SkipBack(n);
+}
+
+// Opens the path for reading, loads the whole file into text as it is (no character conversion),
+// removes every NUL byte at its end, closes. −881 for a file above 0xFFFFFFFE bytes.
+int ZKFileLoadContentToString(const ZKFilePath& path, ZKString* text);
+// The same on an open file, from position 0: empties text; −893 unless open for reading.
+int ZKFileLoadContentToString(const ZKFile& file, ZKString* text);
+// Puts a file holding exactly the bytes of text (no NUL added, no conversion) in place of the one
+// at the path, in one step: a failure leaves the old file whole.
+int ZKFileSaveContentOfString(const ZKFilePath& path, const ZKString& text);
+// Writes exactly the bytes of text from position 0 of a file open for reading and writing (−893
+// otherwise); a longer file keeps its size.
+int ZKFileSaveContentOfString(ZKFile& file, const ZKString& text);
+// Empties text and loads the resource of that name from the application bundle's resources
+// folder; any failure, after the file's own log line, is −895 "Can't find resource".
+int ZKFileLoadContentToStringFromResources(const ZKString& name, ZKString* text);

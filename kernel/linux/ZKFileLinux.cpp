@@ -1,0 +1,245 @@
+#include "kernel/linux/ZKFileLinux.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+#include "kernel/linux/ZKLinux.h"
+
+namespace {
+
+std::ptrdiff_t LowSystemRead(int fd, void* buffer, size_t size) {
+    return ::read(fd, buffer, size);
+}
+
+std::ptrdiff_t LowSystemWrite(int fd, const void* data, size_t size) {
+    return ::write(fd, data, size);
+}
+
+// Set without running code, so that it is ready before any static constructor.
+ZKFileLinuxCalls sCalls = {&LowSystemRead, &LowSystemWrite, &ZKLinux::FillRandomBytes};
+
+// Linux moves at most this many bytes per call, whatever is asked.
+constexpr uint64_t kMaxTransfer = 0x7FFFF000;
+
+ZKFileLinuxInfo::Kind LowKind(unsigned int mode) {
+    if (S_ISREG(mode)) return ZKFileLinuxInfo::kFile;
+    if (S_ISDIR(mode)) return ZKFileLinuxInfo::kFolder;
+    return ZKFileLinuxInfo::kOther;
+}
+
+uint64_t LowSeconds(int64_t seconds) {
+    return seconds < 0 ? 0 : static_cast<uint64_t>(seconds);
+}
+
+bool LowStatx(int dirfd, const char* path, int flags, ZKFileLinuxInfo* info) {
+    struct statx st {};
+    if (statx(dirfd, path, flags, STATX_TYPE | STATX_SIZE | STATX_MTIME | STATX_BTIME, &st) != 0) {
+        return false;
+    }
+    info->kind = LowKind(st.stx_mode);
+    info->size = st.stx_size;
+    info->modified = LowSeconds(st.stx_mtime.tv_sec);
+    info->created =
+        (st.stx_mask & STATX_BTIME) != 0 ? LowSeconds(st.stx_btime.tv_sec) : info->modified;
+    return true;
+}
+
+}  // namespace
+
+const ZKFileLinuxCalls ZKFileLinux::kSystemCalls = {&LowSystemRead, &LowSystemWrite,
+                                                    &ZKLinux::FillRandomBytes};
+
+ZKFileLinuxCalls ZKFileLinux::SetCalls(const ZKFileLinuxCalls& calls) {
+    const ZKFileLinuxCalls previous = sCalls;
+    sCalls = calls;
+    return previous;
+}
+
+int ZKFileLinux::Open(const char* path, OpenMode mode) {
+    switch (mode) {
+        case kOpenRead:
+            return ::open(path, O_RDONLY | O_CLOEXEC);
+        case kOpenReadWrite:
+            return ::open(path, O_RDWR | O_CLOEXEC);
+        case kCreateReadWrite:
+            return ::open(path, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    }
+    errno = EINVAL;
+    return -1;
+}
+
+namespace {
+
+// How many names a search for a free one draws before it gives up.
+constexpr int kNameDraws = 100;
+
+std::string LowDrawName(const std::string& folder, const std::string& prefix) {
+    static constexpr char kLetters[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    unsigned char draw[6];
+    sCalls.randomBytes(draw, sizeof draw);
+    std::string name = folder + prefix;
+    for (unsigned char byte : draw) name += kLetters[byte % (sizeof kLetters - 1)];
+    return name;
+}
+
+}  // namespace
+
+bool ZKFileLinux::DrawUnusedName(const std::string& folder, const std::string& prefix,
+                                 std::string* path) {
+    for (int attempt = 0; attempt < kNameDraws; ++attempt) {
+        std::string candidate = LowDrawName(folder, prefix);
+        struct stat st {};
+        if (::lstat(candidate.c_str(), &st) != 0 && errno == ENOENT) {
+            *path = std::move(candidate);
+            return true;
+        }
+    }
+    return false;
+}
+
+int ZKFileLinux::CreateUnique(const std::string& folder, const std::string& prefix,
+                              unsigned int permissions, std::string* path) {
+    for (int attempt = 0; attempt < kNameDraws; ++attempt) {
+        std::string candidate = LowDrawName(folder, prefix);
+        // O_EXCL refuses any existing entry, a symbolic link included, so nothing planted at
+        // the name is ever followed or reused.
+        const int fd = ::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                              static_cast<mode_t>(permissions));
+        if (fd >= 0) {
+            *path = std::move(candidate);
+            return fd;
+        }
+        if (errno != EEXIST) return -1;
+    }
+    return -1;
+}
+
+bool ZKFileLinux::ReadAll(int fd, void* buffer, uint64_t size) {
+    auto* bytes = static_cast<unsigned char*>(buffer);
+    while (size > 0) {
+        const std::ptrdiff_t n = sCalls.read(fd, bytes, std::min(size, kMaxTransfer));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n == 0) errno = 0;
+            return false;
+        }
+        bytes += n;
+        size -= static_cast<uint64_t>(n);
+    }
+    return true;
+}
+
+bool ZKFileLinux::WriteAll(int fd, const void* data, uint64_t size) {
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    while (size > 0) {
+        const std::ptrdiff_t n = sCalls.write(fd, bytes, std::min(size, kMaxTransfer));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            // A write that stores nothing without an error would loop for ever.
+            if (n == 0) errno = ENOSPC;
+            return false;
+        }
+        bytes += n;
+        size -= static_cast<uint64_t>(n);
+    }
+    return true;
+}
+
+bool ZKFileLinux::Seek(int fd, int64_t offset, int whence, uint64_t* position) {
+    const int origin = whence == 1 ? SEEK_CUR : whence == 2 ? SEEK_END : SEEK_SET;
+    const off_t result = ::lseek(fd, static_cast<off_t>(offset), origin);
+    if (result < 0) return false;
+    if (position != nullptr) *position = static_cast<uint64_t>(result);
+    return true;
+}
+
+bool ZKFileLinux::SetSize(int fd, uint64_t size) {
+    if (size > static_cast<uint64_t>(LLONG_MAX)) {
+        errno = EFBIG;
+        return false;
+    }
+    int result;
+    do {
+        result = ::ftruncate(fd, static_cast<off_t>(size));
+    } while (result != 0 && errno == EINTR);
+    return result == 0;
+}
+
+bool ZKFileLinux::GetInfo(int fd, ZKFileLinuxInfo* info) {
+    return LowStatx(fd, "", AT_EMPTY_PATH, info);
+}
+
+bool ZKFileLinux::GetPathInfo(const char* path, ZKFileLinuxInfo* info) {
+    return LowStatx(AT_FDCWD, path, 0, info);
+}
+
+bool ZKFileLinux::GetPermissions(const char* path, unsigned int* permissions) {
+    struct stat st {};
+    if (::stat(path, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    *permissions = st.st_mode & 07777;
+    return true;
+}
+
+bool ZKFileLinux::SetPermissions(int fd, unsigned int permissions) {
+    return ::fchmod(fd, static_cast<mode_t>(permissions)) == 0;
+}
+
+bool ZKFileLinux::Sync(int fd) {
+    int result;
+    do {
+        result = ::fsync(fd);
+    } while (result != 0 && errno == EINTR);
+    return result == 0;
+}
+
+bool ZKFileLinux::Close(int fd) {
+    return ::close(fd) == 0 || errno == EINTR;
+}
+
+bool ZKFileLinux::Rename(const char* from, const char* to) {
+    return ::rename(from, to) == 0;
+}
+
+bool ZKFileLinux::Unlink(const char* path) {
+    return ::unlink(path) == 0;
+}
+
+bool ZKFileLinux::ResolveLinks(const char* path, std::string* resolved) {
+    char* real = ::realpath(path, nullptr);
+    if (real == nullptr) return false;
+    *resolved = real;
+    std::free(real);
+    return true;
+}
+
+bool ZKFileLinux::IsLink(const char* path) {
+    struct stat st {};
+    return ::lstat(path, &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+const void* ZKFileLinux::Map(int fd, uint64_t offset, uint64_t length) {
+    if (offset > static_cast<uint64_t>(LLONG_MAX) || length > SIZE_MAX) {
+        errno = EOVERFLOW;
+        return nullptr;
+    }
+    void* address = ::mmap(nullptr, static_cast<size_t>(length), PROT_READ, MAP_SHARED, fd,
+                           static_cast<off_t>(offset));
+    return address == MAP_FAILED ? nullptr : address;
+}
+
+void ZKFileLinux::Unmap(const void* address, uint64_t length) {
+    ::munmap(const_cast<void*>(address), static_cast<size_t>(length));
+}
+
+uint64_t ZKFileLinux::GetPageSize() {
+    static const uint64_t sPageSize = static_cast<uint64_t>(::sysconf(_SC_PAGESIZE));
+    return sPageSize;
+}

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// The system calls that move bytes and draw names, in one replaceable table, so that tests can
+// put short counts, interruptions and chosen names between the file layer and the system.
+struct ZKFileLinuxCalls {
+    // As the system's read and write: the count moved, 0 at the end, or −1 with errno.
+    std::ptrdiff_t (*read)(int fd, void* buffer, size_t size);
+    std::ptrdiff_t (*write)(int fd, const void* data, size_t size);
+    // Fills the buffer with random bytes; the names of new temporary files are drawn from them.
+    void (*randomBytes)(void* buffer, size_t size);
+};
+
+// What the system says about a file or folder.
+struct ZKFileLinuxInfo {
+    enum Kind { kFile, kFolder, kOther };
+    Kind kind = kOther;
+    uint64_t size = 0;
+    // Seconds since 1970-01-01 UTC (0 for earlier times). The creation time is the birth time
+    // when the file system records one, otherwise the modification time.
+    uint64_t created = 0;
+    uint64_t modified = 0;
+};
+
+// The kernel's layer over Linux file descriptors. Every descriptor is opened close-on-exec.
+// Functions that fail leave errno as the failing system call set it (0 for an end of file).
+class ZKFileLinux {
+public:
+    // The table of the real system calls.
+    static const ZKFileLinuxCalls kSystemCalls;
+    // Installs a table (every entry set) and returns the one it replaces. For tests; not for use
+    // while another thread does file I/O.
+    static ZKFileLinuxCalls SetCalls(const ZKFileLinuxCalls& calls);
+
+    enum OpenMode {
+        kOpenRead,         // an existing file, read-only
+        kOpenReadWrite,    // an existing file, for reading and writing
+        kCreateReadWrite,  // created (permission bits 0644 before the creation mask) or truncated
+    };
+    // A new descriptor, or −1.
+    static int Open(const char* path, OpenMode mode);
+    // Creates a new file named folder + prefix + six drawn letters and digits, exclusively and
+    // never through a symbolic link, with the permission bits (before the creation mask), open
+    // for reading and writing. Names that exist are drawn again (at most 100 times). Returns the
+    // descriptor and its path in *path, or −1.
+    static int CreateUnique(const std::string& folder, const std::string& prefix,
+                            unsigned int permissions, std::string* path);
+    // A name drawn as CreateUnique draws them at which no entry exists at the moment of the call;
+    // nothing is created. False after 100 taken names.
+    static bool DrawUnusedName(const std::string& folder, const std::string& prefix,
+                               std::string* path);
+
+    // Moves exactly size bytes: short counts are continued and interruptions retried. False on
+    // an error or when the file ends first (errno 0 then).
+    static bool ReadAll(int fd, void* buffer, uint64_t size);
+    static bool WriteAll(int fd, const void* data, uint64_t size);
+
+    // whence 0 from the start, 1 from the current position, 2 from the end (other values count
+    // from the start). The new position goes to *position when it is not null.
+    static bool Seek(int fd, int64_t offset, int whence, uint64_t* position);
+    static bool SetSize(int fd, uint64_t size);
+    static bool GetInfo(int fd, ZKFileLinuxInfo* info);
+    // Of the file, folder or other entry that the path names (links followed).
+    static bool GetPathInfo(const char* path, ZKFileLinuxInfo* info);
+    // The permission bits of an existing regular file (links followed); false otherwise.
+    static bool GetPermissions(const char* path, unsigned int* permissions);
+    static bool SetPermissions(int fd, unsigned int permissions);
+    // Writes the file's data through to the disk.
+    static bool Sync(int fd);
+    // Releases the descriptor whatever happens; false when the system reported an error (a write
+    // that failed late). An interruption is not an error: the descriptor is gone either way.
+    static bool Close(int fd);
+    static bool Rename(const char* from, const char* to);
+    static bool Unlink(const char* path);
+    // The real path, links resolved, of an existing file; false otherwise.
+    static bool ResolveLinks(const char* path, std::string* resolved);
+    // True when the path names a symbolic link.
+    static bool IsLink(const char* path);
+
+    // Read-only shared mapping of length bytes at offset; null on failure.
+    static const void* Map(int fd, uint64_t offset, uint64_t length);
+    static void Unmap(const void* address, uint64_t length);
+    static uint64_t GetPageSize();
+};

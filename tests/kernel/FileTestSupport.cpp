@@ -1,0 +1,139 @@
+#include "FileTestSupport.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The root under which every test folder lives; set by the environment below.
+std::string& Root() {
+    static std::string root;
+    return root;
+}
+
+// Gives every folder under path its owner's full permissions back, so that it can be removed.
+void RestorePermissions(const fs::path& path) {
+    std::error_code ec;
+    fs::permissions(path, fs::perms::owner_all, fs::perm_options::add, ec);
+    if (!fs::is_directory(fs::symlink_status(path, ec))) return;
+    for (const auto& entry : fs::directory_iterator(path, ec)) {
+        if (entry.is_directory(ec) && !entry.is_symlink(ec)) RestorePermissions(entry.path());
+    }
+}
+
+class FileTestEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string pattern =
+            std::string(tmp != nullptr && tmp[0] == '/' ? tmp : "/tmp") + "/zk_kernel_tests.XXXXXX";
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        Root() = pattern + "/";
+        // Folders under the root are walked by an unprivileged user in some tests.
+        chmod(pattern.c_str(), 0755);
+        const std::pair<const char*, const char*> folders[] = {
+            {"HOME", "home"},
+            {"XDG_CONFIG_HOME", "config"},
+            {"XDG_DATA_HOME", "data"},
+            {"XDG_CACHE_HOME", "cache"},
+            {"TMPDIR", "tmp"},
+            {"ZONOSCRIBE_APP_DIR", "app"},
+            {"ZONOSCRIBE_USER_DIR", "user"},
+        };
+        for (const auto& [name, folder] : folders) {
+            const std::string path = Root() + folder;
+            fs::create_directories(path);
+            chmod(path.c_str(), 0755);
+            setenv(name, path.c_str(), 1);
+        }
+        fs::create_directories(Root() + "app/Resources");
+        std::ofstream(Root() + "app/Resources/" + kTestResourceName) << kTestResourceText;
+    }
+    void TearDown() override {
+        RestorePermissions(Root());
+        std::error_code ec;
+        fs::remove_all(Root(), ec);
+    }
+};
+
+[[maybe_unused]] ::testing::Environment* const sEnvironment =
+    ::testing::AddGlobalTestEnvironment(new FileTestEnvironment);
+
+}  // namespace
+
+TestFolder::TestFolder() {
+    std::string pattern = Root() + "tmp/test.XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) std::abort();
+    chmod(pattern.c_str(), 0755);
+    fPath = pattern + "/";
+}
+
+TestFolder::~TestFolder() {
+    RestorePermissions(fPath);
+    std::error_code ec;
+    fs::remove_all(fPath, ec);
+}
+
+std::string TestFolder::WriteFile(const std::string& name, const std::string& content) const {
+    const std::string path = fPath + name;
+    fs::create_directories(fs::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << content;
+    return path;
+}
+
+std::string TestFolder::MakeFolder(const std::string& name) const {
+    const std::string path = fPath + name + "/";
+    fs::create_directories(path);
+    return path;
+}
+
+EnvGuard::EnvGuard(std::initializer_list<std::pair<const char*, const char*>> values) {
+    for (const auto& [name, value] : values) {
+        const char* old = std::getenv(name);
+        fSaved.push_back({name, old != nullptr, old != nullptr ? old : ""});
+        if (value != nullptr) {
+            setenv(name, value, 1);
+        } else {
+            unsetenv(name);
+        }
+    }
+}
+
+EnvGuard::~EnvGuard() {
+    for (auto it = fSaved.rbegin(); it != fSaved.rend(); ++it) {
+        if (it->set) {
+            setenv(it->name.c_str(), it->value.c_str(), 1);
+        } else {
+            unsetenv(it->name.c_str());
+        }
+    }
+}
+
+std::string ReadFileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+int PermissionBits(const std::string& path) {
+    struct stat st {};
+    return lstat(path.c_str(), &st) == 0 ? static_cast<int>(st.st_mode & 07777) : -1;
+}
+
+UnprivilegedScope::UnprivilegedScope() : fWasRoot(geteuid() == 0) {
+    // 65534 is the customary unprivileged "nobody".
+    if (fWasRoot) fFailed = seteuid(65534) != 0;
+}
+
+UnprivilegedScope::~UnprivilegedScope() {
+    if (fWasRoot && !fFailed && seteuid(0) != 0) std::abort();
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+// Support for the tests that touch the file system. Before the first test, the program points
+// HOME, the XDG folders, TMPDIR, ZONOSCRIBE_APP_DIR and ZONOSCRIBE_USER_DIR at folders inside one
+// temporary root (removed at the end), so that no test reaches the real home; the application
+// folder there holds "Resources/" with the resource file kTestResourceName.
+
+inline constexpr const char* kTestResourceName = "test-resource.txt";
+inline constexpr const char* kTestResourceText = "resource text";
+
+// A fresh folder under the temporary root, removed with its content (permissions restored
+// first) when the object goes.
+class TestFolder {
+public:
+    TestFolder();
+    ~TestFolder();
+    TestFolder(const TestFolder&) = delete;
+    TestFolder& operator=(const TestFolder&) = delete;
+
+    // The folder's path, ending with "/".
+    const std::string& Path() const { return fPath; }
+    // Path() + name.
+    std::string operator/(const std::string& name) const { return fPath + name; }
+    // Writes a file (folders on the way created) and returns its path.
+    std::string WriteFile(const std::string& name, const std::string& content) const;
+    // Creates a folder (and those on the way) and returns its path with a trailing "/".
+    std::string MakeFolder(const std::string& name) const;
+
+private:
+    std::string fPath;
+};
+
+// Sets environment variables for the life of the object (null unsets), then restores them.
+class EnvGuard {
+public:
+    EnvGuard(std::initializer_list<std::pair<const char*, const char*>> values);
+    ~EnvGuard();
+    EnvGuard(const EnvGuard&) = delete;
+    EnvGuard& operator=(const EnvGuard&) = delete;
+
+private:
+    struct Saved {
+        std::string name;
+        bool set;
+        std::string value;
+    };
+    std::vector<Saved> fSaved;
+};
+
+// Reads a whole file; "" when it cannot be read.
+std::string ReadFileText(const std::string& path);
+// The permission bits of a path (links not followed), or −1.
+int PermissionBits(const std::string& path);
+
+// While it lives, the process checks file permissions as an unprivileged user, so that a folder
+// without permissions really cannot be read even when the tests run as root. Failed() tells
+// whether that could not be arranged.
+class UnprivilegedScope {
+public:
+    UnprivilegedScope();
+    ~UnprivilegedScope();
+    UnprivilegedScope(const UnprivilegedScope&) = delete;
+    UnprivilegedScope& operator=(const UnprivilegedScope&) = delete;
+    bool Failed() const { return fFailed; }
+
+private:
+    bool fWasRoot = false;
+    bool fFailed = false;
+};

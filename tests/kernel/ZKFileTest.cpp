@@ -1,0 +1,861 @@
+#include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "FileTestSupport.h"
+#include "LogCapture.h"
+#include "kernel/files/ZKFile.h"
+#include "kernel/files/ZKFileMmap.h"
+#include "kernel/files/ZKFileUtils.h"
+#include "kernel/linux/ZKFileLinux.h"
+#include "kernel/memory/ZKMemoryBlock.h"
+#include "kernel/system/ZKStatus.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Puts a table of system calls between the file layer and the system for the life of the object.
+class CallsGuard {
+public:
+    explicit CallsGuard(const ZKFileLinuxCalls& calls) : fPrevious(ZKFileLinux::SetCalls(calls)) {}
+    ~CallsGuard() { ZKFileLinux::SetCalls(fPrevious); }
+    CallsGuard(const CallsGuard&) = delete;
+    CallsGuard& operator=(const CallsGuard&) = delete;
+
+private:
+    ZKFileLinuxCalls fPrevious;
+};
+
+std::string ReadAt(const ZKFile& file, unsigned long long pos, unsigned long long n) {
+    std::string bytes(n, '\0');
+    if (file.SetPos(pos) != kZKNoErr || file.Read(bytes.data(), n) != kZKNoErr) return "<failed>";
+    return bytes;
+}
+
+unsigned long long Position(const ZKFile& file) {
+    unsigned long long pos = 999;
+    EXPECT_EQ(file.GetPos(&pos), kZKNoErr);
+    return pos;
+}
+
+unsigned long long Size(const ZKFile& file) {
+    unsigned long long size = 999;
+    EXPECT_EQ(file.GetFileInfo(&size, nullptr, nullptr), kZKNoErr);
+    return size;
+}
+
+enum class Kind { kDisk, kMemory };
+
+void PrintTo(Kind kind, std::ostream* out) {
+    *out << (kind == Kind::kDisk ? "disk" : "memory");
+}
+
+// Every case here holds for disk files and memory streams alike, except where a row says how the
+// two kinds differ.
+class FileKinds : public ::testing::TestWithParam<Kind> {
+protected:
+    bool IsMemory() const { return GetParam() == Kind::kMemory; }
+    // A new file object, created (empty) for reading and writing.
+    std::unique_ptr<ZKFile> Created() {
+        auto file = IsMemory() ? std::make_unique<ZKFile>(kZKFileMemory)
+                               : std::make_unique<ZKFile>(ZKFilePath(fFolder / "f.bin"), 0);
+        EXPECT_EQ(file->CreateForReadWrite(), kZKNoErr);
+        return file;
+    }
+    // Created, holding the bytes, positioned at the start.
+    std::unique_ptr<ZKFile> Holding(const std::string& bytes) {
+        auto file = Created();
+        EXPECT_EQ(file->Write(bytes.data(), bytes.size()), kZKNoErr);
+        EXPECT_EQ(file->SetPos(0), kZKNoErr);
+        return file;
+    }
+
+    TestFolder fFolder;
+    LogCapture fLog;
+};
+
+INSTANTIATE_TEST_SUITE_P(DiskAndMemory, FileKinds, ::testing::Values(Kind::kDisk, Kind::kMemory),
+                         [](const auto& info) {
+                             return info.param == Kind::kDisk ? std::string("Disk")
+                                                              : std::string("Memory");
+                         });
+
+TEST_P(FileKinds, OverwritesInsideAndKeepsTheSize) {
+    auto file = Created();
+    EXPECT_EQ(file->Write("0123456789AB", 12), kZKNoErr);
+    EXPECT_EQ(file->SetPos(4), kZKNoErr);
+    EXPECT_EQ(file->Write("xy", 2), kZKNoErr);
+    EXPECT_EQ(Position(*file), 6u);
+    EXPECT_EQ(Size(*file), 12u);
+    EXPECT_EQ(ReadAt(*file, 0, 12), "0123xy6789AB");
+    EXPECT_EQ(file->Write("", 0), kZKNoErr);
+    EXPECT_EQ(file->Read(nullptr, 0), kZKNoErr);
+}
+
+TEST_P(FileKinds, SeeksFromEveryOrigin) {
+    auto file = Holding("0123456789AB");
+    struct Case {
+        unsigned long long start;
+        long long offset;
+        ZKFileWhence whence;
+        int memoryStatus;
+        unsigned long long memoryPos;  // afterwards
+        int diskStatus;
+        unsigned long long diskPos;
+    };
+    const Case cases[] = {
+        {3, 0, kZKFileSeekEnd, kZKNoErr, 12, kZKNoErr, 12},
+        {3, -4, kZKFileSeekEnd, kZKNoErr, 8, kZKNoErr, 8},
+        {8, 1, kZKFileSeekCurrent, kZKNoErr, 9, kZKNoErr, 9},
+        {9, 2, kZKFileSeekStart, kZKNoErr, 2, kZKNoErr, 2},
+        // Past the end: a memory stream refuses, a disk file may go there.
+        {9, 1, kZKFileSeekEnd, kZKErrFileSetPos, 9, kZKNoErr, 13},
+        {2, 1 << 20, kZKFileSeekCurrent, kZKErrFileSetPos, 2, kZKNoErr, 2 + (1 << 20)},
+        // Before the start: refused by both, the position unchanged.
+        {2, -3, kZKFileSeekCurrent, kZKErrFileSetPos, 2, kZKErrFileSetPos, 2},
+        {2, -(1LL << 62), kZKFileSeekEnd, kZKErrFileSetPos, 2, kZKErrFileSetPos, 2},
+        // An unknown origin: refused by a stream, counted from the start on disk.
+        {2, 5, 7, kZKErrFileSetPos, 2, kZKNoErr, 5},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(file->SetPos(c.start), kZKNoErr);
+        EXPECT_EQ(file->Seek(c.offset, c.whence), IsMemory() ? c.memoryStatus : c.diskStatus)
+            << c.offset << " from " << c.whence;
+        EXPECT_EQ(Position(*file), IsMemory() ? c.memoryPos : c.diskPos)
+            << c.offset << " from " << c.whence;
+    }
+}
+
+TEST_P(FileKinds, TellsTheEndOfTheFile) {
+    auto file = Holding("0123456789");
+    ASSERT_EQ(file->SetPos(6), kZKNoErr);
+    EXPECT_TRUE(file->IsEndOfFile(4));
+    EXPECT_FALSE(file->IsEndOfFile(3));
+    EXPECT_TRUE(file->IsEndOfFile(~0ull));
+    ASSERT_EQ(file->SetPos(10), kZKNoErr);
+    EXPECT_TRUE(file->IsEndOfFile(0));
+    ASSERT_EQ(file->SetPos(5), kZKNoErr);
+    EXPECT_FALSE(file->IsEndOfFile(0));
+    file->Close();
+    EXPECT_TRUE(file->IsEndOfFile(0));
+}
+
+TEST_P(FileKinds, ExtendsWithZerosAndTruncates) {
+    auto file = Created();
+    ASSERT_EQ(file->SetFileSize(8), kZKNoErr);
+    EXPECT_EQ(ReadAt(*file, 0, 8), std::string(8, '\0'));
+    ASSERT_EQ(file->Write("abcd", 4), kZKNoErr);
+    ASSERT_EQ(file->SetFileSize(12), kZKNoErr);
+    ASSERT_EQ(file->SetPos(10), kZKNoErr);
+    ASSERT_EQ(file->SetFileSize(2), kZKNoErr);
+    EXPECT_EQ(Size(*file), 2u);
+    // A stream pulls its position back to the end; a disk file leaves it.
+    EXPECT_EQ(Position(*file), IsMemory() ? 2u : 10u);
+}
+
+TEST_P(FileKinds, ReadsAllOrNothing) {
+    auto file = Holding("0123456789");
+    fLog.Take();
+    char bytes[11];
+    EXPECT_EQ(file->Read(bytes, 11), kZKErrFileRead);
+    const std::vector<std::string> lines = fLog.Take();
+    ASSERT_EQ(lines.size(), 1u);
+    // The end of the file is not a system error: no errno in the line.
+    EXPECT_EQ(lines[0], "# ZKLib Error -890: Can't read in file \"" +
+                            std::string(file->GetNameForMessages()) + "\".\n");
+    if (IsMemory()) {
+        EXPECT_EQ(Position(*file), 0u);
+    }
+    EXPECT_EQ(ReadAt(*file, 0, 10), "0123456789");
+}
+
+TEST_P(FileKinds, RefusesClosedAndDoubleOpenedUse) {
+    auto file = Created();
+    EXPECT_EQ(file->CreateForReadWrite(), kZKErrFileAlreadyOpen);
+    EXPECT_EQ(file->OpenForRead(), kZKErrFileAlreadyOpen);
+    EXPECT_EQ(file->CheckIsOpenedForWrite(), kZKNoErr);
+    EXPECT_EQ(file->Close(), kZKNoErr);
+    EXPECT_EQ(file->Close(), kZKNoErr);
+    fLog.Take();
+    unsigned long long pos = 7;
+    char byte;
+    const int statuses[] = {file->Read(&byte, 1),         file->Write("x", 1),
+                            file->GetPos(&pos),           file->SetPos(0),
+                            file->SetFileSize(1),         file->CheckIsOpened(),
+                            file->CheckIsOpenedForRead(), file->CheckIsOpenedForWrite()};
+    for (int status : statuses) EXPECT_EQ(status, kZKErrFileNotOpen);
+    EXPECT_EQ(pos, 0u);
+    const std::vector<std::string> lines = fLog.Take();
+    ASSERT_EQ(lines.size(), std::size(statuses));
+    EXPECT_EQ(lines[0], "# ZKLib Error -893: The file \"" +
+                            std::string(file->GetNameForMessages()) + "\" is not opened.\n");
+
+    ASSERT_EQ(file->OpenForRead(), kZKNoErr);
+    EXPECT_EQ(file->CheckIsOpenedForRead(), kZKNoErr);
+    EXPECT_EQ(file->CheckIsOpenedForWrite(), kZKErrFileNotOpen);
+}
+
+TEST_P(FileKinds, StartsLittleEndianAndKeepsKnownOrders) {
+    auto file = Created();
+    EXPECT_EQ(file->GetEndianness(), kZKFileLittleEndian);
+    EXPECT_EQ(ZKFile::kEndianHost, kZKFileLittleEndian);
+    file->SetEndianness(3);
+    EXPECT_EQ(file->GetEndianness(), kZKFileLittleEndian);
+    file->SetEndianness(kZKFileBigEndian);
+    EXPECT_EQ(file->GetEndianness(), kZKFileBigEndian);
+    file->SetEndianness(0);
+    EXPECT_EQ(file->GetEndianness(), kZKFileBigEndian);
+    EXPECT_EQ(file->GetDocumentVersion(), 0u);
+    EXPECT_EQ(file->GetFileKind(), 0u);
+    file->SetDocumentVersion(0x00020100);
+    EXPECT_EQ(file->GetDocumentVersion(), 0x00020100u);
+}
+
+TEST_P(FileKinds, LoadsAndSavesWholeContent) {
+    auto file = Holding(std::string("abc\0\0", 5));
+    ZKString text("stale");
+    EXPECT_EQ(ZKFileLoadContentToString(*file, &text), kZKNoErr);
+    EXPECT_EQ(text.str(), "abc");
+    EXPECT_EQ(ZKFileSaveContentOfString(*file, ZKString("XY")), kZKNoErr);
+    // The content goes to the start; a longer file keeps its size.
+    EXPECT_EQ(ReadAt(*file, 0, 5), std::string("XYc\0\0", 5));
+    file->Close();
+    EXPECT_EQ(ZKFileLoadContentToString(*file, &text), kZKErrFileNotOpen);
+    EXPECT_TRUE(text.IsEmpty());
+}
+
+TEST_P(FileKinds, MapsWithinBoundsOnly) {
+    auto file = Holding(std::string(8192, 'm'));
+    const ZKFileMmap& map = file->MemMap();
+    struct Case {
+        unsigned long long offset;
+        unsigned long long length;
+        int status;
+    };
+    const Case cases[] = {
+        {0, 8192, kZKNoErr},
+        {0, 8193, kZKErrMapOutOfBounds},
+        {0, 0, kZKErrMapOutOfBounds},
+        {8192, 1, kZKErrMapOutOfBounds},
+        {~0ull - 4095, 4096, kZKErrMapOutOfBounds},
+        {4096, ~0ull - 2048, kZKErrMapOutOfBounds},
+    };
+    for (const Case& c : cases) {
+        const void* address = map.Map(c.offset, c.length);
+        EXPECT_EQ(map.LastError(), c.status) << c.offset << " " << c.length;
+        EXPECT_EQ(address == nullptr, c.status != kZKNoErr) << c.offset << " " << c.length;
+        if (address != nullptr) {
+            EXPECT_EQ(std::string(static_cast<const char*>(address), c.length),
+                      std::string(c.length, 'm'));
+        }
+    }
+    unsigned long long size = 0;
+    EXPECT_NE(file->MemMapAll(&size), nullptr);
+    EXPECT_EQ(size, 8192u);
+    EXPECT_EQ(file->MemMapLastError(), kZKNoErr);
+}
+
+TEST_P(FileKinds, RefusesToMapAnEmptyFile) {
+    auto file = Created();
+    unsigned long long size = 9;
+    EXPECT_EQ(file->MemMapAll(&size), nullptr);
+    EXPECT_EQ(size, 0u);
+    EXPECT_EQ(file->MemMapLastError(), kZKErrMapOutOfBounds);
+}
+
+TEST_P(FileKinds, UnmapsWhatItListed) {
+    auto file = Holding(std::string(8192, 'u'));
+    ZKFileMmap& map = file->MemMap();
+    const void* first = map.Map(0, 4096);
+    const void* second = map.Map(4096, 4096);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    unsigned int index = 7;
+    EXPECT_TRUE(map.FindItemByAddress(second, &index));
+    EXPECT_EQ(index, 1u);
+    EXPECT_FALSE(map.FindItemByAddress(nullptr, &index));
+    EXPECT_EQ(index, kZKNotFound);
+
+    const char unknown = 0;
+    map.Map(0, 1 << 20);  // fails: a non-zero status that the next call resets
+    map.Unmap(&unknown);
+    EXPECT_EQ(map.LastError(), kZKNoErr);
+    EXPECT_TRUE(map.FindItemByAddress(first, nullptr));
+    map.Unmap(first);
+    EXPECT_FALSE(map.FindItemByAddress(first, nullptr));
+    EXPECT_TRUE(map.FindItemByAddress(second, &index));
+    EXPECT_EQ(index, 0u);
+    file->MemUnmapAll();
+    EXPECT_FALSE(map.FindItemByAddress(second, nullptr));
+}
+
+TEST_P(FileKinds, ClosingEndsTheMappingObject) {
+    auto file = Holding(std::string(4096, 'c'));
+    const void* address = file->MemMapAll(nullptr);
+    ASSERT_NE(address, nullptr);
+    file->Close();
+    EXPECT_FALSE(file->MemMap().FindItemByAddress(address, nullptr));
+}
+
+TEST(File, MemoryStreamReadsTheBytesItWasMadeWith) {
+    const char bytes[] = "0123456789";
+    ZKFile file(bytes, 10);
+    EXPECT_TRUE(file.IsMemoryStream());
+    ASSERT_EQ(file.OpenForRead(), kZKNoErr);
+    char buffer[11] = {};
+    EXPECT_EQ(file.Read(buffer, 10), kZKNoErr);
+    EXPECT_STREQ(buffer, "0123456789");
+    ASSERT_EQ(file.SetPos(0), kZKNoErr);
+    LogCapture log;
+    EXPECT_EQ(file.Read(buffer, 11), kZKErrFileRead);
+    EXPECT_EQ(Position(file), 0u);
+    EXPECT_EQ(
+        log.Take(),
+        (std::vector<std::string>{"# ZKLib Error -890: Can't read in file \"Memory Stream\".\n"}));
+
+    const ZKMemoryBlock block("abc", 3);
+    ZKFile fromBlock(block);
+    ASSERT_EQ(fromBlock.OpenForRead(), kZKNoErr);
+    EXPECT_EQ(ReadAt(fromBlock, 0, 3), "abc");
+}
+
+TEST(File, MemoryStreamKeepsItsBytesUntilClosed) {
+    ZKFile file("abc", 3);
+    ASSERT_EQ(file.CreateForReadWrite(), kZKNoErr);
+    EXPECT_EQ(Size(file), 3u);
+    const void* data = nullptr;
+    unsigned long long size = 0;
+    EXPECT_EQ(file.GetMemoryStreamDataPtr(&data, &size), kZKNoErr);
+    ASSERT_EQ(size, 3u);
+    EXPECT_EQ(std::memcmp(data, "abc", 3), 0);
+    ZKMemoryBlock block;
+    EXPECT_EQ(file.GetMemoryStreamDataBlock(&block), kZKNoErr);
+    EXPECT_TRUE(block.IsEqual(ZKMemoryBlock("abc", 3)));
+    file.Close();
+    EXPECT_EQ(Size(file), 0u);
+    EXPECT_EQ(file.GetMemoryStreamDataPtr(&data, &size), kZKNoErr);
+    EXPECT_EQ(data, nullptr);
+}
+
+TEST(File, EmptyStreamSeeksOnlyWithinItsSize) {
+    ZKFile file(kZKFileMemory);
+    ASSERT_EQ(file.CreateForReadWrite(), kZKNoErr);
+    LogCapture log;
+    EXPECT_EQ(file.Seek(8, kZKFileSeekStart), kZKErrFileSetPos);
+    ASSERT_EQ(file.SetFileSize(8), kZKNoErr);
+    EXPECT_EQ(file.Seek(8, kZKFileSeekStart), kZKNoErr);
+    EXPECT_EQ(ReadAt(file, 0, 8), std::string(8, '\0'));
+}
+
+TEST(File, MemoryStreamStaysWithin32Bits) {
+    ZKFile file(kZKFileMemory);
+    ASSERT_EQ(file.CreateForReadWrite(), kZKNoErr);
+    ASSERT_EQ(file.Write("abcd", 4), kZKNoErr);
+    LogCapture log;
+    char byte = 0;
+    EXPECT_EQ(file.Write(&byte, 1ull << 32), kZKErrDataTooBig);
+    EXPECT_EQ(file.Read(&byte, 0xFFFFFFFFull), kZKErrDataTooBig);
+    EXPECT_EQ(file.SetFileSize(1ull << 32), kZKErrDataTooBig);
+    const std::vector<std::string> lines = log.Take();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0],
+              "# ZKLib Error -881: Data size or position too big in file \"Memory Stream\".\n");
+    EXPECT_EQ(Size(file), 4u);
+}
+
+TEST(File, ConstructorFlagsChooseTheKind) {
+    struct Case {
+        unsigned int preferred;
+        unsigned int flags;
+        bool memory;
+        bool temporary;
+    };
+    const Case cases[] = {
+        {kZKFileMemory, 0, false, false},
+        {kZKFileMemory, kZKFileTemporary, false, true},
+        {kZKFileMemory, kZKFileMemory | kZKFileTemporary, true, false},
+        {kZKFileMemory, kZKFileCache, true, false},
+        {kZKFileTemporary, kZKFileCache | kZKFileMemory, false, true},
+        {kZKFileTemporary, kZKFileMemory, true, false},
+    };
+    for (const Case& c : cases) {
+        ZKFile::SetPreferedModeCache(c.preferred);
+        ZKFile::SetPreferedModeCache(12345);  // ignored
+        const ZKFile file(c.flags);
+        EXPECT_EQ(file.IsMemoryStream(), c.memory) << c.flags;
+        EXPECT_EQ(file.IsTemporary(), c.temporary) << c.flags;
+    }
+    ZKFile::SetPreferedModeCache(kZKFileMemory);
+    const ZKFile onPath(ZKFilePath("/x/y.bin"), kZKFileTemporary | kZKFileMemory);
+    EXPECT_TRUE(onPath.IsTemporary());
+    EXPECT_TRUE(onPath.GetFilePath().IsEmpty());
+    const ZKFile plain(ZKFilePath("/x/y.bin"), kZKFileMemory);
+    EXPECT_FALSE(plain.IsMemoryStream());
+    EXPECT_EQ(plain.GetFileName().str(), "y.bin");
+}
+
+TEST(File, DiskFileReopensWhatItWrote) {
+    TestFolder folder;
+    const ZKFilePath path(folder / "r.bin");
+    {
+        ZKFile file(path, 0);
+        ASSERT_EQ(file.CreateForReadWrite(), kZKNoErr);
+        ASSERT_EQ(file.Write("kept", 4), kZKNoErr);
+        EXPECT_EQ(file.Close(), kZKNoErr);
+    }
+    EXPECT_EQ(PermissionBits(path.c_str()) & 0777 & ~0022, 0644);
+    ZKFile file(path, 0);
+    ASSERT_EQ(file.OpenForReadWrite(), kZKNoErr);
+    EXPECT_EQ(ReadAt(file, 0, 4), "kept");
+    unsigned long long size = 0, created = 0, modified = 0;
+    file.Close();
+    // Closed, the information comes from the path.
+    EXPECT_EQ(file.GetFileInfo(&size, &created, &modified), kZKNoErr);
+    EXPECT_EQ(size, 4u);
+    EXPECT_GT(modified, 0u);
+}
+
+TEST(File, OpeningFailsWithoutAFile) {
+    TestFolder folder;
+    LogCapture log;
+    ZKFile noPath;
+    EXPECT_EQ(noPath.OpenForRead(), kZKErrFileCantOpen);
+    ZKFile missing(ZKFilePath(folder / "missing.bin"), 0);
+    EXPECT_EQ(missing.OpenForReadWrite(), kZKErrFileCantOpen);
+    EXPECT_FALSE(fs::exists(folder / "missing.bin"));
+    unsigned long long size = 9;
+    EXPECT_EQ(missing.GetFileInfo(&size, nullptr, nullptr), kZKErrFileGetSize);
+    EXPECT_EQ(size, 0u);
+    const std::vector<std::string> lines = log.Take();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "# ZKLib Error -891: Can't open file \"\".\n");
+    EXPECT_EQ(lines[1], "# ZKLib Error -891: Can't open file \"" + folder / "missing.bin" +
+                            "\". (errno 2: ENOENT: No such file or directory).\n");
+}
+
+TEST(File, MemoryAccessorsRefuseDiskFiles) {
+    TestFolder folder;
+    ZKFile file(ZKFilePath(folder / "d.bin"), 0);
+    ASSERT_EQ(file.CreateForReadWrite(), kZKNoErr);
+    LogCapture log;
+    const void* data = &file;
+    unsigned long long size = 5;
+    EXPECT_EQ(file.GetMemoryStreamDataPtr(&data, &size), kZKErrFileGetSize);
+    EXPECT_EQ(data, nullptr);
+    EXPECT_EQ(size, 0u);
+    ZKMemoryBlock block("x", 1);
+    EXPECT_EQ(file.GetMemoryStreamDataBlock(&block), kZKErrFileGetSize);
+    EXPECT_TRUE(block.IsEmpty());
+}
+
+TEST(File, RemoveDeletesTheFile) {
+    TestFolder folder;
+    const std::string path = folder.WriteFile("gone.bin", "x");
+    ZKFile file(ZKFilePath(path), 0);
+    ASSERT_EQ(file.OpenForRead(), kZKNoErr);
+    EXPECT_EQ(file.Remove(), kZKNoErr);
+    EXPECT_FALSE(fs::exists(path));
+    EXPECT_EQ(file.CheckIsOpened(), kZKErrFileNotOpen);
+}
+
+// The temporary files of a test land in its own private folder.
+class TemporaryFile : public ::testing::Test {
+protected:
+    TestFolder fFolder;
+    EnvGuard fEnv{{"TMPDIR", fFolder.Path().c_str()}};
+    const std::string fPrivate = fFolder / ("zonoscribe-" + std::to_string(geteuid()) + "/");
+};
+
+TEST_F(TemporaryFile, IsPrivateExclusiveAndGoneAfterClose) {
+    ZKFile file(kZKFileTemporary);
+    EXPECT_TRUE(file.GetFilePath().IsEmpty());
+    ASSERT_EQ(file.CreateForReadWrite(), kZKNoErr);
+    const std::string path = file.GetFilePath().String().str();
+    EXPECT_EQ(path.rfind(fPrivate + "tmp_", 0), 0u) << path;
+    EXPECT_EQ(file.GetFileName(), file.GetFilePath().FileName());
+    EXPECT_EQ(PermissionBits(fPrivate), 0700);
+    EXPECT_EQ(PermissionBits(path), 0600);
+    ASSERT_EQ(file.Write("scratch", 7), kZKNoErr);
+    EXPECT_EQ(ReadAt(file, 0, 7), "scratch");
+    EXPECT_EQ(file.Close(), kZKNoErr);
+    EXPECT_FALSE(fs::exists(path));
+    EXPECT_TRUE(file.GetFilePath().IsEmpty());
+    EXPECT_TRUE(file.GetFileName().IsEmpty());
+
+    ASSERT_EQ(file.CreateForReadWrite(), kZKNoErr);
+    const std::string second = file.GetFilePath().String().str();
+    EXPECT_NE(second, path);
+    EXPECT_EQ(file.Remove(), kZKNoErr);
+    EXPECT_FALSE(fs::exists(second));
+    EXPECT_TRUE(file.GetFilePath().IsEmpty());
+}
+
+// Draws "AAAAAA" first, then "BBBBBB".
+int sDraws = 0;
+void PredictableBytes(void* buffer, size_t size) {
+    std::memset(buffer, sDraws++ == 0 ? 0 : 1, size);
+}
+
+TEST_F(TemporaryFile, DoesNotFollowALinkPlantedAtItsName) {
+    ASSERT_FALSE(ZKFileUtils::GetSystemTemporaryDirPath().IsEmpty());
+    const std::string victim = fFolder.WriteFile("victim.txt", "precious");
+    fs::create_symlink(victim, fPrivate + "tmp_AAAAAA");
+    sDraws = 0;
+    ZKFileLinuxCalls calls = ZKFileLinux::kSystemCalls;
+    calls.randomBytes = &PredictableBytes;
+    CallsGuard guard(calls);
+
+    ZKFile file(kZKFileTemporary);
+    ASSERT_EQ(file.CreateForReadWrite(), kZKNoErr);
+    EXPECT_EQ(file.GetFilePath().String().str(), fPrivate + "tmp_BBBBBB");
+    ASSERT_EQ(file.Write("intruder", 8), kZKNoErr);
+    EXPECT_EQ(file.Close(), kZKNoErr);
+    EXPECT_EQ(ReadFileText(victim), "precious");
+    EXPECT_TRUE(fs::is_symlink(fPrivate + "tmp_AAAAAA"));
+}
+
+TEST_F(TemporaryFile, CacheFilesBecomeTemporaryFilesWhenPreferred) {
+    ZKFile::SetPreferedModeCache(kZKFileTemporary);
+    ZKFile file(kZKFileCache);
+    ZKFile::SetPreferedModeCache(kZKFileMemory);
+    ASSERT_EQ(file.CreateForReadWrite(), kZKNoErr);
+    EXPECT_TRUE(fs::exists(file.GetFilePath().c_str()));
+    EXPECT_EQ(file.GetFilePath().Path().str(), fPrivate);
+}
+
+// Moves at most 3 bytes per call and is interrupted every other call.
+int sChoppyCalls = 0;
+std::ptrdiff_t ChoppyRead(int fd, void* buffer, size_t size) {
+    if (++sChoppyCalls % 2 == 0) {
+        errno = EINTR;
+        return -1;
+    }
+    return ::read(fd, buffer, std::min<size_t>(size, 3));
+}
+std::ptrdiff_t ChoppyWrite(int fd, const void* data, size_t size) {
+    if (++sChoppyCalls % 2 == 0) {
+        errno = EINTR;
+        return -1;
+    }
+    return ::write(fd, data, std::min<size_t>(size, 3));
+}
+
+TEST(File, ShortCountsAndInterruptionsStillMoveEveryByte) {
+    TestFolder folder;
+    std::string content;
+    for (int i = 0; i < 100; ++i) content += static_cast<char>('a' + i % 26);
+    ZKFile file(ZKFilePath(folder / "choppy.bin"), 0);
+    ASSERT_EQ(file.CreateForReadWrite(), kZKNoErr);
+    {
+        ZKFileLinuxCalls calls = ZKFileLinux::kSystemCalls;
+        calls.read = &ChoppyRead;
+        calls.write = &ChoppyWrite;
+        CallsGuard guard(calls);
+        sChoppyCalls = 0;
+        ASSERT_EQ(file.Write(content.data(), content.size()), kZKNoErr);
+        EXPECT_GT(sChoppyCalls, 60);
+        EXPECT_EQ(Position(file), 100u);
+        EXPECT_EQ(ReadAt(file, 0, 100), content);
+        LogCapture log;
+        char byte;
+        EXPECT_EQ(file.Read(&byte, 1), kZKErrFileRead);
+    }
+    EXPECT_EQ(ReadFileText(folder / "choppy.bin"), content);
+}
+
+// Moves everything it is asked without touching memory or the file, recording the sizes asked.
+std::vector<size_t> sAsked;
+std::ptrdiff_t RecordingRead(int, void*, size_t size) {
+    sAsked.push_back(size);
+    return static_cast<std::ptrdiff_t>(size);
+}
+std::ptrdiff_t RecordingWrite(int, const void*, size_t size) {
+    sAsked.push_back(size);
+    return static_cast<std::ptrdiff_t>(size);
+}
+
+TEST(File, TransfersOfMoreThanTwoGigabytesAreSplit) {
+    const size_t total = (5ull << 30) + 7;
+    // Address space only: the pages are never touched.
+    void* buffer = mmap(nullptr, total, PROT_READ | PROT_WRITE,
+                        MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    ASSERT_NE(buffer, MAP_FAILED);
+    ZKFileLinuxCalls calls = ZKFileLinux::kSystemCalls;
+    calls.read = &RecordingRead;
+    calls.write = &RecordingWrite;
+    CallsGuard guard(calls);
+    for (bool reading : {true, false}) {
+        sAsked.clear();
+        EXPECT_TRUE(reading ? ZKFileLinux::ReadAll(-1, buffer, total)
+                            : ZKFileLinux::WriteAll(-1, buffer, total));
+        size_t sum = 0;
+        for (size_t n : sAsked) {
+            EXPECT_LE(n, 0x7FFFF000u);
+            sum += n;
+        }
+        EXPECT_EQ(sum, total);
+        EXPECT_EQ(sAsked.size(), 3u);
+    }
+    munmap(buffer, total);
+}
+
+std::ptrdiff_t FullDiskWrite(int, const void*, size_t) {
+    errno = ENOSPC;
+    return -1;
+}
+
+std::ptrdiff_t SilentWrite(int, const void*, size_t) {
+    return 0;
+}
+
+TEST(File, WriteThatStoresNothingFails) {
+    TestFolder folder;
+    ZKFile file(ZKFilePath(folder / "w.bin"), 0);
+    ASSERT_EQ(file.CreateForReadWrite(), kZKNoErr);
+    ZKFileLinuxCalls calls = ZKFileLinux::kSystemCalls;
+    calls.write = &SilentWrite;
+    CallsGuard guard(calls);
+    LogCapture log;
+    EXPECT_EQ(file.Write("x", 1), kZKErrFileWrite);
+    ASSERT_EQ(log.Take().size(), 1u);
+}
+
+TEST(File, SavingReplacesTheFileInOneStep) {
+    TestFolder folder;
+    const std::string path = folder.WriteFile("prefs.txt", "old content that is longer");
+    chmod(path.c_str(), 0640);
+    EXPECT_EQ(ZKFileSaveContentOfString(ZKFilePath(path), ZKString("new")), kZKNoErr);
+    EXPECT_EQ(ReadFileText(path), "new");
+    EXPECT_EQ(PermissionBits(path), 0640);
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path()), fs::directory_iterator()), 1);
+
+    const std::string fresh = folder / "fresh.txt";
+    EXPECT_EQ(ZKFileSaveContentOfString(ZKFilePath(fresh), ZKString("made")), kZKNoErr);
+    EXPECT_EQ(ReadFileText(fresh), "made");
+    EXPECT_EQ(PermissionBits(fresh) & ~0022, 0644);
+}
+
+TEST(File, FailedSaveLeavesTheOldFileWhole) {
+    TestFolder folder;
+    const std::string path = folder.WriteFile("doc.txt", "the old document");
+    {
+        ZKFileLinuxCalls calls = ZKFileLinux::kSystemCalls;
+        calls.write = &FullDiskWrite;
+        CallsGuard guard(calls);
+        LogCapture log;
+        EXPECT_EQ(ZKFileSaveContentOfString(ZKFilePath(path), ZKString("new text")),
+                  kZKErrFileWrite);
+        const std::vector<std::string> lines = log.Take();
+        ASSERT_EQ(lines.size(), 2u);
+        EXPECT_NE(lines[0].find("ENOSPC"), std::string::npos) << lines[0];
+        EXPECT_EQ(lines[1], "# ZKLib Error -889: The file \"" + path +
+                                "\" was left as it was: writing it failed.\n");
+    }
+    EXPECT_EQ(ReadFileText(path), "the old document");
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path()), fs::directory_iterator()), 1);
+}
+
+TEST(File, SavingThroughALinkKeepsTheLink) {
+    TestFolder folder;
+    const std::string target = folder.WriteFile("real/target.txt", "before");
+    const std::string link = folder / "link.txt";
+    fs::create_symlink(target, link);
+    EXPECT_EQ(ZKFileSaveContentOfString(ZKFilePath(link), ZKString("after")), kZKNoErr);
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(ReadFileText(target), "after");
+}
+
+TEST(File, ReplacementIsRefusedOrDroppedWithoutHarm) {
+    TestFolder folder;
+    LogCapture log;
+    EXPECT_EQ(ZKFileSaveContentOfString(ZKFilePath(folder.MakeFolder("dir")), ZKString("x")),
+              kZKErrFileCantOpen);
+    ZKFile stream(kZKFileMemory);
+    EXPECT_EQ(stream.CreateForReplace(), kZKErrFileCantOpen);
+
+    const std::string path = folder.WriteFile("kept.txt", "kept");
+    ZKFile file(ZKFilePath(path), 0);
+    ASSERT_EQ(file.CreateForReplace(), kZKNoErr);
+    ASSERT_EQ(file.Write("abandoned", 9), kZKNoErr);
+    // Removing a replacement drops the new file and leaves the old one alone.
+    EXPECT_EQ(file.Remove(), kZKNoErr);
+    EXPECT_EQ(ReadFileText(path), "kept");
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path()), fs::directory_iterator()), 2);
+}
+
+TEST(File, ReadOnlyFileIsNotReplaced) {
+    TestFolder folder;
+    const std::string path = folder.WriteFile("locked.txt", "old");
+    chmod(path.c_str(), 0444);
+    // The folder lets anyone put a new file in place; only the file's own mode forbids it.
+    chmod(folder.Path().c_str(), 0777);
+    UnprivilegedScope unprivileged;
+    if (unprivileged.Failed()) GTEST_SKIP() << "cannot drop privileges";
+    LogCapture log;
+    EXPECT_EQ(ZKFileSaveContentOfString(ZKFilePath(path), ZKString("new")), kZKErrFileCantOpen);
+    EXPECT_EQ(ReadFileText(path), "old");
+}
+
+TEST(File, ReplacementWithoutCloseIsDropped) {
+    TestFolder folder;
+    const std::string path = folder.WriteFile("doc.txt", "whole");
+    {
+        ZKFile file(ZKFilePath(path), 0);
+        ASSERT_EQ(file.CreateForReplace(), kZKNoErr);
+        ASSERT_EQ(file.Write("half", 4), kZKNoErr);
+    }
+    EXPECT_EQ(ReadFileText(path), "whole");
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path()), fs::directory_iterator()), 1);
+}
+
+TEST(File, CloseReportsAReplacementThatCannotBePutInPlace) {
+    TestFolder folder;
+    const std::string path = folder.WriteFile("x.txt", "x");
+    ZKFile file(ZKFilePath(path), 0);
+    ASSERT_EQ(file.CreateForReplace(), kZKNoErr);
+    ASSERT_EQ(file.Write("new", 3), kZKNoErr);
+    // Meanwhile a folder with content took the file's place: the rename cannot go over it.
+    fs::remove(path);
+    folder.WriteFile("x.txt/inside", "i");
+    LogCapture log;
+    EXPECT_EQ(file.Close(), kZKErrFileWrite);
+    const std::vector<std::string> lines = log.Take();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("Can't write to file"), std::string::npos) << lines[0];
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path()), fs::directory_iterator()), 1);
+}
+
+TEST(File, LoadsWholeFilesByPath) {
+    TestFolder folder;
+    const std::string path = folder.WriteFile("abc.txt", std::string("abc\0\0", 5));
+    ZKString text;
+    EXPECT_EQ(ZKFileLoadContentToString(ZKFilePath(path), &text), kZKNoErr);
+    EXPECT_EQ(text.str(), "abc");
+    EXPECT_EQ(ZKFileLoadContentToString(ZKFilePath(folder.WriteFile("empty", "")), &text),
+              kZKNoErr);
+    EXPECT_TRUE(text.IsEmpty());
+    LogCapture log;
+    text = "stale";
+    EXPECT_EQ(ZKFileLoadContentToString(ZKFilePath(folder / "none"), &text), kZKErrFileCantOpen);
+    EXPECT_TRUE(text.IsEmpty());
+}
+
+TEST(File, LoadSizesFromTheOpenFileNotThePath) {
+    TestFolder folder;
+    const std::string path = folder.WriteFile("doc.txt", "the opened content");
+    ZKFile file(ZKFilePath(path), 0);
+    ASSERT_EQ(file.OpenForRead(), kZKNoErr);
+    // Another file now has the name; the open one is still what gets read.
+    fs::rename(folder.WriteFile("other.txt", "short"), path);
+    ZKString text;
+    EXPECT_EQ(ZKFileLoadContentToString(file, &text), kZKNoErr);
+    EXPECT_EQ(text.str(), "the opened content");
+}
+
+TEST(File, LoadRefusesFilesTooBigForAString) {
+    TestFolder folder;
+    ZKFile file(ZKFilePath(folder / "huge.bin"), 0);
+    ASSERT_EQ(file.CreateForReadWrite(), kZKNoErr);
+    // Sparse: no disk space is used.
+    ASSERT_EQ(file.SetFileSize(0xFFFFFFFFull), kZKNoErr);
+    LogCapture log;
+    ZKString text;
+    EXPECT_EQ(ZKFileLoadContentToString(file, &text), kZKErrDataTooBig);
+    EXPECT_TRUE(text.IsEmpty());
+    EXPECT_EQ(log.Take().size(), 1u);
+}
+
+TEST(File, LoadsResourcesOfTheBundle) {
+    ZKString text;
+    EXPECT_EQ(ZKFileLoadContentToStringFromResources(kTestResourceName, &text), kZKNoErr);
+    EXPECT_EQ(text.str(), kTestResourceText);
+    LogCapture log;
+    EXPECT_EQ(ZKFileLoadContentToStringFromResources("no-such-resource", &text),
+              kZKErrResourceNotFound);
+    EXPECT_TRUE(text.IsEmpty());
+    const std::vector<std::string> lines = log.Take();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NE(lines[0].find("Error -891"), std::string::npos) << lines[0];
+    EXPECT_EQ(lines[1], "# ZKLib Error -895: Can't find resource \"no-such-resource\".\n");
+}
+
+TEST(FileMmap, DiskMapsOnlyAtPageOffsets) {
+    TestFolder folder;
+    ZKFile file(ZKFilePath(folder.WriteFile("m.bin", std::string(110, 'd'))), 0);
+    ASSERT_EQ(file.OpenForRead(), kZKNoErr);
+    LogCapture log;
+    EXPECT_EQ(file.MemMap().Map(100, 10), nullptr);
+    EXPECT_EQ(file.MemMapLastError(), kZKErrMapBadOffset);
+    EXPECT_EQ(log.Take(),
+              (std::vector<std::string>{"# ZKLib Error -883: Can't mmap on file (bad offset) \"" +
+                                        file.GetFilePath().String().str() + "\".\n"}));
+    EXPECT_EQ(file.MemMap().Map(~0ull - 4095, 10), nullptr);
+    EXPECT_EQ(file.MemMapLastError(), kZKErrMapOutOfBounds);
+    EXPECT_GE(ZKFileMmap::GetSysPageSize(), 4096u);
+    EXPECT_EQ(ZKFileMmap::GetSysPageSize() & (ZKFileMmap::GetSysPageSize() - 1), 0u);
+}
+
+TEST(FileMmap, StreamMapsAnywhereInsideItsBytes) {
+    std::string bytes(200, 's');
+    bytes[100] = 'X';
+    ZKFile file(bytes.data(), 200);
+    ASSERT_EQ(file.OpenForRead(), kZKNoErr);
+    const void* data;
+    unsigned long long size;
+    ASSERT_EQ(file.GetMemoryStreamDataPtr(&data, &size), kZKNoErr);
+    const void* address = file.MemMap().Map(100, 10);
+    EXPECT_EQ(address, static_cast<const char*>(data) + 100);
+    EXPECT_EQ(*static_cast<const char*>(address), 'X');
+    // The same offset again: one entry, with the later length.
+    EXPECT_EQ(file.MemMap().Map(100, 20), address);
+    unsigned int index = 9;
+    EXPECT_TRUE(file.MemMap().FindItemByAddress(address, &index));
+    EXPECT_EQ(index, 0u);
+    EXPECT_NE(file.MemMap().Map(0, 1), nullptr);
+    EXPECT_TRUE(file.MemMap().FindItemByAddress(data, &index));
+    EXPECT_EQ(index, 1u);
+}
+
+TEST(FileMmap, DiskMappingShowsLaterWrites) {
+    TestFolder folder;
+    ZKFile file(ZKFilePath(folder / "live.bin"), 0);
+    ASSERT_EQ(file.CreateForReadWrite(), kZKNoErr);
+    ASSERT_EQ(file.Write(std::string(4096, '0').data(), 4096), kZKNoErr);
+    const auto* mapped = static_cast<const char*>(file.MemMapAll(nullptr));
+    ASSERT_NE(mapped, nullptr);
+    ASSERT_EQ(file.SetPos(10), kZKNoErr);
+    ASSERT_EQ(file.Write("Z", 1), kZKNoErr);
+    EXPECT_EQ(mapped[10], 'Z');
+}
+
+TEST(FileMmap, ClosedDiskFileCannotBeMapped) {
+    TestFolder folder;
+    ZKFile file(ZKFilePath(folder.WriteFile("c.bin", "x")), 0);
+    LogCapture log;
+    EXPECT_EQ(file.MemMapAll(nullptr), nullptr);
+    EXPECT_EQ(file.MemMapLastError(), kZKErrFileNotOpen);
+}
+
+// A file class that marks its files, as the history file does.
+class MarkedFile : public ZKFile {
+public:
+    MarkedFile() : ZKFile(kZKFileMemory) { SetFileKind(0x48495354); }
+};
+
+TEST(File, DerivedClassesMarkTheirFiles) {
+    std::unique_ptr<ZKFile> file = std::make_unique<MarkedFile>();
+    EXPECT_EQ(file->GetFileKind(), 0x48495354u);
+}
+
+}  // namespace
