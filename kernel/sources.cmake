@@ -7,9 +7,11 @@ set(ZK_KERNEL_SOURCES
     containers/ZKArgs.cpp
     files/ZKDirectoryParser.cpp
     files/ZKFile.cpp
+    files/ZKFileChunk.cpp
     files/ZKFileMmap.cpp
     files/ZKFilePath.cpp
     files/ZKFilePathArray.cpp
+    files/ZKFileTyped.cpp
     files/ZKFileUtils.cpp
     linux/ZKFileLinux.cpp
     linux/ZKFileUtilsLinux.cpp

@@ -16,6 +16,8 @@
 // "." of the file name and the short file name the text before it; the components are the folder
 // part split at "/" without the leading empty piece of an absolute path (‘/a/b/c.txt’ has ‘a’ and
 // ‘b’). Operations that can refuse report false and leave the path unchanged.
+class ZKFile;
+
 class ZKFilePath {
 public:
     static constexpr const char* kStrSeparator = "/";
@@ -51,6 +53,11 @@ public:
     void Clear() { fText.Clear(); }
     // Empties the path and releases its storage.
     void Free() { fText.Free(); }
+
+    // File form: the string file form of the text with every "/" stored as the byte 0x01.
+    int ReadFromFile(const ZKFile& file);
+    int WriteToFile(ZKFile& file) const;
+    static int SkipFromFile(const ZKFile& file);
 
     // There are no volumes: always empty and false.
     ZKString Volume() const { return ZKString(); }

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+class ZKFile;
+
 // A run of bytes with value semantics. Copies share the bytes until one of them is changed (copy
 // on write); the shared count is atomic, so blocks that share bytes may be copied, changed and
 // destroyed on different threads. A single block is not safe for concurrent use.
@@ -51,6 +53,13 @@ public:
     void Free();
     // Exchanges the two blocks' contents.
     void Swap(ZKMemoryBlock* other);
+
+    // File form: a 'bina' chunk holding a 32-bit byte count L (file's byte order), the bytes and
+    // zeros up to a multiple of 4. Reading checks the signature (−880), reads the bytes and goes to
+    // the chunk's end; on failure the block is empty. Skipping checks the header and goes past it.
+    int ReadFromFile(const ZKFile& file);
+    int WriteToFile(ZKFile& file) const;
+    static int SkipFromFile(const ZKFile& file);
 
 private:
     struct Storage;

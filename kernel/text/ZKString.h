@@ -8,6 +8,7 @@
 
 #include "kernel/system/ZKPlatformDefs.h"
 
+class ZKFile;
 class ZKString;
 class ZKStringArray;
 
@@ -161,6 +162,14 @@ public:
 
     // Joins the items; a separator goes before an item only when the text so far is not empty.
     static ZKString BuildFromArray(const ZKStringArray& array, ZKStringPiece separator);
+
+    // File form: a 32-bit length (a multiple of 4, in the file's byte order), then the text in
+    // UTF-8 padded with zero bytes. Reading drops the trailing zeros and converts back ("?" for
+    // characters outside Mac Roman; invalid UTF-8 reads as the empty string). A failed read, a
+    // length beyond the bytes left included, clears the string and returns the file's status.
+    int ReadFromFile(const ZKFile& file);
+    int WriteToFile(ZKFile& file) const;
+    static int SkipFromFile(const ZKFile& file);
 
     // Zero-terminated bytes (with any inner 0 bytes).
     const char* c_str() const { return fText.c_str(); }

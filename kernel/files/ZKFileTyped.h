@@ -1,0 +1,149 @@
+#pragma once
+
+#include <cstdint>
+#include <type_traits>
+
+#include "kernel/containers/ZTNumberArray.h"
+#include "kernel/files/ZKFileChunk.h"
+#include "kernel/text/ZKStringEncoding.h"
+
+class ZKFile;
+class ZKFilePath;
+class ZKString;
+struct ZGColor;
+struct ZGInterval;
+struct ZGPoint;
+struct ZGRect;
+struct ZGSize;
+
+// Typed reading and writing of numbers, geometry values, texts and counted arrays through a
+// ZKFile, alike on disk files and memory streams.
+//
+// The byte-order argument `order` of every multi-byte value: 0 the file's own order
+// (little-endian unless ZKFile::SetEndianness changed it), 1 big-endian, 2 little-endian.
+// Every function returns 0 or the negative status of the failing file operation, which has
+// already been logged. A failed read leaves a single value unspecified and an array empty.
+
+// Whether numbers read or written with this order argument are big-endian.
+bool ZKFileIsBigEndianOrder(const ZKFile& file, unsigned int order);
+
+// Blocks of count items of itemSize bytes (0: the size of one N), made of numbers of type N that
+// are converted one by one; count 0 succeeds without touching the file. Reads convert in place
+// after the read; writes convert a copy, never the caller's data.
+template <class N>
+int _NumbersCalibrated_ReadT(const ZKFile& file, void* buffer, unsigned int count,
+                             unsigned int itemSize, unsigned int order);
+template <class N>
+int _NumbersCalibrated_WriteT(ZKFile& file, const void* data, unsigned int count,
+                              unsigned int itemSize, unsigned int order);
+
+// B carries the tag of the number-array type that uses it (0 or 32) and changes nothing.
+template <class N, int B = 0>
+struct ZTNumbersLow {
+    static int SkipFromFile(const ZKFile& file, unsigned int count, unsigned int itemSize);
+    static int ReadFromFile(const ZKFile& file, void* buffer, unsigned int count,
+                            unsigned int itemSize, unsigned int order) {
+        return _NumbersCalibrated_ReadT<N>(file, buffer, count, itemSize, order);
+    }
+    static int WriteToFile(ZKFile& file, const void* data, unsigned int count,
+                           unsigned int itemSize, unsigned int order) {
+        return _NumbersCalibrated_WriteT<N>(file, data, count, itemSize, order);
+    }
+};
+
+// One byte.
+int ZKFileReadSInt8(const ZKFile& file, int8_t* value);
+int ZKFileWriteSInt8(ZKFile& file, int8_t value);
+int ZKFileReadUInt8(const ZKFile& file, uint8_t* value);
+int ZKFileWriteUInt8(ZKFile& file, uint8_t value);
+// One byte: any value but 0 reads as true; writes 1 or 0.
+int ZKFileReadBool(const ZKFile& file, bool* value);
+int ZKFileWriteBool(ZKFile& file, bool value);
+
+int ZKFileReadSInt16(const ZKFile& file, int16_t* value, unsigned int order = 0);
+int ZKFileWriteSInt16(ZKFile& file, int16_t value, unsigned int order = 0);
+int ZKFileReadUInt16(const ZKFile& file, uint16_t* value, unsigned int order = 0);
+int ZKFileWriteUInt16(ZKFile& file, uint16_t value, unsigned int order = 0);
+int ZKFileReadSInt32(const ZKFile& file, int32_t* value, unsigned int order = 0);
+int ZKFileWriteSInt32(ZKFile& file, int32_t value, unsigned int order = 0);
+int ZKFileReadUInt32(const ZKFile& file, uint32_t* value, unsigned int order = 0);
+int ZKFileWriteUInt32(ZKFile& file, uint32_t value, unsigned int order = 0);
+int ZKFileReadSInt64(const ZKFile& file, int64_t* value, unsigned int order = 0);
+int ZKFileWriteSInt64(ZKFile& file, int64_t value, unsigned int order = 0);
+int ZKFileReadUInt64(const ZKFile& file, uint64_t* value, unsigned int order = 0);
+int ZKFileWriteUInt64(ZKFile& file, uint64_t value, unsigned int order = 0);
+// A 32-bit float, read as it is or widened into a double; written narrowed to the nearest float.
+int ZKFileReadFloat32(const ZKFile& file, float* value, unsigned int order = 0);
+int ZKFileReadFloat32(const ZKFile& file, double* value, unsigned int order = 0);
+int ZKFileWriteFloat32(ZKFile& file, double value, unsigned int order = 0);
+int ZKFileReadFloat64(const ZKFile& file, double* value, unsigned int order = 0);
+int ZKFileWriteFloat64(ZKFile& file, double value, unsigned int order = 0);
+
+// Geometry values as consecutive 64-bit floats in their fields' order; a colour as its four bytes
+// R, G, B, A, never converted.
+int ZKFileReadZGCoord(const ZKFile& file, double* value, unsigned int order = 0);
+int ZKFileWriteZGCoord(ZKFile& file, double value, unsigned int order = 0);
+int ZKFileReadZGPoint(const ZKFile& file, ZGPoint* value, unsigned int order = 0);
+int ZKFileWriteZGPoint(ZKFile& file, const ZGPoint& value, unsigned int order = 0);
+int ZKFileReadZGSize(const ZKFile& file, ZGSize* value, unsigned int order = 0);
+int ZKFileWriteZGSize(ZKFile& file, const ZGSize& value, unsigned int order = 0);
+int ZKFileReadZGInterval(const ZKFile& file, ZGInterval* value, unsigned int order = 0);
+int ZKFileWriteZGInterval(ZKFile& file, const ZGInterval& value, unsigned int order = 0);
+int ZKFileReadZGRect(const ZKFile& file, ZGRect* value, unsigned int order = 0);
+int ZKFileWriteZGRect(ZKFile& file, const ZGRect& value, unsigned int order = 0);
+int ZKFileReadZGColor(const ZKFile& file, ZGColor* value);
+int ZKFileWriteZGColor(ZKFile& file, ZGColor value);
+
+// Texts and paths in the string file form (ZKString::WriteToFile).
+int ZKFileReadZKString(const ZKFile& file, ZKString* value);
+int ZKFileWriteZKString(ZKFile& file, const ZKString& value);
+int ZKFileReadZKFilePath(const ZKFile& file, ZKFilePath* value);
+int ZKFileWriteZKFilePath(ZKFile& file, const ZKFilePath& value);
+// UTF-16 code units as a counted array of 16-bit numbers.
+int ZKFileReadZKUniChars(const ZKFile& file, ZKUniStringArray* value, unsigned int order = 0);
+int ZKFileWriteZKUniChars(ZKFile& file, const ZKUniStringArray& value, unsigned int order = 0);
+
+// Moves forward by n bytes (ZKFile::Skip, for the templates here that see ZKFile only declared).
+int ZKFileSkipBytes(const ZKFile& file, unsigned long long n);
+
+// Checks that n bytes remain after the position; −890 (logged) when they do not, so that a count
+// read from a damaged file never sizes an allocation.
+int ZKFileCheckBytesLeft(const ZKFile& file, unsigned long long n);
+
+// Counted arrays: a 32-bit count in the call's order, then the items converted number by number.
+// Reading checks the count against the bytes left before sizing the array; on failure the array
+// is left empty. Skipping reads the count and moves past the items without touching the array.
+template <class T, class N, int B>
+int ZKFileReadNumbersT(const ZKFile& file, ZTNumberArray<T, N, B>* array, unsigned int order = 0) {
+    array->clear();
+    uint32_t count = 0;
+    if (int err = ZKFileReadUInt32(file, &count, order)) return err;
+    if (count == 0) return 0;
+    if (int err = ZKFileCheckBytesLeft(file, static_cast<unsigned long long>(count) * sizeof(T))) {
+        return err;
+    }
+    array->resize(count);
+    const int err = ZTNumbersLow<N, B>::ReadFromFile(file, array->data(), count, sizeof(T), order);
+    if (err != 0) array->clear();
+    return err;
+}
+
+template <class T, class N, int B>
+int ZKFileWriteNumbersT(ZKFile& file, const ZTNumberArray<T, N, B>& array, unsigned int order = 0) {
+    const auto count = static_cast<uint32_t>(array.size());
+    if (int err = ZKFileWriteUInt32(file, count, order)) return err;
+    return ZTNumbersLow<N, B>::WriteToFile(file, array.data(), count, sizeof(T), order);
+}
+
+template <class T, class N, int B>
+int ZKFileSkipNumbersT(const ZKFile& file, const ZTNumberArray<T, N, B>&, unsigned int order = 0) {
+    uint32_t count = 0;
+    if (int err = ZKFileReadUInt32(file, &count, order)) return err;
+    return ZTNumbersLow<N, B>::SkipFromFile(file, count, sizeof(T));
+}
+
+template <class N, int B>
+int ZTNumbersLow<N, B>::SkipFromFile(const ZKFile& file, unsigned int count, unsigned int itemSize) {
+    if (itemSize == 0) itemSize = sizeof(N);
+    return ZKFileSkipBytes(file, static_cast<unsigned long long>(count) * itemSize);
+}
