@@ -25,6 +25,9 @@ set(ZK_KERNEL_SOURCES
     text/ZKStringEncoding.cpp
     text/ZKStringForms.cpp
     text/ZKStringUtils.cpp
+    values/ZKDictionary.cpp
+    values/ZKValue.cpp
+    values/ZKValueArray.cpp
 )
 set(ZK_KERNEL_HOST_ONLY_SOURCES
     containers/ZKCStringCollection.cpp

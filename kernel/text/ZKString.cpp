@@ -7,6 +7,8 @@
 
 #include "kernel/text/ZKStringArray.h"
 
+const ZKString kZKNullString;
+
 namespace {
 
 inline unsigned char LowLower(unsigned char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; }

@@ -185,3 +185,6 @@ private:
 inline ZKStringPiece::ZKStringPiece(const ZKString& text) : fData(text.data()), fSize(text.Length()) {}
 
 ZKString operator+(const ZKString& a, ZKStringPiece b);
+
+// The shared empty string, returned by reference where a lookup finds nothing. Never modified.
+extern const ZKString kZKNullString;

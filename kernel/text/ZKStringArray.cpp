@@ -1,5 +1,7 @@
 #include "kernel/text/ZKStringArray.h"
 
+const ZKStringArray kZKNullStringArray;
+
 void ZKStringArray::AssignWithCStrings(const char* const* list) {
     clear();
     if (list == nullptr) return;

@@ -19,3 +19,7 @@ public:
     void ToLowerCase();
     void ToCapitalized();
 };
+
+// The shared empty string array, returned by reference where a lookup finds nothing. Never
+// modified.
+extern const ZKStringArray kZKNullStringArray;

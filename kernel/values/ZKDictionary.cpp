@@ -1,0 +1,199 @@
+#include "kernel/values/ZKDictionary.h"
+
+#include <array>
+#include <utility>
+
+#include "kernel/system/ZKStatus.h"
+
+const ZKString kZKNullKey;
+const ZKDictionary kZKNullDictionary;
+
+namespace {
+
+// Permissions of a write through a key path.
+constexpr unsigned int kMayCreate = 1;
+constexpr unsigned int kMayReplace = 2;
+
+// The characters of key components: 0-9, A-Z, a-z and "_".
+constexpr std::array<bool, 256> LowMakeAuthorizedChars() {
+    std::array<bool, 256> table{};
+    for (int c = '0'; c <= '9'; ++c) table[c] = true;
+    for (int c = 'A'; c <= 'Z'; ++c) table[c] = true;
+    for (int c = 'a'; c <= 'z'; ++c) table[c] = true;
+    table['_'] = true;
+    return table;
+}
+constexpr std::array<bool, 256> kAuthorizedChars = LowMakeAuthorizedChars();
+
+// The key as the key operations read it: up to its first NUL byte.
+std::string_view LowKeyPath(const ZKString& key) {
+    const std::string_view text = key.view();
+    return text.substr(0, text.find('\0'));
+}
+
+// The number of components of a valid key path, or 0 for an invalid one.
+unsigned int LowAnalyseKey(std::string_view path) {
+    if (path.empty()) return 0;
+    unsigned int count = 1;
+    bool componentEmpty = true;
+    for (const char c : path) {
+        if (c == '.') {
+            if (componentEmpty) return 0;
+            componentEmpty = true;
+            ++count;
+        } else if (kAuthorizedChars[static_cast<unsigned char>(c)]) {
+            componentEmpty = false;
+        } else {
+            return 0;
+        }
+    }
+    return componentEmpty ? 0 : count;
+}
+
+// The component of a valid path that starts at *position; *position moves behind its ".".
+// True when it is the last one.
+bool LowGetNextSubKey(std::string_view path, size_t* position, std::string_view* component) {
+    const size_t dot = path.find('.', *position);
+    *component = path.substr(*position, dot - *position);
+    if (dot == std::string_view::npos) return true;
+    *position = dot + 1;
+    return false;
+}
+
+}  // namespace
+
+int ZKDictionary::LowFindValue(std::string_view path, const ZKValue** value) const {
+    if (LowAnalyseKey(path) == 0) return kZKErrKeyInvalid;
+    const ZKDictionary* dictionary = this;
+    size_t position = 0;
+    for (;;) {
+        std::string_view component;
+        const bool last = LowGetNextSubKey(path, &position, &component);
+        const auto it = dictionary->fEntries.find(component);
+        if (it == dictionary->fEntries.end()) return kZKErrKeyNotFound;
+        if (last) {
+            *value = &it->second;
+            return kZKNoErr;
+        }
+        dictionary = it->second.GetasZKDictionary();
+        if (dictionary == nullptr) return kZKErrKeyInvalid;
+    }
+}
+
+int ZKDictionary::LowSetValue(std::string_view path, ZKValue&& value, unsigned int permissions) {
+    if (LowAnalyseKey(path) == 0) return kZKErrKeyInvalid;
+    // Dictionaries are created only behind the first absent component, where every further one
+    // is absent too: a walk that fails has changed nothing.
+    ZKDictionary* dictionary = this;
+    size_t position = 0;
+    for (;;) {
+        std::string_view component;
+        const bool last = LowGetNextSubKey(path, &position, &component);
+        auto it = dictionary->fEntries.find(component);
+        if (it == dictionary->fEntries.end()) {
+            if ((permissions & kMayCreate) == 0) return kZKErrKeyNotFound;
+            if (last) {
+                dictionary->fEntries.emplace(ZKString(std::string(component)), std::move(value));
+                return kZKNoErr;
+            }
+            it = dictionary->fEntries.emplace(ZKString(std::string(component)), ZKValue()).first;
+            it->second.SetasZKDictionary(ZKDictionary());
+        } else if (last) {
+            if ((permissions & kMayReplace) == 0) return kZKErrKeyExists;
+            it->second = std::move(value);
+            return kZKNoErr;
+        }
+        dictionary = it->second.LowMutableDictionary();
+        if (dictionary == nullptr) {
+            return (permissions & kMayReplace) != 0 ? kZKErrKeyInvalid : kZKErrKeyExists;
+        }
+    }
+}
+
+const ZKValue& ZKDictionary::GetValue(const ZKString& key) const {
+    const ZKValue* value = nullptr;
+    return LowFindValue(LowKeyPath(key), &value) == kZKNoErr ? *value : kZKNullValue;
+}
+
+int ZKDictionary::GetValueCopy(const ZKString& key, ZKValue* out) const {
+    const ZKValue* value = nullptr;
+    const int status = LowFindValue(LowKeyPath(key), &value);
+    if (status != kZKNoErr) {
+        out->Clear();
+        return status;
+    }
+    out->Assign(*value);
+    return kZKNoErr;
+}
+
+bool ZKDictionary::ContainsKey(const ZKString& key) const {
+    const ZKValue* value = nullptr;
+    return LowFindValue(LowKeyPath(key), &value) == kZKNoErr;
+}
+
+int ZKDictionary::AddValue(const ZKString& key, const ZKValue& value) {
+    // The value may lie inside this dictionary: it is copied before anything changes.
+    return LowSetValue(LowKeyPath(key), ZKValue(value), kMayCreate);
+}
+
+int ZKDictionary::SetValue(const ZKString& key, const ZKValue& value) {
+    return LowSetValue(LowKeyPath(key), ZKValue(value), kMayCreate | kMayReplace);
+}
+
+int ZKDictionary::SetValue(const ZKString& key, ZKValue&& value) {
+    return LowSetValue(LowKeyPath(key), std::move(value), kMayCreate | kMayReplace);
+}
+
+int ZKDictionary::ReplaceValue(const ZKString& key, const ZKValue& value) {
+    return LowSetValue(LowKeyPath(key), ZKValue(value), kMayReplace);
+}
+
+int ZKDictionary::RemoveValue(const ZKString& key) {
+    const std::string_view path = LowKeyPath(key);
+    if (LowAnalyseKey(path) == 0) return kZKErrKeyInvalid;
+    ZKDictionary* dictionary = this;
+    size_t position = 0;
+    for (;;) {
+        std::string_view component;
+        const bool last = LowGetNextSubKey(path, &position, &component);
+        const auto it = dictionary->fEntries.find(component);
+        if (it == dictionary->fEntries.end()) return kZKErrKeyNotFound;
+        if (last) {
+            dictionary->fEntries.erase(it);
+            return kZKNoErr;
+        }
+        dictionary = it->second.LowMutableDictionary();
+        if (dictionary == nullptr) return kZKErrKeyInvalid;
+    }
+}
+
+void ZKDictionary::Merge(const ZKDictionary& other, bool otherWins) {
+    // The other dictionary may lie inside this one: its copy is taken before anything changes.
+    Entries copy(other.fEntries);
+    if (otherWins) {
+        // The copy keeps its own entries and takes this dictionary's other keys.
+        copy.merge(fEntries);
+        fEntries.swap(copy);
+    } else {
+        fEntries.merge(copy);
+    }
+}
+
+void ZKDictionary::Assign(const ZKDictionary& other) {
+    if (this == &other) return;
+    Entries copy(other.fEntries);
+    fEntries.swap(copy);
+}
+
+bool ZKDictionary::IsEqual(const ZKDictionary& other) const {
+    if (this == &other) return true;
+    if (fEntries.size() != other.fEntries.size()) return false;
+    for (auto a = fEntries.begin(), b = other.fEntries.begin(); a != fEntries.end(); ++a, ++b) {
+        if (!(a->first == b->first) || !a->second.IsEqual(b->second)) return false;
+    }
+    return true;
+}
+
+ZKString ZKDictionary::GetUniqueSubKey() const {
+    return fEntries.size() == 1 ? fEntries.begin()->first : ZKString();
+}

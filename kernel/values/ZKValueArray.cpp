@@ -1,0 +1,3 @@
+#include "kernel/values/ZKValueArray.h"
+
+const ZKValueArray kZKNullValueArray;
