@@ -36,6 +36,7 @@ set(ZK_KERNEL_HOST_ONLY_SOURCES
     threads/ZKIdlingLoop.cpp
     threads/ZKThread.cpp
     threads/ZKThreadClient.cpp
+    values/ZKDictionaryXml.cpp
 )
 list(TRANSFORM ZK_KERNEL_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
 list(TRANSFORM ZK_KERNEL_HOST_ONLY_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)

@@ -241,6 +241,12 @@ size_t LowUnitCount(const uint16_t* units, unsigned int count) {
 
 }  // namespace
 
+bool ZKDecodeUTF8Character(std::string_view text, size_t* position, char32_t* character) {
+    if (*position >= text.size()) return false;
+    return LowDecodeUTF8(reinterpret_cast<const unsigned char*>(text.data()), text.size(), position,
+                         character);
+}
+
 char32_t ZKMacRomanToUnicode(unsigned char byte) {
     return byte < 0x80 ? byte : kMacRomanHigh[byte - 0x80];
 }

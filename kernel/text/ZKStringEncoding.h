@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "kernel/containers/ZTNumberArray.h"
 
@@ -27,6 +29,11 @@ ZKString ZKStringCopyWithEncoding(const ZKString& string, ZKStringEncoding from,
 // cannot hold; nothing is ever replaced by "?".
 bool ZKStringConvertWithEncodingExact(const ZKString& string, ZKStringEncoding from,
                                       ZKStringEncoding to, ZKString* out);
+
+// Decodes the UTF-8 character at *position and moves *position behind it; false, with
+// *position unchanged, for an invalid sequence (overlong forms, surrogates and values above
+// U+10FFFF included) or a position at or past the end.
+bool ZKDecodeUTF8Character(std::string_view text, size_t* position, char32_t* character);
 
 // Mac Roman byte to its Unicode character, and back ("?" for characters outside Mac Roman;
 // returns false then).

@@ -1,0 +1,616 @@
+// The XML property-list form of dictionaries. TinyXML parses and prints in memory: the file's bytes
+// are read through ZKFile and parsed as text, and the printed document is written through ZKFile.
+#include <tinyxml.h>
+
+#include <array>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "kernel/files/ZKFile.h"
+#include "kernel/memory/ZKMemoryBlock.h"
+#include "kernel/system/ZKLog.h"
+#include "kernel/system/ZKStatus.h"
+#include "kernel/text/ZKStringEncoding.h"
+#include "kernel/text/ZKStringForms.h"
+#include "kernel/values/ZKDictionary.h"
+#include "kernel/values/ZKValueArray.h"
+
+namespace {
+
+constexpr const char* kStr_plist = "plist";
+constexpr const char* kStr_version = "version";
+constexpr const char* kPListVersion = "1.0";
+constexpr const char* kStr_dict = "dict";
+constexpr const char* kStr_key = "key";
+constexpr const char* kStr_array = "array";
+constexpr const char* kStr_string = "string";
+constexpr const char* kStr_integer = "integer";
+constexpr const char* kStr_real = "real";
+constexpr const char* kStr_true = "true";
+constexpr const char* kStr_false = "false";
+constexpr const char* kStr_data = "data";
+
+// How deep the parser may nest elements: the root, the dictionary and kZKValueMaxDepth levels of
+// containers around a value, and one level more, so that the first container too many is refused
+// by the reader, which tells containers from other elements, at its own line.
+constexpr unsigned int kMaxElementDepth = kZKValueMaxDepth + 3;
+
+// ---- Base64 (RFC 4648 alphabet, "=" padding, no line breaks) ----
+
+constexpr char kEncodeBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+// Each alphabet character's 6-bit value; 65 for every other byte, which the decoder skips.
+constexpr std::array<unsigned char, 256> LowMakeDecodeBase64() {
+    std::array<unsigned char, 256> table{};
+    for (auto& entry : table) entry = 65;
+    for (unsigned char i = 0; i < 64; ++i) {
+        table[static_cast<unsigned char>(kEncodeBase64[i])] = i;
+    }
+    return table;
+}
+constexpr std::array<unsigned char, 256> kDecodeBase64 = LowMakeDecodeBase64();
+
+std::string LowEncodeBinaryToBase64(const ZKMemoryBlock& block) {
+    std::string text;
+    const auto* bytes = static_cast<const unsigned char*>(block.Data());
+    const unsigned int size = block.Size();
+    text.reserve((size + 2) / 3 * 4);
+    unsigned int i = 0;
+    for (; i + 3 <= size; i += 3) {
+        const uint32_t group = bytes[i] << 16 | bytes[i + 1] << 8 | bytes[i + 2];
+        for (int shift = 18; shift >= 0; shift -= 6) text += kEncodeBase64[(group >> shift) & 63];
+    }
+    if (size - i == 1) {
+        const uint32_t group = bytes[i] << 16;
+        text += kEncodeBase64[group >> 18];
+        text += kEncodeBase64[(group >> 12) & 63];
+        text += "==";
+    } else if (size - i == 2) {
+        const uint32_t group = bytes[i] << 16 | bytes[i + 1] << 8;
+        text += kEncodeBase64[group >> 18];
+        text += kEncodeBase64[(group >> 12) & 63];
+        text += kEncodeBase64[(group >> 6) & 63];
+        text += '=';
+    }
+    return text;
+}
+
+// Symbols outside the alphabet are skipped; a final group of three symbols gives two bytes, of
+// two one byte, of one none.
+ZKMemoryBlock LowDecodeBinaryFromBase64(std::string_view text) {
+    std::string bytes;
+    bytes.reserve((text.size() + 3) / 4 * 3);
+    uint32_t group = 0;
+    unsigned int symbols = 0;
+    for (const char c : text) {
+        const unsigned char value = kDecodeBase64[static_cast<unsigned char>(c)];
+        if (value == 65) continue;
+        group = group << 6 | value;
+        if (++symbols == 4) {
+            bytes += static_cast<char>(group >> 16);
+            bytes += static_cast<char>(group >> 8);
+            bytes += static_cast<char>(group);
+            group = 0;
+            symbols = 0;
+        }
+    }
+    if (symbols == 3) {
+        bytes += static_cast<char>(group >> 10);
+        bytes += static_cast<char>(group >> 2);
+    } else if (symbols == 2) {
+        bytes += static_cast<char>(group >> 4);
+    }
+    return ZKMemoryBlock(bytes.data(), static_cast<unsigned int>(bytes.size()));
+}
+
+// ---- Checks of the text before it is parsed ----
+
+// The 1-based line of a byte of the text.
+int LowLineOf(std::string_view text, size_t position) {
+    size_t line = 1;
+    for (size_t i = 0; i < position && i < text.size(); ++i) line += text[i] == '\n' ? 1 : 0;
+    return static_cast<int>(line);
+}
+
+// Line ends as the parser's own file loading leaves them: CR LF and CR become LF. The text ends
+// at its first NUL byte, as the parser reads it.
+std::string LowNormalizeText(std::string_view raw) {
+    raw = raw.substr(0, raw.find('\0'));
+    std::string text;
+    text.reserve(raw.size());
+    for (size_t i = 0; i < raw.size(); ++i) {
+        if (raw[i] == '\r') {
+            text += '\n';
+            if (i + 1 < raw.size() && raw[i + 1] == '\n') ++i;
+        } else {
+            text += raw[i];
+        }
+    }
+    return text;
+}
+
+// The text must be well-formed UTF-8 without U+FFFE, U+FFFF and, except as the first character,
+// U+FEFF. The parser steps over a multi-byte character by its lead byte alone and skips those
+// three characters as white space in some of its states: with them, what it reads could differ
+// from what the depth scan below reads, and a malformed character could carry it past the end of
+// the text. *position: the first byte that is refused.
+bool LowIsParsableUTF8(std::string_view text, size_t* position) {
+    size_t i = 0;
+    while (i < text.size()) {
+        const size_t start = i;
+        char32_t c;
+        if (!ZKDecodeUTF8Character(text, &i, &c) || c == 0xFFFE || c == 0xFFFF ||
+            (c == 0xFEFF && start != 0)) {
+            *position = start;
+            return false;
+        }
+    }
+    return true;
+}
+
+// Walks the text as the parser tokenises it (elements, end tags, attributes with their quotes,
+// the XML declaration, comments, CDATA sections and other markup) and keeps its element depth,
+// so that a document nested deeper than the parser's recursion may safely go is refused before
+// it is parsed. Where the parser would stop on an error the walk stops too; what the parser never
+// reaches does not matter. The text has been checked by LowIsParsableUTF8.
+class XmlDepthScan {
+public:
+    explicit XmlDepthScan(std::string_view text) : fText(text) {}
+
+    // False with the position of the start tag that goes beyond maxDepth.
+    bool IsWithin(unsigned int maxDepth, size_t* position) {
+        if (Starts("\xEF\xBB\xBF")) fPos = 3;
+        unsigned int depth = 0;
+        for (;;) {
+            SkipWhiteSpace();
+            if (AtEnd()) return true;
+            if (fText[fPos] != '<') {
+                // Outside the elements the parser stops at text; inside, text runs to the next
+                // "<".
+                if (depth == 0 || !SkipPast("<", 0)) return true;
+                --fPos;
+                continue;
+            }
+            if (depth > 0 && Starts("</")) {
+                if (!SkipPast(">", 2)) return true;
+                --depth;
+            } else if (StartsNoCase("<?xml")) {
+                if (!SkipDeclaration()) return true;
+            } else if (Starts("<!--")) {
+                if (!SkipPast("-->", 4)) return true;
+            } else if (Starts("<![CDATA[")) {
+                if (!SkipPast("]]>", 9)) return true;
+            } else if (fPos + 1 < fText.size() && IsNameStart(fText[fPos + 1])) {
+                const size_t tagStart = fPos;
+                bool empty = false;
+                if (!SkipStartTag(&empty)) return true;
+                if (!empty && ++depth > maxDepth) {
+                    *position = tagStart;
+                    return false;
+                }
+            } else if (!SkipPast(">", 1)) {
+                return true;
+            }
+        }
+    }
+
+private:
+    static bool IsWhiteSpace(char c) {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+    }
+    static bool IsAsciiAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+    static bool IsNameStart(char c) {
+        return IsAsciiAlpha(c) || c == '_' || static_cast<unsigned char>(c) >= 127;
+    }
+    static bool IsNameChar(char c) {
+        return IsNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.' || c == ':';
+    }
+
+    bool AtEnd() const { return fPos >= fText.size(); }
+    bool Starts(std::string_view s) const { return fText.substr(fPos).starts_with(s); }
+    bool StartsNoCase(std::string_view s) const {
+        if (fText.size() - fPos < s.size()) return false;
+        for (size_t i = 0; i < s.size(); ++i) {
+            char c = fText[fPos + i];
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+            if (c != s[i]) return false;
+        }
+        return true;
+    }
+    void SkipWhiteSpace() {
+        while (!AtEnd() && IsWhiteSpace(fText[fPos])) ++fPos;
+    }
+    void SkipName() {
+        while (!AtEnd() && IsNameChar(fText[fPos])) ++fPos;
+    }
+    // Moves behind the first s found from fPos + offset; false when there is none.
+    bool SkipPast(std::string_view s, size_t offset) {
+        const size_t found = fText.find(s, fPos + offset);
+        if (found == std::string_view::npos) return false;
+        fPos = found + s.size();
+        return true;
+    }
+
+    // name = "value", name = 'value' or name = value; false where the parser fails.
+    bool SkipAttribute() {
+        if (AtEnd() || !IsNameStart(fText[fPos])) return false;
+        SkipName();
+        SkipWhiteSpace();
+        if (AtEnd() || fText[fPos] != '=') return false;
+        ++fPos;
+        SkipWhiteSpace();
+        if (AtEnd()) return false;
+        const char quote = fText[fPos];
+        if (quote == '"' || quote == '\'') {
+            return SkipPast(std::string_view(&quote, 1), 1) && !AtEnd();
+        }
+        while (!AtEnd() && !IsWhiteSpace(fText[fPos]) && fText[fPos] != '/' && fText[fPos] != '>') {
+            if (fText[fPos] == '"' || fText[fPos] == '\'') return false;
+            ++fPos;
+        }
+        return true;
+    }
+
+    // From "<" to behind the tag's ">"; *empty for a "/>" tag.
+    bool SkipStartTag(bool* empty) {
+        ++fPos;
+        SkipName();
+        for (;;) {
+            SkipWhiteSpace();
+            if (AtEnd()) return false;
+            if (fText[fPos] == '/') {
+                if (!Starts("/>")) return false;
+                fPos += 2;
+                *empty = true;
+                return true;
+            }
+            if (fText[fPos] == '>') {
+                ++fPos;
+                return true;
+            }
+            if (!SkipAttribute()) return false;
+        }
+    }
+
+    // From "<?xml": the parser reads its version, encoding and standalone attributes and steps
+    // over anything else up to the first ">" outside them.
+    bool SkipDeclaration() {
+        fPos += 5;
+        while (!AtEnd()) {
+            if (fText[fPos] == '>') {
+                ++fPos;
+                return true;
+            }
+            SkipWhiteSpace();
+            if (StartsNoCase("version") || StartsNoCase("encoding") || StartsNoCase("standalone")) {
+                if (!SkipAttribute()) return false;
+            } else {
+                while (!AtEnd() && fText[fPos] != '>' && !IsWhiteSpace(fText[fPos])) ++fPos;
+            }
+        }
+        return false;
+    }
+
+    std::string_view fText;
+    size_t fPos = 0;
+};
+
+// ---- Reading ----
+
+// The reading of one document: where it failed.
+struct XmlReader {
+    int line = 0;
+
+    int Fail(int code, int atLine) {
+        line = atLine;
+        return code;
+    }
+    int BadStructure(int atLine) {
+        line = atLine;
+        return ZKLogError(kZKErrXmlBadStructure, "Bad structure in Xml-file at line %d", atLine);
+    }
+
+    int ReadDictionary(const TiXmlElement* element, ZKDictionary* dictionary, unsigned int depth);
+    int ReadArray(const TiXmlElement* element, ZKValueArray* array, unsigned int depth);
+    int ReadValue(const TiXmlElement* element, ZKValue* value, unsigned int depth);
+};
+
+// The element's text: its first child's, or the empty text.
+const char* LowElementText(const TiXmlElement* element) {
+    const char* text = element->GetText();
+    return text != nullptr ? text : "";
+}
+
+// Whether the element's first child node is an element (otherwise the container is empty).
+bool LowHasContent(const TiXmlElement* element) {
+    const TiXmlNode* first = element->FirstChild();
+    return first != nullptr && first->ToElement() != nullptr;
+}
+
+int XmlReader::ReadDictionary(const TiXmlElement* element, ZKDictionary* dictionary,
+                              unsigned int depth) {
+    dictionary->Clear();
+    if (depth > kZKValueMaxDepth) return BadStructure(element->Row());
+    if (!LowHasContent(element)) return kZKNoErr;
+    for (const TiXmlElement* key = element->FirstChildElement(); key != nullptr;) {
+        const char* keyText = LowElementText(key);
+        if (key->ValueStr() != kStr_key || *keyText == '\0') return BadStructure(key->Row());
+        const TiXmlElement* valueElement = key->NextSiblingElement();
+        if (valueElement == nullptr) return BadStructure(key->Row());
+        ZKValue value;
+        if (const int err = ReadValue(valueElement, &value, depth)) return err;
+        if (const int err = dictionary->SetValue(ZKString(keyText), std::move(value))) {
+            return Fail(err, key->Row());
+        }
+        key = valueElement->NextSiblingElement();
+    }
+    return kZKNoErr;
+}
+
+int XmlReader::ReadArray(const TiXmlElement* element, ZKValueArray* array, unsigned int depth) {
+    array->clear();
+    if (depth > kZKValueMaxDepth) return BadStructure(element->Row());
+    if (!LowHasContent(element)) return kZKNoErr;
+    for (const TiXmlElement* child = element->FirstChildElement(); child != nullptr;
+         child = child->NextSiblingElement()) {
+        ZKValue value;
+        if (const int err = ReadValue(child, &value, depth)) return err;
+        array->push_back(std::move(value));
+    }
+    return kZKNoErr;
+}
+
+// depth: the number of containers around the value.
+int XmlReader::ReadValue(const TiXmlElement* element, ZKValue* value, unsigned int depth) {
+    const std::string& name = element->ValueStr();
+    const char* text = LowElementText(element);
+    if (name == kStr_false || name == kStr_true) {
+        value->SetasBool(name == kStr_true);
+    } else if (name == kStr_integer) {
+        long long integer;
+        if (!strGetasSInt64(text, &integer, 0)) return BadStructure(element->Row());
+        value->SetasInteger(integer);
+    } else if (name == kStr_real) {
+        double real;
+        if (!strGetasFloat64(text, &real, 0.0)) return BadStructure(element->Row());
+        value->SetasFloat(real);
+    } else if (name == kStr_string) {
+        value->SetasZKString(
+            ZKStringCopyWithEncoding(text, kZKStringEncodingUTF8, kZKStringEncodingMacRoman));
+    } else if (name == kStr_array) {
+        ZKValueArray array;
+        if (const int err = ReadArray(element, &array, depth + 1)) return err;
+        value->SetasZKValueArray(std::move(array));
+    } else if (name == kStr_dict) {
+        ZKDictionary dictionary;
+        if (const int err = ReadDictionary(element, &dictionary, depth + 1)) return err;
+        value->SetasZKDictionary(std::move(dictionary));
+    } else if (name == kStr_data) {
+        value->SetasBinary(LowDecodeBinaryFromBase64(text));
+    } else if (name == kStr_key) {
+        return BadStructure(element->Row());
+    } else {
+        line = element->Row();
+        return ZKLogError(kZKErrXmlUnknownElement, "Unknown type <%s> in Xml-file at line %d",
+                          name.c_str(), line);
+    }
+    return kZKNoErr;
+}
+
+// Byte order of unsigned bytes, a prefix first.
+bool LowVersionIsAccepted(const char* version) {
+    return std::string_view(version).compare(kPListVersion) <= 0;
+}
+
+// Reads the document in raw into dictionary; fileName names the file in messages.
+int LowLoadXmlText(std::string_view raw, const char* fileName, bool plist, ZKDictionary* dictionary,
+                   XmlReader* reader) {
+    const std::string text = LowNormalizeText(raw);
+    size_t refused = 0;
+    if (!LowIsParsableUTF8(text, &refused)) {
+        reader->line = LowLineOf(text, refused);
+        return ZKLogError(kZKErrXmlCantRead, "Can't read the Xml-file \"%s\" (error at line %d)",
+                          fileName, reader->line);
+    }
+    if (!XmlDepthScan(text).IsWithin(kMaxElementDepth, &refused)) {
+        return reader->BadStructure(LowLineOf(text, refused));
+    }
+    TiXmlDocument document;
+    document.Parse(text.c_str(), nullptr, TIXML_ENCODING_UNKNOWN);
+    if (document.Error()) {
+        reader->line = document.ErrorRow();
+        return ZKLogError(kZKErrXmlCantRead, "Can't read the Xml-file \"%s\" (error at line %d)",
+                          fileName, reader->line);
+    }
+    const TiXmlElement* element = document.FirstChildElement();
+    if (plist) {
+        if (element == nullptr) return reader->BadStructure(0);
+        if (element->ValueStr() != kStr_plist) return reader->BadStructure(element->Row());
+        const char* version = element->Attribute(kStr_version);
+        if (version == nullptr) version = "";
+        if (!LowVersionIsAccepted(version)) {
+            reader->line = element->Row();
+            return ZKLogError(kZKErrXmlBadVersion, "Bad version (%s) in Xml-file at line %d",
+                              version, reader->line);
+        }
+        element = element->FirstChildElement();
+    }
+    if (element == nullptr) return reader->BadStructure(0);
+    if (element->ValueStr() != kStr_dict) return reader->BadStructure(element->Row());
+    return reader->ReadDictionary(element, dictionary, 1);
+}
+
+// ---- Writing ----
+
+int LowWriteValueElement(const ZKValue& value, TiXmlElement* parent);
+
+// A text child; a text holding "&#x" goes in a CDATA section, because the printer would pass
+// such a sequence through unescaped as a character reference.
+void LowAppendText(TiXmlElement* element, const std::string& text) {
+    auto node = std::make_unique<TiXmlText>(text);
+    if (text.find("&#x") != std::string::npos && text.find("]]>") == std::string::npos) {
+        node->SetCDATA(true);
+    }
+    element->LinkEndChild(node.release());
+}
+
+TiXmlElement* LowAppendElement(TiXmlElement* parent, const char* name) {
+    return parent->LinkEndChild(new TiXmlElement(name))->ToElement();
+}
+
+int LowWriteDictionaryElements(const ZKDictionary& dictionary, TiXmlElement* element) {
+    for (const auto& [key, value] : dictionary) {
+        LowAppendText(LowAppendElement(element, kStr_key), key.str());
+        if (const int err = LowWriteValueElement(value, element)) return err;
+    }
+    return kZKNoErr;
+}
+
+int LowWriteValueElement(const ZKValue& value, TiXmlElement* parent) {
+    switch (value.Type()) {
+        case kZKValueTypeBool: {
+            bool b = false;
+            value.GetasBool(&b, false);
+            LowAppendElement(parent, b ? kStr_true : kStr_false);
+            return kZKNoErr;
+        }
+        case kZKValueTypeInteger: {
+            long long integer = 0;
+            value.GetasInteger(&integer, false);
+            char text[32];
+            LowAppendText(LowAppendElement(parent, kStr_integer), strSetasSInt64(text, integer));
+            return kZKNoErr;
+        }
+        case kZKValueTypeFloat: {
+            double real = 0.0;
+            value.GetasFloat(&real, false);
+            char text[400];  // "%lf" of the largest double takes 316 bytes
+            LowAppendText(LowAppendElement(parent, kStr_real), strSetasFloat64(text, real, -1));
+            return kZKNoErr;
+        }
+        case kZKValueTypeString:
+            LowAppendText(LowAppendElement(parent, kStr_string),
+                          ZKStringCopyWithEncoding(*value.GetasZKString(),
+                                                   kZKStringEncodingMacRoman, kZKStringEncodingUTF8)
+                              .str());
+            return kZKNoErr;
+        case kZKValueTypeArray: {
+            TiXmlElement* element = LowAppendElement(parent, kStr_array);
+            for (const ZKValue& item : *value.GetasZKValueArray()) {
+                if (const int err = LowWriteValueElement(item, element)) return err;
+            }
+            return kZKNoErr;
+        }
+        case kZKValueTypeDictionary:
+            return LowWriteDictionaryElements(*value.GetasZKDictionary(),
+                                              LowAppendElement(parent, kStr_dict));
+        case kZKValueTypeBinary:
+            LowAppendText(LowAppendElement(parent, kStr_data),
+                          LowEncodeBinaryToBase64(*value.GetasBinary()));
+            return kZKNoErr;
+        default: {
+            char type[32];
+            std::snprintf(type, sizeof(type), "enum %d", static_cast<int>(value.Type()));
+            return ZKLogError(kZKErrXmlUnknownElement, "Unknown type <%s> in Xml-file at line %d",
+                              type, -1);
+        }
+    }
+}
+
+// The whole printed document; nothing when a value cannot be written.
+int LowPrintXml(const ZKDictionary& dictionary, bool plist, std::string* text) {
+    TiXmlDocument document;
+    TiXmlElement* root;
+    if (plist) {
+        document.LinkEndChild(new TiXmlDeclaration(kPListVersion, "UTF-8", ""));
+        root = document.LinkEndChild(new TiXmlElement(kStr_plist))->ToElement();
+        root->SetAttribute(kStr_version, kPListVersion);
+        root = LowAppendElement(root, kStr_dict);
+    } else {
+        root = document.LinkEndChild(new TiXmlElement(kStr_dict))->ToElement();
+    }
+    if (const int err = LowWriteDictionaryElements(dictionary, root)) return err;
+    TiXmlPrinter printer;
+    printer.SetIndent("    ");
+    printer.SetLineBreak("\n");
+    document.Accept(&printer);
+    *text = printer.Str();
+    return kZKNoErr;
+}
+
+int LowCantWrite(const char* fileName) {
+    return ZKLogError(kZKErrXmlCantWrite, "Can't write the Xml-file \"%s\"", fileName);
+}
+
+}  // namespace
+
+int ZKDictionary::LoadFromXmlFile(const ZKFilePath& path, bool plist, int* errorLine) {
+    ZKFile file(path, 0);
+    if (const int err = file.OpenForRead()) {
+        Clear();
+        return err;
+    }
+    const int status = LoadFromOpenedXmlFile(file, plist, errorLine);
+    file.Close();
+    return status;
+}
+
+int ZKDictionary::LoadFromOpenedXmlFile(const ZKFile& file, bool plist, int* errorLine) {
+    Clear();
+    if (const int err = file.CheckIsOpenedForRead()) return err;
+    if (const int err = file.SetPos(0)) return err;
+    XmlReader reader;
+    ZKString text;
+    int status = ZKFileLoadContentToString(file, &text);
+    if (status != kZKNoErr) {
+        status = ZKLogError(kZKErrXmlCantRead, "Can't read the Xml-file \"%s\" (error at line %d)",
+                            file.GetFilePath().c_str(), 0);
+    } else {
+        status = LowLoadXmlText(text.view(), file.GetFilePath().c_str(), plist, this, &reader);
+    }
+    if (status != kZKNoErr) Clear();
+    if (errorLine != nullptr) *errorLine = reader.line;
+    return status;
+}
+
+int ZKDictionary::LoadFromXmlString(const ZKString& text, bool plist, int* errorLine) {
+    Clear();
+    XmlReader reader;
+    const int status = LowLoadXmlText(text.view(), "", plist, this, &reader);
+    if (status != kZKNoErr) Clear();
+    if (errorLine != nullptr) *errorLine = reader.line;
+    return status;
+}
+
+int ZKDictionary::SaveToXmlFile(const ZKFilePath& path, bool plist) const {
+    std::string text;
+    if (const int err = LowPrintXml(*this, plist, &text)) return err;
+    ZKFile file(path, 0);
+    if (const int err = file.CreateForReplace()) return err;
+    const int written = file.Write(text.data(), text.size());
+    const int closed = file.Close();
+    if (written != kZKNoErr || closed != kZKNoErr) return LowCantWrite(path.c_str());
+    return kZKNoErr;
+}
+
+int ZKDictionary::SaveToOpenedXmlFile(ZKFile& file, bool plist) const {
+    if (const int err = file.CheckIsOpenedForWrite()) return err;
+    if (const int err = file.SetPos(0)) return err;
+    std::string text;
+    if (const int err = LowPrintXml(*this, plist, &text)) return err;
+    if (file.Write(text.data(), text.size()) != kZKNoErr) {
+        return LowCantWrite(file.GetFilePath().c_str());
+    }
+    return kZKNoErr;
+}
+
+int ZKDictionary::SaveToXmlString(ZKString* text, bool plist) const {
+    text->Clear();
+    std::string printed;
+    if (const int err = LowPrintXml(*this, plist, &printed)) return err;
+    *text = ZKString(std::move(printed));
+    return kZKNoErr;
+}
