@@ -4,7 +4,6 @@
 
 #include <array>
 #include <cstdio>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -447,14 +446,9 @@ int LowLoadXmlText(std::string_view raw, const char* fileName, bool plist, ZKDic
 
 int LowWriteValueElement(const ZKValue& value, TiXmlElement* parent);
 
-// A text child; a text holding "&#x" goes in a CDATA section, because the printer would pass
-// such a sequence through unescaped as a character reference.
+// A text child; the printer escapes the XML special characters.
 void LowAppendText(TiXmlElement* element, const std::string& text) {
-    auto node = std::make_unique<TiXmlText>(text);
-    if (text.find("&#x") != std::string::npos && text.find("]]>") == std::string::npos) {
-        node->SetCDATA(true);
-    }
-    element->LinkEndChild(node.release());
+    element->LinkEndChild(new TiXmlText(text));
 }
 
 TiXmlElement* LowAppendElement(TiXmlElement* parent, const char* name) {

@@ -414,15 +414,13 @@ TEST(ZKDictionaryXml, TextsReadTheParserWay) {
 }
 
 TEST(ZKDictionaryXml, TextsThatLookLikeCharacterReferencesRoundTrip) {
-    const ZKString texts[] = {"a &#x41; b", "&#x", "x&#xZZ;", "&#x41;]]>"};
+    const ZKString texts[] = {"a &#x41; b", "&#x", "x&#xZZ;", "&#x41;]]>", "&amp;#x41;", "&&#x;"};
     for (const ZKString& text : texts) {
         ZKDictionary d;
         d.SetValue("s", Text(text));
         ZKDictionary back;
         ASSERT_EQ(back.LoadFromXmlString(ZKString(Save(d)), true, nullptr), kZKNoErr) << text.str();
-        if (text.str().find("]]>") == std::string::npos) {
-            EXPECT_TRUE(back.IsEqual(d)) << text.str();
-        }
+        EXPECT_TRUE(back.IsEqual(d)) << text.str();
     }
 }
 
