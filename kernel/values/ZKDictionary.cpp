@@ -3,6 +3,9 @@
 #include <array>
 #include <utility>
 
+#include "kernel/files/ZKFile.h"
+#include "kernel/files/ZKFileChunk.h"
+#include "kernel/files/ZKFileTyped.h"
 #include "kernel/system/ZKStatus.h"
 
 const ZKString kZKNullKey;
@@ -196,4 +199,65 @@ bool ZKDictionary::IsEqual(const ZKDictionary& other) const {
 
 ZKString ZKDictionary::GetUniqueSubKey() const {
     return fEntries.size() == 1 ? fEntries.begin()->first : ZKString();
+}
+
+int ZKDictionary::ReadFromFile(const ZKFile& file) {
+    return ReadFromFileAtDepth(file, 1);
+}
+
+int ZKDictionary::ReadFromFileAtDepth(const ZKFile& file, unsigned int depth) {
+    Clear();
+    if (depth > kZKValueMaxDepth) return ZKValue::LowRefuseDepth(file);
+    ZKFileChunk chunk;
+    chunk.signature = kZKValueTypeDictionary;
+    int status = ZKFileCheckChunkHeader(file, &chunk);
+    uint32_t count = 0;
+    if (status == kZKNoErr) status = ZKFileReadUInt32(file, &count);
+    // The count is not trusted for reserving room: each pair read must be in the file.
+    for (uint32_t i = 0; status == kZKNoErr && i < count; ++i) {
+        ZKString key;
+        ZKValue value;
+        status = key.ReadFromFile(file);
+        if (status == kZKNoErr) status = value.ReadFromFileAtDepth(file, depth);
+        if (status == kZKNoErr) fEntries.insert_or_assign(std::move(key), std::move(value));
+    }
+    if (status != kZKNoErr) Clear();
+    return status;
+}
+
+int ZKDictionary::WriteToFile(ZKFile& file) const {
+    ZKFileChunk chunk;
+    chunk.signature = kZKValueTypeDictionary;
+    int status = ZKFileWriteChunkHeader(file, chunk);
+    if (status == kZKNoErr) status = ZKFileWriteUInt32(file, Count());
+    for (auto it = fEntries.begin(); status == kZKNoErr && it != fEntries.end(); ++it) {
+        status = it->first.WriteToFile(file);
+        if (status == kZKNoErr) status = it->second.WriteToFile(file);
+    }
+    return status == kZKNoErr ? ZKFileWriteChunkComplete(file, chunk) : status;
+}
+
+int ZKDictionary::SkipFromFile(const ZKFile& file) {
+    ZKFileChunk chunk;
+    chunk.signature = kZKValueTypeDictionary;
+    const int status = ZKFileCheckChunkHeader(file, &chunk);
+    return status == kZKNoErr ? ZKFileGotoChunkEnd(file, chunk) : status;
+}
+
+int ZKDictionary::LoadFromBinFile(const ZKFilePath& path) {
+    Clear();
+    ZKFile file(path, 0);
+    if (const int err = file.OpenForRead()) return err;
+    const int status = ReadFromFile(file);
+    file.Close();
+    return status;
+}
+
+int ZKDictionary::SaveToBinFile(const ZKFilePath& path) const {
+    ZKFile file(path, 0);
+    if (const int err = file.CreateForReplace()) return err;
+    const int status = WriteToFile(file);
+    // A failed write makes the closing drop the new file and keep the old one.
+    const int closed = file.Close();
+    return status != kZKNoErr ? status : closed;
 }

@@ -4,7 +4,12 @@
 #include <limits>
 #include <utility>
 
+#include "kernel/files/ZKFile.h"
+#include "kernel/files/ZKFileChunk.h"
+#include "kernel/files/ZKFileTyped.h"
 #include "kernel/memory/ZKMemoryBlock.h"
+#include "kernel/system/ZKLog.h"
+#include "kernel/system/ZKStatus.h"
 #include "kernel/text/ZKString.h"
 #include "kernel/text/ZKStringForms.h"
 #include "kernel/values/ZKDictionary.h"
@@ -309,4 +314,116 @@ const ZKMemoryBlock* ZKValue::GetasBinary() const {
 ZKDictionary* ZKValue::LowMutableDictionary() {
     auto* held = std::get_if<std::unique_ptr<ZKDictionary>>(&fPayload);
     return held != nullptr ? held->get() : nullptr;
+}
+
+int ZKValue::LowRefuseDepth(const ZKFile& file) {
+    unsigned long long position = 0;
+    file.GetPos(&position);
+    return ZKLogError(kZKErrFileRead,
+                      "In file \"%s\" at pos %llu, values nested deeper than %u levels",
+                      file.GetFilePath().c_str(), position, kZKValueMaxDepth);
+}
+
+int ZKValue::ReadFromFile(const ZKFile& file) {
+    return ReadFromFileAtDepth(file, 0);
+}
+
+int ZKValue::ReadFromFileAtDepth(const ZKFile& file, unsigned int depth) {
+    Clear();
+    ZKFileChunk chunk;
+    int status = ZKFileReadChunkHeader(file, &chunk);
+    if (status != kZKNoErr) return status;
+    switch (chunk.signature) {
+        case kZKValueTypeBool: {
+            uint32_t b = 0;
+            status = ZKFileReadUInt32(file, &b);
+            if (status == kZKNoErr) SetasBool(b != 0);
+            break;
+        }
+        case kZKValueTypeInteger: {
+            int64_t integer = 0;
+            status = ZKFileReadSInt64(file, &integer);
+            if (status == kZKNoErr) SetasInteger(integer);
+            break;
+        }
+        case kZKValueTypeFloat: {
+            double real = 0.0;
+            status = ZKFileReadFloat64(file, &real);
+            if (status == kZKNoErr) SetasFloat(real);
+            break;
+        }
+        case kZKValueTypeString: {
+            // The chunk's size field is the string form's own length field.
+            ZKString text;
+            status = ZKFileSkipBack(file, 4);
+            if (status == kZKNoErr) status = text.ReadFromFile(file);
+            if (status == kZKNoErr) SetasZKString(std::move(text));
+            break;
+        }
+        case kZKValueTypeArray: {
+            ZKValueArray array;
+            status = ZKFileGotoChunkBegin(file, chunk);
+            if (status == kZKNoErr) status = array.ReadFromFileAtDepth(file, depth + 1);
+            if (status == kZKNoErr) SetasZKValueArray(std::move(array));
+            break;
+        }
+        case kZKValueTypeDictionary: {
+            ZKDictionary dictionary;
+            status = ZKFileGotoChunkBegin(file, chunk);
+            if (status == kZKNoErr) status = dictionary.ReadFromFileAtDepth(file, depth + 1);
+            if (status == kZKNoErr) SetasZKDictionary(std::move(dictionary));
+            break;
+        }
+        case kZKValueTypeBinary: {
+            ZKMemoryBlock block;
+            status = ZKFileGotoChunkBegin(file, chunk);
+            if (status == kZKNoErr) status = block.ReadFromFile(file);
+            if (status == kZKNoErr) SetasBinary(std::move(block));
+            break;
+        }
+        default:
+            // A type this reader does not know (or the empty value) is skipped.
+            status = ZKFileGotoChunkEnd(file, chunk);
+            break;
+    }
+    if (status != kZKNoErr) Clear();
+    return status;
+}
+
+int ZKValue::WriteToFile(ZKFile& file) const {
+    const ZKValueType type = Type();
+    switch (type) {
+        case kZKValueTypeBool: {
+            int status = ZKFileWriteSignat32(file, type);
+            if (status == kZKNoErr) status = ZKFileWriteUInt32(file, 4);
+            if (status == kZKNoErr) status = ZKFileWriteUInt32(file, std::get<bool>(fPayload));
+            return status;
+        }
+        case kZKValueTypeInteger: {
+            int status = ZKFileWriteSignat32(file, type);
+            if (status == kZKNoErr) status = ZKFileWriteUInt32(file, 8);
+            if (status == kZKNoErr) status = ZKFileWriteSInt64(file, std::get<long long>(fPayload));
+            return status;
+        }
+        case kZKValueTypeFloat: {
+            int status = ZKFileWriteSignat32(file, type);
+            if (status == kZKNoErr) status = ZKFileWriteUInt32(file, 8);
+            if (status == kZKNoErr) status = ZKFileWriteFloat64(file, std::get<double>(fPayload));
+            return status;
+        }
+        case kZKValueTypeString: {
+            const int status = ZKFileWriteSignat32(file, type);
+            return status == kZKNoErr ? GetasZKString()->WriteToFile(file) : status;
+        }
+        case kZKValueTypeArray:
+            return GetasZKValueArray()->WriteToFile(file);
+        case kZKValueTypeDictionary:
+            return GetasZKDictionary()->WriteToFile(file);
+        case kZKValueTypeBinary:
+            return GetasBinary()->WriteToFile(file);
+        default: {
+            const int status = ZKFileWriteSignat32(file, kZKValueTypeNull);
+            return status == kZKNoErr ? ZKFileWriteUInt32(file, 0) : status;
+        }
+    }
 }

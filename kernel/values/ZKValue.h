@@ -119,6 +119,8 @@ private:
 
     // depth: the number of arrays and dictionaries that hold this value.
     int ReadFromFileAtDepth(const ZKFile& file, unsigned int depth);
+    // Logs and returns the refusal (−890) of containers nested deeper than kZKValueMaxDepth.
+    static int LowRefuseDepth(const ZKFile& file);
     // The held dictionary for the key-path writes, or null when the value holds none.
     ZKDictionary* LowMutableDictionary();
 

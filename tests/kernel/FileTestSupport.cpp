@@ -1,7 +1,10 @@
 #include "FileTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -127,6 +130,29 @@ std::string ReadFileText(const std::string& path) {
 int PermissionBits(const std::string& path) {
     struct stat st {};
     return lstat(path.c_str(), &st) == 0 ? static_cast<int>(st.st_mode & 07777) : -1;
+}
+
+bool RunWithFileSizeLimit(unsigned long long limit, const std::function<bool()>& body) {
+    const pid_t child = fork();
+    if (child < 0) return false;
+    if (child == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit limits{limit, limit};
+        const bool limited = setrlimit(RLIMIT_FSIZE, &limits) == 0;
+        _exit(limited && body() ? 0 : 1);
+    }
+    int status = 0;
+    return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+int CountFolderEntries(const std::string& folder) {
+    int count = 0;
+    std::error_code ec;
+    for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator();
+         it.increment(ec)) {
+        ++count;
+    }
+    return count;
 }
 
 UnprivilegedScope::UnprivilegedScope() : fWasRoot(geteuid() == 0) {

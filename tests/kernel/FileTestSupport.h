@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -55,6 +56,11 @@ private:
 std::string ReadFileText(const std::string& path);
 // The permission bits of a path (links not followed), or −1.
 int PermissionBits(const std::string& path);
+// Runs body in a child process whose files may not grow beyond limit bytes (SIGXFSZ ignored), so
+// that its writes beyond the limit really fail; true when body returned true there.
+bool RunWithFileSizeLimit(unsigned long long limit, const std::function<bool()>& body);
+// The number of entries in a folder.
+int CountFolderEntries(const std::string& folder);
 
 // While it lives, the process checks file permissions as an unprivileged user, so that a folder
 // without permissions really cannot be read even when the tests run as root. Failed() tells

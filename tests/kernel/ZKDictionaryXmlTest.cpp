@@ -1,15 +1,11 @@
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "FileTestSupport.h"
 #include "LogCapture.h"
+#include "ValueItems.h"
 #include "kernel/files/ZKFile.h"
 #include "kernel/memory/ZKMemoryBlock.h"
 #include "kernel/system/ZKStatus.h"
@@ -17,32 +13,6 @@
 #include "kernel/values/ZKValueArray.h"
 
 namespace {
-
-ZKValue Integer(long long i) {
-    ZKValue v;
-    v.SetasInteger(i);
-    return v;
-}
-ZKValue Real(double r) {
-    ZKValue v;
-    v.SetasFloat(r);
-    return v;
-}
-ZKValue Text(const ZKString& s) {
-    ZKValue v;
-    v.SetasZKString(s);
-    return v;
-}
-ZKValue Bool(bool b) {
-    ZKValue v;
-    v.SetasBool(b);
-    return v;
-}
-ZKValue Binary(const std::string& bytes) {
-    ZKValue v;
-    v.SetasBinary(ZKMemoryBlock(bytes.data(), static_cast<unsigned int>(bytes.size())));
-    return v;
-}
 
 // A property list whose dictionary holds the given lines.
 std::string PList(const std::string& body, const char* version = "1.0") {
@@ -56,42 +26,10 @@ std::string Save(const ZKDictionary& d, bool plist = true) {
     return text.str();
 }
 
-// A dictionary holding every value type, nested.
-ZKDictionary EveryType() {
-    ZKDictionary d;
-    d.SetValue("Bool", Bool(true));
-    d.SetValue("False", Bool(false));
-    d.SetValue("Integer", Integer(-1234567890123LL));
-    d.SetValue("Real", Real(-0.5));
-    d.SetValue("Text", Text("caf\x8E <&> \"quoted\" 'single'"));
-    d.SetValue("Empty_text", Text(""));
-    d.SetValue("Bytes", Binary(std::string("\x00\x01\xFF\x80z", 5)));
-    d.SetValue("No_bytes", Binary(""));
-    ZKValueArray array;
-    array.push_back(Integer(1));
-    array.push_back(Text("two"));
-    ZKValueArray inner;
-    inner.push_back(Real(3.25));
-    ZKValue innerValue;
-    innerValue.SetasZKValueArray(inner);
-    array.push_back(innerValue);
-    ZKValue arrayValue;
-    arrayValue.SetasZKValueArray(array);
-    d.SetValue("Player.Array", arrayValue);
-    d.SetValue("Player.Deep.Deeper.Value", Integer(7));
-    ZKValue emptyDictionary;
-    emptyDictionary.SetasZKDictionary(ZKDictionary());
-    d.SetValue("Player.Empty", emptyDictionary);
-    ZKValue emptyArray;
-    emptyArray.SetasZKValueArray(ZKValueArray());
-    d.SetValue("Empty_array", emptyArray);
-    return d;
-}
-
 TEST(ZKDictionaryXml, SavesTheNineLinesOfTheExampleAndLoadsThemBack) {
     ZKDictionary d;
-    d.SetValue("Width", Real(12.5));
-    d.SetValue("Visible", Bool(true));
+    d.SetValue("Width", RealValue(12.5));
+    d.SetValue("Visible", BoolValue(true));
     const std::string expected =
         "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n"
         "<plist version=\"1.0\">\n"
@@ -113,7 +51,7 @@ TEST(ZKDictionaryXml, SavesTheNineLinesOfTheExampleAndLoadsThemBack) {
 TEST(ZKDictionaryXml, BareFormHasTheDictionaryAsRoot) {
     ZKDictionary d;
     EXPECT_EQ(Save(d, false), "<dict />\n");
-    d.SetValue("a", Integer(1));
+    d.SetValue("a", IntegerValue(1));
     EXPECT_EQ(Save(d, false), "<dict>\n    <key>a</key>\n    <integer>1</integer>\n</dict>\n");
     ZKDictionary back;
     EXPECT_EQ(back.LoadFromXmlString(ZKString(Save(d, false)), false, nullptr), kZKNoErr);
@@ -123,7 +61,7 @@ TEST(ZKDictionaryXml, BareFormHasTheDictionaryAsRoot) {
 }
 
 TEST(ZKDictionaryXml, EveryValueTypeRoundTrips) {
-    const ZKDictionary d = EveryType();
+    const ZKDictionary d = DictionaryOfEveryType();
     const std::string text = Save(d);
     EXPECT_NE(text.find("<string>caf\xC3\xA9 &lt;&amp;&gt; &quot;quoted&quot; &apos;single&apos;"
                         "</string>"),
@@ -140,11 +78,11 @@ TEST(ZKDictionaryXml, EveryValueTypeRoundTrips) {
 TEST(ZKDictionaryXml, SavesToAFileAndLoadsItBack) {
     TestFolder folder;
     const ZKFilePath path(folder / "prefs.plist");
-    const ZKDictionary d = EveryType();
+    const ZKDictionary d = DictionaryOfEveryType();
     ASSERT_EQ(d.SaveToXmlFile(path, true), kZKNoErr);
     EXPECT_EQ(ReadFileText(folder / "prefs.plist"), Save(d));
     ZKDictionary back;
-    back.SetValue("stale", Integer(1));
+    back.SetValue("stale", IntegerValue(1));
     int line = -1;
     ASSERT_EQ(back.LoadFromXmlFile(path, true, &line), kZKNoErr);
     EXPECT_EQ(line, 0);
@@ -155,7 +93,7 @@ TEST(ZKDictionaryXml, AMissingFileReturnsTheOpenStatusAndLeavesTheLineAlone) {
     TestFolder folder;
     LogCapture log;
     ZKDictionary d;
-    d.SetValue("a", Integer(1));
+    d.SetValue("a", IntegerValue(1));
     int line = 42;
     EXPECT_EQ(d.LoadFromXmlFile(ZKFilePath(folder / "missing.plist"), true, &line),
               kZKErrFileCantOpen);
@@ -180,7 +118,7 @@ TEST(ZKDictionaryXml, VersionsUpToOnePointZeroAreAccepted) {
             << c.version;
         if (c.status == kZKNoErr) {
             EXPECT_EQ(line, 0);
-            EXPECT_TRUE(d.GetValue("a").IsEqual(Bool(true)));
+            EXPECT_TRUE(d.GetValue("a").IsEqual(BoolValue(true)));
         } else {
             EXPECT_EQ(line, 2) << c.version;
             EXPECT_EQ(log.Take(), std::vector<std::string>{"# ZKLib Error -868: Bad version (" +
@@ -227,7 +165,7 @@ TEST(ZKDictionaryXml, BadStructuresAreRefusedAtTheirLine) {
     for (const Case& c : cases) {
         LogCapture log;
         ZKDictionary d;
-        d.SetValue("old", Integer(1));
+        d.SetValue("old", IntegerValue(1));
         int line = -1;
         EXPECT_EQ(d.LoadFromXmlString(ZKString(c.text), true, &line), kZKErrXmlBadStructure)
             << c.name;
@@ -275,7 +213,7 @@ TEST(ZKDictionaryXml, AByteOrderMarkIsAccepted) {
     EXPECT_EQ(
         d.LoadFromXmlString(ZKString("\xEF\xBB\xBF" + PList("<key>a</key><true/>")), true, nullptr),
         kZKNoErr);
-    EXPECT_TRUE(d.GetValue("a").IsEqual(Bool(true)));
+    EXPECT_TRUE(d.GetValue("a").IsEqual(BoolValue(true)));
 }
 
 TEST(ZKDictionaryXml, CommentsAreSkipped) {
@@ -288,7 +226,7 @@ TEST(ZKDictionaryXml, CommentsAreSkipped) {
                   ZKString(PList("<key>a</key>\n<!-- between -->\n<integer>4</integer>\n")), true,
                   nullptr),
               kZKNoErr);
-    EXPECT_TRUE(d.GetValue("a").IsEqual(Integer(4)));
+    EXPECT_TRUE(d.GetValue("a").IsEqual(IntegerValue(4)));
 }
 
 TEST(ZKDictionaryXml, DottedKeysNestAndInvalidKeysFailWithoutALogLine) {
@@ -296,7 +234,7 @@ TEST(ZKDictionaryXml, DottedKeysNestAndInvalidKeysFailWithoutALogLine) {
     EXPECT_EQ(
         d.LoadFromXmlString(ZKString(PList("<key>a.b</key><integer>1</integer>\n")), true, nullptr),
         kZKNoErr);
-    EXPECT_TRUE(d.GetValue("a.b").IsEqual(Integer(1)));
+    EXPECT_TRUE(d.GetValue("a.b").IsEqual(IntegerValue(1)));
     EXPECT_EQ(d.GetValue("a").Type(), kZKValueTypeDictionary);
 
     LogCapture log;
@@ -343,13 +281,13 @@ TEST(ZKDictionaryXml, RealsAreWrittenWithSixDecimals) {
     };
     for (const Case& c : cases) {
         ZKDictionary d;
-        d.SetValue("r", Real(c.value));
+        d.SetValue("r", RealValue(c.value));
         const std::string text = Save(d);
         EXPECT_NE(text.find(std::string("<real>") + c.text + "</real>"), std::string::npos)
             << c.text;
         ZKDictionary back;
         ASSERT_EQ(back.LoadFromXmlString(ZKString(text), true, nullptr), kZKNoErr);
-        EXPECT_TRUE(back.GetValue("r").IsEqual(Real(c.readBack))) << c.text;
+        EXPECT_TRUE(back.GetValue("r").IsEqual(RealValue(c.readBack))) << c.text;
     }
 }
 
@@ -363,7 +301,7 @@ TEST(ZKDictionaryXml, Base64IsWrittenPaddedAndReadLeniently) {
     };
     for (const Write& w : writes) {
         ZKDictionary d;
-        d.SetValue("d", Binary(w.bytes));
+        d.SetValue("d", BinaryValue(w.bytes));
         EXPECT_NE(Save(d).find(std::string("<data>") + w.text + "</data>"), std::string::npos)
             << w.text;
     }
@@ -387,7 +325,7 @@ TEST(ZKDictionaryXml, Base64IsWrittenPaddedAndReadLeniently) {
                       nullptr),
                   kZKNoErr)
             << r.text;
-        EXPECT_TRUE(d.GetValue("d").IsEqual(Binary(r.bytes))) << r.text;
+        EXPECT_TRUE(d.GetValue("d").IsEqual(BinaryValue(r.bytes))) << r.text;
     }
 }
 
@@ -409,7 +347,7 @@ TEST(ZKDictionaryXml, TextsReadTheParserWay) {
                                       nullptr),
                   kZKNoErr)
             << c.xml;
-        EXPECT_TRUE(d.GetValue("s").IsEqual(Text(c.text))) << c.xml;
+        EXPECT_TRUE(d.GetValue("s").IsEqual(TextValue(c.text))) << c.xml;
     }
 }
 
@@ -417,7 +355,7 @@ TEST(ZKDictionaryXml, TextsThatLookLikeCharacterReferencesRoundTrip) {
     const ZKString texts[] = {"a &#x41; b", "&#x", "x&#xZZ;", "&#x41;]]>", "&amp;#x41;", "&&#x;"};
     for (const ZKString& text : texts) {
         ZKDictionary d;
-        d.SetValue("s", Text(text));
+        d.SetValue("s", TextValue(text));
         ZKDictionary back;
         ASSERT_EQ(back.LoadFromXmlString(ZKString(Save(d)), true, nullptr), kZKNoErr) << text.str();
         EXPECT_TRUE(back.IsEqual(d)) << text.str();
@@ -431,9 +369,9 @@ TEST(ZKDictionaryXml, IntegersReadALeadingNumber) {
                                                  "</integer><key>b</key><false>x</false>")),
                                   true, nullptr),
               kZKNoErr);
-    EXPECT_TRUE(d.GetValue("i").IsEqual(Integer(12)));
-    EXPECT_TRUE(d.GetValue("j").IsEqual(Integer(-9223372036854775807LL - 1)));
-    EXPECT_TRUE(d.GetValue("b").IsEqual(Bool(false)));
+    EXPECT_TRUE(d.GetValue("i").IsEqual(IntegerValue(12)));
+    EXPECT_TRUE(d.GetValue("j").IsEqual(IntegerValue(-9223372036854775807LL - 1)));
+    EXPECT_TRUE(d.GetValue("b").IsEqual(BoolValue(false)));
 }
 
 // Containers nested n deep in the dictionary of a property list.
@@ -450,7 +388,7 @@ TEST(ZKDictionaryXml, NestingIsLimited) {
     ASSERT_EQ(d.LoadFromXmlString(ZKString(Nested(kZKValueMaxDepth)), true, nullptr), kZKNoErr);
     std::string path;
     for (unsigned int i = 1; i < kZKValueMaxDepth; ++i) path += "k.";
-    EXPECT_TRUE(d.GetValue(ZKString(path + "v")).IsEqual(Bool(true)));
+    EXPECT_TRUE(d.GetValue(ZKString(path + "v")).IsEqual(BoolValue(true)));
     // Saved and loaded again at the limit.
     ZKDictionary back;
     EXPECT_EQ(back.LoadFromXmlString(ZKString(Save(d)), true, nullptr), kZKNoErr);
@@ -501,7 +439,7 @@ TEST(ZKDictionaryXml, SavesIntoAnOpenFileFromItsStart) {
     ZKFile file(kZKFileMemory);
     ASSERT_EQ(file.CreateForReadWrite(), kZKNoErr);
     ZKDictionary d;
-    d.SetValue("a", Integer(1));
+    d.SetValue("a", IntegerValue(1));
     ASSERT_EQ(d.SaveToOpenedXmlFile(file, false), kZKNoErr);
     ASSERT_EQ(d.SaveToOpenedXmlFile(file, false), kZKNoErr);
     ZKDictionary back;
@@ -516,38 +454,20 @@ TEST(ZKDictionaryXml, SavesIntoAnOpenFileFromItsStart) {
     EXPECT_EQ(line, 5);
 }
 
-// The child process saves with its file size limit lowered, so that the write really fails.
 TEST(ZKDictionaryXml, AFailedWriteReturnsCantWriteAndKeepsTheOldFile) {
     TestFolder folder;
     const std::string old = folder.WriteFile("prefs.plist", "the previous preferences\n");
     ZKDictionary d;
-    for (int i = 0; i < 200; ++i) d.SetValue(ZKString().Assignf("Key%d", i), Integer(i));
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{64, 64};
-        setrlimit(RLIMIT_FSIZE, &limit);
+    for (int i = 0; i < 200; ++i) d.SetValue(ZKString().Assignf("Key%d", i), IntegerValue(i));
+    EXPECT_TRUE(RunWithFileSizeLimit(64, [&] {
         LogCapture log;
         const int status = d.SaveToXmlFile(ZKFilePath(old), true);
         const std::vector<std::string> lines = log.Take();
-        const bool logged =
-            !lines.empty() &&
-            lines.back() == "# ZKLib Error -869: Can't write the Xml-file \"" + old + "\".\n";
-        _exit(status == kZKErrXmlCantWrite && logged ? 0 : 1);
-    }
-    int waitStatus = 0;
-    ASSERT_EQ(waitpid(child, &waitStatus, 0), child);
-    ASSERT_TRUE(WIFEXITED(waitStatus));
-    EXPECT_EQ(WEXITSTATUS(waitStatus), 0);
+        return status == kZKErrXmlCantWrite && !lines.empty() &&
+               lines.back() == "# ZKLib Error -869: Can't write the Xml-file \"" + old + "\".\n";
+    }));
     EXPECT_EQ(ReadFileText(old), "the previous preferences\n");
-    // Nothing is left beside it.
-    int entries = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(folder.Path())) {
-        (void)entry;
-        ++entries;
-    }
-    EXPECT_EQ(entries, 1);
+    EXPECT_EQ(CountFolderEntries(folder.Path()), 1);
 }
 
 }  // namespace

@@ -6,33 +6,13 @@
 #include <limits>
 #include <string>
 
+#include "ValueItems.h"
 #include "kernel/memory/ZKMemoryBlock.h"
 #include "kernel/text/ZKString.h"
 #include "kernel/values/ZKDictionary.h"
 #include "kernel/values/ZKValueArray.h"
 
 namespace {
-
-ZKValue Integer(long long i) {
-    ZKValue v;
-    v.SetasInteger(i);
-    return v;
-}
-ZKValue Real(double r) {
-    ZKValue v;
-    v.SetasFloat(r);
-    return v;
-}
-ZKValue Text(const char* s) {
-    ZKValue v;
-    v.SetasZKString(ZKString(s));
-    return v;
-}
-ZKValue Bool(bool b) {
-    ZKValue v;
-    v.SetasBool(b);
-    return v;
-}
 
 TEST(ZKValue, EmptyByDefaultAndAfterClear) {
     ZKValue v;
@@ -64,7 +44,7 @@ TEST(ZKValue, SettersSetTheirTags) {
 }
 
 TEST(ZKValue, AssigningToItselfOrItsOwnPayloadChangesNothing) {
-    ZKValue v = Text("hello");
+    ZKValue v = TextValue("hello");
     const ZKString* payload = v.GetasZKString();
     v.Assign(v);
     v.SetasZKString(*v.GetasZKString());
@@ -74,7 +54,7 @@ TEST(ZKValue, AssigningToItselfOrItsOwnPayloadChangesNothing) {
 
 TEST(ZKValue, SettingAnElementOfItsOwnArrayKeepsTheElement) {
     ZKValueArray inner;
-    inner.push_back(Integer(7));
+    inner.push_back(IntegerValue(7));
     ZKValueArray outer;
     ZKValue innerValue;
     innerValue.SetasZKValueArray(inner);
@@ -86,16 +66,16 @@ TEST(ZKValue, SettingAnElementOfItsOwnArrayKeepsTheElement) {
     ASSERT_NE(v.GetasZKValueArray(), nullptr);
     EXPECT_TRUE(v.GetasZKValueArray()->IsEqual(inner));
     v = (*v.GetasZKValueArray())[0];
-    EXPECT_TRUE(v.IsEqual(Integer(7)));
+    EXPECT_TRUE(v.IsEqual(IntegerValue(7)));
 }
 
 TEST(ZKValue, CopiesAreDeep) {
     ZKValueArray array;
-    array.push_back(Integer(1));
+    array.push_back(IntegerValue(1));
     ZKValue original;
     original.SetasZKValueArray(array);
     ZKValue copy = original;
-    array.push_back(Integer(2));
+    array.push_back(IntegerValue(2));
     original.SetasZKValueArray(array);
     EXPECT_EQ(copy.GetasZKValueArray()->size(), 1u);
     EXPECT_NE(copy.GetasZKValueArray(), original.GetasZKValueArray());
@@ -103,7 +83,7 @@ TEST(ZKValue, CopiesAreDeep) {
 }
 
 TEST(ZKValue, MovingLeavesTheSourceEmpty) {
-    ZKValue source = Text("abc");
+    ZKValue source = TextValue("abc");
     const ZKString* payload = source.GetasZKString();
     ZKValue target(std::move(source));
     EXPECT_TRUE(source.IsEmpty());
@@ -123,18 +103,18 @@ TEST(ZKValue, EqualityFollowsTagsAndPayloads) {
         bool equal;
     } cases[] = {
         {"two empty values", ZKValue(), ZKValue(), true},
-        {"integer 1 and real 1.0", Integer(1), Real(1.0), false},
-        {"equal integers", Integer(-4), Integer(-4), true},
-        {"different integers", Integer(4), Integer(5), false},
-        {"two NaNs", Real(nan), Real(nan), false},
-        {"0.0 and -0.0", Real(0.0), Real(-0.0), true},
-        {"equal texts", Text("a"), Text("a"), true},
-        {"texts differing in case", Text("a"), Text("A"), false},
-        {"bools", Bool(true), Bool(true), true},
-        {"different bools", Bool(true), Bool(false), false},
+        {"integer 1 and real 1.0", IntegerValue(1), RealValue(1.0), false},
+        {"equal integers", IntegerValue(-4), IntegerValue(-4), true},
+        {"different integers", IntegerValue(4), IntegerValue(5), false},
+        {"two NaNs", RealValue(nan), RealValue(nan), false},
+        {"0.0 and -0.0", RealValue(0.0), RealValue(-0.0), true},
+        {"equal texts", TextValue("a"), TextValue("a"), true},
+        {"texts differing in case", TextValue("a"), TextValue("A"), false},
+        {"bools", BoolValue(true), BoolValue(true), true},
+        {"different bools", BoolValue(true), BoolValue(false), false},
         {"equal blocks", bin1, bin1Copy, true},
         {"different blocks", bin1, bin2, false},
-        {"empty and false", ZKValue(), Bool(false), false},
+        {"empty and false", ZKValue(), BoolValue(false), false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.a.IsEqual(c.b), c.equal) << c.name;
@@ -144,23 +124,23 @@ TEST(ZKValue, EqualityFollowsTagsAndPayloads) {
 
 TEST(ZKValue, ArraysAndDictionariesCompareByContent) {
     ZKValueArray a1, a2;
-    a1.push_back(Integer(1));
-    a2.push_back(Integer(1));
+    a1.push_back(IntegerValue(1));
+    a2.push_back(IntegerValue(1));
     ZKValue v1, v2;
     v1.SetasZKValueArray(a1);
     v2.SetasZKValueArray(a2);
     EXPECT_TRUE(v1.IsEqual(v2));
-    a2.push_back(Integer(2));
+    a2.push_back(IntegerValue(2));
     v2.SetasZKValueArray(a2);
     EXPECT_FALSE(v1.IsEqual(v2));
 
     ZKDictionary d1, d2;
-    d1.SetValue("k", Integer(1));
-    d2.SetValue("k", Integer(1));
+    d1.SetValue("k", IntegerValue(1));
+    d2.SetValue("k", IntegerValue(1));
     v1.SetasZKDictionary(d1);
     v2.SetasZKDictionary(d2);
     EXPECT_TRUE(v1.IsEqual(v2));
-    d2.SetValue("k", Real(1.0));
+    d2.SetValue("k", RealValue(1.0));
     v2.SetasZKDictionary(d2);
     EXPECT_FALSE(v1.IsEqual(v2));
 }
@@ -178,25 +158,25 @@ TEST(ZKValue, GetasIntegerConvertsAsDocumented) {
     const long long max = std::numeric_limits<long long>::max();
     const long long min = std::numeric_limits<long long>::min();
     const IntegerCase cases[] = {
-        {"integer", Integer(-9), false, true, -9},
-        {"real without conversion", Real(2.5), false, false, 0},
-        {"real 2.5 rounds up", Real(2.5), true, true, 3},
-        {"real -2.5 rounds up", Real(-2.5), true, true, -2},
-        {"real 2.4", Real(2.4), true, true, 2},
-        {"bool true", Bool(true), true, true, 1},
-        {"text 2.7 reads as a whole number", Text("2.7"), true, true, 2},
-        {"text 1e3 reads its leading number", Text("1e3"), true, true, 1},
-        {"text 99999999999999999999 reads as a real", Text("99999999999999999999"), true, true,
+        {"integer", IntegerValue(-9), false, true, -9},
+        {"real without conversion", RealValue(2.5), false, false, 0},
+        {"real 2.5 rounds up", RealValue(2.5), true, true, 3},
+        {"real -2.5 rounds up", RealValue(-2.5), true, true, -2},
+        {"real 2.4", RealValue(2.4), true, true, 2},
+        {"bool true", BoolValue(true), true, true, 1},
+        {"text 2.7 reads as a whole number", TextValue("2.7"), true, true, 2},
+        {"text 1e3 reads its leading number", TextValue("1e3"), true, true, 1},
+        {"text 99999999999999999999 reads as a real", TextValue("99999999999999999999"), true, true,
          max},
-        {"text abc", Text("abc"), true, false, 0},
-        {"text without conversion", Text("2"), false, false, 0},
-        {"NaN fails", Real(std::nan("")), true, false, 0},
-        {"text nan fails", Text("nan"), true, false, 0},
-        {"+inf saturates", Real(inf), true, true, max},
-        {"-inf saturates", Real(-inf), true, true, min},
-        {"2^63 saturates", Real(9223372036854775808.0), true, true, max},
-        {"-2^63 is exact", Real(-9223372036854775808.0), true, true, min},
-        {"-1e300 saturates", Real(-1e300), true, true, min},
+        {"text abc", TextValue("abc"), true, false, 0},
+        {"text without conversion", TextValue("2"), false, false, 0},
+        {"NaN fails", RealValue(std::nan("")), true, false, 0},
+        {"text nan fails", TextValue("nan"), true, false, 0},
+        {"+inf saturates", RealValue(inf), true, true, max},
+        {"-inf saturates", RealValue(-inf), true, true, min},
+        {"2^63 saturates", RealValue(9223372036854775808.0), true, true, max},
+        {"-2^63 is exact", RealValue(-9223372036854775808.0), true, true, min},
+        {"-1e300 saturates", RealValue(-1e300), true, true, min},
         {"empty value", ZKValue(), true, false, 0},
     };
     for (const IntegerCase& c : cases) {
@@ -214,16 +194,16 @@ TEST(ZKValue, GetasBoolConvertsAsDocumented) {
         bool ok;
         bool expected;
     } cases[] = {
-        {"bool", Bool(true), false, true, true},
-        {"integer without conversion", Integer(1), false, false, false},
-        {"integer 0", Integer(0), true, true, false},
-        {"integer -3", Integer(-3), true, true, true},
-        {"real 0.0", Real(0.0), true, true, false},
-        {"NaN is true", Real(std::nan("")), true, true, true},
-        {"text 0.5 reads as the whole number 0", Text("0.5"), true, true, false},
-        {"text 7", Text("7"), true, true, true},
-        {"text .5 reads as a real", Text(".5"), true, true, true},
-        {"text true fails", Text("true"), true, false, false},
+        {"bool", BoolValue(true), false, true, true},
+        {"integer without conversion", IntegerValue(1), false, false, false},
+        {"integer 0", IntegerValue(0), true, true, false},
+        {"integer -3", IntegerValue(-3), true, true, true},
+        {"real 0.0", RealValue(0.0), true, true, false},
+        {"NaN is true", RealValue(std::nan("")), true, true, true},
+        {"text 0.5 reads as the whole number 0", TextValue("0.5"), true, true, false},
+        {"text 7", TextValue("7"), true, true, true},
+        {"text .5 reads as a real", TextValue(".5"), true, true, true},
+        {"text true fails", TextValue("true"), true, false, false},
         {"empty value", ZKValue(), true, false, false},
     };
     for (const auto& c : cases) {
@@ -242,12 +222,12 @@ TEST(ZKValue, GetasFloatConvertsAsDocumented) {
         bool ok;
         double expected;
     } cases[] = {
-        {"real", Real(0.25), false, true, 0.25},
-        {"integer without conversion", Integer(2), false, false, 0},
-        {"integer", Integer(-2), true, true, -2.0},
-        {"bool", Bool(true), true, true, 1.0},
-        {"text", Text("2.75"), true, true, 2.75},
-        {"text abc", Text("abc"), true, false, 0},
+        {"real", RealValue(0.25), false, true, 0.25},
+        {"integer without conversion", IntegerValue(2), false, false, 0},
+        {"integer", IntegerValue(-2), true, true, -2.0},
+        {"bool", BoolValue(true), true, true, 1.0},
+        {"text", TextValue("2.75"), true, true, 2.75},
+        {"text abc", TextValue("abc"), true, false, 0},
     };
     for (const auto& c : cases) {
         double out = 99.0;
@@ -257,12 +237,12 @@ TEST(ZKValue, GetasFloatConvertsAsDocumented) {
 }
 
 TEST(ZKValue, ObjectGettersCopyOnlyTheMatchingTag) {
-    ZKValue v = Text("abc");
+    ZKValue v = TextValue("abc");
     ZKString text("untouched");
     ZKValueArray array;
-    array.push_back(Integer(1));
+    array.push_back(IntegerValue(1));
     ZKDictionary dictionary;
-    dictionary.SetValue("k", Integer(1));
+    dictionary.SetValue("k", IntegerValue(1));
     ZKMemoryBlock block("z", 1);
     EXPECT_TRUE(v.GetasZKString(&text));
     EXPECT_EQ(text, ZKString("abc"));
