@@ -28,6 +28,7 @@ set(ZK_KERNEL_SOURCES
     values/ZKDictionary.cpp
     values/ZKValue.cpp
     values/ZKValueArray.cpp
+    values/ZKValueHelpers.cpp
 )
 set(ZK_KERNEL_HOST_ONLY_SOURCES
     containers/ZKCStringCollection.cpp
@@ -37,6 +38,7 @@ set(ZK_KERNEL_HOST_ONLY_SOURCES
     threads/ZKThread.cpp
     threads/ZKThreadClient.cpp
     values/ZKDictionaryXml.cpp
+    values/ZKTimeIntv.cpp
 )
 list(TRANSFORM ZK_KERNEL_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
 list(TRANSFORM ZK_KERNEL_HOST_ONLY_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "kernel/files/ZKFileUtils.h"
+#include "kernel/values/ZKValue.h"
 
 const ZKFilePath kZKNullFilePath;
 
@@ -60,6 +61,20 @@ ZKFilePath& ZKFilePath::Assign(ZKStringPiece text) {
 void ZKFilePath::SetText(std::string text) {
     LowUseSlashes(&text);
     fText = ZKString(std::move(text));
+}
+
+void ZKFilePath::WriteToValue(ZKValue* value) const {
+    value->SetasZKString(fText);
+}
+
+bool ZKFilePath::ReadFromValue(const ZKValue& value, bool) {
+    const ZKString* text = value.GetasZKString();
+    if (text == nullptr) {
+        Clear();
+        return false;
+    }
+    Assign(*text);
+    return true;
 }
 
 bool ZKFilePath::HasDirectorySyntax() const {

@@ -17,6 +17,7 @@
 // part split at "/" without the leading empty piece of an absolute path (‘/a/b/c.txt’ has ‘a’ and
 // ‘b’). Operations that can refuse report false and leave the path unchanged.
 class ZKFile;
+class ZKValue;
 
 class ZKFilePath {
 public:
@@ -58,6 +59,12 @@ public:
     int ReadFromFile(const ZKFile& file);
     int WriteToFile(ZKFile& file) const;
     static int SkipFromFile(const ZKFile& file);
+
+    // Value form: the path's text as a 'strg' value. Reading takes a 'strg' value's text as the
+    // new path (backslashes turned into "/"); any other value clears the path and gives false.
+    // The flag has no effect.
+    void WriteToValue(ZKValue* value) const;
+    bool ReadFromValue(const ZKValue& value, bool convert);
 
     // There are no volumes: always empty and false.
     ZKString Volume() const { return ZKString(); }
