@@ -5,7 +5,6 @@
 
 #include "kernel/files/ZKFile.h"
 #include "kernel/files/ZKFileChunk.h"
-#include "kernel/files/ZKFileTyped.h"
 #include "kernel/system/ZKStatus.h"
 
 const ZKString kZKNullKey;
@@ -65,7 +64,8 @@ bool LowGetNextSubKey(std::string_view path, size_t* position, std::string_view*
 
 }  // namespace
 
-int ZKDictionary::LowFindValue(std::string_view path, const ZKValue** value) const {
+int ZKDictionary::LowFindEntry(std::string_view path, const ZKDictionary** holder,
+                               Entries::const_iterator* entry) const {
     if (LowAnalyseKey(path) == 0) return kZKErrKeyInvalid;
     const ZKDictionary* dictionary = this;
     size_t position = 0;
@@ -75,12 +75,21 @@ int ZKDictionary::LowFindValue(std::string_view path, const ZKValue** value) con
         const auto it = dictionary->fEntries.find(component);
         if (it == dictionary->fEntries.end()) return kZKErrKeyNotFound;
         if (last) {
-            *value = &it->second;
+            *holder = dictionary;
+            *entry = it;
             return kZKNoErr;
         }
         dictionary = it->second.GetasZKDictionary();
         if (dictionary == nullptr) return kZKErrKeyInvalid;
     }
+}
+
+int ZKDictionary::LowFindValue(std::string_view path, const ZKValue** value) const {
+    const ZKDictionary* holder = nullptr;
+    Entries::const_iterator entry;
+    const int status = LowFindEntry(path, &holder, &entry);
+    if (status == kZKNoErr) *value = &entry->second;
+    return status;
 }
 
 int ZKDictionary::LowSetValue(std::string_view path, ZKValue&& value, unsigned int permissions) {
@@ -152,22 +161,12 @@ int ZKDictionary::ReplaceValue(const ZKString& key, const ZKValue& value) {
 }
 
 int ZKDictionary::RemoveValue(const ZKString& key) {
-    const std::string_view path = LowKeyPath(key);
-    if (LowAnalyseKey(path) == 0) return kZKErrKeyInvalid;
-    ZKDictionary* dictionary = this;
-    size_t position = 0;
-    for (;;) {
-        std::string_view component;
-        const bool last = LowGetNextSubKey(path, &position, &component);
-        const auto it = dictionary->fEntries.find(component);
-        if (it == dictionary->fEntries.end()) return kZKErrKeyNotFound;
-        if (last) {
-            dictionary->fEntries.erase(it);
-            return kZKNoErr;
-        }
-        dictionary = it->second.LowMutableDictionary();
-        if (dictionary == nullptr) return kZKErrKeyInvalid;
-    }
+    const ZKDictionary* holder = nullptr;
+    Entries::const_iterator entry;
+    const int status = LowFindEntry(LowKeyPath(key), &holder, &entry);
+    // The holder is this dictionary or one that it owns, so it may be changed.
+    if (status == kZKNoErr) const_cast<ZKDictionary*>(holder)->fEntries.erase(entry);
+    return status;
 }
 
 void ZKDictionary::Merge(const ZKDictionary& other, bool otherWins) {
@@ -207,34 +206,27 @@ int ZKDictionary::ReadFromFile(const ZKFile& file) {
 
 int ZKDictionary::ReadFromFileAtDepth(const ZKFile& file, unsigned int depth) {
     Clear();
-    if (depth > kZKValueMaxDepth) return ZKValue::LowRefuseDepth(file);
-    ZKFileChunk chunk;
-    chunk.signature = kZKValueTypeDictionary;
-    int status = ZKFileCheckChunkHeader(file, &chunk);
-    uint32_t count = 0;
-    if (status == kZKNoErr) status = ZKFileReadUInt32(file, &count);
-    // The count is not trusted for reserving room: each pair read must be in the file.
-    for (uint32_t i = 0; status == kZKNoErr && i < count; ++i) {
+    const int status = ZKValue::LowReadContainer(file, kZKValueTypeDictionary, depth, [&] {
         ZKString key;
         ZKValue value;
-        status = key.ReadFromFile(file);
-        if (status == kZKNoErr) status = value.ReadFromFileAtDepth(file, depth);
-        if (status == kZKNoErr) fEntries.insert_or_assign(std::move(key), std::move(value));
-    }
+        int err = key.ReadFromFile(file);
+        if (err == kZKNoErr) err = value.ReadFromFileAtDepth(file, depth);
+        if (err == kZKNoErr) fEntries.insert_or_assign(std::move(key), std::move(value));
+        return err;
+    });
     if (status != kZKNoErr) Clear();
     return status;
 }
 
 int ZKDictionary::WriteToFile(ZKFile& file) const {
-    ZKFileChunk chunk;
-    chunk.signature = kZKValueTypeDictionary;
-    int status = ZKFileWriteChunkHeader(file, chunk);
-    if (status == kZKNoErr) status = ZKFileWriteUInt32(file, Count());
-    for (auto it = fEntries.begin(); status == kZKNoErr && it != fEntries.end(); ++it) {
-        status = it->first.WriteToFile(file);
-        if (status == kZKNoErr) status = it->second.WriteToFile(file);
-    }
-    return status == kZKNoErr ? ZKFileWriteChunkComplete(file, chunk) : status;
+    return ZKValue::LowWriteContainer(file, kZKValueTypeDictionary, Count(), [&] {
+        int status = kZKNoErr;
+        for (auto it = fEntries.begin(); status == kZKNoErr && it != fEntries.end(); ++it) {
+            status = it->first.WriteToFile(file);
+            if (status == kZKNoErr) status = it->second.WriteToFile(file);
+        }
+        return status;
+    });
 }
 
 int ZKDictionary::SkipFromFile(const ZKFile& file) {

@@ -153,7 +153,10 @@ public:
 private:
     friend class ZKValue;
 
-    // The entry of a key path, for the reading operations: 0 with *value set, or −873 or −874.
+    // The entry of a key path and the dictionary that holds it: 0, −873 or −874.
+    int LowFindEntry(std::string_view path, const ZKDictionary** holder,
+                     Entries::const_iterator* entry) const;
+    // The value of a key path: 0 with *value set, or −873 or −874.
     int LowFindValue(std::string_view path, const ZKValue** value) const;
     // Stores value through the key path, as far as permissions (kMayCreate, kMayReplace) allow.
     int LowSetValue(std::string_view path, ZKValue&& value, unsigned int permissions);

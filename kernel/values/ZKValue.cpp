@@ -316,12 +316,32 @@ ZKDictionary* ZKValue::LowMutableDictionary() {
     return held != nullptr ? held->get() : nullptr;
 }
 
-int ZKValue::LowRefuseDepth(const ZKFile& file) {
-    unsigned long long position = 0;
-    file.GetPos(&position);
-    return ZKLogError(kZKErrFileRead,
-                      "In file \"%s\" at pos %llu, values nested deeper than %u levels",
-                      file.GetFilePath().c_str(), position, kZKValueMaxDepth);
+int ZKValue::LowReadContainer(const ZKFile& file, uint32_t signature, unsigned int depth,
+                              const std::function<int()>& readItem) {
+    if (depth > kZKValueMaxDepth) {
+        unsigned long long position = 0;
+        file.GetPos(&position);
+        return ZKLogError(kZKErrFileRead,
+                          "In file \"%s\" at pos %llu, values nested deeper than %u levels",
+                          file.GetFilePath().c_str(), position, kZKValueMaxDepth);
+    }
+    ZKFileChunk chunk;
+    chunk.signature = signature;
+    int status = ZKFileCheckChunkHeader(file, &chunk);
+    uint32_t count = 0;
+    if (status == kZKNoErr) status = ZKFileReadUInt32(file, &count);
+    for (uint32_t i = 0; status == kZKNoErr && i < count; ++i) status = readItem();
+    return status;
+}
+
+int ZKValue::LowWriteContainer(ZKFile& file, uint32_t signature, uint32_t count,
+                               const std::function<int()>& writeItems) {
+    ZKFileChunk chunk;
+    chunk.signature = signature;
+    int status = ZKFileWriteChunkHeader(file, chunk);
+    if (status == kZKNoErr) status = ZKFileWriteUInt32(file, count);
+    if (status == kZKNoErr) status = writeItems();
+    return status == kZKNoErr ? ZKFileWriteChunkComplete(file, chunk) : status;
 }
 
 int ZKValue::ReadFromFile(const ZKFile& file) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <variant>
 
@@ -119,8 +120,14 @@ private:
 
     // depth: the number of arrays and dictionaries that hold this value.
     int ReadFromFileAtDepth(const ZKFile& file, unsigned int depth);
-    // Logs and returns the refusal (−890) of containers nested deeper than kZKValueMaxDepth.
-    static int LowRefuseDepth(const ZKFile& file);
+    // The chunk of an array or a dictionary, whose depth counts the containers around its items,
+    // itself included (−890, logged, beyond kZKValueMaxDepth): the header with the signature, a
+    // 32-bit count, then the items, which readItem reads one at a time (no room is reserved from
+    // the count) and writeItems writes all. The first failing step's status is returned.
+    static int LowReadContainer(const ZKFile& file, uint32_t signature, unsigned int depth,
+                                const std::function<int()>& readItem);
+    static int LowWriteContainer(ZKFile& file, uint32_t signature, uint32_t count,
+                                 const std::function<int()>& writeItems);
     // The held dictionary for the key-path writes, or null when the value holds none.
     ZKDictionary* LowMutableDictionary();
 
