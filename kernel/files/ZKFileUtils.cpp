@@ -166,6 +166,10 @@ ZKFilePath ZKFileUtils::GetStandardUserFolderPath(const ZKString& name) {
     return path;
 }
 
+ZKFilePath ZKFileUtils::GetUserRootOverride() {
+    return ZKFileUtilsLinux::GetUserRootOverride();
+}
+
 bool ZKFileUtils::FileExists(const ZKFilePath& path) {
     return LowIsKind(path, ZKFileLinuxInfo::kFile, 0);
 }

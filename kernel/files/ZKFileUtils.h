@@ -32,6 +32,9 @@ public:
     // "ApplicationSupport", "Documents", "Pictures", "Movies", "Music", and "Caches" (the user's
     // cache folder). Empty for an empty or unknown name or when the system has none.
     static ZKFilePath GetStandardUserFolderPath(const ZKString& name);
+    // The root of the program's own user folders when the environment overrides it (folder
+    // syntax); empty when it does not.
+    static ZKFilePath GetUserRootOverride();
 
     // The path, as a file, names an existing regular file (links followed); then nothing more,
     // or the process may read, write, execute it. False for an empty path.

@@ -32,45 +32,56 @@ void RestorePermissions(const fs::path& path) {
     }
 }
 
+void RemoveRoot() {
+    if (Root().empty()) return;
+    RestorePermissions(Root());
+    std::error_code ec;
+    fs::remove_all(Root(), ec);
+    Root().clear();
+}
+
 class FileTestEnvironment : public ::testing::Environment {
 public:
-    void SetUp() override {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern =
-            std::string(tmp != nullptr && tmp[0] == '/' ? tmp : "/tmp") + "/zk_kernel_tests.XXXXXX";
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        Root() = pattern + "/";
-        // Folders under the root are walked by an unprivileged user in some tests.
-        chmod(pattern.c_str(), 0755);
-        const std::pair<const char*, const char*> folders[] = {
-            {"HOME", "home"},
-            {"XDG_CONFIG_HOME", "config"},
-            {"XDG_DATA_HOME", "data"},
-            {"XDG_CACHE_HOME", "cache"},
-            {"TMPDIR", "tmp"},
-            {"ZONOSCRIBE_APP_DIR", "app"},
-            {"ZONOSCRIBE_USER_DIR", "user"},
-        };
-        for (const auto& [name, folder] : folders) {
-            const std::string path = Root() + folder;
-            fs::create_directories(path);
-            chmod(path.c_str(), 0755);
-            setenv(name, path.c_str(), 1);
-        }
-        fs::create_directories(Root() + "app/Resources");
-        std::ofstream(Root() + "app/Resources/" + kTestResourceName) << kTestResourceText;
-    }
-    void TearDown() override {
-        RestorePermissions(Root());
-        std::error_code ec;
-        fs::remove_all(Root(), ec);
-    }
+    void SetUp() override { PrepareTestFolders(); }
+    void TearDown() override { RemoveRoot(); }
 };
 
 [[maybe_unused]] ::testing::Environment* const sEnvironment =
     ::testing::AddGlobalTestEnvironment(new FileTestEnvironment);
 
 }  // namespace
+
+void PrepareTestFolders() {
+    if (!Root().empty()) return;
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern =
+        std::string(tmp != nullptr && tmp[0] == '/' ? tmp : "/tmp") + "/zono_tests.XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) std::abort();
+    Root() = pattern + "/";
+    // Folders under the root are walked by an unprivileged user in some tests.
+    chmod(pattern.c_str(), 0755);
+    const std::pair<const char*, const char*> folders[] = {
+        {"HOME", "home"},
+        {"XDG_CONFIG_HOME", "config"},
+        {"XDG_DATA_HOME", "data"},
+        {"XDG_CACHE_HOME", "cache"},
+        {"TMPDIR", "tmp"},
+        {"ZONOSCRIBE_APP_DIR", "app"},
+        {"ZONOSCRIBE_USER_DIR", "user"},
+    };
+    for (const auto& [name, folder] : folders) {
+        const std::string path = Root() + folder;
+        fs::create_directories(path);
+        chmod(path.c_str(), 0755);
+        setenv(name, path.c_str(), 1);
+    }
+    fs::create_directories(Root() + "app/Resources");
+    std::ofstream(Root() + "app/Resources/" + kTestResourceName) << kTestResourceText;
+}
+
+const std::string& TestRoot() {
+    return Root();
+}
 
 TestFolder::TestFolder() {
     std::string pattern = Root() + "tmp/test.XXXXXX";

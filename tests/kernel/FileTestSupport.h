@@ -11,6 +11,14 @@
 // folder there holds "Resources/" with the resource file kTestResourceName.
 
 inline constexpr const char* kTestResourceName = "test-resource.txt";
+
+// Makes the temporary root and points the variables at it, once; the program's environment does
+// it before the first test, and another global environment that needs the folders earlier may
+// call it first.
+void PrepareTestFolders();
+// The temporary root, ending with "/" (empty before PrepareTestFolders).
+const std::string& TestRoot();
+
 inline constexpr const char* kTestResourceText = "resource text";
 
 // A fresh folder under the temporary root, removed with its content (permissions restored
