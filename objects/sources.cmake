@@ -1,6 +1,27 @@
-# The object model's sources. The host's library holds all of them; the interface side that
-# every plug-in also compiles lives in objects/plugin/.
-set(ZK_OBJECTS_SOURCES
-    gui/ZKGUIDescLanguage.cpp
+# The object model's sources. ZK_OBJECTS_INTERFACE_SOURCES is the interface side that the
+# application and every plug-in bundle compile into themselves; ZK_OBJECTS_PLUGIN_ONLY_SOURCES
+# are the plug-ins' forwarders of the application's services, which the application defines
+# itself (engine/); ZK_OBJECTS_HOST_SOURCES is the application's side of the class system.
+set(ZK_OBJECTS_INTERFACE_SOURCES
+    plugin/ZKClass.cpp
+    plugin/ZKClassArray.cpp
+    plugin/ZKClassID.cpp
+    plugin/ZKInterfaceRecord.cpp
+    plugin/ZKInterfaceSizes.cpp
+    plugin/ZKObject.cpp
 )
-list(TRANSFORM ZK_OBJECTS_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
+set(ZK_OBJECTS_PLUGIN_ONLY_SOURCES
+    plugin/WKServicesForward.cpp
+)
+set(ZK_OBJECTS_HOST_SOURCES
+    gui/ZKGUIDescLanguage.cpp
+    host/ZKClassBuilder.cpp
+    host/ZKClassKernel.cpp
+    host/ZKClassMgr.cpp
+    host/ZKHostTables.cpp
+    host/ZKObjectRoot.cpp
+    linux/ZKPluginLoaderLinux.cpp
+)
+list(TRANSFORM ZK_OBJECTS_INTERFACE_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
+list(TRANSFORM ZK_OBJECTS_PLUGIN_ONLY_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
+list(TRANSFORM ZK_OBJECTS_HOST_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)

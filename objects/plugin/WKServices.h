@@ -3,6 +3,8 @@
 #include "kernel/files/ZKFilePath.h"
 #include "kernel/text/ZKString.h"
 
+class ZKValue;
+
 // The services that the application offers every object class, built-in or plug-in: standard
 // folders, application properties and locale texts. In the application the document engine
 // defines them; in a plug-in they forward through the kernel host table, and answer as without
@@ -44,6 +46,10 @@ inline ZKFilePath WKGetStandardFilePath(unsigned int index, const ZKString& file
     path.SetFileName(fileName);
     return path;
 }
+
+// An application property by name: "ApplicationName", "ApplicationVersion" or
+// "ApplicationDirPath"; any other name empties the value and fails.
+int WKGetApplicationProperty(const ZKString& name, ZKValue* value);
 
 // Selects the locale domain of the texts that follow ("Application" for the built-in classes).
 void WKLocaleSetDomain(const char* domain);

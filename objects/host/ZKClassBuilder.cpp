@@ -1,0 +1,122 @@
+#include "objects/host/ZKClassBuilder.h"
+
+#include "graphics/linux/ZGDisplayScale.h"
+#include "kernel/files/ZKDirectoryParser.h"
+#include "kernel/system/ZKLog.h"
+#include "kernel/system/ZKStatus.h"
+#include "objects/host/ZKClassMgr.h"
+#include "objects/host/ZKObjectRoot.h"
+#include "objects/linux/ZKPluginLoaderLinux.h"
+#include "objects/plugin/WKServices.h"
+#include "objects/plugin/ZKInterfaceSizes.h"
+#include "objects/plugin/ZKObject.h"
+#include "objects/plugin/ZKObjectsStatus.h"
+
+ZKStringArray ZKClassBuilder::sUnloadedPluginNames;
+ZTArray<std::string> ZKClassBuilder::sLoadedPlugins;
+
+namespace {
+
+constexpr unsigned int kUnloadedReserve = 8;
+
+// A built-in class: its entry procedure, its programming name and its size in this image, in
+// the fixed order of registration, which is also the order of the interface's size table.
+struct BuiltInClass {
+    ZKEntryProc entry;
+    const char* name;
+    unsigned int size;
+};
+
+constexpr BuiltInClass kBuiltInClasses[] = {
+    {&pluginMain_ZKObject, "ZKObject", sizeof(ZKObject)},
+};
+
+}  // namespace
+
+int ZKClassBuilder::LoadPluginsAndBuildClasses() {
+    sUnloadedPluginNames.clear();
+    sUnloadedPluginNames.reserve(kUnloadedReserve);
+    if (int err = ZKClassMgr::sShared.RegisterBegin()) return err;
+    if (int err = BuildInternalClasses()) return err;
+    BuildExternalClasses();
+    return ZKClassMgr::sShared.RegisterComplete(&sUnloadedPluginNames);
+}
+
+int ZKClassBuilder::BuildInternalClasses() {
+    for (const BuiltInClass& builtIn : kBuiltInClasses) {
+        if (int err = CreateClassWithEntryProc(builtIn.entry, builtIn.name, false)) return err;
+    }
+    return 0;
+}
+
+int ZKClassBuilder::BuildExternalClasses() {
+    const ZKFilePathArray folders = ZKPluginLoaderLinux::CanonicalFolders(
+        {WKGetStandardPath(kWKStdPathAppPlugins), WKGetStandardPath(kWKStdPathUserPlugins)});
+    ZKDirectoryParserForFilesWithExtension parser("bundle");
+    if (parser.GrabFilePaths(folders, true, nullptr) != 0) return 0;
+    // In path order, so that the classes register in the same order at every start.
+    ZKFilePathArray bundles = parser.FoundFilePaths();
+    bundles.SortByFilePath();
+    for (const ZKFilePath& bundle : bundles) {
+        if (CreateClassWithPlugin(bundle, folders) != 0) {
+            sUnloadedPluginNames.push_back(bundle.ShortFileName());
+        }
+    }
+    return 0;
+}
+
+int ZKClassBuilder::CreateClassWithEntryProc(ZKEntryProc procedure, const ZKString& name,
+                                             bool external) {
+    if (procedure == nullptr) return kZKErrGeneric;
+    ZKInterfaceRecord record{};
+    record.magic = kZKInterfaceMagic;
+    record.version = kZKInterfaceVersion;
+    record.external = external ? 1 : 0;
+    record.displayScale = gZGDisplayScale;
+    record.kernelTable = gZKWrap;
+    record.classTable = ZKClass::sWrapper;
+    record.handlerTable = gZKHandlerWrap;
+    record.guiCtrlTable = gZKGUICtrlWrap;
+    record.guiDescTable = gZKGUIDescWrap;
+    const unsigned int pending = ZKClassMgr::sShared.PendingCount();
+    const int result = procedure(&record);
+    if (result == 0) return 0;
+    // A class whose entry procedure failed after setting it up is only half made.
+    ZKClassMgr::sShared.WithdrawPendingFrom(pending);
+    return ZKLogError(kZKErrClassEntryFailed, "In class <%s>, pluginMain() has returned error %d",
+                      name.c_str(), result);
+}
+
+int ZKClassBuilder::CreateClassWithPlugin(const ZKFilePath& bundle,
+                                          const ZKFilePathArray& folders) {
+    std::string realPath;
+    std::string reason;
+    // An executable reached a second time, under another bundle's name, has run already.
+    if (ZKPluginLoaderLinux::CheckBundle(bundle, folders, &realPath, &reason) &&
+        sLoadedPlugins.Find(realPath)) {
+        return 0;
+    }
+    ZKEntryProc entry = nullptr;
+    if (int err = ZKPluginLoaderLinux::LoadPlugin(bundle, folders, &entry, &realPath)) return err;
+    sLoadedPlugins.push_back(realPath);
+    return CreateClassWithEntryProc(entry, bundle.ShortFileName(), true);
+}
+
+int ZKClassBuilder::_CheckKerIntObjectSize(const char* name, unsigned int kernelSize,
+                                           unsigned int index) {
+    const unsigned int interfaceSize = ZKSizeofInterfaceObject(index);
+    if (kernelSize == interfaceSize) return 0;
+    ZKLog("### ZKLib Fatal Error: sizeof(%s) is %u in Kernel and %u in Interface.\n", name,
+          kernelSize, interfaceSize);
+    return kZKErrClassInternal;
+}
+
+int ZKClassBuilder::CheckPluginInterfaceCoherency() {
+    int status = 0;
+    unsigned int index = 0;
+    for (const BuiltInClass& builtIn : kBuiltInClasses) {
+        const int err = _CheckKerIntObjectSize(builtIn.name, builtIn.size, index++);
+        if (status == 0) status = err;
+    }
+    return status;
+}

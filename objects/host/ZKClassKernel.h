@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdarg>
+
+#include "objects/plugin/ZKClass.h"
+
+// The application's side of the class services: what the class table's entries run. Every
+// image, the application's own included, reaches them through ZKClass's static functions.
+class ZKClassKernel {
+public:
+    static int ClassSetup(const ZKClassInfo& info, unsigned int external, ZKClass** cls);
+    static int SetClassName(ZKClass* cls, const ZKString& name, const ZKString& plural);
+    static int SetClassComments(ZKClass* cls, const ZKString& comments);
+    static ZKClass* GetTopClass();
+    static ZKClass* GetClassOfID(ZKClassID id);
+    static void GetClassCollection(ZKClassArray* classes, const ZKClass* base, unsigned int flags);
+
+    // Creating functions: the object or null, the status kept for GetErrorNew. The class is
+    // looked up by ID (−790 "Can't create object, class <%s> is unknown"; −789 "... is
+    // abstract"); the new object gets the context and runs its initialisation chain; when that
+    // fails (warning 702 "Can't init object of class <%s>") the object is deleted at once.
+    //
+    // The argument text is the class ID, a blank, then the formatted arguments; an object left
+    // without a name by its chain takes its class's user name.
+    static ZKObject* NewObjectWithArgs(const ZKContextObject* context, ZKClassID id,
+                                       const char* format, va_list arguments)
+        ZK_PRINTF_FORMAT(3, 0);
+    // The record's built-in ancestor ID and class ID, then the chain of slot 1 with the mode.
+    // After a failure the file's position is wherever reading stopped.
+    static ZKObject* NewObjectFromFile(const ZKContextObject* context, const ZKFile& file,
+                                       unsigned int mode);
+    // Writes the source's record into a memory stream and reads it back with mode 3.
+    static ZKObject* NewObjectFromOriginal(const ZKContextObject* context, const ZKObject* source);
+    static int WriteObjectToFile(const ZKObject* object, ZKFile& file);
+    // Reads both IDs and, when they are the object's, the chain of slot 1 with mode 0; on any
+    // failure warning 703 "Can't reinit object of class <%s>" and the status (−1 for other IDs).
+    static int ReinitObjectFromFile(ZKObject* object, const ZKFile& file);
+    static void DeleteObject(ZKObject* object);
+    static int GetErrorNew();
+
+private:
+    // Constructs an object of the class of the ID with the context; null with the status kept
+    // when the class is unknown or abstract.
+    static ZKObject* LowConstruct(const ZKContextObject* context, ZKClassID id);
+    // Keeps a chain's failure: warning 702, the object deleted, the status kept; null.
+    static ZKObject* LowInitFailed(ZKObject* object, int err);
+
+    static int sErrorNew;
+};

@@ -1,0 +1,88 @@
+#include "objects/host/ZKHostTables.h"
+
+#include "engine/env/WKLibEnv.h"
+#include "objects/host/ZKClassKernel.h"
+#include "objects/plugin/WKServices.h"
+
+namespace {
+
+template <class Table>
+constexpr ZKTableHeader LowHeader(uint32_t tag) {
+    return ZKTableHeader{tag, kZKTableVersion, sizeof(Table), {}};
+}
+
+ZKKernelHostTable sKernelTable = [] {
+    ZKKernelHostTable table{};
+    table.version = kZKInterfaceVersion;
+    table.standardPath = &WKLibEnv::GetStandardPath;
+    table.localeSetDomain = &WKLocaleSetDomain;
+    table.localeGetString = &WKLocaleGetString;
+    return table;
+}();
+
+const ZKClassTable sClassTable = [] {
+    ZKClassTable table{};
+    table.header = LowHeader<ZKClassTable>(kZKTableTagClass);
+    table.classSetup = &ZKClassKernel::ClassSetup;
+    table.setClassName = &ZKClassKernel::SetClassName;
+    table.setClassComments = &ZKClassKernel::SetClassComments;
+    table.getTopClass = &ZKClassKernel::GetTopClass;
+    table.getClassOfID = &ZKClassKernel::GetClassOfID;
+    table.getClassCollection = &ZKClassKernel::GetClassCollection;
+    table.newObjectWithArgs = &ZKClassKernel::NewObjectWithArgs;
+    table.newObjectFromFile = &ZKClassKernel::NewObjectFromFile;
+    table.newObjectFromOriginal = &ZKClassKernel::NewObjectFromOriginal;
+    table.writeObjectToFile = &ZKClassKernel::WriteObjectToFile;
+    table.reinitObjectFromFile = &ZKClassKernel::ReinitObjectFromFile;
+    table.deleteObject = &ZKClassKernel::DeleteObject;
+    table.getErrorNew = &ZKClassKernel::GetErrorNew;
+    return table;
+}();
+
+const ZKHandlerTable sHandlerTable = [] {
+    ZKHandlerTable table{};
+    table.header = LowHeader<ZKHandlerTable>(kZKTableTagHandler);
+    return table;
+}();
+
+const ZKGUICtrlTable sGUICtrlTable = [] {
+    ZKGUICtrlTable table{};
+    table.header = LowHeader<ZKGUICtrlTable>(kZKTableTagGUICtrl);
+    return table;
+}();
+
+const ZKGUIDescTable sGUIDescTable = [] {
+    ZKGUIDescTable table{};
+    table.header = LowHeader<ZKGUIDescTable>(kZKTableTagGUIDesc);
+    return table;
+}();
+
+}  // namespace
+
+void ZKHostTables::Install() {
+    gZKWrap = &sKernelTable;
+    ZKClass::sWrapper = &sClassTable;
+    gZKHandlerWrap = &sHandlerTable;
+    gZKGUICtrlWrap = &sGUICtrlTable;
+    gZKGUIDescWrap = &sGUIDescTable;
+}
+
+ZKKernelHostTable& ZKHostTables::KernelTable() {
+    return sKernelTable;
+}
+
+const ZKClassTable& ZKHostTables::ClassTable() {
+    return sClassTable;
+}
+
+const ZKHandlerTable& ZKHostTables::HandlerTable() {
+    return sHandlerTable;
+}
+
+const ZKGUICtrlTable& ZKHostTables::GUICtrlTable() {
+    return sGUICtrlTable;
+}
+
+const ZKGUIDescTable& ZKHostTables::GUIDescTable() {
+    return sGUIDescTable;
+}

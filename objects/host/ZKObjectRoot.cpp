@@ -1,0 +1,154 @@
+// The root class's own operations. Every object class inherits those it does not define.
+#include "objects/host/ZKObjectRoot.h"
+
+#include "graphics/geometry/ZGRect.h"
+#include "kernel/containers/ZKArgs.h"
+#include "kernel/files/ZKFile.h"
+#include "kernel/files/ZKFileTyped.h"
+#include "kernel/system/ZKLog.h"
+#include "kernel/system/ZKStatus.h"
+#include "objects/plugin/ZKClassEntry.h"
+#include "objects/plugin/ZKObject.h"
+#include "objects/plugin/ZKObjectsStatus.h"
+
+namespace {
+
+// The root level of the object record begins with reserved bytes.
+constexpr unsigned int kReservedBytes = 4;
+
+ZKClass* sClass = nullptr;
+
+void DeclareSlots(ZKClass* cls) {
+    ZKDeclareSlot<kZKSlotInitWithArgs>(cls, &ZKObject::zkmInitWithArgs);
+    ZKDeclareSlot<kZKSlotInitFromFile>(cls, &ZKObject::zkmInitFromFile);
+    ZKDeclareSlot<kZKSlotWriteToFile>(cls, &ZKObject::zkmWriteToFile);
+    ZKDeclareSlot<kZKSlotDelete>(cls, &ZKObject::zkmDelete);
+    ZKDeclareSlot<kZKSlotGetAuthoChildClasses>(cls, &ZKObject::zkmGetAuthoChildClasses);
+    ZKDeclareSlot<kZKSlotSetName>(cls, &ZKObject::zkmSetName);
+    ZKDeclareSlot<kZKSlotGetName>(cls, &ZKObject::zkmGetName);
+    ZKDeclareSlot<kZKSlotRandomize>(cls, &ZKObject::zkmRandomize);
+    ZKDeclareSlot<kZKSlotDraw>(cls, &ZKObject::zkmDraw);
+    ZKDeclareSlot<kZKSlotEdit>(cls, &ZKObject::zkmEdit);
+    ZKDeclareSlot<kZKSlotGetNaturalBounds>(cls, &ZKObject::zkmGetNaturalBounds);
+    ZKDeclareSlot<kZKSlotGetFirstParentOfClass>(cls, &ZKObject::zkmGetFirstParentOfClass);
+    ZKDeclareSlot<kZKSlotGetChildrenOfClass>(cls, &ZKObject::zkmGetChildrenOfClass);
+    ZKDeclareSlot<kZKSlotExecute>(cls, &ZKObject::zkmExecute);
+    ZKDeclareSlot<kZKSlotSetIdling>(cls, &ZKObject::zkmSetIdling);
+    ZKDeclareSlot<kZKSlotIdle>(cls, &ZKObject::zkmIdle);
+    ZKDeclareSlot<kZKSlotListenToMessage>(cls, &ZKObject::zkmListenToMessage);
+    ZKDeclareSlot<kZKSlotRenumberExtraNodeIDs>(cls, &ZKObject::zkmRenumberExtraNodeIDs);
+    ZKDeclareSlot<kZKSlotGetNStateChanums>(cls, &ZKObject::zkmGetNStateChanums);
+    ZKDeclareSlot<kZKSlotInspector>(cls, &ZKObject::zkmInspector);
+}
+
+}  // namespace
+
+int pluginMain_ZKObject(void* record) {
+    return ZKClassEntry<ZKObject>(record, &sClass,
+                                  {ZKObject::_ClassID(), "ZKObject", "Application", "Object"},
+                                  &DeclareSlots);
+}
+
+int ZKObject::zkmInitWithArgs(const ZKArgs& args) {
+    delete fName;
+    fName = new ZKString(args.GetParam("-name:"));
+    for (uint32_t& stamp : fStamps) stamp = kZKNullStampVers;
+    return 0;
+}
+
+int ZKObject::zkmInitFromFile(const ZKFile& file, unsigned int mode) {
+    if (mode != 0 || fName == nullptr) {
+        delete fName;
+        fName = new ZKString();
+        for (uint32_t& stamp : fStamps) stamp = kZKNullStampVers;
+    }
+    if (int err = file.Skip(kReservedBytes)) return err;
+    return ZKFileReadZKString(file, fName);
+}
+
+int ZKObject::zkmWriteToFile(ZKFile& file) const {
+    const unsigned char reserved[kReservedBytes] = {};
+    if (int err = file.Write(reserved, sizeof reserved)) return err;
+    return ZKFileWriteZKString(file, Name());
+}
+
+void ZKObject::zkmDelete() {
+    if (fHoldCount != 0) {
+        ZKLogWarning(kZKWarnObjDeleteHeld,
+                     "Delete an object of class <%s> with its hold-count to %d",
+                     ZKClassIDToString(fClassID).c_str(), fHoldCount);
+    }
+    delete fName;
+    fName = nullptr;
+}
+
+const ZKClass* const* ZKObject::zkmGetAuthoChildClasses() const {
+    return nullptr;
+}
+
+bool ZKObject::zkmSetName(const ZKString& name, bool onlyIfEmpty) {
+    if ((onlyIfEmpty && !Name().IsEmpty()) || Name() == name) return false;
+    if (fName == nullptr) {
+        fName = new ZKString(name);
+    } else {
+        *fName = name;
+    }
+    return true;
+}
+
+const ZKString& ZKObject::zkmGetName() const {
+    return Name();
+}
+
+int ZKObject::zkmRandomize(double) {
+    return 0;
+}
+
+int ZKObject::zkmDraw(const ZGContext&, const ZKDrawEvent&) const {
+    return 0;
+}
+
+int ZKObject::zkmEdit(const ZGAffineTransform&, ZKEditEvent&) {
+    return 0;
+}
+
+ZGRect ZKObject::zkmGetNaturalBounds() const {
+    return ZGRect{};
+}
+
+ZKObject* ZKObject::zkmGetFirstParentOfClass(ZKClassID) const {
+    // Only an object in a tree has parents.
+    return nullptr;
+}
+
+void ZKObject::zkmGetChildrenOfClass(ZTObjectArray<ZKObject>* objects, ZKClassID) const {
+    // Only an object in a tree has children.
+    objects->clear();
+}
+
+int ZKObject::zkmExecute(ZKHandler&, const ZKArgs&) {
+    return 0;
+}
+
+int ZKObject::zkmSetIdling(bool on) {
+    if (on == ((fFlags & kZKObjectFlagWantsIdle) != 0)) return 0;
+    // Idle calls come from a tree; an object outside one has nobody to ask.
+    fFlags &= ~kZKObjectFlagWantsIdle;
+    return kZKErrGeneric;
+}
+
+void ZKObject::zkmIdle() {}
+
+void ZKObject::zkmListenToMessage(const ZKMessage&) {}
+
+int ZKObject::zkmRenumberExtraNodeIDs(const ZKTreeRenum&) {
+    return 0;
+}
+
+const unsigned char* ZKObject::zkmGetNStateChanums() const {
+    return nullptr;
+}
+
+int ZKObject::zkmInspector(ZKGUIDesc&, ZKGUIEvent&) {
+    return 0;
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <type_traits>
+
+#include "objects/plugin/WKServices.h"
+#include "objects/plugin/ZKInterfaceRecord.h"
+#include "objects/plugin/ZKObject.h"
+
+// What an entry procedure states about its class T beside T itself.
+struct ZKClassEntryInfo {
+    ZKClassID superClassID;
+    // The programming name, for messages.
+    const char* className;
+    // The locale domain of the user name: "Application" for the built-in classes, the
+    // plug-in's own otherwise.
+    const char* localeDomain;
+    // The name the user sees, translated in the domain; the plural is the name and "s".
+    const char* userName;
+};
+
+// The duty of the entry procedure of class T, whose static class pointer is *cls: sets the
+// class up from the record (_ZKClassSetupT, whose failure is returned), names it and, while it
+// is not closed, lets declareSlots (may be null) store the operations T defines. 0 on success.
+template <class T>
+int ZKClassEntry(void* record, ZKClass** cls, const ZKClassEntryInfo& entry,
+                 void (*declareSlots)(ZKClass* cls)) {
+    ZKClassInfo info{T::_ClassID(), entry.superClassID, nullptr,
+                     nullptr,       sizeof(T),          entry.className};
+    if constexpr (!std::is_abstract_v<T>) {
+        info.classCtor = &T::_ClassCtor;
+        info.classDtor = &T::_ClassDtor;
+    }
+    if (int err = _ZKClassSetupT(record, info, cls)) return err;
+    WKLocaleSetDomain(entry.localeDomain);
+    if (int err = ZKClass::SetClassName(*cls, WKLocaleGetString(entry.userName), ZKString())) {
+        return err;
+    }
+    if (declareSlots != nullptr && *cls != nullptr && !(*cls)->IsClosed()) declareSlots(*cls);
+    return 0;
+}

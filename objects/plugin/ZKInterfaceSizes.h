@@ -1,0 +1,17 @@
+#pragma once
+
+// The sizes of the built-in object classes as the plug-in interface publishes them, by the
+// classes' fixed order: 0 ZKObject, 1 ZKObjectMasterLayer, 2 ZKObjectFolderRoot,
+// 3 ZKObjectFolderShape, 4 ZKObjectLayer, 5 ZKObjectLayerBack, 6 ZKObjectLayerFore,
+// 7 ZKObjectLayerGroup, 8 ZKObjectLayerMarker, 9 ZKObjectLayerSymbol, 10 ZKObjectLayerSignal,
+// 11 ZKObjectLayerSpectro, 12 ZKObjectShape, 13 ZKObjectMarker, 14 ZKObjectSymbol,
+// 15 ZKObjectSymbolAlias, 16 ZKObjectSymbolGroup, 17 ZKObjectSymbolVect, 18 ZKObjectAlgo.
+// A plug-in's classes derive from these layouts, so the application checks at its start that
+// its own classes have them.
+
+inline constexpr unsigned int kZKInterfaceObjectCount = 19;
+inline constexpr unsigned int kZKInterfaceIndexObject = 0;
+
+// The published size of the class at the index; 0 beyond the last class and for the classes
+// that the interface does not hold yet.
+unsigned int ZKSizeofInterfaceObject(unsigned int index);

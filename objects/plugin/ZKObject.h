@@ -1,0 +1,228 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <new>
+
+#include "kernel/containers/ZTObjectArray.h"
+#include "kernel/text/ZKString.h"
+#include "objects/plugin/ZKClass.h"
+#include "objects/plugin/ZKMethodSlots.h"
+
+class ZKContextObject;
+class ZKNode;
+
+// Object memory: every object is allocated with its class pointer hidden in the 8 bytes in front
+// of it. Alloc gives size zero-filled bytes after that pointer (null when memory runs out);
+// Dealloc frees such a block from the object's address (null ignored).
+void* _ZKClassObjectAlloc(ZKClass* cls, size_t size);
+ZKClass* _ZKClassObjectGetHiddenClassPtr(const void* object);
+void _ZKClassObjectDealloc(void* object);
+
+// The accessors that every object class T provides: its ID, its class record (looked up once,
+// at the first call, which must come after registration has completed) and its own class bit.
+#define ZK_DECLARE_CLASS(T, id)                                                 \
+public:                                                                         \
+    static constexpr ZKClassID _ClassID() {                                     \
+        return ZKClassIDMake(id);                                               \
+    }                                                                           \
+    static ZKClass* _Class() {                                                  \
+        static ZKClass* const sClass = _ZKClassInitStaticPtr(_ClassID());       \
+        return sClass;                                                          \
+    }                                                                           \
+    static ZKClassQCast _ClassQCastFlag() {                                     \
+        static const ZKClassQCast sFlag = _ZKClassInitStaticQCastF(_ClassID()); \
+        return sFlag;                                                           \
+    }
+
+// A class that can have objects adds its class constructor and destructor, and ends the one
+// pure virtual function that keeps the others abstract.
+#define ZK_DECLARE_CONCRETE_CLASS(T, id)       \
+    ZK_DECLARE_CLASS(T, id)                    \
+    static ZKObject* _ClassCtor() {            \
+        return _ZKClassCtorT<T>();             \
+    }                                          \
+    static void _ClassDtor(ZKObject* object) { \
+        delete object;                         \
+    }                                          \
+    void _PureVirtualMethod() const override {}
+
+// Object flags.
+inline constexpr uint32_t kZKObjectFlagWantsIdle = 0x10;
+inline constexpr uint32_t kZKObjectFlagDeletePending = 0x20;
+inline constexpr uint32_t kZKObjectFlagIdleChanged = 0x40;  // on a tree's top root object
+inline constexpr uint32_t kZKObjectFlagStampsDue = 0x80;    // on a tree's top root object
+inline constexpr uint32_t kZKObjectFlagStamp0 = 0x100;      // stamp i: 0x100 << i
+// Object options, fixed by the class at initialisation.
+inline constexpr uint32_t kZKObjectOptionExtraNodeIDs = 0x01;
+inline constexpr uint32_t kZKObjectOptionDeferredDelete = 0x08;
+// The number of revision stamps and their first value.
+inline constexpr unsigned int kZKObjectStampCount = 5;
+inline constexpr uint32_t kZKNullStampVers = 1;
+
+// The root of every graphic object ("_object"), abstract. Object operations are not virtual
+// functions: each is a method slot of the object's class record, called through the class's
+// resolved slot (kall functions) or as a chain over every level's declared slot (kalc
+// functions). An object is created and destroyed only through its class (ZKClass's object
+// services); its destructors only free memory, all clean-up is the delete chain.
+//
+// Objects are shared with plug-ins by pointer: the fields keep this order in every image.
+class ZKObject {
+    ZK_DECLARE_CLASS(ZKObject, "_object")
+
+public:
+    virtual void _PureVirtualMethod() const = 0;
+    virtual ~ZKObject() = default;
+
+    // Objects live in memory from _ZKClassObjectAlloc, placed there by their class constructor.
+    static void* operator new(size_t, void* place) noexcept { return place; }
+    static void* operator new(size_t) = delete;
+    static void operator delete(void* object) { _ZKClassObjectDealloc(object); }
+
+    ZKClass* Class() const { return fClass; }
+    ZKClassID ClassID() const { return fClassID; }
+    ZKClassQCast QCastMask() const { return fQCastMask; }
+    ZKClassID BuiltInAncestorID() const { return fBuiltInAncestorID; }
+    // Whether the object is of the class whose own bit is given, or of a subclass; false for 0.
+    bool IsKindOf(ZKClassQCast classBit) const {
+        return classBit != 0 && (fQCastMask & classBit) == classBit;
+    }
+    bool IsKindOf(const ZKClass* cls) const {
+        return cls != nullptr && (fQCastMask & cls->QCastMask()) == cls->QCastMask();
+    }
+    // The tree node that owns the object, or null.
+    ZKNode* Node() const { return fNode; }
+    const ZKContextObject* Context() const { return fContext; }
+    uint32_t Options() const { return fOptions; }
+    uint32_t Flags() const { return fFlags; }
+    int32_t HoldCount() const { return fHoldCount; }
+    // The name; the shared empty string while there is none.
+    const ZKString& Name() const;
+    uint32_t Stamp(unsigned int index) const { return fStamps[index]; }
+
+    // Gives the object a context; warning 602 when a different one was attached. True.
+    bool AttachContextObject(const ZKContextObject* context);
+    void DetachContextObject() { fContext = nullptr; }
+    // Fixes the object's options (its class does it at initialisation).
+    void LowSetupObjectOptions(uint32_t options) { fOptions = options; }
+
+    // The chains over the levels of the object's lineage. Those that return a status stop at
+    // the first level that fails and return its status; levels without the slot are passed
+    // over.
+    //
+    // Slot 0, from the root down.
+    int kalcInitWithArgs(const ZKArgs& args);
+    // Slot 1, from the root down.
+    int kalcInitFromFile(const ZKFile& file, unsigned int mode);
+    // Slot 2, from the root down.
+    int kalcWriteToFile(ZKFile& file) const;
+    // Slot 3, from the class up to the root.
+    void kalcDelete();
+
+    // Calls through the class's resolved slots.
+    //
+    // Empties the array and fills it with the child objects (slot 15 with "_object").
+    void kallGetChildren(ZTObjectArray<ZKObject>* objects) const;
+    void kallGetChildrenOfClass(ZTObjectArray<ZKObject>* objects, ZKClassID id) const;
+    bool kallSetName(const ZKString& name, bool onlyIfEmpty);
+    const ZKString& kallGetName() const;
+
+    // The root class has no inspector panel.
+    static ZKGUIDesc* BuildInspectorGUIDesc() { return nullptr; }
+
+    // The root class's operations (slots 0 to 23); see the slots' uses in ZKMethodSlots.h.
+    //
+    // Creates the empty name, sets the stamps to 1, then names the object with the argument
+    // "-name:" when there is one.
+    int zkmInitWithArgs(const ZKArgs& args);
+    // A mode other than 0 creates the name and the stamps as above; then skips 4 reserved bytes
+    // and reads the name.
+    int zkmInitFromFile(const ZKFile& file, unsigned int mode);
+    // Writes 4 zero bytes and the name.
+    int zkmWriteToFile(ZKFile& file) const;
+    // Warns about a held object (708); frees the name.
+    void zkmDelete();
+    // Null: no children allowed.
+    const ZKClass* const* zkmGetAuthoChildClasses() const;
+    // False when onlyIfEmpty and the name is not empty, or when the name already is the text;
+    // otherwise the name becomes the text: true.
+    bool zkmSetName(const ZKString& name, bool onlyIfEmpty);
+    const ZKString& zkmGetName() const;
+    int zkmRandomize(double amount);
+    int zkmDraw(const ZGContext& context, const ZKDrawEvent& event) const;
+    int zkmEdit(const ZGAffineTransform& transform, ZKEditEvent& event);
+    ZGRect zkmGetNaturalBounds() const;
+    // The first parent object of the class of the ID; null outside a tree.
+    ZKObject* zkmGetFirstParentOfClass(ZKClassID id) const;
+    // Empties the array; the children of the class of the ID (none outside a tree).
+    void zkmGetChildrenOfClass(ZTObjectArray<ZKObject>* objects, ZKClassID id) const;
+    int zkmExecute(ZKHandler& handler, const ZKArgs& args);
+    // The wish for idle calls: 0 when it does not change; −1 (wish cleared) outside a tree.
+    int zkmSetIdling(bool on);
+    void zkmIdle();
+    void zkmListenToMessage(const ZKMessage& message);
+    int zkmRenumberExtraNodeIDs(const ZKTreeRenum& renum);
+    const unsigned char* zkmGetNStateChanums() const;
+    int zkmInspector(ZKGUIDesc& description, ZKGUIEvent& event);
+
+    // Sets the fields that come from the class record; the class constructor calls it.
+    void _SetupClassFields(ZKClass* cls);
+
+protected:
+    ZKObject() = default;
+
+private:
+    ZKClass* fClass = nullptr;
+    ZKClassID fClassID = kZKNullClassID;
+    ZKClassQCast fQCastMask = kZKNullClassQCast;
+    ZKClassID fBuiltInAncestorID = kZKNullClassID;
+    ZKNode* fNode = nullptr;
+    const ZKContextObject* fContext = nullptr;
+    uint32_t fOptions = 0;
+    uint32_t fFlags = 0;
+    int32_t fHoldCount = 0;
+    ZKString* fName = nullptr;
+    uint32_t fStamps[kZKObjectStampCount] = {};
+};
+
+// The class constructor of a concrete class T: allocates the object with its hidden class
+// pointer and the class's fields; null when the class is not registered or memory runs out.
+// The object's own data is set up by the initialisation chains.
+template <class T>
+ZKObject* _ZKClassCtorT() {
+    ZKClass* cls = T::_Class();
+    if (cls == nullptr) return nullptr;
+    void* memory = _ZKClassObjectAlloc(cls, sizeof(T));
+    if (memory == nullptr) return nullptr;
+    T* object = new (memory) T;
+    object->_SetupClassFields(_ZKClassObjectGetHiddenClassPtr(object));
+    return object;
+}
+
+// An object of class T (or of the class of the ID, cast to T) from an argument text formatted
+// as printf does, with a null context; null on failure (ZKClass::GetErrorNew tells why).
+template <class T>
+T* ZKNew(const char* format, ...) ZK_PRINTF_FORMAT(1, 2);
+template <class T>
+T* ZKNew(ZKClassID id, const char* format, ...) ZK_PRINTF_FORMAT(2, 3);
+
+template <class T>
+T* ZKNew(const char* format, ...) {
+    va_list arguments;
+    va_start(arguments, format);
+    ZKObject* object = ZKClass::NewObjectWithArgs(nullptr, T::_ClassID(), format, arguments);
+    va_end(arguments);
+    return static_cast<T*>(object);
+}
+
+template <class T>
+T* ZKNew(ZKClassID id, const char* format, ...) {
+    va_list arguments;
+    va_start(arguments, format);
+    ZKObject* object = ZKClass::NewObjectWithArgs(nullptr, id, format, arguments);
+    va_end(arguments);
+    return static_cast<T*>(object);
+}
+
+// Deletes every object of the array through its class, the last first, and empties the array.
+void ZKDeletes(ZTObjectArray<ZKObject>* objects);

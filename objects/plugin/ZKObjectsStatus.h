@@ -1,0 +1,26 @@
+#pragma once
+
+// Status codes of the class system and the objects. Errors are negative, warnings positive.
+
+inline constexpr int kZKErrObjNoDocument = -788;        // an object outside any document
+inline constexpr int kZKErrObjAbstract = -789;          // creating an object of an abstract class
+inline constexpr int kZKErrObjUnknownClass = -790;      // creating an object of an unknown class
+inline constexpr int kZKErrClassEntryFailed = -791;     // an entry procedure returned an error
+inline constexpr int kZKErrClassBadInterface = -792;    // an interface version that is refused
+inline constexpr int kZKErrClassBadID = -793;           // a class ID that fails the check
+inline constexpr int kZKErrClassClosed = -794;          // naming a class after registration
+inline constexpr int kZKErrClassNoSuper = -795;         // a super class that is missing
+inline constexpr int kZKErrClassDuplicate = -796;       // two classes with one ID
+inline constexpr int kZKErrClassTooMany = -797;         // a class beyond the 64th
+inline constexpr int kZKErrClassRegistryClosed = -798;  // registering after completion
+inline constexpr int kZKErrClassInternal = -799;        // a fault in a built-in class
+
+inline constexpr int kZKWarnObjWrongContext = 602;       // an object given another context
+inline constexpr int kZKWarnClassRootSlotMissing = 701;  // the root class lacks a slot
+inline constexpr int kZKWarnObjCantInit = 702;           // an initialisation chain failed
+inline constexpr int kZKWarnObjCantReinit = 703;         // re-reading an object failed
+inline constexpr int kZKWarnObjDeleteHeld = 708;         // deleting an object that is held
+inline constexpr int kZKWarnObjDeleteOwned = 709;        // deleting an object its node owns
+
+// Loading a plug-in bundle failed.
+inline constexpr int kZKErrPluginCantLoad = -568;

@@ -1,0 +1,166 @@
+#include "tests/objects/ObjectsTestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <utility>
+
+#include "engine/env/WKLibEnv.h"
+#include "objects/host/ZKClassBuilder.h"
+#include "objects/host/ZKClassMgr.h"
+#include "objects/host/ZKHostTables.h"
+#include "objects/plugin/ZKObjectsStatus.h"
+#include "tests/kernel/FileTestSupport.h"
+#include "tests/kernel/LogCapture.h"
+#include "tests/objects/TestClasses.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+Registration& Result() {
+    static Registration result;
+    return result;
+}
+
+// The faulty or clashing classes, registered through entry procedures as plug-in classes.
+struct TableClass {
+    ZKClassID id;
+    ZKClassID superID;
+    const char* className;
+    int code;  // the refusal, 0 for a class that stays
+};
+
+// "abcdefgh": eight characters leave no room for the final zero byte.
+constexpr ZKClassID kEightCharacters = 0x6867666564636261;
+
+constexpr TableClass kTableClasses[] = {
+    {ZKClassIDMake("tstSub"), ZKClassIDMake("_syVect"), "CTestSymbolSub", 0},
+    {ZKClassIDMake("_bad"), ZKClassIDMake("_object"), "CTestReserved", kZKErrClassBadID},
+    {ZKClassIDMake("a-b"), ZKClassIDMake("_object"), "CTestBadCharacter", kZKErrClassBadID},
+    {ZKClassIDMake("x"), ZKClassIDMake("_object"), "CTestShort", kZKErrClassBadID},
+    {kEightCharacters, ZKClassIDMake("_object"), "CTestLong", kZKErrClassBadID},
+    {ZKClassIDMake("tstDup"), ZKClassIDMake("_object"), "CTestDupFirst", 0},
+    {ZKClassIDMake("tstDup"), ZKClassIDMake("_object"), "CTestDupSecond", kZKErrClassDuplicate},
+    {ZKClassIDMake("tstOrph"), ZKClassIDMake("nosuch"), "CTestOrphan", kZKErrClassNoSuper},
+    {ZKClassIDMake("tstCycA"), ZKClassIDMake("tstCycB"), "CTestCycleA", kZKErrClassNoSuper},
+    {ZKClassIDMake("tstCycB"), ZKClassIDMake("tstCycA"), "CTestCycleB", kZKErrClassNoSuper},
+    {ZKClassIDMake("tstSelf"), ZKClassIDMake("tstSelf"), "CTestSelf", kZKErrClassNoSuper},
+};
+
+template <size_t N>
+int TableEntry(void* record) {
+    static ZKClass* sClass = nullptr;
+    const TableClass& table = kTableClasses[N];
+    const ZKClassInfo info{table.id, table.superID,    nullptr,
+                           nullptr,  sizeof(ZKObject), table.className};
+    return _ZKClassSetupT(record, info, &sClass);
+}
+
+template <size_t... N>
+constexpr auto MakeTableEntries(std::index_sequence<N...>) {
+    return std::array<ZKEntryProc, sizeof...(N)>{&TableEntry<N>...};
+}
+
+// The code an entry procedure returns after setting its class up.
+constexpr int kEntryFailure = 5;
+
+int FailingEntry(void* record) {
+    static ZKClass* sClass = nullptr;
+    const ZKClassInfo info{ZKClassIDMake("tstFail"), ZKObject::_ClassID(), nullptr, nullptr,
+                           sizeof(ZKObject),         "CTestFailing"};
+    const int err = _ZKClassSetupT(record, info, &sClass);
+    return err != 0 ? err : kEntryFailure;
+}
+
+void CopyBundle(const char* executable, const std::string& name) {
+    const std::string folder = PluginFolder() + name + ".bundle/Contents/x86_64-linux/";
+    fs::create_directories(folder);
+    fs::copy_file(executable, folder + name + ".so", fs::copy_options::overwrite_existing);
+    fs::permissions(folder + name + ".so", fs::perms(0755));
+}
+
+void PreparePluginFolders() {
+    fs::create_directories(PluginFolder());
+    CopyBundle(ZK_TEST_BUNDLE_PATH, "TestVect");
+    CopyBundle(ZK_TEST_BUNDLE_TWIN_PATH, "TestVectTwin");
+    CopyBundle(ZK_NOENTRY_BUNDLE_PATH, "NoEntry");
+    const std::string notElf = PluginFolder() + "NotElf.bundle/Contents/x86_64-linux/";
+    fs::create_directories(notElf);
+    std::ofstream(notElf + "NotElf.so") << "not a shared library\n";
+    // The user's plug-in folder is the application's: each bundle must still load once.
+    fs::create_directories(TestRoot() + "user");
+    fs::create_directory_symlink(PluginFolder(), TestRoot() + "user/Plugins");
+}
+
+class ObjectsTestEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        PrepareTestFolders();
+        PreparePluginFolders();
+        WKLibEnv::InitStandardPaths();
+        ZKHostTables::Install();
+
+        Registration& result = Result();
+        LogCapture capture;
+        ZKHostTables::KernelTable().logMessage = &LogCapture::Record;
+        result.coherency = ZKClassBuilder::CheckPluginInterfaceCoherency();
+        auto step = [&result](const std::string& name, int status) {
+            result.steps.emplace_back(name, status);
+        };
+        step("RegisterBegin", ZKClassMgr::sShared.RegisterBegin());
+        step("BuildInternalClasses", ZKClassBuilder::BuildInternalClasses());
+        const std::pair<ZKEntryProc, const char*> standIns[] = {
+            {&pluginMain_TestShape, "TestShape"},
+            {&pluginMain_TestSymbol, "TestSymbol"},
+            {&pluginMain_TestSymbolVect, "TestSymbolVect"},
+        };
+        for (const auto& [entry, name] : standIns) {
+            step(name, ZKClassBuilder::CreateClassWithEntryProc(entry, name, false));
+        }
+        step("CTestPoint",
+             ZKClassBuilder::CreateClassWithEntryProc(&CTestPoint::pluginMain, "CTestPoint", true));
+        const auto entries = MakeTableEntries(std::make_index_sequence<std::size(kTableClasses)>());
+        for (size_t i = 0; i < entries.size(); ++i) {
+            const char* name = kTableClasses[i].className;
+            step(name, ZKClassBuilder::CreateClassWithEntryProc(entries[i], name, true));
+        }
+        step("CTestFailing",
+             ZKClassBuilder::CreateClassWithEntryProc(&FailingEntry, "CTestFailing", true));
+        step("BuildExternalClasses", ZKClassBuilder::BuildExternalClasses());
+        result.unloadedNames = ZKClassBuilder::UnloadedPluginNames();
+        result.completion = ZKClassMgr::sShared.RegisterComplete(&result.unloadedNames);
+        result.log = capture.Take();
+        // From now on the tests capture what they need; the bundles keep delivering to the
+        // capture's procedure.
+        ZKHostTables::KernelTable().logMessage = nullptr;
+    }
+
+    void TearDown() override { ZKClassMgr::sShared.Terminate(); }
+};
+
+[[maybe_unused]] ::testing::Environment* const sEnvironment =
+    ::testing::AddGlobalTestEnvironment(new ObjectsTestEnvironment);
+
+}  // namespace
+
+const Registration& TheRegistration() {
+    return Result();
+}
+
+const std::vector<RefusedClass>& RefusedTestClasses() {
+    static const std::vector<RefusedClass> refused = [] {
+        std::vector<RefusedClass> list;
+        for (const TableClass& table : kTableClasses) {
+            if (table.code != 0) list.push_back({table.className, table.code});
+        }
+        list.push_back({"CTestVectTwin", kZKErrClassDuplicate});
+        return list;
+    }();
+    return refused;
+}
+
+std::string PluginFolder() {
+    return TestRoot() + "app/Bundled/Plugins/";
+}

@@ -1,0 +1,73 @@
+// A plug-in bundle for the tests: one concrete class "tstVect" under the vector symbols. Built a
+// second time with ZK_TEST_BUNDLE_TWIN, it registers a class of the same ID under another name.
+#include "kernel/containers/ZKArgs.h"
+#include "kernel/files/ZKFile.h"
+#include "kernel/files/ZKFileTyped.h"
+#include "kernel/system/ZKPlatformDefs.h"
+#include "kernel/text/ZKStringForms.h"
+#include "objects/plugin/ZKClassEntry.h"
+
+namespace {
+
+#ifdef ZK_TEST_BUNDLE_TWIN
+constexpr const char* kClassName = "CTestVectTwin";
+#else
+constexpr const char* kClassName = "CTestVect";
+#endif
+
+// Its level of the object record: the size (64-bit float), the label (string), 4 reserved zero
+// bytes. "-size:" and "-label:" set them; "-where" makes the label the application's plug-in
+// folder.
+class CTestVect : public ZKObject {
+    ZK_DECLARE_CONCRETE_CLASS(CTestVect, "tstVect")
+
+public:
+    int zkmInitWithArgs(const ZKArgs& args) {
+        strGetasFloat64(args.GetParam("-size:").c_str(), &fSize, 1);
+        fLabel = new ZKString(args.GetParam("-label:"));
+        // Asks the application, through the host table, where the plug-ins are.
+        if (args.IsParam("-where")) *fLabel = WKGetStandardPath(kWKStdPathAppPlugins).String();
+        return 0;
+    }
+
+    int zkmInitFromFile(const ZKFile& file, unsigned int) {
+        if (fLabel == nullptr) fLabel = new ZKString();
+        if (int err = ZKFileReadFloat64(file, &fSize)) return err;
+        if (int err = ZKFileReadZKString(file, fLabel)) return err;
+        return file.Skip(4);
+    }
+
+    int zkmWriteToFile(ZKFile& file) const {
+        if (int err = ZKFileWriteFloat64(file, fSize)) return err;
+        if (int err = ZKFileWriteZKString(file, fLabel != nullptr ? *fLabel : ZKString())) {
+            return err;
+        }
+        return ZKFileWriteUInt32(file, 0);
+    }
+
+    void zkmDelete() {
+        delete fLabel;
+        fLabel = nullptr;
+    }
+
+private:
+    double fSize = 0;
+    ZKString* fLabel = nullptr;
+};
+
+ZKClass* sClass = nullptr;
+
+void DeclareSlots(ZKClass* cls) {
+    ZKDeclareSlot<kZKSlotInitWithArgs>(cls, &CTestVect::zkmInitWithArgs);
+    ZKDeclareSlot<kZKSlotInitFromFile>(cls, &CTestVect::zkmInitFromFile);
+    ZKDeclareSlot<kZKSlotWriteToFile>(cls, &CTestVect::zkmWriteToFile);
+    ZKDeclareSlot<kZKSlotDelete>(cls, &CTestVect::zkmDelete);
+}
+
+}  // namespace
+
+ZK_PLUGIN_EXPORT int pluginMain(void* record) {
+    return ZKClassEntry<CTestVect>(
+        record, &sClass, {ZKClassIDMake("_syVect"), kClassName, "TestVect", "Test Vector"},
+        &DeclareSlots);
+}

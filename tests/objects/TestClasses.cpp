@@ -1,0 +1,81 @@
+#include "tests/objects/TestClasses.h"
+
+#include "kernel/containers/ZKArgs.h"
+#include "kernel/files/ZKFile.h"
+#include "kernel/files/ZKFileTyped.h"
+#include "kernel/text/ZKStringForms.h"
+#include "objects/plugin/ZKClassEntry.h"
+
+namespace {
+
+ZKClass* sPointClass = nullptr;
+
+void DeclarePointSlots(ZKClass* cls) {
+    ZKDeclareSlot<kZKSlotInitWithArgs>(cls, &CTestPoint::zkmInitWithArgs);
+    ZKDeclareSlot<kZKSlotInitFromFile>(cls, &CTestPoint::zkmInitFromFile);
+    ZKDeclareSlot<kZKSlotWriteToFile>(cls, &CTestPoint::zkmWriteToFile);
+    ZKDeclareSlot<kZKSlotDelete>(cls, &CTestPoint::zkmDelete);
+}
+
+// An abstract class with the ID and super-class ID, registered by the record's side.
+int LowStandIn(void* record, ZKClass** cls, ZKClassID id, ZKClassID superID, const char* name) {
+    const ZKClassInfo info{id, superID, nullptr, nullptr, sizeof(ZKObject), name};
+    return _ZKClassSetupT(record, info, cls);
+}
+
+}  // namespace
+
+const ZKString& CTestPoint::Note() const {
+    static const ZKString sNoNote;
+    return fNote != nullptr ? *fNote : sNoNote;
+}
+
+int CTestPoint::zkmInitWithArgs(const ZKArgs& args) {
+    strGetasFloat64(args.GetParam("-x:").c_str(), &fX, 0);
+    strGetasSInt32(args.GetParam("-count:").c_str(), &fCount, 0);
+    fNote = new ZKString(args.GetParam("-note:"));
+    return args.IsParam("-fail") ? kInitFailure : 0;
+}
+
+int CTestPoint::zkmInitFromFile(const ZKFile& file, unsigned int) {
+    if (fNote == nullptr) fNote = new ZKString();
+    if (int err = ZKFileReadFloat64(file, &fX)) return err;
+    if (int err = ZKFileReadSInt32(file, &fCount)) return err;
+    if (int err = ZKFileReadZKString(file, fNote)) return err;
+    return file.Skip(4);
+}
+
+int CTestPoint::zkmWriteToFile(ZKFile& file) const {
+    if (int err = ZKFileWriteFloat64(file, fX)) return err;
+    if (int err = ZKFileWriteSInt32(file, fCount)) return err;
+    if (int err = ZKFileWriteZKString(file, Note())) return err;
+    return ZKFileWriteUInt32(file, 0);
+}
+
+void CTestPoint::zkmDelete() {
+    delete fNote;
+    fNote = nullptr;
+}
+
+int CTestPoint::pluginMain(void* record) {
+    return ZKClassEntry<CTestPoint>(record, &sPointClass,
+                                    {ZKObject::_ClassID(), "CTestPoint", "Tests", "Test Point"},
+                                    &DeclarePointSlots);
+}
+
+int pluginMain_TestShape(void* record) {
+    static ZKClass* sClass = nullptr;
+    return LowStandIn(record, &sClass, ZKClassIDMake("_shape"), ZKObject::_ClassID(), "TestShape");
+}
+
+int pluginMain_TestSymbol(void* record) {
+    static ZKClass* sClass = nullptr;
+    return LowStandIn(record, &sClass, ZKClassIDMake("_symbol"), ZKClassIDMake("_shape"),
+                      "TestSymbol");
+}
+
+int pluginMain_TestSymbolVect(void* record) {
+    static ZKClass* sClass = nullptr;
+    return LowStandIn(record, &sClass, ZKClassIDMake("_syVect"), ZKClassIDMake("_symbol"),
+                      "TestSymbolVect");
+}

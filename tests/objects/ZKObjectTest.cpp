@@ -1,0 +1,321 @@
+// Objects are created, copied, written, read and deleted only through their class.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "kernel/files/ZKFile.h"
+#include "kernel/files/ZKFileTyped.h"
+#include "objects/plugin/ZKObject.h"
+#include "objects/plugin/ZKObjectsStatus.h"
+#include "tests/kernel/LogCapture.h"
+#include "tests/objects/ObjectsTestEnvironment.h"
+#include "tests/objects/TestClasses.h"
+
+namespace {
+
+constexpr ZKClassID kBundleClassID = ZKClassIDMake("tstVect");
+
+// Deletes the object through its class at the end of the scope.
+struct ObjectGuard {
+    explicit ObjectGuard(ZKObject* object) : object(object) {}
+    ~ObjectGuard() { ZKClass::DeleteObject(object); }
+    ObjectGuard(const ObjectGuard&) = delete;
+    ObjectGuard& operator=(const ObjectGuard&) = delete;
+    ZKObject* object;
+};
+
+std::vector<uint8_t> RecordOf(const ZKObject* object) {
+    ZKFile file(kZKFileMemory);
+    EXPECT_EQ(file.CreateForReadWrite(), 0);
+    EXPECT_EQ(ZKClass::WriteObjectToFile(object, file), 0);
+    const void* data = nullptr;
+    unsigned long long size = 0;
+    EXPECT_EQ(file.GetMemoryStreamDataPtr(&data, &size), 0);
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    return std::vector<uint8_t>(bytes, bytes + size);
+}
+
+// Reads one object record from the bytes with the mode.
+ZKObject* ObjectFrom(const std::vector<uint8_t>& record, unsigned int mode = 1) {
+    ZKFile file(record.data(), static_cast<unsigned int>(record.size()));
+    EXPECT_EQ(file.OpenForRead(), 0);
+    return ZKClass::NewObjectFromFile(nullptr, file, mode);
+}
+
+void Append(std::vector<uint8_t>* bytes, std::initializer_list<uint8_t> more) {
+    bytes->insert(bytes->end(), more);
+}
+
+void AppendText(std::vector<uint8_t>* bytes, const char* text, size_t size) {
+    bytes->insert(bytes->end(), text, text + size);
+}
+
+TEST(ObjectCreation, InitialisesFromFormattedArguments) {
+    CTestPoint* point =
+        ZKNew<CTestPoint>("-name:\"%s\" -x:%s -count:%d -note:%s", "My point", "2.5", 7, "hello");
+    ObjectGuard guard(point);
+    ASSERT_NE(point, nullptr);
+    EXPECT_EQ(ZKClass::GetErrorNew(), 0);
+    EXPECT_STREQ(point->Name().c_str(), "My point");
+    EXPECT_EQ(point->X(), 2.5);
+    EXPECT_EQ(point->Count(), 7);
+    EXPECT_STREQ(point->Note().c_str(), "hello");
+    EXPECT_EQ(point->Class(), CTestPoint::_Class());
+    EXPECT_EQ(point->ClassID(), ZKClassIDMake("tstPnt"));
+    EXPECT_EQ(point->BuiltInAncestorID(), ZKObject::_ClassID());
+    EXPECT_EQ(point->QCastMask(), CTestPoint::_Class()->QCastMask());
+    EXPECT_TRUE(point->IsKindOf(ZKObject::_ClassQCastFlag()));
+    EXPECT_TRUE(point->IsKindOf(CTestPoint::_ClassQCastFlag()));
+    EXPECT_FALSE(point->IsKindOf(ZKClassOfID(kBundleClassID)));
+    EXPECT_EQ(point->Context(), nullptr);
+    for (unsigned int i = 0; i < kZKObjectStampCount; ++i) {
+        EXPECT_EQ(point->Stamp(i), kZKNullStampVers);
+    }
+}
+
+TEST(ObjectCreation, NamesAnUnnamedObjectAfterItsClass) {
+    ObjectGuard guard(ZKNew<CTestPoint>(nullptr));
+    ASSERT_NE(guard.object, nullptr);
+    EXPECT_STREQ(guard.object->Name().c_str(), "Test Point");
+    EXPECT_STREQ(guard.object->kallGetName().c_str(), "Test Point");
+}
+
+TEST(ObjectCreation, RefusesUnknownAndAbstractClasses) {
+    struct Row {
+        ZKClassID id;
+        int code;
+        const char* line;
+    };
+    const Row rows[] = {
+        {ZKClassIDMake("nosuch"), kZKErrObjUnknownClass,
+         "# ZKLib Error -790: Can't create object, class <nosuch> is unknown.\n"},
+        {kZKNullClassID, kZKErrObjUnknownClass,
+         "# ZKLib Error -790: Can't create object, class <> is unknown.\n"},
+        {ZKObject::_ClassID(), kZKErrObjAbstract,
+         "# ZKLib Error -789: Can't create object, class <_object> is abstract.\n"},
+        {ZKClassIDMake("_syVect"), kZKErrObjAbstract,
+         "# ZKLib Error -789: Can't create object, class <_syVect> is abstract.\n"},
+    };
+    for (const Row& row : rows) {
+        LogCapture log;
+        EXPECT_EQ(ZKNew<ZKObject>(row.id, "-name:x"), nullptr);
+        EXPECT_EQ(ZKClass::GetErrorNew(), row.code);
+        EXPECT_EQ(log.Take(), std::vector<std::string>{row.line});
+    }
+}
+
+TEST(ObjectCreation, DeletesAnObjectWhoseInitialisationFails) {
+    LogCapture log;
+    EXPECT_EQ(ZKNew<CTestPoint>("-note:kept -fail"), nullptr);
+    EXPECT_EQ(ZKClass::GetErrorNew(), CTestPoint::kInitFailure);
+    EXPECT_EQ(log.Take(), std::vector<std::string>{
+                              "# ZKLib Warning 702: Can't init object of class <tstPnt>.\n"});
+}
+
+TEST(ObjectCreation, CreatesObjectsOfABundleClassThroughTheClassTable) {
+    ZKObject* object = ZKNew<ZKObject>(kBundleClassID, "-size:3 -label:\"a label\" -name:v");
+    ObjectGuard guard(object);
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(object->Class(), ZKClassOfID(kBundleClassID));
+    EXPECT_TRUE(object->IsKindOf(ZKClassOfID(ZKClassIDMake("_syVect"))));
+    EXPECT_STREQ(object->Name().c_str(), "v");
+
+    std::vector<uint8_t> expected;
+    AppendText(&expected, "_syVect\0tstVect\0", 16);
+    Append(&expected, {0, 0, 0, 0, 4, 0, 0, 0, 'v', 0, 0, 0});
+    Append(&expected, {0, 0, 0, 0, 0, 0, 8, 0x40});
+    Append(&expected, {8, 0, 0, 0});
+    AppendText(&expected, "a label\0", 8);
+    Append(&expected, {0, 0, 0, 0});
+    EXPECT_EQ(RecordOf(object), expected);
+}
+
+TEST(ObjectCreation, LetsABundleAskTheApplicationForItsFolders) {
+    ObjectGuard guard(ZKNew<ZKObject>(kBundleClassID, "-where"));
+    ASSERT_NE(guard.object, nullptr);
+    const std::vector<uint8_t> record = RecordOf(guard.object);
+    const std::string text(record.begin(), record.end());
+    EXPECT_NE(text.find(PluginFolder()), std::string::npos);
+}
+
+TEST(ObjectRecord, WritesEveryLevelAfterBothClassIDs) {
+    ObjectGuard guard(ZKNew<CTestPoint>("-name:ab -x:-2 -count:258 -note:n"));
+    ASSERT_NE(guard.object, nullptr);
+    std::vector<uint8_t> expected;
+    AppendText(&expected, "_object\0tstPnt\0\0", 16);
+    Append(&expected, {0, 0, 0, 0, 4, 0, 0, 0, 'a', 'b', 0, 0});
+    Append(&expected, {0, 0, 0, 0, 0, 0, 0, 0xC0});
+    Append(&expected, {2, 1, 0, 0});
+    Append(&expected, {4, 0, 0, 0, 'n', 0, 0, 0});
+    Append(&expected, {0, 0, 0, 0});
+    EXPECT_EQ(RecordOf(guard.object), expected);
+}
+
+TEST(ObjectRecord, ReadsBackWhatWasWritten) {
+    for (ZKClassID id : {CTestPoint::_ClassID(), kBundleClassID}) {
+        ObjectGuard original(
+            ZKNew<ZKObject>(id, "-name:\"Round trip\" -x:1.25 -count:-9 -note:a -size:7 -label:b"));
+        ASSERT_NE(original.object, nullptr);
+        const std::vector<uint8_t> record = RecordOf(original.object);
+        ObjectGuard copy(ObjectFrom(record));
+        ASSERT_NE(copy.object, nullptr);
+        EXPECT_EQ(ZKClass::GetErrorNew(), 0);
+        EXPECT_EQ(copy.object->Class(), original.object->Class());
+        EXPECT_STREQ(copy.object->Name().c_str(), "Round trip");
+        EXPECT_EQ(RecordOf(copy.object), record);
+    }
+}
+
+TEST(ObjectRecord, CopiesThroughTheRecord) {
+    ZKObject* original = ZKNew<CTestPoint>("-name:orig -x:4 -count:2 -note:copied");
+    ObjectGuard guard(original);
+    ASSERT_NE(original, nullptr);
+    ObjectGuard copy(ZKClass::NewObjectFromOriginal(nullptr, original));
+    ASSERT_NE(copy.object, nullptr);
+    EXPECT_NE(copy.object, original);
+    const auto* point = static_cast<const CTestPoint*>(copy.object);
+    EXPECT_STREQ(point->Name().c_str(), "orig");
+    EXPECT_EQ(point->X(), 4);
+    EXPECT_EQ(point->Count(), 2);
+    EXPECT_STREQ(point->Note().c_str(), "copied");
+}
+
+TEST(ObjectRecord, RefusesNullObjects) {
+    ZKFile file(kZKFileMemory);
+    ASSERT_EQ(file.CreateForReadWrite(), 0);
+    EXPECT_EQ(ZKClass::WriteObjectToFile(nullptr, file), -1);
+    EXPECT_EQ(ZKClass::ReinitObjectFromFile(nullptr, file), -1);
+    EXPECT_EQ(ZKClass::NewObjectFromOriginal(nullptr, nullptr), nullptr);
+    EXPECT_EQ(ZKClass::GetErrorNew(), -1);
+    ZKClass::DeleteObject(nullptr);
+}
+
+TEST(ObjectRecord, ReadingAnUnknownClassFails) {
+    LogCapture log;
+    std::vector<uint8_t> record;
+    AppendText(&record, "_object\0nosuch\0\0", 16);
+    Append(&record, {0, 0, 0, 0, 0, 0, 0, 0});
+    EXPECT_EQ(ObjectFrom(record), nullptr);
+    EXPECT_EQ(ZKClass::GetErrorNew(), kZKErrObjUnknownClass);
+    EXPECT_EQ(log.Take(),
+              std::vector<std::string>{
+                  "# ZKLib Error -790: Can't create object, class <nosuch> is unknown.\n"});
+}
+
+TEST(ObjectRecord, ATruncatedRecordFailsAtEveryLength) {
+    for (ZKClassID id : {CTestPoint::_ClassID(), kBundleClassID}) {
+        ObjectGuard original(ZKNew<ZKObject>(id, "-name:cut -note:\"a longer note\" -label:l"));
+        ASSERT_NE(original.object, nullptr);
+        const std::vector<uint8_t> record = RecordOf(original.object);
+        LogCapture log;
+        for (size_t length = 0; length < record.size(); ++length) {
+            const std::vector<uint8_t> cut(record.begin(), record.begin() + length);
+            ObjectGuard copy(ObjectFrom(cut));
+            EXPECT_EQ(copy.object, nullptr) << length;
+            EXPECT_LT(ZKClass::GetErrorNew(), 0) << length;
+        }
+        ObjectGuard whole(ObjectFrom(record));
+        EXPECT_NE(whole.object, nullptr);
+    }
+}
+
+TEST(ObjectRecord, ReinitialisesFromARecordOfItsOwnClass) {
+    ObjectGuard source(ZKNew<CTestPoint>("-name:new -x:8 -count:1 -note:fresh"));
+    ObjectGuard target(ZKNew<CTestPoint>("-name:old -x:1 -count:5 -note:stale"));
+    ASSERT_NE(source.object, nullptr);
+    ASSERT_NE(target.object, nullptr);
+    const std::vector<uint8_t> record = RecordOf(source.object);
+    ZKFile file(record.data(), static_cast<unsigned int>(record.size()));
+    ASSERT_EQ(file.OpenForRead(), 0);
+    EXPECT_EQ(ZKClass::ReinitObjectFromFile(target.object, file), 0);
+    EXPECT_EQ(RecordOf(target.object), record);
+}
+
+TEST(ObjectRecord, RefusesToReinitialiseFromAnotherClass) {
+    ObjectGuard other(ZKNew<ZKObject>(kBundleClassID, "-name:vector"));
+    ObjectGuard target(ZKNew<CTestPoint>("-name:kept -x:3 -note:same"));
+    ASSERT_NE(other.object, nullptr);
+    ASSERT_NE(target.object, nullptr);
+    const std::vector<uint8_t> before = RecordOf(target.object);
+    const std::vector<uint8_t> record = RecordOf(other.object);
+    ZKFile file(record.data(), static_cast<unsigned int>(record.size()));
+    ASSERT_EQ(file.OpenForRead(), 0);
+    LogCapture log;
+    EXPECT_EQ(ZKClass::ReinitObjectFromFile(target.object, file), -1);
+    EXPECT_EQ(log.Take(), std::vector<std::string>{
+                              "# ZKLib Warning 703: Can't reinit object of class <tstVect>.\n"});
+    EXPECT_EQ(RecordOf(target.object), before);
+}
+
+TEST(ObjectRecord, ReinitialisingFromATruncatedRecordFails) {
+    ObjectGuard target(ZKNew<CTestPoint>("-name:whole -note:note"));
+    ASSERT_NE(target.object, nullptr);
+    const std::vector<uint8_t> record = RecordOf(target.object);
+    LogCapture log;
+    for (size_t length = 0; length < record.size(); ++length) {
+        ZKFile file(record.data(), static_cast<unsigned int>(length));
+        ASSERT_EQ(file.OpenForRead(), 0);
+        EXPECT_LT(ZKClass::ReinitObjectFromFile(target.object, file), 0) << length;
+    }
+}
+
+TEST(ObjectLife, DeletesEveryObjectOfAnArrayLastFirst) {
+    ZTObjectArray<ZKObject> objects;
+    objects.push_back(ZKNew<CTestPoint>("-note:one"));
+    objects.push_back(ZKNew<ZKObject>(kBundleClassID, "-label:two"));
+    objects.push_back(nullptr);
+    ZKDeletes(&objects);
+    EXPECT_TRUE(objects.empty());
+}
+
+TEST(ObjectLife, WarnsWhenGivenAnotherContext) {
+    ObjectGuard guard(ZKNew<CTestPoint>(nullptr));
+    ASSERT_NE(guard.object, nullptr);
+    // Contexts are only compared here, never used.
+    const auto* first = reinterpret_cast<const ZKContextObject*>(&guard);
+    const auto* second = reinterpret_cast<const ZKContextObject*>(&first);
+    LogCapture log;
+    EXPECT_TRUE(guard.object->AttachContextObject(first));
+    EXPECT_TRUE(guard.object->AttachContextObject(first));
+    EXPECT_TRUE(log.Take().empty());
+    EXPECT_TRUE(guard.object->AttachContextObject(second));
+    EXPECT_EQ(guard.object->Context(), second);
+    EXPECT_EQ(log.Take(),
+              std::vector<std::string>{"# ZKLib Warning 602: Object has wrong context (fixed).\n"});
+    guard.object->DetachContextObject();
+    EXPECT_EQ(guard.object->Context(), nullptr);
+}
+
+TEST(ObjectLife, SetsANameOnlyWhenAsked) {
+    ObjectGuard guard(ZKNew<CTestPoint>("-name:first"));
+    ZKObject* object = guard.object;
+    ASSERT_NE(object, nullptr);
+    struct Row {
+        const char* name;
+        bool onlyIfEmpty;
+        bool changed;
+        const char* after;
+    };
+    const Row rows[] = {{"second", true, false, "first"},
+                        {"first", false, false, "first"},
+                        {"second", false, true, "second"},
+                        {"", false, true, ""},
+                        {"third", true, true, "third"}};
+    for (const Row& row : rows) {
+        EXPECT_EQ(object->kallSetName(row.name, row.onlyIfEmpty), row.changed) << row.name;
+        EXPECT_STREQ(object->Name().c_str(), row.after);
+    }
+}
+
+TEST(ObjectLife, HasNoParentsOrChildrenOutsideATree) {
+    ObjectGuard guard(ZKNew<CTestPoint>(nullptr));
+    ASSERT_NE(guard.object, nullptr);
+    ZTObjectArray<ZKObject> children{guard.object};
+    guard.object->kallGetChildren(&children);
+    EXPECT_TRUE(children.empty());
+    EXPECT_EQ(guard.object->Node(), nullptr);
+}
+
+}  // namespace
