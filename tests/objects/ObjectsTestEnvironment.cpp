@@ -13,6 +13,7 @@
 #include "objects/plugin/ZKObjectsStatus.h"
 #include "tests/kernel/FileTestSupport.h"
 #include "tests/kernel/LogCapture.h"
+#include "tests/objects/BundleFolders.h"
 #include "tests/objects/TestClasses.h"
 
 namespace fs = std::filesystem;
@@ -74,18 +75,11 @@ int FailingEntry(void* record) {
     return err != 0 ? err : kEntryFailure;
 }
 
-void CopyBundle(const char* executable, const std::string& name) {
-    const std::string folder = PluginFolder() + name + ".bundle/Contents/x86_64-linux/";
-    fs::create_directories(folder);
-    fs::copy_file(executable, folder + name + ".so", fs::copy_options::overwrite_existing);
-    fs::permissions(folder + name + ".so", fs::perms(0755));
-}
-
 void PreparePluginFolders() {
     fs::create_directories(PluginFolder());
-    CopyBundle(ZK_TEST_BUNDLE_PATH, "TestVect");
-    CopyBundle(ZK_TEST_BUNDLE_TWIN_PATH, "TestVectTwin");
-    CopyBundle(ZK_NOENTRY_BUNDLE_PATH, "NoEntry");
+    InstallBundle(ZK_TEST_BUNDLE_PATH, PluginFolder(), "TestVect");
+    InstallBundle(ZK_TEST_BUNDLE_TWIN_PATH, PluginFolder(), "TestVectTwin");
+    InstallBundle(ZK_NOENTRY_BUNDLE_PATH, PluginFolder(), "NoEntry");
     const std::string notElf = PluginFolder() + "NotElf.bundle/Contents/x86_64-linux/";
     fs::create_directories(notElf);
     std::ofstream(notElf + "NotElf.so") << "not a shared library\n";

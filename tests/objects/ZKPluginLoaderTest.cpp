@@ -12,6 +12,7 @@
 #include "objects/plugin/ZKObjectsStatus.h"
 #include "tests/kernel/FileTestSupport.h"
 #include "tests/kernel/LogCapture.h"
+#include "tests/objects/BundleFolders.h"
 
 namespace fs = std::filesystem;
 
@@ -26,11 +27,7 @@ protected:
 
     // A bundle whose executable is a copy of the test bundle; returns the bundle's path.
     std::string MakeBundle(const std::string& folder, const std::string& name) {
-        const std::string executable =
-            folder + name + ".bundle/Contents/x86_64-linux/" + name + ".so";
-        fs::create_directories(fs::path(executable).parent_path());
-        fs::copy_file(ZK_TEST_BUNDLE_PATH, executable, fs::copy_options::overwrite_existing);
-        fs::permissions(executable, fs::perms(0755));
+        InstallBundle(ZK_TEST_BUNDLE_PATH, folder, name);
         return folder + name + ".bundle";
     }
 

@@ -1,0 +1,94 @@
+// The application's start-up of the class system, as it stands: the built-in classes and the
+// bundles of the plug-in folders, built and completed in one call.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "engine/env/WKLibEnv.h"
+#include "objects/host/ZKClassBuilder.h"
+#include "objects/host/ZKClassMgr.h"
+#include "objects/host/ZKHostTables.h"
+#include "objects/plugin/ZKObject.h"
+#include "objects/plugin/ZKObjectsStatus.h"
+#include "tests/kernel/FileTestSupport.h"
+#include "tests/kernel/LogCapture.h"
+#include "tests/objects/BundleFolders.h"
+
+namespace {
+
+struct Startup {
+    int status = 0;
+    std::vector<std::string> log;
+};
+
+Startup& Result() {
+    static Startup result;
+    return result;
+}
+
+// Only the application's plug-in folder exists; it holds the test bundle, whose class derives
+// from the vector symbols, and a bundle without entry procedure.
+class StartupEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        PrepareTestFolders();
+        const std::string plugins = TestRoot() + "app/Bundled/Plugins/";
+        InstallBundle(ZK_TEST_BUNDLE_PATH, plugins, "TestVect");
+        InstallBundle(ZK_NOENTRY_BUNDLE_PATH, plugins + "More/", "NoEntry");
+        WKLibEnv::InitStandardPaths();
+        ZKHostTables::Install();
+        LogCapture log;
+        ZKHostTables::KernelTable().logMessage = &LogCapture::Record;
+        Result().status = ZKClassBuilder::LoadPluginsAndBuildClasses();
+        ZKHostTables::KernelTable().logMessage = nullptr;
+        Result().log = log.Take();
+    }
+    void TearDown() override { ZKClassMgr::sShared.Terminate(); }
+};
+
+[[maybe_unused]] ::testing::Environment* const sEnvironment =
+    ::testing::AddGlobalTestEnvironment(new StartupEnvironment);
+
+bool Logged(const std::string& line) {
+    const std::vector<std::string>& log = Result().log;
+    return std::find(log.begin(), log.end(), line) != log.end();
+}
+
+TEST(Startup, RegistersTheBuiltInClassesAndLoadsTheBundles) {
+    EXPECT_EQ(Result().status, 0);
+    ASSERT_NE(ZKClass::GetTopClass(), nullptr);
+    EXPECT_EQ(ZKClass::GetTopClass()->ClassID(), ZKObject::_ClassID());
+    EXPECT_STREQ(ZKClass::GetTopClass()->UserName().c_str(), "Object");
+    EXPECT_EQ(ZKClassMgr::sShared.RegisteredClasses().size(), 1u);
+    EXPECT_TRUE(Logged("# ZKLib Error -568: Can't load the plugin \"NoEntry\".\n"));
+    EXPECT_EQ(std::count_if(Result().log.begin(), Result().log.end(),
+                            [](const std::string& line) {
+                                return line.starts_with("# Loaded the plugin \"TestVect\" from");
+                            }),
+              1);
+}
+
+TEST(Startup, PassesOverAMissingPluginFolder) {
+    const std::string missing = TestRoot() + "user/Plugins/";
+    EXPECT_TRUE(Logged("# ZKLib Error -897: Can't find the directory \"" + missing + "\".\n"));
+}
+
+TEST(Startup, ListsTheBundlesAndClassesThatCannotBeLoaded) {
+    // The bundle's class derives from the vector symbols, which the application does not
+    // register yet: it is refused for its missing super class.
+    EXPECT_TRUE(
+        Logged("# ZKLib Error -795: In class <CTestVect>, super-class <_syVect> is "
+               "unknown.\n"));
+    EXPECT_EQ(ZKClassBuilder::UnloadedPluginNames(), (ZKStringArray{"NoEntry", "CTestVect"}));
+}
+
+TEST(Startup, LetsNoOneLoadTwice) {
+    LogCapture log;
+    EXPECT_EQ(ZKClassBuilder::LoadPluginsAndBuildClasses(), kZKErrClassRegistryClosed);
+    EXPECT_EQ(log.Take(), std::vector<std::string>{
+                              "# ZKLib Error -798: Registering classes stuff is closed.\n"});
+}
+
+}  // namespace
