@@ -67,6 +67,16 @@ void ZKClassMgr::Reject(ZTArray<ZKClass*>* from, unsigned int index) {
     from->erase(from->begin() + index);
 }
 
+bool ZKClassMgr::Refuse(ZTArray<ZKClass*>* from, unsigned int* index) {
+    if ((*from)[*index]->IsPlugin()) {
+        Reject(from, *index);
+        return true;
+    }
+    LowLogInternalFault();
+    ++*index;
+    return false;
+}
+
 bool ZKClassMgr::CheckClassID(ZKClassID id, bool isPlugin, ZKString* message) {
     unsigned char bytes[8];
     for (int i = 0; i < 8; ++i) bytes[i] = static_cast<unsigned char>(id >> (8 * i));
@@ -100,13 +110,7 @@ bool ZKClassMgr::CheckPendingIDs(bool tooMany) {
         }
         ZKLogError(kZKErrClassBadID, "In class <%s>, %s", cls->ClassName().c_str(),
                    message.c_str());
-        if (!cls->IsPlugin()) {
-            LowLogInternalFault();
-            sound = false;
-            ++i;
-            continue;
-        }
-        Reject(&fPending, i);
+        sound &= Refuse(&fPending, &i);
     }
     if (!tooMany) return sound;
     for (unsigned int i = 0; i < fPending.size();) {
@@ -116,13 +120,7 @@ bool ZKClassMgr::CheckPendingIDs(bool tooMany) {
             continue;
         }
         ZKLogError(kZKErrClassTooMany, "Too many classes");
-        if (!cls->IsPlugin()) {
-            LowLogInternalFault();
-            sound = false;
-            ++i;
-            continue;
-        }
-        Reject(&fPending, i);
+        sound &= Refuse(&fPending, &i);
     }
     return sound;
 }
@@ -182,14 +180,11 @@ bool ZKClassMgr::LinkSuperClasses() {
             }
             ZKLogError(kZKErrClassNoSuper, "In class <%s>, super-class <%s> is unknown",
                        cls->ClassName().c_str(), ZKClassIDToString(cls->SuperClassID()).c_str());
-            if (!cls->IsPlugin()) {
-                LowLogInternalFault();
+            if (Refuse(&fRegistered, &i)) {
+                removed = true;
+            } else {
                 sound = false;
-                ++i;
-                continue;
             }
-            Reject(&fRegistered, i);
-            removed = true;
         }
         if (!sound) return false;
     }

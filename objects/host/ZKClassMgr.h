@@ -66,6 +66,9 @@ public:
 private:
     // Moves a class to the rejected ones, keeping the order of the others.
     void Reject(ZTArray<ZKClass*>* from, unsigned int index);
+    // A faulty class at *index: a plug-in class is rejected (true); a built-in class stays, the
+    // fault is logged as fatal and *index moves past it (false).
+    bool Refuse(ZTArray<ZKClass*>* from, unsigned int* index);
     // Completion steps; each returns false when a built-in class is faulty.
     bool CheckPendingIDs(bool tooMany);
     bool DropDuplicates();

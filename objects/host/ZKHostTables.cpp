@@ -39,23 +39,17 @@ const ZKClassTable sClassTable = [] {
     return table;
 }();
 
-const ZKHandlerTable sHandlerTable = [] {
-    ZKHandlerTable table{};
-    table.header = LowHeader<ZKHandlerTable>(kZKTableTagHandler);
+// A table of mirrors that do not exist yet: its header only.
+template <class Table>
+constexpr Table LowHeaderOnly(uint32_t tag) {
+    Table table{};
+    table.header = LowHeader<Table>(tag);
     return table;
-}();
+}
 
-const ZKGUICtrlTable sGUICtrlTable = [] {
-    ZKGUICtrlTable table{};
-    table.header = LowHeader<ZKGUICtrlTable>(kZKTableTagGUICtrl);
-    return table;
-}();
-
-const ZKGUIDescTable sGUIDescTable = [] {
-    ZKGUIDescTable table{};
-    table.header = LowHeader<ZKGUIDescTable>(kZKTableTagGUIDesc);
-    return table;
-}();
+const ZKHandlerTable sHandlerTable = LowHeaderOnly<ZKHandlerTable>(kZKTableTagHandler);
+const ZKGUICtrlTable sGUICtrlTable = LowHeaderOnly<ZKGUICtrlTable>(kZKTableTagGUICtrl);
+const ZKGUIDescTable sGUIDescTable = LowHeaderOnly<ZKGUIDescTable>(kZKTableTagGUIDesc);
 
 }  // namespace
 
