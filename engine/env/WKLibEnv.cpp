@@ -1,6 +1,10 @@
 #include "engine/env/WKLibEnv.h"
 
+#include "engine/env/WKEngineStatus.h"
 #include "kernel/files/ZKFileUtils.h"
+#include "kernel/system/ZKLog.h"
+#include "kernel/values/ZKValue.h"
+#include "kernel/values/ZKValueHelpers.h"
 
 ZTArray<ZKFilePath> WKLibEnv::sStandardPaths;
 
@@ -68,4 +72,23 @@ const ZKFilePath& WKLibEnv::GetStandardPath(unsigned int index) {
 
 const ZKFilePath& WKGetStandardPath(unsigned int index) {
     return WKLibEnv::GetStandardPath(index);
+}
+
+int WKLibEnv::GetApplicationProperty(const ZKString& name, ZKValue* value) {
+    if (name == "ApplicationName") {
+        ZKValueSetasZKString(value, "Zonoscribe");
+    } else if (name == "ApplicationVersion") {
+        ZKValueSetasZKString(value, "3.9.1b");
+    } else if (name == "ApplicationDirPath") {
+        ZKValueSetasZKFilePath(value, ZKFileUtils::GetApplicationDirPath(nullptr));
+    } else {
+        value->Clear();
+        return ZKLogError(kWKErrNoAppProperty, "Application don't have the property \"%s\"",
+                          name.c_str());
+    }
+    return 0;
+}
+
+int WKGetApplicationProperty(const ZKString& name, ZKValue* value) {
+    return WKLibEnv::GetApplicationProperty(name, value);
 }

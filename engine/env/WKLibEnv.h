@@ -4,8 +4,11 @@
 #include "kernel/files/ZKFilePath.h"
 #include "objects/plugin/WKServices.h"
 
+class ZKValue;
+
 // The engine's environment: the table of the 24 standard folders (indexes in
-// objects/plugin/WKServices.h) that every part of the program and the plug-ins ask for by index.
+// objects/plugin/WKServices.h) that every part of the program and the plug-ins ask for by index,
+// and the application's properties.
 // Static state, used on the main thread only.
 class WKLibEnv {
 public:
@@ -19,6 +22,12 @@ public:
     // The entry at the index; the null path beyond the table (all of it before
     // InitStandardPaths). The repository answers the temporary folder while it is not set.
     static const ZKFilePath& GetStandardPath(unsigned int index);
+
+    // An application property by exact name: "ApplicationName" (the text "Zonoscribe"),
+    // "ApplicationVersion" (the text "3.9.1b"), "ApplicationDirPath" (the application's folder
+    // as a path value); 0. Any other name empties the value and logs −570 "Application don't
+    // have the property \"%s\"".
+    static int GetApplicationProperty(const ZKString& name, ZKValue* value);
 
 private:
     static ZTArray<ZKFilePath> sStandardPaths;

@@ -14,6 +14,7 @@ constexpr ZKTableHeader LowHeader(uint32_t tag) {
 ZKKernelHostTable sKernelTable = [] {
     ZKKernelHostTable table{};
     table.version = kZKInterfaceVersion;
+    table.applicationProperty = &WKLibEnv::GetApplicationProperty;
     table.standardPath = &WKLibEnv::GetStandardPath;
     table.localeSetDomain = &WKLocaleSetDomain;
     table.localeGetString = &WKLocaleGetString;

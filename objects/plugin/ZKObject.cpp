@@ -32,8 +32,7 @@ void _ZKClassObjectDealloc(void* object) {
 }
 
 const ZKString& ZKObject::Name() const {
-    static const ZKString sNoName;
-    return fName != nullptr ? *fName : sNoName;
+    return fName != nullptr ? *fName : kZKNullString;
 }
 
 bool ZKObject::AttachContextObject(const ZKContextObject* context) {

@@ -6,6 +6,7 @@
 
 #include "kernel/containers/ZTObjectArray.h"
 #include "kernel/text/ZKString.h"
+#include "kernel/values/ZKConstants.h"
 #include "objects/plugin/ZKClass.h"
 #include "objects/plugin/ZKMethodSlots.h"
 
@@ -56,9 +57,8 @@ inline constexpr uint32_t kZKObjectFlagStamp0 = 0x100;      // stamp i: 0x100 <<
 // Object options, fixed by the class at initialisation.
 inline constexpr uint32_t kZKObjectOptionExtraNodeIDs = 0x01;
 inline constexpr uint32_t kZKObjectOptionDeferredDelete = 0x08;
-// The number of revision stamps and their first value.
+// The number of revision stamps (their first value is kZKNullStampVers).
 inline constexpr unsigned int kZKObjectStampCount = 5;
-inline constexpr uint32_t kZKNullStampVers = 1;
 
 // The root of every graphic object ("_object"), abstract. Object operations are not virtual
 // functions: each is a method slot of the object's class record, called through the class's

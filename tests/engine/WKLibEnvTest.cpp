@@ -2,9 +2,14 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
+#include "engine/env/WKEngineStatus.h"
 #include "engine/env/WKLibEnv.h"
+#include "kernel/values/ZKValue.h"
+#include "kernel/values/ZKValueHelpers.h"
 #include "tests/kernel/FileTestSupport.h"
+#include "tests/kernel/LogCapture.h"
 
 namespace {
 
@@ -68,6 +73,41 @@ TEST_F(WKLibEnvTest, GivesFilePathsInStandardFolders) {
     WKLibEnv::InitStandardPaths();
     EXPECT_EQ(std::string(WKGetStandardFilePath(kWKStdPathSettings, "Prefs.plist").c_str()),
               TestRoot() + "user/Settings/Prefs.plist");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WKLibEnvTest, AnswersTheApplicationsProperties) {
+    struct Row {
+        const char* name;
+        std::string text;
+    };
+    const Row rows[] = {
+        {"ApplicationName", "Zonoscribe"},
+        {"ApplicationVersion", "3.9.1b"},
+        {"ApplicationDirPath", TestRoot() + "app/"},
+    };
+    for (const Row& row : rows) {
+        ZKValue value;
+        EXPECT_EQ(WKGetApplicationProperty(row.name, &value), 0) << row.name;
+        EXPECT_EQ(value.Type(), kZKValueTypeString) << row.name;
+        EXPECT_EQ(std::string(ZKValueGetasZKString(value).c_str()), row.text) << row.name;
+    }
+}
+
+TEST_F(WKLibEnvTest, RefusesOtherPropertyNamesExactly) {
+    for (const char* name : {"applicationname", "Application", ""}) {
+        LogCapture log;
+        ZKValue value = ZKValueSetasZKString("stale");
+        EXPECT_EQ(WKGetApplicationProperty(name, &value), kWKErrNoAppProperty) << name;
+        EXPECT_TRUE(value.IsEmpty());
+        EXPECT_EQ(log.Take(), std::vector<std::string>{
+                                  std::string("# ZKLib Error -570: Application don't have the "
+                                              "property \"") +
+                                  name + "\".\n"});
+    }
 }
 
 }  // namespace

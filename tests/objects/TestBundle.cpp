@@ -5,6 +5,8 @@
 #include "kernel/files/ZKFileTyped.h"
 #include "kernel/system/ZKPlatformDefs.h"
 #include "kernel/text/ZKStringForms.h"
+#include "kernel/values/ZKValue.h"
+#include "kernel/values/ZKValueHelpers.h"
 #include "objects/plugin/ZKClassEntry.h"
 
 namespace {
@@ -17,7 +19,7 @@ constexpr const char* kClassName = "CTestVect";
 
 // Its level of the object record: the size (64-bit float), the label (string), 4 reserved zero
 // bytes. "-size:" and "-label:" set them; "-where" makes the label the application's plug-in
-// folder.
+// folder, "-app" its name.
 class CTestVect : public ZKObject {
     ZK_DECLARE_CONCRETE_CLASS(CTestVect, "tstVect")
 
@@ -27,6 +29,13 @@ public:
         fLabel = new ZKString(args.GetParam("-label:"));
         // Asks the application, through the host table, where the plug-ins are.
         if (args.IsParam("-where")) *fLabel = WKGetStandardPath(kWKStdPathAppPlugins).String();
+        // And for its name.
+        if (args.IsParam("-app")) {
+            ZKValue name;
+            if (WKGetApplicationProperty("ApplicationName", &name) == 0) {
+                *fLabel = ZKValueGetasZKString(name);
+            }
+        }
         return 0;
     }
 

@@ -132,12 +132,19 @@ TEST(ObjectCreation, CreatesObjectsOfABundleClassThroughTheClassTable) {
     EXPECT_EQ(RecordOf(object), expected);
 }
 
-TEST(ObjectCreation, LetsABundleAskTheApplicationForItsFolders) {
-    ObjectGuard guard(ZKNew<ZKObject>(kBundleClassID, "-where"));
-    ASSERT_NE(guard.object, nullptr);
-    const std::vector<uint8_t> record = RecordOf(guard.object);
-    const std::string text(record.begin(), record.end());
-    EXPECT_NE(text.find(PluginFolder()), std::string::npos);
+TEST(ObjectCreation, LetsABundleAskTheApplicationForItsServices) {
+    struct Row {
+        const char* arguments;
+        std::string answer;
+    };
+    const Row rows[] = {{"-where", PluginFolder()}, {"-app", "Zonoscribe"}};
+    for (const Row& row : rows) {
+        ObjectGuard guard(ZKNew<ZKObject>(kBundleClassID, "%s", row.arguments));
+        ASSERT_NE(guard.object, nullptr);
+        const std::vector<uint8_t> record = RecordOf(guard.object);
+        const std::string text(record.begin(), record.end());
+        EXPECT_NE(text.find(row.answer), std::string::npos) << row.arguments;
+    }
 }
 
 TEST(ObjectRecord, WritesEveryLevelAfterBothClassIDs) {

@@ -5,6 +5,8 @@
 
 #include "kernel/files/ZKFile.h"
 #include "kernel/system/ZKLog.h"
+#include "kernel/values/ZKValue.h"
+#include "kernel/values/ZKValueArray.h"
 #include "tree/nodes/ZKNodeID.h"
 #include "tree/nodes/ZKNodeIDArray.h"
 #include "tree/nodes/ZKTreeRenum.h"
@@ -134,6 +136,62 @@ TEST(ZKNodeIDArray, RenumbersUpToTheFirstUnknownIdentifier) {
     ZKNodeIDArray negative{-2, 4};
     EXPECT_EQ(negative.RenumberIDs(renum, false), kZKErrTreeBadNodeID);
     EXPECT_EQ(negative, (ZKNodeIDArray{0, 4}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ZKNodeIDValue, ReadsOnlyIntegerValues) {
+    ZKValue integer = ZKValueSetasZKNodeID(-4);
+    EXPECT_EQ(integer.Type(), kZKValueTypeInteger);
+    ZKValue real;
+    real.SetasFloat(3.0);
+    ZKValue text;
+    text.SetasZKString(ZKString("3"));
+    struct Row {
+        const ZKValue* value;
+        bool read;
+        ZKNodeID id;
+    };
+    const Row rows[] = {
+        {&integer, true, -4}, {&real, false, 99}, {&text, false, 99}, {&kZKNullValue, false, 99}};
+    for (const Row& row : rows) {
+        ZKNodeID id = 99;
+        EXPECT_EQ(ZKValueGetasZKNodeID(*row.value, &id), row.read);
+        EXPECT_EQ(id, row.id);
+        EXPECT_EQ(ZKValueGetasZKNodeID(*row.value), row.read ? row.id : kZKNullNodeID);
+    }
+}
+
+TEST(ZKNodeIDValue, RoundTripsArrays) {
+    const ZKNodeIDArray ids{4, 5, -1};
+    const ZKValue value = ZKValueSetasZKNodeIDArray(ids);
+    EXPECT_EQ(value.Type(), kZKValueTypeArray);
+    ZKNodeIDArray read{7};
+    EXPECT_TRUE(ZKValueGetasZKNodeIDArray(value, &read));
+    EXPECT_EQ(read, ids);
+    EXPECT_EQ(ZKValueGetasZKNodeIDArray(value), ids);
+}
+
+TEST(ZKNodeIDValue, RefusesArraysWithOtherElements) {
+    ZKValueArray elements;
+    elements.push_back(ZKValueSetasZKNodeID(4));
+    elements.push_back(ZKValueSetasZKNodeID(5));
+    ZKValue text;
+    text.SetasZKString(ZKString("6"));
+    elements.push_back(text);
+    ZKValue mixed;
+    mixed.SetasZKValueArray(elements);
+    ZKNodeIDArray read{7};
+    EXPECT_FALSE(ZKValueGetasZKNodeIDArray(mixed, &read));
+    EXPECT_TRUE(read.empty());
+
+    read = ZKNodeIDArray{7};
+    EXPECT_FALSE(ZKValueGetasZKNodeIDArray(kZKNullValue, &read));
+    EXPECT_EQ(read, ZKNodeIDArray{7});
+    EXPECT_FALSE(ZKValueGetasZKNodeIDArray(ZKValueSetasZKNodeID(3), &read));
+    EXPECT_TRUE(read.empty());
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "kernel/text/ZKString.h"
 
 class ZKFile;
+class ZKValue;
 
 // The identifier of a node, unique within one tree. Identifiers, not pointers, leave memory: they
 // link nodes in files and dictionaries and name nodes in histories, caches and view states.
@@ -36,3 +37,11 @@ ZKString ZKStringFromZKNodeID(ZKNodeID id);
 // file's own order). The file's status is returned.
 int ZKFileReadZKNodeID(const ZKFile& file, ZKNodeID* id, unsigned int order = 0);
 int ZKFileWriteZKNodeID(ZKFile& file, const ZKNodeID& id, unsigned int order = 0);
+
+// Value form: an integer value ('intg'). Reading takes only an integer value, never converts, and
+// leaves *id untouched on failure; the returning form gives kZKNullNodeID then.
+bool ZKValueGetasZKNodeID(const ZKValue& value, ZKNodeID* id);
+ZKNodeID ZKValueGetasZKNodeID(const ZKValue& value);
+// Stores the identifier as a signed integer and returns the value.
+ZKValue& ZKValueSetasZKNodeID(ZKValue* value, ZKNodeID id);
+ZKValue ZKValueSetasZKNodeID(ZKNodeID id);

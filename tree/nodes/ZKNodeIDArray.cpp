@@ -1,7 +1,10 @@
 #include "tree/nodes/ZKNodeIDArray.h"
 
 #include <algorithm>
+#include <utility>
 
+#include "kernel/values/ZKValue.h"
+#include "kernel/values/ZKValueArray.h"
 #include "tree/nodes/ZKTreeRenum.h"
 #include "tree/nodes/ZKTreeStatus.h"
 
@@ -42,4 +45,40 @@ int ZKNodeIDArray::RenumberIDs(const ZKTreeRenum& renum, bool allowNonPositive) 
         if (!renum.MatchID(&id, allowNonPositive)) return kZKErrTreeBadNodeID;
     }
     return 0;
+}
+
+ZKValue& ZKValueSetasZKNodeIDArray(ZKValue* value, const ZKNodeIDArray& ids) {
+    ZKValueArray elements;
+    elements.reserve(ids.size());
+    for (ZKNodeID id : ids) elements.push_back(ZKValueSetasZKNodeID(id));
+    value->SetasZKValueArray(std::move(elements));
+    return *value;
+}
+
+ZKValue ZKValueSetasZKNodeIDArray(const ZKNodeIDArray& ids) {
+    ZKValue value;
+    return ZKValueSetasZKNodeIDArray(&value, ids);
+}
+
+bool ZKValueGetasZKNodeIDArray(const ZKValue& value, ZKNodeIDArray* ids) {
+    if (value.IsEmpty()) return false;
+    ids->clear();
+    const ZKValueArray* elements = value.GetasZKValueArray();
+    if (elements == nullptr) return false;
+    ids->reserve(elements->size());
+    for (const ZKValue& element : *elements) {
+        ZKNodeID id;
+        if (!ZKValueGetasZKNodeID(element, &id)) {
+            ids->clear();
+            return false;
+        }
+        ids->push_back(id);
+    }
+    return true;
+}
+
+ZKNodeIDArray ZKValueGetasZKNodeIDArray(const ZKValue& value) {
+    ZKNodeIDArray ids;
+    ZKValueGetasZKNodeIDArray(value, &ids);
+    return ids;
 }

@@ -4,6 +4,7 @@
 #include "tree/nodes/ZKNodeID.h"
 
 class ZKTreeRenum;
+class ZKValue;
 
 // An ordered list of node identifiers: the form in which selections, histories and caches name
 // nodes. The searches assume ascending order without duplicates; every other operation keeps
@@ -34,3 +35,13 @@ public:
     // (not logged) on that failure, which callers take as a failure of the whole array.
     int RenumberIDs(const ZKTreeRenum& renum, bool allowNonPositive);
 };
+
+// Value form: an array value ('arry') of integer values, one per identifier, in order.
+ZKValue& ZKValueSetasZKNodeIDArray(ZKValue* value, const ZKNodeIDArray& ids);
+ZKValue ZKValueSetasZKNodeIDArray(const ZKNodeIDArray& ids);
+// An empty value gives false and leaves *ids as it was. Otherwise *ids is emptied; a value that
+// is not an array, or an element that is not an integer value, gives false with *ids empty;
+// else true with the identifiers in element order.
+bool ZKValueGetasZKNodeIDArray(const ZKValue& value, ZKNodeIDArray* ids);
+// The identifiers read that way; empty on failure.
+ZKNodeIDArray ZKValueGetasZKNodeIDArray(const ZKValue& value);
