@@ -4,6 +4,8 @@
 #include "kernel/files/ZKFile.h"
 #include "kernel/system/ZKLog.h"
 #include "kernel/system/ZKStatus.h"
+#include "kernel/values/ZKDictionary.h"
+#include "kernel/values/ZKValue.h"
 #include "objects/host/ZKClassMgr.h"
 #include "objects/plugin/ZKObject.h"
 #include "objects/plugin/ZKObjectsStatus.h"
@@ -11,6 +13,9 @@
 int ZKClassKernel::sErrorNew = 0;
 
 namespace {
+
+// The key of the class ID in the dictionary form.
+const ZKString kKeyClass("Class");
 
 int LowLogClassClosed(const ZKClass* cls) {
     return ZKLogError(kZKErrClassClosed, "Class <%s> is already inited", cls->ClassName().c_str());
@@ -117,6 +122,15 @@ ZKObject* ZKClassKernel::NewObjectFromFile(const ZKContextObject* context, const
     return object;
 }
 
+ZKObject* ZKClassKernel::NewObjectFromDictionary(const ZKContextObject* context,
+                                                 const ZKDictionary& dictionary) {
+    ZKObject* object = LowConstruct(context, ZKValueGetasZKClassID(dictionary.GetValue(kKeyClass)));
+    if (object == nullptr) return nullptr;
+    if (int err = object->kalcInitFromDictionary(dictionary)) return LowInitFailed(object, err);
+    sErrorNew = 0;
+    return object;
+}
+
 ZKObject* ZKClassKernel::NewObjectFromOriginal(const ZKContextObject* context,
                                                const ZKObject* source) {
     if (source == nullptr) {
@@ -139,6 +153,14 @@ int ZKClassKernel::WriteObjectToFile(const ZKObject* object, ZKFile& file) {
     if (int err = ZKFileWriteZKClassID(file, object->BuiltInAncestorID())) return err;
     if (int err = ZKFileWriteZKClassID(file, object->ClassID())) return err;
     return object->kalcWriteToFile(file);
+}
+
+int ZKClassKernel::WriteObjectToDictionary(const ZKObject* object, ZKDictionary& dictionary) {
+    if (object == nullptr) return kZKErrGeneric;
+    if (int err = dictionary.SetValue(kKeyClass, ZKValueSetasZKClassID(object->ClassID()))) {
+        return err;
+    }
+    return object->kalcWriteToDictionary(&dictionary);
 }
 
 int ZKClassKernel::ReinitObjectFromFile(ZKObject* object, const ZKFile& file) {

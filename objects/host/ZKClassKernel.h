@@ -29,9 +29,16 @@ public:
     // After a failure the file's position is wherever reading stopped.
     static ZKObject* NewObjectFromFile(const ZKContextObject* context, const ZKFile& file,
                                        unsigned int mode);
+    // The class from the text under "Class" (the null ID when missing), then the chain of slot 0
+    // with "-default" and the dictionary's properties; the name is what they make it.
+    static ZKObject* NewObjectFromDictionary(const ZKContextObject* context,
+                                             const ZKDictionary& dictionary);
     // Writes the source's record into a memory stream and reads it back with mode 3.
     static ZKObject* NewObjectFromOriginal(const ZKContextObject* context, const ZKObject* source);
     static int WriteObjectToFile(const ZKObject* object, ZKFile& file);
+    // Sets "Class" to the class ID's text, then adds every level's properties; −1 for a null
+    // object.
+    static int WriteObjectToDictionary(const ZKObject* object, ZKDictionary& dictionary);
     // Reads both IDs and, when they are the object's, the chain of slot 1 with mode 0; on any
     // failure warning 703 "Can't reinit object of class <%s>" and the status (−1 for other IDs).
     static int ReinitObjectFromFile(ZKObject* object, const ZKFile& file);

@@ -7,6 +7,9 @@
 #include "kernel/files/ZKFileTyped.h"
 #include "kernel/system/ZKLog.h"
 #include "kernel/system/ZKStatus.h"
+#include "kernel/values/ZKDictionary.h"
+#include "kernel/values/ZKValue.h"
+#include "kernel/values/ZKValueHelpers.h"
 #include "objects/plugin/ZKClassEntry.h"
 #include "objects/plugin/ZKObject.h"
 #include "objects/plugin/ZKObjectsStatus.h"
@@ -18,6 +21,9 @@ constexpr unsigned int kReservedBytes = 4;
 
 ZKClass* sClass = nullptr;
 
+// The key of the name in the dictionary form.
+const ZKString kKeyName("Name");
+
 void DeclareSlots(ZKClass* cls) {
     ZKDeclareSlot<kZKSlotInitWithArgs>(cls, &ZKObject::zkmInitWithArgs);
     ZKDeclareSlot<kZKSlotInitFromFile>(cls, &ZKObject::zkmInitFromFile);
@@ -26,6 +32,9 @@ void DeclareSlots(ZKClass* cls) {
     ZKDeclareSlot<kZKSlotGetAuthoChildClasses>(cls, &ZKObject::zkmGetAuthoChildClasses);
     ZKDeclareSlot<kZKSlotSetName>(cls, &ZKObject::zkmSetName);
     ZKDeclareSlot<kZKSlotGetName>(cls, &ZKObject::zkmGetName);
+    ZKDeclareSlot<kZKSlotSetObjectProperties>(cls, &ZKObject::zkmSetObjectProperties);
+    ZKDeclareSlot<kZKSlotGetObjectProperties>(cls, &ZKObject::zkmGetObjectProperties);
+    ZKDeclareSlot<kZKSlotGetInstantProperty>(cls, &ZKObject::zkmGetInstantProperty);
     ZKDeclareSlot<kZKSlotRandomize>(cls, &ZKObject::zkmRandomize);
     ZKDeclareSlot<kZKSlotDraw>(cls, &ZKObject::zkmDraw);
     ZKDeclareSlot<kZKSlotEdit>(cls, &ZKObject::zkmEdit);
@@ -38,6 +47,7 @@ void DeclareSlots(ZKClass* cls) {
     ZKDeclareSlot<kZKSlotListenToMessage>(cls, &ZKObject::zkmListenToMessage);
     ZKDeclareSlot<kZKSlotRenumberExtraNodeIDs>(cls, &ZKObject::zkmRenumberExtraNodeIDs);
     ZKDeclareSlot<kZKSlotGetNStateChanums>(cls, &ZKObject::zkmGetNStateChanums);
+    ZKDeclareSlot<kZKSlotGetDocumentProperty>(cls, &ZKObject::zkmGetDocumentProperty);
     ZKDeclareSlot<kZKSlotInspector>(cls, &ZKObject::zkmInspector);
 }
 
@@ -100,6 +110,21 @@ const ZKString& ZKObject::zkmGetName() const {
     return Name();
 }
 
+int ZKObject::zkmSetObjectProperties(const ZKDictionary& dictionary) {
+    if (const ZKString* name = dictionary.GetValue(kKeyName).GetasZKString()) {
+        kallSetName(*name, false);
+    }
+    return 0;
+}
+
+int ZKObject::zkmGetObjectProperties(ZKDictionary* dictionary) const {
+    return dictionary->SetValue(kKeyName, ZKValueSetasZKString(kallGetName()));
+}
+
+int ZKObject::zkmGetInstantProperty(const ZKString&, ZKValue*) const {
+    return 0;
+}
+
 int ZKObject::zkmRandomize(double) {
     return 0;
 }
@@ -147,6 +172,14 @@ int ZKObject::zkmRenumberExtraNodeIDs(const ZKTreeRenum&) {
 
 const unsigned char* ZKObject::zkmGetNStateChanums() const {
     return nullptr;
+}
+
+int ZKObject::zkmGetDocumentProperty(const ZKString&, ZKValue* value) const {
+    // Only a document's context answers document properties, and no document has given this
+    // object one.
+    value->Clear();
+    return ZKLogError(kZKErrObjNoDocument, "An object of class <%s> isn't attached to any document",
+                      ZKClassIDToString(fClassID).c_str());
 }
 
 int ZKObject::zkmInspector(ZKGUIDesc&, ZKGUIEvent&) {

@@ -1,6 +1,8 @@
 #include "objects/plugin/ZKClassID.h"
 
 #include "kernel/files/ZKFile.h"
+#include "kernel/values/ZKValue.h"
+#include "kernel/values/ZKValueHelpers.h"
 
 namespace {
 
@@ -39,4 +41,25 @@ int ZKFileWriteZKClassID(ZKFile& file, ZKClassID id) {
     unsigned char bytes[8];
     LowIDToBytes(id, bytes);
     return file.Write(bytes, sizeof bytes);
+}
+
+bool ZKValueGetasZKClassID(const ZKValue& value, ZKClassID* id) {
+    const ZKString* text = value.GetasZKString();
+    if (text == nullptr) return false;
+    *id = ZKClassIDFromText(*text);
+    return true;
+}
+
+ZKClassID ZKValueGetasZKClassID(const ZKValue& value) {
+    ZKClassID id = kZKNullClassID;
+    ZKValueGetasZKClassID(value, &id);
+    return id;
+}
+
+ZKValue& ZKValueSetasZKClassID(ZKValue* value, ZKClassID id) {
+    return ZKValueSetasZKString(value, ZKClassIDToString(id));
+}
+
+ZKValue ZKValueSetasZKClassID(ZKClassID id) {
+    return ZKValueSetasZKString(ZKClassIDToString(id));
 }

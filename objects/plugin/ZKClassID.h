@@ -6,6 +6,7 @@
 #include "kernel/text/ZKString.h"
 
 class ZKFile;
+class ZKValue;
 
 // The identifier of an object class: up to seven ASCII characters in one 64-bit number, the
 // first character in the least significant byte, every byte after the last character 0. IDs
@@ -45,3 +46,11 @@ ZKString ZKClassIDToString(ZKClassID id);
 // written; the file's status is returned.
 int ZKFileReadZKClassID(const ZKFile& file, ZKClassID* id);
 int ZKFileWriteZKClassID(ZKFile& file, ZKClassID id);
+
+// Value form: the ID's text as a text value. Reading takes a text value's first seven characters
+// (true), or leaves *id alone for any other value (false); the returning form gives the null ID
+// then.
+bool ZKValueGetasZKClassID(const ZKValue& value, ZKClassID* id);
+ZKClassID ZKValueGetasZKClassID(const ZKValue& value);
+ZKValue& ZKValueSetasZKClassID(ZKValue* value, ZKClassID id);
+ZKValue ZKValueSetasZKClassID(ZKClassID id);

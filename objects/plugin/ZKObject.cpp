@@ -3,12 +3,29 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "kernel/containers/ZKArgs.h"
+#include "kernel/files/ZKFilePath.h"
 #include "kernel/system/ZKLog.h"
+#include "kernel/values/ZKDictionary.h"
+#include "kernel/values/ZKValue.h"
+#include "kernel/values/ZKValueHelpers.h"
 #include "objects/plugin/ZKObjectsStatus.h"
 
 namespace {
 
 constexpr size_t kHiddenClassPtrSize = sizeof(ZKClass*);
+
+// Calls slot I of every level of the object's lineage that declares it, from the root down;
+// the first failure stops the chain.
+template <unsigned int I, class Object, class... Args>
+int LowChainRootFirst(Object* object, Args&&... args) {
+    for (const ZKClass* level : object->Class()->Lineage()) {
+        const ZKMethod& slot = level->DeclaredSlot(I);
+        if (!ZKSlotIsSet(slot)) continue;
+        if (int err = ZKCallSlot<I>(object, slot, args...)) return err;
+    }
+    return 0;
+}
 
 }  // namespace
 
@@ -51,28 +68,54 @@ void ZKObject::_SetupClassFields(ZKClass* cls) {
 }
 
 int ZKObject::kalcInitWithArgs(const ZKArgs& args) {
-    for (const ZKClass* level : fClass->Lineage()) {
-        const ZKMethod& slot = level->DeclaredSlot(kZKSlotInitWithArgs);
-        if (!ZKSlotIsSet(slot)) continue;
-        if (int err = ZKCallSlot<kZKSlotInitWithArgs>(this, slot, args)) return err;
-    }
-    return 0;
+    return LowChainRootFirst<kZKSlotInitWithArgs>(this, args);
 }
 
 int ZKObject::kalcInitFromFile(const ZKFile& file, unsigned int mode) {
-    for (const ZKClass* level : fClass->Lineage()) {
-        const ZKMethod& slot = level->DeclaredSlot(kZKSlotInitFromFile);
-        if (!ZKSlotIsSet(slot)) continue;
-        if (int err = ZKCallSlot<kZKSlotInitFromFile>(this, slot, file, mode)) return err;
-    }
-    return 0;
+    return LowChainRootFirst<kZKSlotInitFromFile>(this, file, mode);
 }
 
 int ZKObject::kalcWriteToFile(ZKFile& file) const {
-    for (const ZKClass* level : fClass->Lineage()) {
-        const ZKMethod& slot = level->DeclaredSlot(kZKSlotWriteToFile);
+    return LowChainRootFirst<kZKSlotWriteToFile>(this, file);
+}
+
+int ZKObject::kalcInitFromDictionary(const ZKDictionary& dictionary) {
+    static const ZKArgs sDefault("-default", true);
+    if (int err = kalcInitWithArgs(sDefault)) return err;
+    return kalcSetObjectProperties(dictionary);
+}
+
+int ZKObject::kalcWriteToDictionary(ZKDictionary* dictionary) const {
+    return kalcGetObjectProperties(dictionary);
+}
+
+int ZKObject::kalcSetObjectProperties(const ZKDictionary& dictionary) {
+    return LowChainRootFirst<kZKSlotSetObjectProperties>(this, dictionary);
+}
+
+int ZKObject::kalcGetObjectProperties(ZKDictionary* dictionary) const {
+    return LowChainRootFirst<kZKSlotGetObjectProperties>(this, dictionary);
+}
+
+int ZKObject::kalcSetObjectProperty(const ZKString& key, const ZKValue& value) {
+    ZKDictionary properties;
+    if (int err = properties.SetValue(key, value)) return err;
+    return kalcSetObjectProperties(properties);
+}
+
+int ZKObject::kalcGetObjectProperty(const ZKString& key, ZKValue* value) const {
+    ZKDictionary properties;
+    if (int err = kalcGetObjectProperties(&properties)) return err;
+    return properties.GetValueCopy(key, value);
+}
+
+int ZKObject::kalcGetInstantProperty(const ZKString& key, ZKValue* value) const {
+    value->Clear();
+    const ZTArray<ZKClass*>& lineage = fClass->Lineage();
+    for (size_t i = lineage.size(); i > 0 && value->IsEmpty(); --i) {
+        const ZKMethod& slot = lineage[i - 1]->DeclaredSlot(kZKSlotGetInstantProperty);
         if (!ZKSlotIsSet(slot)) continue;
-        if (int err = ZKCallSlot<kZKSlotWriteToFile>(this, slot, file)) return err;
+        if (int err = ZKCallSlot<kZKSlotGetInstantProperty>(this, slot, key, value)) return err;
     }
     return 0;
 }
@@ -101,6 +144,13 @@ bool ZKObject::kallSetName(const ZKString& name, bool onlyIfEmpty) {
 
 const ZKString& ZKObject::kallGetName() const {
     return ZKCallSlot<kZKSlotGetName>(this, fClass->ResolvedSlot(kZKSlotGetName));
+}
+
+ZKFilePath ZKObject::kallGetDocumentWorkingPath() const {
+    ZKValue value;
+    ZKCallSlot<kZKSlotGetDocumentProperty>(this, fClass->ResolvedSlot(kZKSlotGetDocumentProperty),
+                                           ZKString("DocumentWorkingPath"), &value);
+    return ZKValueGetasZKFilePath(value);
 }
 
 void ZKDeletes(ZTObjectArray<ZKObject>* objects) {

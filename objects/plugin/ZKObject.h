@@ -11,6 +11,8 @@
 #include "objects/plugin/ZKMethodSlots.h"
 
 class ZKContextObject;
+class ZKDictionary;
+class ZKFilePath;
 class ZKNode;
 
 // Object memory: every object is allocated with its class pointer hidden in the 8 bytes in front
@@ -118,6 +120,23 @@ public:
     int kalcWriteToFile(ZKFile& file) const;
     // Slot 3, from the class up to the root.
     void kalcDelete();
+    // Initialisation from a dictionary form: the chain of slot 0 with the arguments "-default",
+    // then the properties of the dictionary.
+    int kalcInitFromDictionary(const ZKDictionary& dictionary);
+    // The dictionary form's properties (not emptied first): the chain of slot 8.
+    int kalcWriteToDictionary(ZKDictionary* dictionary) const;
+    // Slot 7, from the root down.
+    int kalcSetObjectProperties(const ZKDictionary& dictionary);
+    // Slot 8, from the root down.
+    int kalcGetObjectProperties(ZKDictionary* dictionary) const;
+    // One property: slot 7's chain with a dictionary of that key alone.
+    int kalcSetObjectProperty(const ZKString& key, const ZKValue& value);
+    // One property: slot 8's chain into a new dictionary, then the key's value copied out (its
+    // lookup's status when it is missing).
+    int kalcGetObjectProperty(const ZKString& key, ZKValue* value) const;
+    // Empties the value, then slot 9 of each level from the class up to the root until a level
+    // puts a value or fails (its status).
+    int kalcGetInstantProperty(const ZKString& key, ZKValue* value) const;
 
     // Calls through the class's resolved slots.
     //
@@ -126,6 +145,8 @@ public:
     void kallGetChildrenOfClass(ZTObjectArray<ZKObject>* objects, ZKClassID id) const;
     bool kallSetName(const ZKString& name, bool onlyIfEmpty);
     const ZKString& kallGetName() const;
+    // The document's working folder (slot 22 with "DocumentWorkingPath"); empty without one.
+    ZKFilePath kallGetDocumentWorkingPath() const;
 
     // The root class has no inspector panel.
     static ZKGUIDesc* BuildInspectorGUIDesc() { return nullptr; }
@@ -148,6 +169,12 @@ public:
     // otherwise the name becomes the text: true.
     bool zkmSetName(const ZKString& name, bool onlyIfEmpty);
     const ZKString& zkmGetName() const;
+    // A text under "Name" names the object (as slot 5 without onlyIfEmpty); 0.
+    int zkmSetObjectProperties(const ZKDictionary& dictionary);
+    // Sets "Name" to the name; 0.
+    int zkmGetObjectProperties(ZKDictionary* dictionary) const;
+    // 0, the value untouched: the root has no instant properties.
+    int zkmGetInstantProperty(const ZKString& key, ZKValue* value) const;
     int zkmRandomize(double amount);
     int zkmDraw(const ZGContext& context, const ZKDrawEvent& event) const;
     int zkmEdit(const ZGAffineTransform& transform, ZKEditEvent& event);
@@ -163,6 +190,9 @@ public:
     void zkmListenToMessage(const ZKMessage& message);
     int zkmRenumberExtraNodeIDs(const ZKTreeRenum& renum);
     const unsigned char* zkmGetNStateChanums() const;
+    // A document's property; an object that belongs to no document empties the value and logs
+    // −788 "An object of class <%s> isn't attached to any document".
+    int zkmGetDocumentProperty(const ZKString& key, ZKValue* value) const;
     int zkmInspector(ZKGUIDesc& description, ZKGUIEvent& event);
 
     // Sets the fields that come from the class record; the class constructor calls it.

@@ -5,6 +5,7 @@
 #include "kernel/files/ZKFileTyped.h"
 #include "kernel/system/ZKPlatformDefs.h"
 #include "kernel/text/ZKStringForms.h"
+#include "kernel/values/ZKDictionary.h"
 #include "kernel/values/ZKValue.h"
 #include "kernel/values/ZKValueHelpers.h"
 #include "objects/plugin/ZKClassEntry.h"
@@ -19,7 +20,7 @@ constexpr const char* kClassName = "CTestVect";
 
 // Its level of the object record: the size (64-bit float), the label (string), 4 reserved zero
 // bytes. "-size:" and "-label:" set them; "-where" makes the label the application's plug-in
-// folder, "-app" its name.
+// folder, "-app" its name. Its dictionary form: "Size", "Label".
 class CTestVect : public ZKObject {
     ZK_DECLARE_CONCRETE_CLASS(CTestVect, "tstVect")
 
@@ -54,6 +55,17 @@ public:
         return ZKFileWriteUInt32(file, 0);
     }
 
+    int zkmSetObjectProperties(const ZKDictionary& dictionary) {
+        ZKValueGetasFloat64(dictionary.GetValue("Size"), &fSize, false);
+        ZKValueGetasZKString(dictionary.GetValue("Label"), fLabel);
+        return 0;
+    }
+
+    int zkmGetObjectProperties(ZKDictionary* dictionary) const {
+        dictionary->SetValue("Size", ZKValueSetasFloat64(fSize));
+        return dictionary->SetValue("Label", ZKValueSetasZKString(*fLabel));
+    }
+
     void zkmDelete() {
         delete fLabel;
         fLabel = nullptr;
@@ -71,6 +83,8 @@ void DeclareSlots(ZKClass* cls) {
     ZKDeclareSlot<kZKSlotInitFromFile>(cls, &CTestVect::zkmInitFromFile);
     ZKDeclareSlot<kZKSlotWriteToFile>(cls, &CTestVect::zkmWriteToFile);
     ZKDeclareSlot<kZKSlotDelete>(cls, &CTestVect::zkmDelete);
+    ZKDeclareSlot<kZKSlotSetObjectProperties>(cls, &CTestVect::zkmSetObjectProperties);
+    ZKDeclareSlot<kZKSlotGetObjectProperties>(cls, &CTestVect::zkmGetObjectProperties);
 }
 
 }  // namespace

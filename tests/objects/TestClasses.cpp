@@ -4,6 +4,9 @@
 #include "kernel/files/ZKFile.h"
 #include "kernel/files/ZKFileTyped.h"
 #include "kernel/text/ZKStringForms.h"
+#include "kernel/values/ZKDictionary.h"
+#include "kernel/values/ZKValue.h"
+#include "kernel/values/ZKValueHelpers.h"
 #include "objects/plugin/ZKClassEntry.h"
 
 namespace {
@@ -15,6 +18,9 @@ void DeclarePointSlots(ZKClass* cls) {
     ZKDeclareSlot<kZKSlotInitFromFile>(cls, &CTestPoint::zkmInitFromFile);
     ZKDeclareSlot<kZKSlotWriteToFile>(cls, &CTestPoint::zkmWriteToFile);
     ZKDeclareSlot<kZKSlotDelete>(cls, &CTestPoint::zkmDelete);
+    ZKDeclareSlot<kZKSlotSetObjectProperties>(cls, &CTestPoint::zkmSetObjectProperties);
+    ZKDeclareSlot<kZKSlotGetObjectProperties>(cls, &CTestPoint::zkmGetObjectProperties);
+    ZKDeclareSlot<kZKSlotGetInstantProperty>(cls, &CTestPoint::zkmGetInstantProperty);
 }
 
 // An abstract class with the ID and super-class ID, registered by the record's side.
@@ -55,6 +61,25 @@ int CTestPoint::zkmWriteToFile(ZKFile& file) const {
 void CTestPoint::zkmDelete() {
     delete fNote;
     fNote = nullptr;
+}
+
+int CTestPoint::zkmSetObjectProperties(const ZKDictionary& dictionary) {
+    ZKValueGetasFloat64(dictionary.GetValue("X"), &fX, false);
+    ZKValueGetasSInt(dictionary.GetValue("Count"), &fCount, false);
+    ZKValueGetasZKString(dictionary.GetValue("Note"), fNote);
+    return 0;
+}
+
+int CTestPoint::zkmGetObjectProperties(ZKDictionary* dictionary) const {
+    dictionary->SetValue("X", ZKValueSetasFloat64(fX));
+    dictionary->SetValue("Count", ZKValueSetasSInt(fCount));
+    return dictionary->SetValue("Note", ZKValueSetasZKString(Note()));
+}
+
+int CTestPoint::zkmGetInstantProperty(const ZKString& key, ZKValue* value) const {
+    if (key == "Broken") return kPropertyFailure;
+    if (key == "Double") ZKValueSetasSInt(value, 2LL * fCount);
+    return 0;
 }
 
 int CTestPoint::pluginMain(void* record) {

@@ -6,6 +6,8 @@
 
 #include "kernel/files/ZKFile.h"
 #include "kernel/system/ZKLog.h"
+#include "kernel/values/ZKValue.h"
+#include "kernel/values/ZKValueHelpers.h"
 #include "objects/plugin/ZKClassArray.h"
 #include "objects/plugin/ZKObject.h"
 #include "tests/objects/TestClasses.h"
@@ -68,6 +70,31 @@ TEST(ZKClassID, RoundTripsItsEightBytesThroughFiles) {
     ZKLogErrorMute();
     EXPECT_LT(ZKFileReadZKClassID(empty, &id), 0);
     ZKLogErrorUnmute();
+}
+
+TEST(ZKClassID, TakesItsValueFormFromATextsFirstSevenCharacters) {
+    EXPECT_EQ(ZKValueSetasZKClassID(ZKClassIDMake("_lyGrup")), ZKValueSetasZKString("_lyGrup"));
+    struct Row {
+        ZKValue value;
+        bool read;
+        ZKClassID id;
+    };
+    const Row rows[] = {
+        {ZKValueSetasZKString("_lyGrup"), true, ZKClassIDMake("_lyGrup")},
+        {ZKValueSetasZKString("_lyGrupLonger"), true, ZKClassIDMake("_lyGrup")},
+        {ZKValueSetasZKString(""), true, kZKNullClassID},
+        {ZKValueSetasSInt(5), false, 77},
+        {ZKValue(), false, 77},
+    };
+    for (const Row& row : rows) {
+        ZKClassID id = 77;
+        EXPECT_EQ(ZKValueGetasZKClassID(row.value, &id), row.read);
+        EXPECT_EQ(id, row.id);
+        EXPECT_EQ(ZKValueGetasZKClassID(row.value), row.read ? row.id : kZKNullClassID);
+    }
+    ZKValue value;
+    ZKValueSetasZKClassID(&value, ZKClassIDMake("_algo"));
+    EXPECT_STREQ(ZKValueGetasZKString(value).c_str(), "_algo");
 }
 
 TEST(ZKClassArray, SortsByIDFromTheLastCharacter) {

@@ -23,10 +23,6 @@ class CTestSlots : public ZKObject {
 public:
     int zkmDraw(const ZGContext&, const ZKDrawEvent&) const { return 1; }
     int zkmEdit(const ZGAffineTransform&, ZKEditEvent&) { return 2; }
-    int zkmSetObjectProperties(const ZKDictionary&) { return 0; }
-    int zkmGetObjectProperties(ZKDictionary*) const { return 0; }
-    int zkmGetInstantProperty(const ZKString&, ZKValue*) const { return 0; }
-    int zkmGetDocumentProperty(const ZKString&, ZKValue*) const { return 0; }
 };
 
 struct ClassRow {
@@ -61,9 +57,9 @@ public:
         ZKDeclareSlot<kZKSlotGetAuthoChildClasses>(root, &ZKObject::zkmGetAuthoChildClasses);
         ZKDeclareSlot<kZKSlotSetName>(root, &ZKObject::zkmSetName);
         ZKDeclareSlot<kZKSlotGetName>(root, &ZKObject::zkmGetName);
-        ZKDeclareSlot<kZKSlotSetObjectProperties>(root, &CTestSlots::zkmSetObjectProperties);
-        ZKDeclareSlot<kZKSlotGetObjectProperties>(root, &CTestSlots::zkmGetObjectProperties);
-        ZKDeclareSlot<kZKSlotGetInstantProperty>(root, &CTestSlots::zkmGetInstantProperty);
+        ZKDeclareSlot<kZKSlotSetObjectProperties>(root, &ZKObject::zkmSetObjectProperties);
+        ZKDeclareSlot<kZKSlotGetObjectProperties>(root, &ZKObject::zkmGetObjectProperties);
+        ZKDeclareSlot<kZKSlotGetInstantProperty>(root, &ZKObject::zkmGetInstantProperty);
         ZKDeclareSlot<kZKSlotRandomize>(root, &ZKObject::zkmRandomize);
         ZKDeclareSlot<kZKSlotDraw>(root, &ZKObject::zkmDraw);
         ZKDeclareSlot<kZKSlotEdit>(root, &ZKObject::zkmEdit);
@@ -76,7 +72,7 @@ public:
         ZKDeclareSlot<kZKSlotListenToMessage>(root, &ZKObject::zkmListenToMessage);
         ZKDeclareSlot<kZKSlotRenumberExtraNodeIDs>(root, &ZKObject::zkmRenumberExtraNodeIDs);
         ZKDeclareSlot<kZKSlotGetNStateChanums>(root, &ZKObject::zkmGetNStateChanums);
-        ZKDeclareSlot<kZKSlotGetDocumentProperty>(root, &CTestSlots::zkmGetDocumentProperty);
+        ZKDeclareSlot<kZKSlotGetDocumentProperty>(root, &ZKObject::zkmGetDocumentProperty);
         ZKDeclareSlot<kZKSlotInspector>(root, &ZKObject::zkmInspector);
         return root;
     }

@@ -120,6 +120,8 @@ TEST(ClassRegistration, TellsWhyAClassIsRefused) {
         EXPECT_EQ(std::count(log.begin(), log.end(), line), 1) << line;
     }
     EXPECT_TRUE(LinesContaining(log, "-799").empty());
+    // The root class defines every operation.
+    EXPECT_TRUE(LinesContaining(log, "Warning 701").empty());
 }
 
 TEST(ClassRegistration, RefusesClassesWhoseSuperClassesNameEachOther) {

@@ -7,6 +7,10 @@
 
 #include "kernel/files/ZKFile.h"
 #include "kernel/files/ZKFileTyped.h"
+#include "kernel/system/ZKStatus.h"
+#include "kernel/values/ZKDictionary.h"
+#include "kernel/values/ZKValue.h"
+#include "kernel/values/ZKValueHelpers.h"
 #include "objects/plugin/ZKObject.h"
 #include "objects/plugin/ZKObjectsStatus.h"
 #include "tests/kernel/LogCapture.h"
@@ -266,6 +270,106 @@ TEST(ObjectRecord, ReinitialisingFromATruncatedRecordFails) {
         ASSERT_EQ(file.OpenForRead(), 0);
         EXPECT_LT(ZKClass::ReinitObjectFromFile(target.object, file), 0) << length;
     }
+}
+
+TEST(ObjectDictionary, WritesTheClassAndEveryLevelsProperties) {
+    ObjectGuard guard(ZKNew<CTestPoint>("-name:\"In a dictionary\" -x:0.5 -count:3 -note:kept"));
+    ASSERT_NE(guard.object, nullptr);
+    ZKDictionary dictionary;
+    dictionary.SetValue("Other", ZKValueSetasBool(true));
+    ASSERT_EQ(ZKClass::WriteObjectToDictionary(guard.object, dictionary), 0);
+    ZKDictionary expected;
+    expected.SetValue("Other", ZKValueSetasBool(true));
+    expected.SetValue("Class", ZKValueSetasZKString("tstPnt"));
+    expected.SetValue("Name", ZKValueSetasZKString("In a dictionary"));
+    expected.SetValue("X", ZKValueSetasFloat64(0.5));
+    expected.SetValue("Count", ZKValueSetasSInt(3));
+    expected.SetValue("Note", ZKValueSetasZKString("kept"));
+    EXPECT_EQ(dictionary, expected);
+    EXPECT_EQ(ZKClass::WriteObjectToDictionary(nullptr, dictionary), -1);
+}
+
+TEST(ObjectDictionary, CreatesObjectsBackFromTheirDictionaries) {
+    for (ZKClassID id : {CTestPoint::_ClassID(), kBundleClassID}) {
+        ObjectGuard original(ZKNew<ZKObject>(
+            id, "-name:\"From a dictionary\" -x:6 -count:11 -note:a -size:2 -label:b"));
+        ASSERT_NE(original.object, nullptr);
+        ZKDictionary dictionary;
+        ASSERT_EQ(ZKClass::WriteObjectToDictionary(original.object, dictionary), 0);
+        ObjectGuard copy(ZKClass::NewObjectFromDictionary(nullptr, dictionary));
+        ASSERT_NE(copy.object, nullptr);
+        EXPECT_EQ(ZKClass::GetErrorNew(), 0);
+        EXPECT_EQ(copy.object->Class(), original.object->Class());
+        EXPECT_EQ(RecordOf(copy.object), RecordOf(original.object));
+    }
+}
+
+TEST(ObjectDictionary, KeepsTheDefaultNameWithoutOne) {
+    ZKDictionary dictionary;
+    dictionary.SetValue("Class", ZKValueSetasZKString("tstPnt"));
+    dictionary.SetValue("Count", ZKValueSetasSInt(4));
+    ObjectGuard guard(ZKClass::NewObjectFromDictionary(nullptr, dictionary));
+    ASSERT_NE(guard.object, nullptr);
+    // Slot 0 named it from "-default", which gives none, and no class name is given afterwards.
+    EXPECT_STREQ(guard.object->Name().c_str(), "");
+    EXPECT_EQ(static_cast<const CTestPoint*>(guard.object)->Count(), 4);
+}
+
+TEST(ObjectDictionary, RefusesDictionariesWithoutAKnownClass) {
+    struct Row {
+        const char* classText;  // null: no "Class"
+        const char* line;
+    };
+    const Row rows[] = {
+        {nullptr, "# ZKLib Error -790: Can't create object, class <> is unknown.\n"},
+        {"nosuch", "# ZKLib Error -790: Can't create object, class <nosuch> is unknown.\n"},
+        {"_object", "# ZKLib Error -789: Can't create object, class <_object> is abstract.\n"},
+    };
+    for (const Row& row : rows) {
+        ZKDictionary dictionary;
+        if (row.classText != nullptr) {
+            dictionary.SetValue("Class", ZKValueSetasZKString(row.classText));
+        }
+        LogCapture log;
+        EXPECT_EQ(ZKClass::NewObjectFromDictionary(nullptr, dictionary), nullptr);
+        EXPECT_LT(ZKClass::GetErrorNew(), 0);
+        EXPECT_EQ(log.Take(), std::vector<std::string>{row.line});
+    }
+}
+
+TEST(ObjectProperties, SetsAndGetsOnePropertyThroughTheChains) {
+    ObjectGuard guard(ZKNew<CTestPoint>("-name:props -count:2"));
+    ZKObject* object = guard.object;
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(object->kalcSetObjectProperty("Count", ZKValueSetasSInt(9)), 0);
+    EXPECT_EQ(object->kalcSetObjectProperty("Name", ZKValueSetasZKString("renamed")), 0);
+    ZKValue value;
+    EXPECT_EQ(object->kalcGetObjectProperty("Count", &value), 0);
+    EXPECT_EQ(ZKValueGetasSInt(value, false), 9);
+    EXPECT_EQ(object->kalcGetObjectProperty("Name", &value), 0);
+    EXPECT_STREQ(ZKValueGetasZKString(value).c_str(), "renamed");
+    EXPECT_EQ(object->kalcGetObjectProperty("Missing", &value), kZKErrKeyNotFound);
+    EXPECT_TRUE(value.IsEmpty());
+}
+
+TEST(ObjectProperties, AsksEachLevelForAnInstantPropertyFromTheClassUp) {
+    ObjectGuard guard(ZKNew<CTestPoint>("-count:21"));
+    ASSERT_NE(guard.object, nullptr);
+    ZKValue value = ZKValueSetasZKString("stale");
+    EXPECT_EQ(guard.object->kalcGetInstantProperty("Double", &value), 0);
+    EXPECT_EQ(ZKValueGetasSInt(value, false), 42);
+    EXPECT_EQ(guard.object->kalcGetInstantProperty("Unknown", &value), 0);
+    EXPECT_TRUE(value.IsEmpty());
+    EXPECT_EQ(guard.object->kalcGetInstantProperty("Broken", &value), CTestPoint::kPropertyFailure);
+}
+
+TEST(ObjectProperties, KnowsNoDocumentOutsideOne) {
+    ObjectGuard guard(ZKNew<CTestPoint>(nullptr));
+    ASSERT_NE(guard.object, nullptr);
+    LogCapture log;
+    EXPECT_TRUE(guard.object->kallGetDocumentWorkingPath().IsEmpty());
+    EXPECT_EQ(log.Take(), std::vector<std::string>{"# ZKLib Error -788: An object of class "
+                                                   "<tstPnt> isn't attached to any document.\n"});
 }
 
 TEST(ObjectLife, DeletesEveryObjectOfAnArrayLastFirst) {
