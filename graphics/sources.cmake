@@ -3,7 +3,15 @@
 # functions and the rulers). The geometry values are built with the kernel (see
 # kernel/sources.cmake).
 set(ZG_GRAPHICS_SOURCES
+    cairo/ZGGraphicsLowCairo.cpp
+    cairo/ZGNativePort.cpp
     curves/ZGBezier.cpp
+    drawing/ZGBrush.cpp
+    drawing/ZGContext.cpp
+    drawing/ZGPen.cpp
+    drawing/ZGShadingRobot.cpp
+    images/ZGBitmap.cpp
+    images/ZGBitmapTransform.cpp
     linux/ZGDisplayScale.cpp
     linux/ZGLinux.cpp
     paths/ZGGraphicsLow.cpp

@@ -1,13 +1,17 @@
 #pragma once
 
+#include "graphics/drawing/ZGDrawMode.h"
 #include "graphics/geometry/ZGAffineTransform.h"
+#include "graphics/geometry/ZGColor.h"
 #include "graphics/geometry/ZGPoint.h"
 #include "graphics/geometry/ZGRect.h"
 
+class ZGContext;
 class ZGPath;
 
-// The back end of the graphics library over the native 2-D layer: the display scale, and the
-// measurements of a path's native element list.
+// The back end of the graphics library over the native 2-D layer: the display scale, the
+// measurements of a path's native element list (here), and filling, stroking and clearing on a
+// context's port (graphics/cairo/).
 class ZGGraphicsLow {
 public:
     // The main screen's backing scale factor as the installed provider answers it; 1 without one
@@ -26,4 +30,19 @@ public:
     // less (or NaN) asks for the point to lie exactly on the outline. False for an empty path.
     static bool ZGPathIsPointOnPath(const ZGPath& path, const ZGPoint& point, double tolerance,
                                     const ZGAffineTransform& t);
+
+    // Fills, then strokes the path on the context's port with the context's brush, pen, alpha,
+    // colour factor and clip. Each point p of the native path lands at ((p + origin)·t)·C in the
+    // port's user space, C being the context transform. The fill runs when the mode has no
+    // kZGDrawModeNoFill bit, alpha ≥ kZGContextMinAlpha and the brush appears; the stroke likewise
+    // with kZGDrawModeNoStroke and the pen. A part whose transforms are singular or not finite,
+    // or whose path or values leave the finite numbers, is skipped and leaves the port usable.
+    // True when the fill or the stroke part drew.
+    static bool ZGContextDrawPath(const ZGContext& ctx, const ZGPath& path,
+                                  const ZGAffineTransform& t, ZGDrawMode mode);
+
+    // Fills the rectangle r (coordinates rounded with floor(v + 0.5), intersected with the
+    // context's area) in the port's user space with c's RGB made opaque, without antialiasing,
+    // transform, clip or alpha. False without port or when nothing is left of r.
+    static bool ZGContextClearPixels(const ZGContext& ctx, ZGColor c, const ZGRect& r);
 };

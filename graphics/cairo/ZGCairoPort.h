@@ -1,0 +1,14 @@
+#pragma once
+
+#include <cairo.h>
+
+#include "graphics/cairo/ZGNativePort.h"
+
+// The port's layout, for the Cairo layer only. The base matrix maps the port's native user space
+// (y up, display scale applied) to the surface's pixels; the drawing state cr starts with it and
+// every drawing call leaves it as it found it.
+struct ZGNativePort {
+    cairo_surface_t* surface = nullptr;  // owned reference
+    cairo_t* cr = nullptr;               // owned
+    cairo_matrix_t base{};
+};
