@@ -225,6 +225,17 @@ bool SetPatternSource(const ZGNativePort* port, const ZGContext& ctx, const ZGBr
     return true;
 }
 
+// Fills the current path with the current source seen through the alpha: a plain fill when
+// opaque, else a clip painted with the alpha.
+void PaintPathWithAlpha(cairo_t* cr, double alpha) {
+    if (alpha >= 1.0) {
+        cairo_fill(cr);
+        return;
+    }
+    cairo_clip(cr);
+    cairo_paint_with_alpha(cr, alpha);
+}
+
 // Where a gradient is: t of each point of the current user space.
 struct GradientGeometry {
     bool radial = false;
@@ -385,8 +396,7 @@ bool FillPart(const ZGNativePort* port, const ZGContext& ctx, const ZGPath& path
             return true;
         case kZGBrushStylePattern:
             if (!SetPatternSource(port, ctx, brush)) return false;
-            cairo_clip(cr);
-            cairo_paint_with_alpha(cr, alpha);
+            PaintPathWithAlpha(cr, alpha);
             return true;
         case kZGBrushStyleLinearGradient:
         case kZGBrushStyleRadialGradient: {
