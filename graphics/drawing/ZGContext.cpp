@@ -93,30 +93,30 @@ bool ShapeAppears(const ZGContext& ctx) {
     return ctx.alpha >= kZGContextMinAlpha && (ctx.brush.Appears() || ctx.pen.Appears());
 }
 
+// Draws the shape that add puts into a path for the normalised rectangle r, when it shows.
+template <class AddShape>
+bool DrawShape(const ZGContext& ctx, const ZGRect& r, AddShape add) {
+    const ZGRect n = r.Normalized();
+    if (n.IsEmpty() || !ShapeAppears(ctx)) return false;
+    ZGPath path;
+    add(path, n);
+    return ctx.DrawPath(path);
+}
+
 }  // namespace
 
 bool ZGContext::DrawRect(const ZGRect& r) const {
-    const ZGRect n = r.Normalized();
-    if (n.IsEmpty() || !ShapeAppears(*this)) return false;
-    ZGPath path;
-    path.AddRect(n, false);
-    return DrawPath(path);
+    return DrawShape(*this, r, [](ZGPath& p, const ZGRect& n) { p.AddRect(n, false); });
 }
 
 bool ZGContext::DrawEllipseInRect(const ZGRect& r) const {
-    const ZGRect n = r.Normalized();
-    if (n.IsEmpty() || !ShapeAppears(*this)) return false;
-    ZGPath path;
-    path.AddEllipseInRect(n, false);
-    return DrawPath(path);
+    return DrawShape(*this, r, [](ZGPath& p, const ZGRect& n) { p.AddEllipseInRect(n, false); });
 }
 
 bool ZGContext::DrawRoundedRect(const ZGRect& r, double radiusFactor) const {
-    const ZGRect n = r.Normalized();
-    if (n.IsEmpty() || !ShapeAppears(*this)) return false;
-    ZGPath path;
-    path.AddRoundedRect(n, radiusFactor, false);
-    return DrawPath(path);
+    return DrawShape(*this, r, [radiusFactor](ZGPath& p, const ZGRect& n) {
+        p.AddRoundedRect(n, radiusFactor, false);
+    });
 }
 
 bool ZGContext::DrawSegment(const ZGPoint& a, const ZGPoint& b) const {

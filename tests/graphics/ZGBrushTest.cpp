@@ -12,35 +12,13 @@
 #include "kernel/system/ZKStatus.h"
 #include "kernel/system/ZKSys.h"
 #include "tests/kernel/LogCapture.h"
+#include "tests/kernel/MemoryStream.h"
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using Bytes = MemoryStream::Bytes;
 
-// An open memory stream in the given byte order, or one holding bytes.
-class Stream {
-public:
-    explicit Stream(unsigned int order) : fFile(kZKFileMemory) {
-        fFile.SetEndianness(order);
-        EXPECT_EQ(fFile.CreateForReadWrite(), 0);
-    }
-    Stream(const Bytes& bytes, unsigned int order)
-        : fFile(bytes.data(), static_cast<unsigned int>(bytes.size())) {
-        fFile.SetEndianness(order);
-        EXPECT_EQ(fFile.OpenForRead(), 0);
-    }
-    ZKFile& file() { return fFile; }
-    Bytes bytes() const {
-        const void* data = nullptr;
-        unsigned long long size = 0;
-        fFile.GetMemoryStreamDataPtr(&data, &size);
-        const auto* p = static_cast<const uint8_t*>(data);
-        return Bytes(p, p + size);
-    }
-
-private:
-    ZKFile fFile;
-};
+using Stream = MemoryStream;
 
 ZGBrush GoldenBrush() {
     ZGBrush b;

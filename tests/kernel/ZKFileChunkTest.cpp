@@ -6,6 +6,7 @@
 
 #include "FileTestSupport.h"
 #include "LogCapture.h"
+#include "MemoryStream.h"
 #include "graphics/geometry/ZGColor.h"
 #include "graphics/geometry/ZGPoint.h"
 #include "graphics/geometry/ZGRect.h"
@@ -21,34 +22,7 @@ namespace {
 
 using Bytes = std::vector<unsigned char>;
 
-// An open memory stream in the given byte order.
-class Stream {
-public:
-    explicit Stream(unsigned int order = kZKFileLittleEndian) : fFile(kZKFileMemory) {
-        fFile.SetEndianness(order);
-        EXPECT_EQ(fFile.CreateForReadWrite(), 0);
-    }
-    explicit Stream(const Bytes& bytes) : fFile(bytes.data(), static_cast<unsigned int>(bytes.size())) {
-        EXPECT_EQ(fFile.OpenForRead(), 0);
-    }
-    ZKFile& file() { return fFile; }
-    Bytes bytes() const {
-        const void* data = nullptr;
-        unsigned long long size = 0;
-        fFile.GetMemoryStreamDataPtr(&data, &size);
-        const auto* p = static_cast<const unsigned char*>(data);
-        return Bytes(p, p + size);
-    }
-    unsigned long long pos() const {
-        unsigned long long p = 0;
-        fFile.GetPos(&p);
-        return p;
-    }
-    void rewind() { fFile.SetPos(0); }
-
-private:
-    ZKFile fFile;
-};
+using Stream = MemoryStream;
 
 TEST(FileTyped, NumbersFollowTheOrderArgument) {
     struct Case {
