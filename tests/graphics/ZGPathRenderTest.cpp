@@ -147,6 +147,28 @@ TEST(PathRender, EveryPatternPaintsItsCellsFromTheRoundedPhase) {
     }
 }
 
+TEST(PathRender, PatternCellsKeepTheirSizeUnderTransforms) {
+    DrawingProbe probe(32, 32);
+    probe.ctx.transform = ZGAffineTransformMakeScale(4, 4);
+    probe.ctx.brush.SetStylePattern(kZGColorRed, kZGColorBlue, 2);
+    ASSERT_TRUE(probe.ctx.DrawPath(RectPath({0, 0, 4, 4}), ZGAffineTransformMakeScale(2, 2)));
+    for (int x = 0; x < 32; ++x) {
+        EXPECT_EQ(probe.At(x, 20), x % 8 == 0 ? kZGColorRed : kZGColorBlue) << x;
+    }
+}
+
+TEST(PathRender, GradientsFollowTheTransforms) {
+    DrawingProbe probe(64, 4);
+    probe.ctx.transform = ZGAffineTransformMakeScale(2, 1);
+    probe.ctx.brush.SetStyleLinearGradient(kDark, kLight, 0.5, 0);
+    ASSERT_TRUE(probe.ctx.DrawPath(RectPath({0, 0, 16, 4}), ZGAffineTransformMakeScale(2, 1)));
+    for (int x = 0; x < 64; ++x) {
+        const double k = ModelFactor((x + 0.5) / 64, 0.5);
+        const uint8_t v = static_cast<uint8_t>(std::floor(255 * k + 0.5));
+        EXPECT_TRUE(Near(probe.At(x, 1), ZGColor{v, v, v, 255}, 2)) << x;
+    }
+}
+
 TEST(PathRender, PatternTwoIsAVerticalLineInColumnZero) {
     DrawingProbe probe(16, 8);
     probe.ctx.brush.SetStylePattern(kZGColorRed, kZGColorBlue, 2);
