@@ -1,5 +1,7 @@
 // Brushes and pens come from documents as they stand, NaN and out-of-range values included: a
-// damaged or hostile record must read as a status or a value that draws without harm.
+// damaged or hostile record or dictionary must read as a status or a value that draws without
+// harm. The input: a flag byte, a brush record, a pen record, then a dictionary in its binary
+// form read as the dictionary forms of both.
 #include <cstdint>
 #include <cstdlib>
 
@@ -10,6 +12,8 @@
 #include "graphics/paths/ZGPath.h"
 #include "kernel/files/ZKFile.h"
 #include "kernel/system/ZKLog.h"
+#include "kernel/values/ZKDictionary.h"
+#include "kernel/values/ZKValue.h"
 
 namespace {
 
@@ -50,6 +54,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     copy.SetPos(0);
     ZGPen again;
     if (again.ReadFromFile(copy) != 0 || !(again == pen)) std::abort();
+    ZKDictionary dictionary;
+    if (dictionary.ReadFromFile(file) == 0) {
+        ZKValue value;
+        value.SetasZKDictionary(dictionary);
+        const bool convert = (data[0] & 0x40) != 0;
+        brush.ReadFromValue(value, convert);
+        pen.ReadFromValue(value, convert);
+        // The dictionary form keeps the style, known or not.
+        ZKValue written;
+        pen.WriteToValue(&written);
+        ZGPen reread = pen;
+        reread.ReadFromValue(written, convert);
+        if (reread.GetBrush().GetStyle() != pen.GetBrush().GetStyle()) std::abort();
+    }
     Draw(brush, pen, data[0]);
     ZGPen brushed = pen;
     brushed.SetBrush(brush);

@@ -7,6 +7,7 @@ set(ZG_GRAPHICS_SOURCES
     cairo/ZGNativePort.cpp
     curves/ZGBezier.cpp
     drawing/ZGBrush.cpp
+    drawing/ZGBrushValues.cpp
     drawing/ZGContext.cpp
     drawing/ZGPen.cpp
     drawing/ZGShadingRobot.cpp

@@ -8,6 +8,7 @@
 #include "graphics/paths/ZGBrushFillMode.h"
 
 class ZKFile;
+class ZKValue;
 
 // How a brush fills.
 using ZGBrushStyle = uint16_t;
@@ -101,6 +102,17 @@ public:
     int ReadFromFile(const ZKFile& file);
     // Writes the 40-byte record; stops at the first failure and returns its code; 0 on success.
     int WriteToFile(ZKFile& file) const;
+
+    // Reads the dictionary form: drops the custom gradient; then, when v is a dictionary whose
+    // "Style" reads as a style word, takes the style (at most 4) and the keys of that style that
+    // are present and readable ("Color", "Color2", "Pattern", "Blend", "Angle" in degrees,
+    // "Center.x", "Center.y"), clamped and normalised as the setters do. convert lets numbers be
+    // read from other kinds of value. Missing or unreadable keys keep the current values; always
+    // true.
+    bool ReadFromValue(const ZKValue& v, bool convert);
+    // Sets v to the dictionary form: "Style" as its word and only the keys of the style, colours
+    // as text, reals widened from the stored floats, "Angle" in degrees.
+    void WriteToValue(ZKValue* v) const;
 
 private:
     void SetStyleWithColors(ZGBrushStyle s, ZGColor c1, ZGColor c2);

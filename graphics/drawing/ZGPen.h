@@ -6,6 +6,7 @@
 #include "graphics/drawing/ZGBrush.h"
 
 class ZKFile;
+class ZKValue;
 
 // How a pen's width relates to the drawing context's transform.
 using ZGPenSizeMode = uint16_t;
@@ -117,6 +118,15 @@ public:
     int ReadFromFile(const ZKFile& file);
     // Writes the 80-byte record; stops at the first failure and returns its code; 0 on success.
     int WriteToFile(ZKFile& file) const;
+
+    // Reads the dictionary form: nothing for an empty dictionary (or a value that is none);
+    // otherwise the brush reads "Brush" (ZGBrush::ReadFromValue) and, unless its style is then
+    // None, "SizeMode" (any style but Absolute giving Relative), "Size", "Ratio" and "Angle" (in
+    // degrees) are taken when present, clamped and normalised as the setters do. Always true.
+    bool ReadFromValue(const ZKValue& v, bool convert);
+    // Sets v to the dictionary form: "Brush", and unless the brush's style is None also
+    // "SizeMode" as its word, "Size", "Ratio" and "Angle" in degrees.
+    void WriteToValue(ZKValue* v) const;
 
 private:
     ZGPenSizeMode fSizeMode = kZGPenSizeModeRelative;
