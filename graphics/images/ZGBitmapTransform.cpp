@@ -89,6 +89,7 @@ bool ZGBitmapTransform::FastBlitToSelf(ZGBitmapBase& bitmap, const ZGPoint& dstA
 
 bool ZGBitmapTransform::FastRotate90(ZGBitmapBase& dst, const ZGBitmapBase& src) {
     if (!dst.HasPixels() || !src.HasPixels() || dst.GetPort() == src.GetPort() ||
+        dst.GetPixels() == src.GetPixels() ||
         dst.GetBytesPerPixel() != src.GetBytesPerPixel() ||
         !IsCopiedPixelSize(src.GetBytesPerPixel())) {
         return false;

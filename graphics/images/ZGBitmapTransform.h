@@ -21,7 +21,7 @@ public:
                                const ZGSize& size);
     // Writes src turned a quarter turn counter-clockwise into dst: with m = min(dst height,
     // src width) and n = min(dst width, src height), dst (column i, row m − 1 − j) takes src
-    // (column j, row i) for i < n, j < m. False when either has no pixels, both share one port, or
-    // their pixel sizes differ or are not 1, 2 or 4 bytes; true otherwise.
+    // (column j, row i) for i < n, j < m. False when either has no pixels, both share one port or
+    // one memory, or their pixel sizes differ or are not 1, 2 or 4 bytes; true otherwise.
     static bool FastRotate90(ZGBitmapBase& dst, const ZGBitmapBase& src);
 };

@@ -179,6 +179,8 @@ TEST(BitmapTransform, BlitRefusesMissingPixels) {
     EXPECT_FALSE(ZGBitmapTransform::FastBlitToBitmap(empty, b, {0, 0}, {0, 0}, {2, 2}));
     EXPECT_FALSE(ZGBitmapTransform::FastRotate90(b, empty));
     EXPECT_FALSE(ZGBitmapTransform::FastRotate90(b, b));
+    ZGBitmapOfContext same(b.GetContextOfBitmap(), 0);
+    EXPECT_FALSE(ZGBitmapTransform::FastRotate90(same, b));
 }
 
 // A borrowed bitmap over memory whose rows are longer than its pixels.
