@@ -168,7 +168,10 @@ void ZKThread::WaitWhilePaused() {
 
 bool ZKThread::CallBack() {
     fInCallback.store(true, std::memory_order_seq_cst);
-    if (fPauseCount.load(std::memory_order_seq_cst) > 0) {
+    // Stop clears the pause count after raising the stop request: a worker held up just before
+    // this point must not take the cleared count for leave to call a client that may be gone.
+    if (fPauseCount.load(std::memory_order_seq_cst) > 0 ||
+        fStopRequest.load(std::memory_order_seq_cst)) {
         fInCallback.store(false, std::memory_order_seq_cst);
         return false;
     }
