@@ -4,6 +4,11 @@
 # kernel/sources.cmake).
 set(ZG_GRAPHICS_SOURCES
     curves/ZGBezier.cpp
+    images/ZGImageCodecJPEG.cpp
+    images/ZGImageCodecPNG.cpp
+    images/ZGImageCodecPixbuf.cpp
+    images/ZGImageCodecTIFF.cpp
+    images/ZGImageFile.cpp
     linux/ZGDisplayScale.cpp
     linux/ZGLinux.cpp
     paths/ZGGraphicsLow.cpp
