@@ -26,6 +26,20 @@ void CheckDeclaredSize(GdkPixbufLoader* loader, gint width, gint height, gpointe
     gdk_pixbuf_loader_set_size(loader, 0, 0);
 }
 
+// The BMP loader takes a buffer of the size that the file's info header declares before it looks
+// at the picture, so a few bytes could make it ask for gigabytes: only the sizes that the BMP
+// versions define pass.
+bool DeclaresKnownBmpHeader(const uint8_t* data, size_t size) {
+    if (size < 2 || data[0] != 'B' || data[1] != 'M') return true;
+    if (size < 18) return false;
+    const uint32_t headerSize = uint32_t{data[14]} | uint32_t{data[15]} << 8 |
+                                uint32_t{data[16]} << 16 | uint32_t{data[17]} << 24;
+    for (uint32_t known : {12u, 16u, 40u, 52u, 56u, 64u, 108u, 124u}) {
+        if (headerSize == known) return true;
+    }
+    return false;
+}
+
 struct LoaderOwner {
     GdkPixbufLoader* loader;
     ~LoaderOwner() {
@@ -38,6 +52,7 @@ struct LoaderOwner {
 }  // namespace
 
 bool ZGImageDecodeOther(const uint8_t* data, size_t size, ZGImageDecodeTarget* target) {
+    if (!DeclaresKnownBmpHeader(data, size)) return false;
     LoaderOwner owner{gdk_pixbuf_loader_new()};
     SizeCheck check{target};
     g_signal_connect(owner.loader, "size-prepared", G_CALLBACK(&CheckDeclaredSize), &check);

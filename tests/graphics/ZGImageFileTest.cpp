@@ -360,6 +360,27 @@ TEST(ImageFile, ReadsGifAndBmpThroughTheirContentNotTheirName) {
     }
 }
 
+TEST(ImageFile, ConvertsCmykJpegToRgb) {
+    // 16 × 8 CMYK as Adobe applications store it (components inverted): the left half without
+    // ink, the right half full cyan.
+    const Bytes cmyk = ReadBytes("tests/data/cmyk.jpg");
+    ASSERT_FALSE(cmyk.empty());
+    ZGImagePixels read;
+    read.littleEndian = true;
+    ASSERT_TRUE(ZGImageFile::ReadFromMemory(cmyk.data(), cmyk.size(), &read));
+    ASSERT_EQ(read.width, 16u);
+    ASSERT_EQ(read.height, 8u);
+    EXPECT_FALSE(read.hasAlpha);
+    auto near = [](Rgba a, Rgba b) {
+        return std::abs(a.r - b.r) <= 3 && std::abs(a.g - b.g) <= 3 && std::abs(a.b - b.b) <= 3 &&
+               a.a == b.a;
+    };
+    for (uint32_t y = 0; y < 8; y += 7) {
+        EXPECT_PRED2(near, PixelAt(read, 1, y), kWhite);
+        EXPECT_PRED2(near, PixelAt(read, 14, y), (Rgba{0, 255, 255, 255}));
+    }
+}
+
 TEST(ImageFile, RefusesCorruptTruncatedAndOversizeFiles) {
     const ZGImagePixels picture = MakePicture(40, 30, false, false);
     const Bytes png = Encoded(picture, kZGImageFilePNG, 1, false);
@@ -373,12 +394,15 @@ TEST(ImageFile, RefusesCorruptTruncatedAndOversizeFiles) {
     gifHuge[30] = gifHuge[32] = gifHuge[31] = gifHuge[33] = 0x7F;
     Bytes bmpHuge = SmallBmp();
     bmpHuge[18] = bmpHuge[22] = 0x10, bmpHuge[19] = bmpHuge[23] = 0x27;  // 10000 × 10000
+    Bytes bmpHugeInfo = SmallBmp();
+    bmpHugeInfo[17] = 0xFF;  // an info header of 4 GB
     struct Case {
         const char* name;
         Bytes bytes;
         uint64_t maxPixels;
     };
     const Case cases[] = {
+        {"bmp declaring a 4 GB info header", bmpHugeInfo, kZGImageMaxPixels},
         {"unknown bytes",
          {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd'},
          kZGImageMaxPixels},
