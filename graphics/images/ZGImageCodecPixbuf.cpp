@@ -26,14 +26,18 @@ void CheckDeclaredSize(GdkPixbufLoader* loader, gint width, gint height, gpointe
     gdk_pixbuf_loader_set_size(loader, 0, 0);
 }
 
-// The BMP loader takes a buffer of the size that the file's info header declares before it looks
-// at the picture, so a few bytes could make it ask for gigabytes: only the sizes that the BMP
-// versions define pass.
-bool DeclaresKnownBmpHeader(const uint8_t* data, size_t size) {
+uint32_t LittleEndian32(const uint8_t* p) {
+    return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
+}
+
+// The BMP loader takes buffers of the sizes that the file's headers declare (the info header's
+// size, the offset of the pixels) before it looks at the picture, so a few bytes could make it ask
+// for gigabytes: only the info header sizes that the BMP versions define pass, and pixels must
+// start inside the file.
+bool DeclaresSaneBmpHeaders(const uint8_t* data, size_t size) {
     if (size < 2 || data[0] != 'B' || data[1] != 'M') return true;
-    if (size < 18) return false;
-    const uint32_t headerSize = uint32_t{data[14]} | uint32_t{data[15]} << 8 |
-                                uint32_t{data[16]} << 16 | uint32_t{data[17]} << 24;
+    if (size < 18 || LittleEndian32(data + 10) > size) return false;
+    const uint32_t headerSize = LittleEndian32(data + 14);
     for (uint32_t known : {12u, 16u, 40u, 52u, 56u, 64u, 108u, 124u}) {
         if (headerSize == known) return true;
     }
@@ -52,7 +56,7 @@ struct LoaderOwner {
 }  // namespace
 
 bool ZGImageDecodeOther(const uint8_t* data, size_t size, ZGImageDecodeTarget* target) {
-    if (!DeclaresKnownBmpHeader(data, size)) return false;
+    if (!DeclaresSaneBmpHeaders(data, size)) return false;
     LoaderOwner owner{gdk_pixbuf_loader_new()};
     SizeCheck check{target};
     g_signal_connect(owner.loader, "size-prepared", G_CALLBACK(&CheckDeclaredSize), &check);
