@@ -13,6 +13,11 @@ set(ZG_GRAPHICS_SOURCES
     drawing/ZGShadingRobot.cpp
     images/ZGBitmap.cpp
     images/ZGBitmapTransform.cpp
+    images/ZGImageCodecJPEG.cpp
+    images/ZGImageCodecPNG.cpp
+    images/ZGImageCodecPixbuf.cpp
+    images/ZGImageCodecTIFF.cpp
+    images/ZGImageFile.cpp
     linux/ZGDisplayScale.cpp
     linux/ZGLinux.cpp
     paths/ZGGraphicsLow.cpp

@@ -62,6 +62,23 @@ ZKFileLinuxCalls ZKFileLinux::SetCalls(const ZKFileLinuxCalls& calls) {
     return previous;
 }
 
+namespace {
+
+// Opening without waiting means a FIFO without a writer or a device that waits for a peer never
+// blocks the caller; anything but a regular file is then refused.
+int OpenRegularForRead(const char* path) {
+    const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) return fd;
+    const int error = st.st_mode == 0 ? errno : EINVAL;
+    ::close(fd);
+    errno = error;
+    return -1;
+}
+
+}  // namespace
+
 int ZKFileLinux::Open(const char* path, OpenMode mode) {
     switch (mode) {
         case kOpenRead:
@@ -70,6 +87,8 @@ int ZKFileLinux::Open(const char* path, OpenMode mode) {
             return ::open(path, O_RDWR | O_CLOEXEC);
         case kCreateReadWrite:
             return ::open(path, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        case kOpenReadRegular:
+            return OpenRegularForRead(path);
     }
     errno = EINVAL;
     return -1;

@@ -39,6 +39,9 @@ public:
         kOpenRead,         // an existing file, read-only
         kOpenReadWrite,    // an existing file, for reading and writing
         kCreateReadWrite,  // created (permission bits 0644 before the creation mask) or truncated
+        // An existing regular file, read-only, opened without waiting: a FIFO or a device never
+        // blocks the call and is refused (errno EINVAL).
+        kOpenReadRegular,
     };
     // A new descriptor, or −1.
     static int Open(const char* path, OpenMode mode);

@@ -85,7 +85,9 @@ bool ZKPluginLoaderLinux::CheckBundle(const ZKFilePath& bundle, const ZKFilePath
     }
     struct stat st {};
     if (stat(real.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
-        *reason = "\"" + LowDisplay(real) + "\" is not a regular file";
+        *reason = LowDisplay(real);
+        reason->insert(reason->begin(), '"');
+        reason->append("\" is not a regular file");
         return false;
     }
     // The file, then each folder on the way up to the plug-in folder: whoever could replace one

@@ -1,0 +1,142 @@
+// JPEG through libjpeg(-turbo): decoded to RGBA (CMYK and YCCK converted to RGB), encoded from
+// 8-bit RGB with a JFIF density in dots per inch.
+#include <cstdio>
+
+#include <jpeglib.h>
+// After jpeglib.h, which it needs.
+#include <jerror.h>
+
+#include <csetjmp>
+#include <cstdlib>
+
+#include "graphics/images/ZGImageCodecs.h"
+
+namespace {
+
+// A libjpeg error manager that jumps back instead of printing and exiting.
+struct JumpingErrors {
+    jpeg_error_mgr manager;
+    std::jmp_buf jump;
+};
+
+[[noreturn]] void JumpOnError(j_common_ptr info) {
+    std::longjmp(reinterpret_cast<JumpingErrors*>(info->err)->jump, 1);
+}
+
+// libjpeg pads a file that ends early with grey and only warns; such a file is refused here
+// like any other broken one. Other warnings pass unprinted.
+void FailOnEarlyEnd(j_common_ptr info, int level) {
+    if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF) JumpOnError(info);
+}
+
+void OutputNothing(j_common_ptr) {}
+
+void InstallJumpingErrors(JumpingErrors* errors) {
+    jpeg_std_error(&errors->manager);
+    errors->manager.error_exit = &JumpOnError;
+    errors->manager.emit_message = &FailOnEarlyEnd;
+    errors->manager.output_message = &OutputNothing;
+}
+
+// Most CMYK JPEG files come from Adobe applications, which store the components inverted.
+void CmykRowToRgba(const JSAMPLE* cmyk, uint32_t width, bool inverted, uint8_t* rgba) {
+    for (uint32_t x = 0; x < width; ++x, cmyk += 4, rgba += 4) {
+        // The light each component lets through, 255 for no ink.
+        const unsigned int k = inverted ? cmyk[3] : 255u - cmyk[3];
+        for (int c = 0; c < 3; ++c) {
+            const unsigned int light = inverted ? cmyk[c] : 255u - cmyk[c];
+            rgba[c] = static_cast<uint8_t>((light * k + 127) / 255);
+        }
+        rgba[3] = 255;
+    }
+}
+
+// Kept apart from anything with a destructor, since a libjpeg error jumps out of it. The row
+// buffer of CMYK pictures belongs to the decompressor.
+bool DecodeRows(jpeg_decompress_struct* jpeg, JumpingErrors* errors, const uint8_t* data,
+                size_t size, ZGImageDecodeTarget* target) {
+    if (setjmp(errors->jump) != 0) return false;
+    jpeg_create_decompress(jpeg);
+    jpeg_mem_src(jpeg, data, static_cast<unsigned long>(size));
+    if (jpeg_read_header(jpeg, TRUE) != JPEG_HEADER_OK) return false;
+    const bool cmyk = jpeg->jpeg_color_space == JCS_CMYK || jpeg->jpeg_color_space == JCS_YCCK;
+    jpeg->out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBA;
+    if (!target->Begin(jpeg->image_width, jpeg->image_height, false)) return false;
+    jpeg_start_decompress(jpeg);
+    JSAMPARRAY cmykRow = nullptr;
+    if (cmyk) {
+        cmykRow = (*jpeg->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(jpeg), JPOOL_IMAGE,
+                                             jpeg->output_width * 4, 1);
+    }
+    while (jpeg->output_scanline < jpeg->output_height) {
+        uint8_t* row = target->Row(jpeg->output_scanline);
+        if (cmyk) {
+            jpeg_read_scanlines(jpeg, cmykRow, 1);
+            CmykRowToRgba(cmykRow[0], jpeg->output_width, jpeg->saw_Adobe_marker, row);
+        } else {
+            JSAMPROW rows[1] = {row};
+            jpeg_read_scanlines(jpeg, rows, 1);
+        }
+    }
+    jpeg_finish_decompress(jpeg);
+    return true;
+}
+
+// libjpeg's 16-bit density fields and unit 1 (dots per inch).
+constexpr UINT16 kDotsPerInch = 72;
+constexpr UINT16 kDotsPerInchHighResolution = 144;
+
+bool EncodeRows(jpeg_compress_struct* jpeg, JumpingErrors* errors, const ZGImagePixels& image,
+                int quality, bool highResolution, JSAMPLE* rgb, unsigned char** out,
+                unsigned long* outSize) {
+    if (setjmp(errors->jump) != 0) return false;
+    jpeg_create_compress(jpeg);
+    jpeg_mem_dest(jpeg, out, outSize);
+    jpeg->image_width = image.width;
+    jpeg->image_height = image.height;
+    jpeg->input_components = 3;
+    jpeg->in_color_space = JCS_RGB;
+    jpeg_set_defaults(jpeg);
+    jpeg_set_quality(jpeg, quality, TRUE);
+    jpeg->write_JFIF_header = TRUE;
+    jpeg->density_unit = 1;
+    jpeg->X_density = jpeg->Y_density = highResolution ? kDotsPerInchHighResolution : kDotsPerInch;
+    jpeg_start_compress(jpeg, TRUE);
+    while (jpeg->next_scanline < jpeg->image_height) {
+        ZGImageRowToRGB(image, jpeg->next_scanline, rgb);
+        JSAMPROW rows[1] = {rgb};
+        jpeg_write_scanlines(jpeg, rows, 1);
+    }
+    jpeg_finish_compress(jpeg);
+    return true;
+}
+
+}  // namespace
+
+bool ZGImageDecodeJPEG(const uint8_t* data, size_t size, ZGImageDecodeTarget* target) {
+    jpeg_decompress_struct jpeg{};
+    JumpingErrors errors{};
+    InstallJumpingErrors(&errors);
+    jpeg.err = &errors.manager;
+    const bool decoded = DecodeRows(&jpeg, &errors, data, size, target);
+    jpeg_destroy_decompress(&jpeg);
+    if (decoded) target->Finish(false);
+    return decoded;
+}
+
+bool ZGImageEncodeJPEG(const ZGImagePixels& image, int quality, bool highResolution,
+                       std::vector<uint8_t>* bytes) {
+    jpeg_compress_struct jpeg{};
+    JumpingErrors errors{};
+    InstallJumpingErrors(&errors);
+    jpeg.err = &errors.manager;
+    std::vector<JSAMPLE> rgb(static_cast<size_t>(image.width) * 3);
+    unsigned char* out = nullptr;
+    unsigned long outSize = 0;
+    const bool encoded =
+        EncodeRows(&jpeg, &errors, image, quality, highResolution, rgb.data(), &out, &outSize);
+    jpeg_destroy_compress(&jpeg);
+    if (encoded) bytes->assign(out, out + outSize);
+    std::free(out);
+    return encoded;
+}

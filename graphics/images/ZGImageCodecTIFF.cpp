@@ -1,0 +1,166 @@
+// TIFF through libtiff, over bytes in memory: read as RGBA through its general picture reader,
+// written as 8-bit RGB strips with a resolution in dots per inch.
+#include <tiffio.h>
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <memory>
+
+#include "graphics/images/ZGImageCodecs.h"
+
+namespace {
+
+// The largest single buffer libtiff may take while reading, so that a small file cannot make it
+// allocate without bound (the picture's own pixels are counted by the decode target).
+constexpr tmsize_t kMaxSingleAllocation = tmsize_t{256} << 20;
+
+constexpr float kDotsPerInch = 72;
+constexpr float kDotsPerInchHighResolution = 144;
+
+// The file that libtiff reads or writes: the bytes given, or a growing vector.
+struct MemoryFile {
+    const uint8_t* data = nullptr;
+    std::vector<uint8_t>* output = nullptr;
+    uint64_t size = 0;
+    uint64_t position = 0;
+};
+
+tmsize_t ReadMemory(thandle_t handle, void* buffer, tmsize_t length) {
+    auto* file = static_cast<MemoryFile*>(handle);
+    if (file->data == nullptr || length < 0 || file->position >= file->size) return 0;
+    const uint64_t count =
+        std::min<uint64_t>(static_cast<uint64_t>(length), file->size - file->position);
+    std::memcpy(buffer, file->data + file->position, count);
+    file->position += count;
+    return static_cast<tmsize_t>(count);
+}
+
+tmsize_t WriteMemory(thandle_t handle, void* buffer, tmsize_t length) {
+    auto* file = static_cast<MemoryFile*>(handle);
+    if (file->output == nullptr || length < 0) return -1;
+    const uint64_t end = file->position + static_cast<uint64_t>(length);
+    if (end > file->output->size()) file->output->resize(end);
+    std::memcpy(file->output->data() + file->position, buffer, static_cast<size_t>(length));
+    file->position = end;
+    file->size = std::max(file->size, end);
+    return length;
+}
+
+toff_t SeekMemory(thandle_t handle, toff_t offset, int whence) {
+    auto* file = static_cast<MemoryFile*>(handle);
+    const uint64_t base = whence == SEEK_CUR ? file->position : whence == SEEK_END ? file->size : 0;
+    file->position = base + offset;
+    return file->position;
+}
+
+int CloseMemory(thandle_t) {
+    return 0;
+}
+
+toff_t SizeOfMemory(thandle_t handle) {
+    return static_cast<MemoryFile*>(handle)->size;
+}
+
+int MapNothing(thandle_t, void**, toff_t*) {
+    return 0;
+}
+
+void UnmapNothing(thandle_t, void*, toff_t) {}
+
+// Messages are dropped: failures are told by the results.
+int IgnoreMessage(TIFF*, void*, const char*, const char*, va_list) {
+    return 1;
+}
+
+struct CloseTiff {
+    void operator()(TIFF* tiff) const { TIFFClose(tiff); }
+};
+using TiffPtr = std::unique_ptr<TIFF, CloseTiff>;
+
+struct FreeOptions {
+    void operator()(TIFFOpenOptions* options) const { TIFFOpenOptionsFree(options); }
+};
+
+TiffPtr OpenMemory(MemoryFile* file, const char* mode) {
+    std::unique_ptr<TIFFOpenOptions, FreeOptions> options(TIFFOpenOptionsAlloc());
+    if (!options) return nullptr;
+    TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), kMaxSingleAllocation);
+    TIFFOpenOptionsSetErrorHandlerExtR(options.get(), &IgnoreMessage, nullptr);
+    TIFFOpenOptionsSetWarningHandlerExtR(options.get(), &IgnoreMessage, nullptr);
+    return TiffPtr(TIFFClientOpenExt("memory", mode, file, &ReadMemory, &WriteMemory, &SeekMemory,
+                                     &CloseMemory, &SizeOfMemory, &MapNothing, &UnmapNothing,
+                                     options.get()));
+}
+
+bool HasAlpha(TIFF* tiff) {
+    uint16_t count = 0;
+    uint16_t* kinds = nullptr;
+    if (TIFFGetFieldDefaulted(tiff, TIFFTAG_EXTRASAMPLES, &count, &kinds) != 1) return false;
+    return std::any_of(kinds, kinds + count, [](uint16_t kind) {
+        return kind == EXTRASAMPLE_ASSOCALPHA || kind == EXTRASAMPLE_UNASSALPHA;
+    });
+}
+
+}  // namespace
+
+// libtiff hands each pixel as a 32-bit word with red in its low byte, which is the byte order
+// red, green, blue, alpha in memory only on little-endian processors.
+static_assert(std::endian::native == std::endian::little);
+
+bool ZGImageDecodeTIFF(const uint8_t* data, size_t size, ZGImageDecodeTarget* target) {
+    MemoryFile file;
+    file.data = data;
+    file.size = size;
+    const TiffPtr tiff = OpenMemory(&file, "rm");
+    if (!tiff) return false;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    char message[1024];
+    if (TIFFGetField(tiff.get(), TIFFTAG_IMAGEWIDTH, &width) != 1 ||
+        TIFFGetField(tiff.get(), TIFFTAG_IMAGELENGTH, &height) != 1 ||
+        !TIFFRGBAImageOK(tiff.get(), message) ||
+        !target->Begin(width, height, HasAlpha(tiff.get()))) {
+        return false;
+    }
+    // The general reader gives every layout, depth and colour model as RGBA with its alpha
+    // multiplied into the colours.
+    auto* raster = reinterpret_cast<uint32_t*>(target->Row(0));
+    if (TIFFReadRGBAImageOriented(tiff.get(), width, height, raster, ORIENTATION_TOPLEFT, 1) != 1) {
+        return false;
+    }
+    target->Finish(true);
+    return true;
+}
+
+bool ZGImageEncodeTIFF(const ZGImagePixels& image, bool highResolution,
+                       std::vector<uint8_t>* bytes) {
+    MemoryFile file;
+    file.output = bytes;
+    TiffPtr tiff = OpenMemory(&file, "wm");
+    if (!tiff) return false;
+    TIFF* t = tiff.get();
+    const float dpi = highResolution ? kDotsPerInchHighResolution : kDotsPerInch;
+    const bool fields = TIFFSetField(t, TIFFTAG_IMAGEWIDTH, image.width) == 1 &&
+                        TIFFSetField(t, TIFFTAG_IMAGELENGTH, image.height) == 1 &&
+                        TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8) == 1 &&
+                        TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 3) == 1 &&
+                        TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB) == 1 &&
+                        TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG) == 1 &&
+                        TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_NONE) == 1 &&
+                        TIFFSetField(t, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT) == 1 &&
+                        TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(t, 0)) == 1 &&
+                        TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH) == 1 &&
+                        TIFFSetField(t, TIFFTAG_XRESOLUTION, dpi) == 1 &&
+                        TIFFSetField(t, TIFFTAG_YRESOLUTION, dpi) == 1;
+    if (!fields) return false;
+    std::vector<uint8_t> rgb(static_cast<size_t>(image.width) * 3);
+    for (uint32_t y = 0; y < image.height; ++y) {
+        ZGImageRowToRGB(image, y, rgb.data());
+        if (TIFFWriteScanline(t, rgb.data(), y, 0) != 1) return false;
+    }
+    const bool written = TIFFWriteDirectory(t) == 1;
+    // Closing flushes what libtiff still holds into the bytes.
+    tiff.reset();
+    return written;
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "graphics/images/ZGImageFile.h"
+
+// The pieces that ZGImageFile shares with its decoders and encoders, one source file per image
+// library. None of them logs; each reports failure by its result.
+
+// What a decoder writes into. Begin checks the declared size against the limits before anything
+// is allocated and then gives straight (not premultiplied) RGBA rows, 4 bytes per pixel, that
+// Finish turns in place into the image's premultiplied pixels in its byte order. An image left
+// unfinished is cleared when the target goes.
+class ZGImageDecodeTarget {
+public:
+    ZGImageDecodeTarget(ZGImagePixels* image, uint64_t maxPixels);
+    ~ZGImageDecodeTarget();
+    ZGImageDecodeTarget(const ZGImageDecodeTarget&) = delete;
+    ZGImageDecodeTarget& operator=(const ZGImageDecodeTarget&) = delete;
+
+    // Whether a picture of that size is within the limits: no side 0 or above kZGImageMaxSide,
+    // at most maxPixels pixels.
+    bool Accepts(uint64_t width, uint64_t height) const;
+    // False when the size is not accepted; otherwise the image takes that size and zeroed RGBA
+    // rows.
+    bool Begin(uint64_t width, uint64_t height, bool hasAlpha);
+    // The RGBA row y (top row 0) of the size begun.
+    uint8_t* Row(uint32_t y);
+    // With colour components already multiplied by alpha, they are only reordered.
+    void Finish(bool premultiplied);
+
+private:
+    ZGImagePixels* fImage;
+    uint64_t fMaxPixels;
+    bool fFinished = false;
+};
+
+// Decoders over a whole file in memory; false when the bytes do not hold a picture they can read
+// within the target's limits.
+bool ZGImageDecodePNG(const uint8_t* data, size_t size, ZGImageDecodeTarget* target);
+bool ZGImageDecodeJPEG(const uint8_t* data, size_t size, ZGImageDecodeTarget* target);
+bool ZGImageDecodeTIFF(const uint8_t* data, size_t size, ZGImageDecodeTarget* target);
+// Every other format, through the system's image loaders.
+bool ZGImageDecodeOther(const uint8_t* data, size_t size, ZGImageDecodeTarget* target);
+
+// The red, green and blue bytes of row y of the image, read through its byte-order flag, into
+// rgb (width × 3 bytes).
+void ZGImageRowToRGB(const ZGImagePixels& image, uint32_t y, uint8_t* rgb);
+
+// Encoders of a checked, non-empty picture into bytes (appended to an empty vector).
+bool ZGImageEncodePNG(const ZGImagePixels& image, bool highResolution, std::vector<uint8_t>* bytes);
+bool ZGImageEncodeJPEG(const ZGImagePixels& image, int quality, bool highResolution,
+                       std::vector<uint8_t>* bytes);
+bool ZGImageEncodeTIFF(const ZGImagePixels& image, bool highResolution,
+                       std::vector<uint8_t>* bytes);

@@ -1,0 +1,178 @@
+#include "graphics/images/ZGImageFile.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "graphics/images/ZGImageCodecs.h"
+#include "kernel/files/ZKFile.h"
+#include "kernel/files/ZKFileUtils.h"
+#include "kernel/linux/ZKFileLinux.h"
+#include "kernel/system/ZKStatus.h"
+
+namespace {
+
+constexpr uint8_t kPngSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+constexpr uint8_t kJpegSignature[] = {0xFF, 0xD8, 0xFF};
+// Classic and big TIFF, in either byte order.
+constexpr uint8_t kTiffSignatures[][4] = {
+    {'I', 'I', 42, 0}, {'M', 'M', 0, 42}, {'I', 'I', 43, 0}, {'M', 'M', 0, 43}};
+
+template <size_t N>
+bool StartsWith(const uint8_t* data, size_t size, const uint8_t (&signature)[N]) {
+    return size >= N && std::memcmp(data, signature, N) == 0;
+}
+
+bool IsTiff(const uint8_t* data, size_t size) {
+    for (const auto& signature : kTiffSignatures) {
+        if (StartsWith(data, size, signature)) return true;
+    }
+    return false;
+}
+
+// Where red, green, blue and alpha sit in a pixel of either byte order.
+struct ChannelOffsets {
+    int r, g, b, a;
+};
+
+ChannelOffsets OffsetsOf(bool littleEndian) {
+    return littleEndian ? ChannelOffsets{2, 1, 0, 3} : ChannelOffsets{1, 2, 3, 0};
+}
+
+// The whole regular file at the path, or false (nothing logged).
+bool LoadRegularFile(const ZKFilePath& path, std::vector<uint8_t>* bytes) {
+    char systemPath[kZKSystemPathBufferSize];
+    if (!ZKFileUtils::GetAsSystemPath(systemPath, path, false)) return false;
+    const int fd = ZKFileLinux::Open(systemPath, ZKFileLinux::kOpenReadRegular);
+    if (fd < 0) return false;
+    ZKFileLinuxInfo info;
+    bool loaded = ZKFileLinux::GetInfo(fd, &info) && info.size <= kZGImageMaxFileBytes;
+    if (loaded) {
+        bytes->resize(info.size);
+        loaded = ZKFileLinux::ReadAll(fd, bytes->data(), info.size);
+    }
+    ZKFileLinux::Close(fd);
+    return loaded;
+}
+
+}  // namespace
+
+void ZGImagePixels::Clear() {
+    width = height = rowBytes = 0;
+    hasAlpha = false;
+    pixels.clear();
+    pixels.shrink_to_fit();
+}
+
+bool ZGImageFile::ReadFromPath(const ZKFilePath& path, ZGImagePixels* image, uint64_t maxPixels) {
+    image->Clear();
+    std::vector<uint8_t> bytes;
+    if (!LoadRegularFile(path, &bytes)) return false;
+    return ReadFromMemory(bytes.data(), bytes.size(), image, maxPixels);
+}
+
+bool ZGImageFile::ReadFromMemory(const void* data, size_t size, ZGImagePixels* image,
+                                 uint64_t maxPixels) {
+    image->Clear();
+    if (data == nullptr || size == 0) return false;
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    ZGImageDecodeTarget target(image, maxPixels);
+    if (StartsWith(bytes, size, kPngSignature)) return ZGImageDecodePNG(bytes, size, &target);
+    if (StartsWith(bytes, size, kJpegSignature)) return ZGImageDecodeJPEG(bytes, size, &target);
+    if (IsTiff(bytes, size)) return ZGImageDecodeTIFF(bytes, size, &target);
+    return ZGImageDecodeOther(bytes, size, &target);
+}
+
+bool ZGImageFile::Encode(const ZGImagePixels& image, ZGImageFileFormat format, double quality,
+                         bool highResolution, std::vector<uint8_t>* bytes) {
+    bytes->clear();
+    if (image.IsEmpty() || image.rowBytes / 4 < image.width ||
+        image.pixels.size() / image.rowBytes < image.height) {
+        return false;
+    }
+    bool encoded = false;
+    switch (format) {
+        case kZGImageFileJPEG:
+            encoded = ZGImageEncodeJPEG(image, JpegQuality(quality), highResolution, bytes);
+            break;
+        case kZGImageFilePNG:
+            encoded = ZGImageEncodePNG(image, highResolution, bytes);
+            break;
+        case kZGImageFileTIFF:
+            encoded = ZGImageEncodeTIFF(image, highResolution, bytes);
+            break;
+        default:
+            break;
+    }
+    if (!encoded) bytes->clear();
+    return encoded;
+}
+
+bool ZGImageFile::WriteToPath(const ZKFilePath& path, const ZGImagePixels& image,
+                              ZGImageFileFormat format, double quality, bool highResolution) {
+    std::vector<uint8_t> bytes;
+    if (path.IsEmpty() || !Encode(image, format, quality, highResolution, &bytes)) return false;
+    ZKFile file(path, 0);
+    if (file.CreateForReplace() != kZKNoErr) return false;
+    const int written = file.Write(bytes.data(), bytes.size());
+    const int closed = file.Close();
+    return written == kZKNoErr && closed == kZKNoErr;
+}
+
+int ZGImageFile::JpegQuality(double quality) {
+    if (!(quality > 0)) return 1;
+    const double percent = std::round(quality * 100);
+    return percent < 1 ? 1 : percent > 100 ? 100 : static_cast<int>(percent);
+}
+
+ZGImageDecodeTarget::ZGImageDecodeTarget(ZGImagePixels* image, uint64_t maxPixels)
+    : fImage(image), fMaxPixels(maxPixels) {}
+
+ZGImageDecodeTarget::~ZGImageDecodeTarget() {
+    if (!fFinished) fImage->Clear();
+}
+
+bool ZGImageDecodeTarget::Accepts(uint64_t width, uint64_t height) const {
+    return width != 0 && height != 0 && width <= kZGImageMaxSide && height <= kZGImageMaxSide &&
+           width * height <= fMaxPixels;
+}
+
+bool ZGImageDecodeTarget::Begin(uint64_t width, uint64_t height, bool hasAlpha) {
+    if (!Accepts(width, height)) return false;
+    fImage->width = static_cast<uint32_t>(width);
+    fImage->height = static_cast<uint32_t>(height);
+    fImage->rowBytes = fImage->width * 4;
+    fImage->hasAlpha = hasAlpha;
+    fImage->pixels.assign(static_cast<size_t>(fImage->rowBytes) * fImage->height, 0);
+    return true;
+}
+
+uint8_t* ZGImageDecodeTarget::Row(uint32_t y) {
+    return fImage->pixels.data() + static_cast<size_t>(y) * fImage->rowBytes;
+}
+
+void ZGImageDecodeTarget::Finish(bool premultiplied) {
+    const ChannelOffsets at = OffsetsOf(fImage->littleEndian);
+    uint8_t* p = fImage->pixels.data();
+    const size_t count = static_cast<size_t>(fImage->width) * fImage->height;
+    for (size_t i = 0; i < count; ++i, p += 4) {
+        unsigned int rgba[4] = {p[0], p[1], p[2], p[3]};
+        if (!premultiplied && rgba[3] != 255) {
+            for (int c = 0; c < 3; ++c) rgba[c] = (rgba[c] * rgba[3] + 127) / 255;
+        }
+        p[at.r] = static_cast<uint8_t>(rgba[0]);
+        p[at.g] = static_cast<uint8_t>(rgba[1]);
+        p[at.b] = static_cast<uint8_t>(rgba[2]);
+        p[at.a] = static_cast<uint8_t>(rgba[3]);
+    }
+    fFinished = true;
+}
+
+void ZGImageRowToRGB(const ZGImagePixels& image, uint32_t y, uint8_t* rgb) {
+    const uint8_t* p = image.pixels.data() + static_cast<size_t>(y) * image.rowBytes;
+    const ChannelOffsets at = OffsetsOf(image.littleEndian);
+    for (uint32_t x = 0; x < image.width; ++x, p += 4, rgb += 3) {
+        rgb[0] = p[at.r];
+        rgb[1] = p[at.g];
+        rgb[2] = p[at.b];
+    }
+}

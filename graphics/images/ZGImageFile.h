@@ -1,0 +1,80 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+class ZKFilePath;
+
+// The formats that images are saved in.
+using ZGImageFileFormat = uint32_t;
+inline constexpr ZGImageFileFormat kZGImageFileJPEG = 1;
+inline constexpr ZGImageFileFormat kZGImageFilePNG = 2;
+inline constexpr ZGImageFileFormat kZGImageFileTIFF = 3;
+
+// The largest picture the readers accept, checked against the size a file declares before any
+// pixel memory is taken (a small file can declare a huge picture): at most this many pixels and
+// at most kZGImageMaxSide pixels on either side, the largest native image.
+inline constexpr uint64_t kZGImageMaxPixels = 100'000'000;
+inline constexpr uint32_t kZGImageMaxSide = 32767;
+// The largest image file that is read at all.
+inline constexpr uint64_t kZGImageMaxFileBytes = 1ull << 30;
+
+// A picture as plain pixels: 4 bytes per pixel, 8 bits per component, alpha premultiplied, the
+// top row first, rows rowBytes apart. The byte order is that of the bitmaps: alpha, red, green,
+// blue in memory, or blue, green, red, alpha when littleEndian.
+struct ZGImagePixels {
+    uint32_t width = 0;
+    uint32_t height = 0;
+    uint32_t rowBytes = 0;
+    bool littleEndian = false;
+    // Whether the picture read had an alpha channel (a file without one gives opaque pixels).
+    bool hasAlpha = false;
+    std::vector<uint8_t> pixels;
+
+    bool IsEmpty() const { return width == 0 || height == 0; }
+    // Back to no picture (0 × 0, no pixels); the byte order is kept.
+    void Clear();
+};
+
+// Reading and writing image files over plain pixels. Reading picks the decoder by the bytes the
+// file starts with, never by its name: PNG, JPEG (CMYK converted to RGB) and TIFF through their
+// own libraries, every other format that the system's image loaders know (GIF, BMP, …) through
+// them. Only the first picture of a file is read; orientation tags are not applied; palettes
+// and grey become RGB, 16-bit components are cut to 8 bits.
+//
+// Failures are told by the false result alone: nothing is logged and the picture is left empty.
+// Main thread only.
+class ZGImageFile {
+public:
+    // Reads the image file at the path into image, in the byte order that image->littleEndian
+    // names. Only an existing regular file is opened (a FIFO or device would block); a file above
+    // kZGImageMaxFileBytes, or a picture declared above maxPixels pixels or kZGImageMaxSide on a
+    // side, is refused before its pixels are allocated. False, with image empty, on any failure.
+    static bool ReadFromPath(const ZKFilePath& path, ZGImagePixels* image,
+                             uint64_t maxPixels = kZGImageMaxPixels);
+    // The same over the bytes of a file held in memory.
+    static bool ReadFromMemory(const void* data, size_t size, ZGImagePixels* image,
+                               uint64_t maxPixels = kZGImageMaxPixels);
+
+    // The file bytes of the picture in that format, read through its byte-order flag, into
+    // bytes (emptied first). Only red, green and blue are written, as they are in memory (a
+    // premultiplied pixel thus shows over black); alpha never is. JPEG: quality as JpegQuality
+    // says, JFIF density 144 dots per inch with highResolution, else 72. PNG: 8-bit RGB; with
+    // highResolution a pHYs of 5669 pixels per metre (144 dpi); the quality is not used. TIFF:
+    // 8-bit RGB, resolution 144 dpi with highResolution, else 72. False for an empty picture,
+    // pixels shorter than height × rowBytes, rows shorter than width × 4 bytes, another format,
+    // or a failed encoding.
+    static bool Encode(const ZGImagePixels& image, ZGImageFileFormat format, double quality,
+                       bool highResolution, std::vector<uint8_t>* bytes);
+    // Encodes as Encode, then puts a file with those bytes in place of the one at the path in one
+    // step: the bytes go to a new file beside it that replaces it only once written whole, so a
+    // failed save leaves the old file as it was. False when encoding or writing fails (the
+    // file layer logs its own failures).
+    static bool WriteToPath(const ZKFilePath& path, const ZGImagePixels& image,
+                            ZGImageFileFormat format, double quality, bool highResolution);
+
+    // The JPEG quality of a compression quality: round(quality × 100) limited to 1…100 (a
+    // quality not a number gives 1).
+    static int JpegQuality(double quality);
+};

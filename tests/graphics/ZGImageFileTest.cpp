@@ -1,0 +1,468 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "graphics/images/ZGImageFile.h"
+#include "kernel/files/ZKFilePath.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// A fresh folder for one test, removed with its content at the end.
+class TempFolder {
+public:
+    TempFolder() {
+        std::string pattern = testing::TempDir() + "zg-images-XXXXXX";
+        fPath = mkdtemp(pattern.data()) != nullptr ? pattern + "/" : std::string();
+    }
+    ~TempFolder() {
+        if (!fPath.empty()) std::filesystem::remove_all(fPath);
+    }
+    std::string operator/(const std::string& name) const { return fPath + name; }
+
+private:
+    std::string fPath;
+};
+
+Bytes ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteBytes(const std::string& path, const Bytes& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+}
+
+struct Rgba {
+    uint8_t r, g, b, a;
+    bool operator==(const Rgba&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Rgba& c) {
+    return os << "(" << int(c.r) << ", " << int(c.g) << ", " << int(c.b) << ", " << int(c.a) << ")";
+}
+
+// The pixel at column x of row y (top row 0), read through the byte-order flag.
+Rgba PixelAt(const ZGImagePixels& image, uint32_t x, uint32_t y) {
+    const uint8_t* p = image.pixels.data() + size_t(y) * image.rowBytes + size_t(x) * 4;
+    return image.littleEndian ? Rgba{p[2], p[1], p[0], p[3]} : Rgba{p[1], p[2], p[3], p[0]};
+}
+
+void SetPixel(ZGImagePixels* image, uint32_t x, uint32_t y, Rgba c) {
+    uint8_t* p = image->pixels.data() + size_t(y) * image->rowBytes + size_t(x) * 4;
+    if (image->littleEndian) {
+        p[0] = c.b, p[1] = c.g, p[2] = c.r, p[3] = c.a;
+    } else {
+        p[0] = c.a, p[1] = c.r, p[2] = c.g, p[3] = c.b;
+    }
+}
+
+// An opaque picture whose every pixel differs from its neighbours, with rows padded by 8 bytes
+// so that the writers must honour rowBytes. Smooth, when asked, for the lossy format.
+ZGImagePixels MakePicture(uint32_t width, uint32_t height, bool littleEndian, bool smooth) {
+    ZGImagePixels image;
+    image.width = width;
+    image.height = height;
+    image.rowBytes = width * 4 + 8;
+    image.littleEndian = littleEndian;
+    image.pixels.assign(size_t(image.rowBytes) * height, 0xEE);
+    for (uint32_t y = 0; y < height; ++y) {
+        for (uint32_t x = 0; x < width; ++x) {
+            const Rgba c = smooth ? Rgba{uint8_t(x * 255 / width), uint8_t(y * 255 / height),
+                                         uint8_t((x + y) * 127 / (width + height)), 255}
+                                  : Rgba{uint8_t(x * 37 + y), uint8_t(y * 53 + x * 3),
+                                         uint8_t((x ^ y) * 11), 255};
+            SetPixel(&image, x, y, c);
+        }
+    }
+    return image;
+}
+
+int MaxDifference(const ZGImagePixels& a, const ZGImagePixels& b) {
+    int worst = 0;
+    for (uint32_t y = 0; y < a.height; ++y) {
+        for (uint32_t x = 0; x < a.width; ++x) {
+            const Rgba p = PixelAt(a, x, y);
+            const Rgba q = PixelAt(b, x, y);
+            for (int d : {p.r - q.r, p.g - q.g, p.b - q.b, p.a - q.a})
+                worst = std::max(worst, std::abs(d));
+        }
+    }
+    return worst;
+}
+
+Bytes Encoded(const ZGImagePixels& image, ZGImageFileFormat format, double quality,
+              bool highResolution) {
+    Bytes bytes;
+    EXPECT_TRUE(ZGImageFile::Encode(image, format, quality, highResolution, &bytes));
+    return bytes;
+}
+
+uint32_t BigEndian32(const Bytes& b, size_t at) {
+    return uint32_t(b[at]) << 24 | uint32_t(b[at + 1]) << 16 | uint32_t(b[at + 2]) << 8 | b[at + 3];
+}
+
+// The CRC of PNG chunks, to make headers that declare what a test wants.
+uint32_t PngCrc(const uint8_t* data, size_t size) {
+    uint32_t crc = 0xFFFFFFFFu;
+    for (size_t i = 0; i < size; ++i) {
+        crc ^= data[i];
+        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+void AppendBigEndian32(Bytes* b, uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) b->push_back(uint8_t(v >> shift));
+}
+
+void AppendPngChunk(Bytes* png, const char* type, const Bytes& data) {
+    AppendBigEndian32(png, uint32_t(data.size()));
+    Bytes body(type, type + 4);
+    body.insert(body.end(), data.begin(), data.end());
+    png->insert(png->end(), body.begin(), body.end());
+    AppendBigEndian32(png, PngCrc(body.data(), body.size()));
+}
+
+// A PNG signature and header declaring a picture of that size, without any pixel data.
+Bytes PngHeaderOnly(uint32_t width, uint32_t height) {
+    Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    Bytes header;
+    AppendBigEndian32(&header, width);
+    AppendBigEndian32(&header, height);
+    header.insert(header.end(), {8, 6, 0, 0, 0});
+    AppendPngChunk(&png, "IHDR", header);
+    return png;
+}
+
+// A 2 × 2 GIF: red, green over blue, white; with transparentWhite, white is the transparent
+// colour. A second frame, all red, follows when twoFrames.
+Bytes SmallGif(bool transparentWhite, bool twoFrames) {
+    Bytes gif = {'G', 'I', 'F', '8', '9', 'a', 2, 0, 2,   0,   0x81, 0,  0,
+                 255, 0,   0,   0,   255, 0,   0, 0, 255, 255, 255,  255};
+    if (transparentWhite) gif.insert(gif.end(), {0x21, 0xF9, 4, 0x01, 0, 0, 3, 0});
+    // Indexes 0, 1, 2, 3 as LZW codes of 3 then 4 bits: clear, 0, 1, 2, 3, end.
+    gif.insert(gif.end(), {0x2C, 0, 0, 0, 0, 2, 0, 2, 0, 0, 2, 3, 0x44, 0x34, 0x05, 0});
+    if (twoFrames) {
+        // All index 0: clear, 0, 6 (0 0), 0, end.
+        gif.insert(gif.end(), {0x21, 0xF9, 4, 0, 10, 0, 0, 0});
+        gif.insert(gif.end(), {0x2C, 0, 0, 0, 0, 2, 0, 2, 0, 0, 2, 2, 0x84, 0x51, 0});
+    }
+    gif.push_back(0x3B);
+    return gif;
+}
+
+// A 2 × 2 BMP of 24-bit pixels, stored bottom row first: red, green over blue, white.
+Bytes SmallBmp() {
+    Bytes bmp = {'B', 'M', 70,   0,    0, 0, 0,    0,    0, 0, 54, 0, 0, 0, 40, 0, 0,  0,
+                 2,   0,   0,    0,    2, 0, 0,    0,    1, 0, 24, 0, 0, 0, 0,  0, 16, 0,
+                 0,   0,   0x13, 0x0B, 0, 0, 0x13, 0x0B, 0, 0, 0,  0, 0, 0, 0,  0, 0,  0};
+    bmp.insert(bmp.end(), {255, 0, 0, 255, 255, 255, 0, 0});  // blue, white
+    bmp.insert(bmp.end(), {0, 0, 255, 0, 255, 0, 0, 0});      // red, green
+    return bmp;
+}
+
+constexpr Rgba kRed{255, 0, 0, 255};
+constexpr Rgba kGreen{0, 255, 0, 255};
+constexpr Rgba kBlue{0, 0, 255, 255};
+constexpr Rgba kWhite{255, 255, 255, 255};
+
+TEST(ImageFile, WritesAndReadsPngAndTiffExactlyInBothByteOrders) {
+    struct Case {
+        ZGImageFileFormat format;
+        bool writtenLittle;
+        bool readLittle;
+    };
+    const Case cases[] = {{kZGImageFilePNG, false, false}, {kZGImageFilePNG, true, false},
+                          {kZGImageFilePNG, false, true},  {kZGImageFileTIFF, false, false},
+                          {kZGImageFileTIFF, true, true},  {kZGImageFileTIFF, true, false}};
+    TempFolder folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "format " << c.format << " written little "
+                                        << c.writtenLittle << " read little " << c.readLittle);
+        const ZGImagePixels picture = MakePicture(13, 7, c.writtenLittle, false);
+        const std::string path = folder / "picture";
+        ASSERT_TRUE(ZGImageFile::WriteToPath(path, picture, c.format, 0.5, true));
+        ZGImagePixels read;
+        read.littleEndian = c.readLittle;
+        ASSERT_TRUE(ZGImageFile::ReadFromPath(path, &read));
+        EXPECT_EQ(read.width, 13u);
+        EXPECT_EQ(read.height, 7u);
+        EXPECT_EQ(read.littleEndian, c.readLittle);
+        EXPECT_FALSE(read.hasAlpha);
+        EXPECT_EQ(MaxDifference(picture, read), 0);
+    }
+}
+
+TEST(ImageFile, WritesJpegThatReadsBackWithinTolerance) {
+    const ZGImagePixels picture = MakePicture(64, 48, true, true);
+    TempFolder folder;
+    const std::string path = folder / "picture.jpg";
+    ASSERT_TRUE(ZGImageFile::WriteToPath(path, picture, kZGImageFileJPEG, 1.0, false));
+    ZGImagePixels read;
+    ASSERT_TRUE(ZGImageFile::ReadFromPath(path, &read));
+    ASSERT_EQ(read.width, 64u);
+    ASSERT_EQ(read.height, 48u);
+    EXPECT_LE(MaxDifference(picture, read), 6);
+}
+
+TEST(ImageFile, WritesTheResolutionOfEachFormat) {
+    const ZGImagePixels picture = MakePicture(4, 3, false, false);
+    for (bool high : {false, true}) {
+        SCOPED_TRACE(high ? "high resolution" : "normal resolution");
+        // JFIF: the APP0 segment follows the start marker; unit at 13, densities at 14 and 16.
+        const Bytes jpeg = Encoded(picture, kZGImageFileJPEG, 0.8, high);
+        ASSERT_GT(jpeg.size(), 20u);
+        EXPECT_EQ(std::string(jpeg.begin() + 6, jpeg.begin() + 11), std::string("JFIF\0", 5));
+        EXPECT_EQ(jpeg[13], 1);
+        EXPECT_EQ(jpeg[14] << 8 | jpeg[15], high ? 144 : 72);
+        EXPECT_EQ(jpeg[16] << 8 | jpeg[17], high ? 144 : 72);
+
+        // PNG: a pHYs chunk in pixels per metre only for the high resolution.
+        const Bytes png = Encoded(picture, kZGImageFilePNG, 0.8, high);
+        const std::string text(png.begin(), png.end());
+        const size_t phys = text.find("pHYs");
+        if (high) {
+            ASSERT_NE(phys, std::string::npos);
+            EXPECT_EQ(BigEndian32(png, phys + 4), 5669u);
+            EXPECT_EQ(BigEndian32(png, phys + 8), 5669u);
+            EXPECT_EQ(png[phys + 12], 1);
+        } else {
+            EXPECT_EQ(phys, std::string::npos);
+        }
+
+        // TIFF (little-endian, as libtiff writes on this processor): the X and Y resolution
+        // tags point to rationals.
+        const Bytes tiff = Encoded(picture, kZGImageFileTIFF, 0.8, high);
+        ASSERT_EQ(tiff[0], 'I');
+        auto le16 = [&](size_t at) { return uint32_t(tiff[at] | tiff[at + 1] << 8); };
+        auto le32 = [&](size_t at) { return le16(at) | le16(at + 2) << 16; };
+        const uint32_t ifd = le32(4);
+        std::vector<double> resolutions;
+        uint32_t unit = 0;
+        for (uint32_t i = 0; i < le16(ifd); ++i) {
+            const size_t entry = ifd + 2 + size_t(i) * 12;
+            const uint32_t tag = le16(entry);
+            if (tag == 282 || tag == 283) {
+                const uint32_t at = le32(entry + 8);
+                resolutions.push_back(double(le32(at)) / le32(at + 4));
+            }
+            if (tag == 296) unit = le16(entry + 8);
+        }
+        EXPECT_EQ(resolutions, (std::vector<double>{high ? 144.0 : 72.0, high ? 144.0 : 72.0}));
+        EXPECT_EQ(unit, 2u);
+    }
+}
+
+TEST(ImageFile, LimitsJpegQualityToOneToHundred) {
+    struct Case {
+        double quality;
+        int expected;
+    };
+    const Case cases[] = {{-1, 1},     {0, 1},     {0.004, 1}, {0.0151, 2}, {0.5, 50},
+                          {0.994, 99}, {1.0, 100}, {1.5, 100}, {NAN, 1},    {INFINITY, 100}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(ZGImageFile::JpegQuality(c.quality), c.expected) << c.quality;
+    }
+    // A quality above 1 writes what 1 writes; a low one writes a smaller file.
+    const ZGImagePixels picture = MakePicture(32, 32, false, false);
+    const Bytes best = Encoded(picture, kZGImageFileJPEG, 1.0, false);
+    EXPECT_EQ(Encoded(picture, kZGImageFileJPEG, 1.5, false), best);
+    EXPECT_LT(Encoded(picture, kZGImageFileJPEG, 0.1, false).size(), best.size());
+    // PNG does not use the quality.
+    EXPECT_EQ(Encoded(picture, kZGImageFilePNG, 0.1, false),
+              Encoded(picture, kZGImageFilePNG, 1.0, false));
+}
+
+TEST(ImageFile, RefusesUnknownFormatsAndMalformedPictures) {
+    const ZGImagePixels picture = MakePicture(4, 4, false, false);
+    ZGImagePixels shortPixels = picture;
+    shortPixels.pixels.resize(shortPixels.pixels.size() - 1);
+    ZGImagePixels narrowRows = picture;
+    narrowRows.rowBytes = 15;
+    struct Case {
+        const char* name;
+        const ZGImagePixels* image;
+        ZGImageFileFormat format;
+    };
+    const ZGImagePixels empty;
+    const Case cases[] = {{"format 0", &picture, 0},
+                          {"format 4", &picture, 4},
+                          {"empty picture", &empty, kZGImageFilePNG},
+                          {"pixels too short", &shortPixels, kZGImageFileTIFF},
+                          {"rows too narrow", &narrowRows, kZGImageFileJPEG}};
+    TempFolder folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes bytes = {1, 2, 3};
+        EXPECT_FALSE(ZGImageFile::Encode(*c.image, c.format, 1, false, &bytes));
+        EXPECT_TRUE(bytes.empty());
+        EXPECT_FALSE(ZGImageFile::WriteToPath(folder / "out", *c.image, c.format, 1, false));
+        EXPECT_FALSE(std::filesystem::exists(folder / "out"));
+    }
+}
+
+TEST(ImageFile, ReplacesAnExistingFileAndKeepsItWhenNothingCanBeWritten) {
+    TempFolder folder;
+    const std::string path = folder / "picture.png";
+    WriteBytes(path, {'o', 'l', 'd'});
+    EXPECT_FALSE(ZGImageFile::WriteToPath(path, ZGImagePixels(), kZGImageFilePNG, 1, false));
+    EXPECT_EQ(ReadBytes(path), (Bytes{'o', 'l', 'd'}));
+    const ZGImagePixels picture = MakePicture(5, 5, false, false);
+    ASSERT_TRUE(ZGImageFile::WriteToPath(path, picture, kZGImageFilePNG, 1, false));
+    EXPECT_EQ(ReadBytes(path), Encoded(picture, kZGImageFilePNG, 1, false));
+    // No new file is left beside it.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder / ""),
+                            std::filesystem::directory_iterator()),
+              1);
+}
+
+TEST(ImageFile, ReadsGifAndBmpThroughTheirContentNotTheirName) {
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        std::vector<Rgba> expected;  // top row first
+        bool hasAlpha;
+    };
+    const Case cases[] = {
+        {"picture.png", SmallGif(false, false), {kRed, kGreen, kBlue, kWhite}, true},
+        {"picture.gif", SmallGif(true, false), {kRed, kGreen, kBlue, {0, 0, 0, 0}}, true},
+        {"animation.gif", SmallGif(false, true), {kRed, kGreen, kBlue, kWhite}, true},
+        {"picture.jpg", SmallBmp(), {kRed, kGreen, kBlue, kWhite}, false},
+    };
+    TempFolder folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteBytes(folder / c.name, c.bytes);
+        for (bool little : {false, true}) {
+            ZGImagePixels read;
+            read.littleEndian = little;
+            ASSERT_TRUE(ZGImageFile::ReadFromPath(folder / c.name, &read));
+            ASSERT_EQ(read.width, 2u);
+            ASSERT_EQ(read.height, 2u);
+            EXPECT_EQ(read.hasAlpha, c.hasAlpha);
+            const std::vector<Rgba> pixels = {PixelAt(read, 0, 0), PixelAt(read, 1, 0),
+                                              PixelAt(read, 0, 1), PixelAt(read, 1, 1)};
+            EXPECT_EQ(pixels, c.expected);
+        }
+    }
+}
+
+TEST(ImageFile, ConvertsCmykJpegToRgb) {
+    // 16 × 8 CMYK as Adobe applications store it (components inverted): the left half without
+    // ink, the right half full cyan.
+    const Bytes cmyk = ReadBytes("tests/data/cmyk.jpg");
+    ASSERT_FALSE(cmyk.empty());
+    ZGImagePixels read;
+    read.littleEndian = true;
+    ASSERT_TRUE(ZGImageFile::ReadFromMemory(cmyk.data(), cmyk.size(), &read));
+    ASSERT_EQ(read.width, 16u);
+    ASSERT_EQ(read.height, 8u);
+    EXPECT_FALSE(read.hasAlpha);
+    auto near = [](Rgba a, Rgba b) {
+        return std::abs(a.r - b.r) <= 3 && std::abs(a.g - b.g) <= 3 && std::abs(a.b - b.b) <= 3 &&
+               a.a == b.a;
+    };
+    for (uint32_t y = 0; y < 8; y += 7) {
+        EXPECT_PRED2(near, PixelAt(read, 1, y), kWhite);
+        EXPECT_PRED2(near, PixelAt(read, 14, y), (Rgba{0, 255, 255, 255}));
+    }
+}
+
+TEST(ImageFile, RefusesCorruptTruncatedAndOversizeFiles) {
+    const ZGImagePixels picture = MakePicture(40, 30, false, false);
+    const Bytes png = Encoded(picture, kZGImageFilePNG, 1, false);
+    const Bytes jpeg = Encoded(picture, kZGImageFileJPEG, 0.9, false);
+    const Bytes tiff = Encoded(picture, kZGImageFileTIFF, 1, false);
+    auto cut = [](const Bytes& b, size_t keep) { return Bytes(b.begin(), b.begin() + keep); };
+    Bytes pngBadData = png;
+    pngBadData[pngBadData.size() - 30] ^= 0x5A;
+    Bytes gifHuge = SmallGif(false, false);
+    gifHuge[6] = gifHuge[8] = gifHuge[7] = gifHuge[9] = 0x7F;  // 32639 × 32639 screen
+    gifHuge[30] = gifHuge[32] = gifHuge[31] = gifHuge[33] = 0x7F;
+    Bytes bmpHuge = SmallBmp();
+    bmpHuge[18] = bmpHuge[22] = 0x10, bmpHuge[19] = bmpHuge[23] = 0x27;  // 10000 × 10000
+    Bytes bmpHugeInfo = SmallBmp();
+    bmpHugeInfo[17] = 0xFF;  // an info header of 4 GB
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        uint64_t maxPixels;
+    };
+    const Case cases[] = {
+        {"bmp declaring a 4 GB info header", bmpHugeInfo, kZGImageMaxPixels},
+        {"unknown bytes",
+         {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd'},
+         kZGImageMaxPixels},
+        {"png signature only", cut(png, 8), kZGImageMaxPixels},
+        {"png truncated", cut(png, png.size() / 2), kZGImageMaxPixels},
+        {"png corrupt data", pngBadData, kZGImageMaxPixels},
+        {"png declaring 30000 × 30000", PngHeaderOnly(30000, 30000), kZGImageMaxPixels},
+        {"png declaring 40000 × 1", PngHeaderOnly(40000, 1), kZGImageMaxPixels},
+        {"png above the caller's limit", png, 40 * 30 - 1},
+        {"jpeg truncated", cut(jpeg, jpeg.size() / 2), kZGImageMaxPixels},
+        {"jpeg header only", cut(jpeg, 20), kZGImageMaxPixels},
+        {"jpeg above the caller's limit", jpeg, 100},
+        {"tiff truncated", cut(tiff, tiff.size() / 2), kZGImageMaxPixels},
+        {"tiff header only", cut(tiff, 8), kZGImageMaxPixels},
+        {"tiff above the caller's limit", tiff, 100},
+        {"gif truncated", cut(SmallGif(false, false), 20), kZGImageMaxPixels},
+        {"gif declaring 32639 × 32639", gifHuge, kZGImageMaxPixels},
+        {"gif above the caller's limit", SmallGif(false, false), 3},
+        {"bmp declaring 10000 × 10000", bmpHuge, 1000},
+        {"bmp truncated", cut(SmallBmp(), 40), kZGImageMaxPixels},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (bool little : {false, true}) {
+            ZGImagePixels read = MakePicture(2, 2, little, false);
+            EXPECT_FALSE(
+                ZGImageFile::ReadFromMemory(c.bytes.data(), c.bytes.size(), &read, c.maxPixels));
+            EXPECT_TRUE(read.IsEmpty());
+            EXPECT_TRUE(read.pixels.empty());
+            EXPECT_EQ(read.littleEndian, little);
+        }
+    }
+    // The same pictures within the limits are read.
+    ZGImagePixels read;
+    EXPECT_TRUE(ZGImageFile::ReadFromMemory(png.data(), png.size(), &read, 40 * 30));
+    EXPECT_TRUE(ZGImageFile::ReadFromMemory(jpeg.data(), jpeg.size(), &read));
+    EXPECT_TRUE(ZGImageFile::ReadFromMemory(tiff.data(), tiff.size(), &read));
+}
+
+TEST(ImageFile, OpensOnlyRegularFiles) {
+    TempFolder folder;
+    const std::string fifo = folder / "fifo.png";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string png = folder / "picture.png";
+    ASSERT_TRUE(
+        ZGImageFile::WriteToPath(png, MakePicture(3, 3, false, false), kZGImageFilePNG, 1, false));
+    std::filesystem::create_symlink(png, folder / "link.png");
+    struct Case {
+        std::string path;
+        bool read;
+    };
+    const Case cases[] = {{fifo, false}, {folder / "", false}, {folder / "missing.png", false},
+                          {"", false},   {"/dev/null", false}, {folder / "link.png", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        ZGImagePixels read;
+        // A FIFO without a writer would block an ordinary open for ever.
+        EXPECT_EQ(ZGImageFile::ReadFromPath(ZKFilePath(c.path), &read), c.read);
+        EXPECT_EQ(read.IsEmpty(), !c.read);
+    }
+}
+
+}  // namespace
