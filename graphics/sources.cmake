@@ -13,14 +13,20 @@ set(ZG_GRAPHICS_SOURCES
     drawing/ZGShadingRobot.cpp
     images/ZGBitmap.cpp
     images/ZGBitmapTransform.cpp
+    freetype/ZGNativeFont.cpp
     linux/ZGDisplayScale.cpp
     linux/ZGLinux.cpp
     paths/ZGGraphicsLow.cpp
     paths/ZGNativePath.cpp
     paths/ZGPath.cpp
+    text/ZGFont.cpp
+    text/ZGFontFamilyAlias.cpp
+    text/ZGGraphicsLowText.cpp
+    text/ZGTextLines.cpp
 )
 set(ZG_GRAPHICS_HOST_ONLY_SOURCES
     geometry/ZGRectRotated.cpp
+    rulebar/ZGRulebarRender.cpp
     rulebar/ZGRulebarStyle.cpp
 )
 list(TRANSFORM ZG_GRAPHICS_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)

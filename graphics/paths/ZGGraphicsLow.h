@@ -5,13 +5,17 @@
 #include "graphics/geometry/ZGColor.h"
 #include "graphics/geometry/ZGPoint.h"
 #include "graphics/geometry/ZGRect.h"
+#include "graphics/text/ZGTextAlignment.h"
+#include "kernel/text/ZKStringEncoding.h"
 
 class ZGContext;
+class ZGFont;
 class ZGPath;
 
 // The back end of the graphics library over the native 2-D layer: the display scale, the
-// measurements of a path's native element list (here), and filling, stroking and clearing on a
-// context's port (graphics/cairo/).
+// measurements of a path's native element list (here), the outlines and measures of texts
+// (graphics/text/ZGGraphicsLowText.cpp), and filling, stroking and clearing on a context's port
+// (graphics/cairo/).
 class ZGGraphicsLow {
 public:
     // The main screen's backing scale factor as the installed provider answers it; 1 without one
@@ -45,4 +49,22 @@ public:
     // context's area) in the port's user space with c's RGB made opaque, without antialiasing,
     // transform, clip or alpha. False without port or when nothing is left of r.
     static bool ZGContextClearPixels(const ZGContext& ctx, ZGColor c, const ZGRect& r);
+
+    // Text outlines and measures. A text's lines end at every line feed and every carriage return
+    // (see ZGTextSplitLines); glyphs are taken one per character, without kerning or ligatures,
+    // with their unhinted advances, and the lines' baselines lie one line height
+    // (ZGFont::GetLineHeight) apart when there are several.
+
+    // Adds the glyph outlines of the text to the path, the first baseline starting at at; each
+    // line is aligned on its own by its ink: left (any alignment but centre and right) puts its
+    // pen start at at.x, centre the middle of its ink, right the right edge of its ink. False, and
+    // nothing added, for an empty text or an invalid font.
+    static bool ZGPathAddUText(ZGPath* path, const ZGFont& font, const ZKUniStringArray& text,
+                               const ZGPoint& at, ZGTextAlignment alignment);
+    // (0, 0) for an empty text or an invalid font. A text with a line break measures as the box
+    // of its outlines (its width and height); otherwise the width is the sum of the advances and
+    // the height the font size.
+    static ZGSize ZGFontGetUTextExtent(const ZGFont& font, const ZKUniStringArray& text);
+    // Ascent + descent + leading of the font's face; 0 for an invalid font.
+    static double ZGFontGetLineHeight(const ZGFont& font);
 };
