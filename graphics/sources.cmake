@@ -3,12 +3,15 @@
 # functions and the rulers). The geometry values are built with the kernel (see
 # kernel/sources.cmake).
 set(ZG_GRAPHICS_SOURCES
+    cairo/ZGCairoState.cpp
     cairo/ZGGraphicsLowCairo.cpp
+    cairo/ZGGraphicsLowCairoText.cpp
     cairo/ZGNativePort.cpp
     curves/ZGBezier.cpp
     drawing/ZGBrush.cpp
     drawing/ZGBrushValues.cpp
     drawing/ZGContext.cpp
+    drawing/ZGContextText.cpp
     drawing/ZGPen.cpp
     drawing/ZGShadingRobot.cpp
     images/ZGBitmap.cpp

@@ -6,6 +6,7 @@
 #include "graphics/geometry/ZGPoint.h"
 #include "graphics/geometry/ZGRect.h"
 #include "graphics/text/ZGTextAlignment.h"
+#include "kernel/text/ZKStringArray.h"
 #include "kernel/text/ZKStringEncoding.h"
 
 class ZGContext;
@@ -67,4 +68,23 @@ public:
     static ZGSize ZGFontGetUTextExtent(const ZGFont& font, const ZKUniStringArray& text);
     // Ascent + descent + leading of the font's face; 0 for an invalid font.
     static double ZGFontGetLineHeight(const ZGFont& font);
+
+    // Text drawing on a context's port (graphics/cairo/ZGGraphicsLowCairoText.cpp). A text is
+    // filled with the brush's first colour when the brush appears and its outline stroked with
+    // the pen's first colour and width when the pen appears, both after the colour factor and
+    // seen through the alpha; the clip applies. Nothing (false) without port, below
+    // kZGContextMinAlpha, when neither brush nor pen appears, or for an invalid font.
+
+    // Draws the 8-bit text, or the UTF-16 text when the 8-bit one is empty, its first baseline
+    // starting at at, under t then the context transform. Lines break at every CR and every LF
+    // and lie one line height apart; each is aligned on its own by its ink as
+    // ZGPathAddUText aligns its outline. False for an empty text.
+    static bool ZGContextDrawUText(const ZGContext& ctx, const ZGFont& font, const ZKString& text,
+                                   const ZKUniStringArray& utext, const ZGPoint& at,
+                                   const ZGAffineTransform& t, ZGTextAlignment alignment);
+    // Draws strings[i] (8-bit, one line each) at points[i] for every i below both counts, under t
+    // then the context transform, each aligned by its ink. False when there is nothing to draw.
+    static bool ZGContextDrawStrings(const ZGContext& ctx, const ZGFont& font,
+                                     const ZKStringArray& strings, const ZGPointArray& points,
+                                     const ZGAffineTransform& t, ZGTextAlignment alignment);
 };

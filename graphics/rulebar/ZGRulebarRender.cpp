@@ -5,6 +5,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "graphics/drawing/ZGContext.h"
+#include "graphics/paths/ZGPath.h"
+
 namespace {
 
 // Ruler values are kept within this magnitude before ticks are chosen.
@@ -22,6 +25,11 @@ constexpr int kMaxDecadesPerLabel = 6;
 constexpr double kPowerLabelFrom = 1e6;
 // Room for one tick per this many pixels of the span is reserved up front.
 constexpr double kPixelsPerReservedTick = 8.0;
+// Tick lengths in pixels.
+constexpr double kLabelledTickLength = 5.0;
+constexpr double kTickLength = 2.0;
+// The unit label keeps this share of the font size from the far end.
+constexpr double kUnitMarginFactor = 0.75;
 // However fine the range, a ruler gets at most this many ticks per pixel of its length beyond a
 // few, and never more than the absolute bound.
 constexpr double kMaxTicksPerPixel = 4.0;
@@ -160,11 +168,107 @@ void LogTicks(const ZGRulebarStyle& style, double rA, double rB, double pixelsPe
     }
 }
 
+// Draws the ruler in ruler coordinates of c (u along the length from 0 to length, v across from
+// 0 to thickness).
+void DrawRuler(ZGContext& c, const ZGRulebarStyle& style, double length, double thickness,
+               const ZGInterval& range, const ZGInterval& selection, unsigned flags,
+               const ZGFont& font, const ZGRulebarColors& colors) {
+    ZTArray<LRulerTick> ticks;
+    ZGRulebarRender::ComputeTicks(style, length, thickness, range, font, &ticks);
+    if (ticks.empty()) return;
+    const double lr = std::floor(length + 0.5);
+    const double hr = std::floor(thickness + 0.5);
+    const double fs = std::floor(font.GetSize() + 0.5);
+    const double textV = (hr - fs) * 0.5 + 1.0;
+
+    c.pen = kZGNullPen;
+    c.brush.SetStyleSolid(colors.background);
+    c.DrawRect(ZGRect{0.0, 0.0, length, thickness});
+
+    if (selection.begin < selection.end) {
+        const double s0 = std::max(selection.begin, range.begin);
+        const double s1 = std::min(selection.end, range.end);
+        if (s0 < s1) {
+            const double p = lr / (range.end - range.begin);
+            c.brush.SetStyleSolid(colors.selection);
+            c.DrawRect(ZGRect{std::floor((s0 - range.begin) * p + 0.5), 0.0,
+                              std::floor((s1 - range.begin) * p + 0.5), hr});
+        }
+    }
+
+    ZGPath tickPath;
+    ZKStringArray labels;
+    ZGPointArray labelPoints;
+    labels.reserve(ticks.size());
+    labelPoints.reserve(ticks.size());
+    for (const LRulerTick& tick : ticks) {
+        const bool labelled = tick.label[0] != '\0';
+        tickPath.AddSegment(
+            ZGPoint{tick.position, hr},
+            ZGPoint{tick.position, hr - (labelled ? kLabelledTickLength : kTickLength)});
+        if (labelled) {
+            labels.push_back(ZKString(tick.label));
+            labelPoints.push_back(ZGPoint{tick.position + 1.0, textV});
+        }
+    }
+    const uint32_t flagsBefore = c.flags;
+    c.flags &= ~kZGContextFlagAntialias;
+    c.brush = kZGNullBrush;
+    c.pen.SetStyleSolid(colors.line, 1.0, kZGPenSizeModeAbsolute);
+    c.DrawPath(tickPath);
+    c.flags = flagsBefore;
+
+    c.pen = kZGNullPen;
+    c.brush.SetStyleSolid(colors.text);
+    c.DrawStrings(labels, font, labelPoints, kZGAffineTransformIdentity, kZGTextAlignmentCenter);
+
+    const ZKString& unit = style.GetUnit();
+    if ((flags & kZGRulebarFlagNoUnit) == 0 && !unit.IsEmpty()) {
+        const ZGSize extent = font.GetTextExtent(unit);
+        const ZGPoint at{lr - extent.width - std::floor(kUnitMarginFactor * fs + 0.5), textV};
+        c.brush.SetStyleSolid(colors.background);
+        c.DrawRect(
+            ZGRect{at.x - fs / 2.0, at.y, at.x + extent.width + fs / 2.0, at.y + extent.height});
+        c.brush.SetStyleSolid(colors.text);
+        c.DrawText(unit, font, at, kZGAffineTransformIdentity, kZGTextAlignmentLeft);
+    }
+
+    if ((flags & kZGRulebarFlagNoFrame) == 0) {
+        c.brush = kZGNullBrush;
+        c.pen.SetStyleSolid(colors.line, 1.0, kZGPenSizeModeAbsolute);
+        c.DrawRect(ZGRect{0.0, 0.0, length, thickness});
+    }
+}
+
 }  // namespace
 
 const ZGRulebarColors kZGRulebarColorsDefault = {kZGColorBlack, kZGColorBlack, kZGColorWhite,
                                                  ZGColor{200, 200, 200, 255}};
 const ZGFont kZGRulebarTextFontDefault("Lucida Grande", 11.0, kZGFontStyleRegular);
+
+void ZGRulebarRender::DrawHorizontalRulebar(const ZGContext& ctx, const ZGRulebarStyle& style,
+                                            const ZGRect& rect, const ZGInterval& mapRange,
+                                            const ZGInterval& selection, unsigned flags,
+                                            const ZGFont& font, const ZGRulebarColors& colors) {
+    ZGContext c(ctx);
+    c.transform =
+        ZGAffineTransformConcat(ZGAffineTransformMakeTranslation(rect.x0, rect.y0), ctx.transform);
+    DrawRuler(c, style, rect.x1 - rect.x0, rect.y1 - rect.y0, mapRange, selection, flags, font,
+              colors);
+}
+
+void ZGRulebarRender::DrawVerticalRulebar(const ZGContext& ctx, const ZGRulebarStyle& style,
+                                          const ZGRect& rect, const ZGInterval& mapRange,
+                                          const ZGInterval& selection, unsigned flags,
+                                          const ZGFont& font, const ZGRulebarColors& colors) {
+    // A quarter turn (exact, so that ticks stay on whole pixels), then to (x1, y0): the ruler
+    // point (u, v) lands at (x1 − v, y0 + u).
+    ZGContext c(ctx);
+    c.transform = ZGAffineTransformConcat(ZGAffineTransform{0.0, 1.0, -1.0, 0.0, rect.x1, rect.y0},
+                                          ctx.transform);
+    DrawRuler(c, style, rect.y1 - rect.y0, rect.x1 - rect.x0, mapRange, selection, flags, font,
+              colors);
+}
 
 void ZGRulebarRender::ComputeTicks(const ZGRulebarStyle& style, double length, double thickness,
                                    const ZGInterval& mapRange, const ZGFont& font,
