@@ -3,14 +3,18 @@
 # functions and the rulers). The geometry values are built with the kernel (see
 # kernel/sources.cmake).
 set(ZG_GRAPHICS_SOURCES
+    cairo/ZGCairoState.cpp
     cairo/ZGGraphicsLowCairo.cpp
+    cairo/ZGGraphicsLowCairoText.cpp
     cairo/ZGNativePort.cpp
     curves/ZGBezier.cpp
     drawing/ZGBrush.cpp
     drawing/ZGBrushValues.cpp
     drawing/ZGContext.cpp
+    drawing/ZGContextText.cpp
     drawing/ZGPen.cpp
     drawing/ZGShadingRobot.cpp
+    freetype/ZGNativeFont.cpp
     images/ZGBitmap.cpp
     images/ZGBitmapTransform.cpp
     images/ZGImageCodecJPEG.cpp
@@ -23,9 +27,14 @@ set(ZG_GRAPHICS_SOURCES
     paths/ZGGraphicsLow.cpp
     paths/ZGNativePath.cpp
     paths/ZGPath.cpp
+    text/ZGFont.cpp
+    text/ZGFontFamilyAlias.cpp
+    text/ZGGraphicsLowText.cpp
+    text/ZGTextLines.cpp
 )
 set(ZG_GRAPHICS_HOST_ONLY_SOURCES
     geometry/ZGRectRotated.cpp
+    rulebar/ZGRulebarRender.cpp
     rulebar/ZGRulebarStyle.cpp
 )
 list(TRANSFORM ZG_GRAPHICS_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)

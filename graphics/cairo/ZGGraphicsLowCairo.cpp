@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "graphics/cairo/ZGCairoPort.h"
+#include "graphics/cairo/ZGCairoState.h"
 #include "graphics/drawing/ZGBrushPatterns.h"
 #include "graphics/drawing/ZGContext.h"
 #include "graphics/drawing/ZGShadingRobot.h"
@@ -24,142 +25,6 @@ namespace {
 // The radius of a radial gradient is this part of the smaller side of its square, so that the
 // outer circle passes just inside the square's corners.
 constexpr float kRadialRadiusFactor = 0.707f;
-// Colour factors this close to 1 leave colours unchanged.
-constexpr double kColorFactorTolerance = 0.004;
-
-// Saves the drawing state for a scope.
-class SavedState {
-public:
-    explicit SavedState(cairo_t* cr) : fCr(cr) { cairo_save(cr); }
-    ~SavedState() { cairo_restore(fCr); }
-    SavedState(const SavedState&) = delete;
-    SavedState& operator=(const SavedState&) = delete;
-
-private:
-    cairo_t* fCr;
-};
-
-cairo_matrix_t ToCairo(const ZGAffineTransform& t) {
-    cairo_matrix_t m;
-    cairo_matrix_init(&m, t.a, t.b, t.c, t.d, t.tx, t.ty);
-    return m;
-}
-
-// Whether Cairo takes m as a transformation: all numbers finite, invertible with a finite inverse.
-bool IsUsable(const cairo_matrix_t& m) {
-    for (double v : {m.xx, m.yx, m.xy, m.yy, m.x0, m.y0}) {
-        if (!std::isfinite(v)) return false;
-    }
-    const double det = m.xx * m.yy - m.yx * m.xy;
-    return std::isfinite(det) && det != 0.0 && std::isfinite(1.0 / det);
-}
-
-// Applies m before the current transformation, when both m and the result are usable; otherwise
-// changes nothing and returns false.
-bool ConcatMatrix(cairo_t* cr, const ZGAffineTransform& t) {
-    const cairo_matrix_t m = ToCairo(t);
-    cairo_matrix_t current;
-    cairo_matrix_t result;
-    cairo_get_matrix(cr, &current);
-    cairo_matrix_multiply(&result, &m, &current);
-    if (!IsUsable(m) || !IsUsable(result)) return false;
-    cairo_set_matrix(cr, &result);
-    return true;
-}
-
-bool IsFinite(const ZGPoint& p) {
-    return std::isfinite(p.x) && std::isfinite(p.y);
-}
-
-// Replaces the current path with the native path, every point mapped through t. Quadratic curves
-// become the equal cubics. False, with an empty current path, when a mapped point is not finite.
-bool SetNativePath(cairo_t* cr, const ZGNativePath& path, const ZGAffineTransform& t) {
-    cairo_new_path(cr);
-    ZGPoint start;
-    ZGPoint current;
-    for (const ZGNativePathElement& e : path.Elements()) {
-        ZGPoint p[3];
-        for (uint32_t i = 0; i < e.PointCount(); ++i) {
-            p[i] = ZGAffineTransformApply(t, ZGPoint{e.points[i].x, e.points[i].y});
-            if (!IsFinite(p[i])) {
-                cairo_new_path(cr);
-                return false;
-            }
-        }
-        switch (e.type) {
-            case ZGNativePathElementType::kMoveTo:
-                cairo_move_to(cr, p[0].x, p[0].y);
-                start = current = p[0];
-                break;
-            case ZGNativePathElementType::kLineTo:
-                cairo_line_to(cr, p[0].x, p[0].y);
-                current = p[0];
-                break;
-            case ZGNativePathElementType::kQuadCurveTo: {
-                constexpr double k = 2.0 / 3.0;
-                cairo_curve_to(cr, current.x + k * (p[0].x - current.x),
-                               current.y + k * (p[0].y - current.y), p[1].x + k * (p[0].x - p[1].x),
-                               p[1].y + k * (p[0].y - p[1].y), p[1].x, p[1].y);
-                current = p[1];
-                break;
-            }
-            case ZGNativePathElementType::kCubicCurveTo:
-                cairo_curve_to(cr, p[0].x, p[0].y, p[1].x, p[1].y, p[2].x, p[2].y);
-                current = p[2];
-                break;
-            case ZGNativePathElementType::kCloseSubpath:
-                cairo_close_path(cr);
-                current = start;
-                break;
-        }
-    }
-    return true;
-}
-
-// Clips to the context's clip path by the non-zero rule, in the caller's coordinates (its points
-// relative to its origin, then the context transform). False when its points leave the finite
-// numbers.
-bool InstallClip(cairo_t* cr, const ZGContext& ctx) {
-    if (!ctx.HasClip()) return true;
-    const ZGPath& clip = *ctx.GetClipPath();
-    const ZGAffineTransform m = ZGAffineTransformConcat(
-        ZGAffineTransformMakeTranslation(clip.Origin().x, clip.Origin().y), ctx.transform);
-    if (!SetNativePath(cr, clip.NativePath(), m)) return false;
-    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
-    cairo_clip(cr);
-    return true;
-}
-
-// The state every part starts with: antialiasing from the flags, then the clip.
-bool BeginPart(cairo_t* cr, const ZGContext& ctx) {
-    cairo_set_antialias(cr, (ctx.flags & kZGContextFlagAntialias) != 0 ? CAIRO_ANTIALIAS_DEFAULT
-                                                                       : CAIRO_ANTIALIAS_NONE);
-    return InstallClip(cr, ctx);
-}
-
-uint8_t FactorComponent(uint8_t c, double factor) {
-    const double v = c * factor + 0.5;
-    if (!(v > 0.0)) return 0;
-    if (v > 255.0) return 255;
-    return static_cast<uint8_t>(v);
-}
-
-// The colour's RGB brightened or darkened by the context's colour factor; alpha unchanged.
-ZGColor ApplyColorFactor(ZGColor c, double factor) {
-    if (std::fabs(1.0 - factor) <= kColorFactorTolerance) return c;
-    return ZGColor{FactorComponent(c.red, factor), FactorComponent(c.green, factor),
-                   FactorComponent(c.blue, factor), c.alpha};
-}
-
-// The global alpha as Cairo takes it.
-double PaintAlpha(const ZGContext& ctx) {
-    return std::min(ctx.alpha, 1.0);
-}
-
-void SetSolidSource(cairo_t* cr, ZGColor c, double alpha) {
-    cairo_set_source_rgba(cr, c.red / 255.0, c.green / 255.0, c.blue / 255.0,
-                          c.alpha / 255.0 * alpha);
-}
 
 // A pixel of Cairo's 32-bit format: components in 0..255, premultiplied by alpha here.
 uint32_t PremultipliedWord(double r, double g, double b, double a) {
@@ -200,8 +65,8 @@ cairo_surface_t* CreateRaster(int width, int height, WordAt wordAt) {
 bool SetPatternSource(const ZGNativePort* port, const ZGContext& ctx, const ZGBrush& brush) {
     cairo_t* cr = port->cr;
     const uint64_t mask = ZGBrushPatternMask(brush.GetPatternIndex());
-    const uint32_t fore = PremultipliedWord(ApplyColorFactor(brush.GetColor(), ctx.colorFactor));
-    const uint32_t back = PremultipliedWord(ApplyColorFactor(brush.GetColor2(), ctx.colorFactor));
+    const uint32_t fore = PremultipliedWord(ZGCairoApplyColorFactor(brush.GetColor(), ctx.colorFactor));
+    const uint32_t back = PremultipliedWord(ZGCairoApplyColorFactor(brush.GetColor2(), ctx.colorFactor));
     cairo_surface_t* cell = CreateRaster(8, 8, [&](int x, int y) {
         return ZGBrushPatternCellIsFore(mask, static_cast<unsigned>(x), static_cast<unsigned>(y))
                    ? fore
@@ -370,12 +235,12 @@ bool FillPart(const ZGNativePort* port, const ZGContext& ctx, const ZGPath& path
     const bool gradient = radial || style == kZGBrushStyleLinearGradient;
     const ZGRect r = gradient ? GradientRect(brush, path) : kZGNullRect;
     if (gradient && (!(r.Width() != 0.0 && r.Height() != 0.0) ||
-                     !IsFinite({r.Width(), r.Height()}) || !IsFinite({r.x0, r.y0}))) {
+                     !ZGCairoIsFinite({r.Width(), r.Height()}) || !ZGCairoIsFinite({r.x0, r.y0}))) {
         return false;
     }
 
-    SavedState saved(cr);
-    if (!BeginPart(cr, ctx)) return false;
+    ZGCairoSavedState saved(cr);
+    if (!ZGCairoBeginPart(cr, ctx)) return false;
     ZGAffineTransform ctm = m;
     ZGAffineTransform pathMatrix = kZGAffineTransformIdentity;
     if (radial) {
@@ -383,15 +248,15 @@ bool FillPart(const ZGNativePort* port, const ZGContext& ctx, const ZGPath& path
         ctm = ZGAffineTransformConcat(n, m);
         pathMatrix = ZGAffineTransformInvert(n);
     }
-    if (!ConcatMatrix(cr, ctm)) return false;
-    if (!SetNativePath(cr, path.NativePath(), pathMatrix)) return false;
-    const double alpha = PaintAlpha(ctx);
+    if (!ZGCairoConcatMatrix(cr, ctm)) return false;
+    if (!ZGCairoSetNativePath(cr, path.NativePath(), pathMatrix)) return false;
+    const double alpha = ZGCairoPaintAlpha(ctx);
     cairo_set_fill_rule(cr, brush.GetFillMode() == kZGBrushFillModeWinding
                                 ? CAIRO_FILL_RULE_WINDING
                                 : CAIRO_FILL_RULE_EVEN_ODD);
     switch (style) {
         case kZGBrushStyleSolid:
-            SetSolidSource(cr, ApplyColorFactor(brush.GetColor(), ctx.colorFactor), alpha);
+            ZGCairoSetSolidSource(cr, ZGCairoApplyColorFactor(brush.GetColor(), ctx.colorFactor), alpha);
             cairo_fill(cr);
             return true;
         case kZGBrushStylePattern:
@@ -401,8 +266,8 @@ bool FillPart(const ZGNativePort* port, const ZGContext& ctx, const ZGPath& path
         case kZGBrushStyleLinearGradient:
         case kZGBrushStyleRadialGradient: {
             _LowCGShadingRobot robot;
-            robot.color1 = ApplyColorFactor(brush.GetColor(), ctx.colorFactor);
-            robot.color2 = ApplyColorFactor(brush.GetColor2(), ctx.colorFactor);
+            robot.color1 = ZGCairoApplyColorFactor(brush.GetColor(), ctx.colorFactor);
+            robot.color2 = ZGCairoApplyColorFactor(brush.GetColor2(), ctx.colorFactor);
             const double blend = ZGShadingClampUnit(brush.GetGradientBlend(), 0.5);
             GradientGeometry geometry;
             if (radial) {
@@ -432,16 +297,6 @@ bool FillPart(const ZGNativePort* port, const ZGContext& ctx, const ZGPath& path
     }
 }
 
-// The pen's width in the port's user space: relative pens scale with the context transform.
-double StrokeWidth(const ZGContext& ctx) {
-    const ZGPen& pen = ctx.pen;
-    double w = pen.GetSize();
-    if (pen.GetSizeMode() == kZGPenSizeModeRelative) {
-        const ZGAffineTransform& c = ctx.transform;
-        w *= std::sqrt((c.a * c.a + c.b * c.b + c.c * c.c + c.d * c.d) / 2.0);
-    }
-    return w;
-}
 
 cairo_line_cap_t LineCap(uint16_t cap) {
     switch (cap) {
@@ -469,11 +324,11 @@ bool StrokePart(const ZGNativePort* port, const ZGContext& ctx, const ZGPath& pa
                 const ZGAffineTransform& t, const ZGAffineTransform& m) {
     cairo_t* cr = port->cr;
     const ZGPen& pen = ctx.pen;
-    const double width = StrokeWidth(ctx);
+    const double width = ZGCairoStrokeWidth(ctx);
     if (!std::isfinite(width) || width < 0.0) return false;
 
-    SavedState saved(cr);
-    if (!BeginPart(cr, ctx)) return false;
+    ZGCairoSavedState saved(cr);
+    if (!ZGCairoBeginPart(cr, ctx)) return false;
     // The path is mapped, not the drawing state, so that the width is not scaled by the
     // transforms; a calligraphic pen alone changes the state.
     ZGAffineTransform pathMatrix = m;
@@ -488,13 +343,13 @@ bool StrokePart(const ZGNativePort* port, const ZGContext& ctx, const ZGPath& pa
         pathMatrix = ZGAffineTransformConcat(m, ZGAffineTransformInvert(p));
         ctm = p;
     }
-    if (!ConcatMatrix(cr, ctm)) return false;
-    if (!SetNativePath(cr, path.NativePath(), pathMatrix)) return false;
+    if (!ZGCairoConcatMatrix(cr, ctm)) return false;
+    if (!ZGCairoSetNativePath(cr, path.NativePath(), pathMatrix)) return false;
     cairo_set_line_width(cr, width);
     cairo_set_line_cap(cr, LineCap(pen.GetLineCap()));
     cairo_set_line_join(cr, LineJoin(pen.GetLineJoin()));
     const ZGBrush& brush = pen.GetBrush();
-    const double alpha = PaintAlpha(ctx);
+    const double alpha = ZGCairoPaintAlpha(ctx);
     switch (brush.GetStyle()) {
         case kZGBrushStylePattern:
             // One stroke seen through the alpha as a whole, overlaps included.
@@ -511,7 +366,7 @@ bool StrokePart(const ZGNativePort* port, const ZGContext& ctx, const ZGPath& pa
         case kZGBrushStyleLinearGradient:
         case kZGBrushStyleRadialGradient:
             // Gradient pens stroke in their first colour.
-            SetSolidSource(cr, ApplyColorFactor(brush.GetColor(), ctx.colorFactor), alpha);
+            ZGCairoSetSolidSource(cr, ZGCairoApplyColorFactor(brush.GetColor(), ctx.colorFactor), alpha);
             cairo_stroke(cr);
             return true;
         default:
@@ -520,11 +375,6 @@ bool StrokePart(const ZGNativePort* port, const ZGContext& ctx, const ZGPath& pa
     }
 }
 
-// The port's drawing state when it can draw.
-cairo_t* UsablePort(const ZGContext& ctx) {
-    if (ctx.port == nullptr || ctx.port->cr == nullptr) return nullptr;
-    return cairo_status(ctx.port->cr) == CAIRO_STATUS_SUCCESS ? ctx.port->cr : nullptr;
-}
 
 }  // namespace
 
@@ -533,7 +383,7 @@ bool ZGGraphicsLow::ZGContextDrawPath(const ZGContext& ctx, const ZGPath& path,
     const bool visible = ctx.alpha >= kZGContextMinAlpha;
     const bool fill = visible && ctx.brush.Appears() && (mode & kZGDrawModeNoFill) == 0;
     const bool stroke = visible && ctx.pen.Appears() && (mode & kZGDrawModeNoStroke) == 0;
-    if (path.IsEmpty() || UsablePort(ctx) == nullptr) return false;
+    if (path.IsEmpty() || ZGCairoUsablePort(ctx) == nullptr) return false;
     const ZGPoint& o = path.Origin();
     const ZGAffineTransform m = ZGAffineTransformConcat(
         ZGAffineTransformConcat(ZGAffineTransformMakeTranslation(o.x, o.y), t), ctx.transform);
@@ -549,9 +399,9 @@ bool ZGGraphicsLow::ZGContextClearPixels(const ZGContext& ctx, ZGColor c, const 
     const double y0 = std::max(round(r.y0), 0.0);
     const double x1 = std::min(round(r.x1), round(ctx.width));
     const double y1 = std::min(round(r.y1), round(ctx.height));
-    cairo_t* cr = UsablePort(ctx);
+    cairo_t* cr = ZGCairoUsablePort(ctx);
     if (cr == nullptr || !(x1 > x0 && y1 > y0)) return false;
-    SavedState saved(cr);
+    ZGCairoSavedState saved(cr);
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
     cairo_set_source_rgb(cr, c.red / 255.0, c.green / 255.0, c.blue / 255.0);
     cairo_rectangle(cr, x0, y0, x1 - x0, y1 - y0);

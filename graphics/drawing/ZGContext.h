@@ -9,8 +9,12 @@
 #include "graphics/geometry/ZGColor.h"
 #include "graphics/geometry/ZGPoint.h"
 #include "graphics/geometry/ZGRect.h"
+#include "graphics/text/ZGTextAlignment.h"
+#include "kernel/text/ZKStringArray.h"
+#include "kernel/text/ZKStringEncoding.h"
 
 struct ZGNativePort;
+class ZGFont;
 class ZGPath;
 
 // Bit of ZGContext::flags: antialiasing on.
@@ -79,6 +83,21 @@ public:
     // The path placed so that its bounding box lands on dest (see ZGContextGetFitTransform); an
     // empty path draws nothing.
     bool DrawPath(const ZGPath& p, const ZGRect& dest, bool keepAspect) const;
+
+    // Text (ZGGraphicsLow::ZGContextDrawUText): the 8-bit or UTF-16 text, its first baseline
+    // starting at at, under t then the context transform, aligned at at.x. True when drawn.
+    bool DrawText(const ZKString& s, const ZGFont& f, const ZGPoint& at, const ZGAffineTransform& t,
+                  ZGTextAlignment a) const;
+    bool DrawUText(const ZKUniStringArray& text, const ZGFont& f, const ZGPoint& at,
+                   const ZGAffineTransform& t, ZGTextAlignment a) const;
+    // The text placed in r by the font's GetTextPosInBounds(r, h, v), aligned left (h < 0),
+    // centred (h = 0) or right (h > 0) there, under the identity.
+    bool DrawText(const ZKString& s, const ZGFont& f, const ZGRect& r, int h, int v) const;
+    bool DrawUText(const ZKUniStringArray& text, const ZGFont& f, const ZGRect& r, int h,
+                   int v) const;
+    // One line per string at the point of the same index (ZGGraphicsLow::ZGContextDrawStrings).
+    bool DrawStrings(const ZKStringArray& strings, const ZGFont& f, const ZGPointArray& points,
+                     const ZGAffineTransform& t, ZGTextAlignment a) const;
 
     ZGNativePort* port = nullptr;
     uint32_t flags = kZGContextFlagAntialias;

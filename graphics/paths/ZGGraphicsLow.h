@@ -5,13 +5,18 @@
 #include "graphics/geometry/ZGColor.h"
 #include "graphics/geometry/ZGPoint.h"
 #include "graphics/geometry/ZGRect.h"
+#include "graphics/text/ZGTextAlignment.h"
+#include "kernel/text/ZKStringArray.h"
+#include "kernel/text/ZKStringEncoding.h"
 
 class ZGContext;
+class ZGFont;
 class ZGPath;
 
 // The back end of the graphics library over the native 2-D layer: the display scale, the
-// measurements of a path's native element list (here), and filling, stroking and clearing on a
-// context's port (graphics/cairo/).
+// measurements of a path's native element list (here), the outlines and measures of texts
+// (graphics/text/ZGGraphicsLowText.cpp), and filling, stroking and clearing on a context's port
+// (graphics/cairo/).
 class ZGGraphicsLow {
 public:
     // The main screen's backing scale factor as the installed provider answers it; 1 without one
@@ -45,4 +50,41 @@ public:
     // context's area) in the port's user space with c's RGB made opaque, without antialiasing,
     // transform, clip or alpha. False without port or when nothing is left of r.
     static bool ZGContextClearPixels(const ZGContext& ctx, ZGColor c, const ZGRect& r);
+
+    // Text outlines and measures. A text's lines end at every line feed and every carriage return
+    // (see ZGTextSplitLines); glyphs are taken one per character, without kerning or ligatures,
+    // with their unhinted advances, and the lines' baselines lie one line height
+    // (ZGFont::GetLineHeight) apart when there are several.
+
+    // Adds the glyph outlines of the text to the path, the first baseline starting at at; each
+    // line is aligned on its own by its ink: left (any alignment but centre and right) puts its
+    // pen start at at.x, centre the middle of its ink, right the right edge of its ink. False, and
+    // nothing added, for an empty text or an invalid font.
+    static bool ZGPathAddUText(ZGPath* path, const ZGFont& font, const ZKUniStringArray& text,
+                               const ZGPoint& at, ZGTextAlignment alignment);
+    // (0, 0) for an empty text or an invalid font. A text with a line break measures as the box
+    // of its outlines (its width and height); otherwise the width is the sum of the advances and
+    // the height the font size.
+    static ZGSize ZGFontGetUTextExtent(const ZGFont& font, const ZKUniStringArray& text);
+    // Ascent + descent + leading of the font's face; 0 for an invalid font.
+    static double ZGFontGetLineHeight(const ZGFont& font);
+
+    // Text drawing on a context's port (graphics/cairo/ZGGraphicsLowCairoText.cpp). A text is
+    // filled with the brush's first colour when the brush appears and its outline stroked with
+    // the pen's first colour and width when the pen appears, both after the colour factor and
+    // seen through the alpha; the clip applies. Nothing (false) without port, below
+    // kZGContextMinAlpha, when neither brush nor pen appears, or for an invalid font.
+
+    // Draws the 8-bit text, or the UTF-16 text when the 8-bit one is empty, its first baseline
+    // starting at at, under t then the context transform. Lines break at every CR and every LF
+    // and lie one line height apart; each is aligned on its own by its ink as
+    // ZGPathAddUText aligns its outline. False for an empty text.
+    static bool ZGContextDrawUText(const ZGContext& ctx, const ZGFont& font, const ZKString& text,
+                                   const ZKUniStringArray& utext, const ZGPoint& at,
+                                   const ZGAffineTransform& t, ZGTextAlignment alignment);
+    // Draws strings[i] (8-bit, one line each) at points[i] for every i below both counts, under t
+    // then the context transform, each aligned by its ink. False when there is nothing to draw.
+    static bool ZGContextDrawStrings(const ZGContext& ctx, const ZGFont& font,
+                                     const ZKStringArray& strings, const ZGPointArray& points,
+                                     const ZGAffineTransform& t, ZGTextAlignment alignment);
 };

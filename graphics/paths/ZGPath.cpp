@@ -5,6 +5,7 @@
 
 #include "graphics/geometry/ZGGeometry.h"
 #include "graphics/paths/ZGGraphicsLow.h"
+#include "graphics/text/ZGFont.h"
 
 namespace {
 
@@ -288,6 +289,19 @@ void ZGPath::PutInBounds(const ZGRect& bounds, bool keepAspect) {
     const double a = d.Width() / source.Width();
     const double dd = d.Height() / source.Height();
     ApplyTransform(ZGAffineTransform{a, 0.0, 0.0, dd, d.x0 - a * source.x0, d.y0 - dd * source.y0});
+}
+
+bool ZGPath::AddText(const ZKString& text, const ZGFont& font, const ZGPoint& at,
+                     ZGTextAlignment alignment) {
+    if (text.IsEmpty()) return false;
+    return AddUText(ZKUniStringFromAsciiString(text), font, at, alignment);
+}
+
+bool ZGPath::AddUText(const ZKUniStringArray& text, const ZGFont& font, const ZGPoint& at,
+                      ZGTextAlignment alignment) {
+    if (text.empty() || !font.IsValid()) return false;
+    Anchor(at);
+    return ZGGraphicsLow::ZGPathAddUText(this, font, text, at, alignment);
 }
 
 const ZGRect& ZGPath::CachedBox(bool flattened) const {

@@ -8,7 +8,11 @@
 #include "graphics/geometry/ZGRect.h"
 #include "graphics/paths/ZGBrushFillMode.h"
 #include "graphics/paths/ZGNativePath.h"
+#include "graphics/text/ZGTextAlignment.h"
 #include "kernel/text/ZKString.h"
+#include "kernel/text/ZKStringEncoding.h"
+
+class ZGFont;
 
 // The vector path of the graphics library: the outline of every shape, symbol, marker, tick, clip
 // and glyph run that is drawn or hit-tested. Its native path holds every point relative to the
@@ -108,6 +112,15 @@ public:
     // The inscribed ellipse, a closed counter-clockwise subpath of four cubic quarter arcs from the
     // middle of the right edge.
     void AddEllipseInRect(const ZGRect& r, bool normalise);
+    // Anchor at: the glyph outlines of the text (Mac Roman, one glyph per character), its first
+    // baseline starting at at, each line aligned left, centred or right at at.x by its ink (see
+    // ZGGraphicsLow::ZGPathAddUText). False, and nothing added, for an empty text or an invalid
+    // font.
+    bool AddText(const ZKString& text, const ZGFont& font, const ZGPoint& at,
+                 ZGTextAlignment alignment);
+    // The same for UTF-16 text.
+    bool AddUText(const ZKUniStringArray& text, const ZGFont& font, const ZGPoint& at,
+                  ZGTextAlignment alignment);
 
     // Other paths.
     // Appends other's elements so that they keep their absolute positions; a path without origin
