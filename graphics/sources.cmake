@@ -1,27 +1,34 @@
 # The graphics library's sources, in one list that the host's library and the plug-ins' own copy
-# share. ZG_GRAPHICS_HOST_ONLY_SOURCES holds what no plug-in uses (the rotated-rectangle
-# functions and the rulers). The geometry values are built with the kernel (see
+# share. ZG_GRAPHICS_HOST_ONLY_SOURCES holds what no plug-in uses (the graphics manager, the
+# rotated-rectangle functions and the rulers). The geometry values are built with the kernel (see
 # kernel/sources.cmake).
 set(ZG_GRAPHICS_SOURCES
     cairo/ZGCairoState.cpp
     cairo/ZGGraphicsLowCairo.cpp
+    cairo/ZGGraphicsLowCairoImage.cpp
     cairo/ZGGraphicsLowCairoText.cpp
+    cairo/ZGNativeImage.cpp
     cairo/ZGNativePort.cpp
     curves/ZGBezier.cpp
     drawing/ZGBrush.cpp
     drawing/ZGBrushValues.cpp
     drawing/ZGContext.cpp
+    drawing/ZGContextImage.cpp
     drawing/ZGContextText.cpp
     drawing/ZGPen.cpp
     drawing/ZGShadingRobot.cpp
     freetype/ZGNativeFont.cpp
     images/ZGBitmap.cpp
     images/ZGBitmapTransform.cpp
+    images/ZGImage.cpp
+    images/ZGImageCacheInfo.cpp
     images/ZGImageCodecJPEG.cpp
     images/ZGImageCodecPNG.cpp
     images/ZGImageCodecPixbuf.cpp
     images/ZGImageCodecTIFF.cpp
     images/ZGImageFile.cpp
+    images/ZGPicture.cpp
+    images/ZGSharedImages.cpp
     linux/ZGDisplayScale.cpp
     linux/ZGLinux.cpp
     paths/ZGGraphicsLow.cpp
@@ -34,6 +41,7 @@ set(ZG_GRAPHICS_SOURCES
 )
 set(ZG_GRAPHICS_HOST_ONLY_SOURCES
     geometry/ZGRectRotated.cpp
+    manager/ZGGraphicsMgr.cpp
     rulebar/ZGRulebarRender.cpp
     rulebar/ZGRulebarStyle.cpp
 )

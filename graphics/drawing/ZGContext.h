@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "graphics/drawing/ZGBrush.h"
+#include "graphics/drawing/ZGImageQuality.h"
 #include "graphics/drawing/ZGPen.h"
 #include "graphics/geometry/ZGAffineTransform.h"
 #include "graphics/geometry/ZGColor.h"
@@ -15,7 +16,9 @@
 
 struct ZGNativePort;
 class ZGFont;
+class ZGImage;
 class ZGPath;
+class ZGPicture;
 
 // Bit of ZGContext::flags: antialiasing on.
 inline constexpr uint32_t kZGContextFlagAntialias = 1;
@@ -83,6 +86,20 @@ public:
     // The path placed so that its bounding box lands on dest (see ZGContextGetFitTransform); an
     // empty path draws nothing.
     bool DrawPath(const ZGPath& p, const ZGRect& dest, bool keepAspect) const;
+
+    // Images (ZGGraphicsLow::ZGContextDrawImage): the image upright with its lower-left pixel
+    // corner at at, one pixel one unit, under t then the context transform. True when drawn.
+    bool DrawImage(const ZGImage& img, const ZGPoint& at, const ZGAffineTransform& t,
+                   ZGImageQuality q) const;
+    // The image's pixel rectangle (0, 0, width, height) placed on dest (see
+    // ZGContextGetFitTransform); an empty image draws nothing.
+    bool DrawImage(const ZGImage& img, const ZGRect& dest, bool keepAspect, ZGImageQuality q) const;
+    // A path picture as DrawPath(path, t) or DrawPath(path, dest, keepAspect); an image picture
+    // as its image at (0, 0) under t or DrawImage(image, dest, keepAspect, q); a picture of
+    // nothing draws nothing.
+    bool DrawPicture(const ZGPicture& pic, const ZGAffineTransform& t, ZGImageQuality q) const;
+    bool DrawPicture(const ZGPicture& pic, const ZGRect& dest, bool keepAspect,
+                     ZGImageQuality q) const;
 
     // Text (ZGGraphicsLow::ZGContextDrawUText): the 8-bit or UTF-16 text, its first baseline
     // starting at at, under t then the context transform, aligned at at.x. True when drawn.

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "graphics/drawing/ZGContext.h"
 #include "graphics/geometry/ZGGeometry.h"
+#include "graphics/images/ZGImage.h"
 
 namespace {
 
@@ -38,6 +40,7 @@ void ZGBitmapBase::SetLayout(ZGNativePort* port, uint8_t* pixels, uint32_t width
 }
 
 void ZGBitmapBase::ForgetLayout() {
+    fCachedImage.reset();
     fPort = nullptr;
     fPixels = nullptr;
     fByteLength = 0;
@@ -45,6 +48,15 @@ void ZGBitmapBase::ForgetLayout() {
     fRowLength = 0;
     fWidth = 0;
     fHeight = 0;
+}
+
+void ZGBitmapBase::SetBitmapCacheUsed(bool on) {
+    if (!on) fCachedImage.reset();
+    fCacheUsed = on;
+}
+
+void ZGBitmapBase::KeepCachedImage(ZGNativeImagePtr image) const {
+    if (fCacheUsed) fCachedImage = std::move(image);
 }
 
 void ZGBitmapBase::ClearPixels() {
@@ -112,6 +124,19 @@ ZGBitmap::ZGBitmap(const ZGSize& size, ZGBitmapOptions options) {
 
 ZGBitmap::ZGBitmap(uint32_t width, uint32_t height, ZGBitmapOptions options) {
     Create(width, height, options);
+}
+
+ZGBitmap::ZGBitmap(const ZGImage& image, ZGBitmapOptions options) {
+    if (image.IsEmpty()) return;
+    // Zero-filled whatever the image: a picture with alpha shows over transparent pixels, and
+    // no pixel is left unset should the drawing fail.
+    Create(image.GetWidth(), image.GetHeight(), options | kZGBitmapOptionZeroFill);
+    if (!HasPixels()) return;
+    ZGContext ctx = GetContextOfBitmap();
+    if ((options & kZGBitmapOptionLittleEndian) != 0) {
+        ctx.transform = ZGAffineTransform{1.0, 0.0, 0.0, -1.0, 0.0, static_cast<double>(GetHeight())};
+    }
+    ctx.DrawImage(image, kZGNullPoint, kZGAffineTransformIdentity, kZGImageQualityDefault);
 }
 
 ZGBitmap::~ZGBitmap() {

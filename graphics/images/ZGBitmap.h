@@ -4,12 +4,14 @@
 #include <cstdlib>
 #include <memory>
 
+#include "graphics/cairo/ZGNativeImage.h"
 #include "graphics/cairo/ZGNativePort.h"
 #include "graphics/geometry/ZGColor.h"
 #include "graphics/geometry/ZGPoint.h"
 #include "graphics/geometry/ZGRect.h"
 
 class ZGContext;
+class ZGImage;
 
 // Options of ZGBitmap, as bit values.
 using ZGBitmapOptions = uint32_t;
@@ -65,6 +67,18 @@ public:
     // picture or for pixels that are not 4 bytes.
     ZGColor GetPixelColor(uint32_t x, uint32_t y) const;
 
+    // The image cache: while it is on, the image of the pixels that a blit into a context takes
+    // is kept for the next blits, so whoever changes the pixels must call InvalidateBitmapCache.
+    // Turning it off lets the kept image go.
+    void SetBitmapCacheUsed(bool on);
+    bool IsBitmapCacheUsed() const { return fCacheUsed; }
+    // Lets the kept image go, if any.
+    void InvalidateBitmapCache() const { fCachedImage.reset(); }
+    // The kept image, or null; owned by the bitmap.
+    const ZGNativeImage* GetCachedImage() const { return fCachedImage.get(); }
+    // Keeps the image when the cache is on (see ZGBitmapTransform::FastBlitToContext).
+    void KeepCachedImage(ZGNativeImagePtr image) const;
+
     // The memory address of the pixel at column x of memory row `row` (top row 0); unchecked.
     uint8_t* PixelAddress(uint32_t x, uint32_t row) const {
         return fPixels + static_cast<uint64_t>(row) * GetBytesPerRow() +
@@ -76,7 +90,8 @@ protected:
     // Takes the layout of pixels behind port: bytesPerPixel 1, 2 or 4, rows of bytesPerRow bytes.
     void SetLayout(ZGNativePort* port, uint8_t* pixels, uint32_t width, uint32_t height,
                    uint32_t bytesPerPixel, uint32_t bytesPerRow, bool littleEndian);
-    // Forgets the pixels: every field but the order becomes 0.
+    // Forgets the pixels and lets the kept image go: every field but the order and the cache
+    // flag becomes 0.
     void ForgetLayout();
 
 private:
@@ -91,6 +106,8 @@ private:
     uint32_t fWidth = 0;
     uint32_t fHeight = 0;
     bool fLittleEndian = false;
+    bool fCacheUsed = false;
+    mutable ZGNativeImagePtr fCachedImage;
 };
 
 // A bitmap that owns its pixel memory and its port: 4-byte pixels, alpha premultiplied, rows of
@@ -105,6 +122,10 @@ public:
     // A bitmap of width × height pixels; no pixels when a side is 0 or above
     // kZGNativePortMaxSide, or when the memory or the port cannot be made.
     ZGBitmap(uint32_t width, uint32_t height, ZGBitmapOptions options);
+    // A bitmap of the image's pixel size holding its picture, zero-filled first; no pixels for an
+    // empty image. With kZGBitmapOptionLittleEndian the picture is drawn flipped vertically
+    // (its top row in the last memory row), as callers of that option expect.
+    ZGBitmap(const ZGImage& image, ZGBitmapOptions options);
     ~ZGBitmap() override;
 
     // A context over the bitmap's port with size (width, height): identity transform, y up, one

@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
+#include "graphics/drawing/ZGContext.h"
 #include "graphics/geometry/ZGGeometry.h"
 #include "graphics/images/ZGBitmap.h"
 
@@ -85,6 +87,24 @@ bool ZGBitmapTransform::FastBlitToBitmap(ZGBitmapBase& dst, const ZGBitmapBase& 
 bool ZGBitmapTransform::FastBlitToSelf(ZGBitmapBase& bitmap, const ZGPoint& dstAt,
                                        const ZGPoint& srcAt, const ZGSize& size) {
     return FastBlitToBitmap(bitmap, bitmap, dstAt, srcAt, size);
+}
+
+bool ZGBitmapTransform::FastBlitToContext(const ZGContext& ctx, const ZGBitmapBase& bitmap,
+                                          const ZGPoint& p, const ZGPoint& q, const ZGSize&) {
+    if (!bitmap.HasPixels()) return false;
+    if (ctx.port == nullptr) return true;
+    const double x = static_cast<double>(ZGRoundToPixel(p.x)) - ZGRoundToPixel(q.x);
+    const double y = static_cast<double>(ZGRoundToPixel(p.y)) - ZGRoundToPixel(q.y);
+    ZGNativeImagePtr snapshot;
+    const ZGNativeImage* image = bitmap.IsBitmapCacheUsed() ? bitmap.GetCachedImage() : nullptr;
+    if (image == nullptr) {
+        snapshot = ZGNativeImageCreateFromPort(bitmap.GetPort());
+        image = snapshot.get();
+    }
+    if (image == nullptr) return true;
+    ZGNativeImageDrawInPort(ctx.port, *image, x, y);
+    if (snapshot != nullptr) bitmap.KeepCachedImage(std::move(snapshot));
+    return true;
 }
 
 bool ZGBitmapTransform::FastRotate90(ZGBitmapBase& dst, const ZGBitmapBase& src) {

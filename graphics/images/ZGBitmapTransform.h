@@ -3,6 +3,7 @@
 #include "graphics/geometry/ZGPoint.h"
 
 class ZGBitmapBase;
+class ZGContext;
 
 // Fast pixel copies between bitmaps. Points and sizes are in memory coordinates: columns from the
 // left, rows from the top (row 0 is the first memory row); they are pixel-rounded.
@@ -19,6 +20,14 @@ public:
     // separate buffer.
     static bool FastBlitToSelf(ZGBitmapBase& bitmap, const ZGPoint& dstAt, const ZGPoint& srcAt,
                                const ZGSize& size);
+    // Draws the bitmap's whole picture into the context's port, blended over what is there, with
+    // its lower-left corner at (pixel-rounded p) − (pixel-rounded q) of the port's own user space:
+    // the context's transform, clip, alpha and colour factor do not apply, and the size is not
+    // used. The picture is the bitmap's kept image when its cache is on and has one, else a new
+    // snapshot, kept when the cache is on. False when the bitmap has no pixels; true otherwise,
+    // even when the context has no port.
+    static bool FastBlitToContext(const ZGContext& ctx, const ZGBitmapBase& bitmap,
+                                  const ZGPoint& p, const ZGPoint& q, const ZGSize& size);
     // Writes src turned a quarter turn counter-clockwise into dst: with m = min(dst height,
     // src width) and n = min(dst width, src height), dst (column i, row m − 1 − j) takes src
     // (column j, row i) for i < n, j < m. False when either has no pixels, both share one port or

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "graphics/drawing/ZGDrawMode.h"
+#include "graphics/drawing/ZGImageQuality.h"
 #include "graphics/geometry/ZGAffineTransform.h"
 #include "graphics/geometry/ZGColor.h"
 #include "graphics/geometry/ZGPoint.h"
@@ -11,12 +12,13 @@
 
 class ZGContext;
 class ZGFont;
+class ZGImage;
 class ZGPath;
 
 // The back end of the graphics library over the native 2-D layer: the display scale, the
 // measurements of a path's native element list (here), the outlines and measures of texts
-// (graphics/text/ZGGraphicsLowText.cpp), and filling, stroking and clearing on a context's port
-// (graphics/cairo/).
+// (graphics/text/ZGGraphicsLowText.cpp), and filling, stroking, clearing and drawing images on a
+// context's port (graphics/cairo/).
 class ZGGraphicsLow {
 public:
     // The main screen's backing scale factor as the installed provider answers it; 1 without one
@@ -50,6 +52,15 @@ public:
     // context's area) in the port's user space with c's RGB made opaque, without antialiasing,
     // transform, clip or alpha. False without port or when nothing is left of r.
     static bool ZGContextClearPixels(const ZGContext& ctx, ZGColor c, const ZGRect& r);
+
+    // Draws the image upright with its lower-left pixel corner at at, one pixel one unit, under
+    // t then the context transform, seen through the alpha and clip; sampled as the quality asks
+    // (0 the native default, 1 and 2 low, 3 and 4 high, other values the default). A colour
+    // factor further than 0.004 from 1 changes no colour but the way the image meets what lies
+    // beneath: soft light below 1, hard light above. False, drawing nothing, without port or
+    // image, below kZGContextMinAlpha, or when the transforms are singular or not finite.
+    static bool ZGContextDrawImage(const ZGContext& ctx, const ZGImage& img, const ZGPoint& at,
+                                   const ZGAffineTransform& t, ZGImageQuality quality);
 
     // Text outlines and measures. A text's lines end at every line feed and every carriage return
     // (see ZGTextSplitLines); glyphs are taken one per character, without kerning or ligatures,

@@ -1,0 +1,142 @@
+#include "graphics/cairo/ZGNativeImage.h"
+
+#include <cstring>
+#include <new>
+#include <utility>
+
+#include "graphics/cairo/ZGCairoImage.h"
+#include "graphics/cairo/ZGCairoPort.h"
+#include "graphics/cairo/ZGCairoState.h"
+
+namespace {
+
+// Whether Cairo can draw from the pixels as they are laid out.
+bool IsDrawableLayout(const ZGImagePixels& pixels) {
+    return !pixels.IsEmpty() && pixels.width <= kZGNativePortMaxSide &&
+           pixels.height <= kZGNativePortMaxSide &&
+           pixels.littleEndian == ZGNativePortPixelsAreLittleEndian() &&
+           pixels.rowBytes % 4 == 0 && pixels.rowBytes / 4 >= pixels.width &&
+           pixels.pixels.size() / pixels.rowBytes >= pixels.height;
+}
+
+}  // namespace
+
+void ZGNativeImageDeleter::operator()(ZGNativeImage* image) const {
+    if (image == nullptr) return;
+    if (image->surface != nullptr) cairo_surface_destroy(image->surface);
+    delete image;
+}
+
+ZGNativeImagePtr ZGNativeImageCreateWithPixels(ZGImagePixels&& pixels) {
+    if (!IsDrawableLayout(pixels)) return nullptr;
+    ZGNativeImagePtr image(new ZGNativeImage);
+    image->pixels = std::move(pixels);
+    ZGImagePixels& own = image->pixels;
+    image->surface = cairo_image_surface_create_for_data(
+        own.pixels.data(), CAIRO_FORMAT_ARGB32, static_cast<int>(own.width),
+        static_cast<int>(own.height), static_cast<int>(own.rowBytes));
+    if (cairo_surface_status(image->surface) != CAIRO_STATUS_SUCCESS) {
+        pixels = std::move(own);
+        return nullptr;
+    }
+    return image;
+}
+
+ZGNativeImagePtr ZGNativeImageCreateCopy(const ZGNativeImage& image) {
+    ZGImagePixels copy;
+    try {
+        copy = image.pixels;
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    return ZGNativeImageCreateWithPixels(std::move(copy));
+}
+
+ZGNativeImagePtr ZGNativeImageCreateFromPort(ZGNativePort* port) {
+    if (port == nullptr || port->surface == nullptr ||
+        cairo_surface_get_type(port->surface) != CAIRO_SURFACE_TYPE_IMAGE) {
+        return nullptr;
+    }
+    cairo_surface_t* surface = port->surface;
+    const cairo_format_t format = cairo_image_surface_get_format(surface);
+    if (format != CAIRO_FORMAT_ARGB32 && format != CAIRO_FORMAT_RGB24) return nullptr;
+    cairo_surface_flush(surface);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    const int width = cairo_image_surface_get_width(surface);
+    const int height = cairo_image_surface_get_height(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    if (data == nullptr || width <= 0 || height <= 0) return nullptr;
+
+    ZGImagePixels pixels;
+    pixels.width = static_cast<uint32_t>(width);
+    pixels.height = static_cast<uint32_t>(height);
+    pixels.rowBytes = pixels.width * 4;
+    pixels.littleEndian = ZGNativePortPixelsAreLittleEndian();
+    pixels.hasAlpha = format == CAIRO_FORMAT_ARGB32;
+    try {
+        pixels.pixels.resize(static_cast<size_t>(pixels.rowBytes) * pixels.height);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    // A pixel without alpha leaves its alpha byte undefined: it is made opaque.
+    const size_t alphaAt = pixels.littleEndian ? 3 : 0;
+    for (uint32_t row = 0; row < pixels.height; ++row) {
+        uint8_t* to = pixels.pixels.data() + static_cast<size_t>(row) * pixels.rowBytes;
+        std::memcpy(to, data + static_cast<size_t>(row) * static_cast<size_t>(stride),
+                    pixels.rowBytes);
+        if (!pixels.hasAlpha) {
+            for (uint32_t x = 0; x < pixels.width; ++x) to[x * 4 + alphaAt] = 0xFF;
+        }
+    }
+    return ZGNativeImageCreateWithPixels(std::move(pixels));
+}
+
+const ZGImagePixels& ZGNativeImageGetPixels(const ZGNativeImage& image) {
+    return image.pixels;
+}
+
+uint32_t ZGNativeImageGetWidth(const ZGNativeImage& image) {
+    return image.pixels.width;
+}
+
+uint32_t ZGNativeImageGetHeight(const ZGNativeImage& image) {
+    return image.pixels.height;
+}
+
+bool ZGNativeImageHasAlpha(const ZGNativeImage& image) {
+    return image.pixels.hasAlpha;
+}
+
+void ZGCairoPaintImage(cairo_t* cr, const ZGNativeImage& image, cairo_filter_t filter,
+                       double alpha) {
+    const double width = image.pixels.width;
+    const double height = image.pixels.height;
+    cairo_matrix_t user;
+    cairo_get_matrix(cr, &user);
+    // Image rows run downwards: the picture is flipped onto the y-up user space.
+    cairo_translate(cr, 0.0, height);
+    cairo_scale(cr, 1.0, -1.0);
+    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(image.surface);
+    cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+    cairo_pattern_set_filter(pattern, filter);
+    cairo_set_source(cr, pattern);
+    cairo_pattern_destroy(pattern);
+    cairo_rectangle(cr, 0.0, 0.0, width, height);
+    if (alpha >= 1.0) {
+        cairo_fill(cr);
+    } else {
+        cairo_clip(cr);
+        cairo_paint_with_alpha(cr, alpha);
+    }
+    cairo_set_matrix(cr, &user);
+}
+
+void ZGNativeImageDrawInPort(ZGNativePort* port, const ZGNativeImage& image, double x, double y) {
+    if (port == nullptr || port->cr == nullptr || cairo_status(port->cr) != CAIRO_STATUS_SUCCESS) {
+        return;
+    }
+    cairo_t* cr = port->cr;
+    ZGCairoSavedState saved(cr);
+    if (!ZGCairoConcatMatrix(cr, ZGAffineTransformMakeTranslation(x, y))) return;
+    ZGCairoPaintImage(cr, image, CAIRO_FILTER_GOOD, 1.0);
+}

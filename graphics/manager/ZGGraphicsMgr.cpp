@@ -1,0 +1,23 @@
+#include "graphics/manager/ZGGraphicsMgr.h"
+
+#include "graphics/images/ZGImage.h"
+#include "graphics/linux/ZGDisplayScale.h"
+#include "graphics/paths/ZGGraphicsLow.h"
+#include "graphics/text/ZGFont.h"
+
+bool ZGGraphicsMgr::sInitialized = false;
+
+void ZGGraphicsMgr::Initialize(unsigned options) {
+    if (sInitialized) return;
+    gZGDisplayScale = ZGGraphicsLow::ZGGetMainScreenDisplayScale();
+    ZGFont::LowInitialize(options);
+    ZGImage::LowInitialize(options);
+    sInitialized = true;
+}
+
+void ZGGraphicsMgr::Terminate() {
+    if (!sInitialized) return;
+    ZGImage::LowTerminate();
+    ZGFont::LowTerminate();
+    sInitialized = false;
+}
