@@ -7,11 +7,11 @@
 #include "graphics/geometry/ZGPoint.h"
 #include "graphics/geometry/ZGRect.h"
 #include "graphics/images/ZGImageFile.h"
+#include "kernel/files/ZKFilePath.h"
 #include "kernel/text/ZKString.h"
 
 class ZGBitmapBase;
 class ZGContext;
-class ZKFilePath;
 
 // A native image as its users hold it. Images of the same resource share one through
 // ZGSharedImages; an image of one's own is held by one ZGImage alone.

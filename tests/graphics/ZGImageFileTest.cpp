@@ -13,10 +13,9 @@
 
 #include "graphics/images/ZGImageFile.h"
 #include "kernel/files/ZKFilePath.h"
+#include "tests/graphics/ImageFileBytes.h"
 
 namespace {
-
-using Bytes = std::vector<uint8_t>;
 
 // A fresh folder for one test, removed with its content at the end.
 class TempFolder {
@@ -33,17 +32,6 @@ public:
 private:
     std::string fPath;
 };
-
-Bytes ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteBytes(const std::string& path, const Bytes& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-}
 
 struct Rgba {
     uint8_t r, g, b, a;
@@ -108,43 +96,6 @@ Bytes Encoded(const ZGImagePixels& image, ZGImageFileFormat format, double quali
     Bytes bytes;
     EXPECT_TRUE(ZGImageFile::Encode(image, format, quality, highResolution, &bytes));
     return bytes;
-}
-
-uint32_t BigEndian32(const Bytes& b, size_t at) {
-    return uint32_t(b[at]) << 24 | uint32_t(b[at + 1]) << 16 | uint32_t(b[at + 2]) << 8 | b[at + 3];
-}
-
-// The CRC of PNG chunks, to make headers that declare what a test wants.
-uint32_t PngCrc(const uint8_t* data, size_t size) {
-    uint32_t crc = 0xFFFFFFFFu;
-    for (size_t i = 0; i < size; ++i) {
-        crc ^= data[i];
-        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-
-void AppendBigEndian32(Bytes* b, uint32_t v) {
-    for (int shift = 24; shift >= 0; shift -= 8) b->push_back(uint8_t(v >> shift));
-}
-
-void AppendPngChunk(Bytes* png, const char* type, const Bytes& data) {
-    AppendBigEndian32(png, uint32_t(data.size()));
-    Bytes body(type, type + 4);
-    body.insert(body.end(), data.begin(), data.end());
-    png->insert(png->end(), body.begin(), body.end());
-    AppendBigEndian32(png, PngCrc(body.data(), body.size()));
-}
-
-// A PNG signature and header declaring a picture of that size, without any pixel data.
-Bytes PngHeaderOnly(uint32_t width, uint32_t height) {
-    Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    Bytes header;
-    AppendBigEndian32(&header, width);
-    AppendBigEndian32(&header, height);
-    header.insert(header.end(), {8, 6, 0, 0, 0});
-    AppendPngChunk(&png, "IHDR", header);
-    return png;
 }
 
 // A 2 × 2 GIF: red, green over blue, white; with transparentWhite, white is the transparent
