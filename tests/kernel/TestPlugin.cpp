@@ -1,4 +1,8 @@
-// A plug-in bundle for tests: its entry record reaches the bundle's own kernel copy.
+// A plug-in bundle for tests: its entry record reaches the bundle's own kernel and graphics
+// copies.
+#include "graphics/drawing/ZGContext.h"
+#include "graphics/images/ZGBitmap.h"
+#include "graphics/images/ZGImage.h"
 #include "kernel/system/ZKPlatformDefs.h"
 #include "kernel/text/ZKString.h"
 #include "tests/kernel/TestPluginRecord.h"
@@ -37,6 +41,23 @@ void AssignString(ZKString* string, const char* text) {
     string->Assign(text);
 }
 
+uint32_t DrawnPixel(uint32_t x, uint32_t y) {
+    const ZGBitmap source(4, 4, kZGBitmapOptionZeroFill);
+    ZGContext ctx = source.GetContextOfBitmap();
+    ctx.brush.SetStyleSolid(ZGColor{255, 0, 0, 255});
+    ctx.DrawRect(ZGRect{1, 1, 3, 3});
+    const ZGImage image(source);
+    const ZGBitmap target(4, 4, kZGBitmapOptionZeroFill);
+    target.GetContextOfBitmap().DrawImage(image, kZGNullPoint, kZGAffineTransformIdentity,
+                                          kZGImageQualityDefault);
+    const ZGColor c = target.GetPixelColor(x, y);
+    return uint32_t{c.red} << 24 | uint32_t{c.green} << 16 | uint32_t{c.blue} << 8 | c.alpha;
+}
+
+bool SetupResourceImage(const char* name) {
+    return ZGImage().SetupFromResources(name);
+}
+
 }  // namespace
 
 ZK_PLUGIN_EXPORT int pluginMain(void* record) {
@@ -50,5 +71,7 @@ ZK_PLUGIN_EXPORT int pluginMain(void* record) {
     entries->newString = &NewString;
     entries->deleteString = &DeleteString;
     entries->assignString = &AssignString;
+    entries->drawnPixel = &DrawnPixel;
+    entries->setupResourceImage = &SetupResourceImage;
     return 0;
 }

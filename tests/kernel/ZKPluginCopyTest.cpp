@@ -20,7 +20,9 @@ constexpr const char* kLongText = "a text long enough to be allocated on the hea
 class ZKPluginCopyTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        fHandle = dlopen(ZK_TEST_PLUGIN_PATH, RTLD_NOW | RTLD_LOCAL);
+        // Kept loaded, as the application keeps its bundles: unloading it would also unload the
+        // drawing libraries that only it uses, leaving their caches unreachable.
+        fHandle = dlopen(ZK_TEST_PLUGIN_PATH, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
         ASSERT_NE(fHandle, nullptr) << dlerror();
         auto entry = reinterpret_cast<int (*)(void*)>(dlsym(fHandle, "pluginMain"));
         ASSERT_NE(entry, nullptr) << dlerror();
@@ -108,6 +110,25 @@ TEST_F(ZKPluginCopyTest, FreesStringsMadeInTheOtherImage) {
         fRecord.assignString(&onHostStack, kLongText);
         EXPECT_STREQ(onHostStack.c_str(), kLongText);
     }
+}
+
+TEST_F(ZKPluginCopyTest, DrawsAndTakesImagesWithItsOwnGraphicsCopy) {
+    struct Case {
+        uint32_t x, y;
+        uint32_t pixel;
+    };
+    const Case cases[] = {{1, 1, 0xFF0000FF}, {2, 2, 0xFF0000FF}, {0, 0, 0}, {3, 1, 0}, {1, 3, 0}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(fRecord.drawnPixel(c.x, c.y), c.pixel) << c.x << ", " << c.y;
+    }
+}
+
+TEST_F(ZKPluginCopyTest, ReportsAMissingResourceImageThroughTheHostsLog) {
+    LogCapture hostLog;
+    fRecord.setLogProc(&LogCapture::Record, false);
+    EXPECT_FALSE(fRecord.setupResourceImage("absent.png"));
+    EXPECT_EQ(hostLog.Take(), std::vector<std::string>{
+                                  "# ZKLib Error -895: Can't find resource \"absent.png\".\n"});
 }
 
 }  // namespace
