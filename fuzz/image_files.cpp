@@ -1,10 +1,15 @@
 // Image files as documents and bundles name them: every format the readers know, chosen by the
-// bytes. Input: the file's bytes. A picture that reads must be whole and premultiplied, and
-// must come back the same through a PNG written from it.
+// bytes. Input: the file's bytes. A picture that reads must be whole and premultiplied, must
+// come back the same through a PNG written from it, and, read in the native order, must become
+// a counted native image that draws scaled into a small bitmap.
 #include <cstdint>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
+#include "graphics/cairo/ZGNativeImage.h"
+#include "graphics/cairo/ZGNativePort.h"
+#include "graphics/images/ZGImage.h"
 #include "graphics/images/ZGImageFile.h"
 
 namespace {
@@ -27,6 +32,25 @@ void CheckWhole(const ZGImagePixels& image) {
     }
 }
 
+// The picture as the images hold it: a native image over the same pixels, counted while it
+// lives, that draws into a bitmap whatever its size.
+void CheckNativeImage(const ZGImagePixels& image) {
+    const uint32_t count = ZGImage::GetImageGlobalCount();
+    ZGImagePixels pixels = image;
+    ZGNativeImageRef native =
+        ZGImage::LowAdoptNativeImage(ZGNativeImageCreateWithPixels(std::move(pixels)));
+    Check(native != nullptr);
+    Check(ZGImage::GetImageGlobalCount() == count + 1);
+    Check(ZGNativeImageGetPixels(*native).pixels == image.pixels);
+    // A port at a quarter scale, so that the picture is sampled down.
+    std::vector<uint8_t> target(8 * 8 * 4);
+    const ZGNativePortPtr port = ZGNativePortCreateForPixels(target.data(), 8, 8, 8 * 4, 0.25);
+    Check(port != nullptr);
+    ZGNativeImageDrawInPort(port.get(), *native, -1, -1);
+    native.reset();
+    Check(ZGImage::GetImageGlobalCount() == count);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -37,6 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     CheckWhole(image);
+    if (image.littleEndian == ZGNativePortPixelsAreLittleEndian()) CheckNativeImage(image);
     std::vector<uint8_t> png;
     Check(ZGImageFile::Encode(image, kZGImageFilePNG, 1, false, &png));
     ZGImagePixels again;
