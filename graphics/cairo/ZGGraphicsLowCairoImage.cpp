@@ -40,8 +40,8 @@ bool ZGGraphicsLow::ZGContextDrawImage(const ZGContext& ctx, const ZGImage& img,
     // Images take no colour change: a factor below 1 softens them into what lies beneath, one
     // above 1 hardens them.
     if (std::fabs(1.0 - ctx.colorFactor) > kBlendFactorTolerance) {
-        cairo_set_operator(cr, ctx.colorFactor < 1.0 ? CAIRO_OPERATOR_SOFT_LIGHT
-                                                     : CAIRO_OPERATOR_HARD_LIGHT);
+        cairo_set_operator(
+            cr, ctx.colorFactor < 1.0 ? CAIRO_OPERATOR_SOFT_LIGHT : CAIRO_OPERATOR_HARD_LIGHT);
     }
     if (!ZGCairoBeginPart(cr, ctx)) return false;
     if (!ZGCairoConcatMatrix(cr, ZGAffineTransformConcat(t, ctx.transform))) return false;

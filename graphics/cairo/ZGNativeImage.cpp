@@ -14,8 +14,8 @@ namespace {
 bool IsDrawableLayout(const ZGImagePixels& pixels) {
     return !pixels.IsEmpty() && pixels.width <= kZGNativePortMaxSide &&
            pixels.height <= kZGNativePortMaxSide &&
-           pixels.littleEndian == ZGNativePortPixelsAreLittleEndian() &&
-           pixels.rowBytes % 4 == 0 && pixels.rowBytes / 4 >= pixels.width &&
+           pixels.littleEndian == ZGNativePortPixelsAreLittleEndian() && pixels.rowBytes % 4 == 0 &&
+           pixels.rowBytes / 4 >= pixels.width &&
            pixels.pixels.size() / pixels.rowBytes >= pixels.height;
 }
 

@@ -134,7 +134,8 @@ ZGBitmap::ZGBitmap(const ZGImage& image, ZGBitmapOptions options) {
     if (!HasPixels()) return;
     ZGContext ctx = GetContextOfBitmap();
     if ((options & kZGBitmapOptionLittleEndian) != 0) {
-        ctx.transform = ZGAffineTransform{1.0, 0.0, 0.0, -1.0, 0.0, static_cast<double>(GetHeight())};
+        ctx.transform =
+            ZGAffineTransform{1.0, 0.0, 0.0, -1.0, 0.0, static_cast<double>(GetHeight())};
     }
     ctx.DrawImage(image, kZGNullPoint, kZGAffineTransformIdentity, kZGImageQualityDefault);
 }

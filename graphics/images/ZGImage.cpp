@@ -177,8 +177,8 @@ ZGNativeImageRef ZGImage::LowAdoptNativeImage(ZGNativeImagePtr image) {
     return ZGNativeImageRef(image.release(), &DeleteCounted);
 }
 
-std::unique_ptr<ZGImage> ZGImageCreateWithProc(ZGImageDrawProc proc, const ZGSize& size,
-                                               double f1, double f2, const void* userData) {
+std::unique_ptr<ZGImage> ZGImageCreateWithProc(ZGImageDrawProc proc, const ZGSize& size, double f1,
+                                               double f2, const void* userData) {
     if (proc == nullptr) return nullptr;
     return CreateWithDrawing(size, f1, f2,
                              [&](const ZGContext& ctx, double scale, const ZGRect& area) {
@@ -187,9 +187,8 @@ std::unique_ptr<ZGImage> ZGImageCreateWithProc(ZGImageDrawProc proc, const ZGSiz
 }
 
 std::unique_ptr<ZGImage> ZGImageScrolledCreateWithProc(ZGImageScrolledDrawProc proc,
-                                                       const ZGSize& size,
-                                                       const ZGRect& scrollRect, double f1,
-                                                       double f2, const void* userData) {
+                                                       const ZGSize& size, const ZGRect& scrollRect,
+                                                       double f1, double f2, const void* userData) {
     if (proc == nullptr) return nullptr;
     return CreateWithDrawing(size, f1, f2,
                              [&](const ZGContext& ctx, double scale, const ZGRect& area) {

@@ -127,10 +127,9 @@ using ZGImageScrolledDrawProc = void (*)(const ZGContext& ctx, double scale, con
 // Draws proc into a new image of size × f1 × f2 pixels (each side pixel-rounded) over zeroed
 // (transparent) pixels and returns it. Null, proc not called, when a side of size is not above 0.
 // The image is empty when the pixels cannot be had (at most kZGNativePortMaxSide a side).
-std::unique_ptr<ZGImage> ZGImageCreateWithProc(ZGImageDrawProc proc, const ZGSize& size,
-                                               double f1, double f2, const void* userData);
+std::unique_ptr<ZGImage> ZGImageCreateWithProc(ZGImageDrawProc proc, const ZGSize& size, double f1,
+                                               double f2, const void* userData);
 // The same with a procedure that also receives scrollRect, unchanged.
 std::unique_ptr<ZGImage> ZGImageScrolledCreateWithProc(ZGImageScrolledDrawProc proc,
-                                                       const ZGSize& size,
-                                                       const ZGRect& scrollRect, double f1,
-                                                       double f2, const void* userData);
+                                                       const ZGSize& size, const ZGRect& scrollRect,
+                                                       double f1, double f2, const void* userData);

@@ -45,8 +45,8 @@ TEST_F(GraphicsMgrTest, StartingSplitsTheOptionsAndASecondStartChangesNothing) {
 TEST_F(GraphicsMgrTest, StoppingLetsSharedImagesGoAndClearsTheOptions) {
     ZGGraphicsMgr::Initialize(0xFF07);
     EXPECT_EQ(ZGImage::GetOptions(), 0xFF00u);
-    ASSERT_TRUE(MakeTaggedImage(2, 2).SaveToFile(ResourcePath("kept.png"), kZGImageFilePNG, 1,
-                                                 false));
+    ASSERT_TRUE(
+        MakeTaggedImage(2, 2).SaveToFile(ResourcePath("kept.png"), kZGImageFilePNG, 1, false));
     {
         ZGImage image;
         ASSERT_TRUE(image.SetupFromResources("kept.png"));

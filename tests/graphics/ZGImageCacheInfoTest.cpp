@@ -22,8 +22,10 @@ TEST(ImageCacheInfo, StartsAtScaleOneWithTheFactorOfItsQualityAndTheDisplayScale
         ZGImageQuality quality;
         double factor;
     };
-    const Case cases[] = {{kZGImageQualityDefault, 1}, {kZGImageQualityLow, 1},
-                          {kZGImageQualityHigh, 1},    {kZGImageQualityHigh2, 2},
+    const Case cases[] = {{kZGImageQualityDefault, 1},
+                          {kZGImageQualityLow, 1},
+                          {kZGImageQualityHigh, 1},
+                          {kZGImageQualityHigh2, 2},
                           {7, 1}};
     const double savedScale = gZGDisplayScale;
     gZGDisplayScale = 2.0;
@@ -44,9 +46,9 @@ TEST(ImageCacheInfo, ScalesAreLimitedAndOnlyRealChangesAreTold) {
         bool changed;
         double scale;
     };
-    const Step steps[] = {{20, true, 8},        {9, false, 8},       {8, false, 8},
-                          {0.5, true, 0.5},     {0.5, false, 0.5},   {0.125, true, 0.125},
-                          {-3, false, 0.125},   {2, true, 2},        {NAN, true, 0.125},
+    const Step steps[] = {{20, true, 8},      {9, false, 8},     {8, false, 8},
+                          {0.5, true, 0.5},   {0.5, false, 0.5}, {0.125, true, 0.125},
+                          {-3, false, 0.125}, {2, true, 2},      {NAN, true, 0.125},
                           {INFINITY, true, 8}};
     const CountingCache cache(kZGImageQualityHigh2);
     int changes = 0;

@@ -24,8 +24,8 @@ ZGImage UniformImage(uint32_t width, uint32_t height, ZGColor c) {
 
 // Whether the probe shows the tagged picture of width × height with its lower-left pixel at
 // (x0, y0), each picture pixel a block of scale × scale probe pixels.
-bool ShowsTaggedPicture(const DrawingProbe& probe, int x0, int y0, uint32_t width,
-                        uint32_t height, int scale) {
+bool ShowsTaggedPicture(const DrawingProbe& probe, int x0, int y0, uint32_t width, uint32_t height,
+                        int scale) {
     for (uint32_t y = 0; y < height * scale; ++y) {
         for (uint32_t x = 0; x < width * scale; ++x) {
             if (probe.At(x0 + int(x), y0 + int(y)) != TagColor(x / scale, y / scale)) return false;
@@ -55,8 +55,10 @@ TEST(ImageDraw, TheTransformThenTheContextTransformPlaceTheImage) {
         ZGImageQuality quality;
         bool exact;
     };
-    const Case cases[] = {{kZGImageQualityLow, true}, {kZGImageQualityLow2, true},
-                          {kZGImageQualityHigh, false}, {kZGImageQualityHigh2, false}};
+    const Case cases[] = {{kZGImageQualityLow, true},
+                          {kZGImageQualityLow2, true},
+                          {kZGImageQualityHigh, false},
+                          {kZGImageQualityHigh2, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.quality);
         DrawingProbe probe(12, 12);
@@ -117,7 +119,7 @@ ZGColor Blended(ZGColor back, ZGColor source, Blend blend) {
     auto one = [&](uint8_t b, uint8_t s) {
         const double bb = b / 255.0;
         const double ss = s / 255.0;
-        const double v = blend == Blend::kNormal    ? ss
+        const double v = blend == Blend::kNormal      ? ss
                          : blend == Blend::kSoftLight ? SoftLight(bb, ss)
                                                       : HardLight(bb, ss);
         return static_cast<uint8_t>(std::lround(v * 255));
@@ -131,8 +133,8 @@ TEST(ImageDraw, AColourFactorAwayFromOneBlendsTheImageSoftOrHard) {
         double factor;
         Blend blend;
     };
-    const Case cases[] = {{1.0, Blend::kNormal},     {1.003, Blend::kNormal},
-                          {0.997, Blend::kNormal},   {0.5, Blend::kSoftLight},
+    const Case cases[] = {{1.0, Blend::kNormal},      {1.003, Blend::kNormal},
+                          {0.997, Blend::kNormal},    {0.5, Blend::kSoftLight},
                           {0.995, Blend::kSoftLight}, {1.5, Blend::kHardLight},
                           {1.005, Blend::kHardLight}, {0.0, Blend::kSoftLight}};
     const ZGColor back{204, 51, 128, 255};
@@ -145,7 +147,8 @@ TEST(ImageDraw, AColourFactorAwayFromOneBlendsTheImageSoftOrHard) {
         probe.ctx.colorFactor = c.factor;
         ASSERT_TRUE(probe.ctx.DrawImage(image, kZGNullPoint, kZGAffineTransformIdentity, 0));
         const ZGColor expected = Blended(back, source, c.blend);
-        EXPECT_PRED3(Near, probe.At(2, 2), expected, 2) << "got " << testing::PrintToString(probe.At(2, 2));
+        EXPECT_PRED3(Near, probe.At(2, 2), expected, 2)
+            << "got " << testing::PrintToString(probe.At(2, 2));
     }
     // The three results differ, so that each case tells its mode.
     EXPECT_FALSE(Near(Blended(back, source, Blend::kSoftLight),

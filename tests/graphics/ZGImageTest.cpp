@@ -31,8 +31,8 @@ class ImageTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ZGImage::LowTerminate();
-        ASSERT_TRUE(MakeTaggedImage(3, 2).SaveToFile(ResourcePath("icon.png"), kZGImageFilePNG, 1,
-                                                     false));
+        ASSERT_TRUE(
+            MakeTaggedImage(3, 2).SaveToFile(ResourcePath("icon.png"), kZGImageFilePNG, 1, false));
         ASSERT_TRUE(MakeTaggedImage(4, 4).SaveToFile(ResourcePath("other.tiff"), kZGImageFileTIFF,
                                                      1, false));
         fCount = ZGImage::GetImageGlobalCount();

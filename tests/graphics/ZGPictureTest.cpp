@@ -66,8 +66,8 @@ TEST(Picture, AskingForTheOtherKindChangesNothingUnlessToldToCreate) {
 
 TEST(Picture, CopiesFollowTheImageRulesAndClearEmpties) {
     ZGImage::LowTerminate();
-    ASSERT_TRUE(MakeTaggedImage(2, 2).SaveToFile(ResourcePath("picture.png"), kZGImageFilePNG, 1,
-                                                 false));
+    ASSERT_TRUE(
+        MakeTaggedImage(2, 2).SaveToFile(ResourcePath("picture.png"), kZGImageFilePNG, 1, false));
     ZGImage shared;
     ASSERT_TRUE(shared.SetupFromResources("picture.png"));
     ZGPicture a{shared};
