@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "kernel/text/ZKString.h"
+#include "tree/states/ZKNSClientID.h"
 
 class ZKFile;
 class ZKValue;
@@ -22,10 +23,6 @@ using ZKClassQCast = uint64_t;
 inline constexpr ZKClassQCast kZKNullClassQCast = 0;
 // The number of bits, hence of classes.
 inline constexpr unsigned int kZKClassQCastMaxCount = 64;
-
-// The null view client of a tree and its null bit.
-inline constexpr uint64_t kZKNullNSClientID = 0;
-inline constexpr uint32_t kZKNullNSClientFG = 0;
 
 // The ID of a text constant: its first seven characters.
 template <size_t N>

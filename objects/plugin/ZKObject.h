@@ -202,6 +202,9 @@ protected:
     ZKObject() = default;
 
 private:
+    // The node that takes or gives up the object sets and clears its owner field.
+    friend class ZKNode;
+
     ZKClass* fClass = nullptr;
     ZKClassID fClassID = kZKNullClassID;
     ZKClassQCast fQCastMask = kZKNullClassQCast;

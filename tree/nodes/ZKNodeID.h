@@ -17,6 +17,9 @@ using ZKNodeID = int32_t;
 inline constexpr ZKNodeID kZKNullNodeID = 0;
 // The root node of every tree.
 inline constexpr ZKNodeID kZKRootNodeID = 1;
+// The largest identifier taken from outside input (2^31 − 2), so that the identifier after it
+// still fits.
+inline constexpr ZKNodeID kZKMaxNodeID = 2147483646;
 
 // Where a node (or a chain of brothers) is put relative to a target node. 0 is no mode, which
 // the operations that need one refuse.

@@ -1,0 +1,498 @@
+#include "tree/nodes/ZKNode.h"
+
+#include "kernel/files/ZKFile.h"
+#include "kernel/files/ZKFileChunk.h"
+#include "kernel/system/ZKLog.h"
+#include "kernel/system/ZKStatus.h"
+#include "kernel/values/ZKDictionary.h"
+#include "kernel/values/ZKValue.h"
+#include "kernel/values/ZKValueArray.h"
+#include "objects/plugin/ZKClassArray.h"
+#include "objects/plugin/ZKMethodSlots.h"
+#include "objects/plugin/ZKObject.h"
+#include "tree/nodes/ZKNodeAllocator.h"
+#include "tree/nodes/ZKNodeArray.h"
+#include "tree/nodes/ZKTreeRenum.h"
+#include "tree/nodes/ZKTreeStatus.h"
+
+namespace {
+
+constexpr uint32_t kNodeSignature = ZKFourCC("NODE");
+// The identifier, four link identifiers and the reserved word before the object record.
+constexpr uint32_t kNodeFieldsSize = 24;
+
+// Object options the node looks at.
+constexpr uint32_t kOptionAlwaysWritesID = 0x02;
+constexpr uint32_t kOptionNotInDictionaries = 0x04;
+
+const ZKString kKeyID("ID");
+const ZKString kKeySubObjects("SubObjects");
+
+ZKNode* CreationFailed(int status) {
+    ZKNode::sErrorNew = status != 0 ? status : kZKErrGeneric;
+    return nullptr;
+}
+
+// A link to node k written from the top of a saved sub-tree: −k (0 stays 0).
+ZKNodeID Negated(ZKNodeID id) {
+    return id > 0 ? -id : id;
+}
+
+}  // namespace
+
+ZKNode* ZKNode::NewNodeWithObject(ZKNodeAllocator& allocator, const ZKContextObject* context,
+                                  ZKNodeID id, ZKObject* object) {
+    if (object == nullptr) return CreationFailed(kZKErrGeneric);
+    if (object->Node() != nullptr) return CreationFailed(kZKErrTreeObjectOwned);
+    ZKNode* node = new (&allocator) ZKNode(&allocator, context, id, object);
+    sErrorNew = 0;
+    return node;
+}
+
+ZKNode* ZKNode::NewNodeFromFile(ZKNodeAllocator& allocator, const ZKContextObject* context,
+                                const ZKFile& file, unsigned int loadFlags) {
+    ZKFileChunk chunk;
+    chunk.signature = kNodeSignature;
+    if (int err = ZKFileCheckChunkHeader(file, &chunk)) return CreationFailed(err);
+    // The fixed fields must lie inside the chunk, or they would be read from whatever follows.
+    if (chunk.size < kNodeFieldsSize) {
+        return CreationFailed(file.LogFileError(kZKErrFileRead, false));
+    }
+    ZKNodeID ids[5];
+    for (ZKNodeID& id : ids) {
+        if (int err = ZKFileReadZKNodeID(file, &id)) return CreationFailed(err);
+    }
+    if (int err = file.Skip(sizeof fReserved)) return CreationFailed(err);
+    if (ids[0] < 1 || ids[0] > kZKMaxNodeID) return CreationFailed(kZKErrTreeBadNodeID);
+
+    ZKObject* object = ZKClass::NewObjectFromFile(context, file, loadFlags);
+    if (object == nullptr) return CreationFailed(ZKClass::GetErrorNew());
+    unsigned long long position = 0;
+    int err = file.GetPos(&position);
+    if (err == 0 && position > chunk.start + 8 + chunk.size) {
+        err = file.LogFileError(kZKErrFileRead, false);
+    }
+    if (err == 0) err = ZKFileGotoChunkEnd(file, chunk);
+    if (err != 0) {
+        ZKClass::DeleteObject(object);
+        return CreationFailed(err);
+    }
+    ZKNode* node = NewNodeWithObject(allocator, context, ids[0], object);
+    node->fSupID = ids[1];
+    node->fSubID = ids[2];
+    node->fPrevID = ids[3];
+    node->fNextID = ids[4];
+    return node;
+}
+
+ZKNode* ZKNode::NewNodeFromDictionary(ZKNodeAllocator& allocator, const ZKContextObject* context,
+                                      ZKNodeID defaultID, const ZKDictionary& dictionary) {
+    long long id = defaultID;
+    long long stored = 0;
+    if (dictionary.GetValue(kKeyID).GetasInteger(&stored, false) && stored != 0) id = stored;
+    // Checked in 64 bits: a stored value must not wrap into another identifier.
+    if (id < 1 || id > kZKMaxNodeID) return CreationFailed(kZKErrTreeBadNodeID);
+    ZKObject* object = ZKClass::NewObjectFromDictionary(context, dictionary);
+    if (object == nullptr) return CreationFailed(ZKClass::GetErrorNew());
+    return NewNodeWithObject(allocator, context, static_cast<ZKNodeID>(id), object);
+}
+
+void* ZKNode::operator new(size_t, ZKNodeAllocator* allocator) {
+    return allocator->AllocateNodeMemory();
+}
+
+void ZKNode::operator delete(void* record, ZKNodeAllocator* allocator) {
+    allocator->FreeNodeMemory(record);
+}
+
+void ZKNode::operator delete(ZKNode* node, std::destroying_delete_t) {
+    ZKNodeAllocator* allocator = node->fAllocator;
+    node->~ZKNode();
+    allocator->FreeNodeMemory(node);
+}
+
+ZKNode::ZKNode(ZKNodeAllocator* allocator, const ZKContextObject* context, ZKNodeID id,
+               ZKObject* object)
+    : fAllocator(allocator), fID(id), fNState(this) {
+    if (object != nullptr && object->Node() == nullptr) TakeObject(object, context);
+}
+
+ZKNode::~ZKNode() {
+    if (fObject == nullptr) return;
+    ZKObject* object = DetachOwnedObject();
+    ZKLogWarning(kZKWarnTreeDeleteOwnerNode,
+                 "Delete a node of class <%s> still owner of its object (force deletion)",
+                 ZKClassIDToString(object->ClassID()).c_str());
+    ZKClass::DeleteObject(object);
+}
+
+void ZKNode::TakeObject(ZKObject* object, const ZKContextObject* context) {
+    fObject = object;
+    object->fNode = this;
+    // Warns (602) when the object had another context, which the tree's replaces.
+    if (object->Context() != context) object->AttachContextObject(context);
+}
+
+ZKObject* ZKNode::DetachOwnedObject() {
+    ZKObject* object = fObject;
+    if (object == nullptr) return nullptr;
+    object->fNode = nullptr;
+    object->DetachContextObject();
+    fObject = nullptr;
+    return object;
+}
+
+void ZKNode::SetSup(ZKNode* p) {
+    fSup = p;
+    fSupID = p != nullptr ? p->fID : kZKNullNodeID;
+    fPrev = nullptr;
+    fPrevID = kZKNullNodeID;
+    if (p != nullptr) {
+        p->fSub = this;
+        p->fSubID = fID;
+    }
+}
+
+void ZKNode::SetSub(ZKNode* p) {
+    fSub = p;
+    fSubID = p != nullptr ? p->fID : kZKNullNodeID;
+    if (p != nullptr) {
+        p->fSup = this;
+        p->fSupID = fID;
+        p->fPrev = nullptr;
+        p->fPrevID = kZKNullNodeID;
+    }
+}
+
+void ZKNode::SetPrev(ZKNode* p) {
+    fSup = nullptr;
+    fSupID = kZKNullNodeID;
+    fPrev = p;
+    fPrevID = p != nullptr ? p->fID : kZKNullNodeID;
+    if (p != nullptr) {
+        p->fNext = this;
+        p->fNextID = fID;
+    }
+}
+
+void ZKNode::SetNext(ZKNode* p) {
+    fNext = p;
+    fNextID = p != nullptr ? p->fID : kZKNullNodeID;
+    if (p != nullptr) {
+        p->fSup = nullptr;
+        p->fSupID = kZKNullNodeID;
+        p->fPrev = this;
+        p->fPrevID = fID;
+    }
+}
+
+void ZKNode::Unlink() {
+    ZKNode* next = fNext;
+    if (fPrev != nullptr) {
+        fPrev->SetNext(next);
+    } else if (fSup != nullptr) {
+        fSup->SetSub(next);
+    } else if (next != nullptr) {
+        next->fSup = nullptr;
+        next->fSupID = kZKNullNodeID;
+        next->fPrev = nullptr;
+        next->fPrevID = kZKNullNodeID;
+    }
+    fSup = fPrev = fNext = nullptr;
+    fSupID = fPrevID = fNextID = kZKNullNodeID;
+}
+
+void ZKNode::Link(ZKNode* chain, ZKLinkMode mode) {
+    if (chain == nullptr) return;
+    ZKNode* last = chain->LastBrother();
+    switch (mode) {
+        case kZKLinkModeLastChild:
+            if (ZKNode* lastChild = LastChild()) {
+                lastChild->SetNext(chain);
+                return;
+            }
+            [[fallthrough]];
+        case kZKLinkModeFirstChild:
+            last->SetNext(fSub);
+            SetSub(chain);
+            return;
+        case kZKLinkModeBefore: {
+            ZKNode* prev = fPrev;
+            ZKNode* sup = fSup;
+            last->SetNext(this);
+            if (prev != nullptr) {
+                prev->SetNext(chain);
+            } else if (sup != nullptr) {
+                sup->SetSub(chain);
+            }
+            return;
+        }
+        case kZKLinkModeAfter:
+            last->SetNext(fNext);
+            SetNext(chain);
+            return;
+        default:
+            return;
+    }
+}
+
+ZKNode* ZKNode::Parent() const {
+    return FirstBrother()->fSup;
+}
+
+ZKNode* ZKNode::GrandParent() const {
+    ZKNode* parent = Parent();
+    return parent != nullptr ? parent->Parent() : nullptr;
+}
+
+ZKNode* ZKNode::TopRoot() const {
+    const ZKNode* node = this;
+    for (;;) {
+        if (node->fPrev != nullptr) {
+            node = node->fPrev;
+        } else if (node->fSup != nullptr) {
+            node = node->fSup;
+        } else {
+            return const_cast<ZKNode*>(node);
+        }
+    }
+}
+
+ZKNode* ZKNode::FirstBrother() const {
+    const ZKNode* node = this;
+    while (node->fPrev != nullptr) node = node->fPrev;
+    return const_cast<ZKNode*>(node);
+}
+
+ZKNode* ZKNode::LastBrother() const {
+    const ZKNode* node = this;
+    while (node->fNext != nullptr) node = node->fNext;
+    return const_cast<ZKNode*>(node);
+}
+
+bool ZKNode::IsOneOfPrevBrother(const ZKNode* node) const {
+    if (node == nullptr) return false;
+    for (const ZKNode* p = fPrev; p != nullptr; p = p->fPrev) {
+        if (p == node) return true;
+    }
+    return false;
+}
+
+bool ZKNode::IsOneOfNextBrother(const ZKNode* node) const {
+    if (node == nullptr) return false;
+    for (const ZKNode* p = fNext; p != nullptr; p = p->fNext) {
+        if (p == node) return true;
+    }
+    return false;
+}
+
+ZKNode* ZKNode::LastChild() const {
+    return fSub != nullptr ? fSub->LastBrother() : nullptr;
+}
+
+unsigned int ZKNode::CountChildren() const {
+    unsigned int count = 0;
+    for (const ZKNode* child = fSub; child != nullptr; child = child->fNext) ++count;
+    return count;
+}
+
+ZKNode* ZKNode::NextInRChildren(const ZKNode* top) const {
+    if (fSub != nullptr) return fSub;
+    const ZKNode* node = this;
+    while (node != top) {
+        if (node->fNext != nullptr) return node->fNext;
+        node = node->Parent();
+        if (node == nullptr) break;
+    }
+    return nullptr;
+}
+
+unsigned int ZKNode::CountNodesWithRChildren() const {
+    unsigned int count = 0;
+    for (const ZKNode* node = this; node != nullptr; node = node->NextInRChildren(this)) ++count;
+    return count;
+}
+
+bool ZKNode::FindNodeWithRChildren(const ZKNode* target) const {
+    if (target == nullptr) return false;
+    for (const ZKNode* node = this; node != nullptr; node = node->NextInRChildren(this)) {
+        if (node == target) return true;
+    }
+    return false;
+}
+
+void ZKNode::GrabChildren(ZKNodeArray* children) const {
+    children->clear();
+    for (ZKNode* child = fSub; child != nullptr; child = child->fNext) children->push_back(child);
+}
+
+unsigned int ZKNode::GetHierarchyLevel() const {
+    unsigned int level = 0;
+    for (const ZKNode* node = Parent(); node != nullptr; node = node->Parent()) ++level;
+    return level;
+}
+
+const ZKClass* const* ZKNode::GetObjectAuthoChildClasses() const {
+    if (fObject == nullptr) return nullptr;
+    const ZKMethod& slot = fObject->Class()->ResolvedSlot(kZKSlotGetAuthoChildClasses);
+    if (!ZKSlotIsSet(slot)) return nullptr;
+    return ZKCallSlot<kZKSlotGetAuthoChildClasses>(fObject, slot);
+}
+
+bool ZKNode::CanAcceptChildren() const {
+    const ZKClass* const* list = GetObjectAuthoChildClasses();
+    return list != nullptr && list[0] != nullptr;
+}
+
+bool ZKNode::ListAdmits(const ZKClass* const* list, const ZKClass* cls) {
+    if (list == nullptr || cls == nullptr) return false;
+    for (; *list != nullptr; ++list) {
+        if (cls->IsKindOf(*list)) return true;
+    }
+    return false;
+}
+
+bool ZKNode::CanAcceptChildrenOfClass(const ZKClass* cls) const {
+    return ListAdmits(GetObjectAuthoChildClasses(), cls);
+}
+
+const ZKNode* ZKNode::LinkTarget(ZKLinkMode mode) const {
+    const ZKNode* target = nullptr;
+    if (mode == kZKLinkModeFirstChild || mode == kZKLinkModeLastChild) {
+        target = this;
+    } else if (mode == kZKLinkModeBefore || mode == kZKLinkModeAfter) {
+        target = Parent();
+    }
+    return target != nullptr && target->CanAcceptChildren() ? target : nullptr;
+}
+
+bool ZKNode::CanLinkWithNodes(const ZKNodeArray& nodes, ZKLinkMode mode) const {
+    const ZKNode* target = LinkTarget(mode);
+    if (nodes.empty() || target == nullptr) return false;
+    const ZKClass* const* list = target->GetObjectAuthoChildClasses();
+    for (const ZKNode* node : nodes) {
+        const ZKObject* object = node != nullptr ? node->fObject : nullptr;
+        if (object == nullptr || !ListAdmits(list, object->Class())) return false;
+    }
+    return true;
+}
+
+bool ZKNode::CanLinkWithObjects(const ZTObjectArray<ZKObject>& objects, ZKLinkMode mode) const {
+    const ZKNode* target = LinkTarget(mode);
+    if (objects.empty() || target == nullptr) return false;
+    const ZKClass* const* list = target->GetObjectAuthoChildClasses();
+    for (const ZKObject* object : objects) {
+        if (object == nullptr || !ListAdmits(list, object->Class())) return false;
+    }
+    return true;
+}
+
+bool ZKNode::CanLinkWithObjectsOfClass(const ZKClassArray& classes, ZKLinkMode mode) const {
+    const ZKNode* target = LinkTarget(mode);
+    if (classes.empty() || target == nullptr) return false;
+    const ZKClass* const* list = target->GetObjectAuthoChildClasses();
+    for (const ZKClass* cls : classes) {
+        if (!ListAdmits(list, cls)) return false;
+    }
+    return true;
+}
+
+bool ZKNode::CanLinkWithObjectsOfClass(const ZKClass* cls, ZKLinkMode mode) const {
+    const ZKNode* target = LinkTarget(mode);
+    return target != nullptr && ListAdmits(target->GetObjectAuthoChildClasses(), cls);
+}
+
+bool ZKNode::CheckNodeLinks() const {
+    if (fSup != nullptr && fPrev != nullptr) return false;
+    if (fSupID != kZKNullNodeID && fPrevID != kZKNullNodeID) return false;
+    if ((fSupID > 0 && fSup == nullptr) || (fSubID > 0 && fSub == nullptr) ||
+        (fPrevID > 0 && fPrev == nullptr) || (fNextID > 0 && fNext == nullptr)) {
+        return false;
+    }
+    if (fSup != nullptr && (fSup->fSub != this || fSup->fID != fSupID)) return false;
+    if (fSub != nullptr && (fSub->fSup != this || fSub->fID != fSubID)) return false;
+    if (fPrev != nullptr && (fPrev->fNext != this || fPrev->fID != fPrevID)) return false;
+    if (fNext != nullptr && (fNext->fPrev != this || fNext->fID != fNextID)) return false;
+    return true;
+}
+
+bool ZKNode::CheckNodeObject(const ZKContextObject* context) const {
+    return fObject != nullptr && fObject->Context() == context;
+}
+
+int ZKNode::RenumberIDs(const ZKTreeRenum& renum, bool allowNonPositive) {
+    if (!renum.MatchID(&fID, false) || !renum.MatchID(&fSupID, allowNonPositive) ||
+        !renum.MatchID(&fSubID, allowNonPositive) || !renum.MatchID(&fPrevID, allowNonPositive) ||
+        !renum.MatchID(&fNextID, allowNonPositive)) {
+        return kZKErrTreeBadNodeID;
+    }
+    if (fObject == nullptr || (fObject->Options() & kZKObjectOptionExtraNodeIDs) == 0) return 0;
+    const ZKMethod& slot = fObject->Class()->ResolvedSlot(kZKSlotRenumberExtraNodeIDs);
+    if (!ZKSlotIsSet(slot)) return 0;
+    return ZKCallSlot<kZKSlotRenumberExtraNodeIDs>(fObject, slot, renum) != 0 ? kZKErrTreeBadNodeID
+                                                                               : 0;
+}
+
+int ZKNode::WriteNodeToFile(ZKFile& file, bool negateLinks) const {
+    if (fObject == nullptr) return kZKErrTreeNoObject;
+    ZKFileChunk chunk;
+    chunk.signature = kNodeSignature;
+    if (int err = ZKFileWriteChunkHeader(file, chunk)) return err;
+    const ZKNodeID ids[5] = {fID, negateLinks ? Negated(fSupID) : fSupID, fSubID,
+                             negateLinks ? Negated(fPrevID) : fPrevID,
+                             negateLinks ? Negated(fNextID) : fNextID};
+    for (ZKNodeID id : ids) {
+        if (int err = ZKFileWriteZKNodeID(file, id)) return err;
+    }
+    if (int err = ZKFileWriteZeros(file, sizeof fReserved)) return err;
+    if (int err = ZKClass::WriteObjectToFile(fObject, file)) return err;
+    if (int err = ZKFileWritePadding64(file)) return err;
+    return ZKFileWriteChunkComplete(file, chunk);
+}
+
+int ZKNode::WriteNodeWithRChildrenToFile(ZKFile& file) const {
+    if (int err = WriteNodeToFile(file, true)) return err;
+    for (const ZKNode* node = NextInRChildren(this); node != nullptr;
+         node = node->NextInRChildren(this)) {
+        if (int err = node->WriteNodeToFile(file, false)) return err;
+    }
+    return 0;
+}
+
+int ZKNode::ReinitNodeFromFile(const ZKFile& file) {
+    if (fObject == nullptr) return kZKErrTreeNoObject;
+    ZKFileChunk chunk;
+    chunk.signature = kNodeSignature;
+    if (int err = ZKFileCheckChunkHeader(file, &chunk)) return err;
+    if (chunk.size < kNodeFieldsSize) return file.LogFileError(kZKErrFileRead, false);
+    ZKNodeID id = kZKNullNodeID;
+    if (int err = ZKFileReadZKNodeID(file, &id)) return err;
+    if (int err = file.Skip(kNodeFieldsSize - sizeof id)) return err;
+    if (id != fID) return kZKErrTreeBadNodeID;
+    if (int err = ZKClass::ReinitObjectFromFile(fObject, file)) return err;
+    return ZKFileGotoChunkEnd(file, chunk);
+}
+
+int ZKNode::WriteNodeToDictionary(ZKDictionary& dictionary, bool withID) const {
+    if (fObject == nullptr) return kZKErrTreeNoObject;
+    if (withID || (fObject->Options() & kOptionAlwaysWritesID) != 0) {
+        if (int err = dictionary.SetValue(kKeyID, ZKValueSetasZKNodeID(fID))) return err;
+    }
+    return ZKClass::WriteObjectToDictionary(fObject, dictionary);
+}
+
+int ZKNode::WriteNodeWithRChildrenToDictionary(ZKDictionary& dictionary, bool withID) const {
+    if (fObject == nullptr) return kZKErrTreeNoObject;
+    if ((fObject->Options() & kOptionNotInDictionaries) != 0) return 0;
+    if (int err = WriteNodeToDictionary(dictionary, withID)) return err;
+    ZKValueArray children;
+    for (const ZKNode* child = fSub; child != nullptr; child = child->fNext) {
+        ZKDictionary form;
+        if (int err = child->WriteNodeWithRChildrenToDictionary(form, withID)) return err;
+        if (!form.IsEmpty()) children.emplace_back().SetasZKDictionary(std::move(form));
+    }
+    if (children.empty()) return 0;
+    ZKValue value;
+    value.SetasZKValueArray(std::move(children));
+    return dictionary.SetValue(kKeySubObjects, std::move(value));
+}

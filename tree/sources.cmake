@@ -1,0 +1,16 @@
+# The document tree's sources. They are compiled into the object model's library (zk_objects):
+# nodes own objects and delete them through their class, and objects read their node, its view
+# states and node arrays, so neither side builds without the other.
+set(ZK_TREE_SOURCES
+    nodes/ZKNode.cpp
+    nodes/ZKNodeAllocator.cpp
+    nodes/ZKNodeArray.cpp
+    nodes/ZKNodeID.cpp
+    nodes/ZKNodeIDArray.cpp
+    nodes/ZKTreeRenum.cpp
+    states/ZKNodeNState.cpp
+    states/ZKNStateProperties.cpp
+    states/ZKSearchObjectsParam.cpp
+    states/ZKTreeNState.cpp
+)
+list(TRANSFORM ZK_TREE_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
