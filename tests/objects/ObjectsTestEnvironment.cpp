@@ -6,24 +6,15 @@
 #include <fstream>
 #include <utility>
 
-#include "engine/env/WKLibEnv.h"
-#include "objects/host/ZKClassBuilder.h"
-#include "objects/host/ZKClassMgr.h"
-#include "objects/host/ZKHostTables.h"
+#include "objects/plugin/ZKInterfaceRecord.h"
 #include "objects/plugin/ZKObjectsStatus.h"
 #include "tests/kernel/FileTestSupport.h"
-#include "tests/kernel/LogCapture.h"
 #include "tests/objects/BundleFolders.h"
 #include "tests/objects/TestClasses.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-Registration& Result() {
-    static Registration result;
-    return result;
-}
 
 // The faulty or clashing classes, registered through entry procedures as plug-in classes.
 struct TableClass {
@@ -88,60 +79,20 @@ void PreparePluginFolders() {
     fs::create_directory_symlink(PluginFolder(), TestRoot() + "user/Plugins");
 }
 
-class ObjectsTestEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        PrepareTestFolders();
-        PreparePluginFolders();
-        WKLibEnv::InitStandardPaths();
-        ZKHostTables::Install();
-
-        Registration& result = Result();
-        LogCapture capture;
-        ZKHostTables::KernelTable().logMessage = &LogCapture::Record;
-        result.coherency = ZKClassBuilder::CheckPluginInterfaceCoherency();
-        auto step = [&result](const std::string& name, int status) {
-            result.steps.emplace_back(name, status);
-        };
-        step("RegisterBegin", ZKClassMgr::sShared.RegisterBegin());
-        step("BuildInternalClasses", ZKClassBuilder::BuildInternalClasses());
-        const std::pair<ZKEntryProc, const char*> standIns[] = {
-            {&pluginMain_TestShape, "TestShape"},
-            {&pluginMain_TestSymbol, "TestSymbol"},
-            {&pluginMain_TestSymbolVect, "TestSymbolVect"},
-        };
-        for (const auto& [entry, name] : standIns) {
-            step(name, ZKClassBuilder::CreateClassWithEntryProc(entry, name, false));
-        }
-        step("CTestPoint",
-             ZKClassBuilder::CreateClassWithEntryProc(&CTestPoint::pluginMain, "CTestPoint", true));
-        const auto entries = MakeTableEntries(std::make_index_sequence<std::size(kTableClasses)>());
-        for (size_t i = 0; i < entries.size(); ++i) {
-            const char* name = kTableClasses[i].className;
-            step(name, ZKClassBuilder::CreateClassWithEntryProc(entries[i], name, true));
-        }
-        step("CTestFailing",
-             ZKClassBuilder::CreateClassWithEntryProc(&FailingEntry, "CTestFailing", true));
-        step("BuildExternalClasses", ZKClassBuilder::BuildExternalClasses());
-        result.unloadedNames = ZKClassBuilder::UnloadedPluginNames();
-        result.completion = ZKClassMgr::sShared.RegisterComplete(&result.unloadedNames);
-        result.log = capture.Take();
-        // From now on the tests capture what they need; the bundles keep delivering to the
-        // capture's procedure.
-        ZKHostTables::KernelTable().logMessage = nullptr;
+std::vector<TestClassEntry> ProgramClasses() {
+    std::vector<TestClassEntry> classes{{&CTestPoint::pluginMain, "CTestPoint", true}};
+    const auto entries = MakeTableEntries(std::make_index_sequence<std::size(kTableClasses)>());
+    for (size_t i = 0; i < entries.size(); ++i) {
+        classes.push_back({entries[i], kTableClasses[i].className, true});
     }
+    classes.push_back({&FailingEntry, "CTestFailing", true});
+    return classes;
+}
 
-    void TearDown() override { ZKClassMgr::sShared.Terminate(); }
-};
-
-[[maybe_unused]] ::testing::Environment* const sEnvironment =
-    ::testing::AddGlobalTestEnvironment(new ObjectsTestEnvironment);
+[[maybe_unused]] ::testing::Environment* const sEnvironment = ::testing::AddGlobalTestEnvironment(
+    NewClassSystemEnvironment(ProgramClasses(), &PreparePluginFolders));
 
 }  // namespace
-
-const Registration& TheRegistration() {
-    return Result();
-}
 
 const std::vector<RefusedClass>& RefusedTestClasses() {
     static const std::vector<RefusedClass> refused = [] {
