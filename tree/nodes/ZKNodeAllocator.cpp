@@ -19,6 +19,7 @@ constexpr unsigned int kBlockMask = 0xFFF;
 
 }  // namespace
 
+ZKNodeAllocator::ZKNodeAllocator() = default;
 ZKNodeAllocator::~ZKNodeAllocator() = default;
 
 bool ZKNodeAllocator::IsLive(const Record& record) {

@@ -14,7 +14,7 @@
 // deletes them first).
 class ZKNodeAllocator {
 public:
-    ZKNodeAllocator() = default;
+    ZKNodeAllocator();
     ~ZKNodeAllocator();
     ZKNodeAllocator(const ZKNodeAllocator&) = delete;
     ZKNodeAllocator& operator=(const ZKNodeAllocator&) = delete;

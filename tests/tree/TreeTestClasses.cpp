@@ -1,0 +1,159 @@
+#include "tests/tree/TreeTestClasses.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "kernel/containers/ZKArgs.h"
+#include "kernel/files/ZKFile.h"
+#include "kernel/files/ZKFileTyped.h"
+#include "kernel/text/ZKStringForms.h"
+#include "kernel/values/ZKDictionary.h"
+#include "kernel/values/ZKValue.h"
+#include "kernel/values/ZKValueHelpers.h"
+#include "objects/plugin/ZKClassEntry.h"
+#include "objects/plugin/ZKMethodSlots.h"
+#include "tests/objects/TestClasses.h"
+#include "tree/nodes/ZKTreeRenum.h"
+
+namespace {
+
+ZKClass* sFolderClass = nullptr;
+ZKClass* sItemClass = nullptr;
+ZKClass* sItemSubClass = nullptr;
+
+void DeclareFolderSlots(ZKClass* cls) {
+    ZKDeclareSlot<kZKSlotGetAuthoChildClasses>(cls, &CTestFolder::zkmGetAuthoChildClasses);
+}
+
+void DeclareItemSlots(ZKClass* cls) {
+    ZKDeclareSlot<kZKSlotInitWithArgs>(cls, &CTestItem::zkmInitWithArgs);
+    ZKDeclareSlot<kZKSlotInitFromFile>(cls, &CTestItem::zkmInitFromFile);
+    ZKDeclareSlot<kZKSlotWriteToFile>(cls, &CTestItem::zkmWriteToFile);
+    ZKDeclareSlot<kZKSlotDelete>(cls, &CTestItem::zkmDelete);
+    ZKDeclareSlot<kZKSlotSetObjectProperties>(cls, &CTestItem::zkmSetObjectProperties);
+    ZKDeclareSlot<kZKSlotGetObjectProperties>(cls, &CTestItem::zkmGetObjectProperties);
+    ZKDeclareSlot<kZKSlotRenumberExtraNodeIDs>(cls, &CTestItem::zkmRenumberExtraNodeIDs);
+    ZKDeclareSlot<kZKSlotGetNStateChanums>(cls, &CTestItem::zkmGetNStateChanums);
+}
+
+[[maybe_unused]] ::testing::Environment* const sEnvironment =
+    ::testing::AddGlobalTestEnvironment(NewClassSystemEnvironment(
+        {
+            {&CTestPoint::pluginMain, "CTestPoint", true},
+            {&CTestFolder::pluginMain, "CTestFolder", true},
+            {&CTestItem::pluginMain, "CTestItem", true},
+            {&CTestItemSub::pluginMain, "CTestItemSub", true},
+        },
+        {}));
+
+}  // namespace
+
+const ZKClass* const* CTestFolder::zkmGetAuthoChildClasses() const {
+    static const ZKClass* const sChildren[] = {CTestFolder::_Class(), CTestItem::_Class(),
+                                               nullptr};
+    return sChildren;
+}
+
+int CTestFolder::pluginMain(void* record) {
+    return ZKClassEntry<CTestFolder>(
+        record, &sFolderClass, {ZKObject::_ClassID(), "CTestFolder", "Tests", "Test Folder"},
+        &DeclareFolderSlots);
+}
+
+int CTestItem::zkmInitWithArgs(const ZKArgs& args) {
+    unsigned int options = 0;
+    strGetasUInt32(args.GetParam("-options:").c_str(), &options, 0);
+    LowSetupObjectOptions(options);
+    strGetasSInt32(args.GetParam("-linked:").c_str(), &fLinked, 0);
+    return 0;
+}
+
+int CTestItem::zkmInitFromFile(const ZKFile& file, unsigned int) {
+    uint32_t options = 0;
+    if (int err = ZKFileReadUInt32(file, &options)) return err;
+    LowSetupObjectOptions(options);
+    return ZKFileReadSInt32(file, &fLinked);
+}
+
+int CTestItem::zkmWriteToFile(ZKFile& file) const {
+    if (int err = ZKFileWriteUInt32(file, Options())) return err;
+    return ZKFileWriteSInt32(file, fLinked);
+}
+
+void CTestItem::zkmDelete() {
+    ++sDeleted;
+}
+
+int CTestItem::zkmSetObjectProperties(const ZKDictionary& dictionary) {
+    unsigned int options = Options();
+    ZKValueGetasUInt(dictionary.GetValue("Options"), &options, false);
+    LowSetupObjectOptions(options);
+    ZKValueGetasSInt(dictionary.GetValue("Linked"), &fLinked, false);
+    return 0;
+}
+
+int CTestItem::zkmGetObjectProperties(ZKDictionary* dictionary) const {
+    dictionary->SetValue("Options", ZKValueSetasUInt(Options()));
+    return dictionary->SetValue("Linked", ZKValueSetasSInt(fLinked));
+}
+
+int CTestItem::zkmRenumberExtraNodeIDs(const ZKTreeRenum& renum) {
+    return renum.MatchID(&fLinked, false) ? 0 : kRenumberFailure;
+}
+
+const unsigned char* CTestItem::zkmGetNStateChanums() const {
+    return fChanums;
+}
+
+int CTestItem::pluginMain(void* record) {
+    return ZKClassEntry<CTestItem>(record, &sItemClass,
+                                   {ZKObject::_ClassID(), "CTestItem", "Tests", "Test Item"},
+                                   &DeclareItemSlots);
+}
+
+int CTestItemSub::pluginMain(void* record) {
+    return ZKClassEntry<CTestItemSub>(
+        record, &sItemSubClass, {CTestItem::_ClassID(), "CTestItemSub", "Tests", "Test Sub Item"},
+        nullptr);
+}
+
+const ZKContextObject* TestContext(int n) {
+    static const char sContexts[4] = {};
+    return reinterpret_cast<const ZKContextObject*>(&sContexts[n]);
+}
+
+NodeForest::~NodeForest() {
+    for (ZKNode* node : fNodes) {
+        ZKClass::DeleteObject(node->DetachOwnedObject());
+        delete node;
+    }
+}
+
+ZKNode* NodeForest::Make(ZKNodeID id, ZKClassID cls, const char* args) {
+    ZKObject* object = ZKNew<ZKObject>(cls, "%s", args);
+    EXPECT_NE(object, nullptr) << args;
+    if (object == nullptr) return nullptr;
+    return Keep(ZKNode::NewNodeWithObject(fAllocator, TestContext(), id, object));
+}
+
+ZKNode* NodeForest::Folder(ZKNodeID id, const char* name) {
+    ZKString args;
+    args.Assignf("-name:\"%s\"", name);
+    return Make(id, CTestFolder::_ClassID(), args.c_str());
+}
+
+ZKNode* NodeForest::Item(ZKNodeID id, const char* name) {
+    ZKString args;
+    args.Assignf("-name:\"%s\"", name);
+    return Make(id, CTestItem::_ClassID(), args.c_str());
+}
+
+ZKNode* NodeForest::Keep(ZKNode* node) {
+    if (node != nullptr) fNodes.push_back(node);
+    return node;
+}
+
+void NodeForest::Forget(const ZKNode* node) {
+    std::erase(fNodes, node);
+}

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "objects/plugin/ZKObject.h"
+#include "tests/objects/ClassSystemEnvironment.h"
+#include "tree/nodes/ZKNode.h"
+#include "tree/nodes/ZKNodeAllocator.h"
+#include "tree/nodes/ZKNodeID.h"
+
+class ZKArgs;
+class ZKDictionary;
+class ZKFile;
+
+// The object classes the tree's tests put in nodes, registered as plug-in classes:
+//
+// CTestFolder ("tstFold", under "_object"): authorises folders and items as children; no data
+// of its own.
+class CTestFolder : public ZKObject {
+    ZK_DECLARE_CONCRETE_CLASS(CTestFolder, "tstFold")
+
+public:
+    const ZKClass* const* zkmGetAuthoChildClasses() const;
+    static int pluginMain(void* record);
+};
+
+// CTestItem ("tstItem", under "_object"): no children. It keeps a node identifier of its own
+// ("-linked:", "Linked") that its slot 20 renumbers (failing for an identifier the renumbering
+// does not know), takes its object options from "-options:" / "Options" and its record, and
+// keeps a table of per-client channel numbers (slot 21). Its record level: the options (u32),
+// the linked identifier (s32). Deleting one counts in sDeleted.
+class CTestItem : public ZKObject {
+    ZK_DECLARE_CONCRETE_CLASS(CTestItem, "tstItem")
+
+public:
+    // The code slot 20 returns when the linked identifier does not map.
+    static constexpr int kRenumberFailure = -7;
+    static inline int sDeleted = 0;
+
+    ZKNodeID Linked() const { return fLinked; }
+    const unsigned char* Chanums() const { return fChanums; }
+
+    int zkmInitWithArgs(const ZKArgs& args);
+    int zkmInitFromFile(const ZKFile& file, unsigned int mode);
+    int zkmWriteToFile(ZKFile& file) const;
+    void zkmDelete();
+    int zkmSetObjectProperties(const ZKDictionary& dictionary);
+    int zkmGetObjectProperties(ZKDictionary* dictionary) const;
+    int zkmRenumberExtraNodeIDs(const ZKTreeRenum& renum);
+    const unsigned char* zkmGetNStateChanums() const;
+    static int pluginMain(void* record);
+
+private:
+    ZKNodeID fLinked = kZKNullNodeID;
+    unsigned char fChanums[32] = {};
+};
+
+// CTestItemSub ("tstISub", under "tstItem"): a subclass without operations of its own.
+class CTestItemSub : public CTestItem {
+    ZK_DECLARE_CONCRETE_CLASS(CTestItemSub, "tstISub")
+
+public:
+    static int pluginMain(void* record);
+};
+
+// A context handed to nodes; never dereferenced by the tree, only compared.
+const ZKContextObject* TestContext(int n = 0);
+
+// Nodes made for a test from one allocator; every node still held is deleted with its object at
+// the end.
+class NodeForest {
+public:
+    NodeForest() = default;
+    ~NodeForest();
+    NodeForest(const NodeForest&) = delete;
+    NodeForest& operator=(const NodeForest&) = delete;
+
+    ZKNodeAllocator& allocator() { return fAllocator; }
+    // A node of the identifier owning a new object of the class made from the arguments
+    // (printf-free text), with TestContext(); kept for deletion.
+    ZKNode* Make(ZKNodeID id, ZKClassID cls, const char* args = "");
+    ZKNode* Folder(ZKNodeID id, const char* name = "");
+    ZKNode* Item(ZKNodeID id, const char* name = "");
+    // Takes a node made elsewhere for deletion at the end.
+    ZKNode* Keep(ZKNode* node);
+    // Forgets a node deleted by the test.
+    void Forget(const ZKNode* node);
+
+private:
+    ZKNodeAllocator fAllocator;
+    std::vector<ZKNode*> fNodes;
+};

@@ -1,0 +1,550 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <vector>
+
+#include "kernel/system/ZKStatus.h"
+#include "objects/plugin/ZKClassArray.h"
+#include "objects/plugin/ZKObjectsStatus.h"
+#include "tests/kernel/LogCapture.h"
+#include "tests/objects/TestClasses.h"
+#include "tests/tree/TreeTestClasses.h"
+#include "tree/nodes/ZKNodeArray.h"
+#include "tree/nodes/ZKTreeRenum.h"
+#include "tree/nodes/ZKTreeStatus.h"
+
+namespace {
+
+bool HasLineWith(const std::vector<std::string>& lines, const std::string& text) {
+    return std::any_of(lines.begin(), lines.end(),
+                       [&text](const std::string& line) { return line.find(text) != line.npos; });
+}
+
+TEST(ZKNode, OwnsTheObjectItIsMadeWith) {
+    NodeForest forest;
+    ZKObject* object = ZKNew<CTestItem>("-name:item");
+    ASSERT_NE(object, nullptr);
+    ZKNode* node = forest.Keep(ZKNode::NewNodeWithObject(forest.allocator(), TestContext(), 7, object));
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(ZKNode::sErrorNew, 0);
+    EXPECT_EQ(node->ID(), 7);
+    EXPECT_EQ(node->Object(), object);
+    EXPECT_EQ(object->Node(), node);
+    EXPECT_EQ(object->Context(), TestContext());
+    EXPECT_EQ(node->Allocator(), &forest.allocator());
+    EXPECT_EQ(&node->NState(), &node->NState());
+    EXPECT_EQ(node->NState().Node(), node);
+}
+
+TEST(ZKNode, RefusesAMissingOrOwnedObject) {
+    NodeForest forest;
+    ZKNode* owner = forest.Item(2);
+    ZKObject* owned = owner->Object();
+    ZKNode::sErrorNew = 0;
+    EXPECT_EQ(ZKNode::NewNodeWithObject(forest.allocator(), TestContext(1), 3, nullptr), nullptr);
+    EXPECT_EQ(ZKNode::sErrorNew, kZKErrGeneric);
+    EXPECT_EQ(ZKNode::NewNodeWithObject(forest.allocator(), TestContext(1), 3, owned), nullptr);
+    EXPECT_EQ(ZKNode::sErrorNew, kZKErrTreeObjectOwned);
+    EXPECT_EQ(owned->Node(), owner);
+    EXPECT_EQ(owned->Context(), TestContext());
+    EXPECT_EQ(forest.allocator().CountAllocatedNodes(), 1u);
+}
+
+TEST(ZKNode, GivesAnObjectTheTreeContextWithAWarning) {
+    NodeForest forest;
+    ZKObject* object = ZKNew<CTestItem>("-name:item");
+    object->AttachContextObject(TestContext(2));
+    LogCapture capture;
+    forest.Keep(ZKNode::NewNodeWithObject(forest.allocator(), TestContext(), 2, object));
+    EXPECT_EQ(object->Context(), TestContext());
+    EXPECT_TRUE(HasLineWith(capture.Take(), "Warning 602"));
+}
+
+TEST(ZKNode, DetachesItsObjectWithoutDeletingIt) {
+    NodeForest forest;
+    ZKNode* node = forest.Item(2);
+    ZKObject* object = node->Object();
+    EXPECT_EQ(node->DetachOwnedObject(), object);
+    EXPECT_EQ(node->Object(), nullptr);
+    EXPECT_EQ(object->Node(), nullptr);
+    EXPECT_EQ(object->Context(), nullptr);
+    EXPECT_EQ(node->DetachOwnedObject(), nullptr);
+    ZKClass::DeleteObject(object);
+}
+
+TEST(ZKNode, DeletingAnOwnerNodeWarnsAndDeletesItsObject) {
+    ZKNodeAllocator allocator;
+    ZKNode* node = ZKNode::NewNodeWithObject(allocator, TestContext(), 4, ZKNew<CTestItem>("-name:item"));
+    const int deleted = CTestItem::sDeleted;
+    LogCapture capture;
+    delete node;
+    const std::vector<std::string> lines = capture.Take();
+    EXPECT_TRUE(HasLineWith(lines, "Warning 605: Delete a node of class <tstItem> still owner of its object (force deletion)."))
+        << (lines.empty() ? "" : lines[0]);
+    EXPECT_EQ(CTestItem::sDeleted, deleted + 1);
+    EXPECT_EQ(allocator.CountAllocatedNodes(), 0u);
+}
+
+TEST(ZKNode, DeletingAnEmptiedNodeSaysNothing) {
+    ZKNodeAllocator allocator;
+    ZKNode* node = ZKNode::NewNodeWithObject(allocator, TestContext(), 4, ZKNew<CTestItem>("-name:item"));
+    ZKObject* object = node->DetachOwnedObject();
+    LogCapture capture;
+    delete node;
+    EXPECT_TRUE(capture.Take().empty());
+    ZKClass::DeleteObject(object);
+}
+
+// The structure a test expects of one node: identifiers of its parent (as Parent() finds it),
+// first child, previous and next brothers, 0 for none.
+struct Shape {
+    ZKNodeID id, parent, sub, prev, next;
+};
+
+void ExpectShape(const std::vector<ZKNode*>& nodes, std::initializer_list<Shape> shapes) {
+    auto idOf = [](const ZKNode* node) { return node != nullptr ? node->ID() : 0; };
+    for (const Shape& shape : shapes) {
+        const ZKNode* node = nullptr;
+        for (const ZKNode* candidate : nodes) {
+            if (candidate->ID() == shape.id) node = candidate;
+        }
+        ASSERT_NE(node, nullptr) << shape.id;
+        EXPECT_EQ(idOf(node->Parent()), shape.parent) << shape.id;
+        EXPECT_EQ(idOf(node->Sub()), shape.sub) << shape.id;
+        EXPECT_EQ(idOf(node->Prev()), shape.prev) << shape.id;
+        EXPECT_EQ(idOf(node->Next()), shape.next) << shape.id;
+        EXPECT_TRUE(node->CheckNodeLinks()) << shape.id;
+    }
+}
+
+// Folder 1 with children 2, 3, 4; 5 and 6 free.
+class LinkTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (ZKNodeID id = 1; id <= 6; ++id) nodes.push_back(forest.Folder(id));
+        nodes[0]->Link(nodes[1], kZKLinkModeLastChild);
+        nodes[0]->Link(nodes[2], kZKLinkModeLastChild);
+        nodes[0]->Link(nodes[3], kZKLinkModeLastChild);
+    }
+    ZKNode* N(ZKNodeID id) { return nodes[id - 1]; }
+
+    NodeForest forest;
+    std::vector<ZKNode*> nodes;
+};
+
+TEST_F(LinkTest, LinksLastChildrenInOrder) {
+    ExpectShape(nodes, {{1, 0, 2, 0, 0}, {2, 1, 0, 0, 3}, {3, 1, 0, 2, 4}, {4, 1, 0, 3, 0}});
+    EXPECT_EQ(N(2)->Sup(), N(1));
+    EXPECT_EQ(N(3)->Sup(), nullptr);
+    EXPECT_EQ(N(2)->SupID(), 1);
+    EXPECT_EQ(N(3)->SupID(), 0);
+    EXPECT_EQ(N(3)->PrevID(), 2);
+}
+
+TEST_F(LinkTest, LinksAChainBeforeAFirstChildInTheParentsSlot) {
+    N(5)->SetNext(N(6));
+    N(2)->Link(N(5), kZKLinkModeBefore);
+    ExpectShape(nodes, {{1, 0, 5, 0, 0}, {5, 1, 0, 0, 6}, {6, 1, 0, 5, 2}, {2, 1, 0, 6, 3}});
+    EXPECT_EQ(N(2)->Sup(), nullptr);
+    EXPECT_EQ(N(2)->SupID(), 0);
+}
+
+TEST_F(LinkTest, LinksTheLastChildOfALeafAsItsFirst) {
+    N(2)->Link(N(5), kZKLinkModeLastChild);
+    ExpectShape(nodes, {{2, 1, 5, 0, 3}, {5, 2, 0, 0, 0}});
+}
+
+TEST_F(LinkTest, LinksAfterAndAsFirstChild) {
+    N(3)->Link(N(5), kZKLinkModeAfter);
+    N(1)->Link(N(6), kZKLinkModeFirstChild);
+    ExpectShape(nodes, {{1, 0, 6, 0, 0},
+                        {6, 1, 0, 0, 2},
+                        {2, 1, 0, 6, 3},
+                        {3, 1, 0, 2, 5},
+                        {5, 1, 0, 3, 4},
+                        {4, 1, 0, 5, 0}});
+}
+
+TEST_F(LinkTest, UnlinkingAFirstChildMakesItsNextBrotherTheFirst) {
+    N(2)->Unlink();
+    ExpectShape(nodes, {{1, 0, 3, 0, 0}, {3, 1, 0, 0, 4}, {2, 0, 0, 0, 0}});
+    EXPECT_EQ(N(3)->Sup(), N(1));
+    EXPECT_EQ(N(3)->SupID(), 1);
+    EXPECT_EQ(N(1)->SubID(), 3);
+}
+
+TEST_F(LinkTest, UnlinkingKeepsTheChildren) {
+    N(3)->Link(N(5), kZKLinkModeFirstChild);
+    N(3)->Unlink();
+    ExpectShape(nodes, {{2, 1, 0, 0, 4}, {4, 1, 0, 2, 0}, {3, 0, 5, 0, 0}, {5, 3, 0, 0, 0}});
+}
+
+TEST_F(LinkTest, IgnoresAnUnknownMode) {
+    N(2)->Link(N(5), 0);
+    N(2)->Link(N(5), 5);
+    ExpectShape(nodes, {{2, 1, 0, 0, 3}, {5, 0, 0, 0, 0}});
+}
+
+TEST_F(LinkTest, Navigates) {
+    N(4)->Link(N(5), kZKLinkModeFirstChild);
+    N(5)->Link(N(6), kZKLinkModeFirstChild);
+    EXPECT_EQ(N(6)->TopRoot(), N(1));
+    EXPECT_EQ(N(6)->GrandParent(), N(4));
+    EXPECT_EQ(N(1)->TopRoot(), N(1));
+    EXPECT_EQ(N(1)->LastChild(), N(4));
+    EXPECT_EQ(N(2)->LastChild(), nullptr);
+    EXPECT_EQ(N(3)->FirstBrother(), N(2));
+    EXPECT_EQ(N(3)->LastBrother(), N(4));
+    EXPECT_TRUE(N(4)->IsOneOfPrevBrother(N(2)));
+    EXPECT_FALSE(N(2)->IsOneOfPrevBrother(N(4)));
+    EXPECT_TRUE(N(2)->IsOneOfNextBrother(N(4)));
+    EXPECT_FALSE(N(2)->IsOneOfNextBrother(nullptr));
+    EXPECT_EQ(N(1)->CountChildren(), 3u);
+    EXPECT_EQ(N(1)->CountNodesWithRChildren(), 6u);
+    EXPECT_EQ(N(4)->CountNodesWithRChildren(), 3u);
+    EXPECT_TRUE(N(4)->FindNodeWithRChildren(N(6)));
+    EXPECT_FALSE(N(4)->FindNodeWithRChildren(N(3)));
+    EXPECT_EQ(N(6)->GetHierarchyLevel(), 3u);
+    EXPECT_TRUE(N(1)->HasHierarchyLevel(0));
+
+    ZKNodeArray children;
+    N(1)->GrabChildren(&children);
+    EXPECT_EQ(children, (ZKNodeArray{N(2), N(3), N(4)}));
+    std::vector<ZKNodeID> order;
+    for (ZKNode* node = N(1); node != nullptr; node = node->NextInRChildren(N(1))) {
+        order.push_back(node->ID());
+    }
+    EXPECT_EQ(order, (std::vector<ZKNodeID>{1, 2, 3, 4, 5, 6}));
+    order.clear();
+    for (ZKNode* node = N(4); node != nullptr; node = node->NextInRChildren(N(4))) {
+        order.push_back(node->ID());
+    }
+    EXPECT_EQ(order, (std::vector<ZKNodeID>{4, 5, 6}));
+}
+
+TEST(ZKNode, ChecksEveryBrokenLink) {
+    struct Row {
+        const char* what;
+        void (*breakLinks)(ZKNode* a, ZKNode* b);
+    };
+    const Row rows[] = {
+        {"parent and previous", [](ZKNode*, ZKNode* b) { b->SetSup(b->Prev()); }},
+        {"positive id without pointer", [](ZKNode* a, ZKNode*) { a->LowSetNextID(9); }},
+        {"parent id differs", [](ZKNode* a, ZKNode*) { a->Sub()->LowSetSupID(9); }},
+        {"first child id differs", [](ZKNode* a, ZKNode*) { a->LowSetSubID(9); }},
+        {"previous id differs", [](ZKNode*, ZKNode* b) { b->LowSetPrevID(9); }},
+        {"next not mutual", [](ZKNode*, ZKNode* b) { b->Prev()->SetNext(nullptr); }},
+    };
+    for (const Row& row : rows) {
+        NodeForest forest;
+        ZKNode* root = forest.Folder(1);
+        ZKNode* a = forest.Folder(2);
+        ZKNode* b = forest.Folder(3);
+        root->Link(a, kZKLinkModeLastChild);
+        root->Link(b, kZKLinkModeLastChild);
+        a->Link(forest.Folder(4), kZKLinkModeFirstChild);
+        ASSERT_TRUE(a->CheckNodeLinks() && b->CheckNodeLinks());
+        row.breakLinks(a, b);
+        const bool allGood = root->CheckNodeLinks() && a->CheckNodeLinks() &&
+                             b->CheckNodeLinks() && a->Sub()->CheckNodeLinks();
+        EXPECT_FALSE(allGood) << row.what;
+    }
+}
+
+TEST(ZKNode, AcceptsNegativeLinkIdentifiersWithoutPointers) {
+    NodeForest forest;
+    ZKNode* node = forest.Folder(3);
+    node->LowSetSupID(-5);
+    node->LowSetNextID(-9);
+    EXPECT_TRUE(node->CheckNodeLinks());
+}
+
+// A reference model of the forest: each node's parent and its brother chain.
+class ForestModel {
+public:
+    explicit ForestModel(int n) : fParent(n, -1), fChains(n) {
+        for (int i = 0; i < n; ++i) fChains[i] = {i};
+        fChainOf.resize(n);
+        for (int i = 0; i < n; ++i) fChainOf[i] = i;
+        fChildChain.assign(n, -1);
+    }
+    // The chain (index) that holds node i, and the chain of i's children (−1 none).
+    int ChainOf(int i) const { return fChainOf[i]; }
+    const std::vector<int>& Chain(int c) const { return fChains[c]; }
+    int Parent(int i) const { return fParent[i]; }
+    int FirstChild(int i) const {
+        return fChildChain[i] >= 0 && !fChains[fChildChain[i]].empty()
+                   ? fChains[fChildChain[i]].front()
+                   : -1;
+    }
+    int Neighbour(int i, int step) const {
+        const std::vector<int>& chain = fChains[fChainOf[i]];
+        const auto at = std::find(chain.begin(), chain.end(), i) - chain.begin() + step;
+        return at >= 0 && at < static_cast<long>(chain.size()) ? chain[at] : -1;
+    }
+    bool IsTopHead(int i) const { return fParent[i] < 0 && fChains[fChainOf[i]].front() == i; }
+    // Whether a is b or one of b's ancestors.
+    bool IsAncestorOrSelf(int a, int b) const {
+        for (int p = b; p >= 0; p = fParent[p]) {
+            if (p == a) return true;
+        }
+        return false;
+    }
+
+    void Unlink(int i) {
+        std::vector<int>& chain = fChains[fChainOf[i]];
+        chain.erase(std::find(chain.begin(), chain.end(), i));
+        fParent[i] = -1;
+        const int own = NewChain();
+        fChains[own] = {i};
+        fChainOf[i] = own;
+    }
+    // Moves the whole top chain of head relative to target.
+    void Link(int head, ZKLinkMode mode, int target) {
+        std::vector<int> moved = fChains[fChainOf[head]];
+        fChains[fChainOf[head]].clear();
+        int destination;
+        std::vector<int>::iterator at;
+        int parent;
+        if (mode == kZKLinkModeFirstChild || mode == kZKLinkModeLastChild) {
+            if (fChildChain[target] < 0) fChildChain[target] = NewChain();
+            destination = fChildChain[target];
+            std::vector<int>& chain = fChains[destination];
+            at = mode == kZKLinkModeFirstChild ? chain.begin() : chain.end();
+            parent = target;
+        } else {
+            destination = fChainOf[target];
+            std::vector<int>& chain = fChains[destination];
+            at = std::find(chain.begin(), chain.end(), target) + (mode == kZKLinkModeAfter ? 1 : 0);
+            parent = fParent[target];
+        }
+        fChains[destination].insert(at, moved.begin(), moved.end());
+        for (int i : moved) {
+            fChainOf[i] = destination;
+            fParent[i] = parent;
+        }
+    }
+
+private:
+    int NewChain() {
+        fChains.emplace_back();
+        return static_cast<int>(fChains.size() - 1);
+    }
+
+    std::vector<int> fParent;
+    std::vector<std::vector<int>> fChains;
+    std::vector<int> fChainOf;
+    std::vector<int> fChildChain;
+};
+
+TEST(ZKNode, KeepsLinksRightThroughARandomSequenceOfLinksAndUnlinks) {
+    constexpr int kNodes = 40;
+    constexpr int kSteps = 10000;
+    NodeForest forest;
+    std::vector<ZKNode*> nodes;
+    for (int i = 0; i < kNodes; ++i) nodes.push_back(forest.Folder(i + 1));
+    ForestModel model(kNodes);
+    std::mt19937 random(20240613);
+    auto pick = [&random](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
+    auto indexOf = [](const ZKNode* node) { return node != nullptr ? node->ID() - 1 : -1; };
+
+    for (int step = 0; step < kSteps; ++step) {
+        if (pick(2) == 0) {
+            const int i = pick(kNodes);
+            nodes[i]->Unlink();
+            model.Unlink(i);
+        } else {
+            const int head = pick(kNodes);
+            const int target = pick(kNodes);
+            if (!model.IsTopHead(head)) continue;
+            // The target may not lie in the moved chain or below it.
+            const std::vector<int>& chain = model.Chain(model.ChainOf(head));
+            if (std::any_of(chain.begin(), chain.end(),
+                            [&](int c) { return model.IsAncestorOrSelf(c, target); })) {
+                continue;
+            }
+            const auto mode = static_cast<ZKLinkMode>(1 + pick(4));
+            nodes[target]->Link(nodes[head], mode);
+            model.Link(head, mode, target);
+        }
+        for (int i = 0; i < kNodes; ++i) {
+            const ZKNode* node = nodes[i];
+            ASSERT_TRUE(node->CheckNodeLinks()) << "step " << step << " node " << i + 1;
+            ASSERT_EQ(indexOf(node->Parent()), model.Parent(i)) << "step " << step;
+            ASSERT_EQ(indexOf(node->Sub()), model.FirstChild(i)) << "step " << step;
+            ASSERT_EQ(indexOf(node->Prev()), model.Neighbour(i, -1)) << "step " << step;
+            ASSERT_EQ(indexOf(node->Next()), model.Neighbour(i, 1)) << "step " << step;
+        }
+    }
+}
+
+TEST(ZKNode, AcceptsChildrenOfTheAuthorisedClassesAndTheirSubclasses) {
+    NodeForest forest;
+    ZKNode* folder = forest.Folder(1);
+    ZKNode* item = forest.Item(2);
+    struct Row {
+        const ZKClass* cls;
+        bool inFolder;
+    };
+    const Row rows[] = {
+        {CTestFolder::_Class(), true}, {CTestItem::_Class(), true},
+        {CTestItemSub::_Class(), true}, {CTestPoint::_Class(), false},
+        {ZKObject::_Class(), false},    {nullptr, false},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(folder->CanAcceptChildrenOfClass(row.cls), row.inFolder)
+            << (row.cls != nullptr ? row.cls->ClassName().c_str() : "null");
+        EXPECT_FALSE(item->CanAcceptChildrenOfClass(row.cls));
+    }
+    EXPECT_TRUE(folder->CanAcceptChildren());
+    EXPECT_FALSE(item->CanAcceptChildren());
+}
+
+TEST(ZKNode, DecidesLinksByTheTargetOrItsParent) {
+    NodeForest forest;
+    ZKNode* root = forest.Folder(1);
+    ZKNode* item = forest.Item(2);
+    root->Link(item, kZKLinkModeFirstChild);
+    ZKNode* sub = forest.Make(3, CTestItemSub::_ClassID());
+    ZKNode* point = forest.Make(4, CTestPoint::_ClassID());
+    struct Row {
+        const ZKNode* target;
+        ZKLinkMode mode;
+        ZKNodeArray candidates;
+        bool allowed;
+    };
+    const Row rows[] = {
+        {root, kZKLinkModeFirstChild, {sub}, true},
+        {root, kZKLinkModeLastChild, {sub, point}, false},
+        {item, kZKLinkModeAfter, {sub}, true},
+        {item, kZKLinkModeBefore, {sub}, true},
+        {item, kZKLinkModeFirstChild, {sub}, false},
+        {root, kZKLinkModeAfter, {sub}, false},
+        {root, kZKLinkModeNone, {sub}, false},
+        {root, kZKLinkModeFirstChild, {}, false},
+    };
+    for (const Row& row : rows) {
+        ZTObjectArray<ZKObject> objects;
+        ZKClassArray classes;
+        for (const ZKNode* node : row.candidates) {
+            objects.push_back(node->Object());
+            classes.push_back(node->Object()->Class());
+        }
+        const std::string where = std::to_string(row.target->ID()) + " mode " +
+                                  std::to_string(row.mode) + " count " +
+                                  std::to_string(row.candidates.size());
+        EXPECT_EQ(row.target->CanLinkWithNodes(row.candidates, row.mode), row.allowed) << where;
+        EXPECT_EQ(row.target->CanLinkWithObjects(objects, row.mode), row.allowed) << where;
+        EXPECT_EQ(row.target->CanLinkWithObjectsOfClass(classes, row.mode), row.allowed) << where;
+        if (row.candidates.size() == 1) {
+            EXPECT_EQ(row.target->CanLinkWithObjectsOfClass(classes[0], row.mode), row.allowed)
+                << where;
+        }
+    }
+    EXPECT_FALSE(root->CanLinkWithObjectsOfClass(static_cast<const ZKClass*>(nullptr),
+                                                 kZKLinkModeFirstChild));
+}
+
+TEST(ZKNode, RenumbersItsIdentifiersAndTheObjectsOwn) {
+    NodeForest forest;
+    ZKNode* root = forest.Folder(10);
+    ZKNode* keeper = forest.Make(30, CTestItem::_ClassID(), "-options:1 -linked:20");
+    ZKNode* plain = forest.Make(20, CTestItem::_ClassID(), "-linked:20");
+    root->Link(keeper, kZKLinkModeFirstChild);
+    root->Link(plain, kZKLinkModeFirstChild);
+    const ZKTreeRenum renum(ZKNodeIDArray{10, 20, 30}, false, 1);
+    EXPECT_EQ(root->RenumberIDs(renum, false), 0);
+    EXPECT_EQ(keeper->RenumberIDs(renum, false), 0);
+    EXPECT_EQ(plain->RenumberIDs(renum, false), 0);
+    EXPECT_EQ(root->ID(), 1);
+    EXPECT_EQ(root->SubID(), 2);
+    EXPECT_EQ(keeper->ID(), 3);
+    EXPECT_EQ(keeper->PrevID(), 2);
+    EXPECT_EQ(plain->NextID(), 3);
+    EXPECT_EQ(static_cast<CTestItem*>(keeper->Object())->Linked(), 2);
+    // Without the option the object's own identifiers are not its node's business.
+    EXPECT_EQ(static_cast<CTestItem*>(plain->Object())->Linked(), 20);
+}
+
+TEST(ZKNode, FailsARenumberingThatDoesNotMap) {
+    struct Row {
+        const char* what;
+        ZKNodeID id;
+        ZKNodeID nextID;
+        const char* args;
+        bool allowNonPositive;
+    };
+    const Row rows[] = {
+        {"unknown identifier", 99, 0, "", false},
+        {"unknown link", 10, 77, "", false},
+        {"negative link refused", 10, -4, "", false},
+        {"object's identifier unknown", 10, 0, "-options:1 -linked:55", true},
+    };
+    const ZKTreeRenum renum(ZKNodeIDArray{10, 20}, true, 1);
+    for (const Row& row : rows) {
+        NodeForest forest;
+        ZKNode* node = forest.Make(row.id, CTestItem::_ClassID(), row.args);
+        node->LowSetNextID(row.nextID);
+        EXPECT_EQ(node->RenumberIDs(renum, row.allowNonPositive), kZKErrTreeBadNodeID) << row.what;
+    }
+    NodeForest forest;
+    ZKNode* node = forest.Item(20);
+    node->LowSetNextID(-4);
+    EXPECT_EQ(node->RenumberIDs(renum, true), 0);
+    EXPECT_EQ(node->ID(), 2);
+    EXPECT_EQ(node->NextID(), -4);
+}
+
+TEST(ZKNodeAllocator, AddsBlocksOfTheSizesAsked) {
+    struct Row {
+        unsigned int asked;
+        unsigned int records;
+    };
+    const Row rows[] = {{0, 0},       {1, 4095},    {4095, 4095}, {4096, 8191},
+                        {5000, 8191}, {8191, 8191}, {8192, 12287}};
+    for (const Row& row : rows) {
+        ZKNodeAllocator allocator;
+        allocator.ExpandMemory(row.asked);
+        EXPECT_EQ(allocator.CountRecords(), row.records) << row.asked;
+        EXPECT_EQ(allocator.CountAllocatedNodes(), 0u);
+    }
+}
+
+TEST(ZKNodeAllocator, ReusesFreedRecordsBeforeAddingABlock) {
+    ZKNodeAllocator allocator;
+    std::vector<void*> records;
+    for (int i = 0; i < 4095; ++i) records.push_back(allocator.AllocateNodeMemory());
+    EXPECT_EQ(allocator.CountRecords(), 4095u);
+    // Records come out in block order, zeroed.
+    EXPECT_EQ(static_cast<char*>(records[1]) - static_cast<char*>(records[0]),
+              static_cast<std::ptrdiff_t>(sizeof(ZKNode)));
+    allocator.FreeNodeMemory(records[17]);
+    allocator.FreeNodeMemory(nullptr);
+    EXPECT_EQ(allocator.AllocateNodeMemory(), records[17]);
+    EXPECT_EQ(allocator.CountRecords(), 4095u);
+    allocator.AllocateNodeMemory();
+    EXPECT_EQ(allocator.CountRecords(), 8190u);
+}
+
+TEST(ZKNodeAllocator, CountsLiveNodesAndFreesEmptyBlocks) {
+    ZKNodeAllocator allocator;
+    allocator.ExpandMemory(1);
+    ZKNode* node = new (&allocator) ZKNode(&allocator, TestContext(), 1, nullptr);
+    allocator.ExpandMemory(1);
+    allocator.ExpandMemory(1);
+    EXPECT_EQ(allocator.CountRecords(), 3u * 4095u);
+    EXPECT_EQ(allocator.CountAllocatedNodes(), 1u);
+    allocator.OptimizeMemory();
+    EXPECT_EQ(allocator.CountRecords(), 4095u);
+    EXPECT_EQ(allocator.CountAllocatedNodes(), 1u);
+    // The free list was rebuilt over the block that stays: every other record is handed out.
+    std::vector<void*> records;
+    for (int i = 0; i < 4094; ++i) records.push_back(allocator.AllocateNodeMemory());
+    EXPECT_EQ(allocator.CountRecords(), 4095u);
+    EXPECT_EQ(std::find(records.begin(), records.end(), node), records.end());
+    delete node;
+    EXPECT_EQ(allocator.CountAllocatedNodes(), 0u);
+}
+
+}  // namespace
