@@ -463,7 +463,7 @@ void ZKNodeArray::GrabObjectsOfClass(ZTObjectArray<ZKObject>* objects, const ZKC
 void ZKNodeArray::GrabObjects(ZTObjectArray<ZKObject>* objects) const {
     objects->clear();
     for (const ZKNode* node : *this) {
-        if (node->Object() != nullptr) objects->push_back(node->Object());
+        if (node != nullptr && node->Object() != nullptr) objects->push_back(node->Object());
     }
 }
 

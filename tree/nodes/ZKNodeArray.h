@@ -140,7 +140,8 @@ public:
     // class or a subclass, in order (none for a null class; nodes without an object skipped).
     void GrabNodesOfClass(ZKNodeArray* nodes, const ZKClass* cls) const;
     void GrabObjectsOfClass(ZTObjectArray<ZKObject>* objects, const ZKClass* cls) const;
-    // The nodes' objects in order, nodes without one skipped (the output is emptied first).
+    // The nodes' objects in order, null entries and nodes without an object skipped (the output
+    // is emptied first).
     void GrabObjects(ZTObjectArray<ZKObject>* objects) const;
     // Entry i := the owner node of object i (null for a free one).
     void FillWithOwnerNodesOfObjects(const ZTObjectArray<ZKObject>& objects);
