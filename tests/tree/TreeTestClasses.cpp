@@ -1,9 +1,5 @@
 #include "tests/tree/TreeTestClasses.h"
 
-#include <gtest/gtest.h>
-
-#include <algorithm>
-
 #include "kernel/containers/ZKArgs.h"
 #include "kernel/files/ZKFile.h"
 #include "kernel/files/ZKFileTyped.h"
@@ -13,7 +9,6 @@
 #include "kernel/values/ZKValueHelpers.h"
 #include "objects/plugin/ZKClassEntry.h"
 #include "objects/plugin/ZKMethodSlots.h"
-#include "tests/objects/TestClasses.h"
 #include "tree/nodes/ZKTreeRenum.h"
 
 namespace {
@@ -36,17 +31,6 @@ void DeclareItemSlots(ZKClass* cls) {
     ZKDeclareSlot<kZKSlotRenumberExtraNodeIDs>(cls, &CTestItem::zkmRenumberExtraNodeIDs);
     ZKDeclareSlot<kZKSlotGetNStateChanums>(cls, &CTestItem::zkmGetNStateChanums);
 }
-
-[[maybe_unused]] ::testing::Environment* const sEnvironment =
-    ::testing::AddGlobalTestEnvironment(NewClassSystemEnvironment(
-        {
-            {&CTestPoint::pluginMain, "CTestPoint", true},
-            {&CTestFolder::pluginMain, "CTestFolder", true},
-            {&CTestItem::pluginMain, "CTestItem", true},
-            {&CTestItemSub::pluginMain, "CTestItemSub", true},
-        },
-        {}));
-
 }  // namespace
 
 const ZKClass* const* CTestFolder::zkmGetAuthoChildClasses() const {
@@ -121,39 +105,4 @@ int CTestItemSub::pluginMain(void* record) {
 const ZKContextObject* TestContext(int n) {
     static const char sContexts[4] = {};
     return reinterpret_cast<const ZKContextObject*>(&sContexts[n]);
-}
-
-NodeForest::~NodeForest() {
-    for (ZKNode* node : fNodes) {
-        ZKClass::DeleteObject(node->DetachOwnedObject());
-        delete node;
-    }
-}
-
-ZKNode* NodeForest::Make(ZKNodeID id, ZKClassID cls, const char* args) {
-    ZKObject* object = ZKNew<ZKObject>(cls, "%s", args);
-    EXPECT_NE(object, nullptr) << args;
-    if (object == nullptr) return nullptr;
-    return Keep(ZKNode::NewNodeWithObject(fAllocator, TestContext(), id, object));
-}
-
-ZKNode* NodeForest::Folder(ZKNodeID id, const char* name) {
-    ZKString args;
-    args.Assignf("-name:\"%s\"", name);
-    return Make(id, CTestFolder::_ClassID(), args.c_str());
-}
-
-ZKNode* NodeForest::Item(ZKNodeID id, const char* name) {
-    ZKString args;
-    args.Assignf("-name:\"%s\"", name);
-    return Make(id, CTestItem::_ClassID(), args.c_str());
-}
-
-ZKNode* NodeForest::Keep(ZKNode* node) {
-    if (node != nullptr) fNodes.push_back(node);
-    return node;
-}
-
-void NodeForest::Forget(const ZKNode* node) {
-    std::erase(fNodes, node);
 }

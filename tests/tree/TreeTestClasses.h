@@ -1,18 +1,15 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
-#include <vector>
 
 #include "objects/plugin/ZKObject.h"
-#include "tests/objects/ClassSystemEnvironment.h"
-#include "tree/nodes/ZKNode.h"
-#include "tree/nodes/ZKNodeAllocator.h"
 #include "tree/nodes/ZKNodeID.h"
 
 class ZKArgs;
+class ZKContextObject;
 class ZKDictionary;
 class ZKFile;
+class ZKTreeRenum;
 
 // The object classes the tree's tests put in nodes, registered as plug-in classes:
 //
@@ -67,28 +64,3 @@ public:
 
 // A context handed to nodes; never dereferenced by the tree, only compared.
 const ZKContextObject* TestContext(int n = 0);
-
-// Nodes made for a test from one allocator; every node still held is deleted with its object at
-// the end.
-class NodeForest {
-public:
-    NodeForest() = default;
-    ~NodeForest();
-    NodeForest(const NodeForest&) = delete;
-    NodeForest& operator=(const NodeForest&) = delete;
-
-    ZKNodeAllocator& allocator() { return fAllocator; }
-    // A node of the identifier owning a new object of the class made from the arguments
-    // (printf-free text), with TestContext(); kept for deletion.
-    ZKNode* Make(ZKNodeID id, ZKClassID cls, const char* args = "");
-    ZKNode* Folder(ZKNodeID id, const char* name = "");
-    ZKNode* Item(ZKNodeID id, const char* name = "");
-    // Takes a node made elsewhere for deletion at the end.
-    ZKNode* Keep(ZKNode* node);
-    // Forgets a node deleted by the test.
-    void Forget(const ZKNode* node);
-
-private:
-    ZKNodeAllocator fAllocator;
-    std::vector<ZKNode*> fNodes;
-};

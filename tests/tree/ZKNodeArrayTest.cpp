@@ -17,7 +17,7 @@
 #include "tests/kernel/LogCapture.h"
 #include "tests/kernel/MemoryStream.h"
 #include "tests/objects/TestClasses.h"
-#include "tests/tree/TreeTestClasses.h"
+#include "tests/tree/NodeForest.h"
 #include "tree/nodes/ZKNodeArray.h"
 #include "tree/nodes/ZKNodeIDArray.h"
 #include "tree/nodes/ZKTreeRenum.h"

@@ -7,7 +7,7 @@
 #include "kernel/values/ZKValueArray.h"
 #include "kernel/values/ZKValueHelpers.h"
 #include "tests/objects/TestClasses.h"
-#include "tests/tree/TreeTestClasses.h"
+#include "tests/tree/NodeForest.h"
 #include "tree/nodes/ZKNodeArray.h"
 #include "tree/nodes/ZKTreeRenum.h"
 #include "tree/states/ZKNStateProperties.h"

@@ -9,7 +9,7 @@
 #include "objects/plugin/ZKObjectsStatus.h"
 #include "tests/kernel/LogCapture.h"
 #include "tests/objects/TestClasses.h"
-#include "tests/tree/TreeTestClasses.h"
+#include "tests/tree/NodeForest.h"
 #include "tree/nodes/ZKNodeArray.h"
 #include "tree/nodes/ZKTreeRenum.h"
 #include "tree/nodes/ZKTreeStatus.h"

@@ -1,0 +1,58 @@
+#include "tests/tree/NodeForest.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "kernel/text/ZKString.h"
+#include "tests/objects/ClassSystemEnvironment.h"
+#include "tests/objects/TestClasses.h"
+
+namespace {
+
+[[maybe_unused]] ::testing::Environment* const sEnvironment =
+    ::testing::AddGlobalTestEnvironment(NewClassSystemEnvironment(
+        {
+            {&CTestPoint::pluginMain, "CTestPoint", true},
+            {&CTestFolder::pluginMain, "CTestFolder", true},
+            {&CTestItem::pluginMain, "CTestItem", true},
+            {&CTestItemSub::pluginMain, "CTestItemSub", true},
+        },
+        {}));
+
+}  // namespace
+
+NodeForest::~NodeForest() {
+    for (ZKNode* node : fNodes) {
+        ZKClass::DeleteObject(node->DetachOwnedObject());
+        delete node;
+    }
+}
+
+ZKNode* NodeForest::Make(ZKNodeID id, ZKClassID cls, const char* args) {
+    ZKObject* object = ZKNew<ZKObject>(cls, "%s", args);
+    EXPECT_NE(object, nullptr) << args;
+    if (object == nullptr) return nullptr;
+    return Keep(ZKNode::NewNodeWithObject(fAllocator, TestContext(), id, object));
+}
+
+ZKNode* NodeForest::Folder(ZKNodeID id, const char* name) {
+    ZKString args;
+    args.Assignf("-name:\"%s\"", name);
+    return Make(id, CTestFolder::_ClassID(), args.c_str());
+}
+
+ZKNode* NodeForest::Item(ZKNodeID id, const char* name) {
+    ZKString args;
+    args.Assignf("-name:\"%s\"", name);
+    return Make(id, CTestItem::_ClassID(), args.c_str());
+}
+
+ZKNode* NodeForest::Keep(ZKNode* node) {
+    if (node != nullptr) fNodes.push_back(node);
+    return node;
+}
+
+void NodeForest::Forget(const ZKNode* node) {
+    std::erase(fNodes, node);
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <vector>
+
+#include "tests/tree/TreeTestClasses.h"
+#include "tree/nodes/ZKNode.h"
+#include "tree/nodes/ZKNodeAllocator.h"
+
+// The tree's test program registers the class system once (ClassSystemEnvironment.h) with
+// CTestPoint and the classes of TreeTestClasses.h.
+
+// Nodes made for a test from one allocator; every node still held is deleted with its object at
+// the end.
+class NodeForest {
+public:
+    NodeForest() = default;
+    ~NodeForest();
+    NodeForest(const NodeForest&) = delete;
+    NodeForest& operator=(const NodeForest&) = delete;
+
+    ZKNodeAllocator& allocator() { return fAllocator; }
+    // A node of the identifier owning a new object of the class made from the arguments
+    // (printf-free text), with TestContext(); kept for deletion.
+    ZKNode* Make(ZKNodeID id, ZKClassID cls, const char* args = "");
+    ZKNode* Folder(ZKNodeID id, const char* name = "");
+    ZKNode* Item(ZKNodeID id, const char* name = "");
+    // Takes a node made elsewhere for deletion at the end.
+    ZKNode* Keep(ZKNode* node);
+    // Forgets a node deleted by the test.
+    void Forget(const ZKNode* node);
+
+private:
+    ZKNodeAllocator fAllocator;
+    std::vector<ZKNode*> fNodes;
+};
