@@ -34,15 +34,14 @@ void DeclareItemSlots(ZKClass* cls) {
 }  // namespace
 
 const ZKClass* const* CTestFolder::zkmGetAuthoChildClasses() const {
-    static const ZKClass* const sChildren[] = {CTestFolder::_Class(), CTestItem::_Class(),
-                                               nullptr};
+    static const ZKClass* const sChildren[] = {CTestFolder::_Class(), CTestItem::_Class(), nullptr};
     return sChildren;
 }
 
 int CTestFolder::pluginMain(void* record) {
-    return ZKClassEntry<CTestFolder>(
-        record, &sFolderClass, {ZKObject::_ClassID(), "CTestFolder", "Tests", "Test Folder"},
-        &DeclareFolderSlots);
+    return ZKClassEntry<CTestFolder>(record, &sFolderClass,
+                                     {ZKObject::_ClassID(), "CTestFolder", "Tests", "Test Folder"},
+                                     &DeclareFolderSlots);
 }
 
 int CTestItem::zkmInitWithArgs(const ZKArgs& args) {

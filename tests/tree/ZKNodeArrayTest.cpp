@@ -112,7 +112,8 @@ std::string Describe(const ZKNodeArray& nodes) {
             text += " " + std::string(ZKClassIDToString(object->ClassID()).c_str()) + " " +
                     object->Name().c_str();
             if (object->IsKindOf(CTestItem::_Class())) {
-                text += " linked " + std::to_string(static_cast<const CTestItem*>(object)->Linked());
+                text +=
+                    " linked " + std::to_string(static_cast<const CTestItem*>(object)->Linked());
             }
         }
         text += ";";
@@ -121,7 +122,8 @@ std::string Describe(const ZKNodeArray& nodes) {
 }
 
 // Reads nodes from the bytes into the array with the forest's allocator; the file's status.
-int ReadNodes(const Bytes& bytes, unsigned int order, ZKNodeArray* nodes, ZKNodeAllocator& allocator) {
+int ReadNodes(const Bytes& bytes, unsigned int order, ZKNodeArray* nodes,
+              ZKNodeAllocator& allocator) {
     MemoryStream stream(bytes, order);
     return nodes->InitNodesFromFile(stream.file(), 1, allocator, TestContext());
 }
@@ -187,8 +189,8 @@ TEST(ZKNodeArray, RefusesCorruptChunks) {
     const Row rows[] = {
         {"other signature", [](Bytes* b) { (*b)[3] = 'X'; }, kZKErrChunkSignature, ""},
         {"count of every bit", [](Bytes* b) { PutU32(b, 8, 0xFFFFFFFF); }, kZKErrBadItemCount, ""},
-        {"count above what the chunk holds", [](Bytes* b) { PutU32(b, 8, 7); },
-         kZKErrBadItemCount, ""},
+        {"count above what the chunk holds", [](Bytes* b) { PutU32(b, 8, 7); }, kZKErrBadItemCount,
+         ""},
         {"chunk beyond the file", [](Bytes* b) { PutU32(b, 4, 1000); }, kZKErrFileRead, ""},
         {"chunk too short for its count", [](Bytes* b) { PutU32(b, 4, 4); }, kZKErrFileRead, ""},
         {"a node too many", [](Bytes* b) { PutU32(b, 8, 4); }, kZKErrFileRead, "nnn-"},
@@ -199,12 +201,10 @@ TEST(ZKNodeArray, RefusesCorruptChunks) {
          "n--"},
         {"identifier past the largest", [](Bytes* b) { PutU32(b, 160, 0x7FFFFFFF); },
          kZKErrTreeBadNodeID, "nn-"},
-        {"node chunk shorter than its fields", [](Bytes* b) { PutU32(b, 20, 20); },
-         kZKErrFileRead, "---"},
-        {"object past its node chunk", [](Bytes* b) { PutU32(b, 20, 40); }, kZKErrFileRead,
+        {"node chunk shorter than its fields", [](Bytes* b) { PutU32(b, 20, 20); }, kZKErrFileRead,
          "---"},
-        {"nodes past the array chunk", [](Bytes* b) { PutU32(b, 4, 200); }, kZKErrFileRead,
-         "nnn"},
+        {"object past its node chunk", [](Bytes* b) { PutU32(b, 20, 40); }, kZKErrFileRead, "---"},
+        {"nodes past the array chunk", [](Bytes* b) { PutU32(b, 4, 200); }, kZKErrFileRead, "nnn"},
         {"other node signature", [](Bytes* b) { (*b)[83] = 'X'; }, kZKErrChunkSignature, "n--"},
     };
     for (const Row& row : rows) {
@@ -234,7 +234,7 @@ TEST(ZKNodeArray, RefusesCorruptChunks) {
 TEST(ZKNodeArray, RereadsObjectsInPlace) {
     ThreeNodes three;
     Bytes bytes = GoldenThreeNodes(false);
-    bytes[136] = 'J';  // the item's name
+    bytes[136] = 'J';        // the item's name
     PutU32(&bytes, 144, 1);  // the item's linked identifier
     MemoryStream stream(bytes);
     ASSERT_EQ(three.nodes.ReinitNodesFromFile(stream.file()), 0);
@@ -252,8 +252,7 @@ TEST(ZKNodeArray, RefusesToRereadAnotherArray) {
     };
     const Row rows[] = {
         {"other count", [](ZKNodeArray* n, Bytes*) { n->pop_back(); }, kZKErrBadItemCount},
-        {"other identifier", [](ZKNodeArray*, Bytes* b) { PutU32(b, 88, 9); },
-         kZKErrTreeBadNodeID},
+        {"other identifier", [](ZKNodeArray*, Bytes* b) { PutU32(b, 88, 9); }, kZKErrTreeBadNodeID},
     };
     for (const Row& row : rows) {
         ThreeNodes three;
@@ -415,18 +414,18 @@ TEST(ZKNodeArray, BuildsNestedEntriesUnderAKeptRoot) {
     ZKNodeArray nodes{forest.Folder(1)};
     const ZKDictionary form =
         Form({Entry("f", 0, {Entry("x"), Entry("y")}, "tstFold"), Entry("z")});
-    ASSERT_EQ(nodes.InitNodesWithRChildrenFromDico(form, forest.allocator(), TestContext(), 7,
-                                                   true),
-              0);
+    ASSERT_EQ(
+        nodes.InitNodesWithRChildrenFromDico(form, forest.allocator(), TestContext(), 7, true), 0);
     for (size_t i = 1; i < nodes.size(); ++i) forest.Keep(nodes[i]);
     nodes.SortByID();
     nodes.RelinkNodesFromLinkIDs();
     EXPECT_TRUE(nodes.CheckNodesLinks());
-    EXPECT_EQ(Describe(nodes), "1:0,7,0,0 tstFold Test Folder;"
-                               "7:1,8,0,10 tstFold f;"
-                               "8:7,0,0,9 tstItem x linked 0;"
-                               "9:0,0,8,0 tstItem y linked 0;"
-                               "10:0,0,7,0 tstItem z linked 0;");
+    EXPECT_EQ(Describe(nodes),
+              "1:0,7,0,0 tstFold Test Folder;"
+              "7:1,8,0,10 tstFold f;"
+              "8:7,0,0,9 tstItem x linked 0;"
+              "9:0,0,8,0 tstItem y linked 0;"
+              "10:0,0,7,0 tstItem z linked 0;");
 }
 
 TEST(ZKNodeArray, RefusesBadStoredIdentifiersBeforeMakingNodes) {
@@ -507,7 +506,8 @@ TEST(ZKNodeArray, WritesAndReadsTheDictionaryForm) {
     ASSERT_EQ(read.InitNodesWithRChildrenFromDico(withIDs, allocator, TestContext(), 2, false), 0);
     read.SortByID();
     read.RelinkNodesFromLinkIDs();
-    EXPECT_EQ(Describe(read), "1:0,2,0,0 tstFold R;2:1,3,0,0 tstFold F;3:2,0,0,0 tstItem A linked 0;");
+    EXPECT_EQ(Describe(read),
+              "1:0,2,0,0 tstFold R;2:1,3,0,0 tstFold F;3:2,0,0,0 tstItem A linked 0;");
     read.DeleteAllNodes(true);
 }
 
@@ -632,8 +632,8 @@ TEST(ZKNodeArray, DeletesNodesAndOptionallyTheirObjects) {
     ZKNodeAllocator allocator;
     ZKNodeArray nodes;
     for (ZKNodeID id = 1; id <= 3; ++id) {
-        nodes.push_back(ZKNode::NewNodeWithObject(allocator, TestContext(), id,
-                                                  ZKNew<CTestItem>("-name:x")));
+        nodes.push_back(
+            ZKNode::NewNodeWithObject(allocator, TestContext(), id, ZKNew<CTestItem>("-name:x")));
     }
     nodes.insert(nodes.begin() + 1, nullptr);
     ZTObjectArray<ZKObject> kept;

@@ -24,7 +24,8 @@ class NStateTest : public ::testing::Test {
 protected:
     void SetUp() override {
         nodes = {forest.Folder(1), forest.Folder(2, "alpha"), forest.Item(3, "Beta"),
-                 forest.Item(4, "alphabet"), forest.Make(5, CTestItemSub::_ClassID(), "-name:gamma")};
+                 forest.Item(4, "alphabet"),
+                 forest.Make(5, CTestItemSub::_ClassID(), "-name:gamma")};
         N(1)->Link(N(2), kZKLinkModeLastChild);
         N(1)->Link(N(3), kZKLinkModeLastChild);
         N(2)->Link(N(4), kZKLinkModeLastChild);
@@ -74,7 +75,8 @@ TEST_F(NStateTest, StartsOpenedAndVisibleForEveryClient) {
 }
 
 TEST_F(NStateTest, IgnoresInvalidClients) {
-    for (ZKNSClientID bad : {ZKNSClientID{0}, ZKNSClientID{0x2100000001}, ZKNSClientID{0x300000001}}) {
+    for (ZKNSClientID bad :
+         {ZKNSClientID{0}, ZKNSClientID{0x2100000001}, ZKNSClientID{0x300000001}}) {
         S(2).SetSelected(bad, true, false);
         S(2).SetOpened(bad, false);
         S(2).SetUservis(bad, false);
@@ -232,10 +234,10 @@ TEST(ZKSearchObjectsParam, TellsWhetherItCanSearch) {
     };
     const ZKClassID item = CTestItem::_ClassID();
     const Row rows[] = {
-        {0, true, item, false, 0, "", true},   {2, false, 0, true, 1, "a", true},
-        {3, true, item, false, 0, "", false},  {0, false, 0, false, 0, "a", false},
-        {0, true, 0, false, 0, "", false},     {0, false, 0, true, 0, "", false},
-        {0, false, 0, true, 2, "a", false},    {1, true, item, true, 0, "a", true},
+        {0, true, item, false, 0, "", true},  {2, false, 0, true, 1, "a", true},
+        {3, true, item, false, 0, "", false}, {0, false, 0, false, 0, "a", false},
+        {0, true, 0, false, 0, "", false},    {0, false, 0, true, 0, "", false},
+        {0, false, 0, true, 2, "a", false},   {1, true, item, true, 0, "a", true},
     };
     for (const Row& row : rows) {
         ZKSearchObjectsParam search;
@@ -452,9 +454,14 @@ TEST(ZKNStateProperties, RenumbersTheEntriesOfEveryRenderer) {
     properties.SetValue("Other", ZKValueSetasSInt(5));
 
     RenumberNStateInProperties(&properties, ZKTreeRenum(ZKNodeIDArray{1, 5, 7}, true, 1));
-    const ZKValueArray& renderers =
-        *properties.GetValue("Window").GetasZKDictionary()->GetValue("Boxes").GetasZKValueArray()
-             ->at(0).GetasZKDictionary()->GetValue("Renderers").GetasZKValueArray();
+    const ZKValueArray& renderers = *properties.GetValue("Window")
+                                         .GetasZKDictionary()
+                                         ->GetValue("Boxes")
+                                         .GetasZKValueArray()
+                                         ->at(0)
+                                         .GetasZKDictionary()
+                                         ->GetValue("Renderers")
+                                         .GetasZKValueArray();
     auto ids = [&renderers](size_t r) {
         std::vector<ZKNodeID> found;
         for (const ZKValue& entry :

@@ -25,7 +25,8 @@ TEST(ZKNode, OwnsTheObjectItIsMadeWith) {
     NodeForest forest;
     ZKObject* object = ZKNew<CTestItem>("-name:item");
     ASSERT_NE(object, nullptr);
-    ZKNode* node = forest.Keep(ZKNode::NewNodeWithObject(forest.allocator(), TestContext(), 7, object));
+    ZKNode* node =
+        forest.Keep(ZKNode::NewNodeWithObject(forest.allocator(), TestContext(), 7, object));
     ASSERT_NE(node, nullptr);
     EXPECT_EQ(ZKNode::sErrorNew, 0);
     EXPECT_EQ(node->ID(), 7);
@@ -75,12 +76,15 @@ TEST(ZKNode, DetachesItsObjectWithoutDeletingIt) {
 
 TEST(ZKNode, DeletingAnOwnerNodeWarnsAndDeletesItsObject) {
     ZKNodeAllocator allocator;
-    ZKNode* node = ZKNode::NewNodeWithObject(allocator, TestContext(), 4, ZKNew<CTestItem>("-name:item"));
+    ZKNode* node =
+        ZKNode::NewNodeWithObject(allocator, TestContext(), 4, ZKNew<CTestItem>("-name:item"));
     const int deleted = CTestItem::sDeleted;
     LogCapture capture;
     delete node;
     const std::vector<std::string> lines = capture.Take();
-    EXPECT_TRUE(HasLineWith(lines, "Warning 605: Delete a node of class <tstItem> still owner of its object (force deletion)."))
+    EXPECT_TRUE(HasLineWith(lines,
+                            "Warning 605: Delete a node of class <tstItem> still owner of its "
+                            "object (force deletion)."))
         << (lines.empty() ? "" : lines[0]);
     EXPECT_EQ(CTestItem::sDeleted, deleted + 1);
     EXPECT_EQ(allocator.CountAllocatedNodes(), 0u);
@@ -88,7 +92,8 @@ TEST(ZKNode, DeletingAnOwnerNodeWarnsAndDeletesItsObject) {
 
 TEST(ZKNode, DeletingAnEmptiedNodeSaysNothing) {
     ZKNodeAllocator allocator;
-    ZKNode* node = ZKNode::NewNodeWithObject(allocator, TestContext(), 4, ZKNew<CTestItem>("-name:item"));
+    ZKNode* node =
+        ZKNode::NewNodeWithObject(allocator, TestContext(), 4, ZKNew<CTestItem>("-name:item"));
     ZKObject* object = node->DetachOwnedObject();
     LogCapture capture;
     delete node;
@@ -246,8 +251,8 @@ TEST(ZKNode, ChecksEveryBrokenLink) {
         a->Link(forest.Folder(4), kZKLinkModeFirstChild);
         ASSERT_TRUE(a->CheckNodeLinks() && b->CheckNodeLinks());
         row.breakLinks(a, b);
-        const bool allGood = root->CheckNodeLinks() && a->CheckNodeLinks() &&
-                             b->CheckNodeLinks() && a->Sub()->CheckNodeLinks();
+        const bool allGood = root->CheckNodeLinks() && a->CheckNodeLinks() && b->CheckNodeLinks() &&
+                             a->Sub()->CheckNodeLinks();
         EXPECT_FALSE(allGood) << row.what;
     }
 }
@@ -388,9 +393,8 @@ TEST(ZKNode, AcceptsChildrenOfTheAuthorisedClassesAndTheirSubclasses) {
         bool inFolder;
     };
     const Row rows[] = {
-        {CTestFolder::_Class(), true}, {CTestItem::_Class(), true},
-        {CTestItemSub::_Class(), true}, {CTestPoint::_Class(), false},
-        {ZKObject::_Class(), false},    {nullptr, false},
+        {CTestFolder::_Class(), true}, {CTestItem::_Class(), true}, {CTestItemSub::_Class(), true},
+        {CTestPoint::_Class(), false}, {ZKObject::_Class(), false}, {nullptr, false},
     };
     for (const Row& row : rows) {
         EXPECT_EQ(folder->CanAcceptChildrenOfClass(row.cls), row.inFolder)

@@ -430,7 +430,7 @@ int ZKNode::RenumberIDs(const ZKTreeRenum& renum, bool allowNonPositive) {
     const ZKMethod& slot = fObject->Class()->ResolvedSlot(kZKSlotRenumberExtraNodeIDs);
     if (!ZKSlotIsSet(slot)) return 0;
     return ZKCallSlot<kZKSlotRenumberExtraNodeIDs>(fObject, slot, renum) != 0 ? kZKErrTreeBadNodeID
-                                                                               : 0;
+                                                                              : 0;
 }
 
 int ZKNode::WriteNodeToFile(ZKFile& file, bool negateLinks) const {

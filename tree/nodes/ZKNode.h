@@ -52,9 +52,8 @@ public:
     // A node from its dictionary form: the identifier is the integer under "ID" when present and
     // not 0, else defaultID; an identifier outside 1 … kZKMaxNodeID gives −694. The object comes
     // from the object model (its status on failure). Link identifiers stay 0.
-    static ZKNode* NewNodeFromDictionary(ZKNodeAllocator& allocator,
-                                         const ZKContextObject* context, ZKNodeID defaultID,
-                                         const ZKDictionary& dictionary);
+    static ZKNode* NewNodeFromDictionary(ZKNodeAllocator& allocator, const ZKContextObject* context,
+                                         ZKNodeID defaultID, const ZKDictionary& dictionary);
 
     // Records come from the allocator and go back to it.
     static void* operator new(size_t size, ZKNodeAllocator* allocator);

@@ -208,8 +208,8 @@ int ZKNodeArray::WriteNodesWithRChildrenToDico(ZKDictionary& dictionary, bool wi
 
 int ZKNodeArray::InitNodesWithRChildrenFromDico(const ZKDictionary& dictionary,
                                                 ZKNodeAllocator& allocator,
-                                                const ZKContextObject* context,
-                                                ZKNodeID firstID, bool keepRoot) {
+                                                const ZKContextObject* context, ZKNodeID firstID,
+                                                bool keepRoot) {
     ZKNode* root = nullptr;
     if (keepRoot && size() == 1 && front() != nullptr && front()->ID() == kZKRootNodeID) {
         root = front();
@@ -484,8 +484,9 @@ void ZKNodeArray::DeleteAllNodes(bool deleteObjects) {
 }
 
 bool ZKNodeArray::CheckNodesLinks() const {
-    return std::all_of(begin(), end(),
-                       [](const ZKNode* node) { return node != nullptr && node->CheckNodeLinks(); });
+    return std::all_of(begin(), end(), [](const ZKNode* node) {
+        return node != nullptr && node->CheckNodeLinks();
+    });
 }
 
 bool ZKNodeArray::CheckNodesObject(const ZKContextObject* context) const {

@@ -53,8 +53,8 @@ void SetNStateToProperties(ZKValueArray& entries, ZKNodeID id, bool opened, bool
     entries.emplace_back().SetasZKDictionary(std::move(entry));
 }
 
-bool GetNStateFromProperties(const ZKValueArray& entries, ZKNodeID id, bool* opened,
-                             bool* uservis, unsigned char* chanum) {
+bool GetNStateFromProperties(const ZKValueArray& entries, ZKNodeID id, bool* opened, bool* uservis,
+                             unsigned char* chanum) {
     for (const ZKValue& value : entries) {
         const ZKDictionary* entry = value.GetasZKDictionary();
         ZKNodeID stored = kZKNullNodeID;

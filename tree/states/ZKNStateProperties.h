@@ -16,8 +16,8 @@ void SetNStateToProperties(ZKValueArray& entries, ZKNodeID id, bool opened, bool
                            unsigned char chanum);
 // The first entry of the identifier: false when there is none; otherwise true, and each output
 // that is given is filled (a missing "NS" or "CH" reads as 0).
-bool GetNStateFromProperties(const ZKValueArray& entries, ZKNodeID id, bool* opened,
-                             bool* uservis, unsigned char* chanum);
+bool GetNStateFromProperties(const ZKValueArray& entries, ZKNodeID id, bool* opened, bool* uservis,
+                             unsigned char* chanum);
 // Maps the "ID" of every entry along the path through the renumbering (non-positive identifiers
 // refused), replacing it where it changed: an identifier unknown to a renumbering that is not an
 // identity becomes 0. A missing level, or an element that is not a dictionary, is skipped.

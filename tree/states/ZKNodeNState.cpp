@@ -136,8 +136,8 @@ void ZKNodeNState::SetRChildrenUservis(ZKNSClientID client, bool visible, unsign
                                        const ZKClass* cls) {
     const ZKNSClientFG bit = ZKNSClientBit(client);
     if (bit == kZKNullNSClientFG) return;
-    rSetRChildren([](ZKNode* node) { return &node->NState().fUservis; }, fNode, bit, visible,
-                  depth, cls);
+    rSetRChildren([](ZKNode* node) { return &node->NState().fUservis; }, fNode, bit, visible, depth,
+                  cls);
 }
 
 namespace {

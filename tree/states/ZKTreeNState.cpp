@@ -70,7 +70,8 @@ void ZKTreeNState::Clone(ZKNSClientID to, ZKNSClientID from) {
     const ZKNSClientFG fromBit = ZKNSClientBit(from);
     if (to == from || fromBit == kZKNullNSClientFG) return;
     ForEachState(to, [fromBit](ZKNodeNState& state, ZKNSClientFG bit) {
-        for (uint32_t* mask : {&state.fOpened, &state.fSelected, &state.fUservis, &state.fRealvis}) {
+        for (uint32_t* mask :
+             {&state.fOpened, &state.fSelected, &state.fUservis, &state.fRealvis}) {
             ZKNodeNState::Change(mask, bit, (*mask & fromBit) != 0);
         }
     });
