@@ -222,68 +222,70 @@ TEST_F(NStateTest, KeepsChannelNumbersInTheObject) {
     EXPECT_TRUE(S(5).HasChanum());
 }
 
+// The criteria of a search, as a table row gives them.
+struct Criteria {
+    uint32_t mode;
+    bool byType;
+    ZKClassID classID;
+    bool byName;
+    uint32_t compare;
+    const char* text;
+    bool caseSensitive;
+};
+
+ZKSearchObjectsParam MakeSearch(const Criteria& criteria) {
+    ZKSearchObjectsParam search;
+    search.mode = criteria.mode;
+    search.byType = criteria.byType;
+    search.classID = criteria.classID;
+    search.byName = criteria.byName;
+    search.compare = criteria.compare;
+    search.text = criteria.text;
+    search.caseSensitive = criteria.caseSensitive;
+    return search;
+}
+
 TEST(ZKSearchObjectsParam, TellsWhetherItCanSearch) {
     struct Row {
-        uint32_t mode;
-        bool byType;
-        ZKClassID classID;
-        bool byName;
-        uint32_t compare;
-        const char* text;
+        Criteria criteria;
         bool can;
     };
     const ZKClassID item = CTestItem::_ClassID();
     const Row rows[] = {
-        {0, true, item, false, 0, "", true},  {2, false, 0, true, 1, "a", true},
-        {3, true, item, false, 0, "", false}, {0, false, 0, false, 0, "a", false},
-        {0, true, 0, false, 0, "", false},    {0, false, 0, true, 0, "", false},
-        {0, false, 0, true, 2, "a", false},   {1, true, item, true, 0, "a", true},
+        {{0, true, item, false, 0, "", true}, true},  {{2, false, 0, true, 1, "a", true}, true},
+        {{3, true, item, false, 0, "", true}, false}, {{0, false, 0, false, 0, "a", true}, false},
+        {{0, true, 0, false, 0, "", true}, false},    {{0, false, 0, true, 0, "", true}, false},
+        {{0, false, 0, true, 2, "a", true}, false},   {{1, true, item, true, 0, "a", true}, true},
     };
     for (const Row& row : rows) {
-        ZKSearchObjectsParam search;
-        search.mode = row.mode;
-        search.byType = row.byType;
-        search.classID = row.classID;
-        search.byName = row.byName;
-        search.compare = row.compare;
-        search.text = row.text;
-        EXPECT_EQ(search.CanSearch(), row.can) << row.mode << " " << row.text;
+        EXPECT_EQ(MakeSearch(row.criteria).CanSearch(), row.can)
+            << row.criteria.mode << " " << row.criteria.text;
     }
 }
 
 TEST_F(NStateTest, MatchesObjectsByClassAndName) {
     struct Row {
-        bool byType;
-        ZKClassID classID;
-        bool byName;
-        uint32_t compare;
-        const char* text;
-        bool caseSensitive;
+        Criteria criteria;
         Ids matching;
     };
+    const ZKClassID item = CTestItem::_ClassID();
     const Row rows[] = {
-        {true, CTestItem::_ClassID(), false, 0, "", true, {3, 4, 5}},
-        {true, CTestItemSub::_ClassID(), false, 0, "", true, {5}},
-        {false, 0, true, 1, "alpha", true, {2, 4}},
-        {false, 0, true, 0, "alpha", true, {2}},
-        {false, 0, true, 0, "beta", true, {}},
-        {false, 0, true, 0, "beta", false, {3}},
-        {true, CTestItem::_ClassID(), true, 1, "ALPHA", false, {4}},
-        {true, ZKClassIDMake("nosuch"), false, 0, "", true, {}},
+        {{0, true, item, false, 0, "", true}, {3, 4, 5}},
+        {{0, true, CTestItemSub::_ClassID(), false, 0, "", true}, {5}},
+        {{0, false, 0, true, 1, "alpha", true}, {2, 4}},
+        {{0, false, 0, true, 0, "alpha", true}, {2}},
+        {{0, false, 0, true, 0, "beta", true}, {}},
+        {{0, false, 0, true, 0, "beta", false}, {3}},
+        {{0, true, item, true, 1, "ALPHA", false}, {4}},
+        {{0, true, ZKClassIDMake("nosuch"), false, 0, "", true}, {}},
     };
     for (const Row& row : rows) {
-        ZKSearchObjectsParam search;
-        search.byType = row.byType;
-        search.classID = row.classID;
-        search.byName = row.byName;
-        search.compare = row.compare;
-        search.text = row.text;
-        search.caseSensitive = row.caseSensitive;
+        const ZKSearchObjectsParam search = MakeSearch(row.criteria);
         Ids matching;
         for (ZKNode* node : nodes) {
             if (search.ObjectMatch(node)) matching.push_back(node->ID());
         }
-        EXPECT_EQ(matching, row.matching) << row.text;
+        EXPECT_EQ(matching, row.matching) << row.criteria.text;
     }
     ZKSearchObjectsParam any;
     any.byName = false;

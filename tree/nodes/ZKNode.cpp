@@ -6,7 +6,6 @@
 #include "kernel/system/ZKStatus.h"
 #include "kernel/values/ZKDictionary.h"
 #include "kernel/values/ZKValue.h"
-#include "kernel/values/ZKValueArray.h"
 #include "objects/plugin/ZKClassArray.h"
 #include "objects/plugin/ZKMethodSlots.h"
 #include "objects/plugin/ZKObject.h"
@@ -26,7 +25,6 @@ constexpr uint32_t kOptionAlwaysWritesID = 0x02;
 constexpr uint32_t kOptionNotInDictionaries = 0x04;
 
 const ZKString kKeyID("ID");
-const ZKString kKeySubObjects("SubObjects");
 
 ZKNode* CreationFailed(int status) {
     ZKNode::sErrorNew = status != 0 ? status : kZKErrGeneric;
@@ -485,14 +483,7 @@ int ZKNode::WriteNodeWithRChildrenToDictionary(ZKDictionary& dictionary, bool wi
     if (fObject == nullptr) return kZKErrTreeNoObject;
     if ((fObject->Options() & kOptionNotInDictionaries) != 0) return 0;
     if (int err = WriteNodeToDictionary(dictionary, withID)) return err;
-    ZKValueArray children;
-    for (const ZKNode* child = fSub; child != nullptr; child = child->fNext) {
-        ZKDictionary form;
-        if (int err = child->WriteNodeWithRChildrenToDictionary(form, withID)) return err;
-        if (!form.IsEmpty()) children.emplace_back().SetasZKDictionary(std::move(form));
-    }
-    if (children.empty()) return 0;
-    ZKValue value;
-    value.SetasZKValueArray(std::move(children));
-    return dictionary.SetValue(kKeySubObjects, std::move(value));
+    ZKNodeArray children;
+    GrabChildren(&children);
+    return children.WriteNodesWithRChildrenToDico(dictionary, withID);
 }

@@ -155,21 +155,31 @@ bool ForEachAncestor(const ZKNode* node, const ZKClass* cls, Visit visit) {
 
 }  // namespace
 
-void ZKNodeNState::SetParentsOpened(ZKNSClientID client, const ZKClass* cls) {
+void ZKNodeNState::SetParentsBit(uint32_t ZKNodeNState::*field, ZKNSClientID client,
+                                 const ZKClass* cls) {
     const ZKNSClientFG bit = ZKNSClientBit(client);
     if (bit == kZKNullNSClientFG) return;
-    ForEachAncestor(fNode, cls, [bit](ZKNode* ancestor) {
-        ancestor->NState().fOpened |= bit;
+    ForEachAncestor(fNode, cls, [field, bit](ZKNode* ancestor) {
+        ancestor->NState().*field |= bit;
         return true;
     });
 }
 
-bool ZKNodeNState::IsParentsOpened(ZKNSClientID client, const ZKClass* cls) const {
+bool ZKNodeNState::IsParentsBit(uint32_t ZKNodeNState::*field, ZKNSClientID client,
+                                const ZKClass* cls) const {
     const ZKNSClientFG bit = ZKNSClientBit(client);
     if (bit == kZKNullNSClientFG) return false;
-    return ForEachAncestor(fNode, cls, [bit](const ZKNode* ancestor) {
-        return (ancestor->NState().fOpened & bit) != 0;
+    return ForEachAncestor(fNode, cls, [field, bit](const ZKNode* ancestor) {
+        return (ancestor->NState().*field & bit) != 0;
     });
+}
+
+void ZKNodeNState::SetParentsOpened(ZKNSClientID client, const ZKClass* cls) {
+    SetParentsBit(&ZKNodeNState::fOpened, client, cls);
+}
+
+bool ZKNodeNState::IsParentsOpened(ZKNSClientID client, const ZKClass* cls) const {
+    return IsParentsBit(&ZKNodeNState::fOpened, client, cls);
 }
 
 void ZKNodeNState::SetUservis(ZKNSClientID client, bool visible) {
@@ -184,20 +194,11 @@ bool ZKNodeNState::ToggleUservis(ZKNSClientID client) {
 }
 
 void ZKNodeNState::SetParentsUservis(ZKNSClientID client, const ZKClass* cls) {
-    const ZKNSClientFG bit = ZKNSClientBit(client);
-    if (bit == kZKNullNSClientFG) return;
-    ForEachAncestor(fNode, cls, [bit](ZKNode* ancestor) {
-        ancestor->NState().fUservis |= bit;
-        return true;
-    });
+    SetParentsBit(&ZKNodeNState::fUservis, client, cls);
 }
 
 bool ZKNodeNState::IsParentsUservis(ZKNSClientID client, const ZKClass* cls) const {
-    const ZKNSClientFG bit = ZKNSClientBit(client);
-    if (bit == kZKNullNSClientFG) return false;
-    return ForEachAncestor(fNode, cls, [bit](const ZKNode* ancestor) {
-        return (ancestor->NState().fUservis & bit) != 0;
-    });
+    return IsParentsBit(&ZKNodeNState::fUservis, client, cls);
 }
 
 void ZKNodeNState::SetRealvis(ZKNSClientID client, bool visible) {

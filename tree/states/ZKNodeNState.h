@@ -121,6 +121,10 @@ private:
     // Changes the bit of the mask selected by field; marks the node dirty for the bit when it
     // changed.
     bool ChangeMarkingDirty(uint32_t ZKNodeNState::*field, ZKNSClientFG bit, bool on);
+    // Sets the bit of the mask selected by field on each ancestor, and whether every ancestor has
+    // it, up to the first ancestor that cls does not admit.
+    void SetParentsBit(uint32_t ZKNodeNState::*field, ZKNSClientID client, const ZKClass* cls);
+    bool IsParentsBit(uint32_t ZKNodeNState::*field, ZKNSClientID client, const ZKClass* cls) const;
     // The object's channel table, or null.
     unsigned char* Chanums() const;
 
