@@ -6,6 +6,10 @@ set(ZK_OBJECTS_INTERFACE_SOURCES
     plugin/ZKClass.cpp
     plugin/ZKClassArray.cpp
     plugin/ZKClassID.cpp
+    plugin/ZKGUICtrl.cpp
+    plugin/ZKGUIDesc.cpp
+    plugin/ZKGUIDialogs.cpp
+    plugin/ZKHandler.cpp
     plugin/ZKInterfaceRecord.cpp
     plugin/ZKInterfaceSizes.cpp
     plugin/ZKObject.cpp
@@ -14,10 +18,14 @@ set(ZK_OBJECTS_PLUGIN_ONLY_SOURCES
     plugin/WKServicesForward.cpp
 )
 set(ZK_OBJECTS_HOST_SOURCES
+    gui/ZKGUICtrlMirror.cpp
     gui/ZKGUIDescLanguage.cpp
+    gui/ZKGUIDescMirror.cpp
+    gui/ZKGUITools.cpp
     host/ZKClassBuilder.cpp
     host/ZKClassKernel.cpp
     host/ZKClassMgr.cpp
+    host/ZKHandlerMirror.cpp
     host/ZKHostTables.cpp
     host/ZKObjectRoot.cpp
     linux/ZKPluginLoaderLinux.cpp

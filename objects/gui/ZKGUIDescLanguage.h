@@ -5,50 +5,13 @@
 
 #include "kernel/system/ZKPlatformDefs.h"
 #include "kernel/text/ZKString.h"
+#include "objects/plugin/ZKGUIConstants.h"
+#include "objects/plugin/ZKObjectsStatus.h"
 
 // The language in which every panel and control of an object class is described: a printf
 // format turned into words ("-id:%d -type:Slider -pos:(130;%d) -dim:(098;020)"), each word an
-// option name with its value. This file holds the control kinds, the flag bits, and the reading
-// of a description into the fields that the host's panel and control records keep.
-
-// Status codes of GUI descriptions.
-inline constexpr int kZKErrGUIUnknownType = -394;
-inline constexpr int kZKErrGUINoType = -395;
-inline constexpr int kZKErrGUIBadParameter = -396;
-inline constexpr int kZKErrGUIBadArgument = -397;
-inline constexpr int kZKErrGUINoWidgetLayer = -399;
-inline constexpr int kZKWarnGUIDuplicateID = 301;
-
-// Panel flag bits (the options -idle: … -nomac:).
-inline constexpr uint32_t kZKGUIPanelIdle = 0x0100;
-inline constexpr uint32_t kZKGUIPanelYield = 0x0200;
-inline constexpr uint32_t kZKGUIPanelOpened = 0x1000;
-inline constexpr uint32_t kZKGUIPanelMonoSel = 0x2000;
-inline constexpr uint32_t kZKGUIPanelMultiSel = 0x4000;
-inline constexpr uint32_t kZKGUIPanelNoMac = 0x8000;
-inline constexpr uint32_t kZKGUIPanelDefaultFlags = kZKGUIPanelOpened | kZKGUIPanelMonoSel;
-
-// Control flag bits, set after creation (the language has no option for them).
-inline constexpr uint32_t kZKGUICtrlReadOnly = 0x2;   // EditText
-inline constexpr uint32_t kZKGUICtrlMultiLine = 0x4;  // EditText
-inline constexpr uint32_t kZKGUICtrlLiveEdit = 0x8;   // EditText, EditNum
-
-// Control kinds, by the big-endian value of their four-character codes.
-inline constexpr uint32_t kZKGUIKindButton = 0x4255544E;       // 'BUTN'
-inline constexpr uint32_t kZKGUIKindPushButton = 0x42555450;   // 'BUTP'
-inline constexpr uint32_t kZKGUIKindCheckBox = 0x43424F58;     // 'CBOX'
-inline constexpr uint32_t kZKGUIKindStaticText = 0x54585453;   // 'TXTS'
-inline constexpr uint32_t kZKGUIKindEditText = 0x54585445;     // 'TXTE'
-inline constexpr uint32_t kZKGUIKindEditNum = 0x5458544E;      // 'TXTN'
-inline constexpr uint32_t kZKGUIKindSlider = 0x534C4944;       // 'SLID'
-inline constexpr uint32_t kZKGUIKindProgressBar = 0x50524F47;  // 'PROG'
-inline constexpr uint32_t kZKGUIKindPopupMenu = 0x504D454E;    // 'PMEN'
-inline constexpr uint32_t kZKGUIKindColorRGB = 0x434F4C52;     // 'COLR'
-inline constexpr uint32_t kZKGUIKindColorRGBA = 0x434F4C41;    // 'COLA'
-inline constexpr uint32_t kZKGUIKindStaticIcon = 0x5349434E;   // 'SICN'
-inline constexpr uint32_t kZKGUIKindStaticLine = 0x534C494E;   // 'SLIN'
-inline constexpr uint32_t kZKGUIKindStaticBox = 0x53424F58;    // 'SBOX'
-inline constexpr uint32_t kZKGUIKindPlaceTable = 0x50544142;   // 'PTAB'
+// option name with its value. This file holds the control kinds with their capabilities and the
+// reading of a description into the fields that the host's panel and control records keep.
 
 // A control kind: its name in descriptions, its code and what it carries.
 struct ZKGUIKindInfo {

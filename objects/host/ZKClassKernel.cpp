@@ -6,7 +6,9 @@
 #include "kernel/system/ZKStatus.h"
 #include "kernel/values/ZKDictionary.h"
 #include "kernel/values/ZKValue.h"
+#include "objects/gui/ZKGUIDescMirror.h"
 #include "objects/host/ZKClassMgr.h"
+#include "objects/plugin/ZKGUIDesc.h"
 #include "objects/plugin/ZKObject.h"
 #include "objects/plugin/ZKObjectsStatus.h"
 
@@ -40,6 +42,13 @@ int ZKClassKernel::SetClassComments(ZKClass* cls, const ZKString& comments) {
     if (cls->IsClosed()) return LowLogClassClosed(cls);
     cls->fComments = comments;
     return 0;
+}
+
+int ZKClassKernel::AddInspectorGUIDesc(ZKClass* cls, ZKGUIDesc* description) {
+    if (cls == nullptr) return kZKErrGeneric;
+    if (cls->IsClosed()) return LowLogClassClosed(cls);
+    if (description == nullptr || description->Mirror() == nullptr) return kZKErrGeneric;
+    return description->Mirror()->SetInspectorAssocClass(cls);
 }
 
 ZKClass* ZKClassKernel::GetTopClass() {

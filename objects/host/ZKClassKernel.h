@@ -11,6 +11,11 @@ public:
     static int ClassSetup(const ZKClassInfo& info, unsigned int external, ZKClass** cls);
     static int SetClassName(ZKClass* cls, const ZKString& name, const ZKString& plural);
     static int SetClassComments(ZKClass* cls, const ZKString& comments);
+    // Binds the description to the class as its inspector panel (the class record and its ID are
+    // kept in the description's record; the GUI registry keeps the description). −1 for a null
+    // class, a null description or one without record, or a description bound already; −794
+    // once the class is closed.
+    static int AddInspectorGUIDesc(ZKClass* cls, ZKGUIDesc* description);
     static ZKClass* GetTopClass();
     static ZKClass* GetClassOfID(ZKClassID id);
     static void GetClassCollection(ZKClassArray* classes, const ZKClass* base, unsigned int flags);

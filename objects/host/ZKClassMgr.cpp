@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "kernel/system/ZKLog.h"
+#include "objects/gui/ZKGUITools.h"
 #include "objects/plugin/ZKClassArray.h"
 #include "objects/plugin/ZKMethodSlots.h"
 #include "objects/plugin/ZKObject.h"
@@ -23,6 +24,15 @@ int LowLogRegistryClosed() {
     return ZKLogError(kZKErrClassRegistryClosed, "Registering classes stuff is closed");
 }
 
+// Deletes a class record with the inspector descriptions bound to it, which would otherwise
+// outlive it and serve whatever class keeps its ID.
+struct RecordDeleter {
+    void operator()(ZKClass* cls) const {
+        ZKGUITools::sShared.DeleteInspectorDescsOf(cls);
+        delete cls;
+    }
+};
+
 int LowLogInternalFault() {
     return ZKLogError(kZKErrClassInternal, "Internal classes bad coherency (Fatal Error)");
 }
@@ -30,7 +40,11 @@ int LowLogInternalFault() {
 }  // namespace
 
 ZKClassMgr::~ZKClassMgr() {
-    Terminate();
+    // At exit the GUI registry may be gone already: the records alone are freed.
+    fRootClass = nullptr;
+    fRejected.DeleteAllObjectsWithDeleter();
+    fPending.DeleteAllObjectsWithDeleter();
+    fRegistered.DeleteAllObjectsWithDeleter();
 }
 
 int ZKClassMgr::RegisterBegin() {
@@ -57,10 +71,12 @@ int ZKClassMgr::RegisterClass(const ZKClassInfo& info, bool isPlugin, ZKClass** 
 
 void ZKClassMgr::WithdrawPendingFrom(unsigned int count) {
     while (fPending.size() > count) {
-        delete fPending.back();
+        RecordDeleter()(fPending.back());
         fPending.pop_back();
     }
 }
+
+
 
 void ZKClassMgr::Reject(ZTArray<ZKClass*>* from, unsigned int index) {
     fRejected.push_back((*from)[index]);
@@ -259,7 +275,7 @@ int ZKClassMgr::RegisterComplete(ZKStringArray* unloadedNames) {
     if (unloadedNames != nullptr) {
         for (const ZKClass* cls : fRejected) unloadedNames->push_back(cls->ClassName());
     }
-    fRejected.DeleteAllObjectsWithDeleter();
+    fRejected.DeleteAllObjectsWithDeleter<RecordDeleter>();
     if (sound) return 0;
     Terminate();
     return kZKErrClassInternal;
@@ -285,7 +301,7 @@ void ZKClassMgr::GetClassCollection(ZKClassArray* classes, const ZKClass* base,
 
 void ZKClassMgr::Terminate() {
     fRootClass = nullptr;
-    fRejected.DeleteAllObjectsWithDeleter();
-    fPending.DeleteAllObjectsWithDeleter();
-    fRegistered.DeleteAllObjectsWithDeleter();
+    fRejected.DeleteAllObjectsWithDeleter<RecordDeleter>();
+    fPending.DeleteAllObjectsWithDeleter<RecordDeleter>();
+    fRegistered.DeleteAllObjectsWithDeleter<RecordDeleter>();
 }

@@ -18,7 +18,8 @@ class ZKClassArray;
 class ZKClassMgr {
 public:
     ZKClassMgr() = default;
-    // Deletes the records still held.
+    // Deletes the records still held (not their descriptions: at exit the GUI registry may be
+    // gone already).
     ~ZKClassMgr();
     ZKClassMgr(const ZKClassMgr&) = delete;
     ZKClassMgr& operator=(const ZKClassMgr&) = delete;
@@ -31,11 +32,12 @@ public:
     // to the pending classes and stores it in *cls. −798 (*cls null) once completed.
     int RegisterClass(const ZKClassInfo& info, bool isPlugin, ZKClass** cls);
     // Deletes the classes registered after the first count pending ones: those whose entry
-    // procedure failed after setting them up.
+    // procedure failed after setting them up, with their inspector descriptions.
     void WithdrawPendingFrom(unsigned int count);
     unsigned int PendingCount() const { return static_cast<unsigned int>(fPending.size()); }
     // Completes registration; the class names of the rejected plug-in classes are appended to
-    // *unloadedNames (when given), each once, in order of rejection. 0, or −799 when a built-in
+    // *unloadedNames (when given), each once, in order of rejection, and the rejected classes are
+    // deleted with their inspector descriptions. 0, or −799 when a built-in
     // class is faulty (nothing stays registered then), or −798 when already completed.
     int RegisterComplete(ZKStringArray* unloadedNames);
 
@@ -54,7 +56,8 @@ public:
     // reason in *message.
     static bool CheckClassID(ZKClassID id, bool isPlugin, ZKString* message);
 
-    // Deletes every record, the last first; the root class becomes null.
+    // Deletes every record, the last first, with its inspector descriptions; the root class
+    // becomes null.
     void Terminate();
 
     // Does nothing.

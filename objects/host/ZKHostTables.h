@@ -3,8 +3,8 @@
 #include "objects/plugin/ZKInterfaceRecord.h"
 
 // The application's own host tables: the kernel host table with the services that exist (the
-// entries of the layers still to come stay null, an absent service) and the class table with the
-// class services; the handler and GUI tables carry their headers until their mirrors exist.
+// entries of the layers still to come stay null, an absent service), the class table with the
+// class services, and the tables of the action handler's and the GUI descriptions' mirrors.
 class ZKHostTables {
 public:
     // Points this image's interface-side globals (gZKWrap, ZKClass::sWrapper and the handler

@@ -146,8 +146,10 @@ public:
     static int SetClassName(ZKClass* cls, const ZKString& name, const ZKString& plural);
     // −1 for a null class; −794 once closed.
     static int SetClassComments(ZKClass* cls, const ZKString& comments);
-    // Associates an inspector description with the class; −1 for a null class or description,
-    // −794 once closed.
+    // Binds an inspector description to the class, which the application keeps from then on;
+    // −1 for a null class or description (or one the application did not make, or bound
+    // already), −794 once closed. A class dropped at the end of registration takes its
+    // descriptions along.
     static int AddInspectorGUIDesc(ZKClass* cls, ZKGUIDesc* description);
     // The root class record, or null while registration is not complete.
     static ZKClass* GetTopClass();

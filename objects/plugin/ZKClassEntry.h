@@ -3,6 +3,7 @@
 #include <type_traits>
 
 #include "objects/plugin/WKServices.h"
+#include "objects/plugin/ZKGUIDesc.h"
 #include "objects/plugin/ZKInterfaceRecord.h"
 #include "objects/plugin/ZKObject.h"
 
@@ -19,8 +20,10 @@ struct ZKClassEntryInfo {
 };
 
 // The duty of the entry procedure of class T, whose static class pointer is *cls: sets the
-// class up from the record (_ZKClassSetupT, whose failure is returned), names it and, while it
-// is not closed, lets declareSlots (may be null) store the operations T defines. 0 on success.
+// class up from the record (_ZKClassSetupT, whose failure is returned), names it, while it is
+// not closed lets declareSlots (may be null) store the operations T defines, and binds the
+// inspector description that T::BuildInspectorGUIDesc builds, if any (a description refused is
+// destroyed and the refusal returned). 0 on success.
 template <class T>
 int ZKClassEntry(void* record, ZKClass** cls, const ZKClassEntryInfo& entry,
                  void (*declareSlots)(ZKClass* cls)) {
@@ -36,5 +39,11 @@ int ZKClassEntry(void* record, ZKClass** cls, const ZKClassEntryInfo& entry,
         return err;
     }
     if (declareSlots != nullptr && *cls != nullptr && !(*cls)->IsClosed()) declareSlots(*cls);
+    if (ZKGUIDesc* inspector = T::BuildInspectorGUIDesc()) {
+        if (int err = ZKClass::AddInspectorGUIDesc(*cls, inspector)) {
+            delete inspector;
+            return err;
+        }
+    }
     return 0;
 }

@@ -22,6 +22,8 @@ class ZKStringArray;
 class ZKValue;
 class WKTreeHandler;
 struct SRAudioInfo;
+struct ZGColor;
+struct ZKGUIEvent;
 template <class T>
 class ZTObjectArray;
 
@@ -185,26 +187,97 @@ static_assert(offsetof(ZKHandlerTable, deleteObjects) == 0xF0);
 static_assert(offsetof(ZKHandlerTable, reviseObjects) == 0x100);
 static_assert(sizeof(ZKHandlerTable) == 352);
 
-// The GUI controller table GUIC: the host side of the controls of inspector panels. The entries
-// are listed by offset; their signatures belong to the controller mirror.
+// The callback of a panel: an object's member function (in practice the inspector operation of
+// its class, method slot 23) called with the interface description and the event.
+using ZKGUICallback = int (ZKObject::*)(ZKGUIDesc& description, ZKGUIEvent& event);
+
+// The GUI controller table GUIC: the host side of the controls of inspector panels and dialogs.
 struct ZKGUICtrlTable {
     ZKTableHeader header;
     ZKGUICtrlMirror* (*mirrorConstructor)(ZKGUICtrl* control, ZKGUIDesc* description,
                                           const char* format, va_list arguments);
     void (*mirrorDestructor)(ZKGUICtrl* control);
     void* reserved0[6];
-    // From 0x60, 16 bytes each: 0x60 SetPrivateInfo, 0x70 GetPrivateInfo, 0x80 SetBounds,
-    // 0x90 GetBounds, 0xA0 SetTitle, 0xB0 GetTitle, 0xC0 SetRange, 0xD0 GetRange,
-    // 0xE0 SetXPMIcon, 0xF0 GetXPMIcon, 0x160 SetMenuItemList, 0x170 GetMenuItemAtIndex,
-    // 0x180 GetMenuItemCount, 0x190 SetMenuIndex, 0x1A0 GetMenuIndex, 0x1B0 SetMenuItem,
-    // 0x1C0 GetMenuItem, 0x1E0 GetValuePrecision, 0x1F0 to 0x260 the value getters (String,
-    // Bool, SInt, UInt, Float32, Float64, TimeHMS, ZGColor), 0x2E0 SetValuePrecision, 0x2F0 to
-    // 0x360 the value setters in the same order, 0x3E0 Refresh.
-    ZKMirrorEntry<ZKGUICtrlMirror> entries[64];
+    void (ZKGUICtrlMirror::*setPrivateInfo)(unsigned int number, unsigned int value);
+    unsigned int (ZKGUICtrlMirror::*getPrivateInfo)(unsigned int number) const;
+    void (ZKGUICtrlMirror::*setBounds)(int x, int y, int width, int height);
+    void (ZKGUICtrlMirror::*getBounds)(int* x, int* y, int* width, int* height) const;
+    bool (ZKGUICtrlMirror::*setTitle)(const ZKString& title);
+    const ZKString& (ZKGUICtrlMirror::*getTitle)() const;
+    bool (ZKGUICtrlMirror::*setRange)(double minimum, double maximum);
+    void (ZKGUICtrlMirror::*getRange)(double* minimum, double* maximum) const;
+    bool (ZKGUICtrlMirror::*setXPMIcon)(const char** icon);
+    const char** (ZKGUICtrlMirror::*getXPMIcon)() const;
+    ZKMirrorEntry<ZKGUICtrlMirror> reserved1[6];
+    bool (ZKGUICtrlMirror::*setMenuItemList)(const ZKStringArray& items);
+    const ZKString& (ZKGUICtrlMirror::*getMenuItemAtIndex)(unsigned int index) const;
+    unsigned int (ZKGUICtrlMirror::*getMenuItemCount)() const;
+    bool (ZKGUICtrlMirror::*setMenuIndex)(unsigned int index);
+    unsigned int (ZKGUICtrlMirror::*getMenuIndex)() const;
+    bool (ZKGUICtrlMirror::*setMenuItem)(const ZKString& item);
+    const ZKString& (ZKGUICtrlMirror::*getMenuItem)() const;
+    ZKMirrorEntry<ZKGUICtrlMirror> reserved2[1];
+    int (ZKGUICtrlMirror::*getValuePrecision)() const;
+    const ZKString& (ZKGUICtrlMirror::*getValueAsString)() const;
+    bool (ZKGUICtrlMirror::*getValueAsBool)() const;
+    int (ZKGUICtrlMirror::*getValueAsSInt)() const;
+    unsigned int (ZKGUICtrlMirror::*getValueAsUInt)() const;
+    float (ZKGUICtrlMirror::*getValueAsFloat32)() const;
+    double (ZKGUICtrlMirror::*getValueAsFloat64)() const;
+    double (ZKGUICtrlMirror::*getValueAsTimeHMS)() const;
+    ZGColor (ZKGUICtrlMirror::*getValueAsZGColor)() const;
+    ZKMirrorEntry<ZKGUICtrlMirror> reserved3[7];
+    bool (ZKGUICtrlMirror::*setValuePrecision)(int precision);
+    bool (ZKGUICtrlMirror::*setValueAsString)(const ZKString& value);
+    bool (ZKGUICtrlMirror::*setValueAsBool)(bool value);
+    bool (ZKGUICtrlMirror::*setValueAsSInt)(int value);
+    bool (ZKGUICtrlMirror::*setValueAsUInt)(unsigned int value);
+    bool (ZKGUICtrlMirror::*setValueAsFloat32)(float value);
+    bool (ZKGUICtrlMirror::*setValueAsFloat64)(double value);
+    bool (ZKGUICtrlMirror::*setValueAsTimeHMS)(double seconds);
+    bool (ZKGUICtrlMirror::*setValueAsZGColor)(ZGColor value);
+    ZKMirrorEntry<ZKGUICtrlMirror> reserved4[7];
+    void (ZKGUICtrlMirror::*refresh)() const;
+    ZKMirrorEntry<ZKGUICtrlMirror> reserved5[7];
 };
 static_assert(offsetof(ZKGUICtrlTable, mirrorConstructor) == 0x20);
 static_assert(offsetof(ZKGUICtrlTable, mirrorDestructor) == 0x28);
-static_assert(offsetof(ZKGUICtrlTable, entries) == 0x60);
+static_assert(offsetof(ZKGUICtrlTable, setPrivateInfo) == 0x60);
+static_assert(offsetof(ZKGUICtrlTable, getPrivateInfo) == 0x70);
+static_assert(offsetof(ZKGUICtrlTable, setBounds) == 0x80);
+static_assert(offsetof(ZKGUICtrlTable, getBounds) == 0x90);
+static_assert(offsetof(ZKGUICtrlTable, setTitle) == 0xA0);
+static_assert(offsetof(ZKGUICtrlTable, getTitle) == 0xB0);
+static_assert(offsetof(ZKGUICtrlTable, setRange) == 0xC0);
+static_assert(offsetof(ZKGUICtrlTable, getRange) == 0xD0);
+static_assert(offsetof(ZKGUICtrlTable, setXPMIcon) == 0xE0);
+static_assert(offsetof(ZKGUICtrlTable, getXPMIcon) == 0xF0);
+static_assert(offsetof(ZKGUICtrlTable, setMenuItemList) == 0x160);
+static_assert(offsetof(ZKGUICtrlTable, getMenuItemAtIndex) == 0x170);
+static_assert(offsetof(ZKGUICtrlTable, getMenuItemCount) == 0x180);
+static_assert(offsetof(ZKGUICtrlTable, setMenuIndex) == 0x190);
+static_assert(offsetof(ZKGUICtrlTable, getMenuIndex) == 0x1A0);
+static_assert(offsetof(ZKGUICtrlTable, setMenuItem) == 0x1B0);
+static_assert(offsetof(ZKGUICtrlTable, getMenuItem) == 0x1C0);
+static_assert(offsetof(ZKGUICtrlTable, getValuePrecision) == 0x1E0);
+static_assert(offsetof(ZKGUICtrlTable, getValueAsString) == 0x1F0);
+static_assert(offsetof(ZKGUICtrlTable, getValueAsBool) == 0x200);
+static_assert(offsetof(ZKGUICtrlTable, getValueAsSInt) == 0x210);
+static_assert(offsetof(ZKGUICtrlTable, getValueAsUInt) == 0x220);
+static_assert(offsetof(ZKGUICtrlTable, getValueAsFloat32) == 0x230);
+static_assert(offsetof(ZKGUICtrlTable, getValueAsFloat64) == 0x240);
+static_assert(offsetof(ZKGUICtrlTable, getValueAsTimeHMS) == 0x250);
+static_assert(offsetof(ZKGUICtrlTable, getValueAsZGColor) == 0x260);
+static_assert(offsetof(ZKGUICtrlTable, setValuePrecision) == 0x2E0);
+static_assert(offsetof(ZKGUICtrlTable, setValueAsString) == 0x2F0);
+static_assert(offsetof(ZKGUICtrlTable, setValueAsBool) == 0x300);
+static_assert(offsetof(ZKGUICtrlTable, setValueAsSInt) == 0x310);
+static_assert(offsetof(ZKGUICtrlTable, setValueAsUInt) == 0x320);
+static_assert(offsetof(ZKGUICtrlTable, setValueAsFloat32) == 0x330);
+static_assert(offsetof(ZKGUICtrlTable, setValueAsFloat64) == 0x340);
+static_assert(offsetof(ZKGUICtrlTable, setValueAsTimeHMS) == 0x350);
+static_assert(offsetof(ZKGUICtrlTable, setValueAsZGColor) == 0x360);
+static_assert(offsetof(ZKGUICtrlTable, refresh) == 0x3E0);
 static_assert(sizeof(ZKGUICtrlTable) == 1120);
 
 // The GUI description table GUID: the host side of inspector panels and dialogs.
@@ -214,14 +287,34 @@ struct ZKGUIDescTable {
                                           va_list arguments);
     void (*mirrorDestructor)(ZKGUIDesc* description);
     void* reserved0[6];
-    // From 0x60, 16 bytes each: 0x60 SetPrivateInfo, 0x70 GetPrivateInfo, 0x80 SetPanelSize,
-    // 0x90 GetPanelSize, 0xA0 SetPanelTitle, 0xB0 GetPanelTitle, 0x160 AddController,
-    // 0x170 GetController, 0x180 GetControllerCount, 0x1E0 OpenModalDialog, 0x1F0 CloseDialog.
-    ZKMirrorEntry<ZKGUIDescMirror> entries[32];
+    void (ZKGUIDescMirror::*setPrivateInfo)(unsigned int number, unsigned int value);
+    unsigned int (ZKGUIDescMirror::*getPrivateInfo)(unsigned int number) const;
+    void (ZKGUIDescMirror::*setPanelSize)(int width, int height);
+    void (ZKGUIDescMirror::*getPanelSize)(int* width, int* height) const;
+    void (ZKGUIDescMirror::*setPanelTitle)(const ZKString& title);
+    const ZKString& (ZKGUIDescMirror::*getPanelTitle)() const;
+    ZKMirrorEntry<ZKGUIDescMirror> reserved1[10];
+    int (ZKGUIDescMirror::*addController)(ZKGUICtrl* control);
+    ZKGUICtrl* (ZKGUIDescMirror::*getController)(unsigned int controlID) const;
+    unsigned int (ZKGUIDescMirror::*getControllerCount)() const;
+    ZKMirrorEntry<ZKGUIDescMirror> reserved2[5];
+    int (ZKGUIDescMirror::*openModalDialog)(ZKGUICallback callback, ZKObject* object, int* result);
+    int (ZKGUIDescMirror::*closeDialog)(int code);
+    ZKMirrorEntry<ZKGUIDescMirror> reserved3[6];
 };
 static_assert(offsetof(ZKGUIDescTable, mirrorConstructor) == 0x20);
 static_assert(offsetof(ZKGUIDescTable, mirrorDestructor) == 0x28);
-static_assert(offsetof(ZKGUIDescTable, entries) == 0x60);
+static_assert(offsetof(ZKGUIDescTable, setPrivateInfo) == 0x60);
+static_assert(offsetof(ZKGUIDescTable, getPrivateInfo) == 0x70);
+static_assert(offsetof(ZKGUIDescTable, setPanelSize) == 0x80);
+static_assert(offsetof(ZKGUIDescTable, getPanelSize) == 0x90);
+static_assert(offsetof(ZKGUIDescTable, setPanelTitle) == 0xA0);
+static_assert(offsetof(ZKGUIDescTable, getPanelTitle) == 0xB0);
+static_assert(offsetof(ZKGUIDescTable, addController) == 0x160);
+static_assert(offsetof(ZKGUIDescTable, getController) == 0x170);
+static_assert(offsetof(ZKGUIDescTable, getControllerCount) == 0x180);
+static_assert(offsetof(ZKGUIDescTable, openModalDialog) == 0x1E0);
+static_assert(offsetof(ZKGUIDescTable, closeDialog) == 0x1F0);
 static_assert(sizeof(ZKGUIDescTable) == 608);
 
 // The record an entry procedure receives, built by the host for each call.

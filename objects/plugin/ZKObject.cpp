@@ -6,9 +6,11 @@
 #include "kernel/containers/ZKArgs.h"
 #include "kernel/files/ZKFilePath.h"
 #include "kernel/system/ZKLog.h"
+#include "kernel/text/ZKScopedPrintfFloatSepAsDot.h"
 #include "kernel/values/ZKDictionary.h"
 #include "kernel/values/ZKValue.h"
 #include "kernel/values/ZKValueHelpers.h"
+#include "objects/plugin/ZKHandler.h"
 #include "objects/plugin/ZKObjectsStatus.h"
 
 namespace {
@@ -144,6 +146,41 @@ bool ZKObject::kallSetName(const ZKString& name, bool onlyIfEmpty) {
 
 const ZKString& ZKObject::kallGetName() const {
     return ZKCallSlot<kZKSlotGetName>(this, fClass->ResolvedSlot(kZKSlotGetName));
+}
+
+namespace {
+
+// The arguments of a command text formatted as printf does, with "." as decimal point.
+ZKArgs LowCommandArgs(const char* format, va_list arguments) {
+    ZKString text;
+    if (format != nullptr) {
+        ZKScopedPrintfFloatSepAsDot dot;
+        text.Assignv(format, arguments);
+    }
+    return ZKArgs(text, true);
+}
+
+}  // namespace
+
+int ZKObject::kallExecute(const char* format, ...) {
+    va_list arguments;
+    va_start(arguments, format);
+    const ZKArgs args = LowCommandArgs(format, arguments);
+    va_end(arguments);
+    return kallExecute(args);
+}
+
+int ZKObject::kallExecute(const ZKArgs& args) {
+    ZKHandler handler(nullptr);
+    return ZKCallSlot<kZKSlotExecute>(this, fClass->ResolvedSlot(kZKSlotExecute), handler, args);
+}
+
+int ZKObject::kallExecute(ZKHandler& handler, const char* format, ...) {
+    va_list arguments;
+    va_start(arguments, format);
+    const ZKArgs args = LowCommandArgs(format, arguments);
+    va_end(arguments);
+    return ZKCallSlot<kZKSlotExecute>(this, fClass->ResolvedSlot(kZKSlotExecute), handler, args);
 }
 
 ZKFilePath ZKObject::kallGetDocumentWorkingPath() const {

@@ -145,6 +145,14 @@ public:
     void kallGetChildrenOfClass(ZTObjectArray<ZKObject>* objects, ZKClassID id) const;
     bool kallSetName(const ZKString& name, bool onlyIfEmpty);
     const ZKString& kallGetName() const;
+    // Performs a command (slot 16) with the arguments split from the formatted text (quotes
+    // dropped; "." as decimal point whatever the locale) and an inactive handler: the object
+    // cannot change a tree. Its status.
+    int kallExecute(const char* format, ...) ZK_PRINTF_FORMAT(2, 3);
+    // The same with arguments made already.
+    int kallExecute(const ZKArgs& args);
+    // The same with the caller's handler, through which the object may change its tree.
+    int kallExecute(ZKHandler& handler, const char* format, ...) ZK_PRINTF_FORMAT(3, 4);
     // The document's working folder (slot 22 with "DocumentWorkingPath"); empty without one.
     ZKFilePath kallGetDocumentWorkingPath() const;
 

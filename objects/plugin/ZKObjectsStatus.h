@@ -22,5 +22,13 @@ inline constexpr int kZKWarnObjCantReinit = 703;         // re-reading an object
 inline constexpr int kZKWarnObjDeleteHeld = 708;         // deleting an object that is held
 inline constexpr int kZKWarnObjDeleteOwned = 709;        // deleting an object its node owns
 
+// GUI descriptions of panels and controls.
+inline constexpr int kZKErrGUIUnknownType = -394;    // a control kind that does not exist
+inline constexpr int kZKErrGUINoType = -395;         // a control description without kind
+inline constexpr int kZKErrGUIBadParameter = -396;   // a value that its form rejects
+inline constexpr int kZKErrGUIBadArgument = -397;    // a word that names no option
+inline constexpr int kZKErrGUINoWidgetLayer = -399;  // a native panel asked for before the widgets
+inline constexpr int kZKWarnGUIDuplicateID = 301;    // a second control with one ID in a panel
+
 // Loading a plug-in bundle failed.
 inline constexpr int kZKErrPluginCantLoad = -568;
