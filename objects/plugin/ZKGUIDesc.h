@@ -8,6 +8,7 @@
 #include "kernel/text/ZKString.h"
 #include "kernel/text/ZKStringArray.h"
 #include "objects/plugin/ZKGUIConstants.h"
+#include "objects/plugin/ZKGUIEvent.h"
 #include "objects/plugin/ZKInterfaceRecord.h"
 
 class ZKGUICtrl;

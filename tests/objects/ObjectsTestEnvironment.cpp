@@ -6,6 +6,7 @@
 #include <fstream>
 #include <utility>
 
+#include "objects/plugin/ZKGUIDesc.h"
 #include "objects/plugin/ZKInterfaceRecord.h"
 #include "objects/plugin/ZKObjectsStatus.h"
 #include "tests/kernel/FileTestSupport.h"
@@ -41,13 +42,19 @@ constexpr TableClass kTableClasses[] = {
     {ZKClassIDMake("tstSelf"), ZKClassIDMake("tstSelf"), "CTestSelf", kZKErrClassNoSuper},
 };
 
+// Gives the class an inspector panel titled with its class name, as classes with panels do.
+int AddNamedPanel(ZKClass* cls, const char* className) {
+    return ZKClass::AddInspectorGUIDesc(cls, new ZKGUIDesc("-title:\"%s\"", className));
+}
+
 template <size_t N>
 int TableEntry(void* record) {
     static ZKClass* sClass = nullptr;
     const TableClass& table = kTableClasses[N];
     const ZKClassInfo info{table.id, table.superID,    nullptr,
                            nullptr,  sizeof(ZKObject), table.className};
-    return _ZKClassSetupT(record, info, &sClass);
+    if (int err = _ZKClassSetupT(record, info, &sClass)) return err;
+    return AddNamedPanel(sClass, table.className);
 }
 
 template <size_t... N>
@@ -62,8 +69,9 @@ int FailingEntry(void* record) {
     static ZKClass* sClass = nullptr;
     const ZKClassInfo info{ZKClassIDMake("tstFail"), ZKObject::_ClassID(), nullptr, nullptr,
                            sizeof(ZKObject),         "CTestFailing"};
-    const int err = _ZKClassSetupT(record, info, &sClass);
-    return err != 0 ? err : kEntryFailure;
+    if (int err = _ZKClassSetupT(record, info, &sClass)) return err;
+    if (int err = AddNamedPanel(sClass, info.className)) return err;
+    return kEntryFailure;
 }
 
 void PreparePluginFolders() {

@@ -7,9 +7,11 @@
 #include <vector>
 
 #include "engine/env/WKLibEnv.h"
+#include "objects/gui/ZKGUITools.h"
 #include "objects/host/ZKClassBuilder.h"
 #include "objects/host/ZKClassMgr.h"
 #include "objects/host/ZKHostTables.h"
+#include "objects/plugin/ZKGUIDesc.h"
 #include "objects/plugin/ZKObject.h"
 #include "objects/plugin/ZKObjectsStatus.h"
 #include "tests/kernel/FileTestSupport.h"
@@ -82,6 +84,38 @@ TEST(Startup, ListsTheBundlesAndClassesThatCannotBeLoaded) {
         Logged("# ZKLib Error -795: In class <CTestVect>, super-class <_syVect> is "
                "unknown.\n"));
     EXPECT_EQ(ZKClassBuilder::UnloadedPluginNames(), (ZKStringArray{"NoEntry", "CTestVect"}));
+}
+
+TEST(Startup, DropsThePanelOfTheRefusedBundleClass) {
+    EXPECT_EQ(ZKGUITools::sShared.GetDescCount(), 0u);
+}
+
+// The description table of the application with a destructor entry that notes each description
+// destroyed before it lets the application's entry do its work.
+std::vector<ZKGUIDesc*>& Destroyed() {
+    static std::vector<ZKGUIDesc*> destroyed;
+    return destroyed;
+}
+
+void NotingDestructor(ZKGUIDesc* description) {
+    Destroyed().push_back(description);
+    ZKHostTables::GUIDescTable().mirrorDestructor(description);
+}
+
+TEST(Startup, ClearingThePanelsDestroysTheLastMadeFirst) {
+    std::vector<ZKGUIDesc*> made;
+    for (const char* title : {"First", "Second", "Third"}) {
+        made.push_back(new ZKGUIDesc("-title:%s", title));
+        made.back()->NewController("-id:1 -type:EditText -value:%s", title);
+    }
+    ASSERT_EQ(ZKGUITools::sShared.GetDescCount(), 3u);
+    ZKGUIDescTable noting = ZKHostTables::GUIDescTable();
+    noting.mirrorDestructor = &NotingDestructor;
+    gZKGUIDescWrap = &noting;
+    ZKGUITools::sShared.ClearAll();
+    gZKGUIDescWrap = &ZKHostTables::GUIDescTable();
+    EXPECT_EQ(Destroyed(), std::vector<ZKGUIDesc*>(made.rbegin(), made.rend()));
+    EXPECT_EQ(ZKGUITools::sShared.GetDescCount(), 0u);
 }
 
 TEST(Startup, LetsNoOneLoadTwice) {

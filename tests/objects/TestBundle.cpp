@@ -1,5 +1,6 @@
-// A plug-in bundle for the tests: one concrete class "tstVect" under the vector symbols. Built a
-// second time with ZK_TEST_BUNDLE_TWIN, it registers a class of the same ID under another name.
+// A plug-in bundle for the tests: one concrete class "tstVect" under the vector symbols, with its
+// inspector panel. Built a second time with ZK_TEST_BUNDLE_TWIN, it registers a class of the same
+// ID under another name, whose panel carries that name as title.
 #include "kernel/containers/ZKArgs.h"
 #include "kernel/files/ZKFile.h"
 #include "kernel/files/ZKFileTyped.h"
@@ -9,6 +10,8 @@
 #include "kernel/values/ZKValue.h"
 #include "kernel/values/ZKValueHelpers.h"
 #include "objects/plugin/ZKClassEntry.h"
+#include "objects/plugin/ZKGUIDesc.h"
+#include "objects/plugin/ZKGUIDialogs.h"
 
 namespace {
 
@@ -21,10 +24,45 @@ constexpr const char* kClassName = "CTestVect";
 // Its level of the object record: the size (64-bit float), the label (string), 4 reserved zero
 // bytes. "-size:" and "-label:" set them; "-where" makes the label the application's plug-in
 // folder, "-app" its name. Its dictionary form: "Size", "Label".
+//
+// Its inspector panel, titled with the class name, holds a slider 21 over (0;10). A change event
+// of the slider gives the size its value and the label "index/count" of the event, and names the
+// change "Resize Test Vector"; the call returns 0.
+//
+// Its command "-open:<types>" asks the application's open panel for a file of the types (the
+// label becomes the path chosen, the dialog's answer is returned); "-progress:<text>" shows the
+// progress window with the text.
 class CTestVect : public ZKObject {
     ZK_DECLARE_CONCRETE_CLASS(CTestVect, "tstVect")
 
 public:
+    static constexpr unsigned int kSizeSliderID = 21;
+
+    static ZKGUIDesc* BuildInspectorGUIDesc() {
+        auto* description = new ZKGUIDesc("-title:\"%s\" -multisel:1", kClassName);
+        description->NewController("-id:%u -type:Slider -pos:(80;10) -dim:(100;20) -range:(0;10)",
+                                   kSizeSliderID);
+        return description;
+    }
+
+    int zkmExecute(ZKHandler&, const ZKArgs& args) {
+        ZKString text;
+        if (args.GetParam("-progress:", &text)) ZKGUIWindowProgress(1, 0, text);
+        if (!args.GetParam("-open:", &text)) return 0;
+        ZKFilePath path(*fLabel);
+        const int chosen = ZKGUIDialogOpenFile(path, text, "Open Test");
+        *fLabel = path.String();
+        return chosen;
+    }
+
+    int zkmInspector(ZKGUIDesc& description, ZKGUIEvent& event) {
+        if (event.signal != kZKGUISignalChange || event.controlID != kSizeSliderID) return 0;
+        fSize = description.GetValueAsFloat64(kSizeSliderID);
+        fLabel->Assignf("%u/%u", event.objectIndex, event.objectCount);
+        event.actionName = "Resize Test Vector";
+        return 0;
+    }
+
     int zkmInitWithArgs(const ZKArgs& args) {
         strGetasFloat64(args.GetParam("-size:").c_str(), &fSize, 1);
         fLabel = new ZKString(args.GetParam("-label:"));
@@ -85,6 +123,8 @@ void DeclareSlots(ZKClass* cls) {
     ZKDeclareSlot<kZKSlotDelete>(cls, &CTestVect::zkmDelete);
     ZKDeclareSlot<kZKSlotSetObjectProperties>(cls, &CTestVect::zkmSetObjectProperties);
     ZKDeclareSlot<kZKSlotGetObjectProperties>(cls, &CTestVect::zkmGetObjectProperties);
+    ZKDeclareSlot<kZKSlotExecute>(cls, &CTestVect::zkmExecute);
+    ZKDeclareSlot<kZKSlotInspector>(cls, &CTestVect::zkmInspector);
 }
 
 }  // namespace

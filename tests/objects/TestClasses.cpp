@@ -8,6 +8,8 @@
 #include "kernel/values/ZKValue.h"
 #include "kernel/values/ZKValueHelpers.h"
 #include "objects/plugin/ZKClassEntry.h"
+#include "objects/plugin/ZKGUIDesc.h"
+#include "objects/plugin/ZKHandler.h"
 
 namespace {
 
@@ -21,6 +23,8 @@ void DeclarePointSlots(ZKClass* cls) {
     ZKDeclareSlot<kZKSlotSetObjectProperties>(cls, &CTestPoint::zkmSetObjectProperties);
     ZKDeclareSlot<kZKSlotGetObjectProperties>(cls, &CTestPoint::zkmGetObjectProperties);
     ZKDeclareSlot<kZKSlotGetInstantProperty>(cls, &CTestPoint::zkmGetInstantProperty);
+    ZKDeclareSlot<kZKSlotExecute>(cls, &CTestPoint::zkmExecute);
+    ZKDeclareSlot<kZKSlotInspector>(cls, &CTestPoint::zkmInspector);
 }
 
 // An abstract class with the ID and super-class ID, registered by the record's side.
@@ -80,6 +84,51 @@ int CTestPoint::zkmGetInstantProperty(const ZKString& key, ZKValue* value) const
     if (key == "Broken") return kPropertyFailure;
     if (key == "Double") ZKValueSetasSInt(value, 2LL * fCount);
     return 0;
+}
+
+std::vector<CTestPoint::InspectorCall>& CTestPoint::InspectorCalls() {
+    static std::vector<InspectorCall> calls;
+    return calls;
+}
+
+std::function<void(ZKGUIDesc&, ZKGUIEvent&)> CTestPoint::sDuringInspector;
+
+CTestPoint::Command& CTestPoint::LastCommand() {
+    static Command command;
+    return command;
+}
+
+int CTestPoint::zkmExecute(ZKHandler& handler, const ZKArgs& args) {
+    Command& command = LastCommand();
+    command.active = handler.IsActive();
+    command.args.clear();
+    for (const ZKString& arg : args) command.args.push_back(arg.str());
+    handler.SetActionName("Test Command");
+    int status = 0;
+    strGetasSInt32(args.GetParam("-status:").c_str(), &status, 0);
+    return status;
+}
+
+int CTestPoint::zkmInspector(ZKGUIDesc& description, ZKGUIEvent& event) {
+    InspectorCalls().push_back(
+        {this, event.signal, event.controlID, event.objectIndex, event.objectCount, event.client});
+    if (event.signal == kZKGUISignalOpen) description.SetValueAsFloat64(kSliderID, fX);
+    if (event.signal == kZKGUISignalChange && event.controlID == kSliderID) {
+        fX = description.GetValueAsFloat64(kSliderID);
+        fNote->Assignf("%u/%u", event.objectIndex, event.objectCount);
+    }
+    event.actionName = "Move Test Point";
+    if (sDuringInspector) sDuringInspector(description, event);
+    return fCount < 0 ? fCount : 0;
+}
+
+ZKGUIDesc* CTestPoint::BuildInspectorGUIDesc() {
+    auto* description = new ZKGUIDesc("-title:\"%s\" -multisel:1", "Test Point");
+    description->NewController("-id:%u -type:Slider -pos:(80;%d) -dim:(100;20) -range:(0;10) -prec:2",
+                               kSliderID, 10);
+    description->NewController("-id:0 -type:StaticText -pos:(10;%d) -dim:(60;16) -title:\"%s\"", 10,
+                               "Position");
+    return description;
 }
 
 int CTestPoint::pluginMain(void* record) {

@@ -1,8 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "kernel/text/ZKString.h"
+#include "objects/plugin/ZKGUIEvent.h"
 #include "objects/plugin/ZKObject.h"
 
 class ZKArgs;
@@ -15,6 +19,15 @@ class ZKFile;
 // zero bytes; of the dictionary form: "X", "Count", "Note". Its instant property "Double" is
 // twice its count; "Broken" fails. It owns its note, so that a missed delete chain shows as a
 // leak.
+//
+// Its inspector panel ("Test Point", shown for several objects too) holds a slider kSliderID over
+// (0;10) with two decimals and a label. An open event shows x on the slider; a change event of the
+// slider gives x its value and the note "index/count" of the event. Every call is recorded (InspectorCalls), names the change "Move Test
+// Point", runs sDuringInspector when set, and returns the count when it is negative (a refusal),
+// else 0.
+//
+// Its command records whether the handler is active and the arguments (LastCommand), names the
+// change "Test Command" and returns the value of "-status:" (0 without).
 class CTestPoint : public ZKObject {
     ZK_DECLARE_CONCRETE_CLASS(CTestPoint, "tstPnt")
 
@@ -23,6 +36,28 @@ public:
     static constexpr int kInitFailure = -42;
     // The code of the instant property "Broken".
     static constexpr int kPropertyFailure = -43;
+    // The slider of the inspector panel.
+    static constexpr unsigned int kSliderID = 11;
+
+    // One call of the inspector.
+    struct InspectorCall {
+        const CTestPoint* object;
+        ZKGUISignal signal;
+        uint32_t controlID;
+        uint32_t objectIndex;
+        uint32_t objectCount;
+        uint64_t client;
+    };
+    static std::vector<InspectorCall>& InspectorCalls();
+    // Runs inside every inspector call, after it was recorded.
+    static std::function<void(ZKGUIDesc&, ZKGUIEvent&)> sDuringInspector;
+
+    // The last command performed.
+    struct Command {
+        bool active = false;
+        std::vector<std::string> args;
+    };
+    static Command& LastCommand();
 
     double X() const { return fX; }
     int32_t Count() const { return fCount; }
@@ -36,6 +71,10 @@ public:
     int zkmSetObjectProperties(const ZKDictionary& dictionary);
     int zkmGetObjectProperties(ZKDictionary* dictionary) const;
     int zkmGetInstantProperty(const ZKString& key, ZKValue* value) const;
+    int zkmExecute(ZKHandler& handler, const ZKArgs& args);
+    int zkmInspector(ZKGUIDesc& description, ZKGUIEvent& event);
+
+    static ZKGUIDesc* BuildInspectorGUIDesc();
 
     static int pluginMain(void* record);
 
@@ -43,6 +82,15 @@ private:
     double fX = 0;
     int32_t fCount = 0;
     ZKString* fNote = nullptr;
+};
+
+// Deletes the object through its class at the end of the scope.
+struct ObjectGuard {
+    explicit ObjectGuard(ZKObject* object) : object(object) {}
+    ~ObjectGuard() { ZKClass::DeleteObject(object); }
+    ObjectGuard(const ObjectGuard&) = delete;
+    ObjectGuard& operator=(const ObjectGuard&) = delete;
+    ZKObject* object;
 };
 
 // The entry procedures of the stand-ins for the built-in classes "_shape", "_symbol" and

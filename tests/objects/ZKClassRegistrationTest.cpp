@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "objects/gui/ZKGUIDescMirror.h"
+#include "objects/gui/ZKGUITools.h"
 #include "objects/host/ZKClassBuilder.h"
 #include "objects/host/ZKClassMgr.h"
 #include "objects/host/ZKHostTables.h"
@@ -134,6 +137,36 @@ TEST(ClassRegistration, WithdrawsTheClassOfAFailedEntryProcedure) {
     EXPECT_EQ(ZKClassOfID(ZKClassIDMake("tstFail")), nullptr);
     const ZKStringArray& names = TheRegistration().unloadedNames;
     EXPECT_EQ(std::find(names.begin(), names.end(), ZKString("CTestFailing")), names.end());
+}
+
+TEST(ClassRegistration, DropsThePanelsOfTheClassesItRefuses) {
+    // Every test class and bundle class gave itself a panel titled with its class name ("Test
+    // Point" for CTestPoint).
+    std::map<std::string, std::vector<const ZKGUIDescMirror*>> panels;
+    for (unsigned int i = 0; i < ZKGUITools::sShared.GetDescCount(); ++i) {
+        const ZKGUIDescMirror* panel = ZKGUITools::sShared.GetDescByIndex(i);
+        panels[panel->GetPanelTitle().str()].push_back(panel);
+    }
+    for (const RefusedClass& refused : RefusedTestClasses()) {
+        EXPECT_EQ(panels.count(refused.className), 0u) << refused.className;
+    }
+    EXPECT_EQ(panels.count("CTestFailing"), 0u) << "withdrawn with its class";
+    struct Kept {
+        const char* title;
+        ZKClassID id;
+    };
+    const Kept kept[] = {
+        {"CTestSymbolSub", ZKClassIDMake("tstSub")},
+        {"CTestDupFirst", ZKClassIDMake("tstDup")},
+        {"CTestVect", ZKClassIDMake("tstVect")},
+        {"Test Point", CTestPoint::_ClassID()},
+    };
+    for (const Kept& k : kept) {
+        ASSERT_EQ(panels[k.title].size(), 1u) << k.title;
+        EXPECT_EQ(panels[k.title][0]->GetInspectorAssocClassID(), k.id) << k.title;
+        EXPECT_EQ(panels[k.title][0]->GetInspectorAssocClass(), ZKClass::GetClassOfID(k.id))
+            << k.title;
+    }
 }
 
 TEST(ClassRegistration, ListsTheBundlesAndClassesThatWereNotLoaded) {

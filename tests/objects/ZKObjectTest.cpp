@@ -21,15 +21,6 @@ namespace {
 
 constexpr ZKClassID kBundleClassID = ZKClassIDMake("tstVect");
 
-// Deletes the object through its class at the end of the scope.
-struct ObjectGuard {
-    explicit ObjectGuard(ZKObject* object) : object(object) {}
-    ~ObjectGuard() { ZKClass::DeleteObject(object); }
-    ObjectGuard(const ObjectGuard&) = delete;
-    ObjectGuard& operator=(const ObjectGuard&) = delete;
-    ZKObject* object;
-};
-
 std::vector<uint8_t> RecordOf(const ZKObject* object) {
     ZKFile file(kZKFileMemory);
     EXPECT_EQ(file.CreateForReadWrite(), 0);
