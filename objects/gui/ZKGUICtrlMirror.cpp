@@ -48,29 +48,9 @@ void ZKGUICtrlMirror::KerMirrorDestructor(ZKGUICtrl* control) {
     control->fMirror = nullptr;
 }
 
-bool ZKGUICtrlMirror::HasTitle() const {
+bool ZKGUICtrlMirror::HasCapability(bool ZKGUIKindInfo::*capability) const {
     const ZKGUIKindInfo* kind = ZKGUIFindKindByCode(Kind());
-    return kind != nullptr && kind->hasTitle;
-}
-
-bool ZKGUICtrlMirror::HasValue() const {
-    const ZKGUIKindInfo* kind = ZKGUIFindKindByCode(Kind());
-    return kind != nullptr && kind->hasValue;
-}
-
-bool ZKGUICtrlMirror::HasRange() const {
-    const ZKGUIKindInfo* kind = ZKGUIFindKindByCode(Kind());
-    return kind != nullptr && kind->hasRange;
-}
-
-bool ZKGUICtrlMirror::HasItems() const {
-    const ZKGUIKindInfo* kind = ZKGUIFindKindByCode(Kind());
-    return kind != nullptr && kind->hasMenuItems;
-}
-
-bool ZKGUICtrlMirror::HasIcon() const {
-    const ZKGUIKindInfo* kind = ZKGUIFindKindByCode(Kind());
-    return kind != nullptr && kind->hasIcon;
+    return kind != nullptr && kind->*capability;
 }
 
 unsigned int ZKGUICtrlMirror::GetPrivateInfo(unsigned int number) const {

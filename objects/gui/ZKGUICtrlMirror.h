@@ -139,11 +139,12 @@ public:
 
 private:
     // The capabilities of the kind (all false for a control without kind).
-    bool HasTitle() const;
-    bool HasValue() const;
-    bool HasRange() const;
-    bool HasItems() const;
-    bool HasIcon() const;
+    bool HasCapability(bool ZKGUIKindInfo::*capability) const;
+    bool HasTitle() const { return HasCapability(&ZKGUIKindInfo::hasTitle); }
+    bool HasValue() const { return HasCapability(&ZKGUIKindInfo::hasValue); }
+    bool HasRange() const { return HasCapability(&ZKGUIKindInfo::hasRange); }
+    bool HasItems() const { return HasCapability(&ZKGUIKindInfo::hasMenuItems); }
+    bool HasIcon() const { return HasCapability(&ZKGUIKindInfo::hasIcon); }
 
     ZKGUICtrl* fOwner;
     ZKGUIDescMirror* fPanel;

@@ -37,24 +37,28 @@ ZKGUICtrl::~ZKGUICtrl() {
     }
 }
 
+unsigned int ZKGUICtrl::LowInfo(unsigned int number) const {
+    return LowCall(fMirror, &ZKGUICtrlTable::getPrivateInfo, 0u, number);
+}
+
 uint32_t ZKGUICtrl::CtrlType() const {
-    return LowCall(fMirror, &ZKGUICtrlTable::getPrivateInfo, 0u, kZKGUIInfoKind);
+    return LowInfo(kZKGUIInfoKind);
 }
 
 unsigned int ZKGUICtrl::CtrlID() const {
-    return LowCall(fMirror, &ZKGUICtrlTable::getPrivateInfo, 0u, kZKGUIInfoID);
+    return LowInfo(kZKGUIInfoID);
 }
 
 void ZKGUICtrl::SetFlag(uint32_t mask, bool on) {
     if (fMirror == nullptr) return;
-    const uint32_t flags = LowCall(fMirror, &ZKGUICtrlTable::getPrivateInfo, 0u, kZKGUIInfoFlags);
+    const uint32_t flags = LowInfo(kZKGUIInfoFlags);
     ZKMirrorCallVoid(gZKGUICtrlWrap, fMirror, &ZKGUICtrlTable::setPrivateInfo, kZKGUIInfoFlags,
                      on ? flags | mask : flags & ~mask);
 }
 
 bool ZKGUICtrl::HasFlag(uint32_t mask) const {
     if (fMirror == nullptr) return false;
-    const uint32_t flags = LowCall(fMirror, &ZKGUICtrlTable::getPrivateInfo, 0u, kZKGUIInfoFlags);
+    const uint32_t flags = LowInfo(kZKGUIInfoFlags);
     return (flags & mask) == mask;
 }
 
@@ -64,7 +68,7 @@ void ZKGUICtrl::SetVisible(bool visible) {
 }
 
 bool ZKGUICtrl::IsVisible() const {
-    return LowCall(fMirror, &ZKGUICtrlTable::getPrivateInfo, 0u, kZKGUIInfoVisible) != 0;
+    return LowInfo(kZKGUIInfoVisible) != 0;
 }
 
 void ZKGUICtrl::SetEnable(bool enabled) {
@@ -73,27 +77,27 @@ void ZKGUICtrl::SetEnable(bool enabled) {
 }
 
 bool ZKGUICtrl::IsEnable() const {
-    return LowCall(fMirror, &ZKGUICtrlTable::getPrivateInfo, 0u, kZKGUIInfoEnabled) != 0;
+    return LowInfo(kZKGUIInfoEnabled) != 0;
 }
 
 bool ZKGUICtrl::HasFeatureValue() const {
-    return LowCall(fMirror, &ZKGUICtrlTable::getPrivateInfo, 0u, kZKGUIInfoHasValue) != 0;
+    return LowInfo(kZKGUIInfoHasValue) != 0;
 }
 
 bool ZKGUICtrl::HasFeatureRange() const {
-    return LowCall(fMirror, &ZKGUICtrlTable::getPrivateInfo, 0u, kZKGUIInfoHasRange) != 0;
+    return LowInfo(kZKGUIInfoHasRange) != 0;
 }
 
 bool ZKGUICtrl::HasFeatureTitle() const {
-    return LowCall(fMirror, &ZKGUICtrlTable::getPrivateInfo, 0u, kZKGUIInfoHasTitle) != 0;
+    return LowInfo(kZKGUIInfoHasTitle) != 0;
 }
 
 bool ZKGUICtrl::HasFeatureItems() const {
-    return LowCall(fMirror, &ZKGUICtrlTable::getPrivateInfo, 0u, kZKGUIInfoHasItems) != 0;
+    return LowInfo(kZKGUIInfoHasItems) != 0;
 }
 
 bool ZKGUICtrl::HasFeatureIcon() const {
-    return LowCall(fMirror, &ZKGUICtrlTable::getPrivateInfo, 0u, kZKGUIInfoHasIcon) != 0;
+    return LowInfo(kZKGUIInfoHasIcon) != 0;
 }
 
 void ZKGUICtrl::SetBounds(int x, int y, int width, int height) {

@@ -117,6 +117,8 @@ private:
 
     // Asks the application for the record of the description (none without controller table).
     void LowMakeMirror(ZKGUIDesc* description, const char* fmt, va_list args);
+    // A private information number of the record (0 without one).
+    unsigned int LowInfo(unsigned int number) const;
 
     ZKGUICtrlMirror* fMirror = nullptr;
 };

@@ -89,7 +89,7 @@ void ZKGUIDesc::SetIdling(bool on) {
 }
 
 bool ZKGUIDesc::IsIdling() const {
-    return fMirror != nullptr && IsDescFlag(kZKGUIPanelIdle);
+    return IsDescFlag(kZKGUIPanelIdle);
 }
 
 void ZKGUIDesc::SetYielding(bool on) {
@@ -97,7 +97,7 @@ void ZKGUIDesc::SetYielding(bool on) {
 }
 
 bool ZKGUIDesc::IsYielding() const {
-    return fMirror != nullptr && IsDescFlag(kZKGUIPanelYield);
+    return IsDescFlag(kZKGUIPanelYield);
 }
 
 ZKGUICtrl* ZKGUIDesc::NewController(const char* fmt, ...) {
