@@ -130,7 +130,10 @@ int ZKGUIDescMirror::CreateNativePanel(unsigned int kind, void* parent, ZKGUICal
 int ZKGUIDescMirror::OpenModalDialog(ZKGUICallback callback, ZKObject* object, int* result) {
     if (callback == nullptr || object == nullptr) return kZKErrGeneric;
     SetCurrentEditedObjects(object, kZKNullNSClientID);
-    return CreateNativePanel(kZKGUIPanelModal, nullptr, callback, result);
+    const int status = CreateNativePanel(kZKGUIPanelModal, nullptr, callback, result);
+    // A dialog that never showed must not leave the object edited: it may be deleted next.
+    if (fNativePanel == nullptr) ResetCurrentEditedObjects();
+    return status;
 }
 
 int ZKGUIDescMirror::CloseDialog(int code) {

@@ -84,7 +84,8 @@ public:
     // panel is bound already; else the widget layer's status.
     int CreateNativePanel(unsigned int kind, void* parent, ZKGUICallback callback, int* result);
     // Shows the panel as a modal dialog editing the one object (null client). −1 for a null
-    // callback or object; else as CreateNativePanel with kind 2.
+    // callback or object; else as CreateNativePanel with kind 2. When no native panel is left
+    // (the dialog ended, or never showed) the panel edits nothing any more.
     int OpenModalDialog(ZKGUICallback callback, ZKObject* object, int* result);
     // Ends the modal dialog that holds the native panel with the code: the widget layer's status,
     // or −1 without widget layer or native panel.

@@ -76,8 +76,6 @@ void ZKClassMgr::WithdrawPendingFrom(unsigned int count) {
     }
 }
 
-
-
 void ZKClassMgr::Reject(ZTArray<ZKClass*>* from, unsigned int index) {
     fRejected.push_back((*from)[index]);
     from->erase(from->begin() + index);

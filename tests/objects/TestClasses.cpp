@@ -124,8 +124,8 @@ int CTestPoint::zkmInspector(ZKGUIDesc& description, ZKGUIEvent& event) {
 
 ZKGUIDesc* CTestPoint::BuildInspectorGUIDesc() {
     auto* description = new ZKGUIDesc("-title:\"%s\" -multisel:1", "Test Point");
-    description->NewController("-id:%u -type:Slider -pos:(80;%d) -dim:(100;20) -range:(0;10) -prec:2",
-                               kSliderID, 10);
+    description->NewController(
+        "-id:%u -type:Slider -pos:(80;%d) -dim:(100;20) -range:(0;10) -prec:2", kSliderID, 10);
     description->NewController("-id:0 -type:StaticText -pos:(10;%d) -dim:(60;16) -title:\"%s\"", 10,
                                "Position");
     return description;

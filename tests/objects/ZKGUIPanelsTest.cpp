@@ -292,6 +292,7 @@ TEST(GUIPanels, RefusesNativePanelsWithoutTheWidgetLayer) {
     int result = 12;
     EXPECT_EQ(description.OpenModalDialog(method, point.object, &result), -399);
     EXPECT_EQ(result, 12);
+    EXPECT_TRUE(panel->GetCurrentEditedObjects().empty()) << "the object may be deleted next";
     EXPECT_EQ(description.CloseDialog(1), -1);
     EXPECT_EQ(panel->GetCallback(), nullptr);
     EXPECT_EQ(capture.Take(),
