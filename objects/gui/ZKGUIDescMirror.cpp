@@ -156,14 +156,14 @@ int ZKGUIDescMirror::DetachNativePanel(void* nativePanel) {
     return 0;
 }
 
-void ZKGUIDescMirror::SetCurrentEditedObjects(ZKObject* object, uint64_t client) {
+void ZKGUIDescMirror::SetCurrentEditedObjects(ZKObject* object, ZKNSClientID client) {
     fEditedObjects.clear();
     if (object != nullptr) fEditedObjects.push_back(object);
     fClient = client;
 }
 
 void ZKGUIDescMirror::SetCurrentEditedObjects(const ZTObjectArray<ZKObject>& objects,
-                                              uint64_t client) {
+                                              ZKNSClientID client) {
     fEditedObjects = objects;
     fClient = client;
 }

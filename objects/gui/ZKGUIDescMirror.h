@@ -10,6 +10,7 @@
 #include "objects/gui/ZKGUIDescLanguage.h"
 #include "objects/plugin/ZKClassID.h"
 #include "objects/plugin/ZKInterfaceRecord.h"
+#include "tree/states/ZKNSClientID.h"
 
 class ZKClass;
 class ZKGUICtrl;
@@ -100,11 +101,11 @@ public:
 
     // The objects the panel edits (none for a null object) and the view client they are edited
     // for; Reset empties them and sets the null client.
-    void SetCurrentEditedObjects(ZKObject* object, uint64_t client);
-    void SetCurrentEditedObjects(const ZTObjectArray<ZKObject>& objects, uint64_t client);
+    void SetCurrentEditedObjects(ZKObject* object, ZKNSClientID client);
+    void SetCurrentEditedObjects(const ZTObjectArray<ZKObject>& objects, ZKNSClientID client);
     void ResetCurrentEditedObjects();
     const ZTObjectArray<ZKObject>& GetCurrentEditedObjects() const { return fEditedObjects; }
-    uint64_t GetClient() const { return fClient; }
+    ZKNSClientID GetClient() const { return fClient; }
 
     // Dispatches the event to the edited objects through the callback. Signals 1 and 2 with
     // control ID 0 reach the first object once (index 0, count the number of objects); signal 3
@@ -140,6 +141,6 @@ private:
     ZKClassID fInspectorClassID = kZKNullClassID;
     const ZKClass* fInspectorClass = nullptr;
     ZTObjectArray<ZKObject> fEditedObjects;
-    uint64_t fClient = kZKNullNSClientID;
+    ZKNSClientID fClient = kZKNullNSClientID;
     bool fInCallback = false;
 };

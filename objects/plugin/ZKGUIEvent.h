@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "kernel/text/ZKString.h"
+#include "tree/states/ZKNSClientID.h"
 
 // The signals of panel callbacks: 1 a panel starts editing objects, 2 an idle call of a panel
 // that asks for them, 3 a user action on a control.
@@ -20,7 +21,7 @@ struct ZKGUIEvent {
     uint32_t modifiers;    // keys held: 1 shift, 2 option, 4 command, 8 control
     uint32_t objectIndex;  // the edited object being called
     uint32_t objectCount;  // the number of edited objects
-    uint64_t client;       // the description's view client when the event was made
+    ZKNSClientID client;   // the description's view client when the event was made
     uint64_t reserved;
     // Empty; a callback that changed object data writes the name of the change here, which
     // the undo history shows.

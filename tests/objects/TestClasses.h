@@ -46,7 +46,7 @@ public:
         uint32_t controlID;
         uint32_t objectIndex;
         uint32_t objectCount;
-        uint64_t client;
+        ZKNSClientID client;
     };
     static std::vector<InspectorCall>& InspectorCalls();
     // Runs inside every inspector call, after it was recorded.

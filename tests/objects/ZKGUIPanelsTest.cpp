@@ -29,8 +29,8 @@ namespace {
 
 constexpr ZKClassID kBundleClassID = ZKClassIDMake("tstVect");
 constexpr unsigned int kBundleSliderID = 21;
-// A view client: number 1 with its bit.
-constexpr uint64_t kClient = 0x100000001;
+// The view client the panels edit objects for.
+constexpr ZKNSClientID kClient = ZKNSClientIDMake(2);
 
 // The inspector panel the class was given at its set-up, or null.
 ZKGUIDescMirror* InspectorOf(ZKClassID id) {
