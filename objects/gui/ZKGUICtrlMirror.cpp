@@ -21,6 +21,14 @@ int LowRound(double value) {
     return static_cast<int>(std::floor(value + 0.5));
 }
 
+// The value text read with a text-form reader; the fallback when it cannot be read.
+template <class T>
+T LowRead(bool (*reader)(const char*, T*, T), const ZKString& text, T fallback) {
+    T value = fallback;
+    reader(text.c_str(), &value, fallback);
+    return value;
+}
+
 }  // namespace
 
 ZKGUICtrlMirror::ZKGUICtrlMirror(ZKGUICtrl* owner, ZKGUIDescMirror* panel, const char* fmt,
@@ -195,45 +203,31 @@ const ZKString& ZKGUICtrlMirror::GetMenuItem() const {
 }
 
 bool ZKGUICtrlMirror::GetValueAsBool() const {
-    bool value = false;
-    strGetasBool(fFields.value.c_str(), &value, false);
-    return value;
+    return LowRead(&strGetasBool, fFields.value, false);
 }
 
 int ZKGUICtrlMirror::GetValueAsSInt() const {
-    int value = 0;
-    strGetasSInt32(fFields.value.c_str(), &value, 0);
-    return value;
+    return LowRead(&strGetasSInt32, fFields.value, 0);
 }
 
 unsigned int ZKGUICtrlMirror::GetValueAsUInt() const {
-    unsigned int value = 0;
-    strGetasUInt32(fFields.value.c_str(), &value, 0);
-    return value;
+    return LowRead(&strGetasUInt32, fFields.value, 0u);
 }
 
 float ZKGUICtrlMirror::GetValueAsFloat32() const {
-    float value = 0;
-    strGetasFloat32(fFields.value.c_str(), &value, 0);
-    return value;
+    return LowRead(&strGetasFloat32, fFields.value, 0.0f);
 }
 
 double ZKGUICtrlMirror::GetValueAsFloat64() const {
-    double value = 0;
-    strGetasFloat64(fFields.value.c_str(), &value, 0);
-    return value;
+    return LowRead(&strGetasFloat64, fFields.value, 0.0);
 }
 
 double ZKGUICtrlMirror::GetValueAsTimeHMS() const {
-    double value = 0;
-    strGetasTimeHMS(fFields.value.c_str(), &value, 0);
-    return value;
+    return LowRead(&strGetasTimeHMS, fFields.value, 0.0);
 }
 
 ZGColor ZKGUICtrlMirror::GetValueAsZGColor() const {
-    ZGColor value = kZGColorBlack;
-    strGetasZGColor(fFields.value.c_str(), &value, kZGColorBlack);
-    return value;
+    return LowRead(&strGetasZGColor, fFields.value, kZGColorBlack);
 }
 
 bool ZKGUICtrlMirror::SetValuePrecision(int precision) {
