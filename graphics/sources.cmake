@@ -1,7 +1,7 @@
 # The graphics library's sources, in one list that the host's library and the plug-ins' own copy
 # share. ZG_GRAPHICS_HOST_ONLY_SOURCES holds what no plug-in uses (the graphics manager, the
-# rotated-rectangle functions and the rulers). The geometry values are built with the kernel (see
-# kernel/sources.cmake).
+# rotated-rectangle functions, the rulers and the off-screen buffers). The geometry values are
+# built with the kernel (see kernel/sources.cmake).
 set(ZG_GRAPHICS_SOURCES
     cairo/ZGCairoState.cpp
     cairo/ZGGraphicsLowCairo.cpp
@@ -42,6 +42,7 @@ set(ZG_GRAPHICS_SOURCES
 set(ZG_GRAPHICS_HOST_ONLY_SOURCES
     geometry/ZGRectRotated.cpp
     manager/ZGGraphicsMgr.cpp
+    offscreen/ZGOffScreen.cpp
     rulebar/ZGRulebarRender.cpp
     rulebar/ZGRulebarStyle.cpp
 )
