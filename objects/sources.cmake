@@ -29,6 +29,7 @@ set(ZK_OBJECTS_HOST_SOURCES
     host/ZKHostTables.cpp
     host/ZKObjectRoot.cpp
     linux/ZKPluginLoaderLinux.cpp
+    shapes/ZKMagneticGrid.cpp
 )
 list(TRANSFORM ZK_OBJECTS_INTERFACE_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
 list(TRANSFORM ZK_OBJECTS_PLUGIN_ONLY_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
