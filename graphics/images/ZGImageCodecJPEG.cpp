@@ -1,5 +1,6 @@
-// JPEG through libjpeg(-turbo): decoded to RGBA (CMYK and YCCK converted to RGB), encoded from
-// 8-bit RGB with a JFIF density in dots per inch.
+// JPEG through libjpeg(-turbo): decoded straight into the image's byte order (CMYK and YCCK
+// converted to RGB on the way), encoded from the image's 4-byte pixels, whose alpha byte libjpeg
+// skips, with a JFIF density in dots per inch.
 #include <cstdio>
 
 #include <jpeglib.h>
@@ -52,15 +53,18 @@ void CmykRowToRgba(const JSAMPLE* cmyk, uint32_t width, bool inverted, uint8_t* 
 }
 
 // Kept apart from anything with a destructor, since a libjpeg error jumps out of it. The row
-// buffer of CMYK pictures belongs to the decompressor.
+// buffer of CMYK pictures belongs to the decompressor. *layout tells how the rows were written.
 bool DecodeRows(jpeg_decompress_struct* jpeg, JumpingErrors* errors, const uint8_t* data,
-                size_t size, ZGImageDecodeTarget* target) {
+                size_t size, ZGImageDecodeTarget* target, ZGImageRowLayout* layout) {
     if (setjmp(errors->jump) != 0) return false;
     jpeg_create_decompress(jpeg);
     jpeg_mem_src(jpeg, data, static_cast<unsigned long>(size));
     if (jpeg_read_header(jpeg, TRUE) != JPEG_HEADER_OK) return false;
     const bool cmyk = jpeg->jpeg_color_space == JCS_CMYK || jpeg->jpeg_color_space == JCS_YCCK;
-    jpeg->out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBA;
+    // libjpeg fills the fourth byte of its extended RGB spaces with 255.
+    const J_COLOR_SPACE imageOrder = target->IsLittleEndian() ? JCS_EXT_BGRA : JCS_EXT_ARGB;
+    jpeg->out_color_space = cmyk ? JCS_CMYK : imageOrder;
+    *layout = cmyk ? ZGImageRowLayout::kRGBA : ZGImageRowLayout::kImageOrder;
     if (!target->Begin(jpeg->image_width, jpeg->image_height, false)) return false;
     jpeg_start_decompress(jpeg);
     JSAMPARRAY cmykRow = nullptr;
@@ -87,15 +91,14 @@ constexpr UINT16 kDotsPerInch = 72;
 constexpr UINT16 kDotsPerInchHighResolution = 144;
 
 bool EncodeRows(jpeg_compress_struct* jpeg, JumpingErrors* errors, const ZGImagePixels& image,
-                int quality, bool highResolution, JSAMPLE* rgb, unsigned char** out,
-                unsigned long* outSize) {
+                int quality, bool highResolution, unsigned char** out, unsigned long* outSize) {
     if (setjmp(errors->jump) != 0) return false;
     jpeg_create_compress(jpeg);
     jpeg_mem_dest(jpeg, out, outSize);
     jpeg->image_width = image.width;
     jpeg->image_height = image.height;
-    jpeg->input_components = 3;
-    jpeg->in_color_space = JCS_RGB;
+    jpeg->input_components = 4;
+    jpeg->in_color_space = image.littleEndian ? JCS_EXT_BGRX : JCS_EXT_XRGB;
     jpeg_set_defaults(jpeg);
     jpeg_set_quality(jpeg, quality, TRUE);
     jpeg->write_JFIF_header = TRUE;
@@ -103,8 +106,9 @@ bool EncodeRows(jpeg_compress_struct* jpeg, JumpingErrors* errors, const ZGImage
     jpeg->X_density = jpeg->Y_density = highResolution ? kDotsPerInchHighResolution : kDotsPerInch;
     jpeg_start_compress(jpeg, TRUE);
     while (jpeg->next_scanline < jpeg->image_height) {
-        ZGImageRowToRGB(image, jpeg->next_scanline, rgb);
-        JSAMPROW rows[1] = {rgb};
+        // libjpeg only reads the rows it is given.
+        JSAMPROW rows[1] = {const_cast<JSAMPLE*>(
+            image.pixels.data() + static_cast<size_t>(jpeg->next_scanline) * image.rowBytes)};
         jpeg_write_scanlines(jpeg, rows, 1);
     }
     jpeg_finish_compress(jpeg);
@@ -118,9 +122,11 @@ bool ZGImageDecodeJPEG(const uint8_t* data, size_t size, ZGImageDecodeTarget* ta
     JumpingErrors errors{};
     InstallJumpingErrors(&errors);
     jpeg.err = &errors.manager;
-    const bool decoded = DecodeRows(&jpeg, &errors, data, size, target);
+    ZGImageRowLayout layout = ZGImageRowLayout::kRGBA;
+    const bool decoded = DecodeRows(&jpeg, &errors, data, size, target, &layout);
     jpeg_destroy_decompress(&jpeg);
-    if (decoded) target->Finish(false);
+    // Every pixel is opaque.
+    if (decoded) target->Finish(layout, true);
     return decoded;
 }
 
@@ -130,11 +136,9 @@ bool ZGImageEncodeJPEG(const ZGImagePixels& image, int quality, bool highResolut
     JumpingErrors errors{};
     InstallJumpingErrors(&errors);
     jpeg.err = &errors.manager;
-    std::vector<JSAMPLE> rgb(static_cast<size_t>(image.width) * 3);
     unsigned char* out = nullptr;
     unsigned long outSize = 0;
-    const bool encoded =
-        EncodeRows(&jpeg, &errors, image, quality, highResolution, rgb.data(), &out, &outSize);
+    const bool encoded = EncodeRows(&jpeg, &errors, image, quality, highResolution, &out, &outSize);
     jpeg_destroy_compress(&jpeg);
     if (encoded) bytes->assign(out, out + outSize);
     std::free(out);

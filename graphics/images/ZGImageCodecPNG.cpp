@@ -1,5 +1,6 @@
 // PNG through libpng: its simplified reader (palettes, grey, transparency chunks and 16-bit
-// components all come out as 8-bit RGBA) and its writer for 8-bit RGB.
+// components all come out as 8-bit colours with alpha, in the image's byte order) and its writer
+// for 8-bit RGB.
 #include <png.h>
 
 #include <csetjmp>
@@ -51,7 +52,7 @@ bool ZGImageDecodePNG(const uint8_t* data, size_t size, ZGImageDecodeTarget* tar
     png.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_memory(&png, data, size)) return false;
     const bool hasAlpha = (png.format & PNG_FORMAT_FLAG_ALPHA) != 0;
-    png.format = PNG_FORMAT_RGBA;
+    png.format = target->IsLittleEndian() ? PNG_FORMAT_BGRA : PNG_FORMAT_ARGB;
     if (!target->Begin(png.width, png.height, hasAlpha)) {
         png_image_free(&png);
         return false;
@@ -60,7 +61,8 @@ bool ZGImageDecodePNG(const uint8_t* data, size_t size, ZGImageDecodeTarget* tar
         png_image_free(&png);
         return false;
     }
-    target->Finish(false);
+    // The reader gives colours not multiplied by alpha; without alpha every pixel is opaque.
+    target->Finish(ZGImageRowLayout::kImageOrder, !hasAlpha);
     return true;
 }
 

@@ -86,6 +86,6 @@ bool ZGImageDecodeOther(const uint8_t* data, size_t size, ZGImageDecodeTarget* t
             out[3] = alpha ? in[3] : 255;
         }
     }
-    target->Finish(false);
+    target->Finish(ZGImageRowLayout::kRGBA, false);
     return true;
 }

@@ -1,5 +1,6 @@
-// TIFF through libtiff, over bytes in memory: read as RGBA through its general picture reader,
-// written as 8-bit RGB strips with a resolution in dots per inch.
+// TIFF through libtiff, over bytes in memory: 8-bit RGB in strips read row by row, every other
+// layout as RGBA through its general picture reader; written as 8-bit RGB strips with a
+// resolution in dots per inch.
 #include <tiffio.h>
 
 #include <algorithm>
@@ -39,9 +40,16 @@ tmsize_t ReadMemory(thandle_t handle, void* buffer, tmsize_t length) {
 tmsize_t WriteMemory(thandle_t handle, void* buffer, tmsize_t length) {
     auto* file = static_cast<MemoryFile*>(handle);
     if (file->output == nullptr || length < 0) return -1;
+    std::vector<uint8_t>& output = *file->output;
+    const auto* bytes = static_cast<const uint8_t*>(buffer);
     const uint64_t end = file->position + static_cast<uint64_t>(length);
-    if (end > file->output->size()) file->output->resize(end);
-    std::memcpy(file->output->data() + file->position, buffer, static_cast<size_t>(length));
+    // Most writes append: they go on the end without filling it with zeros first. Holes that a
+    // seek beyond the end leaves are zeros.
+    if (file->position > output.size()) output.resize(file->position);
+    const size_t overwritten = static_cast<size_t>(
+        std::min<uint64_t>(static_cast<uint64_t>(length), output.size() - file->position));
+    if (overwritten > 0) std::memcpy(output.data() + file->position, bytes, overwritten);
+    output.insert(output.end(), bytes + overwritten, bytes + length);
     file->position = end;
     file->size = std::max(file->size, end);
     return length;
@@ -102,6 +110,53 @@ bool HasAlpha(TIFF* tiff) {
     });
 }
 
+// Whether the picture is 8-bit unsigned RGB of three interleaved samples in strips, top row first:
+// its rows are then read as they are and give what the general reader gives (opaque pixels)
+// without its work per pixel.
+bool IsPlainRgb(TIFF* tiff, uint32_t width) {
+    uint16_t bits = 0, samples = 0, format = 0, photometric = 0, planar = 0, orientation = 0;
+    return TIFFIsTiled(tiff) == 0 &&
+           TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bits) == 1 && bits == 8 &&
+           TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples) == 1 && samples == 3 &&
+           TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLEFORMAT, &format) == 1 &&
+           format == SAMPLEFORMAT_UINT &&
+           TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric) == 1 &&
+           photometric == PHOTOMETRIC_RGB &&
+           TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &planar) == 1 &&
+           planar == PLANARCONFIG_CONTIG &&
+           TIFFGetFieldDefaulted(tiff, TIFFTAG_ORIENTATION, &orientation) == 1 &&
+           orientation == ORIENTATION_TOPLEFT &&
+           TIFFScanlineSize64(tiff) == 3 * static_cast<uint64_t>(width);
+}
+
+// Widens a row of width RGB pixels at its start into opaque pixels of the image's order, in place:
+// from the last pixel backwards, so that no pixel is overwritten before it is read.
+template <int R, int G, int B, int A>
+void WidenRgbRow(uint8_t* row, uint32_t width) {
+    for (uint32_t x = width; x-- > 0;) {
+        const uint8_t r = row[3 * x], g = row[3 * x + 1], b = row[3 * x + 2];
+        uint8_t* out = row + 4 * static_cast<size_t>(x);
+        out[R] = r;
+        out[G] = g;
+        out[B] = b;
+        out[A] = 255;
+    }
+}
+
+bool ReadPlainRgb(TIFF* tiff, uint32_t width, uint32_t height, ZGImageDecodeTarget* target) {
+    for (uint32_t y = 0; y < height; ++y) {
+        uint8_t* row = target->Row(y);
+        if (TIFFReadScanline(tiff, row, y, 0) != 1) return false;
+        if (target->IsLittleEndian()) {
+            WidenRgbRow<2, 1, 0, 3>(row, width);
+        } else {
+            WidenRgbRow<1, 2, 3, 0>(row, width);
+        }
+    }
+    target->Finish(ZGImageRowLayout::kImageOrder, true);
+    return true;
+}
+
 }  // namespace
 
 // libtiff hands each pixel as a 32-bit word with red in its low byte, which is the byte order
@@ -123,13 +178,14 @@ bool ZGImageDecodeTIFF(const uint8_t* data, size_t size, ZGImageDecodeTarget* ta
         !target->Begin(width, height, HasAlpha(tiff.get()))) {
         return false;
     }
+    if (IsPlainRgb(tiff.get(), width)) return ReadPlainRgb(tiff.get(), width, height, target);
     // The general reader gives every layout, depth and colour model as RGBA with its alpha
     // multiplied into the colours.
     auto* raster = reinterpret_cast<uint32_t*>(target->Row(0));
     if (TIFFReadRGBAImageOriented(tiff.get(), width, height, raster, ORIENTATION_TOPLEFT, 1) != 1) {
         return false;
     }
-    target->Finish(true);
+    target->Finish(ZGImageRowLayout::kRGBA, true);
     return true;
 }
 
@@ -154,6 +210,8 @@ bool ZGImageEncodeTIFF(const ZGImagePixels& image, bool highResolution,
                         TIFFSetField(t, TIFFTAG_XRESOLUTION, dpi) == 1 &&
                         TIFFSetField(t, TIFFTAG_YRESOLUTION, dpi) == 1;
     if (!fields) return false;
+    // The strips take three bytes a pixel; the header and the strip tables a little more.
+    bytes->reserve(static_cast<size_t>(image.width) * 3 * image.height + 4096);
     std::vector<uint8_t> rgb(static_cast<size_t>(image.width) * 3);
     for (uint32_t y = 0; y < image.height; ++y) {
         ZGImageRowToRGB(image, y, rgb.data());

@@ -9,10 +9,14 @@
 // The pieces that ZGImageFile shares with its decoders and encoders, one source file per image
 // library. None of them logs; each reports failure by its result.
 
+// How a decoder laid out the rows it wrote: red, green, blue, alpha in memory, or already the
+// image's own byte order.
+enum class ZGImageRowLayout { kRGBA, kImageOrder };
+
 // What a decoder writes into. Begin checks the declared size against the limits before anything
-// is allocated and then gives straight (not premultiplied) RGBA rows, 4 bytes per pixel, that
-// Finish turns in place into the image's premultiplied pixels in its byte order. An image left
-// unfinished is cleared when the target goes.
+// is allocated and then gives rows of 4 bytes per pixel that the decoder fills whole, either as
+// RGBA or straight in the image's byte order, before Finish turns them in place into the image's
+// premultiplied pixels. An image left unfinished is cleared when the target goes.
 class ZGImageDecodeTarget {
 public:
     ZGImageDecodeTarget(ZGImagePixels* image, uint64_t maxPixels);
@@ -23,13 +27,16 @@ public:
     // Whether a picture of that size is within the limits: no side 0 or above kZGImageMaxSide,
     // at most maxPixels pixels.
     bool Accepts(uint64_t width, uint64_t height) const;
-    // False when the size is not accepted; otherwise the image takes that size and zeroed RGBA
-    // rows.
+    // The byte order of the image's pixels (see ZGImagePixels).
+    bool IsLittleEndian() const { return fImage->littleEndian; }
+    // False when the size is not accepted; otherwise the image takes that size and rows to fill,
+    // in the pixel memory that it already holds when that is large enough.
     bool Begin(uint64_t width, uint64_t height, bool hasAlpha);
-    // The RGBA row y (top row 0) of the size begun.
+    // The row y (top row 0) of the size begun.
     uint8_t* Row(uint32_t y);
-    // With colour components already multiplied by alpha, they are only reordered.
-    void Finish(bool premultiplied);
+    // The rows were written in the given layout; with colour components already multiplied by
+    // alpha they are at most reordered.
+    void Finish(ZGImageRowLayout layout, bool premultiplied);
 
 private:
     ZGImagePixels* fImage;

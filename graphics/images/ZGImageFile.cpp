@@ -1,5 +1,6 @@
 #include "graphics/images/ZGImageFile.h"
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -38,6 +39,61 @@ ChannelOffsets OffsetsOf(bool littleEndian) {
     return littleEndian ? ChannelOffsets{2, 1, 0, 3} : ChannelOffsets{1, 2, 3, 0};
 }
 
+uint8_t Premultiply(unsigned int component, unsigned int alpha) {
+    return static_cast<uint8_t>((component * alpha + 127) / 255);
+}
+
+// RGBA pixels already premultiplied (or opaque) turned into the image's order, as 32-bit words
+// holding red in their low byte, which the compiler turns into wide moves.
+static_assert(std::endian::native == std::endian::little);
+uint32_t RgbaWordToBgra(uint32_t w) {
+    return (w & 0xFF00FF00u) | ((w >> 16) & 0xFFu) | ((w & 0xFFu) << 16);
+}
+uint32_t RgbaWordToArgb(uint32_t w) {
+    return (w << 8) | (w >> 24);
+}
+
+template <uint32_t (*Convert)(uint32_t)>
+void ConvertWords(uint8_t* p, size_t count) {
+    for (size_t i = 0; i < count; ++i, p += 4) {
+        uint32_t w;
+        std::memcpy(&w, p, 4);
+        w = Convert(w);
+        std::memcpy(p, &w, 4);
+    }
+}
+
+// Straight RGBA pixels into the image's order (offsets R, G, B, A), their colours multiplied by
+// alpha where it is not 255.
+template <int R, int G, int B, int A>
+void PremultiplyRgbaInto(uint8_t* p, size_t count) {
+    for (size_t i = 0; i < count; ++i, p += 4) {
+        const uint8_t a = p[3];
+        uint8_t r = p[0], g = p[1], b = p[2];
+        if (a != 255) {
+            r = Premultiply(r, a);
+            g = Premultiply(g, a);
+            b = Premultiply(b, a);
+        }
+        p[R] = r;
+        p[G] = g;
+        p[B] = b;
+        p[A] = a;
+    }
+}
+
+// Straight pixels in the image's order (offsets R, G, B, A) multiplied by their alpha in place.
+template <int R, int G, int B, int A>
+void PremultiplyInPlace(uint8_t* p, size_t count) {
+    for (size_t i = 0; i < count; ++i, p += 4) {
+        const uint8_t a = p[A];
+        if (a == 255) continue;
+        p[R] = Premultiply(p[R], a);
+        p[G] = Premultiply(p[G], a);
+        p[B] = Premultiply(p[B], a);
+    }
+}
+
 // The whole regular file at the path, or false (nothing logged).
 bool LoadRegularFile(const ZKFilePath& path, std::vector<uint8_t>* bytes) {
     char systemPath[kZKSystemPathBufferSize];
@@ -64,16 +120,22 @@ void ZGImagePixels::Clear() {
 }
 
 bool ZGImageFile::ReadFromPath(const ZKFilePath& path, ZGImagePixels* image, uint64_t maxPixels) {
-    image->Clear();
     std::vector<uint8_t> bytes;
-    if (!LoadRegularFile(path, &bytes)) return false;
+    if (!LoadRegularFile(path, &bytes)) {
+        image->Clear();
+        return false;
+    }
     return ReadFromMemory(bytes.data(), bytes.size(), image, maxPixels);
 }
 
 bool ZGImageFile::ReadFromMemory(const void* data, size_t size, ZGImagePixels* image,
                                  uint64_t maxPixels) {
-    image->Clear();
-    if (data == nullptr || size == 0) return false;
+    // The image's pixel memory is kept until the target begins, so that reading into the same
+    // image again reuses it instead of touching new pages; any failure clears the image.
+    if (data == nullptr || size == 0) {
+        image->Clear();
+        return false;
+    }
     const auto* bytes = static_cast<const uint8_t*>(data);
     ZGImageDecodeTarget target(image, maxPixels);
     if (StartsWith(bytes, size, kPngSignature)) return ZGImageDecodePNG(bytes, size, &target);
@@ -142,7 +204,9 @@ bool ZGImageDecodeTarget::Begin(uint64_t width, uint64_t height, bool hasAlpha) 
     fImage->height = static_cast<uint32_t>(height);
     fImage->rowBytes = fImage->width * 4;
     fImage->hasAlpha = hasAlpha;
-    fImage->pixels.assign(static_cast<size_t>(fImage->rowBytes) * fImage->height, 0);
+    // Memory that the image already holds is reused as it is, without being cleared first:
+    // every decoder writes all rows before it finishes.
+    fImage->pixels.resize(static_cast<size_t>(fImage->rowBytes) * fImage->height);
     return true;
 }
 
@@ -150,19 +214,18 @@ uint8_t* ZGImageDecodeTarget::Row(uint32_t y) {
     return fImage->pixels.data() + static_cast<size_t>(y) * fImage->rowBytes;
 }
 
-void ZGImageDecodeTarget::Finish(bool premultiplied) {
-    const ChannelOffsets at = OffsetsOf(fImage->littleEndian);
+void ZGImageDecodeTarget::Finish(ZGImageRowLayout layout, bool premultiplied) {
     uint8_t* p = fImage->pixels.data();
     const size_t count = static_cast<size_t>(fImage->width) * fImage->height;
-    for (size_t i = 0; i < count; ++i, p += 4) {
-        unsigned int rgba[4] = {p[0], p[1], p[2], p[3]};
-        if (!premultiplied && rgba[3] != 255) {
-            for (int c = 0; c < 3; ++c) rgba[c] = (rgba[c] * rgba[3] + 127) / 255;
-        }
-        p[at.r] = static_cast<uint8_t>(rgba[0]);
-        p[at.g] = static_cast<uint8_t>(rgba[1]);
-        p[at.b] = static_cast<uint8_t>(rgba[2]);
-        p[at.a] = static_cast<uint8_t>(rgba[3]);
+    const bool little = fImage->littleEndian;
+    if (layout == ZGImageRowLayout::kImageOrder && !premultiplied) {
+        little ? PremultiplyInPlace<2, 1, 0, 3>(p, count)
+               : PremultiplyInPlace<1, 2, 3, 0>(p, count);
+    } else if (layout == ZGImageRowLayout::kRGBA && premultiplied) {
+        little ? ConvertWords<&RgbaWordToBgra>(p, count) : ConvertWords<&RgbaWordToArgb>(p, count);
+    } else if (layout == ZGImageRowLayout::kRGBA) {
+        little ? PremultiplyRgbaInto<2, 1, 0, 3>(p, count)
+               : PremultiplyRgbaInto<1, 2, 3, 0>(p, count);
     }
     fFinished = true;
 }

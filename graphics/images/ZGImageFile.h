@@ -51,6 +51,7 @@ public:
     // names. Only an existing regular file is opened (a FIFO or device would block); a file above
     // kZGImageMaxFileBytes, or a picture declared above maxPixels pixels or kZGImageMaxSide on a
     // side, is refused before its pixels are allocated. False, with image empty, on any failure.
+    // An image that already holds a picture lends its pixel memory to the new one.
     static bool ReadFromPath(const ZKFilePath& path, ZGImagePixels* image,
                              uint64_t maxPixels = kZGImageMaxPixels);
     // The same over the bytes of a file held in memory.

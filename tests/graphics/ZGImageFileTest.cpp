@@ -417,3 +417,174 @@ TEST(ImageFile, OpensOnlyRegularFiles) {
 }
 
 }  // namespace
+
+namespace {
+
+void AppendLittleEndian(Bytes* b, uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) b->push_back(uint8_t(v >> (8 * i)));
+}
+
+// A PNG of 8-bit straight RGBA pixels, top row first, its data stored without compression.
+Bytes PngRgba(uint32_t width, uint32_t height, const std::vector<Rgba>& pixels) {
+    Bytes png = PngHeaderOnly(width, height);
+    Bytes raw;
+    for (uint32_t y = 0; y < height; ++y) {
+        raw.push_back(0);  // no filter
+        for (uint32_t x = 0; x < width; ++x) {
+            const Rgba& c = pixels[y * width + x];
+            raw.insert(raw.end(), {c.r, c.g, c.b, c.a});
+        }
+    }
+    // A zlib stream of one stored block, then the Adler-32 of the raw bytes.
+    Bytes data = {0x78, 0x01, 0x01};
+    AppendLittleEndian(&data, uint32_t(raw.size()), 2);
+    AppendLittleEndian(&data, uint32_t(~raw.size()), 2);
+    data.insert(data.end(), raw.begin(), raw.end());
+    uint32_t a = 1, b = 0;
+    for (uint8_t v : raw) a = (a + v) % 65521, b = (b + a) % 65521;
+    AppendBigEndian32(&data, b << 16 | a);
+    AppendPngChunk(&png, "IDAT", data);
+    AppendPngChunk(&png, "IEND", {});
+    return png;
+}
+
+// A little-endian TIFF of one strip of uncompressed 8-bit RGB pixels (RGBA, the alpha
+// unassociated, with alpha), stored in the given orientation: rows as given, or reversed for the
+// orientations that start at the bottom, so that every file shows the same picture.
+Bytes TiffRgb(uint32_t width, uint32_t height, const std::vector<Rgba>& pixels,
+              uint16_t orientation, bool alpha) {
+    const uint32_t samples = alpha ? 4 : 3;
+    struct Entry {
+        uint16_t tag, type;
+        uint32_t count, value;
+    };
+    constexpr uint16_t kShort = 3, kLong = 4;
+    constexpr uint32_t kEntries = 12;
+    const uint32_t bitsAt = 8 + 2 + kEntries * 12 + 4;
+    const uint32_t pixelsAt = bitsAt + 2 * samples;
+    const uint32_t byteCount = width * height * samples;
+    const Entry entries[kEntries] = {
+        {256, kLong, 1, width},        {257, kLong, 1, height},   {258, kShort, samples, bitsAt},
+        {259, kShort, 1, 1},           {262, kShort, 1, 2},       {273, kLong, 1, pixelsAt},
+        {274, kShort, 1, orientation}, {277, kShort, 1, samples}, {278, kLong, 1, height},
+        {279, kLong, 1, byteCount},    {284, kShort, 1, 1},       {338, kShort, 1, 2},
+    };
+    Bytes tiff = {'I', 'I', 42, 0};
+    AppendLittleEndian(&tiff, 8, 4);
+    const uint32_t count = alpha ? kEntries : kEntries - 1;
+    AppendLittleEndian(&tiff, count, 2);
+    for (uint32_t i = 0; i < count; ++i) {
+        AppendLittleEndian(&tiff, entries[i].tag, 2);
+        AppendLittleEndian(&tiff, entries[i].type, 2);
+        AppendLittleEndian(&tiff, entries[i].count, 4);
+        AppendLittleEndian(&tiff, entries[i].value, 4);
+    }
+    tiff.resize(bitsAt, 0);  // the next-IFD offset 0, and the room of the missing entry
+    for (uint32_t s = 0; s < samples; ++s) AppendLittleEndian(&tiff, 8, 2);
+    const bool bottomFirst = orientation == 4;
+    for (uint32_t row = 0; row < height; ++row) {
+        const uint32_t y = bottomFirst ? height - 1 - row : row;
+        for (uint32_t x = 0; x < width; ++x) {
+            const Rgba& c = pixels[y * width + x];
+            tiff.insert(tiff.end(), {c.r, c.g, c.b});
+            if (alpha) tiff.push_back(c.a);
+        }
+    }
+    return tiff;
+}
+
+// The colours multiplied by alpha, as the readers give them.
+Rgba Premultiplied(Rgba c) {
+    const auto times = [&c](uint8_t v) { return uint8_t((v * c.a + 127) / 255); };
+    return Rgba{times(c.r), times(c.g), times(c.b), c.a};
+}
+
+const std::vector<Rgba> kStraightPixels = {
+    {200, 100, 50, 128}, {255, 255, 255, 0}, {10, 20, 30, 255},
+    {255, 128, 1, 1},    {0, 90, 255, 254},  {77, 66, 55, 40},
+};
+
+TEST(ImageFile, MultipliesColoursByAlphaInBothByteOrders) {
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        int tolerance;  // libtiff rounds through its own tables
+    };
+    const Case cases[] = {
+        {"png", PngRgba(3, 2, kStraightPixels), 0},
+        {"tiff", TiffRgb(3, 2, kStraightPixels, 1, true), 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (bool little : {false, true}) {
+            ZGImagePixels read;
+            read.littleEndian = little;
+            ASSERT_TRUE(ZGImageFile::ReadFromMemory(c.bytes.data(), c.bytes.size(), &read));
+            EXPECT_TRUE(read.hasAlpha);
+            for (uint32_t i = 0; i < kStraightPixels.size(); ++i) {
+                const Rgba expected = Premultiplied(kStraightPixels[i]);
+                const Rgba got = PixelAt(read, i % 3, i / 3);
+                for (int d : {got.r - expected.r, got.g - expected.g, got.b - expected.b,
+                              got.a - expected.a}) {
+                    EXPECT_LE(std::abs(d), c.tolerance) << "pixel " << i << " " << got;
+                }
+            }
+        }
+    }
+}
+
+TEST(ImageFile, ReadsTiffOfEveryOrientationAsTheSamePicture) {
+    std::vector<Rgba> pixels;
+    for (uint32_t i = 0; i < 5 * 3; ++i)
+        pixels.push_back(Rgba{uint8_t(i * 17), uint8_t(250 - i), uint8_t(i * i), 255});
+    for (bool little : {false, true}) {
+        for (uint16_t orientation : {1, 4}) {
+            SCOPED_TRACE(testing::Message()
+                         << "orientation " << orientation << " little " << little);
+            const Bytes tiff = TiffRgb(5, 3, pixels, orientation, false);
+            ZGImagePixels read;
+            read.littleEndian = little;
+            ASSERT_TRUE(ZGImageFile::ReadFromMemory(tiff.data(), tiff.size(), &read));
+            ASSERT_EQ(read.width, 5u);
+            ASSERT_EQ(read.height, 3u);
+            EXPECT_FALSE(read.hasAlpha);
+            for (uint32_t i = 0; i < pixels.size(); ++i) {
+                EXPECT_EQ(PixelAt(read, i % 5, i / 5), pixels[i]) << "pixel " << i;
+            }
+        }
+    }
+}
+
+TEST(ImageFile, ReadsIntoAnImageHoldingAnotherPictureAsIntoAnEmptyOne) {
+    const ZGImagePixels picture = MakePicture(13, 7, true, false);
+    struct Case {
+        const char* name;
+        Bytes bytes;
+    };
+    const Case cases[] = {
+        {"png", Encoded(picture, kZGImageFilePNG, 1, false)},
+        {"png with alpha", PngRgba(3, 2, kStraightPixels)},
+        {"jpeg", Encoded(picture, kZGImageFileJPEG, 0.9, false)},
+        {"tiff", Encoded(picture, kZGImageFileTIFF, 1, false)},
+        {"gif", SmallGif(true, false)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (bool little : {false, true}) {
+            ZGImagePixels fresh;
+            fresh.littleEndian = little;
+            ASSERT_TRUE(ZGImageFile::ReadFromMemory(c.bytes.data(), c.bytes.size(), &fresh));
+            for (uint32_t side : {1u, 40u}) {
+                ZGImagePixels reused = MakePicture(side, side, little, false);
+                ASSERT_TRUE(ZGImageFile::ReadFromMemory(c.bytes.data(), c.bytes.size(), &reused));
+                EXPECT_EQ(reused.width, fresh.width);
+                EXPECT_EQ(reused.height, fresh.height);
+                EXPECT_EQ(reused.rowBytes, fresh.rowBytes);
+                EXPECT_EQ(reused.hasAlpha, fresh.hasAlpha);
+                EXPECT_EQ(reused.pixels, fresh.pixels);
+            }
+        }
+    }
+}
+
+}  // namespace
