@@ -63,36 +63,44 @@ bool ZGOffScreen::ResizeBitmap(const ZGRect& r, bool zeroFill) {
     if (rounded == BitmapBounds()) return false;
     fOrigin = ZGPoint{rounded.x0, rounded.y0};
     if (ZGSize{rounded.Width(), rounded.Height()} == BitmapSize()) return false;
+    const bool cacheUsed = IsBitmapCacheUsed();
     fBitmap = MakeBitmap(rounded, zeroFill);
+    fBitmap->SetBitmapCacheUsed(cacheUsed);
     return true;
 }
 
 ZGContext ZGOffScreen::GetContextOfBitmap() const {
+    InvalidateBitmapCache();
     ZGContext ctx = fBitmap->GetContextOfBitmap();
     ctx.transform = ZGAffineTransformMakeTranslation(-fOrigin.x, -fOrigin.y);
     return ctx;
 }
 
 void ZGOffScreen::ClearPixels() {
+    InvalidateBitmapCache();
     fBitmap->ClearPixels();
 }
 
 void ZGOffScreen::ClearPixels(ZGColor c) {
+    InvalidateBitmapCache();
     fBitmap->ClearPixels(c);
 }
 
 void ZGOffScreen::ClearPixelsRect(ZGColor c, const ZGRect& r) {
+    InvalidateBitmapCache();
     fBitmap->ClearPixelsRect(
         c, ZGRect{r.x0 - fOrigin.x, r.y0 - fOrigin.y, r.x1 - fOrigin.x, r.y1 - fOrigin.y});
 }
 
 bool ZGOffScreen::ScrollBitmapBy(double dx, double dy) {
     if (IsEmpty() || (dx == 0 && dy == 0)) return false;
+    InvalidateBitmapCache();
     return ZGBitmapTransform::FastBlitToSelf(*fBitmap, kZGNullPoint, ZGPoint{dx, dy}, BitmapSize());
 }
 
 bool ZGOffScreen::CopyFromBitmap(const ZGOffScreen* other) {
     if (other == nullptr || IsEmpty() || other->IsEmpty()) return false;
+    InvalidateBitmapCache();
     return ZGBitmapTransform::FastBlitToBitmap(*fBitmap, *other->fBitmap,
                                                MemoryTopLeft(other->BitmapBounds()), kZGNullPoint,
                                                other->BitmapSize());
@@ -102,9 +110,19 @@ bool ZGOffScreen::CopyFromBitmap(const ZGOffScreen* other, const ZGRect& r) {
     if (other == nullptr || IsEmpty() || other->IsEmpty() || r.IsEmpty()) return false;
     const ZGRect q = Intersection(RoundedRect(r), other->BitmapBounds());
     if (q.IsEmpty()) return false;
+    InvalidateBitmapCache();
     return ZGBitmapTransform::FastBlitToBitmap(*fBitmap, *other->fBitmap, MemoryTopLeft(q),
                                                other->MemoryTopLeft(q),
                                                ZGSize{q.Width(), q.Height()});
+}
+
+bool ZGOffScreen::DrawToContext(const ZGContext& ctx) const {
+    return ZGBitmapTransform::FastBlitToContext(ctx, *fBitmap, fOrigin, kZGNullPoint, BitmapSize());
+}
+
+bool ZGOffScreen::DrawToContext(const ZGContext& ctx, const ZGRect& r) const {
+    if (IsEmpty() || Intersection(r, BitmapBounds()).IsEmpty()) return false;
+    return DrawToContext(ctx);
 }
 
 ZGPoint ZGOffScreen::MemoryTopLeft(const ZGRect& q) const {

@@ -40,6 +40,13 @@ public:
     // The bitmap, for reading its pixels; owned by the buffer and replaced by ResizeBitmap.
     const ZGBitmap& GetBitmap() const { return *fBitmap; }
 
+    // The bitmap's image cache (see ZGBitmapBase): while it is on, the image that a paint takes
+    // of the pixels is kept for the next paints. The operations here that change pixels let it go
+    // themselves; whoever changes pixels otherwise calls InvalidateBitmapCache.
+    bool IsBitmapCacheUsed() const { return fBitmap->IsBitmapCacheUsed(); }
+    void SetBitmapCacheUsed(bool on) { fBitmap->SetBitmapCacheUsed(on); }
+    void InvalidateBitmapCache() const { fBitmap->InvalidateBitmapCache(); }
+
     // Moves and resizes the buffer to r with its coordinates pixel-rounded. False when the bounds
     // stay as they are, or when only the origin moves (the pixels are kept). Otherwise true: a new
     // bitmap of the new size (zero-filled when asked; no pixels for a side of 0 or less) with the
@@ -48,7 +55,9 @@ public:
 
     // A context over the bitmap (width × height) whose transform is the translation by −origin,
     // so that drawing in the owner's coordinates lands on the right pixels. A context without
-    // port when there are no pixels. The buffer (and its current bitmap) must outlive it.
+    // port when there are no pixels. The buffer (and its current bitmap) must outlive it. As the
+    // context is taken to draw, the cached image is let go; drawing through it again after a
+    // paint needs InvalidateBitmapCache.
     ZGContext GetContextOfBitmap() const;
 
     // Zero every pixel, or set every pixel to c.
@@ -70,6 +79,14 @@ public:
     // The same for the pixels of other within r (owner's coordinates, pixel-rounded). False also
     // when r has no area or does not meet other's bounds.
     bool CopyFromBitmap(const ZGOffScreen* other, const ZGRect& r);
+
+    // Draws the whole picture into the port of ctx with its lower-left corner at the origin, in
+    // the port's own user space: the context's transform, clip, alpha and colour factor do not
+    // apply (ZGBitmapTransform::FastBlitToContext). False when there are no pixels.
+    bool DrawToContext(const ZGContext& ctx) const;
+    // The same, when r meets the bounds: r decides whether the picture is drawn, not how much of
+    // it. False when there are no pixels or r does not meet the bounds.
+    bool DrawToContext(const ZGContext& ctx, const ZGRect& r) const;
 
 private:
     // Where the top-left pixel of the whole-pixel rectangle q (owner's coordinates) lies in this

@@ -2,7 +2,9 @@
 
 #include <cmath>
 #include <cstdint>
+#include <functional>
 
+#include "DrawingProbe.h"
 #include "GeometryPrinters.h"
 #include "graphics/drawing/ZGContext.h"
 #include "graphics/offscreen/ZGOffScreen.h"
@@ -297,6 +299,131 @@ TEST(OffScreen, CopiesNeedPixelsOnBothSides) {
     EXPECT_TRUE(into.buffer.CopyFromBitmap(&into.buffer));
     EXPECT_TRUE(into.buffer.CopyFromBitmap(&into.buffer, ZGRect{1, 1, 3, 3}));
     ExpectCopied(into, into, kZGNullRect);
+}
+
+// Whether the probe shows the buffer's current pixels at the buffer's origin, and nothing else.
+void ExpectShows(const DrawingProbe& probe, const ZGOffScreen& s) {
+    const ZGRect b = s.BitmapBounds();
+    for (int y = 0; y < int(probe.bitmap.GetHeight()); ++y) {
+        for (int x = 0; x < int(probe.bitmap.GetWidth()); ++x) {
+            const bool inside = x >= b.x0 && x < b.x1 && y >= b.y0 && y < b.y1;
+            const ZGColor expected =
+                inside ? s.GetBitmap().GetPixelColor(uint32_t(x - b.x0), uint32_t(y - b.y0))
+                       : kZGNullColor;
+            EXPECT_EQ(probe.At(x, y), expected) << x << "," << y;
+        }
+    }
+}
+
+TEST(OffScreen, DrawsTheWholePictureAtItsOriginInThePortsOwnSpace) {
+    const TaggedBuffer t(ZGRect{3, 2, 7, 5}, 5);
+    DrawingProbe probe(10, 8);
+    // The context's own transform, alpha and colour factor do not apply.
+    probe.ctx.transform = ZGAffineTransformMakeTranslation(50, 50);
+    probe.ctx.alpha = 0;
+    probe.ctx.colorFactor = 0.5;
+    EXPECT_TRUE(t.buffer.DrawToContext(probe.ctx));
+    ExpectShows(probe, t.buffer);
+    EXPECT_EQ(probe.At(3, 2), Tag(0, 0, 5));
+}
+
+TEST(OffScreen, DrawsTheWholePictureWhenTheRectangleMeetsIt) {
+    struct Case {
+        ZGRect rect;
+        bool draws;
+    };
+    const Case cases[] = {
+        {{6, 4, 20, 20}, true}, {{0, 0, 3.5, 2.5}, true}, {{4, 3, 5, 4}, true},
+        {{7, 5, 9, 9}, false},  {{0, 0, 3, 8}, false},    {{4, 3, 4, 4}, false},
+        {{6, 4, 4, 3}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.rect));
+        const TaggedBuffer t(ZGRect{3, 2, 7, 5}, 5);
+        DrawingProbe probe(10, 8);
+        EXPECT_EQ(t.buffer.DrawToContext(probe.ctx, c.rect), c.draws);
+        if (c.draws) {
+            ExpectShows(probe, t.buffer);
+        } else {
+            EXPECT_TRUE(probe.IsBlank());
+        }
+    }
+    ZGOffScreen none;
+    DrawingProbe probe(4, 4);
+    EXPECT_FALSE(none.DrawToContext(probe.ctx));
+    EXPECT_FALSE(none.DrawToContext(probe.ctx, ZGRect{-10, -10, 10, 10}));
+}
+
+TEST(OffScreen, EveryPixelChangeLetsTheCachedImageGo) {
+    struct Case {
+        const char* name;
+        std::function<void(ZGOffScreen& s, const ZGOffScreen& other)> change;
+        bool changesPixels;
+    };
+    const Case cases[] = {
+        {"clear", [](ZGOffScreen& s, const ZGOffScreen&) { s.ClearPixels(); }, true},
+        {"clear to a colour",
+         [](ZGOffScreen& s, const ZGOffScreen&) { s.ClearPixels(kZGColorBlue); }, true},
+        {"clear a rectangle",
+         [](ZGOffScreen& s, const ZGOffScreen&) {
+             s.ClearPixelsRect(kZGColorBlue, {1, 1, 3, 2});
+         },
+         true},
+        {"scroll", [](ZGOffScreen& s, const ZGOffScreen&) { s.ScrollBitmapBy(1, -1); }, true},
+        {"copy", [](ZGOffScreen& s, const ZGOffScreen& o) { s.CopyFromBitmap(&o); }, true},
+        {"copy a rectangle",
+         [](ZGOffScreen& s, const ZGOffScreen& o) {
+             s.CopyFromBitmap(&o, {2, 2, 4, 3});
+         },
+         true},
+        {"draw through the context",
+         [](ZGOffScreen& s, const ZGOffScreen&) {
+             ZGContext ctx = s.GetContextOfBitmap();
+             ctx.brush.SetStyleSolid(kZGColorYellow);
+             ctx.DrawRect({1, 1, 2, 3});
+         },
+         true},
+        {"scroll by nothing", [](ZGOffScreen& s, const ZGOffScreen&) { s.ScrollBitmapBy(0, 0); },
+         false},
+        {"copy from outside the other buffer",
+         [](ZGOffScreen& s, const ZGOffScreen& o) {
+             s.CopyFromBitmap(&o, {40, 40, 50, 50});
+         },
+         false},
+        {"move without resizing",
+         [](ZGOffScreen& s, const ZGOffScreen&) {
+             s.ResizeBitmap({2, 1, 7, 4}, false);
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TaggedBuffer t(ZGRect{1, 1, 6, 4}, 1);
+        const TaggedBuffer other(ZGRect{0, 0, 8, 8}, 2);
+        t.buffer.SetBitmapCacheUsed(true);
+        DrawingProbe before(10, 8);
+        ASSERT_TRUE(t.buffer.DrawToContext(before.ctx));
+        ASSERT_NE(t.buffer.GetBitmap().GetCachedImage(), nullptr);
+        c.change(t.buffer, other.buffer);
+        EXPECT_EQ(t.buffer.GetBitmap().GetCachedImage() == nullptr, c.changesPixels);
+        // The next paint shows the pixels as they are now.
+        DrawingProbe after(10, 8);
+        ASSERT_TRUE(t.buffer.DrawToContext(after.ctx));
+        ExpectShows(after, t.buffer);
+    }
+}
+
+TEST(OffScreen, ResizingKeepsTheCacheSetting) {
+    for (bool used : {false, true}) {
+        ZGOffScreen s(ZGRect{0, 0, 4, 4}, true);
+        s.SetBitmapCacheUsed(used);
+        DrawingProbe probe(8, 8);
+        ASSERT_TRUE(s.DrawToContext(probe.ctx));
+        EXPECT_EQ(s.GetBitmap().GetCachedImage() != nullptr, used);
+        ASSERT_TRUE(s.ResizeBitmap(ZGRect{0, 0, 6, 5}, true));
+        EXPECT_EQ(s.IsBitmapCacheUsed(), used);
+        EXPECT_EQ(s.GetBitmap().GetCachedImage(), nullptr);
+    }
 }
 
 }  // namespace
