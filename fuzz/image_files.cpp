@@ -1,7 +1,8 @@
 // Image files as documents and bundles name them: every format the readers know, chosen by the
 // bytes. Input: the file's bytes. A picture that reads must be whole and premultiplied, must
 // come back the same through a PNG written from it, and, read in the native order, must become
-// a counted native image that draws scaled into a small bitmap.
+// a counted native image that draws scaled into a small bitmap. It is read into an image that
+// held another picture, whose pixels (not premultiplied) must all be overwritten.
 #include <cstdint>
 #include <cstdlib>
 #include <utility>
@@ -56,6 +57,13 @@ void CheckNativeImage(const ZGImagePixels& image) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ZGImagePixels image;
     image.littleEndian = size > 0 && (data[size - 1] & 1) != 0;
+    // 64 × 64 pixels of colour 255 over alpha 0, which no premultiplied picture holds.
+    image.width = image.height = 64;
+    image.rowBytes = 64 * 4;
+    image.pixels.assign(size_t{image.rowBytes} * image.height, 0xFF);
+    for (size_t i = image.littleEndian ? 3 : 0; i < image.pixels.size(); i += 4) {
+        image.pixels[i] = 0;
+    }
     if (!ZGImageFile::ReadFromMemory(data, size, &image, kMaxPixels)) {
         Check(image.IsEmpty() && image.pixels.empty());
         return 0;
