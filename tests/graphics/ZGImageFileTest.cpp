@@ -504,7 +504,30 @@ const std::vector<Rgba> kStraightPixels = {
     {255, 128, 1, 1},    {0, 90, 255, 254},  {77, 66, 55, 40},
 };
 
+// The picture the bytes hold, read in the given byte order; empty when they do not read.
+ZGImagePixels ReadIn(const Bytes& bytes, bool little) {
+    ZGImagePixels read;
+    read.littleEndian = little;
+    ZGImageFile::ReadFromMemory(bytes.data(), bytes.size(), &read);
+    return read;
+}
+
+// The largest difference of a component between the picture and pixels given in rows of its
+// width, top row first.
+int MaxDifference(const ZGImagePixels& read, const std::vector<Rgba>& pixels) {
+    int worst = 0;
+    for (uint32_t i = 0; i < pixels.size(); ++i) {
+        const Rgba p = PixelAt(read, i % read.width, i / read.width);
+        const Rgba& q = pixels[i];
+        for (int d : {p.r - q.r, p.g - q.g, p.b - q.b, p.a - q.a})
+            worst = std::max(worst, std::abs(d));
+    }
+    return worst;
+}
+
 TEST(ImageFile, MultipliesColoursByAlphaInBothByteOrders) {
+    std::vector<Rgba> premultiplied;
+    for (const Rgba& c : kStraightPixels) premultiplied.push_back(Premultiplied(c));
     struct Case {
         const char* name;
         Bytes bytes;
@@ -515,42 +538,31 @@ TEST(ImageFile, MultipliesColoursByAlphaInBothByteOrders) {
         {"tiff", TiffRgb(3, 2, kStraightPixels, 1, true), 1},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
         for (bool little : {false, true}) {
-            ZGImagePixels read;
-            read.littleEndian = little;
-            ASSERT_TRUE(ZGImageFile::ReadFromMemory(c.bytes.data(), c.bytes.size(), &read));
+            SCOPED_TRACE(testing::Message() << c.name << " little " << little);
+            const ZGImagePixels read = ReadIn(c.bytes, little);
+            ASSERT_EQ(read.width, 3u);
+            ASSERT_EQ(read.height, 2u);
             EXPECT_TRUE(read.hasAlpha);
-            for (uint32_t i = 0; i < kStraightPixels.size(); ++i) {
-                const Rgba expected = Premultiplied(kStraightPixels[i]);
-                const Rgba got = PixelAt(read, i % 3, i / 3);
-                for (int d : {got.r - expected.r, got.g - expected.g, got.b - expected.b,
-                              got.a - expected.a}) {
-                    EXPECT_LE(std::abs(d), c.tolerance) << "pixel " << i << " " << got;
-                }
-            }
+            EXPECT_LE(MaxDifference(read, premultiplied), c.tolerance);
         }
     }
 }
 
 TEST(ImageFile, ReadsTiffOfEveryOrientationAsTheSamePicture) {
     std::vector<Rgba> pixels;
-    for (uint32_t i = 0; i < 5 * 3; ++i)
+    for (uint32_t i = 0; i < 5 * 3; ++i) {
         pixels.push_back(Rgba{uint8_t(i * 17), uint8_t(250 - i), uint8_t(i * i), 255});
+    }
     for (bool little : {false, true}) {
         for (uint16_t orientation : {1, 4}) {
             SCOPED_TRACE(testing::Message()
                          << "orientation " << orientation << " little " << little);
-            const Bytes tiff = TiffRgb(5, 3, pixels, orientation, false);
-            ZGImagePixels read;
-            read.littleEndian = little;
-            ASSERT_TRUE(ZGImageFile::ReadFromMemory(tiff.data(), tiff.size(), &read));
+            const ZGImagePixels read = ReadIn(TiffRgb(5, 3, pixels, orientation, false), little);
             ASSERT_EQ(read.width, 5u);
             ASSERT_EQ(read.height, 3u);
             EXPECT_FALSE(read.hasAlpha);
-            for (uint32_t i = 0; i < pixels.size(); ++i) {
-                EXPECT_EQ(PixelAt(read, i % 5, i / 5), pixels[i]) << "pixel " << i;
-            }
+            EXPECT_EQ(MaxDifference(read, pixels), 0);
         }
     }
 }
@@ -571,9 +583,8 @@ TEST(ImageFile, ReadsIntoAnImageHoldingAnotherPictureAsIntoAnEmptyOne) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         for (bool little : {false, true}) {
-            ZGImagePixels fresh;
-            fresh.littleEndian = little;
-            ASSERT_TRUE(ZGImageFile::ReadFromMemory(c.bytes.data(), c.bytes.size(), &fresh));
+            const ZGImagePixels fresh = ReadIn(c.bytes, little);
+            ASSERT_FALSE(fresh.IsEmpty());
             for (uint32_t side : {1u, 40u}) {
                 ZGImagePixels reused = MakePicture(side, side, little, false);
                 ASSERT_TRUE(ZGImageFile::ReadFromMemory(c.bytes.data(), c.bytes.size(), &reused));
