@@ -3,6 +3,9 @@
 # are the plug-ins' forwarders of the application's services, which the application defines
 # itself (engine/); ZK_OBJECTS_HOST_SOURCES is the application's side of the class system.
 set(ZK_OBJECTS_INTERFACE_SOURCES
+    draw/ZKDrawEvent.cpp
+    draw/ZKDrawStyles.cpp
+    draw/ZKFindParam.cpp
     plugin/ZKClass.cpp
     plugin/ZKClassArray.cpp
     plugin/ZKClassID.cpp
@@ -18,6 +21,7 @@ set(ZK_OBJECTS_PLUGIN_ONLY_SOURCES
     plugin/WKServicesForward.cpp
 )
 set(ZK_OBJECTS_HOST_SOURCES
+    draw/ZGBoundsFromFindZone.cpp
     gui/ZKGUICtrlMirror.cpp
     gui/ZKGUIDescLanguage.cpp
     gui/ZKGUIDescMirror.cpp
