@@ -15,11 +15,13 @@
 
 namespace {
 
-// The built-in classes and a concrete test class, registered once.
+// The built-in classes and the concrete test classes (a symbol among them), registered once.
 void RegisterClasses() {
     ZKHostTables::Install();
     if (ZKClassMgr::sShared.RegisterBegin() != 0 || ZKClassBuilder::BuildInternalClasses() != 0 ||
         ZKClassBuilder::CreateClassWithEntryProc(&CTestPoint::pluginMain, "CTestPoint", true) !=
+            0 ||
+        ZKClassBuilder::CreateClassWithEntryProc(&CTestSymbol::pluginMain, "CTestSymbol", true) !=
             0 ||
         ZKClassMgr::sShared.RegisterComplete(nullptr) != 0) {
         std::abort();

@@ -34,6 +34,9 @@ set(ZK_OBJECTS_HOST_SOURCES
     host/ZKObjectRoot.cpp
     linux/ZKPluginLoaderLinux.cpp
     shapes/ZKMagneticGrid.cpp
+    shapes/ZKObjectMarker.cpp
+    shapes/ZKObjectShape.cpp
+    shapes/ZKObjectSymbol.cpp
 )
 list(TRANSFORM ZK_OBJECTS_INTERFACE_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
 list(TRANSFORM ZK_OBJECTS_PLUGIN_ONLY_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)

@@ -1,6 +1,7 @@
 #include "objects/draw/ZKDrawEvent.h"
 
 #include "graphics/drawing/ZGContext.h"
+#include "graphics/geometry/ZGAffineTransform.h"
 
 void ZKDrawEvent::SetupContextWithRecommendedBrushAndPen(ZGContext* ctx) const {
     if (ctx == nullptr) return;
@@ -8,6 +9,17 @@ void ZKDrawEvent::SetupContextWithRecommendedBrushAndPen(ZGContext* ctx) const {
     if ((flags & (kZKDrawFlagQuick | kZKDrawFlagEditing)) != 0) ctx->alpha = 1.0;
     ctx->brush = *brush;
     ctx->pen = *pen;
+}
+
+void ZKDrawEvent::SetupContextRotation(ZGContext* ctx) const {
+    if (ctx == nullptr) return;
+    const double cx = (rect.x0 + rect.x1) / 2.0;
+    const double cy = (rect.y0 + rect.y1) / 2.0;
+    const ZGAffineTransform turn =
+        ZGAffineTransformConcat(ZGAffineTransformConcat(ZGAffineTransformMakeTranslation(-cx, -cy),
+                                                        ZGAffineTransformMakeRotation(angle)),
+                                ZGAffineTransformMakeTranslation(cx, cy));
+    ctx->transform = ZGAffineTransformConcat(turn, ctx->transform);
 }
 
 namespace {

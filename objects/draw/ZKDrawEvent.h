@@ -44,6 +44,9 @@ struct ZKDrawEvent {
     // quick or the editing flag its alpha becomes 1; then its brush and pen become copies of the
     // recommended ones.
     void SetupContextWithRecommendedBrushAndPen(ZGContext* ctx) const;
+    // Turns a context with the shape: its transform becomes the rotation by the angle about the
+    // rectangle's centre, followed by the transform it had. Nothing for a null context.
+    void SetupContextRotation(ZGContext* ctx) const;
 };
 static_assert(sizeof(ZKDrawEvent) == 72);
 

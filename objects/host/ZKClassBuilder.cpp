@@ -11,6 +11,9 @@
 #include "objects/plugin/ZKInterfaceSizes.h"
 #include "objects/plugin/ZKObject.h"
 #include "objects/plugin/ZKObjectsStatus.h"
+#include "objects/shapes/ZKObjectMarker.h"
+#include "objects/shapes/ZKObjectShape.h"
+#include "objects/shapes/ZKObjectSymbol.h"
 
 ZKStringArray ZKClassBuilder::sUnloadedPluginNames;
 ZTArray<std::string> ZKClassBuilder::sLoadedPlugins;
@@ -19,16 +22,23 @@ namespace {
 
 constexpr unsigned int kUnloadedReserve = 8;
 
-// A built-in class: its entry procedure, its programming name and its size in this image, in
-// the fixed order of registration, which is also the order of the interface's size table.
+// A built-in class: its entry procedure, its programming name, its size in this image and its
+// index in the interface's size table, in the fixed order of registration.
 struct BuiltInClass {
     ZKEntryProc entry;
     const char* name;
     unsigned int size;
+    unsigned int index;
 };
 
 constexpr BuiltInClass kBuiltInClasses[] = {
-    {&pluginMain_ZKObject, "ZKObject", sizeof(ZKObject)},
+    {&pluginMain_ZKObject, "ZKObject", sizeof(ZKObject), kZKInterfaceIndexObject},
+    {&pluginMain_ZKObjectShape, "ZKObjectShape", sizeof(ZKObjectShape),
+     kZKInterfaceIndexObjectShape},
+    {&pluginMain_ZKObjectMarker, "ZKObjectMarker", sizeof(ZKObjectMarker),
+     kZKInterfaceIndexObjectMarker},
+    {&pluginMain_ZKObjectSymbol, "ZKObjectSymbol", sizeof(ZKObjectSymbol),
+     kZKInterfaceIndexObjectSymbol},
 };
 
 }  // namespace
@@ -113,9 +123,8 @@ int ZKClassBuilder::_CheckKerIntObjectSize(const char* name, unsigned int kernel
 
 int ZKClassBuilder::CheckPluginInterfaceCoherency() {
     int status = 0;
-    unsigned int index = 0;
     for (const BuiltInClass& builtIn : kBuiltInClasses) {
-        const int err = _CheckKerIntObjectSize(builtIn.name, builtIn.size, index++);
+        const int err = _CheckKerIntObjectSize(builtIn.name, builtIn.size, builtIn.index);
         if (status == 0) status = err;
     }
     return status;

@@ -1,6 +1,9 @@
 #include "objects/plugin/ZKInterfaceSizes.h"
 
 #include "objects/plugin/ZKObject.h"
+#include "objects/shapes/ZKObjectMarker.h"
+#include "objects/shapes/ZKObjectShape.h"
+#include "objects/shapes/ZKObjectSymbol.h"
 
 namespace {
 
@@ -8,6 +11,12 @@ namespace {
 // change of a class's fields cannot go unnoticed into the interface.
 constexpr unsigned int kSizeofZKObject = 104;
 static_assert(sizeof(ZKObject) == kSizeofZKObject);
+constexpr unsigned int kSizeofZKObjectShape = 120;
+static_assert(sizeof(ZKObjectShape) == kSizeofZKObjectShape);
+constexpr unsigned int kSizeofZKObjectMarker = 160;
+static_assert(sizeof(ZKObjectMarker) == kSizeofZKObjectMarker);
+constexpr unsigned int kSizeofZKObjectSymbol = 200;
+static_assert(sizeof(ZKObjectSymbol) == kSizeofZKObjectSymbol);
 
 }  // namespace
 
@@ -15,6 +24,12 @@ unsigned int ZKSizeofInterfaceObject(unsigned int index) {
     switch (index) {
         case kZKInterfaceIndexObject:
             return kSizeofZKObject;
+        case kZKInterfaceIndexObjectShape:
+            return kSizeofZKObjectShape;
+        case kZKInterfaceIndexObjectMarker:
+            return kSizeofZKObjectMarker;
+        case kZKInterfaceIndexObjectSymbol:
+            return kSizeofZKObjectSymbol;
         default:
             return 0;
     }

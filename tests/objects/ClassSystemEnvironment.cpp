@@ -36,12 +36,7 @@ public:
         };
         step("RegisterBegin", ZKClassMgr::sShared.RegisterBegin());
         step("BuildInternalClasses", ZKClassBuilder::BuildInternalClasses());
-        const TestClassEntry standIns[] = {
-            {&pluginMain_TestShape, "TestShape", false},
-            {&pluginMain_TestSymbol, "TestSymbol", false},
-            {&pluginMain_TestSymbolVect, "TestSymbolVect", false},
-        };
-        for (const TestClassEntry& entry : standIns) Register(entry, step);
+        Register({&pluginMain_TestSymbolVect, "TestSymbolVect", false}, step);
         for (const TestClassEntry& entry : fClasses) Register(entry, step);
         step("BuildExternalClasses", ZKClassBuilder::BuildExternalClasses());
         result.unloadedNames = ZKClassBuilder::UnloadedPluginNames();

@@ -88,7 +88,8 @@ void PreparePluginFolders() {
 }
 
 std::vector<TestClassEntry> ProgramClasses() {
-    std::vector<TestClassEntry> classes{{&CTestPoint::pluginMain, "CTestPoint", true}};
+    std::vector<TestClassEntry> classes{{&CTestPoint::pluginMain, "CTestPoint", true},
+                                        {&CTestSymbol::pluginMain, "CTestSymbol", true}};
     const auto entries = MakeTableEntries(std::make_index_sequence<std::size(kTableClasses)>());
     for (size_t i = 0; i < entries.size(); ++i) {
         classes.push_back({entries[i], kTableClasses[i].className, true});

@@ -63,7 +63,7 @@ TEST(Startup, RegistersTheBuiltInClassesAndLoadsTheBundles) {
     ASSERT_NE(ZKClass::GetTopClass(), nullptr);
     EXPECT_EQ(ZKClass::GetTopClass()->ClassID(), ZKObject::_ClassID());
     EXPECT_STREQ(ZKClass::GetTopClass()->UserName().c_str(), "Object");
-    EXPECT_EQ(ZKClassMgr::sShared.RegisteredClasses().size(), 1u);
+    EXPECT_EQ(ZKClassMgr::sShared.RegisteredClasses().size(), 4u);
     EXPECT_TRUE(Logged("# ZKLib Error -568: Can't load the plugin \"NoEntry\".\n"));
     EXPECT_EQ(std::count_if(Result().log.begin(), Result().log.end(),
                             [](const std::string& line) {

@@ -1,5 +1,6 @@
 #include "tests/objects/TestClasses.h"
 
+#include "graphics/drawing/ZGContext.h"
 #include "kernel/containers/ZKArgs.h"
 #include "kernel/files/ZKFile.h"
 #include "kernel/files/ZKFileTyped.h"
@@ -7,6 +8,7 @@
 #include "kernel/values/ZKDictionary.h"
 #include "kernel/values/ZKValue.h"
 #include "kernel/values/ZKValueHelpers.h"
+#include "objects/draw/ZKDrawEvent.h"
 #include "objects/plugin/ZKClassEntry.h"
 #include "objects/plugin/ZKGUIDesc.h"
 #include "objects/plugin/ZKHandler.h"
@@ -27,10 +29,14 @@ void DeclarePointSlots(ZKClass* cls) {
     ZKDeclareSlot<kZKSlotInspector>(cls, &CTestPoint::zkmInspector);
 }
 
-// An abstract class with the ID and super-class ID, registered by the record's side.
-int LowStandIn(void* record, ZKClass** cls, ZKClassID id, ZKClassID superID, const char* name) {
-    const ZKClassInfo info{id, superID, nullptr, nullptr, sizeof(ZKObject), name};
-    return _ZKClassSetupT(record, info, cls);
+ZKClass* sSymbolClass = nullptr;
+
+void DeclareSymbolSlots(ZKClass* cls) {
+    ZKDeclareSlot<kZKSlotInitWithArgs>(cls, &CTestSymbol::zkmInitWithArgs);
+    ZKDeclareSlot<kZKSlotInitFromFile>(cls, &CTestSymbol::zkmInitFromFile);
+    ZKDeclareSlot<kZKSlotWriteToFile>(cls, &CTestSymbol::zkmWriteToFile);
+    ZKDeclareSlot<kZKSlotDraw>(cls, &CTestSymbol::zkmDraw);
+    ZKDeclareSlot<kZKSlotGetNaturalBounds>(cls, &CTestSymbol::zkmGetNaturalBounds);
 }
 
 }  // namespace
@@ -137,19 +143,52 @@ int CTestPoint::pluginMain(void* record) {
                                     &DeclarePointSlots);
 }
 
-int pluginMain_TestShape(void* record) {
-    static ZKClass* sClass = nullptr;
-    return LowStandIn(record, &sClass, ZKClassIDMake("_shape"), ZKObject::_ClassID(), "TestShape");
+int CTestSymbol::zkmInitWithArgs(const ZKArgs& args) {
+    strGetasZGRect(args.GetParam("-natural:").c_str(), &fNatural, ZGRect{0, 0, 1, 1});
+    strGetasSInt32(args.GetParam("-drawfail:").c_str(), &fDrawStatus, 0);
+    return 0;
 }
 
-int pluginMain_TestSymbol(void* record) {
-    static ZKClass* sClass = nullptr;
-    return LowStandIn(record, &sClass, ZKClassIDMake("_symbol"), ZKClassIDMake("_shape"),
-                      "TestSymbol");
+int CTestSymbol::zkmInitFromFile(const ZKFile& file, unsigned int) {
+    if (int err = ZKFileReadZGRect(file, &fNatural)) return err;
+    if (int err = ZKFileReadSInt32(file, &fDrawStatus)) return err;
+    return file.Skip(4);
+}
+
+int CTestSymbol::zkmWriteToFile(ZKFile& file) const {
+    if (int err = ZKFileWriteZGRect(file, fNatural)) return err;
+    if (int err = ZKFileWriteSInt32(file, fDrawStatus)) return err;
+    return ZKFileWriteUInt32(file, 0);
+}
+
+int CTestSymbol::zkmDraw(const ZGContext& ctx, const ZKDrawEvent& event) const {
+    if (fDrawStatus != 0) return fDrawStatus;
+    ZGContext body(ctx);
+    event.SetupContextWithRecommendedBrushAndPen(&body);
+    if (!body.brush.Appears()) body.brush.SetStyleSolid(kBodyColour);
+    body.pen = ZGPen();
+    event.SetupContextRotation(&body);
+    body.DrawRect(event.rect);
+    return 0;
+}
+
+ZGRect CTestSymbol::zkmGetNaturalBounds() const {
+    return fNatural;
+}
+
+int CTestSymbol::pluginMain(void* record) {
+    return ZKClassEntry<CTestSymbol>(
+        record, &sSymbolClass, {ZKObjectSymbol::_ClassID(), "CTestSymbol", "Tests", "Test Symbol"},
+        &DeclareSymbolSlots);
 }
 
 int pluginMain_TestSymbolVect(void* record) {
     static ZKClass* sClass = nullptr;
-    return LowStandIn(record, &sClass, ZKClassIDMake("_syVect"), ZKClassIDMake("_symbol"),
-                      "TestSymbolVect");
+    const ZKClassInfo info{ZKClassIDMake("_syVect"),
+                           ZKObjectSymbol::_ClassID(),
+                           nullptr,
+                           nullptr,
+                           sizeof(ZKObjectSymbol),
+                           "TestSymbolVect"};
+    return _ZKClassSetupT(record, info, &sClass);
 }

@@ -5,9 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "graphics/geometry/ZGColor.h"
+#include "graphics/geometry/ZGRect.h"
 #include "kernel/text/ZKString.h"
 #include "objects/plugin/ZKGUIEvent.h"
 #include "objects/plugin/ZKObject.h"
+#include "objects/shapes/ZKObjectSymbol.h"
 
 class ZKArgs;
 class ZKDictionary;
@@ -93,9 +96,31 @@ struct ObjectGuard {
     ZKObject* object;
 };
 
-// The entry procedures of the stand-ins for the built-in classes "_shape", "_symbol" and
-// "_syVect" that plug-in symbol classes derive from: abstract classes without operations of
-// their own, registered as built-in classes.
-int pluginMain_TestShape(void* record);
-int pluginMain_TestSymbol(void* record);
+// A concrete symbol of the tests ("tstSymb", a plug-in class under "_symbol"). Its draw slot
+// fills the event's rectangle, turned with the event, with the recommended brush when that
+// appears and in kBodyColour otherwise; "-drawfail:N" makes it return N instead. "-natural:"
+// sets its natural bounds (slot 13). Its level of the object record: the natural bounds (four
+// 64-bit floats), the draw status (signed 32-bit), 4 reserved zero bytes.
+class CTestSymbol : public ZKObjectSymbol {
+    ZK_DECLARE_CONCRETE_CLASS(CTestSymbol, "tstSymb")
+
+public:
+    static constexpr ZGColor kBodyColour{255, 128, 0, 255};
+
+    int zkmInitWithArgs(const ZKArgs& args);
+    int zkmInitFromFile(const ZKFile& file, unsigned int mode);
+    int zkmWriteToFile(ZKFile& file) const;
+    int zkmDraw(const ZGContext& ctx, const ZKDrawEvent& event) const;
+    ZGRect zkmGetNaturalBounds() const;
+
+    static int pluginMain(void* record);
+
+private:
+    ZGRect fNatural;
+    int32_t fDrawStatus = 0;
+};
+
+// The entry procedure of the stand-in for the built-in class "_syVect" that plug-in symbol
+// classes derive from: an abstract class without operations of its own, registered as a
+// built-in class.
 int pluginMain_TestSymbolVect(void* record);

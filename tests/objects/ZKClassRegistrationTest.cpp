@@ -68,10 +68,12 @@ TEST(ClassRegistration, KeepsTheGoodClasses) {
     };
     const Row rows[] = {
         {"_object", "ZKObject", kZKClassFlagBuiltIn | kZKClassFlagAbstract},
-        {"_shape", "TestShape", kZKClassFlagBuiltIn | kZKClassFlagAbstract},
-        {"_symbol", "TestSymbol", kZKClassFlagBuiltIn | kZKClassFlagAbstract},
+        {"_shape", "ZKObjectShape", kZKClassFlagBuiltIn | kZKClassFlagAbstract},
+        {"_marker", "ZKObjectMarker", kZKClassFlagBuiltIn | kZKClassFlagConcrete},
+        {"_symbol", "ZKObjectSymbol", kZKClassFlagBuiltIn | kZKClassFlagAbstract},
         {"_syVect", "TestSymbolVect", kZKClassFlagBuiltIn | kZKClassFlagAbstract},
         {"tstPnt", "CTestPoint", kZKClassFlagPlugin | kZKClassFlagConcrete},
+        {"tstSymb", "CTestSymbol", kZKClassFlagPlugin | kZKClassFlagConcrete},
         {"tstSub", "CTestSymbolSub", kZKClassFlagPlugin | kZKClassFlagAbstract},
         {"tstDup", "CTestDupFirst", kZKClassFlagPlugin | kZKClassFlagAbstract},
         {"tstVect", "CTestVect", kZKClassFlagPlugin | kZKClassFlagConcrete},

@@ -120,6 +120,12 @@ TEST(ObjectCreation, CreatesObjectsOfABundleClassThroughTheClassTable) {
     std::vector<uint8_t> expected;
     AppendText(&expected, "_syVect\0tstVect\0", 16);
     Append(&expected, {0, 0, 0, 0, 4, 0, 0, 0, 'v', 0, 0, 0});
+    // The shape level, then the symbol level: the unit bounds, opacity 1, rotation 0.
+    expected.insert(expected.end(), 16, 0);
+    Append(&expected, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    Append(&expected, {0, 0, 0, 0, 0, 0, 0xF0, 0x3F, 0, 0, 0, 0, 0, 0, 0xF0, 0x3F});
+    Append(&expected, {0, 0, 0x80, 0x3F, 0, 0, 0, 0});
+    expected.insert(expected.end(), 24, 0);
     Append(&expected, {0, 0, 0, 0, 0, 0, 8, 0x40});
     Append(&expected, {8, 0, 0, 0});
     AppendText(&expected, "a label\0", 8);

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <cstdint>
+
+#include "graphics/geometry/ZGColor.h"
+#include "graphics/geometry/ZGPoint.h"
+#include "graphics/geometry/ZGRect.h"
+#include "objects/shapes/ZKObjectShape.h"
+
+class ZKDictionary;
+class ZKGUIDesc;
+class ZKObjectLayerMarker;
+struct ZKGUIEvent;
+
+// A point in time of a Score ("_marker"), optionally tied to a frequency and optionally weighted.
+// Markers live in marker layers, which keep them sorted by time, give them their colour and
+// weight threshold, and ask them to draw: a vertical line across the view, with a short tick at
+// its frequency when it has one.
+//
+// Setters keep both coordinates ≥ 0 and the weight in 0..1; a record read from a file keeps its
+// values as they stand, except that numbers that are not finite read as 0.
+class ZKObjectMarker : public ZKObjectShape {
+    ZK_DECLARE_CONCRETE_CLASS(ZKObjectMarker, "_marker")
+
+public:
+    // Options: the Y of the position is meaningful; the weight is meaningful.
+    static constexpr uint32_t kOptionFrequency = 1;
+    static constexpr uint32_t kOptionWeight = 2;
+    // The width of a marker's map bounds.
+    static constexpr double kMarkerWidth = 0.001;
+    // The half height of the map bounds of a marker, about its frequency or about 0.
+    static constexpr double kMarkerHalfHeight = 100000.0;
+
+    // X: time in map units; Y: frequency in map units.
+    const ZGPoint& GetPosition() const { return fPosition; }
+    double GetWeight() const { return fWeight; }
+    uint32_t GetOptions() const { return fOptions; }
+    bool HasFrequency() const { return (fOptions & kOptionFrequency) != 0; }
+    bool HasWeight() const { return (fOptions & kOptionWeight) != 0; }
+    // The marker layer that last synchronised its array with the marker; null until then.
+    const ZKObjectLayerMarker* GetLayerLink() const { return fLayer; }
+
+    // X := the middle of r's x extent; with the Frequency option Y := the middle of its y extent,
+    // else Y is kept; then each coordinate below 0 (or not finite) becomes 0.
+    void SetMapBounds(const ZGRect& r);
+    // kMarkerWidth wide about X; with the Frequency option 2·kMarkerHalfHeight high about Y,
+    // else from −kMarkerHalfHeight to kMarkerHalfHeight.
+    ZGRect GetMapBounds() const;
+    // Stores the layer link.
+    void SynchronizeFLFastLinks(const ZKObjectLayerMarker* layer);
+
+    // Draws the marker at the centre of the event's rectangle: its body is a 1-pixel line in the
+    // marker colour (white without a layer link), its edges a 3-pixel line in kZGColorSelected
+    // under the body line, as the event's flags and the marker's selection ask. 0.
+    int DrawShape(const ZGContext& ctx, const ZKDrawEvent& event) const;
+    // Draws the line through p (mapped through the context's transform and rounded to whole
+    // pixels) across the context's height, and with the Frequency option a tick 8 pixels wide at
+    // p's height, with a pen of the width and colour, alpha clamped to 0..1, in device pixels,
+    // without clip or antialiasing. The last argument is not used.
+    void LowDrawMarker(const ZGContext& ctx, const ZGPoint& p, double width, ZGColor colour,
+                       double alpha, bool unused) const;
+
+    // Defaults (position (0, 0), weight 1, no option), then "-pos:(x;y)" (each coordinate at
+    // least 0; Y above 0 sets the Frequency option) and "-weight:" (clamped to 0..1; sets the
+    // Weight option). 0.
+    int zkmInitWithArgs(const ZKArgs& args);
+    // The marker level: X and Y (64-bit floats), weight (32-bit float), options (32 bits), 8
+    // reserved bytes, in the file's byte order. The first failing status.
+    int zkmInitFromFile(const ZKFile& file, unsigned int mode);
+    int zkmWriteToFile(ZKFile& file) const;
+    void zkmDelete();
+    // A marker never takes a default name: with onlyIfEmpty nothing changes (false); otherwise
+    // the root's naming.
+    bool zkmSetName(const ZKString& name, bool onlyIfEmpty);
+    // "Position" (each coordinate at least 0), "Weight" (clamped), "Options" (the option names,
+    // "Frequency" and "Weight"); absent keys change nothing. 0.
+    int zkmSetObjectProperties(const ZKDictionary& dictionary);
+    // Writes the three keys. 0.
+    int zkmGetObjectProperties(ZKDictionary* dictionary) const;
+
+private:
+    // Both coordinates at least 0 and finite.
+    static ZGPoint LowClampPosition(const ZGPoint& p);
+
+    ZGPoint fPosition;
+    double fWeight = 1.0;
+    uint32_t fOptions = 0;
+    const ZKObjectLayerMarker* fLayer = nullptr;
+};
+
+// The entry procedure of "_marker".
+int pluginMain_ZKObjectMarker(void* record);

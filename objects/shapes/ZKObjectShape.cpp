@@ -1,0 +1,125 @@
+#include "objects/shapes/ZKObjectShape.h"
+
+#include <cmath>
+
+#include "kernel/files/ZKFile.h"
+#include "kernel/system/ZKStatus.h"
+#include "objects/plugin/ZKClassEntry.h"
+#include "objects/shapes/ZKObjectMarker.h"
+#include "objects/shapes/ZKObjectSymbol.h"
+
+namespace {
+
+constexpr unsigned int kReservedBytes = 16;
+
+ZKClass* sClass = nullptr;
+
+void DeclareSlots(ZKClass* cls) {
+    ZKDeclareSlot<kZKSlotInitWithArgs>(cls, &ZKObjectShape::zkmInitWithArgs);
+    ZKDeclareSlot<kZKSlotInitFromFile>(cls, &ZKObjectShape::zkmInitFromFile);
+    ZKDeclareSlot<kZKSlotWriteToFile>(cls, &ZKObjectShape::zkmWriteToFile);
+    ZKDeclareSlot<kZKSlotDelete>(cls, &ZKObjectShape::zkmDelete);
+}
+
+// The shape as a symbol or a marker, or null when it is neither (or null).
+const ZKObjectSymbol* AsSymbol(const ZKObjectShape* shape) {
+    return shape != nullptr && shape->IsKindOf(ZKObjectSymbol::_ClassQCastFlag())
+               ? static_cast<const ZKObjectSymbol*>(shape)
+               : nullptr;
+}
+
+const ZKObjectMarker* AsMarker(const ZKObjectShape* shape) {
+    return shape != nullptr && shape->IsKindOf(ZKObjectMarker::_ClassQCastFlag())
+               ? static_cast<const ZKObjectMarker*>(shape)
+               : nullptr;
+}
+
+ZKObjectSymbol* AsSymbol(ZKObjectShape* shape) {
+    return const_cast<ZKObjectSymbol*>(AsSymbol(static_cast<const ZKObjectShape*>(shape)));
+}
+
+ZKObjectMarker* AsMarker(ZKObjectShape* shape) {
+    return const_cast<ZKObjectMarker*>(AsMarker(static_cast<const ZKObjectShape*>(shape)));
+}
+
+}  // namespace
+
+int pluginMain_ZKObjectShape(void* record) {
+    return ZKClassEntry<ZKObjectShape>(
+        record, &sClass, {ZKObject::_ClassID(), "ZKObjectShape", "Application", "Shape"},
+        &DeclareSlots);
+}
+
+double ZKShapeFiniteOrZero(double v) {
+    return std::isfinite(v) ? v : 0.0;
+}
+
+double ZKObjectShape::GetReferenceMapPosX(const ZKObjectShape* shape) {
+    if (const ZKObjectSymbol* symbol = AsSymbol(shape)) return symbol->GetMapBoundsBox().x0;
+    if (const ZKObjectMarker* marker = AsMarker(shape)) return marker->GetPosition().x;
+    return 0.0;
+}
+
+void ZKObjectShape::SetMapBounds(ZKObjectShape* shape, const ZGRect& r) {
+    if (ZKObjectSymbol* symbol = AsSymbol(shape)) {
+        symbol->SetMapBounds(r);
+    } else if (ZKObjectMarker* marker = AsMarker(shape)) {
+        marker->SetMapBounds(r);
+    }
+}
+
+ZGRect ZKObjectShape::GetMapBounds(const ZKObjectShape* shape) {
+    if (const ZKObjectSymbol* symbol = AsSymbol(shape)) return symbol->GetMapBounds();
+    if (const ZKObjectMarker* marker = AsMarker(shape)) return marker->GetMapBounds();
+    return kZGNullRect;
+}
+
+ZGRect ZKObjectShape::GetMapBoundsBox(const ZKObjectShape* shape) {
+    if (const ZKObjectSymbol* symbol = AsSymbol(shape)) return symbol->GetMapBoundsBox();
+    if (const ZKObjectMarker* marker = AsMarker(shape)) return marker->GetMapBounds();
+    return kZGNullRect;
+}
+
+void ZKObjectShape::SetRotation(ZKObjectShape* shape, double radians) {
+    if (ZKObjectSymbol* symbol = AsSymbol(shape)) symbol->SetRotation(radians);
+}
+
+double ZKObjectShape::GetRotation(const ZKObjectShape* shape) {
+    const ZKObjectSymbol* symbol = AsSymbol(shape);
+    return symbol != nullptr ? symbol->GetRotation() : 0.0;
+}
+
+void ZKObjectShape::SetOpacity(ZKObjectShape* shape, double opacity) {
+    if (ZKObjectSymbol* symbol = AsSymbol(shape)) symbol->SetOpacity(opacity);
+}
+
+double ZKObjectShape::GetOpacity(const ZKObjectShape* shape) {
+    const ZKObjectSymbol* symbol = AsSymbol(shape);
+    return symbol != nullptr ? symbol->GetOpacity() : 1.0;
+}
+
+int ZKObjectShape::DrawShape(const ZKObjectShape* shape, const ZGContext& ctx,
+                             const ZKDrawEvent& event) {
+    if (const ZKObjectSymbol* symbol = AsSymbol(shape)) return symbol->DrawShape(ctx, event);
+    if (const ZKObjectMarker* marker = AsMarker(shape)) return marker->DrawShape(ctx, event);
+    return kZKErrGeneric;
+}
+
+bool ZKObjectShape::IsSelectedFor(uint64_t) const {
+    return false;
+}
+
+int ZKObjectShape::zkmInitWithArgs(const ZKArgs&) {
+    return 0;
+}
+
+int ZKObjectShape::zkmInitFromFile(const ZKFile& file, unsigned int) {
+    return file.Skip(kReservedBytes);
+}
+
+int ZKObjectShape::zkmWriteToFile(ZKFile& file) const {
+    const unsigned char reserved[kReservedBytes] = {};
+    return file.Write(reserved, sizeof reserved);
+}
+
+void ZKObjectShape::zkmDelete() {}

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <cstdint>
+
+#include "graphics/geometry/ZGRect.h"
+#include "objects/plugin/ZKObject.h"
+
+class ZGContext;
+class ZKArgs;
+class ZKFile;
+struct ZKDrawEvent;
+
+// The abstract class of everything placed on the map of a Score ("_shape"): symbols
+// (ZKObjectSymbol and its subclasses) and time markers (ZKObjectMarker). It adds no behaviour
+// through the method slots; its shape operations test the object's kind, symbol first, then
+// marker, and forward to that class. The set of shape kinds is closed to these two branches.
+//
+// Map coordinates: X is time in map units of 0.01 s, Y frequency in map units of 50 Hz.
+//
+// The shape operations are static and take the shape as a pointer, since each accepts a null
+// shape (a member function cannot be called on a null object).
+class ZKObjectShape : public ZKObject {
+    ZK_DECLARE_CLASS(ZKObjectShape, "_shape")
+
+public:
+    // The left edge of a symbol's bounds box, a marker's X; 0 for anything else.
+    static double GetReferenceMapPosX(const ZKObjectShape* shape);
+    // A symbol's or a marker's own SetMapBounds; nothing for anything else.
+    static void SetMapBounds(ZKObjectShape* shape, const ZGRect& r);
+    // A symbol's map bounds as stored, a marker's GetMapBounds; {0, 0, 0, 0} otherwise.
+    static ZGRect GetMapBounds(const ZKObjectShape* shape);
+    // A symbol's bounds box as stored, a marker's GetMapBounds; {0, 0, 0, 0} otherwise.
+    static ZGRect GetMapBoundsBox(const ZKObjectShape* shape);
+    // A symbol's own setter; nothing for anything else.
+    static void SetRotation(ZKObjectShape* shape, double radians);
+    // A symbol's rotation; 0 otherwise.
+    static double GetRotation(const ZKObjectShape* shape);
+    // A symbol's own setter; nothing for anything else.
+    static void SetOpacity(ZKObjectShape* shape, double opacity);
+    // A symbol's opacity; 1 otherwise.
+    static double GetOpacity(const ZKObjectShape* shape);
+    // A symbol's or a marker's DrawShape; −1 for anything else.
+    static int DrawShape(const ZKObjectShape* shape, const ZGContext& ctx,
+                         const ZKDrawEvent& event);
+
+    // Whether the shape's node is selected for the view client; false outside a tree.
+    bool IsSelectedFor(uint64_t client) const;
+
+    // The shape level of the object record: 16 reserved bytes, written as zeros and skipped when
+    // read.
+    //
+    // Ignores the arguments; 0.
+    int zkmInitWithArgs(const ZKArgs& args);
+    // Skips the reserved bytes: the status of the skip.
+    int zkmInitFromFile(const ZKFile& file, unsigned int mode);
+    // Writes the reserved bytes: the status of the write.
+    int zkmWriteToFile(ZKFile& file) const;
+    void zkmDelete();
+
+protected:
+    ZKObjectShape() = default;
+
+private:
+    // Held in every shape so that the layout of the shape classes stays that of the interface;
+    // never read or written.
+    uint8_t fReserved[16] = {};
+};
+
+// The entry procedure of "_shape".
+int pluginMain_ZKObjectShape(void* record);
+
+// Replaces a value that is not a finite number by 0: coordinates and angles read from outside
+// would otherwise break every comparison made with them.
+double ZKShapeFiniteOrZero(double v);

@@ -1,0 +1,279 @@
+#include "objects/shapes/ZKObjectSymbol.h"
+
+#include <cmath>
+#include <utility>
+
+#include "graphics/drawing/ZGContext.h"
+#include "graphics/geometry/ZGGeometry.h"
+#include "graphics/geometry/ZGRectRotated.h"
+#include "graphics/paths/ZGPath.h"
+#include "kernel/containers/ZKArgs.h"
+#include "kernel/files/ZKFile.h"
+#include "kernel/files/ZKFileTyped.h"
+#include "kernel/text/ZKStringForms.h"
+#include "kernel/values/ZKDictionary.h"
+#include "kernel/values/ZKValue.h"
+#include "kernel/values/ZKValueHelpers.h"
+#include "objects/draw/ZKDrawEvent.h"
+#include "objects/draw/ZKDrawStyles.h"
+#include "objects/draw/ZKFindParam.h"
+#include "objects/plugin/ZKClassEntry.h"
+
+namespace {
+
+constexpr unsigned int kReservedBytes = 24;
+constexpr ZGRect kUnitRect{0.0, 0.0, 1.0, 1.0};
+
+const ZKString kKeyBounds("Bounds");
+const ZKString kKeyBoundsBox("BoundsBox");
+const ZKString kKeyNaturalBounds("NaturalBounds");
+const ZKString kKeyOpacity("Opacity");
+const ZKString kKeyRotation("Rotation");
+
+// The subclasses drawn differently: aliases frame in their own colour, vector symbols get their
+// brush and pen from the event. Looked up by ID, since they register after this class.
+constexpr ZKClassID kAliasClassID = ZKClassIDMake("_syAlis");
+constexpr ZKClassID kVectorClassID = ZKClassIDMake("_syVect");
+
+ZKClass* sClass = nullptr;
+
+void DeclareSlots(ZKClass* cls) {
+    ZKDeclareSlot<kZKSlotInitWithArgs>(cls, &ZKObjectSymbol::zkmInitWithArgs);
+    ZKDeclareSlot<kZKSlotInitFromFile>(cls, &ZKObjectSymbol::zkmInitFromFile);
+    ZKDeclareSlot<kZKSlotWriteToFile>(cls, &ZKObjectSymbol::zkmWriteToFile);
+    ZKDeclareSlot<kZKSlotDelete>(cls, &ZKObjectSymbol::zkmDelete);
+    ZKDeclareSlot<kZKSlotSetObjectProperties>(cls, &ZKObjectSymbol::zkmSetObjectProperties);
+    ZKDeclareSlot<kZKSlotGetObjectProperties>(cls, &ZKObjectSymbol::zkmGetObjectProperties);
+    ZKDeclareSlot<kZKSlotGetInstantProperty>(cls, &ZKObjectSymbol::zkmGetInstantProperty);
+    ZKDeclareSlot<kZKSlotGetNaturalBounds>(cls, &ZKObjectSymbol::zkmGetNaturalBounds);
+}
+
+// One axis of _ClampMapBounds: ordered, then at least kMinExtent long about its middle.
+void ClampAxis(double* low, double* high) {
+    *low = ZKShapeFiniteOrZero(*low);
+    *high = ZKShapeFiniteOrZero(*high);
+    if (*low > *high) std::swap(*low, *high);
+    if (*high - *low < ZKObjectSymbol::kMinExtent) {
+        *low = (*low + *high - ZKObjectSymbol::kMinExtent) / 2.0;
+        *high = *low + ZKObjectSymbol::kMinExtent;
+    }
+    if (*high < 0.0) {
+        *low -= *high;
+        *high = 0.0;
+    }
+}
+
+// A copy of the context turned with the event, at full alpha, with a 1-pixel pen of the colour
+// and no brush: the context of the marks drawn around a symbol.
+ZGContext MarkContext(const ZGContext& ctx, const ZKDrawEvent& event, ZGColor colour) {
+    ZGContext marks(ctx);
+    event.SetupContextRotation(&marks);
+    marks.alpha = 1.0;
+    marks.brush = kZGNullBrush;
+    marks.pen.SetStyleSolid(colour, 1.0, kZGPenSizeModeAbsolute);
+    return marks;
+}
+
+bool IsKindOfID(const ZKObject* object, ZKClassID id) {
+    return object != nullptr && object->IsKindOf(ZKClassOfID(id));
+}
+
+}  // namespace
+
+int pluginMain_ZKObjectSymbol(void* record) {
+    return ZKClassEntry<ZKObjectSymbol>(
+        record, &sClass, {ZKObjectShape::_ClassID(), "ZKObjectSymbol", "Application", "Symbol"},
+        &DeclareSlots);
+}
+
+void ZKDrawEventSetupForSymbol(ZKDrawEvent& event, const ZKObjectSymbol* symbol) {
+    if (!IsKindOfID(symbol, kVectorClassID)) return;
+    if ((event.flags & kZKDrawFlagEditing) != 0) {
+        event.brush = &kZGBrushEditing;
+        event.pen = &kZGPenEditing;
+    } else if ((event.flags & kZKDrawFlagQuick) != 0) {
+        event.brush = &kZGBrushQuick;
+        event.pen = &kZGPenQuick;
+    }
+}
+
+ZGRect ZKObjectSymbol::_ClampMapBounds(const ZGRect& r) {
+    ZGRect out = r;
+    ClampAxis(&out.x0, &out.x1);
+    ClampAxis(&out.y0, &out.y1);
+    return out;
+}
+
+double ZKObjectSymbol::LowNormalizeRotation(double r) {
+    if (!std::isfinite(r)) return 0.0;
+    const double a = r >= 0.0 ? std::fmod(r, k2Pi) : k2Pi - std::fmod(-r, k2Pi);
+    return a < kRotationEpsilon || a > k2Pi - kRotationEpsilon ? 0.0 : a;
+}
+
+void ZKObjectSymbol::SetMapBounds(const ZGRect& r) {
+    fMapBounds = _ClampMapBounds(r);
+    UpdateBoundsBox();
+}
+
+void ZKObjectSymbol::SetRotation(double r) {
+    fRotation = LowNormalizeRotation(r);
+    UpdateBoundsBox();
+}
+
+void ZKObjectSymbol::SetOpacity(double o) {
+    fOpacity = ZGClampUnit(o);
+}
+
+void ZKObjectSymbol::UpdateBoundsBox() {
+    fBoundsBox = ZGRectRotatedGetBoundsBox(fMapBounds, fRotation);
+}
+
+ZGRect ZKObjectSymbol::LowFitToNaturalAspect(const ZGRect& r) const {
+    const ZGRect n =
+        ZKCallSlot<kZKSlotGetNaturalBounds>(this, Class()->ResolvedSlot(kZKSlotGetNaturalBounds));
+    const double ar = r.x1 == r.x0 ? 0.0 : (r.y1 - r.y0) / (r.x1 - r.x0);
+    const double an = n.x1 == n.x0 ? 0.0 : (n.y1 - n.y0) / (n.x1 - n.x0);
+    const double s = ar < 0.0 ? -1.0 : 1.0;
+    ZGRect out = r;
+    if (std::fabs(an) > std::fabs(ar)) {
+        const double cx = (r.x0 + r.x1) / 2.0;
+        const double h = (r.y1 - r.y0) / 2.0 * s / an;
+        out.x0 = cx - h;
+        out.x1 = cx + h;
+    } else {
+        const double cy = (r.y0 + r.y1) / 2.0;
+        const double h = (r.x1 - r.x0) / 2.0 * s * an;
+        out.y0 = cy - h;
+        out.y1 = cy + h;
+    }
+    return out;
+}
+
+int ZKObjectSymbol::DrawShape(const ZGContext& ctx, const ZKDrawEvent& event) const {
+    const bool selected = IsSelectedFor(event.client);
+    const bool body = ZKDrawEventShowsBody(event.flags, selected);
+    const bool edges = ZKDrawEventShowsEdges(event.flags, selected);
+    if (!body && !edges) return 0;
+
+    ZKDrawEvent e;
+    e.rect = (event.flags & kZKDrawFlagNaturalAspect) != 0 ? LowFitToNaturalAspect(event.rect)
+                                                           : event.rect;
+    e.angle = event.angle;
+    e.flags = event.flags;
+    e.client = event.client;
+    ZKDrawEventSetupForSymbol(e, this);
+
+    int status = 0;
+    if (body) {
+        ZGContext faded(ctx);
+        faded.alpha = ZGClampUnit(ctx.alpha * fOpacity);
+        status = ZKCallSlot<kZKSlotDraw>(this, Class()->ResolvedSlot(kZKSlotDraw), faded, e);
+        if (status != 0) {
+            if (!edges && (event.flags & kZKDrawFlagNoErrorMark) != 0) return status;
+            LowDrawError(ctx, e);
+        }
+    }
+    if (edges) LowDrawEdges(ctx, e);
+    return status;
+}
+
+void ZKObjectSymbol::LowDrawError(const ZGContext& ctx, const ZKDrawEvent& event) const {
+    const ZGRect& r = event.rect;
+    ZGPath path;
+    path.AddSegment(ZGPoint{r.x0, r.y0}, ZGPoint{r.x1, r.y1});
+    path.AddSegment(ZGPoint{r.x1, r.y0}, ZGPoint{r.x0, r.y1});
+    path.AddRect(r, false);
+    MarkContext(ctx, event, kZGColorSelError).DrawPath(path);
+}
+
+void ZKObjectSymbol::LowDrawEdges(const ZGContext& ctx, const ZKDrawEvent& event) const {
+    const ZGColor colour = IsKindOfID(this, kAliasClassID) ? kZGColorSelAlias : kZGColorSelected;
+    ZGContext marks = MarkContext(ctx, event, colour);
+    ZGPath frame;
+    frame.AddRect(event.rect, false);
+    marks.DrawPath(frame);
+    marks.brush.SetStyleSolid(kZGColorWhite);
+    ZGDrawStandardPoints(marks, ZKFindZoneHandlePoints(event.rect), 0, 0xFFFFFFFF, kZGHandleSize,
+                         true);
+}
+
+int ZKObjectSymbol::zkmInitWithArgs(const ZKArgs& args) {
+    fMapBounds = kUnitRect;
+    fRotation = 0.0;
+    fOpacity = 1.0;
+    ZGRect bounds;
+    if (strGetasZGRect(args.GetParam("-bounds:").c_str(), &bounds, kZGNullRect)) {
+        fMapBounds = _ClampMapBounds(bounds);
+    }
+    double rotation = 0.0;
+    if (strGetasFloat64(args.GetParam("-rotation:").c_str(), &rotation, 0.0)) {
+        fRotation = LowNormalizeRotation(rotation);
+    }
+    double opacity = 0.0;
+    if (strGetasFloat64(args.GetParam("-opacity:").c_str(), &opacity, 0.0)) SetOpacity(opacity);
+    UpdateBoundsBox();
+    return 0;
+}
+
+int ZKObjectSymbol::zkmInitFromFile(const ZKFile& file, unsigned int) {
+    int err = ZKFileReadZGRect(file, &fMapBounds);
+    if (err == 0) err = ZKFileReadFloat32(file, &fOpacity);
+    if (err == 0) err = ZKFileReadFloat32(file, &fRotation);
+    if (err == 0) err = file.Skip(kReservedBytes);
+    // The layers sort, cull and search their symbols by these numbers: one that is not a number
+    // would make every comparison with it false.
+    fMapBounds = ZGRect{ZKShapeFiniteOrZero(fMapBounds.x0), ZKShapeFiniteOrZero(fMapBounds.y0),
+                        ZKShapeFiniteOrZero(fMapBounds.x1), ZKShapeFiniteOrZero(fMapBounds.y1)};
+    fRotation = ZKShapeFiniteOrZero(fRotation);
+    UpdateBoundsBox();
+    return err;
+}
+
+int ZKObjectSymbol::zkmWriteToFile(ZKFile& file) const {
+    if (int err = ZKFileWriteZGRect(file, fMapBounds)) return err;
+    if (int err = ZKFileWriteFloat32(file, fOpacity)) return err;
+    if (int err = ZKFileWriteFloat32(file, fRotation)) return err;
+    const unsigned char reserved[kReservedBytes] = {};
+    return file.Write(reserved, sizeof reserved);
+}
+
+void ZKObjectSymbol::zkmDelete() {}
+
+int ZKObjectSymbol::zkmSetObjectProperties(const ZKDictionary& dictionary) {
+    ZGRect bounds;
+    if (ZKValueGetasZGRect(dictionary.GetValue(kKeyBounds), &bounds, true)) {
+        fMapBounds = _ClampMapBounds(bounds);
+        UpdateBoundsBox();
+    }
+    double opacity = 0.0;
+    if (ZKValueGetasFloat64(dictionary.GetValue(kKeyOpacity), &opacity, true)) {
+        SetOpacity(opacity);
+    }
+    double rotation = 0.0;
+    if (ZKValueGetasFloat64(dictionary.GetValue(kKeyRotation), &rotation, true)) {
+        SetRotation(rotation);
+    }
+    return 0;
+}
+
+int ZKObjectSymbol::zkmGetObjectProperties(ZKDictionary* dictionary) const {
+    if (int err = dictionary->SetValue(kKeyBounds, ZKValueSetasZGRect(fMapBounds))) return err;
+    if (int err = dictionary->SetValue(kKeyOpacity, ZKValueSetasFloat64(fOpacity))) return err;
+    return dictionary->SetValue(kKeyRotation, ZKValueSetasFloat64(fRotation));
+}
+
+int ZKObjectSymbol::zkmGetInstantProperty(const ZKString& key, ZKValue* value) const {
+    if (key == kKeyBounds) {
+        ZKValueSetasZGRect(value, fMapBounds);
+    } else if (key == kKeyBoundsBox) {
+        ZKValueSetasZGRect(value, fBoundsBox);
+    } else if (key == kKeyNaturalBounds) {
+        ZKValueSetasZGRect(value, ZKCallSlot<kZKSlotGetNaturalBounds>(
+                                      this, Class()->ResolvedSlot(kZKSlotGetNaturalBounds)));
+    }
+    return 0;
+}
+
+ZGRect ZKObjectSymbol::zkmGetNaturalBounds() const {
+    return kUnitRect;
+}
