@@ -37,6 +37,7 @@ set(ZK_OBJECTS_HOST_SOURCES
     shapes/ZKObjectMarker.cpp
     shapes/ZKObjectShape.cpp
     shapes/ZKObjectSymbol.cpp
+    shapes/ZTObjectShapeArray.cpp
 )
 list(TRANSFORM ZK_OBJECTS_INTERFACE_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
 list(TRANSFORM ZK_OBJECTS_PLUGIN_ONLY_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)

@@ -34,8 +34,9 @@ TEST(GUIDescLanguage, EveryKindByNameAndCode) {
         {"PlaceTable", kZKGUIKindPlaceTable, "PTAB", false, true, false, false, false},
     };
     for (const Case& c : cases) {
-        const uint32_t fromLetters = (uint32_t(uint8_t(c.letters[0])) << 24) | (uint32_t(uint8_t(c.letters[1])) << 16) |
-                                     (uint32_t(uint8_t(c.letters[2])) << 8) | uint32_t(uint8_t(c.letters[3]));
+        const uint32_t fromLetters =
+            (uint32_t(uint8_t(c.letters[0])) << 24) | (uint32_t(uint8_t(c.letters[1])) << 16) |
+            (uint32_t(uint8_t(c.letters[2])) << 8) | uint32_t(uint8_t(c.letters[3]));
         EXPECT_EQ(c.code, fromLetters) << c.name;
         const ZKGUIKindInfo* kind = ZKGUIFindKindByName(c.name);
         ASSERT_NE(kind, nullptr) << c.name;
@@ -71,14 +72,20 @@ TEST(GUIDescLanguage, ControlDescriptions) {
     };
     const Case cases[] = {
         {"-id:12 -type:Slider      -pos:(130;40) -dim:(098;020) -range:(0;1) -prec:3",
-         0, {}, fields([](ZKGUICtrlFields& f) {
-             f.controlID = 12, f.kind = kZKGUIKindSlider, f.x = 130, f.y = 40, f.width = 98, f.height = 20;
+         0,
+         {},
+         fields([](ZKGUICtrlFields& f) {
+             f.controlID = 12, f.kind = kZKGUIKindSlider, f.x = 130, f.y = 40, f.width = 98,
+             f.height = 20;
              f.rangeMin = 0, f.rangeMax = 1, f.precision = 3;
          })},
         {"-id:3 -type:StaticText -title:\"Line width\"", 0, {}, fields([](ZKGUICtrlFields& f) {
-             f.controlID = 3, f.kind = kZKGUIKindStaticText, f.title = "Line width", f.value = "Line width";
+             f.controlID = 3, f.kind = kZKGUIKindStaticText, f.title = "Line width",
+             f.value = "Line width";
          })},
-        {"-title:early -type:StaticText", 0, {}, fields([](ZKGUICtrlFields& f) { f.kind = kZKGUIKindStaticText; })},
+        {"-title:early -type:StaticText", 0, {}, fields([](ZKGUICtrlFields& f) {
+             f.kind = kZKGUIKindStaticText;
+         })},
         {"-type:Slider -title:ignored -value:0.5", 0, {}, fields([](ZKGUICtrlFields& f) {
              f.kind = kZKGUIKindSlider, f.value = "0.5";
          })},
@@ -88,32 +95,54 @@ TEST(GUIDescLanguage, ControlDescriptions) {
         {"-type:CheckBox -title:Loop -value:1", 0, {}, fields([](ZKGUICtrlFields& f) {
              f.kind = kZKGUIKindCheckBox, f.title = "Loop", f.value = "1";
          })},
-        {"-type:EditNum -prec:20", 0, {}, fields([](ZKGUICtrlFields& f) { f.kind = kZKGUIKindEditNum, f.precision = 16; })},
-        {"-type:EditNum -prec:-5", 0, {}, fields([](ZKGUICtrlFields& f) { f.kind = kZKGUIKindEditNum; })},
-        {"-type:Button -prec:3", 0, {}, fields([](ZKGUICtrlFields& f) { f.kind = kZKGUIKindButton; })},
-        {"-type:StaticText -prec:3", 0, {}, fields([](ZKGUICtrlFields& f) { f.kind = kZKGUIKindStaticText, f.precision = 3; })},
-        {"-type:Button -dim:(-5;10)", 0, {}, fields([](ZKGUICtrlFields& f) { f.kind = kZKGUIKindButton, f.height = 10; })},
+        {"-type:EditNum -prec:20", 0, {}, fields([](ZKGUICtrlFields& f) {
+             f.kind = kZKGUIKindEditNum, f.precision = 16;
+         })},
+        {"-type:EditNum -prec:-5", 0, {}, fields([](ZKGUICtrlFields& f) {
+             f.kind = kZKGUIKindEditNum;
+         })},
+        {"-type:Button -prec:3", 0, {}, fields([](ZKGUICtrlFields& f) {
+             f.kind = kZKGUIKindButton;
+         })},
+        {"-type:StaticText -prec:3", 0, {}, fields([](ZKGUICtrlFields& f) {
+             f.kind = kZKGUIKindStaticText, f.precision = 3;
+         })},
+        {"-type:Button -dim:(-5;10)", 0, {}, fields([](ZKGUICtrlFields& f) {
+             f.kind = kZKGUIKindButton, f.height = 10;
+         })},
         {"-type:Button -visible:0 -enable:0", 0, {}, fields([](ZKGUICtrlFields& f) {
              f.kind = kZKGUIKindButton, f.visible = false, f.enabled = false;
          })},
-        {"", kZKErrGUINoType, {"# ZKLib Error -395: In ZKGUI description, no controller type defined.\n"}, {}},
-        {"-id:4 -Type:Button", kZKErrGUIBadArgument,
+        {"",
+         kZKErrGUINoType,
+         {"# ZKLib Error -395: In ZKGUI description, no controller type defined.\n"},
+         {}},
+        {"-id:4 -Type:Button",
+         kZKErrGUIBadArgument,
          {"# ZKLib Error -397: In ZKGUI description, bad argument: \"-Type:Button\".\n"},
          fields([](ZKGUICtrlFields& f) { f.controlID = 4; })},
-        {"-type:Knob -id:4", kZKErrGUIUnknownType,
-         {"# ZKLib Error -394: In ZKGUI description, unknown controller type: \"-type:Knob\".\n"}, {}},
-        {"-id:-7 -type:Button", kZKErrGUIBadParameter,
-         {"# ZKLib Error -396: In ZKGUI description, bad parameter: \"-id:-7\".\n"}, {}},
-        {"-type:Button -pos:(10; 20)", kZKErrGUIBadParameter,
+        {"-type:Knob -id:4",
+         kZKErrGUIUnknownType,
+         {"# ZKLib Error -394: In ZKGUI description, unknown controller type: \"-type:Knob\".\n"},
+         {}},
+        {"-id:-7 -type:Button",
+         kZKErrGUIBadParameter,
+         {"# ZKLib Error -396: In ZKGUI description, bad parameter: \"-id:-7\".\n"},
+         {}},
+        {"-type:Button -pos:(10; 20)",
+         kZKErrGUIBadParameter,
          {"# ZKLib Error -396: In ZKGUI description, bad parameter: \"-pos:(10;\".\n"},
          fields([](ZKGUICtrlFields& f) { f.kind = kZKGUIKindButton; })},
-        {"-type:Button -enable:yes -visible:0", kZKErrGUIBadParameter,
+        {"-type:Button -enable:yes -visible:0",
+         kZKErrGUIBadParameter,
          {"# ZKLib Error -396: In ZKGUI description, bad parameter: \"-enable:yes\".\n"},
          fields([](ZKGUICtrlFields& f) { f.kind = kZKGUIKindButton, f.enabled = false; })},
-        {"-type:EditNum -prec:x", kZKErrGUIBadParameter,
+        {"-type:EditNum -prec:x",
+         kZKErrGUIBadParameter,
          {"# ZKLib Error -396: In ZKGUI description, bad parameter: \"-prec:x\".\n"},
          fields([](ZKGUICtrlFields& f) { f.kind = kZKGUIKindEditNum, f.precision = 0; })},
-        {"-type:Button -id:4294967296", kZKErrGUIBadParameter,
+        {"-type:Button -id:4294967296",
+         kZKErrGUIBadParameter,
          {"# ZKLib Error -396: In ZKGUI description, bad parameter: \"-id:4294967296\".\n"},
          fields([](ZKGUICtrlFields& f) { f.kind = kZKGUIKindButton; })},
     };
@@ -176,7 +205,9 @@ TEST(GUIDescLanguage, FormattingWritesAPointWhateverTheLocale) {
     const std::string saved = previous != nullptr ? previous : "C";
     const bool comma = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
     ZKString text;
-    EXPECT_EQ(ZKGUIFormatDescription(&text, "-id:%d -type:Slider -pos:(%.1lf;%d) -title:\"%s\"", 5, 2.5, 7, "Gain"), 0);
+    EXPECT_EQ(ZKGUIFormatDescription(&text, "-id:%d -type:Slider -pos:(%.1lf;%d) -title:\"%s\"", 5,
+                                     2.5, 7, "Gain"),
+              0);
     std::setlocale(LC_NUMERIC, saved.c_str());
     EXPECT_EQ(text.str(), "-id:5 -type:Slider -pos:(2.5;7) -title:\"Gain\"");
     if (!comma) GTEST_SKIP() << "no comma locale here to prove the point";
@@ -188,19 +219,18 @@ TEST(GUIDescLanguage, InsertedTextsCannotAddWords) {
         bool accepted;
     };
     const Case cases[] = {
-        {"Plain title", true},
-        {"caf\x8E", true},
-        {"x\" -id:5 -type:\"EditText", false},
-        {"line\nbreak", false},
-        {"tab\there", false},
+        {"Plain title", true},  {"caf\x8E", true},    {"x\" -id:5 -type:\"EditText", false},
+        {"line\nbreak", false}, {"tab\there", false},
     };
     for (const Case& c : cases) {
         LogCapture capture;
         ZKString text("stale");
-        const int status = ZKGUIFormatDescription(&text, "-id:%u -type:StaticText -title:\"%s\"", 3u, c.inserted);
+        const int status =
+            ZKGUIFormatDescription(&text, "-id:%u -type:StaticText -title:\"%s\"", 3u, c.inserted);
         if (c.accepted) {
             EXPECT_EQ(status, 0) << c.inserted;
-            EXPECT_EQ(text.str(), std::string("-id:3 -type:StaticText -title:\"") + c.inserted + "\"");
+            EXPECT_EQ(text.str(),
+                      std::string("-id:3 -type:StaticText -title:\"") + c.inserted + "\"");
             EXPECT_TRUE(capture.Take().empty());
         } else {
             EXPECT_EQ(status, kZKErrGUIBadParameter) << c.inserted;

@@ -14,38 +14,13 @@
 #include "objects/plugin/ZKObject.h"
 #include "objects/plugin/ZKObjectsStatus.h"
 #include "tests/kernel/LogCapture.h"
+#include "tests/objects/ObjectRecords.h"
 #include "tests/objects/ObjectsTestEnvironment.h"
 #include "tests/objects/TestClasses.h"
 
 namespace {
 
 constexpr ZKClassID kBundleClassID = ZKClassIDMake("tstVect");
-
-std::vector<uint8_t> RecordOf(const ZKObject* object) {
-    ZKFile file(kZKFileMemory);
-    EXPECT_EQ(file.CreateForReadWrite(), 0);
-    EXPECT_EQ(ZKClass::WriteObjectToFile(object, file), 0);
-    const void* data = nullptr;
-    unsigned long long size = 0;
-    EXPECT_EQ(file.GetMemoryStreamDataPtr(&data, &size), 0);
-    const auto* bytes = static_cast<const uint8_t*>(data);
-    return std::vector<uint8_t>(bytes, bytes + size);
-}
-
-// Reads one object record from the bytes with the mode.
-ZKObject* ObjectFrom(const std::vector<uint8_t>& record, unsigned int mode = 1) {
-    ZKFile file(record.data(), static_cast<unsigned int>(record.size()));
-    EXPECT_EQ(file.OpenForRead(), 0);
-    return ZKClass::NewObjectFromFile(nullptr, file, mode);
-}
-
-void Append(std::vector<uint8_t>* bytes, std::initializer_list<uint8_t> more) {
-    bytes->insert(bytes->end(), more);
-}
-
-void AppendText(std::vector<uint8_t>* bytes, const char* text, size_t size) {
-    bytes->insert(bytes->end(), text, text + size);
-}
 
 TEST(ObjectCreation, InitialisesFromFormattedArguments) {
     CTestPoint* point =

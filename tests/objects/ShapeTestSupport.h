@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "graphics/geometry/ZGColor.h"
+#include "graphics/geometry/ZGRect.h"
+#include "tests/graphics/DrawingProbe.h"
+
+// The last bytes of a record: the levels of the most derived classes.
+std::vector<uint8_t> RecordTail(const std::vector<uint8_t>& record, size_t size);
+
+// The columns of row y whose pixel is not transparent, from left to right.
+std::vector<int> LitColumns(const DrawingProbe& probe, int y);
+// The rows of column x whose pixel is not transparent, from bottom to top.
+std::vector<int> LitRows(const DrawingProbe& probe, int x);
+// Whether a pixel of that colour lies within the distance (in pixels, on both axes) of (x, y).
+bool ColourNear(const DrawingProbe& probe, int x, int y, int distance, ZGColor colour);
