@@ -22,24 +22,24 @@ void DeclareSlots(ZKClass* cls) {
 }
 
 // The shape as a symbol or a marker, or null when it is neither (or null).
-const ZKObjectSymbol* AsSymbol(const ZKObjectShape* shape) {
+const ZKObjectSymbol* AsSymbol(const ZKObject* shape) {
     return shape != nullptr && shape->IsKindOf(ZKObjectSymbol::_ClassQCastFlag())
                ? static_cast<const ZKObjectSymbol*>(shape)
                : nullptr;
 }
 
-const ZKObjectMarker* AsMarker(const ZKObjectShape* shape) {
+const ZKObjectMarker* AsMarker(const ZKObject* shape) {
     return shape != nullptr && shape->IsKindOf(ZKObjectMarker::_ClassQCastFlag())
                ? static_cast<const ZKObjectMarker*>(shape)
                : nullptr;
 }
 
-ZKObjectSymbol* AsSymbol(ZKObjectShape* shape) {
-    return const_cast<ZKObjectSymbol*>(AsSymbol(static_cast<const ZKObjectShape*>(shape)));
+ZKObjectSymbol* AsSymbol(ZKObject* shape) {
+    return const_cast<ZKObjectSymbol*>(AsSymbol(static_cast<const ZKObject*>(shape)));
 }
 
-ZKObjectMarker* AsMarker(ZKObjectShape* shape) {
-    return const_cast<ZKObjectMarker*>(AsMarker(static_cast<const ZKObjectShape*>(shape)));
+ZKObjectMarker* AsMarker(ZKObject* shape) {
+    return const_cast<ZKObjectMarker*>(AsMarker(static_cast<const ZKObject*>(shape)));
 }
 
 }  // namespace
@@ -54,13 +54,13 @@ double ZKShapeFiniteOrZero(double v) {
     return std::isfinite(v) ? v : 0.0;
 }
 
-double ZKObjectShape::GetReferenceMapPosX(const ZKObjectShape* shape) {
+double ZKObjectShape::GetReferenceMapPosX(const ZKObject* shape) {
     if (const ZKObjectSymbol* symbol = AsSymbol(shape)) return symbol->GetMapBoundsBox().x0;
     if (const ZKObjectMarker* marker = AsMarker(shape)) return marker->GetPosition().x;
     return 0.0;
 }
 
-void ZKObjectShape::SetMapBounds(ZKObjectShape* shape, const ZGRect& r) {
+void ZKObjectShape::SetMapBounds(ZKObject* shape, const ZGRect& r) {
     if (ZKObjectSymbol* symbol = AsSymbol(shape)) {
         symbol->SetMapBounds(r);
     } else if (ZKObjectMarker* marker = AsMarker(shape)) {
@@ -68,37 +68,37 @@ void ZKObjectShape::SetMapBounds(ZKObjectShape* shape, const ZGRect& r) {
     }
 }
 
-ZGRect ZKObjectShape::GetMapBounds(const ZKObjectShape* shape) {
+ZGRect ZKObjectShape::GetMapBounds(const ZKObject* shape) {
     if (const ZKObjectSymbol* symbol = AsSymbol(shape)) return symbol->GetMapBounds();
     if (const ZKObjectMarker* marker = AsMarker(shape)) return marker->GetMapBounds();
     return kZGNullRect;
 }
 
-ZGRect ZKObjectShape::GetMapBoundsBox(const ZKObjectShape* shape) {
+ZGRect ZKObjectShape::GetMapBoundsBox(const ZKObject* shape) {
     if (const ZKObjectSymbol* symbol = AsSymbol(shape)) return symbol->GetMapBoundsBox();
     if (const ZKObjectMarker* marker = AsMarker(shape)) return marker->GetMapBounds();
     return kZGNullRect;
 }
 
-void ZKObjectShape::SetRotation(ZKObjectShape* shape, double radians) {
+void ZKObjectShape::SetRotation(ZKObject* shape, double radians) {
     if (ZKObjectSymbol* symbol = AsSymbol(shape)) symbol->SetRotation(radians);
 }
 
-double ZKObjectShape::GetRotation(const ZKObjectShape* shape) {
+double ZKObjectShape::GetRotation(const ZKObject* shape) {
     const ZKObjectSymbol* symbol = AsSymbol(shape);
     return symbol != nullptr ? symbol->GetRotation() : 0.0;
 }
 
-void ZKObjectShape::SetOpacity(ZKObjectShape* shape, double opacity) {
+void ZKObjectShape::SetOpacity(ZKObject* shape, double opacity) {
     if (ZKObjectSymbol* symbol = AsSymbol(shape)) symbol->SetOpacity(opacity);
 }
 
-double ZKObjectShape::GetOpacity(const ZKObjectShape* shape) {
+double ZKObjectShape::GetOpacity(const ZKObject* shape) {
     const ZKObjectSymbol* symbol = AsSymbol(shape);
     return symbol != nullptr ? symbol->GetOpacity() : 1.0;
 }
 
-int ZKObjectShape::DrawShape(const ZKObjectShape* shape, const ZGContext& ctx,
+int ZKObjectShape::DrawShape(const ZKObject* shape, const ZGContext& ctx,
                              const ZKDrawEvent& event) {
     if (const ZKObjectSymbol* symbol = AsSymbol(shape)) return symbol->DrawShape(ctx, event);
     if (const ZKObjectMarker* marker = AsMarker(shape)) return marker->DrawShape(ctx, event);

@@ -17,31 +17,30 @@ struct ZKDrawEvent;
 //
 // Map coordinates: X is time in map units of 0.01 s, Y frequency in map units of 50 Hz.
 //
-// The shape operations are static and take the shape as a pointer, since each accepts a null
-// shape (a member function cannot be called on a null object).
+// The shape operations are static and take any object, or null, by pointer: a member function
+// cannot be called on a null object, nor an object that is no shape be taken as one.
 class ZKObjectShape : public ZKObject {
     ZK_DECLARE_CLASS(ZKObjectShape, "_shape")
 
 public:
     // The left edge of a symbol's bounds box, a marker's X; 0 for anything else.
-    static double GetReferenceMapPosX(const ZKObjectShape* shape);
+    static double GetReferenceMapPosX(const ZKObject* shape);
     // A symbol's or a marker's own SetMapBounds; nothing for anything else.
-    static void SetMapBounds(ZKObjectShape* shape, const ZGRect& r);
+    static void SetMapBounds(ZKObject* shape, const ZGRect& r);
     // A symbol's map bounds as stored, a marker's GetMapBounds; {0, 0, 0, 0} otherwise.
-    static ZGRect GetMapBounds(const ZKObjectShape* shape);
+    static ZGRect GetMapBounds(const ZKObject* shape);
     // A symbol's bounds box as stored, a marker's GetMapBounds; {0, 0, 0, 0} otherwise.
-    static ZGRect GetMapBoundsBox(const ZKObjectShape* shape);
+    static ZGRect GetMapBoundsBox(const ZKObject* shape);
     // A symbol's own setter; nothing for anything else.
-    static void SetRotation(ZKObjectShape* shape, double radians);
+    static void SetRotation(ZKObject* shape, double radians);
     // A symbol's rotation; 0 otherwise.
-    static double GetRotation(const ZKObjectShape* shape);
+    static double GetRotation(const ZKObject* shape);
     // A symbol's own setter; nothing for anything else.
-    static void SetOpacity(ZKObjectShape* shape, double opacity);
+    static void SetOpacity(ZKObject* shape, double opacity);
     // A symbol's opacity; 1 otherwise.
-    static double GetOpacity(const ZKObjectShape* shape);
+    static double GetOpacity(const ZKObject* shape);
     // A symbol's or a marker's DrawShape; −1 for anything else.
-    static int DrawShape(const ZKObjectShape* shape, const ZGContext& ctx,
-                         const ZKDrawEvent& event);
+    static int DrawShape(const ZKObject* shape, const ZGContext& ctx, const ZKDrawEvent& event);
 
     // Whether the shape's node is selected for the view client; false outside a tree.
     bool IsSelectedFor(uint64_t client) const;

@@ -1,0 +1,279 @@
+// The shape operations over symbols, markers and other objects, and the shape arrays that the
+// layers sort and search by time.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include "graphics/geometry/ZGGeometry.h"
+#include "objects/draw/ZKDrawEvent.h"
+#include "objects/shapes/ZKObjectMarker.h"
+#include "objects/shapes/ZKObjectShape.h"
+#include "objects/shapes/ZKObjectSymbol.h"
+#include "objects/shapes/ZTObjectShapeArray.h"
+#include "tests/graphics/DrawingProbe.h"
+#include "tests/graphics/GeometryPrinters.h"
+#include "tests/objects/ObjectRecords.h"
+#include "tests/objects/ObjectsTestEnvironment.h"
+#include "tests/objects/ShapeTestSupport.h"
+#include "tests/objects/TestClasses.h"
+
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// Shapes made for one test and deleted at its end.
+class Shapes {
+public:
+    ~Shapes() { ZKDeletes(&fObjects); }
+    ZKObjectMarker* Marker(const char* arguments) {
+        return Keep(ZKNew<ZKObjectMarker>("%s", arguments));
+    }
+    CTestSymbol* Symbol(const char* arguments) { return Keep(ZKNew<CTestSymbol>("%s", arguments)); }
+    // Markers at the X positions, in that order.
+    ZTObjectShapeArray<ZKObjectShape> MarkersAt(const std::vector<double>& xs) {
+        ZTObjectShapeArray<ZKObjectShape> array;
+        for (double x : xs) {
+            ZKObjectMarker* marker = Marker("");
+            marker->SetMapBounds(ZGRect{x, 0, x, 0});
+            array.push_back(marker);
+        }
+        return array;
+    }
+
+private:
+    template <class T>
+    T* Keep(T* object) {
+        EXPECT_NE(object, nullptr);
+        fObjects.push_back(object);
+        return object;
+    }
+    ZTObjectArray<ZKObject> fObjects;
+};
+
+TEST(ShapeOperations, ForwardToSymbolsAndMarkersOnly) {
+    Shapes shapes;
+    CTestSymbol* symbol = shapes.Symbol(
+        "-bounds:(2;1;6;3) -rotation:1.5707963267948966 "
+        "-opacity:0.5");
+    ZKObjectMarker* marker = shapes.Marker("-pos:(7;4)");
+    // A point is no shape; the operations must treat it as they treat null.
+    ZKObject* other = ZKNew<CTestPoint>(nullptr);
+    ObjectGuard guard(other);
+
+    struct Case {
+        const char* what;
+        ZKObject* shape;
+        double referenceX;
+        ZGRect bounds, box;
+        double rotation, opacity;
+    };
+    const Case cases[] = {
+        {"symbol", symbol, 3, {2, 1, 6, 3}, {3, 0, 5, 4}, kPi / 2, 0.5},
+        {"marker",
+         marker,
+         7,
+         {6.9995, -99996, 7.0005, 100004},
+         {6.9995, -99996, 7.0005, 100004},
+         0,
+         1},
+        {"other object", other, 0, {0, 0, 0, 0}, {0, 0, 0, 0}, 0, 1},
+        {"null", nullptr, 0, {0, 0, 0, 0}, {0, 0, 0, 0}, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_NEAR(ZKObjectShape::GetReferenceMapPosX(c.shape), c.referenceX, 1e-9);
+        const ZGRect bounds = ZKObjectShape::GetMapBounds(c.shape);
+        const ZGRect box = ZKObjectShape::GetMapBoundsBox(c.shape);
+        for (auto [actual, expected] : {std::pair{bounds, c.bounds}, std::pair{box, c.box}}) {
+            EXPECT_NEAR(actual.x0, expected.x0, 1e-9);
+            EXPECT_NEAR(actual.y0, expected.y0, 1e-9);
+            EXPECT_NEAR(actual.x1, expected.x1, 1e-9);
+            EXPECT_NEAR(actual.y1, expected.y1, 1e-9);
+        }
+        EXPECT_NEAR(ZKObjectShape::GetRotation(c.shape), c.rotation, 1e-12);
+        EXPECT_EQ(ZKObjectShape::GetOpacity(c.shape), c.opacity);
+        // The setters change symbols only (and markers' bounds), and never fail on the others.
+        ZKObjectShape::SetRotation(c.shape, 1);
+        ZKObjectShape::SetOpacity(c.shape, 0.25);
+        ZKObjectShape::SetMapBounds(c.shape, ZGRect{10, 20, 12, 22});
+    }
+    EXPECT_EQ(symbol->GetRotation(), 1);
+    EXPECT_EQ(symbol->GetOpacity(), 0.25);
+    EXPECT_EQ(symbol->GetMapBounds(), (ZGRect{10, 20, 12, 22}));
+    EXPECT_EQ(marker->GetPosition(), (ZGPoint{11, 21}));
+    EXPECT_EQ(ZKObjectShape::GetRotation(marker), 0);
+
+    DrawingProbe probe(20, 20);
+    EXPECT_EQ(ZKObjectShape::DrawShape(other, probe.ctx, ZKDrawEvent()), -1);
+    EXPECT_EQ(ZKObjectShape::DrawShape(nullptr, probe.ctx, ZKDrawEvent()), -1);
+    EXPECT_TRUE(probe.IsBlank());
+}
+
+TEST(ShapeRecord, ReservedBytesAreSkippedAndWrittenAsZeros) {
+    Shapes shapes;
+    CTestSymbol* symbol = shapes.Symbol("-bounds:(1;2;3;4)");
+    const std::vector<uint8_t> record = RecordOf(symbol);
+    // The shape level: the 16 bytes before the symbol level and the test level.
+    const size_t shapeLevel = record.size() - 16 - 64 - 40;
+    std::vector<uint8_t> dirty = record;
+    for (size_t i = 0; i < 16; ++i) dirty[shapeLevel + i] = static_cast<uint8_t>(0xA0 + i);
+    ZKObject* copy = ObjectFrom(dirty);
+    ObjectGuard guard(copy);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(RecordOf(copy), record);
+}
+
+TEST(ShapeArray, SearchesByReferenceX) {
+    Shapes shapes;
+    // Sorted reference X: 10, 20, 20, 30, 50.
+    const ZTObjectShapeArray<ZKObjectShape> array = shapes.MarkersAt({10, 20, 20, 30, 50});
+    struct Case {
+        double x;
+        int32_t mode;
+        uint32_t index;
+    };
+    const Case cases[] = {
+        // At or below the first, every mode gives 0; at or beyond the last, the last.
+        {5, -1, 0},
+        {5, 0, 0},
+        {5, 1, 0},
+        {10, -1, 0},
+        {10, 1, 0},
+        {50, -1, 4},
+        {50, 1, 4},
+        {60, 0, 4},
+        // Between: mode −1 the last at or before, +1 the one after, 0 the nearer.
+        {12, -1, 0},
+        {12, 1, 1},
+        {12, 0, 0},
+        {18, 0, 1},
+        // Half-way goes to the later one.
+        {15, 0, 1},
+        {40, 0, 4},
+        {39.9, 0, 3},
+        // Exactly on a reference X inside: −1 gives it, +1 the next.
+        {30, -1, 3},
+        {30, 1, 4},
+        {30, 0, 3},
+        {20, -1, 2},
+        {20, 1, 3},
+        {45, -1, 3},
+        {45, 1, 4},
+        {45, 0, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "x " << c.x << " mode " << c.mode);
+        uint32_t index = 0xFFFFFFFF;
+        EXPECT_TRUE(ZTObjectShapeArray_BSearchShapeByMapPosX(array, c.x, c.mode, &index));
+        EXPECT_EQ(index, c.index);
+    }
+    EXPECT_TRUE(ZTObjectShapeArray_BSearchShapeByMapPosX(array, 12, 0, nullptr));
+    uint32_t untouched = 7;
+    EXPECT_FALSE(ZTObjectShapeArray_BSearchShapeByMapPosX(ZTObjectShapeArray<ZKObjectShape>(), 1, 0,
+                                                          &untouched));
+    EXPECT_EQ(untouched, 7u);
+    const ZTObjectShapeArray<ZKObjectShape> one = shapes.MarkersAt({8});
+    for (double x : {0.0, 8.0, 9.0}) {
+        uint32_t index = 5;
+        EXPECT_TRUE(ZTObjectShapeArray_BSearchShapeByMapPosX(one, x, 1, &index));
+        EXPECT_EQ(index, 0u);
+    }
+}
+
+TEST(ShapeArray, SortsSymbolsAndMarkersByTheirReferenceX) {
+    Shapes shapes;
+    ZTObjectShapeArray<ZKObjectShape> array;
+    array.push_back(shapes.Marker("-pos:(40;0)"));
+    // A symbol turned a quarter: its box's left edge, 3, is its reference.
+    array.push_back(shapes.Symbol("-bounds:(2;1;6;3) -rotation:1.5707963267948966"));
+    array.push_back(shapes.Symbol("-bounds:(20;1;21;3)"));
+    array.push_back(shapes.Marker("-pos:(1;0)"));
+    ZTObjectShapeArray_SortByMapPosX(array);
+    std::vector<double> xs;
+    for (const ZKObjectShape* shape : array)
+        xs.push_back(ZKObjectShape::GetReferenceMapPosX(shape));
+    EXPECT_EQ(xs, (std::vector<double>{1, 3, 20, 40}));
+}
+
+TEST(ShapeArray, RecordsWithoutNumbersSortAndSearchSafely) {
+    // Records whose X is not a number, among ordinary ones: sorting must keep within the array
+    // (the sanitizers watch) and leave the others in order.
+    Shapes shapes;
+    std::vector<uint8_t> record = RecordOf(shapes.Marker("-pos:(3;0)"));
+    const size_t xAt = record.size() - 32;
+    ZTObjectShapeArray<ZKObjectShape> array;
+    ZTObjectArray<ZKObject> read;
+    for (int i = 0; i < 64; ++i) {
+        const double x = i % 3 == 0 ? kNaN : 100.0 - i;
+        std::memcpy(&record[xAt], &x, sizeof x);
+        ZKObject* marker = ObjectFrom(record);
+        ASSERT_NE(marker, nullptr);
+        read.push_back(marker);
+        array.push_back(static_cast<ZKObjectShape*>(marker));
+    }
+    ZTObjectShapeArray_SortByMapPosX(array);
+    for (size_t i = 1; i < array.size(); ++i) {
+        EXPECT_LE(ZKObjectShape::GetReferenceMapPosX(array[i - 1]),
+                  ZKObjectShape::GetReferenceMapPosX(array[i]));
+    }
+    EXPECT_EQ(ZKObjectShape::GetReferenceMapPosX(array[0]), 0);
+    uint32_t index = 0;
+    EXPECT_TRUE(ZTObjectShapeArray_BSearchShapeByMapPosX(array, 50.5, -1, &index));
+    EXPECT_EQ(ZKObjectShape::GetReferenceMapPosX(array[index]), 50);
+    ZKDeletes(&read);
+
+    // Finite bounds too wide for the box's arithmetic give a reference that is not a number;
+    // the comparator puts it first and keeps the others in order.
+    CTestSymbol* huge = shapes.Symbol("");
+    huge->SetMapBounds(ZGRect{1e308, 0, 1.7e308, 1});
+    huge->SetRotation(1);
+    ASSERT_TRUE(std::isnan(ZKObjectShape::GetReferenceMapPosX(huge)));
+    ZTObjectShapeArray<ZKObjectShape> mixed = shapes.MarkersAt({5, 1, 3});
+    mixed.insert(mixed.begin() + 1, huge);
+    ZTObjectShapeArray_SortByMapPosX(mixed);
+    EXPECT_EQ(mixed[0], huge);
+    std::vector<double> xs;
+    for (size_t i = 1; i < mixed.size(); ++i) {
+        xs.push_back(ZKObjectShape::GetReferenceMapPosX(mixed[i]));
+    }
+    EXPECT_EQ(xs, (std::vector<double>{1, 3, 5}));
+}
+
+TEST(ShapeArray, SetsAndGetsTheBoundsOfEveryShape) {
+    Shapes shapes;
+    ZTObjectShapeArray<ZKObjectShape> array;
+    CTestSymbol* symbol = shapes.Symbol("-natural:(0;0;3;2)");
+    ZKObjectMarker* marker = shapes.Marker("-pos:(1;1)");
+    array.push_back(symbol);
+    array.push_back(marker);
+
+    ZTObjectShapeArray_SetShapesMapBounds(array, ZGRect{2, 4, 6, 8});
+    ZGRectArray bounds{ZGRect{9, 9, 9, 9}};
+    ZTObjectShapeArray_GetShapesMapBounds(array, &bounds);
+    ASSERT_EQ(bounds.size(), 2u);
+    EXPECT_EQ(bounds[0], (ZGRect{2, 4, 6, 8}));
+    EXPECT_EQ(marker->GetPosition(), (ZGPoint{4, 6}));
+    EXPECT_EQ(bounds[1], marker->GetMapBounds());
+
+    // One rectangle per shape, as far as both go.
+    ZTObjectShapeArray_SetShapesMapBounds(array, ZGRectArray{ZGRect{1, 1, 2, 2}});
+    EXPECT_EQ(symbol->GetMapBounds(), (ZGRect{1, 1, 2, 2}));
+    EXPECT_EQ(marker->GetPosition(), (ZGPoint{4, 6}));
+
+    ZTObjectShapeArray_GetShapesNaturalBounds(array, &bounds);
+    EXPECT_EQ(bounds, (ZGRectArray{ZGRect{0, 0, 3, 2}, ZGRect{0, 0, 0, 0}}));
+
+    // Mapped corners; the shapes' own setters normalise and clamp.
+    ZTObjectShapeArray_ApplyTransformOnShapesMapBounds(array, ZGAffineTransformMakeScale(-2, 3));
+    EXPECT_EQ(symbol->GetMapBounds(), (ZGRect{-2, 3, 0, 6}));
+    EXPECT_EQ(marker->GetPosition(), (ZGPoint{0, 18}));
+    ZTObjectShapeArray_ApplyTransformOnShapesMapBounds(array,
+                                                       ZGAffineTransformMakeTranslation(5, 1));
+    EXPECT_EQ(symbol->GetMapBounds(), (ZGRect{3, 4, 5, 7}));
+    EXPECT_EQ(marker->GetPosition(), (ZGPoint{5, 19}));
+}
+
+}  // namespace
