@@ -125,6 +125,18 @@ void ZKObjectMarker::LowDrawMarker(const ZGContext& ctx, const ZGPoint& p, doubl
     device.DrawPath(path);
 }
 
+bool ZKObjectMarker::HitTest(const ZGPoint& point, const ZGAffineTransform& mapToView,
+                             double tolerance, ZKFindZone* zone) const {
+    const ZGPoint p = ZGAffineTransformApply(mapToView, point);
+    const ZGPoint m = ZGAffineTransformApply(mapToView, fPosition);
+    if (!(std::fabs(p.x - m.x) <= tolerance)) return false;
+    if (zone != nullptr) {
+        *zone = HasFrequency() && std::fabs(p.y - m.y) <= tolerance ? kZKFindZoneFrequency
+                                                                    : kZKFindZoneBody;
+    }
+    return true;
+}
+
 int ZKObjectMarker::zkmInitWithArgs(const ZKArgs& args) {
     fPosition = ZGPoint{};
     fWeight = 1.0;

@@ -2,9 +2,11 @@
 
 #include <cstdint>
 
+#include "graphics/geometry/ZGAffineTransform.h"
 #include "graphics/geometry/ZGColor.h"
 #include "graphics/geometry/ZGPoint.h"
 #include "graphics/geometry/ZGRect.h"
+#include "objects/draw/ZKFindParam.h"
 #include "objects/shapes/ZKObjectShape.h"
 
 class ZKDictionary;
@@ -59,6 +61,13 @@ public:
     // without clip or antialiasing. The last argument is not used.
     void LowDrawMarker(const ZGContext& ctx, const ZGPoint& p, double width, ZGColor colour,
                        double alpha, bool unused) const;
+
+    // Whether the point (map units) hits the marker seen through the map-to-view transform: the
+    // horizontal distance of their view images is within the tolerance. On a hit *zone (may be
+    // null) receives kZKFindZoneFrequency when the marker shows its frequency tick and the
+    // vertical distance is within the tolerance too, else the body (0).
+    bool HitTest(const ZGPoint& point, const ZGAffineTransform& mapToView, double tolerance,
+                 ZKFindZone* zone) const;
 
     // Defaults (position (0, 0), weight 1, no option), then "-pos:(x;y)" (each coordinate at
     // least 0; Y above 0 sets the Frequency option) and "-weight:" (clamped to 0..1; sets the

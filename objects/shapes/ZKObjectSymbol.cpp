@@ -197,6 +197,27 @@ void ZKObjectSymbol::LowDrawEdges(const ZGContext& ctx, const ZKDrawEvent& event
                          true);
 }
 
+bool ZKObjectSymbol::HitTest(const ZGPoint& point, const ZGAffineTransform& mapToView,
+                             double tolerance, bool selected, ZKFindZone* zone) const {
+    const ZGRect& r = fMapBounds;
+    const ZGPoint c{(r.x0 + r.x1) / 2.0, (r.y0 + r.y1) / 2.0};
+    const double cosA = std::cos(fRotation);
+    const double sinA = std::sin(fRotation);
+    const ZGPoint local{cosA * (point.x - c.x) + sinA * (point.y - c.y) + c.x,
+                        -sinA * (point.x - c.x) + cosA * (point.y - c.y) + c.y};
+    const ZGPoint p = ZGAffineTransformApply(mapToView, local);
+    const ZGPoint corner0 = ZGAffineTransformApply(mapToView, ZGPoint{r.x0, r.y0});
+    const ZGPoint corner1 = ZGAffineTransformApply(mapToView, ZGPoint{r.x1, r.y1});
+    const ZGRect view{corner0.x, corner0.y, corner1.x, corner1.y};
+    const ZGRect reach = view.Normalized();
+    if (!(p.x >= reach.x0 - tolerance && p.x <= reach.x1 + tolerance &&
+          p.y >= reach.y0 - tolerance && p.y <= reach.y1 + tolerance)) {
+        return false;
+    }
+    if (zone != nullptr) *zone = selected ? ZKFindZoneOfPoint(p, view, tolerance) : kZKFindZoneBody;
+    return true;
+}
+
 int ZKObjectSymbol::zkmInitWithArgs(const ZKArgs& args) {
     fMapBounds = kUnitRect;
     fRotation = 0.0;

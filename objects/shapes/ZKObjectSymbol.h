@@ -2,7 +2,9 @@
 
 #include <cstdint>
 
+#include "graphics/geometry/ZGAffineTransform.h"
 #include "graphics/geometry/ZGRect.h"
+#include "objects/draw/ZKFindParam.h"
 #include "objects/shapes/ZKObjectShape.h"
 
 class ZKDictionary;
@@ -62,6 +64,15 @@ public:
     // alias), 1 pixel, and the eight handles as white circles of 6 pixels ringed in that colour,
     // all turned with the event.
     void LowDrawEdges(const ZGContext& ctx, const ZKDrawEvent& event) const;
+
+    // Whether the point (map units) hits the symbol seen through the map-to-view transform: the
+    // point turned back by the rotation about the map bounds' centre, in view units, lies in the
+    // view rectangle of the map bounds' corners widened by the tolerance on every side. On a hit
+    // *zone (may be null) receives, for a selected symbol, the handle within the tolerance
+    // (ZKFindZoneOfPoint over the view images of the corners (x0, y0) and (x1, y1)), and the body
+    // (0) otherwise.
+    bool HitTest(const ZGPoint& point, const ZGAffineTransform& mapToView, double tolerance,
+                 bool selected, ZKFindZone* zone) const;
 
     // Defaults (map bounds and bounds box {0, 0, 1, 1}, rotation 0, opacity 1), then "-bounds:"
     // (a rectangle, clamped), "-rotation:" (radians, normalised) and "-opacity:" (clamped); the

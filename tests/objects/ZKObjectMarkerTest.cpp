@@ -336,3 +336,37 @@ TEST(MarkerDrawing, RoundsTheMappedPointToWholePixels) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MarkerHitTest, ReachesTheLineAndTheTickWithinTheTolerance) {
+    struct Case {
+        const char* arguments;
+        ZGPoint point;
+        double scale;
+        bool hit;
+        ZKFindZone zone;
+    };
+    const Case cases[] = {
+        {"-pos:(10;4)", {12, 100}, 1, true, kZKFindZoneBody},
+        {"-pos:(10;4)", {7, 5}, 1, true, kZKFindZoneFrequency},
+        {"-pos:(10;4)", {13, 7}, 1, true, kZKFindZoneFrequency},
+        {"-pos:(10;4)", {13.5, 4}, 1, false, kZKFindZoneBody},
+        {"-pos:(10;0)", {12, 0}, 1, true, kZKFindZoneBody},
+        // The tolerance is in view units.
+        {"-pos:(10;4)", {10.2, 0}, 10, true, kZKFindZoneBody},
+        {"-pos:(10;4)", {10.5, 0}, 10, false, kZKFindZoneBody},
+        {"-pos:(10;4)", {10.1, 4.2}, 10, true, kZKFindZoneFrequency},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.arguments << " " << c.point.x << ", " << c.point.y);
+        ZKObjectMarker* marker = NewMarker(c.arguments);
+        ObjectGuard guard(marker);
+        ZKFindZone zone = 99;
+        EXPECT_EQ(marker->HitTest(c.point, ZGAffineTransformMakeScale(c.scale, c.scale), 3, &zone),
+                  c.hit);
+        EXPECT_EQ(zone, c.hit ? c.zone : 99u);
+    }
+}
+
+}  // namespace
