@@ -1,5 +1,15 @@
 #include "tests/objects/ShapeTestSupport.h"
 
+#include <gtest/gtest.h>
+
+void ExpectNear(const ZGRect& actual, const ZGRect& expected) {
+    constexpr double kTolerance = 1e-9;
+    EXPECT_NEAR(actual.x0, expected.x0, kTolerance);
+    EXPECT_NEAR(actual.y0, expected.y0, kTolerance);
+    EXPECT_NEAR(actual.x1, expected.x1, kTolerance);
+    EXPECT_NEAR(actual.y1, expected.y1, kTolerance);
+}
+
 std::vector<uint8_t> RecordTail(const std::vector<uint8_t>& record, size_t size) {
     if (record.size() < size) return record;
     return std::vector<uint8_t>(record.end() - static_cast<std::ptrdiff_t>(size), record.end());

@@ -7,6 +7,9 @@
 #include "graphics/geometry/ZGRect.h"
 #include "tests/graphics/DrawingProbe.h"
 
+// Each coordinate of the rectangle within 1e-9 of the expected one.
+void ExpectNear(const ZGRect& actual, const ZGRect& expected);
+
 // The last bytes of a record: the levels of the most derived classes.
 std::vector<uint8_t> RecordTail(const std::vector<uint8_t>& record, size_t size);
 

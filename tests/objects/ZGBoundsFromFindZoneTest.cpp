@@ -6,16 +6,9 @@
 #include "graphics/geometry/ZGGeometry.h"
 #include "objects/draw/ZGBoundsFromFindZone.h"
 #include "tests/graphics/GeometryPrinters.h"
+#include "tests/objects/ShapeTestSupport.h"
 
 namespace {
-
-void ExpectNear(const ZGRect& actual, const ZGRect& expected) {
-    constexpr double kTolerance = 1e-9;
-    EXPECT_NEAR(actual.x0, expected.x0, kTolerance);
-    EXPECT_NEAR(actual.y0, expected.y0, kTolerance);
-    EXPECT_NEAR(actual.x1, expected.x1, kTolerance);
-    EXPECT_NEAR(actual.y1, expected.y1, kTolerance);
-}
 
 TEST(BoundsFromFindZone, DraggedHandleMovesItsEdges) {
     struct Case {

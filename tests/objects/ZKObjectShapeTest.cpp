@@ -87,12 +87,8 @@ TEST(ShapeOperations, ForwardToSymbolsAndMarkersOnly) {
         EXPECT_NEAR(ZKObjectShape::GetReferenceMapPosX(c.shape), c.referenceX, 1e-9);
         const ZGRect bounds = ZKObjectShape::GetMapBounds(c.shape);
         const ZGRect box = ZKObjectShape::GetMapBoundsBox(c.shape);
-        for (auto [actual, expected] : {std::pair{bounds, c.bounds}, std::pair{box, c.box}}) {
-            EXPECT_NEAR(actual.x0, expected.x0, 1e-9);
-            EXPECT_NEAR(actual.y0, expected.y0, 1e-9);
-            EXPECT_NEAR(actual.x1, expected.x1, 1e-9);
-            EXPECT_NEAR(actual.y1, expected.y1, 1e-9);
-        }
+        ExpectNear(bounds, c.bounds);
+        ExpectNear(box, c.box);
         EXPECT_NEAR(ZKObjectShape::GetRotation(c.shape), c.rotation, 1e-12);
         EXPECT_EQ(ZKObjectShape::GetOpacity(c.shape), c.opacity);
         // The setters change symbols only (and markers' bounds), and never fail on the others.

@@ -35,13 +35,6 @@ CTestSymbol* NewSymbol(const char* arguments) {
     return ZKNew<CTestSymbol>("%s", arguments);
 }
 
-void ExpectNear(const ZGRect& actual, const ZGRect& expected) {
-    EXPECT_NEAR(actual.x0, expected.x0, 1e-9);
-    EXPECT_NEAR(actual.y0, expected.y0, 1e-9);
-    EXPECT_NEAR(actual.x1, expected.x1, 1e-9);
-    EXPECT_NEAR(actual.y1, expected.y1, 1e-9);
-}
-
 TEST(Symbol, TakesItsGeometryFromArguments) {
     struct Case {
         const char* arguments;
@@ -516,8 +509,8 @@ namespace {
 TEST(SymbolHitTest, FindsTheBodyAndTheHandlesOfSelectedSymbols) {
     const ZGAffineTransform identity = kZGAffineTransformIdentity;
     // View y grows downward in a 60-pixel view.
-    const ZGAffineTransform flipped = ZGAffineTransformConcat(ZGAffineTransformMakeScale(1, -1),
-                                                              ZGAffineTransformMakeTranslation(0, 60));
+    const ZGAffineTransform flipped = ZGAffineTransformConcat(
+        ZGAffineTransformMakeScale(1, -1), ZGAffineTransformMakeTranslation(0, 60));
     struct Case {
         const char* what;
         const char* arguments;
@@ -534,21 +527,46 @@ TEST(SymbolHitTest, FindsTheBodyAndTheHandlesOfSelectedSymbols) {
         {"left middle", "-bounds:(20;10;80;50)", identity, {18, 31}, true, true, 0x8},
         {"bottom middle", "-bounds:(20;10;80;50)", identity, {50, 8}, true, true, 0x4},
         // Handles are named by the map edges they move, whatever the view does with y.
-        {"flipped view, bottom-right", "-bounds:(20;10;80;50)", flipped, {80, 10}, true, true,
-         0x6},
+        {"flipped view, bottom-right", "-bounds:(20;10;80;50)", flipped, {80, 10}, true, true, 0x6},
         {"flipped view, top middle", "-bounds:(20;10;80;50)", flipped, {50, 51}, true, true, 0x1},
         // A quarter turn about (50, 30): inside the turned rectangle only.
-        {"turned, inside", "-bounds:(20;20;80;40) -rotation:1.5707963267948966", identity,
-         {50, 5}, false, true, 0},
-        {"turned, outside", "-bounds:(20;20;80;40) -rotation:1.5707963267948966", identity,
-         {25, 30}, false, false, 0},
-        {"turned, handle of the right edge's middle", "-bounds:(20;20;80;40) "
-         "-rotation:1.5707963267948966", identity, {51, 59}, true, true, 0x2},
+        {"turned, inside",
+         "-bounds:(20;20;80;40) -rotation:1.5707963267948966",
+         identity,
+         {50, 5},
+         false,
+         true,
+         0},
+        {"turned, outside",
+         "-bounds:(20;20;80;40) -rotation:1.5707963267948966",
+         identity,
+         {25, 30},
+         false,
+         false,
+         0},
+        {"turned, handle of the right edge's middle",
+         "-bounds:(20;20;80;40) "
+         "-rotation:1.5707963267948966",
+         identity,
+         {51, 59},
+         true,
+         true,
+         0x2},
         // The tolerance is in view units.
-        {"zoomed, one unit out", "-bounds:(2;1;8;5)", ZGAffineTransformMakeScale(10, 10),
-         {8.4, 3}, false, false, 0},
-        {"zoomed, a quarter unit out", "-bounds:(2;1;8;5)", ZGAffineTransformMakeScale(10, 10),
-         {8.25, 3}, true, true, 0x2},
+        {"zoomed, one unit out",
+         "-bounds:(2;1;8;5)",
+         ZGAffineTransformMakeScale(10, 10),
+         {8.4, 3},
+         false,
+         false,
+         0},
+        {"zoomed, a quarter unit out",
+         "-bounds:(2;1;8;5)",
+         ZGAffineTransformMakeScale(10, 10),
+         {8.25, 3},
+         true,
+         true,
+         0x2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
