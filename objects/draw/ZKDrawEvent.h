@@ -38,7 +38,7 @@ struct ZKDrawEvent {
     const ZGPen* pen = &kZGNullPen;
     uint32_t flags = 0;
     // The view whose selection state counts.
-    uint64_t client = kZKNullNSClientID;
+    ZKNSClientID client = kZKNullNSClientID;
 
     // Prepares a context to draw a vector symbol's content: nothing for a null context; under the
     // quick or the editing flag its alpha becomes 1; then its brush and pen become copies of the

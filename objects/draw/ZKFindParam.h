@@ -55,7 +55,7 @@ struct ZKFindParam {
     double tolerance = 0.0;
     int32_t mode = kZKFindModeAll;
     // The view whose selection and visibility state count.
-    uint64_t client = kZKNullNSClientID;
+    ZKNSClientID client = kZKNullNSClientID;
     // The node of the shape found, not owned; null when none.
     ZKNode* node = nullptr;
     // The handle hit; the body (0) otherwise.

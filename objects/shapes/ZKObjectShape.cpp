@@ -7,6 +7,7 @@
 #include "objects/plugin/ZKClassEntry.h"
 #include "objects/shapes/ZKObjectMarker.h"
 #include "objects/shapes/ZKObjectSymbol.h"
+#include "tree/nodes/ZKNode.h"
 
 namespace {
 
@@ -105,8 +106,8 @@ int ZKObjectShape::DrawShape(const ZKObject* shape, const ZGContext& ctx,
     return kZKErrGeneric;
 }
 
-bool ZKObjectShape::IsSelectedFor(uint64_t) const {
-    return false;
+bool ZKObjectShape::IsSelectedFor(ZKNSClientID client) const {
+    return Node() != nullptr && Node()->NState().IsSelected(client);
 }
 
 int ZKObjectShape::zkmInitWithArgs(const ZKArgs&) {

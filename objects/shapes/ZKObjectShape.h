@@ -43,7 +43,7 @@ public:
     static int DrawShape(const ZKObject* shape, const ZGContext& ctx, const ZKDrawEvent& event);
 
     // Whether the shape's node is selected for the view client; false outside a tree.
-    bool IsSelectedFor(uint64_t client) const;
+    bool IsSelectedFor(ZKNSClientID client) const;
 
     // The shape level of the object record: 16 reserved bytes, written as zeros and skipped when
     // read.

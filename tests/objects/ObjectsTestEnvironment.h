@@ -6,11 +6,11 @@
 #include "tests/objects/ClassSystemEnvironment.h"
 
 // The object model's test program registers, beside the built-in classes and the stand-in
-// (ClassSystemEnvironment.h), the test classes CTestPoint and CTestSymbol and faulty or clashing classes, and its
-// plug-in folder (standard folder 7) holds "TestVect.bundle" (class "tstVect" under "_syVect"),
-// "TestVectTwin.bundle" (a second class "tstVect"), "NoEntry.bundle" (no "pluginMain") and
-// "NotElf.bundle" (a text file as executable); the user's plug-in folder (standard folder 14) is
-// a link to it.
+// (ClassSystemEnvironment.h), the test classes CTestPoint and CTestSymbol and faulty or clashing
+// classes, and its plug-in folder (standard folder 7) holds "TestVect.bundle" (class "tstVect"
+// under "_syVect"), "TestVectTwin.bundle" (a second class "tstVect"), "NoEntry.bundle" (no
+// "pluginMain") and "NotElf.bundle" (a text file as executable); the user's plug-in folder
+// (standard folder 14) is a link to it.
 
 // The faulty classes the test program registers, by class name, with the code that refuses
 // each (the duplicate that is refused included).

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "objects/plugin/ZKObject.h"
+#include "tests/objects/TestClasses.h"
+
 void ExpectNear(const ZGRect& actual, const ZGRect& expected) {
     constexpr double kTolerance = 1e-9;
     EXPECT_NEAR(actual.x0, expected.x0, kTolerance);
@@ -38,4 +41,33 @@ bool ColourNear(const DrawingProbe& probe, int x, int y, int distance, ZGColor c
         }
     }
     return false;
+}
+
+namespace {
+
+void DeleteNode(ZKNode* node) {
+    ZKClass::DeleteObject(node->DetachOwnedObject());
+    delete node;
+}
+
+}  // namespace
+
+ShapeTree::ShapeTree()
+    : fParent(ZKNode::NewNodeWithObject(fAllocator, nullptr, 1, ZKNew<CTestPoint>(nullptr))) {
+    EXPECT_NE(fParent, nullptr);
+}
+
+ShapeTree::~ShapeTree() {
+    for (size_t i = fChildren.size(); i > 0; --i) DeleteNode(fChildren[i - 1]);
+    DeleteNode(fParent);
+}
+
+ZKNode* ShapeTree::Add(ZKObject* object) {
+    const auto id = static_cast<ZKNodeID>(fChildren.size() + 2);
+    ZKNode* node = object != nullptr ? ZKNode::NewNodeWithObject(fAllocator, nullptr, id, object)
+                                     : new (&fAllocator) ZKNode(&fAllocator, nullptr, id, nullptr);
+    EXPECT_NE(node, nullptr);
+    fParent->Link(node, kZKLinkModeLastChild);
+    fChildren.push_back(node);
+    return node;
 }

@@ -6,6 +6,10 @@
 #include "graphics/geometry/ZGColor.h"
 #include "graphics/geometry/ZGRect.h"
 #include "tests/graphics/DrawingProbe.h"
+#include "tree/nodes/ZKNode.h"
+#include "tree/nodes/ZKNodeAllocator.h"
+
+class ZKObject;
 
 // Each coordinate of the rectangle within 1e-9 of the expected one.
 void ExpectNear(const ZGRect& actual, const ZGRect& expected);
@@ -19,3 +23,23 @@ std::vector<int> LitColumns(const DrawingProbe& probe, int y);
 std::vector<int> LitRows(const DrawingProbe& probe, int x);
 // Whether a pixel of that colour lies within the distance (in pixels, on both axes) of (x, y).
 bool ColourNear(const DrawingProbe& probe, int x, int y, int distance, ZGColor colour);
+
+// A parent node owning a test point, with child nodes added in order, all from one allocator;
+// every node and its object is deleted at the end. Fresh node states are opened for every view
+// client, so that children can be selected.
+class ShapeTree {
+public:
+    ShapeTree();
+    ~ShapeTree();
+    ShapeTree(const ShapeTree&) = delete;
+    ShapeTree& operator=(const ShapeTree&) = delete;
+
+    // A new last child node owning the object (null: a node owning nothing); the node.
+    ZKNode* Add(ZKObject* object);
+    ZKObject* Parent() const { return fParent->Object(); }
+
+private:
+    ZKNodeAllocator fAllocator;
+    ZKNode* fParent = nullptr;
+    std::vector<ZKNode*> fChildren;
+};

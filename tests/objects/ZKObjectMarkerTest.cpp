@@ -98,7 +98,9 @@ TEST(Marker, MapBoundsFollowTheFrequencyOption) {
         SCOPED_TRACE(c.arguments);
         ZKObjectMarker* marker = NewMarker(c.arguments);
         ObjectGuard guard(marker);
-        if (!marker->HasFrequency()) EXPECT_EQ(marker->GetPosition().y, 0);
+        if (!marker->HasFrequency()) {
+            EXPECT_EQ(marker->GetPosition().y, 0);
+        }
         marker->SetMapBounds(c.set);
         EXPECT_EQ(marker->GetPosition(), c.position);
         const ZGRect bounds = marker->GetMapBounds();

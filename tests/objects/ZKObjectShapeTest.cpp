@@ -9,6 +9,7 @@
 
 #include "graphics/geometry/ZGGeometry.h"
 #include "objects/draw/ZKDrawEvent.h"
+#include "objects/draw/ZKDrawStyles.h"
 #include "objects/shapes/ZKObjectMarker.h"
 #include "objects/shapes/ZKObjectShape.h"
 #include "objects/shapes/ZKObjectSymbol.h"
@@ -19,6 +20,8 @@
 #include "tests/objects/ObjectsTestEnvironment.h"
 #include "tests/objects/ShapeTestSupport.h"
 #include "tests/objects/TestClasses.h"
+#include "tree/nodes/ZKNode.h"
+#include "tree/nodes/ZKNodeArray.h"
 
 namespace {
 
@@ -270,6 +273,227 @@ TEST(ShapeArray, SetsAndGetsTheBoundsOfEveryShape) {
                                                        ZGAffineTransformMakeTranslation(5, 1));
     EXPECT_EQ(symbol->GetMapBounds(), (ZGRect{3, 4, 5, 7}));
     EXPECT_EQ(marker->GetPosition(), (ZGPoint{5, 19}));
+}
+
+}  // namespace
+
+namespace {
+
+const ZKNSClientID kClient = ZKNSClientIDMake(2);
+const ZKNSClientID kOtherClient = ZKNSClientIDMake(3);
+
+TEST(ShapeArrayOfNodes, TakesTheShapesThatPassTheMask) {
+    ShapeTree tree;
+    ZKNode* m1 = tree.Add(ZKNew<ZKObjectMarker>("-pos:(1;0)"));
+    ZKNode* s1 = tree.Add(ZKNew<CTestSymbol>(nullptr));
+    ZKNode* point = tree.Add(ZKNew<CTestPoint>(nullptr));
+    ZKNode* empty = tree.Add(nullptr);
+    ZKNode* m2 = tree.Add(ZKNew<ZKObjectMarker>("-pos:(2;0)"));
+    const auto objects = [](std::initializer_list<ZKNode*> nodes) {
+        ZTObjectShapeArray<ZKObjectShape> array;
+        for (ZKNode* node : nodes) array.push_back(static_cast<ZKObjectShape*>(node->Object()));
+        return array;
+    };
+    struct Case {
+        const char* what;
+        ZKClassQCast mask;
+        ZTObjectShapeArray<ZKObjectShape> expected;
+    };
+    const Case cases[] = {
+        {"shapes", ZKObjectShape::_Class()->QCastMask(), objects({m1, s1, m2})},
+        {"markers", ZKObjectMarker::_Class()->QCastMask(), objects({m1, m2})},
+        {"symbols", ZKObjectSymbol::_Class()->QCastMask(), objects({s1})},
+        // Objects that are no shapes never enter a shape array.
+        {"any object", ZKObject::_Class()->QCastMask(), objects({m1, s1, m2})},
+    };
+    ZKNodeArray nodes;
+    for (ZKNode* node : {m1, s1, point, empty, m2}) nodes.push_back(node);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ZTObjectShapeArray<ZKObjectShape> array = objects({m2});
+        ZTObjectShapeArray_FillWithSubShapes(array, tree.Parent(), c.mask);
+        EXPECT_EQ(array, c.expected);
+        array = objects({m2});
+        ZTObjectShapeArray_FillWithShapesOfNodes(array, nodes, c.mask);
+        EXPECT_EQ(array, c.expected);
+    }
+    // No parent, a parent outside a tree, a parent without children: nothing.
+    ZTObjectShapeArray<ZKObjectShape> array = objects({m2});
+    ZTObjectShapeArray_FillWithSubShapes(array, nullptr, 0);
+    EXPECT_TRUE(array.empty());
+    array = objects({m2});
+    ZKObject* loose = ZKNew<CTestPoint>(nullptr);
+    ObjectGuard guard(loose);
+    ZTObjectShapeArray_FillWithSubShapes(array, loose, 0);
+    EXPECT_TRUE(array.empty());
+    array = objects({m2});
+    ZTObjectShapeArray_FillWithSubShapes(array, m1->Object(), 0);
+    EXPECT_TRUE(array.empty());
+}
+
+// Shapes in a tree: markers at the X positions (or, for a negative value, a symbol whose box
+// spans from −x to −x + 10), and a shape array over them in that order.
+struct SelectableShapes {
+    explicit SelectableShapes(std::initializer_list<double> xs) {
+        for (double x : xs) {
+            ZKObjectShape* shape = nullptr;
+            if (x >= 0) {
+                ZKObjectMarker* marker = ZKNew<ZKObjectMarker>(nullptr);
+                marker->SetMapBounds(ZGRect{x, 0, x, 0});
+                shape = marker;
+            } else {
+                CTestSymbol* symbol = ZKNew<CTestSymbol>(nullptr);
+                symbol->SetMapBounds(ZGRect{-x, 0, -x + 10, 1});
+                shape = symbol;
+            }
+            tree.Add(shape);
+            array.push_back(shape);
+        }
+    }
+    void Select(std::initializer_list<uint32_t> indexes) {
+        for (uint32_t i : indexes) ZTObjectShapeArray_SetSelected(array, i, kClient, true);
+    }
+    ShapeTree tree;
+    ZTObjectShapeArray<ZKObjectShape> array;
+};
+
+TEST(ShapeSelection, FollowsTheNodesOfTheViewClient) {
+    SelectableShapes shapes{1, 2, 3};
+    ZKObjectMarker* loose = ZKNew<ZKObjectMarker>(nullptr);
+    ObjectGuard guard(loose);
+    shapes.array.push_back(loose);
+    shapes.Select({1, 3, 7});
+    std::vector<bool> selected;
+    for (uint32_t i = 0; i < 5; ++i) {
+        selected.push_back(ZTObjectShapeArray_IsSelected(shapes.array, i, kClient));
+        EXPECT_FALSE(ZTObjectShapeArray_IsSelected(shapes.array, i, kOtherClient));
+    }
+    // The shape outside a tree and the index beyond the array are never selected.
+    EXPECT_EQ(selected, (std::vector<bool>{false, true, false, false, false}));
+    EXPECT_TRUE(shapes.array[1]->IsSelectedFor(kClient));
+    ZTObjectShapeArray_SetSelected(shapes.array, 1, kClient, false);
+    EXPECT_FALSE(ZTObjectShapeArray_IsSelected(shapes.array, 1, kClient));
+}
+
+TEST(ShapeSelection, FindsTheFirstLastAndNextSelectedShape) {
+    struct Case {
+        std::vector<uint32_t> selected;
+        int32_t direction;
+        bool any;
+        uint32_t first, last, next;
+    };
+    const Case cases[] = {
+        {{}, -1, false, 0, 0, 4},   {{}, 1, false, 0, 0, 0},     {{2}, -1, true, 2, 2, 1},
+        {{2}, 1, true, 2, 2, 3},    {{0, 3}, -1, true, 0, 3, 0}, {{1, 4}, 1, true, 1, 4, 4},
+        {{1, 2}, 0, true, 1, 2, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.selected.size() << " selected, " << c.direction);
+        SelectableShapes shapes{1, 2, 3, 4, 5};
+        for (uint32_t i : c.selected) shapes.Select({i});
+        uint32_t first = 99;
+        uint32_t last = 99;
+        EXPECT_EQ(ZTObjectShapeArray_GetFirstSelected(shapes.array, kClient, &first), c.any);
+        EXPECT_EQ(ZTObjectShapeArray_GetLastSelected(shapes.array, kClient, &last), c.any);
+        EXPECT_EQ(first, c.any ? c.first : 99u);
+        EXPECT_EQ(last, c.any ? c.last : 99u);
+        uint32_t next = 99;
+        EXPECT_TRUE(
+            ZTObjectShapeArray_FindNextSelectedShape(shapes.array, c.direction, kClient, &next));
+        EXPECT_EQ(next, c.next);
+        EXPECT_TRUE(
+            ZTObjectShapeArray_FindNextSelectedShape(shapes.array, c.direction, kClient, nullptr));
+    }
+    uint32_t untouched = 99;
+    EXPECT_FALSE(ZTObjectShapeArray_FindNextSelectedShape(ZTObjectShapeArray<ZKObjectShape>(), 1,
+                                                          kClient, &untouched));
+    EXPECT_EQ(untouched, 99u);
+}
+
+TEST(ShapeSelection, GivesTheTimeThatTheSelectionSpans) {
+    struct Case {
+        const char* what;
+        std::initializer_list<double> shapes;  // marker X, or −x for a symbol from x to x + 10
+        std::initializer_list<uint32_t> selected;
+        bool found;
+        ZGInterval seconds;
+    };
+    const Case cases[] = {
+        {"nothing selected", {100, 200}, {}, false, {}},
+        {"two markers", {100, 200, 300}, {0, 2}, true, {1, 3}},
+        {"one marker and the next", {100, 200, 300}, {1}, true, {2, 3}},
+        {"the last marker alone", {100, 200, 300}, {2}, false, {}},
+        {"a marker followed by a symbol", {100, -200}, {0}, false, {}},
+        {"markers out of order", {300, 100}, {0, 1}, false, {}},
+        {"two symbols", {-100, -400, -250}, {0, 2}, true, {1, 2.6}},
+        {"one symbol", {-100}, {0}, true, {1, 1.1}},
+        {"symbol then marker", {-100, 300}, {0, 1}, false, {}},
+        {"marker then symbol", {100, -300}, {0, 1}, false, {}},
+        {"symbols out of order", {-400, -100}, {0, 1}, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SelectableShapes shapes(c.shapes);
+        shapes.Select(c.selected);
+        ZGInterval interval{-1, -1};
+        EXPECT_EQ(ZTObjectShapeArray_FindTimeSelectionFromShapeSelection(shapes.array, kClient,
+                                                                         &interval),
+                  c.found);
+        if (c.found) {
+            EXPECT_NEAR(interval.begin, c.seconds.begin, 1e-12);
+            EXPECT_NEAR(interval.end, c.seconds.end, 1e-12);
+            EXPECT_TRUE(ZTObjectShapeArray_FindTimeSelectionFromShapeSelection(shapes.array,
+                                                                               kClient, nullptr));
+        } else {
+            EXPECT_EQ(interval, (ZGInterval{-1, -1}));
+        }
+    }
+}
+
+TEST(ShapeSelection, SelectedShapesDrawTheirEdges) {
+    struct Case {
+        uint32_t flags;
+        bool selected;
+        bool body, edges;
+    };
+    const Case cases[] = {
+        {0x1000, false, true, false},        {0x1000, true, true, true},
+        {0x400 | 0x1000, true, false, true}, {0x400 | 0x1000, false, false, false},
+        {0x100 | 0x2000, true, true, false}, {0x100 | 0x2000, false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.flags << (c.selected ? " selected" : ""));
+        ShapeTree tree;
+        ZKObjectMarker* marker = ZKNew<ZKObjectMarker>("-pos:(10.4;0)");
+        CTestSymbol* symbol = ZKNew<CTestSymbol>("-bounds:(20;10;80;50)");
+        tree.Add(marker);
+        tree.Add(symbol);
+        if (c.selected) {
+            marker->Node()->NState().SetSelected(kClient, true, false);
+            symbol->Node()->NState().SetSelected(kClient, true, false);
+        }
+        ZKDrawEvent event;
+        event.flags = c.flags;
+        event.client = kClient;
+        DrawingProbe markerProbe(20, 20);
+        event.rect = ZGRect{10.4, 0, 10.4, 0};
+        EXPECT_EQ(marker->DrawShape(markerProbe.ctx, event), 0);
+        // The selection line is 3 pixels wide; the body line 1.
+        EXPECT_EQ(LitColumns(markerProbe, 5).size(), c.edges ? 3u : c.body ? 1u : 0u);
+
+        DrawingProbe symbolProbe(100, 60);
+        event.rect = symbol->GetMapBounds();
+        EXPECT_EQ(symbol->DrawShape(symbolProbe.ctx, event), 0);
+        EXPECT_EQ(symbolProbe.At(50, 20) == CTestSymbol::kBodyColour, c.body);
+        EXPECT_EQ(ColourNear(symbolProbe, 20, 20, 1, kZGColorSelected), c.edges);
+        EXPECT_EQ(symbolProbe.At(80, 50) == kZGColorWhite, c.edges);
+        // Another view sees the shape unselected: the edges show as for an unselected shape.
+        ZKDrawEvent other = event;
+        other.client = kOtherClient;
+        DrawingProbe otherProbe(100, 60);
+        symbol->DrawShape(otherProbe.ctx, other);
+        EXPECT_EQ(otherProbe.At(80, 50) == kZGColorWhite, (c.flags & 0x2000) != 0);
+    }
 }
 
 }  // namespace

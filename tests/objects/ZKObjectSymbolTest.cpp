@@ -382,7 +382,9 @@ TEST(SymbolDrawing, BodyFrameAndHandlesFollowTheFlags) {
         EXPECT_EQ(drawing.Frame(80, 40, kZGColorSelected), c.edges);
         EXPECT_EQ(drawing.Frame(35, 10, kZGColorSelected), c.edges);
         EXPECT_EQ(drawing.Handles(r), c.edges);
-        if (!c.body && !c.edges) EXPECT_TRUE(drawing.probe.IsBlank());
+        if (!c.body && !c.edges) {
+            EXPECT_TRUE(drawing.probe.IsBlank());
+        }
         // Nothing outside the frame and its handles.
         EXPECT_EQ(drawing.probe.At(5, 55).alpha, 0);
         EXPECT_EQ(drawing.probe.At(95, 5).alpha, 0);
@@ -418,7 +420,9 @@ TEST(SymbolDrawing, AFailedBodyShowsTheErrorCross) {
         EXPECT_EQ(drawing.Frame(65, 20, kZGColorSelError), c.cross);
         EXPECT_EQ(drawing.Frame(20, 20, kZGColorSelError), c.cross && !c.edges);
         EXPECT_EQ(drawing.Frame(20, 20, kZGColorSelected), c.edges);
-        if (!c.cross && !c.edges) EXPECT_TRUE(drawing.probe.IsBlank());
+        if (!c.cross && !c.edges) {
+            EXPECT_TRUE(drawing.probe.IsBlank());
+        }
     }
 }
 
