@@ -19,11 +19,25 @@ struct ZKClassEntryInfo {
     const char* userName;
 };
 
+// The panel kinds of a class whose inspector has two panels (T::BuildInspectorGUIDesc takes the
+// kind): 1 for one selected object, 2 for several.
+inline constexpr unsigned int kZKInspectorPanelKinds = 2;
+
+// Binds an inspector description to the class; a description refused is destroyed and the
+// refusal returned. Nothing for a null description.
+inline int ZKClassAddInspector(ZKClass* cls, ZKGUIDesc* inspector) {
+    if (inspector == nullptr) return 0;
+    const int err = ZKClass::AddInspectorGUIDesc(cls, inspector);
+    if (err != 0) delete inspector;
+    return err;
+}
+
 // The duty of the entry procedure of class T, whose static class pointer is *cls: sets the
 // class up from the record (_ZKClassSetupT, whose failure is returned), names it, while it is
 // not closed lets declareSlots (may be null) store the operations T defines, and binds the
-// inspector description that T::BuildInspectorGUIDesc builds, if any (a description refused is
-// destroyed and the refusal returned). 0 on success.
+// inspector descriptions that T::BuildInspectorGUIDesc builds, if any: one, or one per panel
+// kind 1 and 2 when it takes the kind (a description refused is destroyed and the refusal
+// returned). 0 on success.
 template <class T>
 int ZKClassEntry(void* record, ZKClass** cls, const ZKClassEntryInfo& entry,
                  void (*declareSlots)(ZKClass* cls)) {
@@ -39,11 +53,12 @@ int ZKClassEntry(void* record, ZKClass** cls, const ZKClassEntryInfo& entry,
         return err;
     }
     if (declareSlots != nullptr && *cls != nullptr && !(*cls)->IsClosed()) declareSlots(*cls);
-    if (ZKGUIDesc* inspector = T::BuildInspectorGUIDesc()) {
-        if (int err = ZKClass::AddInspectorGUIDesc(*cls, inspector)) {
-            delete inspector;
-            return err;
+    if constexpr (requires { T::BuildInspectorGUIDesc(1u); }) {
+        for (unsigned int kind = 1; kind <= kZKInspectorPanelKinds; ++kind) {
+            if (int err = ZKClassAddInspector(*cls, T::BuildInspectorGUIDesc(kind))) return err;
         }
+        return 0;
+    } else {
+        return ZKClassAddInspector(*cls, T::BuildInspectorGUIDesc());
     }
-    return 0;
 }

@@ -15,7 +15,10 @@
 #include "kernel/values/ZKValueHelpers.h"
 #include "objects/draw/ZKDrawEvent.h"
 #include "objects/draw/ZKDrawStyles.h"
+#include "objects/plugin/WKServices.h"
 #include "objects/plugin/ZKClassEntry.h"
+#include "objects/plugin/ZKGUIDesc.h"
+#include "objects/plugin/ZKGUIEvent.h"
 
 namespace {
 
@@ -36,6 +39,16 @@ const ZKValueEnums kOptionNames[] = {
     {0, ZKString()},
 };
 
+// The controls of the inspector panels beyond the name row.
+enum : unsigned int {
+    kTimeControl = 3,
+    kFrequencyCheck = 4,
+    kFrequencyControl = 5,
+    kWeightCheck = 6,
+    kWeightControl = 7,
+    kWeightSlider = 8,
+};
+
 ZKClass* sClass = nullptr;
 
 void DeclareSlots(ZKClass* cls) {
@@ -46,6 +59,7 @@ void DeclareSlots(ZKClass* cls) {
     ZKDeclareSlot<kZKSlotSetName>(cls, &ZKObjectMarker::zkmSetName);
     ZKDeclareSlot<kZKSlotSetObjectProperties>(cls, &ZKObjectMarker::zkmSetObjectProperties);
     ZKDeclareSlot<kZKSlotGetObjectProperties>(cls, &ZKObjectMarker::zkmGetObjectProperties);
+    ZKDeclareSlot<kZKSlotInspector>(cls, &ZKObjectMarker::zkmInspector);
 }
 
 double ClampWeight(double w) {
@@ -197,4 +211,89 @@ int ZKObjectMarker::zkmGetObjectProperties(ZKDictionary* dictionary) const {
     if (int err = dictionary->SetValue(kKeyPosition, ZKValueSetasZGPoint(fPosition))) return err;
     if (int err = dictionary->SetValue(kKeyWeight, ZKValueSetasFloat64(fWeight))) return err;
     return dictionary->SetValue(kKeyOptions, ZKValueSetasFlags(fOptions, kOptionNames));
+}
+
+ZKGUIDesc* ZKObjectMarker::BuildInspectorGUIDesc(unsigned int kind) {
+    int top = 0;
+    ZKGUIDesc* description = LowBuildNamePanel(kind, &top);
+    int row = top;
+    if (kind == 1) {
+        description->NewController(
+            "-id:%d -type:StaticText  -pos:(028;%d) -dim:(068;016) -title:\"%s\"", 0, top + 5,
+            WKLocaleGetString("Time (HMS)"));
+        description->NewController("-id:%d -type:EditNum     -pos:(100;%d) -dim:(068;022) -prec:2",
+                                   kTimeControl, top);
+        row = top + 26;
+    }
+    description->NewController(
+        "-id:%d -type:CheckBox    -pos:(010;%d) -dim:(084;016) -title:\"%s\"", kFrequencyCheck,
+        row + 3, WKLocaleGetString("Freq (Hz)"));
+    description->NewController("-id:%d -type:EditNum     -pos:(100;%d) -dim:(068;022) -prec:0",
+                               kFrequencyControl, row);
+    description->NewController(
+        "-id:%d -type:CheckBox    -pos:(010;%d) -dim:(084;016) -title:\"%s\"", kWeightCheck,
+        row + 29, WKLocaleGetString("Weight"));
+    description->NewController("-id:%d -type:EditNum     -pos:(100;%d) -dim:(048;022) -prec:3",
+                               kWeightControl, row + 26);
+    description->NewController("-id:%d -type:Slider      -pos:(148;%d) -dim:(080;020) -range:(0;1)",
+                               kWeightSlider, row + 26);
+    description->SetPanelSize(0, row + 52);
+    return description;
+}
+
+int ZKObjectMarker::zkmInspector(ZKGUIDesc& description, ZKGUIEvent& event) {
+    if (event.signal == kZKGUISignalOpen) {
+        description.SetEnable(kFrequencyControl, HasFrequency());
+        description.SetEnable(kWeightControl, HasWeight());
+        description.SetEnable(kWeightSlider, HasWeight());
+        description.SetValueAsString(kNameControl, kallGetName());
+        description.SetValueAsTimeHMS(kTimeControl, fPosition.x * kZGMapUnitToSecond);
+        description.SetValueAsBool(kFrequencyCheck, HasFrequency());
+        description.SetValueAsFloat64(kFrequencyControl, fPosition.y * kZGMapUnitToHertz);
+        description.SetValueAsBool(kWeightCheck, HasWeight());
+        description.SetValueAsFloat64(kWeightControl, fWeight);
+        description.SetValueAsFloat64(kWeightSlider, fWeight);
+        return 0;
+    }
+    if (event.signal != kZKGUISignalChange) return 0;
+    if (LowApplyNameControl(description, event, "Change Marker Name")) return 0;
+    switch (event.controlID) {
+        case kTimeControl:
+            fPosition = LowClampPosition(ZGPoint{
+                description.GetValueAsTimeHMS(kTimeControl) * kZGSecondToMapUnit, fPosition.y});
+            description.SetValueAsTimeHMS(kTimeControl, fPosition.x * kZGMapUnitToSecond);
+            event.actionName = "Change Marker Position";
+            break;
+        case kFrequencyCheck: {
+            const bool on = description.GetValueAsBool(kFrequencyCheck);
+            fOptions = on ? fOptions | kOptionFrequency : fOptions & ~kOptionFrequency;
+            description.SetEnable(kFrequencyControl, on);
+            event.actionName = "Change Marker Frequency";
+            break;
+        }
+        case kFrequencyControl:
+            fPosition = LowClampPosition(ZGPoint{
+                fPosition.x, description.GetValueAsFloat64(kFrequencyControl) * kZGHertzToMapUnit});
+            description.SetValueAsFloat64(kFrequencyControl, fPosition.y * kZGMapUnitToHertz);
+            event.actionName = "Change Marker Position";
+            break;
+        case kWeightCheck: {
+            const bool on = description.GetValueAsBool(kWeightCheck);
+            fOptions = on ? fOptions | kOptionWeight : fOptions & ~kOptionWeight;
+            description.SetEnable(kWeightControl, on);
+            description.SetEnable(kWeightSlider, on);
+            event.actionName = "Change Marker Weight";
+            break;
+        }
+        case kWeightControl:
+        case kWeightSlider:
+            fWeight = ClampWeight(description.GetValueAsFloat64(event.controlID));
+            description.SetValueAsFloat64(kWeightControl, fWeight);
+            description.SetValueAsFloat64(kWeightSlider, fWeight);
+            event.actionName = "Change Marker Weight";
+            break;
+        default:
+            break;
+    }
+    return 0;
 }

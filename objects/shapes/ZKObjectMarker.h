@@ -69,6 +69,18 @@ public:
     bool HitTest(const ZGPoint& point, const ZGAffineTransform& mapToView, double tolerance,
                  ZKFindZone* zone) const;
 
+    // The inspector panel of the kind: 1 for one selected marker (name, time, frequency,
+    // weight), any other for several (name with a Renumber button, frequency, weight). Built in
+    // the locale domain "Application"; the application keeps it.
+    static ZKGUIDesc* BuildInspectorGUIDesc(unsigned int kind);
+    // The panels' callback: an open event fills the controls from the marker; a change applies
+    // the control to the marker and names the change ("Change Marker Name", "Change Marker
+    // Position", "Change Marker Frequency", "Change Marker Weight"). Renumber names the marker
+    // with the name field's text numbered by its index among the edited markers (a number ending
+    // the text grows by the index, else 1 + index is appended), and the last marker shows the
+    // field numbered for the first. 0.
+    int zkmInspector(ZKGUIDesc& description, ZKGUIEvent& event);
+
     // Defaults (position (0, 0), weight 1, no option), then "-pos:(x;y)" (each coordinate at
     // least 0; Y above 0 sets the Frequency option) and "-weight:" (clamped to 0..1; sets the
     // Weight option). 0.

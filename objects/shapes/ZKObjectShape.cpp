@@ -4,7 +4,12 @@
 
 #include "kernel/files/ZKFile.h"
 #include "kernel/system/ZKStatus.h"
+#include "kernel/text/ZKStringUtils.h"
+#include "objects/plugin/WKServices.h"
 #include "objects/plugin/ZKClassEntry.h"
+#include "objects/plugin/ZKGUIConstants.h"
+#include "objects/plugin/ZKGUIDesc.h"
+#include "objects/plugin/ZKGUIEvent.h"
 #include "objects/shapes/ZKObjectMarker.h"
 #include "objects/shapes/ZKObjectSymbol.h"
 #include "tree/nodes/ZKNode.h"
@@ -124,3 +129,44 @@ int ZKObjectShape::zkmWriteToFile(ZKFile& file) const {
 }
 
 void ZKObjectShape::zkmDelete() {}
+
+ZKGUIDesc* ZKObjectShape::LowBuildNamePanel(unsigned int kind, int* top) {
+    WKLocaleSetDomain("Application");
+    auto* description = kind == 1 ? new ZKGUIDesc("-id:%d -monosel:1 -multisel:0", 1)
+                                  : new ZKGUIDesc("-id:%d -monosel:0 -multisel:1", 2);
+    description->NewController(
+        "-id:%d -type:StaticText  -pos:(010;%d) -dim:(042;016) -title:\"%s\"", 0, 7,
+        WKLocaleGetString("Name"));
+    description->NewController("-id:%d -type:EditText    -pos:(056;%d) -dim:(178;022)",
+                               kNameControl, 2);
+    *top = 28;
+    if (kind != 1) {
+        description->NewController(
+            "-id:%d -type:Button      -pos:(106;%d) -dim:(120;020) -title:\"%s\"", kRenumberControl,
+            32, WKLocaleGetString("Renumber"));
+        *top = 60;
+    }
+    description->SetFlag(kNameControl, kZKGUICtrlLiveEdit, true);
+    return description;
+}
+
+bool ZKObjectShape::LowApplyNameControl(ZKGUIDesc& description, ZKGUIEvent& event,
+                                        const char* actionName) {
+    if (event.controlID == kNameControl) {
+        kallSetName(description.GetValueAsString(kNameControl), false);
+    } else if (event.controlID == kRenumberControl) {
+        const ZKString text = description.GetValueAsString(kNameControl);
+        ZKString name = text;
+        ZKStringSuffixNumberAdd(&name, event.objectIndex, 1, true);
+        kallSetName(name, false);
+        if (event.objectIndex + 1 == event.objectCount) {
+            ZKString field = text;
+            ZKStringSuffixNumberAdd(&field, 0, 1, true);
+            description.SetValueAsString(kNameControl, field);
+        }
+    } else {
+        return false;
+    }
+    event.actionName = actionName;
+    return true;
+}

@@ -8,7 +8,9 @@
 class ZGContext;
 class ZKArgs;
 class ZKFile;
+class ZKGUIDesc;
 struct ZKDrawEvent;
+struct ZKGUIEvent;
 
 // The abstract class of everything placed on the map of a Score ("_shape"): symbols
 // (ZKObjectSymbol and its subclasses) and time markers (ZKObjectMarker). It adds no behaviour
@@ -58,6 +60,21 @@ public:
 
 protected:
     ZKObjectShape() = default;
+
+    // The inspector panels of markers and symbols begin alike: the name field (control 1) and,
+    // on the panel for several shapes, a Renumber button (control 2).
+    static constexpr unsigned int kNameControl = 1;
+    static constexpr unsigned int kRenumberControl = 2;
+    // A new panel of the kind (1: one selected shape; any other: several) in the locale domain
+    // "Application", with the name row and, for several shapes, the Renumber button; *top
+    // receives the first free row (28, or 60 under the button). The name field follows every
+    // key typed (control flag 8).
+    static ZKGUIDesc* LowBuildNamePanel(unsigned int kind, int* top);
+    // Applies a change of the name field (the shape takes its text) or of the Renumber button
+    // (the shape takes the text numbered by its index among the edited shapes; the last one
+    // shows the field numbered for the first), naming the change actionName. False, nothing
+    // done, for any other control.
+    bool LowApplyNameControl(ZKGUIDesc& description, ZKGUIEvent& event, const char* actionName);
 
 private:
     // Held in every shape so that the layout of the shape classes stays that of the interface;

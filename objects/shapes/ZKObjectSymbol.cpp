@@ -17,7 +17,10 @@
 #include "objects/draw/ZKDrawEvent.h"
 #include "objects/draw/ZKDrawStyles.h"
 #include "objects/draw/ZKFindParam.h"
+#include "objects/plugin/WKServices.h"
 #include "objects/plugin/ZKClassEntry.h"
+#include "objects/plugin/ZKGUIDesc.h"
+#include "objects/plugin/ZKGUIEvent.h"
 
 namespace {
 
@@ -33,7 +36,20 @@ const ZKString kKeyRotation("Rotation");
 // The subclasses drawn differently: aliases frame in their own colour, vector symbols get their
 // brush and pen from the event. Looked up by ID, since they register after this class.
 constexpr ZKClassID kAliasClassID = ZKClassIDMake("_syAlis");
+constexpr ZKClassID kGroupClassID = ZKClassIDMake("_syGrup");
 constexpr ZKClassID kVectorClassID = ZKClassIDMake("_syVect");
+
+// The controls of the inspector panels beyond the name row.
+enum : unsigned int {
+    kOpacityControl = 3,
+    kOpacitySlider = 4,
+    kTimeBeginControl = 7,
+    kTimeEndControl = 8,
+    kFrequencyLowControl = 9,
+    kFrequencyHighControl = 10,
+};
+// Opacity is shown in percent.
+constexpr double kPercent = 100.0;
 
 ZKClass* sClass = nullptr;
 
@@ -46,6 +62,7 @@ void DeclareSlots(ZKClass* cls) {
     ZKDeclareSlot<kZKSlotGetObjectProperties>(cls, &ZKObjectSymbol::zkmGetObjectProperties);
     ZKDeclareSlot<kZKSlotGetInstantProperty>(cls, &ZKObjectSymbol::zkmGetInstantProperty);
     ZKDeclareSlot<kZKSlotGetNaturalBounds>(cls, &ZKObjectSymbol::zkmGetNaturalBounds);
+    ZKDeclareSlot<kZKSlotInspector>(cls, &ZKObjectSymbol::zkmInspector);
 }
 
 // One axis of _ClampMapBounds: ordered, then at least kMinExtent long about its middle.
@@ -297,4 +314,98 @@ int ZKObjectSymbol::zkmGetInstantProperty(const ZKString& key, ZKValue* value) c
 
 ZGRect ZKObjectSymbol::zkmGetNaturalBounds() const {
     return kUnitRect;
+}
+
+ZKGUIDesc* ZKObjectSymbol::BuildInspectorGUIDesc(unsigned int kind) {
+    constexpr const char* kLabel =
+        "-id:%d -type:StaticText  -pos:(010;%d) -dim:(068;016) -title:\"%s\"";
+    int top = 0;
+    ZKGUIDesc* description = LowBuildNamePanel(kind, &top);
+    description->NewController(kLabel, 0, top + 5, WKLocaleGetString("Opacity"));
+    description->NewController("-id:%d -type:EditNum     -pos:(082;%d) -dim:(048;022) -prec:0",
+                               kOpacityControl, top);
+    description->NewController(
+        "-id:%d -type:Slider      -pos:(130;%d) -dim:(098;020) -range:(0;100)", kOpacitySlider,
+        top);
+    int bottom = top + 26;
+    if (kind == 1) {
+        description->NewController(kLabel, 0, top + 31, WKLocaleGetString("Time (HMS)"));
+        description->NewController("-id:%d -type:EditNum     -pos:(082;%d) -dim:(072;022) -prec:2",
+                                   kTimeBeginControl, top + 26);
+        description->NewController("-id:%d -type:EditNum     -pos:(162;%d) -dim:(072;022) -prec:2",
+                                   kTimeEndControl, top + 26);
+        description->NewController(kLabel, 0, top + 57, WKLocaleGetString("Freq (Hz)"));
+        description->NewController("-id:%d -type:EditNum     -pos:(082;%d) -dim:(072;022) -prec:0",
+                                   kFrequencyLowControl, top + 52);
+        description->NewController("-id:%d -type:EditNum     -pos:(162;%d) -dim:(072;022) -prec:0",
+                                   kFrequencyHighControl, top + 52);
+        bottom = top + 78;
+    }
+    description->SetPanelSize(0, bottom);
+    return description;
+}
+
+int ZKObjectSymbol::zkmInspector(ZKGUIDesc& description, ZKGUIEvent& event) {
+    if (event.signal == kZKGUISignalOpen) {
+        const bool alias = IsKindOfID(this, kAliasClassID);
+        ZKString title(WKLocaleGetString("Symbol"));
+        if (event.objectCount < 2) {
+            if (alias) {
+                title = WKLocaleGetString("Symbol (Alias)");
+            } else if (IsKindOfID(this, kGroupClassID)) {
+                title = WKLocaleGetString("Symbol (Group)");
+            } else {
+                // The translated form comes from a language file: filled in, never used as a
+                // printf format.
+                title = WKLocaleGetString("Symbol (%s)");
+                title.ReplaceAll("%s", Class()->UserName());
+            }
+        }
+        description.SetPanelTitle(title);
+        description.SetEnable(kNameControl, !alias);
+        description.SetValueAsString(kNameControl, kallGetName());
+        description.SetValueAsFloat64(kOpacityControl, fOpacity * kPercent);
+        description.SetValueAsFloat64(kOpacitySlider, fOpacity * kPercent);
+        description.SetValueAsTimeHMS(kTimeBeginControl, fMapBounds.x0 * kZGMapUnitToSecond);
+        description.SetValueAsTimeHMS(kTimeEndControl, fMapBounds.x1 * kZGMapUnitToSecond);
+        description.SetValueAsFloat64(kFrequencyLowControl, fMapBounds.y0 * kZGMapUnitToHertz);
+        description.SetValueAsFloat64(kFrequencyHighControl, fMapBounds.y1 * kZGMapUnitToHertz);
+        return 0;
+    }
+    if (event.signal != kZKGUISignalChange) return 0;
+    if (LowApplyNameControl(description, event, "Change Symbol Name")) return 0;
+    switch (event.controlID) {
+        case kOpacityControl:
+        case kOpacitySlider:
+            SetOpacity(description.GetValueAsFloat64(event.controlID) / kPercent);
+            description.SetValueAsFloat64(kOpacityControl, fOpacity * kPercent);
+            description.SetValueAsFloat64(kOpacitySlider, fOpacity * kPercent);
+            event.actionName = "Change Symbol Opacity";
+            break;
+        case kTimeBeginControl:
+        case kTimeEndControl: {
+            ZGRect r = fMapBounds;
+            r.x0 = description.GetValueAsTimeHMS(kTimeBeginControl) * kZGSecondToMapUnit;
+            r.x1 = description.GetValueAsTimeHMS(kTimeEndControl) * kZGSecondToMapUnit;
+            SetMapBounds(r);
+            description.SetValueAsTimeHMS(kTimeBeginControl, fMapBounds.x0 * kZGMapUnitToSecond);
+            description.SetValueAsTimeHMS(kTimeEndControl, fMapBounds.x1 * kZGMapUnitToSecond);
+            event.actionName = "Change Symbol Position";
+            break;
+        }
+        case kFrequencyLowControl:
+        case kFrequencyHighControl: {
+            ZGRect r = fMapBounds;
+            r.y0 = description.GetValueAsFloat64(kFrequencyLowControl) * kZGHertzToMapUnit;
+            r.y1 = description.GetValueAsFloat64(kFrequencyHighControl) * kZGHertzToMapUnit;
+            SetMapBounds(r);
+            description.SetValueAsFloat64(kFrequencyLowControl, fMapBounds.y0 * kZGMapUnitToHertz);
+            description.SetValueAsFloat64(kFrequencyHighControl, fMapBounds.y1 * kZGMapUnitToHertz);
+            event.actionName = "Change Symbol Position";
+            break;
+        }
+        default:
+            break;
+    }
+    return 0;
 }

@@ -74,6 +74,17 @@ public:
     bool HitTest(const ZGPoint& point, const ZGAffineTransform& mapToView, double tolerance,
                  bool selected, ZKFindZone* zone) const;
 
+    // The inspector panel of the kind: 1 for one selected symbol (name, opacity, time and
+    // frequency extents), any other for several (name with a Renumber button, opacity). Built in
+    // the locale domain "Application"; the application keeps it.
+    static ZKGUIDesc* BuildInspectorGUIDesc(unsigned int kind);
+    // The panels' callback: an open event titles the panel ("Symbol (Alias)", "Symbol (Group)"
+    // or "Symbol (<class name>)" for one symbol, "Symbol" for several), disables the name of an
+    // alias, and fills the controls from the symbol; a change applies the control to the symbol
+    // (clamped as the setters do) and names the change ("Change Symbol Name", "Change Symbol
+    // Opacity", "Change Symbol Position"). Renumber works as for markers. 0.
+    int zkmInspector(ZKGUIDesc& description, ZKGUIEvent& event);
+
     // Defaults (map bounds and bounds box {0, 0, 1, 1}, rotation 0, opacity 1), then "-bounds:"
     // (a rectangle, clamped), "-rotation:" (radians, normalised) and "-opacity:" (clamped); the
     // bounds box follows. 0.

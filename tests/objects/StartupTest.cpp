@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/env/WKLibEnv.h"
+#include "objects/gui/ZKGUIDescMirror.h"
 #include "objects/gui/ZKGUITools.h"
 #include "objects/host/ZKClassBuilder.h"
 #include "objects/host/ZKClassMgr.h"
@@ -14,6 +15,8 @@
 #include "objects/plugin/ZKGUIDesc.h"
 #include "objects/plugin/ZKObject.h"
 #include "objects/plugin/ZKObjectsStatus.h"
+#include "objects/shapes/ZKObjectMarker.h"
+#include "objects/shapes/ZKObjectSymbol.h"
 #include "tests/kernel/FileTestSupport.h"
 #include "tests/kernel/LogCapture.h"
 #include "tests/objects/BundleFolders.h"
@@ -87,7 +90,12 @@ TEST(Startup, ListsTheBundlesAndClassesThatCannotBeLoaded) {
 }
 
 TEST(Startup, DropsThePanelOfTheRefusedBundleClass) {
-    EXPECT_EQ(ZKGUITools::sShared.GetDescCount(), 0u);
+    // Only the built-in classes' panels stay: two for markers, two for symbols.
+    ASSERT_EQ(ZKGUITools::sShared.GetDescCount(), 4u);
+    for (unsigned int i = 0; i < ZKGUITools::sShared.GetDescCount(); ++i) {
+        const ZKClass* cls = ZKGUITools::sShared.GetDescByIndex(i)->GetInspectorAssocClass();
+        EXPECT_TRUE(cls == ZKObjectMarker::_Class() || cls == ZKObjectSymbol::_Class()) << i;
+    }
 }
 
 // The description table of the application with a destructor entry that notes each description
@@ -103,12 +111,17 @@ void NotingDestructor(ZKGUIDesc* description) {
 }
 
 TEST(Startup, ClearingThePanelsDestroysTheLastMadeFirst) {
+    // The built-in classes' panels were made first, at registration.
     std::vector<ZKGUIDesc*> made;
+    for (unsigned int i = 0; i < ZKGUITools::sShared.GetDescCount(); ++i) {
+        made.push_back(ZKGUITools::sShared.GetDescByIndex(i)->Owner());
+    }
+    ASSERT_EQ(made.size(), 4u);
     for (const char* title : {"First", "Second", "Third"}) {
         made.push_back(new ZKGUIDesc("-title:%s", title));
         made.back()->NewController("-id:1 -type:EditText -value:%s", title);
     }
-    ASSERT_EQ(ZKGUITools::sShared.GetDescCount(), 3u);
+    ASSERT_EQ(ZKGUITools::sShared.GetDescCount(), 7u);
     ZKGUIDescTable noting = ZKHostTables::GUIDescTable();
     noting.mirrorDestructor = &NotingDestructor;
     gZKGUIDescWrap = &noting;
