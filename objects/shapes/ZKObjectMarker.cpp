@@ -62,6 +62,15 @@ void DeclareSlots(ZKClass* cls) {
     ZKDeclareSlot<kZKSlotInspector>(cls, &ZKObjectMarker::zkmInspector);
 }
 
+// The frequency and weight controls are usable only with their options.
+void EnableOptionControls(ZKGUIDesc& description, uint32_t options) {
+    const bool frequency = (options & ZKObjectMarker::kOptionFrequency) != 0;
+    const bool weight = (options & ZKObjectMarker::kOptionWeight) != 0;
+    description.SetEnable(kFrequencyControl, frequency);
+    description.SetEnable(kWeightControl, weight);
+    description.SetEnable(kWeightSlider, weight);
+}
+
 double ClampWeight(double w) {
     return ZGClampUnit(w);
 }
@@ -243,9 +252,7 @@ ZKGUIDesc* ZKObjectMarker::BuildInspectorGUIDesc(unsigned int kind) {
 
 int ZKObjectMarker::zkmInspector(ZKGUIDesc& description, ZKGUIEvent& event) {
     if (event.signal == kZKGUISignalOpen) {
-        description.SetEnable(kFrequencyControl, HasFrequency());
-        description.SetEnable(kWeightControl, HasWeight());
-        description.SetEnable(kWeightSlider, HasWeight());
+        EnableOptionControls(description, fOptions);
         description.SetValueAsString(kNameControl, kallGetName());
         description.SetValueAsTimeHMS(kTimeControl, fPosition.x * kZGMapUnitToSecond);
         description.SetValueAsBool(kFrequencyCheck, HasFrequency());
@@ -264,11 +271,14 @@ int ZKObjectMarker::zkmInspector(ZKGUIDesc& description, ZKGUIEvent& event) {
             description.SetValueAsTimeHMS(kTimeControl, fPosition.x * kZGMapUnitToSecond);
             event.actionName = "Change Marker Position";
             break;
-        case kFrequencyCheck: {
-            const bool on = description.GetValueAsBool(kFrequencyCheck);
-            fOptions = on ? fOptions | kOptionFrequency : fOptions & ~kOptionFrequency;
-            description.SetEnable(kFrequencyControl, on);
-            event.actionName = "Change Marker Frequency";
+        case kFrequencyCheck:
+        case kWeightCheck: {
+            const bool frequency = event.controlID == kFrequencyCheck;
+            const uint32_t option = frequency ? kOptionFrequency : kOptionWeight;
+            fOptions = description.GetValueAsBool(event.controlID) ? fOptions | option
+                                                                   : fOptions & ~option;
+            EnableOptionControls(description, fOptions);
+            event.actionName = frequency ? "Change Marker Frequency" : "Change Marker Weight";
             break;
         }
         case kFrequencyControl:
@@ -277,14 +287,6 @@ int ZKObjectMarker::zkmInspector(ZKGUIDesc& description, ZKGUIEvent& event) {
             description.SetValueAsFloat64(kFrequencyControl, fPosition.y * kZGMapUnitToHertz);
             event.actionName = "Change Marker Position";
             break;
-        case kWeightCheck: {
-            const bool on = description.GetValueAsBool(kWeightCheck);
-            fOptions = on ? fOptions | kOptionWeight : fOptions & ~kOptionWeight;
-            description.SetEnable(kWeightControl, on);
-            description.SetEnable(kWeightSlider, on);
-            event.actionName = "Change Marker Weight";
-            break;
-        }
         case kWeightControl:
         case kWeightSlider:
             fWeight = ClampWeight(description.GetValueAsFloat64(event.controlID));

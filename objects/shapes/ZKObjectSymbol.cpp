@@ -51,6 +51,33 @@ enum : unsigned int {
 // Opacity is shown in percent.
 constexpr double kPercent = 100.0;
 
+// One axis of the map bounds as a pair of controls: the time extent in seconds, or the frequency
+// extent in hertz.
+struct ExtentControls {
+    unsigned int low;
+    unsigned int high;
+    bool time;
+};
+constexpr ExtentControls kTimeExtent{kTimeBeginControl, kTimeEndControl, true};
+constexpr ExtentControls kFrequencyExtent{kFrequencyLowControl, kFrequencyHighControl, false};
+
+// The control's value in map units.
+double ReadExtent(const ZKGUIDesc& description, const ExtentControls& axis, unsigned int id) {
+    return axis.time ? description.GetValueAsTimeHMS(id) * kZGSecondToMapUnit
+                     : description.GetValueAsFloat64(id) * kZGHertzToMapUnit;
+}
+
+// Shows the axis's two ends, given in map units.
+void ShowExtent(ZKGUIDesc& description, const ExtentControls& axis, double low, double high) {
+    if (axis.time) {
+        description.SetValueAsTimeHMS(axis.low, low * kZGMapUnitToSecond);
+        description.SetValueAsTimeHMS(axis.high, high * kZGMapUnitToSecond);
+    } else {
+        description.SetValueAsFloat64(axis.low, low * kZGMapUnitToHertz);
+        description.SetValueAsFloat64(axis.high, high * kZGMapUnitToHertz);
+    }
+}
+
 ZKClass* sClass = nullptr;
 
 void DeclareSlots(ZKClass* cls) {
@@ -366,10 +393,8 @@ int ZKObjectSymbol::zkmInspector(ZKGUIDesc& description, ZKGUIEvent& event) {
         description.SetValueAsString(kNameControl, kallGetName());
         description.SetValueAsFloat64(kOpacityControl, fOpacity * kPercent);
         description.SetValueAsFloat64(kOpacitySlider, fOpacity * kPercent);
-        description.SetValueAsTimeHMS(kTimeBeginControl, fMapBounds.x0 * kZGMapUnitToSecond);
-        description.SetValueAsTimeHMS(kTimeEndControl, fMapBounds.x1 * kZGMapUnitToSecond);
-        description.SetValueAsFloat64(kFrequencyLowControl, fMapBounds.y0 * kZGMapUnitToHertz);
-        description.SetValueAsFloat64(kFrequencyHighControl, fMapBounds.y1 * kZGMapUnitToHertz);
+        ShowExtent(description, kTimeExtent, fMapBounds.x0, fMapBounds.x1);
+        ShowExtent(description, kFrequencyExtent, fMapBounds.y0, fMapBounds.y1);
         return 0;
     }
     if (event.signal != kZKGUISignalChange) return 0;
@@ -383,24 +408,19 @@ int ZKObjectSymbol::zkmInspector(ZKGUIDesc& description, ZKGUIEvent& event) {
             event.actionName = "Change Symbol Opacity";
             break;
         case kTimeBeginControl:
-        case kTimeEndControl: {
-            ZGRect r = fMapBounds;
-            r.x0 = description.GetValueAsTimeHMS(kTimeBeginControl) * kZGSecondToMapUnit;
-            r.x1 = description.GetValueAsTimeHMS(kTimeEndControl) * kZGSecondToMapUnit;
-            SetMapBounds(r);
-            description.SetValueAsTimeHMS(kTimeBeginControl, fMapBounds.x0 * kZGMapUnitToSecond);
-            description.SetValueAsTimeHMS(kTimeEndControl, fMapBounds.x1 * kZGMapUnitToSecond);
-            event.actionName = "Change Symbol Position";
-            break;
-        }
+        case kTimeEndControl:
         case kFrequencyLowControl:
         case kFrequencyHighControl: {
+            const ExtentControls& axis =
+                event.controlID <= kTimeEndControl ? kTimeExtent : kFrequencyExtent;
             ZGRect r = fMapBounds;
-            r.y0 = description.GetValueAsFloat64(kFrequencyLowControl) * kZGHertzToMapUnit;
-            r.y1 = description.GetValueAsFloat64(kFrequencyHighControl) * kZGHertzToMapUnit;
+            double& low = axis.time ? r.x0 : r.y0;
+            double& high = axis.time ? r.x1 : r.y1;
+            low = ReadExtent(description, axis, axis.low);
+            high = ReadExtent(description, axis, axis.high);
             SetMapBounds(r);
-            description.SetValueAsFloat64(kFrequencyLowControl, fMapBounds.y0 * kZGMapUnitToHertz);
-            description.SetValueAsFloat64(kFrequencyHighControl, fMapBounds.y1 * kZGMapUnitToHertz);
+            ShowExtent(description, axis, axis.time ? fMapBounds.x0 : fMapBounds.y0,
+                       axis.time ? fMapBounds.x1 : fMapBounds.y1);
             event.actionName = "Change Symbol Position";
             break;
         }
