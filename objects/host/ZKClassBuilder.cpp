@@ -6,6 +6,9 @@
 #include "kernel/system/ZKStatus.h"
 #include "objects/host/ZKClassMgr.h"
 #include "objects/host/ZKObjectRoot.h"
+#include "objects/folders/ZKObjectAlgo.h"
+#include "objects/folders/ZKObjectFolderRoot.h"
+#include "objects/folders/ZKObjectFolderShape.h"
 #include "objects/linux/ZKPluginLoaderLinux.h"
 #include "objects/plugin/WKServices.h"
 #include "objects/plugin/ZKInterfaceSizes.h"
@@ -19,16 +22,22 @@ namespace {
 
 constexpr unsigned int kUnloadedReserve = 8;
 
-// A built-in class: its entry procedure, its programming name and its size in this image, in
-// the fixed order of registration, which is also the order of the interface's size table.
+// A built-in class: its entry procedure, its programming name, its size in this image and its
+// index in the interface's size table, in the fixed order of registration.
 struct BuiltInClass {
     ZKEntryProc entry;
     const char* name;
     unsigned int size;
+    unsigned int index;
 };
 
 constexpr BuiltInClass kBuiltInClasses[] = {
-    {&pluginMain_ZKObject, "ZKObject", sizeof(ZKObject)},
+    {&pluginMain_ZKObject, "ZKObject", sizeof(ZKObject), kZKInterfaceIndexObject},
+    {&ZKObjectFolderRoot::pluginMain, "ZKObjectFolderRoot", sizeof(ZKObjectFolderRoot),
+     kZKInterfaceIndexFolderRoot},
+    {&ZKObjectFolderShape::pluginMain, "ZKObjectFolderShape", sizeof(ZKObjectFolderShape),
+     kZKInterfaceIndexFolderShape},
+    {&ZKObjectAlgo::pluginMain, "ZKObjectAlgo", sizeof(ZKObjectAlgo), kZKInterfaceIndexAlgo},
 };
 
 }  // namespace
@@ -113,9 +122,8 @@ int ZKClassBuilder::_CheckKerIntObjectSize(const char* name, unsigned int kernel
 
 int ZKClassBuilder::CheckPluginInterfaceCoherency() {
     int status = 0;
-    unsigned int index = 0;
     for (const BuiltInClass& builtIn : kBuiltInClasses) {
-        const int err = _CheckKerIntObjectSize(builtIn.name, builtIn.size, index++);
+        const int err = _CheckKerIntObjectSize(builtIn.name, builtIn.size, builtIn.index);
         if (status == 0) status = err;
     }
     return status;

@@ -1,5 +1,8 @@
 #include "objects/plugin/ZKInterfaceSizes.h"
 
+#include "objects/folders/ZKObjectAlgo.h"
+#include "objects/folders/ZKObjectFolderRoot.h"
+#include "objects/folders/ZKObjectFolderShape.h"
 #include "objects/plugin/ZKObject.h"
 
 namespace {
@@ -8,6 +11,13 @@ namespace {
 // change of a class's fields cannot go unnoticed into the interface.
 constexpr unsigned int kSizeofZKObject = 104;
 static_assert(sizeof(ZKObject) == kSizeofZKObject);
+// The root folder adds its array of authorised classes.
+constexpr unsigned int kSizeofZKObjectFolderRoot = 128;
+static_assert(sizeof(ZKObjectFolderRoot) == kSizeofZKObjectFolderRoot);
+constexpr unsigned int kSizeofZKObjectFolderShape = 104;
+static_assert(sizeof(ZKObjectFolderShape) == kSizeofZKObjectFolderShape);
+constexpr unsigned int kSizeofZKObjectAlgo = 104;
+static_assert(sizeof(ZKObjectAlgo) == kSizeofZKObjectAlgo);
 
 }  // namespace
 
@@ -15,6 +25,12 @@ unsigned int ZKSizeofInterfaceObject(unsigned int index) {
     switch (index) {
         case kZKInterfaceIndexObject:
             return kSizeofZKObject;
+        case kZKInterfaceIndexFolderRoot:
+            return kSizeofZKObjectFolderRoot;
+        case kZKInterfaceIndexFolderShape:
+            return kSizeofZKObjectFolderShape;
+        case kZKInterfaceIndexAlgo:
+            return kSizeofZKObjectAlgo;
         default:
             return 0;
     }

@@ -63,7 +63,12 @@ TEST(Startup, RegistersTheBuiltInClassesAndLoadsTheBundles) {
     ASSERT_NE(ZKClass::GetTopClass(), nullptr);
     EXPECT_EQ(ZKClass::GetTopClass()->ClassID(), ZKObject::_ClassID());
     EXPECT_STREQ(ZKClass::GetTopClass()->UserName().c_str(), "Object");
-    EXPECT_EQ(ZKClassMgr::sShared.RegisteredClasses().size(), 1u);
+    // The root class, the two folders and the algorithms, in their fixed order.
+    std::vector<std::string> ids;
+    for (const ZKClass* cls : ZKClassMgr::sShared.RegisteredClasses()) {
+        ids.push_back(ZKClassIDToString(cls->ClassID()).c_str());
+    }
+    EXPECT_EQ(ids, (std::vector<std::string>{"_object", "_folder", "_flShap", "_algo"}));
     EXPECT_TRUE(Logged("# ZKLib Error -568: Can't load the plugin \"NoEntry\".\n"));
     EXPECT_EQ(std::count_if(Result().log.begin(), Result().log.end(),
                             [](const std::string& line) {

@@ -68,6 +68,9 @@ TEST(ClassRegistration, KeepsTheGoodClasses) {
     };
     const Row rows[] = {
         {"_object", "ZKObject", kZKClassFlagBuiltIn | kZKClassFlagAbstract},
+        {"_folder", "ZKObjectFolderRoot", kZKClassFlagBuiltIn | kZKClassFlagConcrete},
+        {"_flShap", "ZKObjectFolderShape", kZKClassFlagBuiltIn | kZKClassFlagConcrete},
+        {"_algo", "ZKObjectAlgo", kZKClassFlagBuiltIn | kZKClassFlagAbstract},
         {"_shape", "TestShape", kZKClassFlagBuiltIn | kZKClassFlagAbstract},
         {"_symbol", "TestSymbol", kZKClassFlagBuiltIn | kZKClassFlagAbstract},
         {"_syVect", "TestSymbolVect", kZKClassFlagBuiltIn | kZKClassFlagAbstract},

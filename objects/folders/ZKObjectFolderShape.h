@@ -1,0 +1,27 @@
+#pragma once
+
+#include "objects/plugin/ZKObject.h"
+
+class ZKArgs;
+class ZKFile;
+
+// A folder of a Library document ("_flShap"): it holds shapes (markers and symbols) and has an
+// inspector panel with its name. Its level of the object record is 16 reserved zero bytes.
+class ZKObjectFolderShape : public ZKObject {
+    ZK_DECLARE_CONCRETE_CLASS(ZKObjectFolderShape, "_flShap")
+
+public:
+    // Names a folder created without a name "Untitled Folder" (translated). 0.
+    int zkmInitWithArgs(const ZKArgs& args);
+    // Skips the reserved bytes; the file's status.
+    int zkmInitFromFile(const ZKFile& file, unsigned int mode);
+    // Writes the reserved bytes; the file's status.
+    int zkmWriteToFile(ZKFile& file) const;
+    void zkmDelete();
+    // {the shape class, null}, built once; the list holds only null while no shape class is
+    // registered.
+    const ZKClass* const* zkmGetAuthoChildClasses() const;
+
+    // The entry procedure of the built-in class.
+    static int pluginMain(void* record);
+};
