@@ -53,6 +53,10 @@ void ZKObjectFolderRoot::SetDocumentTypeClassesProc(DocumentTypeClassesProc proc
     sDocumentTypeClasses = procedure;
 }
 
+ZKObjectFolderRoot::DocumentTypeClassesProc ZKObjectFolderRoot::GetDocumentTypeClassesProc() {
+    return sDocumentTypeClasses;
+}
+
 void ZKObjectFolderRoot::SetupRootAuthoChildClasses(const ZKClassArray& classes) {
     fAuthoChildClasses = classes;
     fAuthoChildClasses.push_back(nullptr);

@@ -20,6 +20,8 @@ public:
     using DocumentTypeClassesProc = void (*)(unsigned int documentType, ZKClassArray* classes);
     // Installs the lookup (null removes it).
     static void SetDocumentTypeClassesProc(DocumentTypeClassesProc procedure);
+    // The installed lookup, or null.
+    static DocumentTypeClassesProc GetDocumentTypeClassesProc();
 
     // The authorised classes, ending with a null entry once the object is initialised.
     const ZKClassArray& AuthoChildClasses() const { return fAuthoChildClasses; }
