@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "kernel/files/ZKFile.h"
@@ -9,6 +10,8 @@
 #include "objects/folders/ZKObjectFolderRoot.h"
 #include "objects/folders/ZKObjectFolderShape.h"
 #include "objects/plugin/ZKClassArray.h"
+#include "objects/plugin/ZKGUIDesc.h"
+#include "objects/plugin/ZKGUIEvent.h"
 #include "objects/plugin/ZKObjectsStatus.h"
 #include "tests/kernel/LogCapture.h"
 #include "tests/kernel/MemoryStream.h"
@@ -142,6 +145,48 @@ TEST(ZKObjectFolderShape, HoldsShapesAndStoresReservedBytes) {
     MemoryStream input(stream.bytes());
     EXPECT_EQ(folder->zkmInitFromFile(input.file(), 1), 0);
     EXPECT_EQ(input.pos(), 16u);
+    ZKClass::DeleteObject(folder);
+}
+
+TEST(ZKObjectFolderShape, InspectorShowsAndChangesTheName) {
+    std::unique_ptr<ZKGUIDesc> panel(ZKObjectFolderShape::BuildInspectorGUIDesc());
+    ASSERT_NE(panel, nullptr);
+    ASSERT_NE(panel->Mirror(), nullptr);
+    EXPECT_EQ(panel->GetControllerCount(), 2u);
+    int width = -1;
+    int height = -1;
+    panel->GetPanelSize(&width, &height);
+    EXPECT_EQ(width, 0);
+    EXPECT_EQ(height, 28);
+    ASSERT_NE(panel->GetController(1), nullptr);
+
+    ZKObjectFolderShape* folder = ZKNew<ZKObjectFolderShape>("%s", "-name:Songs");
+    ASSERT_NE(folder, nullptr);
+    struct Case {
+        ZKGUISignal signal;
+        unsigned int control;
+        const char* typed;
+        const char* shown;
+        const char* name;
+        const char* action;
+    };
+    const Case cases[] = {
+        {kZKGUISignalOpen, 0, "", "Songs", "Songs", ""},
+        {kZKGUISignalChange, 1, "Dances", "Dances", "Dances", "Change Folder Name"},
+        // Only the name's field renames.
+        {kZKGUISignalChange, 2, "Marches", "Marches", "Dances", ""},
+        {kZKGUISignalOpen, 0, "Other", "Dances", "Dances", ""},
+    };
+    for (const Case& c : cases) {
+        panel->SetValueAsString(1, c.typed);
+        ZKGUIEvent event{};
+        event.signal = c.signal;
+        event.controlID = c.control;
+        EXPECT_EQ(folder->zkmInspector(*panel, event), 0);
+        EXPECT_STREQ(panel->GetValueAsString(1).c_str(), c.shown) << c.typed;
+        EXPECT_STREQ(folder->Name().c_str(), c.name) << c.typed;
+        EXPECT_STREQ(event.actionName.c_str(), c.action) << c.typed;
+    }
     ZKClass::DeleteObject(folder);
 }
 
