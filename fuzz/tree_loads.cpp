@@ -10,11 +10,9 @@
 #include <vector>
 
 #include "engine/documents/WKDocumentTypeMgr.h"
+#include "fuzz/tree_classes.h"
 #include "kernel/files/ZKFile.h"
 #include "kernel/values/ZKDictionary.h"
-#include "objects/host/ZKClassBuilder.h"
-#include "objects/host/ZKClassMgr.h"
-#include "objects/host/ZKHostTables.h"
 #include "tests/objects/TestClasses.h"
 #include "tests/tree/TreeTestClasses.h"
 #include "tree/core/ZKTree.h"
@@ -26,14 +24,7 @@ void Check(bool condition) {
 }
 
 void Register() {
-    ZKHostTables::Install();
-    Check(ZKClassMgr::sShared.RegisterBegin() == 0);
-    Check(ZKClassBuilder::BuildInternalClasses() == 0);
-    for (ZKEntryProc entry : {&CTestPoint::pluginMain, &CTestFolder::pluginMain,
-                              &CTestItem::pluginMain, &CTestItemSub::pluginMain}) {
-        Check(ZKClassBuilder::CreateClassWithEntryProc(entry, "test class", true) == 0);
-    }
-    Check(ZKClassMgr::sShared.RegisterComplete(nullptr) == 0);
+    RegisterTreeTestClasses();
     WKDocumentTypeMgr::RegisterEngineDocumentTypes();
     WKDocumentTypeInfo test;
     test.name = "Test";

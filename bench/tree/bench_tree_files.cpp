@@ -103,8 +103,7 @@ std::string TempPath() {
 }
 
 void Report(benchmark::State& state, size_t bytes) {
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
-                            static_cast<int64_t>(bytes));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes));
     state.counters["node_time"] =
         benchmark::Counter(static_cast<double>(state.iterations()) * state.range(0),
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
@@ -114,12 +113,17 @@ void LoadInto(ZKTree& tree, const ZKFile& file) {
     if (tree.InitFromBinFile(file, nullptr) != 0) Fail("loading the tree failed");
 }
 
+// Loads the tree from a memory stream of the bytes.
+void LoadBytes(ZKTree& tree, const Bytes& bytes) {
+    ZKFile file(bytes.data(), static_cast<unsigned int>(bytes.size()));
+    if (file.OpenForRead() != 0) Fail("opening the stream failed");
+    LoadInto(tree, file);
+}
+
 void BM_TreeSaveMemory(benchmark::State& state) {
     const Bytes& bytes = TreeBytes(static_cast<int>(state.range(0)));
     ZKTree tree(0);
-    ZKFile source(bytes.data(), static_cast<unsigned int>(bytes.size()));
-    source.OpenForRead();
-    LoadInto(tree, source);
+    LoadBytes(tree, bytes);
     for (auto _ : state) {
         ZKFile file(kZKFileMemory);
         file.CreateForReadWrite();
@@ -132,10 +136,8 @@ void BM_TreeSaveMemory(benchmark::State& state) {
 void BM_TreeLoadMemory(benchmark::State& state) {
     const Bytes& bytes = TreeBytes(static_cast<int>(state.range(0)));
     for (auto _ : state) {
-        ZKFile file(bytes.data(), static_cast<unsigned int>(bytes.size()));
-        file.OpenForRead();
         ZKTree tree(0);
-        LoadInto(tree, file);
+        LoadBytes(tree, bytes);
     }
     Report(state, bytes.size());
 }
@@ -143,13 +145,10 @@ void BM_TreeLoadMemory(benchmark::State& state) {
 void BM_TreeSaveDisk(benchmark::State& state) {
     const Bytes& bytes = TreeBytes(static_cast<int>(state.range(0)));
     ZKTree tree(0);
-    ZKFile source(bytes.data(), static_cast<unsigned int>(bytes.size()));
-    source.OpenForRead();
-    LoadInto(tree, source);
+    LoadBytes(tree, bytes);
     for (auto _ : state) {
         ZKFile file(ZKFilePath(TempPath()), 0);
-        if (file.CreateForReadWrite() != 0 || tree.WriteToBinFile(file) != 0 ||
-            file.Close() != 0) {
+        if (file.CreateForReadWrite() != 0 || tree.WriteToBinFile(file) != 0 || file.Close() != 0) {
             Fail("saving to disk failed");
         }
     }

@@ -32,29 +32,32 @@ void WKDocumentTypeInfo::GetAuthoChildClasses(ZKClassArray* classes) const {
 }
 
 void WKDocumentTypeMgr::RegisterEngineDocumentTypes() {
-    WKDocumentTypeMgr& mgr = sShared;
-    mgr.SetupDocumentsFileSignatureAndVersions(kFileSignature, kCurrentVersion, kOldestVersion);
-    WKDocumentTypeInfo library;
-    library.type = 1;
-    library.binary = true;
-    library.signature = ZKFourCC("ZKLB");
-    library.name = "Library";
-    library.extension = "zkl";
-    library.rootChildClasses[0] = ZKClassIDMake("_flShap");
-    mgr.RegisterDocumentTypeInfo(library);
-    WKDocumentTypeInfo score;
-    score.type = 2;
-    score.binary = true;
-    score.signature = ZKFourCC("ZKSC");
-    score.name = "Score";
-    score.extension = "zks";
-    score.rootChildClasses[0] = ZKClassIDMake("_mastly");
-    mgr.RegisterDocumentTypeInfo(score);
+    // In registration order, which numbers them: the Library is type 1, the Score type 2.
+    struct EngineType {
+        const char* name;
+        const char* extension;
+        uint32_t signature;
+        ZKClassID rootChildClass;
+    };
+    const EngineType types[] = {
+        {"Library", "zkl", ZKFourCC("ZKLB"), ZKClassIDMake("_flShap")},
+        {"Score", "zks", ZKFourCC("ZKSC"), ZKClassIDMake("_mastly")},
+    };
+    sShared.SetupDocumentsFileSignatureAndVersions(kFileSignature, kCurrentVersion, kOldestVersion);
+    for (const EngineType& type : types) {
+        WKDocumentTypeInfo info;
+        info.binary = true;
+        info.signature = type.signature;
+        info.name = type.name;
+        info.extension = type.extension;
+        info.rootChildClasses[0] = type.rootChildClass;
+        sShared.RegisterDocumentTypeInfo(info);
+    }
     ZKObjectFolderRoot::SetDocumentTypeClassesProc(&GrabDocumentTypeClasses);
 }
 
-void WKDocumentTypeMgr::SetupDocumentsFileSignatureAndVersions(uint32_t signature,
-                                                               uint32_t current, uint32_t oldest) {
+void WKDocumentTypeMgr::SetupDocumentsFileSignatureAndVersions(uint32_t signature, uint32_t current,
+                                                               uint32_t oldest) {
     fSignature = signature;
     fCurrentVersion = current;
     fOldestVersion = oldest != 0 ? oldest : current;

@@ -76,8 +76,11 @@ TEST(WKDocumentTypeMgr, ChecksVersionsOnlyOnceACurrentOneIsSet) {
         uint32_t version;
         bool supported;
     };
-    const Case cases[] = {{0x00020000, true},  {0x00020100, true}, {0x00020050, true},
-                          {0x00020101, false}, {0x0001FFFF, false}};
+    const Case cases[] = {{0x00020000, true},
+                          {0x00020100, true},
+                          {0x00020050, true},
+                          {0x00020101, false},
+                          {0x0001FFFF, false}};
     for (const Case& c : cases) {
         EXPECT_EQ(Registered().CheckDocumentFileVersionSupported(c.version), c.supported)
             << std::hex << c.version;

@@ -83,10 +83,11 @@ TEST(ZKObjectFolderRoot, ReadingDropsUnknownClassesAndRefusesImpossibleCounts) {
     };
     Bytes tooLong = RootLevel(3, {"tstFold"}, false);
     const Case cases[] = {
-        {"unknown class dropped", RootLevel(2, {"nothing", "tstFold"}, false), 0,
+        {"unknown class dropped",
+         RootLevel(2, {"nothing", "tstFold"}, false),
+         0,
          {CTestFolder::_Class(), nullptr}},
-        {"more classes than a registry holds", RootLevel(65, {}, false), kZKErrFileRead,
-         {nullptr}},
+        {"more classes than a registry holds", RootLevel(65, {}, false), kZKErrFileRead, {nullptr}},
         {"count past the end", tooLong, kZKErrFileRead, {nullptr}},
         {"truncated reserved bytes", Bytes(10, 0), kZKErrFileSetPos, {nullptr}},
     };

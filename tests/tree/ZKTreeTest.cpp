@@ -112,8 +112,9 @@ std::vector<ZKNodeID> IDs(const ZKTree& tree) {
 }
 
 bool Logged(const std::vector<std::string>& lines, const std::string& part) {
-    return std::any_of(lines.begin(), lines.end(),
-                       [&](const std::string& line) { return line.find(part) != std::string::npos; });
+    return std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+        return line.find(part) != std::string::npos;
+    });
 }
 
 std::vector<ZKClassID> RootClasses(const ZKTree& tree) {
@@ -181,9 +182,8 @@ TEST(ZKTree, WrittenTreeReloadsByteIdentical) {
 }
 
 TEST(ZKTree, LoadRenumbersIdentifiersAndTheSavedNodeStatesFollow) {
-    const Bytes stored = StoredTree({{1, 0, kRoot},
-                                     {5, 1, kFolder},
-                                     {7, 5, kItem, "-options:1 -linked:5"}});
+    const Bytes stored =
+        StoredTree({{1, 0, kRoot}, {5, 1, kFolder}, {7, 5, kItem, "-options:1 -linked:5"}});
     ZKTree tree(0);
     ZKTreeRenum renum;
     ASSERT_EQ(Load(tree, stored, &renum), 0);
@@ -309,9 +309,13 @@ TEST(ZKTree, RefusesIncoherentFilesAndLeavesTheTreeEmpty) {
              nodes[3]->LowSetPrevID(4);
          },
          " (Bad nodes count)"},
-        {"node outside the root's sub-tree", {{1, 0, kRoot}, {2, 1, kItem}, {3, 0, kItem}}, {},
+        {"node outside the root's sub-tree",
+         {{1, 0, kRoot}, {2, 1, kItem}, {3, 0, kItem}},
+         {},
          " (Bad nodes count)"},
-        {"child of an item", {{1, 0, kRoot}, {2, 1, kItem}, {3, 2, kItem}}, {},
+        {"child of an item",
+         {{1, 0, kRoot}, {2, 1, kItem}, {3, 2, kItem}},
+         {},
          " (Some objects are not authorized by their parent)"},
     };
     for (const Case& c : cases) {
@@ -347,8 +351,8 @@ TEST(ZKTree, DirectAccessKeepsItsCapAfterALoad) {
     ASSERT_EQ(Load(tree, StoredTree({{1, 0, kRoot}, {kFar, 1, kItem}})), 0);
     EXPECT_FALSE(tree.IsDirectAccessInUse());
     EXPECT_EQ(tree.NextNodeID(), kFar + 1);
-    EXPECT_TRUE(Logged(capture.Take(),
-                       "Warning 603: Tree \"Far\" can't use direct-access nodes anymore"));
+    EXPECT_TRUE(
+        Logged(capture.Take(), "Warning 603: Tree \"Far\" can't use direct-access nodes anymore"));
     // Lookups go on by search.
     ASSERT_NE(tree.GetNode(kFar), nullptr);
     EXPECT_EQ(tree.GetNode(kFar)->ID(), kFar);
@@ -383,8 +387,8 @@ TEST(ZKTree, PreferedNextIdentifierStaysWithinItsRange) {
         int status;
         ZKNodeID next;
     };
-    const Case cases[] = {{90000, 0, 90000}, {7, 0, 7}, {90001, kZKErrTreeBadNodeID, 7},
-                          {6, kZKErrTreeBadNodeID, 7}};
+    const Case cases[] = {
+        {90000, 0, 90000}, {7, 0, 7}, {90001, kZKErrTreeBadNodeID, 7}, {6, kZKErrTreeBadNodeID, 7}};
     for (const Case& c : cases) {
         LogCapture capture;
         ZKTree tree(0);
@@ -392,9 +396,9 @@ TEST(ZKTree, PreferedNextIdentifierStaysWithinItsRange) {
         EXPECT_EQ(tree.SetupPreferedNextNodeID(c.id), c.status) << c.id;
         EXPECT_EQ(tree.NextNodeID(), c.next) << c.id;
         if (c.status != 0) {
-            EXPECT_TRUE(Logged(capture.Take(),
-                               "Can't setup the next object-ID to " + std::to_string(c.id) +
-                                   ", it must be in range [7;90000]"))
+            EXPECT_TRUE(Logged(capture.Take(), "Can't setup the next object-ID to " +
+                                                   std::to_string(c.id) +
+                                                   ", it must be in range [7;90000]"))
                 << c.id;
         }
     }
@@ -411,8 +415,8 @@ TEST(ZKTree, LookupsFindTheTreesOwnNodesAndObjects) {
 
     ZTObjectArray<ZKObject> objects;
     EXPECT_TRUE(tree.GetObjects(ZKNodeIDArray{2, 3, 4}, &objects, CTestItem::_ClassQCastFlag()));
-    EXPECT_EQ(objects, (ZTObjectArray<ZKObject>{tree.GetNode(3)->Object(),
-                                                tree.GetNode(4)->Object()}));
+    EXPECT_EQ(objects,
+              (ZTObjectArray<ZKObject>{tree.GetNode(3)->Object(), tree.GetNode(4)->Object()}));
     EXPECT_FALSE(tree.GetObjects(ZKNodeIDArray{2, 99}, &objects, 0));
 
     ZKTree other(0);
@@ -425,7 +429,8 @@ TEST(ZKTree, LookupsFindTheTreesOwnNodesAndObjects) {
     EXPECT_TRUE(tree.IsOwnerOfNodes(ZKNodeArray{tree.GetNode(1), tree.GetNode(3)}));
     EXPECT_FALSE(tree.IsOwnerOfNodes(ZKNodeArray{tree.GetNode(1), other.GetNode(3)}));
     EXPECT_FALSE(tree.IsOwnerOfNodes(ZKNodeArray{}));
-    EXPECT_FALSE(tree.IsOwnerOfObjects(ZTObjectArray<ZKObject>{tree.GetNode(2)->Object(), nullptr}));
+    EXPECT_FALSE(
+        tree.IsOwnerOfObjects(ZTObjectArray<ZKObject>{tree.GetNode(2)->Object(), nullptr}));
 }
 
 TEST(ZKTree, DeletingASelectionTakesOutItsSubTrees) {
@@ -463,8 +468,7 @@ TEST(ZKTree, DeletionRefusesWhatItMayNotDelete) {
         {"read-only", &readOnly, ZKTreeSelWithNode(&readOnly, readOnly.GetNode(3)),
          kZKErrTreeReadOnly},
         {"empty", &tree, ZKTreeSel(&tree), kZKErrTreeEmptySelection},
-        {"other tree", &tree, ZKTreeSelWithNode(&other, other.GetNode(3)),
-         kZKErrTreeOtherTree},
+        {"other tree", &tree, ZKTreeSelWithNode(&other, other.GetNode(3)), kZKErrTreeOtherTree},
         {"node of another tree", &tree,
          ZKTreeSelWithRawSelNodes(&tree, ZKNodeArray{tree.GetNode(3), other.GetNode(4)}),
          kZKErrTreeOtherTree},

@@ -151,22 +151,15 @@ int ZKTree::InitTopRoot(unsigned int documentType) {
 void ZKTree::UpdateDANodesAfterInit() {
     fDANodes.clear();
     fDAInUse = true;
-    if (fNextID > kZKTreeMaxDirectAccessID) {
-        SwitchOffDirectAccess();
-        return;
-    }
-    fDANodes.resize(static_cast<size_t>(fNextID) + 1, nullptr);
-    for (ZKNode* node : fNodes) {
-        if (node->ID() < 0 || static_cast<size_t>(node->ID()) >= fDANodes.size()) {
-            SwitchOffDirectAccess();
-            return;
-        }
-        fDANodes[static_cast<size_t>(node->ID())] = node;
-    }
+    EnterDANodes(fNodes);
 }
 
 void ZKTree::UpdateDANodesWithAddedNodes(const ZKNodeArray& nodes) {
     if (!fDAInUse || nodes.empty()) return;
+    EnterDANodes(nodes);
+}
+
+void ZKTree::EnterDANodes(const ZKNodeArray& nodes) {
     if (fNextID > kZKTreeMaxDirectAccessID) {
         SwitchOffDirectAccess();
         return;
@@ -346,8 +339,7 @@ void ZKTree::ResetAllObjectsModifiedFlag(bool force) {
 }
 
 int ZKTree::LogBadCoherency(const char* detail) const {
-    return ZKLogError(kZKErrTreeBadCoherency, "Tree \"%s\" bad coherency%s", fName.c_str(),
-                      detail);
+    return ZKLogError(kZKErrTreeBadCoherency, "Tree \"%s\" bad coherency%s", fName.c_str(), detail);
 }
 
 bool ZKTree::CountsAllNodesFromTop() const {
@@ -375,8 +367,8 @@ int ZKTree::CheckTreeCoherency() const {
     // Before any walk, the top node must really be the top: a parent or a brother would let the
     // walks below run in a cycle.
     if (!fNodes.CheckNodesLinks() || top->Sup() != nullptr || top->Prev() != nullptr ||
-        top->Next() != nullptr || top->SupID() != kZKNullNodeID ||
-        top->PrevID() != kZKNullNodeID || top->NextID() != kZKNullNodeID) {
+        top->Next() != nullptr || top->SupID() != kZKNullNodeID || top->PrevID() != kZKNullNodeID ||
+        top->NextID() != kZKNullNodeID) {
         return LogBadCoherency(" (Can't link correctly nodes)");
     }
     if (!CountsAllNodesFromTop()) return LogBadCoherency(" (Bad nodes count)");
@@ -405,7 +397,8 @@ int ZKTree::CheckAuthoChildClasses() const {
     for (const ZKNode* node : fNodes) {
         const ZKNode* parent = node->Parent();
         if (parent == nullptr) continue;
-        if (node->Object() == nullptr || !parent->CanAcceptChildrenOfClass(node->Object()->Class())) {
+        if (node->Object() == nullptr ||
+            !parent->CanAcceptChildrenOfClass(node->Object()->Class())) {
             return LogBadCoherency(" (Some objects are not authorized by their parent)");
         }
     }

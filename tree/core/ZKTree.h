@@ -195,6 +195,9 @@ private:
     // Takes the nodes without an object out of the array and the table and destroys them.
     void DestroyEmptiedNodes();
     void SwitchOffDirectAccess();
+    // Sizes the table to the next identifier + 1 and enters the nodes; switches it off when the
+    // next identifier passes the cap or a node falls outside.
+    void EnterDANodes(const ZKNodeArray& nodes);
     int LogBadCoherency(const char* detail) const;
     // The top node's sub-tree holds exactly the array's nodes; false as soon as the walk meets
     // more nodes than the array has.

@@ -9,7 +9,8 @@ uint32_t sTreeSelCounter = 1000000;
 
 }  // namespace
 
-ZKTreeSel::ZKTreeSel(ZKTree* tree) : fTree(tree), fTreeSelID(tree != nullptr ? NextTreeSelID() : 0) {}
+ZKTreeSel::ZKTreeSel(ZKTree* tree)
+    : fTree(tree), fTreeSelID(tree != nullptr ? NextTreeSelID() : 0) {}
 
 uint32_t ZKTreeSel::NextTreeSelID() {
     return ++sTreeSelCounter;
