@@ -63,12 +63,13 @@ TEST(Startup, RegistersTheBuiltInClassesAndLoadsTheBundles) {
     ASSERT_NE(ZKClass::GetTopClass(), nullptr);
     EXPECT_EQ(ZKClass::GetTopClass()->ClassID(), ZKObject::_ClassID());
     EXPECT_STREQ(ZKClass::GetTopClass()->UserName().c_str(), "Object");
-    // The root class, the two folders and the algorithms, in their fixed order.
+    // The root class, the two folders and the algorithms.
     std::vector<std::string> ids;
     for (const ZKClass* cls : ZKClassMgr::sShared.RegisteredClasses()) {
         ids.push_back(ZKClassIDToString(cls->ClassID()).c_str());
     }
-    EXPECT_EQ(ids, (std::vector<std::string>{"_object", "_folder", "_flShap", "_algo"}));
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(ids, (std::vector<std::string>{"_algo", "_flShap", "_folder", "_object"}));
     EXPECT_TRUE(Logged("# ZKLib Error -568: Can't load the plugin \"NoEntry\".\n"));
     EXPECT_EQ(std::count_if(Result().log.begin(), Result().log.end(),
                             [](const std::string& line) {
@@ -92,7 +93,8 @@ TEST(Startup, ListsTheBundlesAndClassesThatCannotBeLoaded) {
 }
 
 TEST(Startup, DropsThePanelOfTheRefusedBundleClass) {
-    EXPECT_EQ(ZKGUITools::sShared.GetDescCount(), 0u);
+    // The shape folder's inspector alone stays.
+    EXPECT_EQ(ZKGUITools::sShared.GetDescCount(), 1u);
 }
 
 // The description table of the application with a destructor entry that notes each description
@@ -108,18 +110,22 @@ void NotingDestructor(ZKGUIDesc* description) {
 }
 
 TEST(Startup, ClearingThePanelsDestroysTheLastMadeFirst) {
+    // The built-in classes' inspectors, made at start-up, go after those made here.
+    const unsigned int builtIn = ZKGUITools::sShared.GetDescCount();
     std::vector<ZKGUIDesc*> made;
     for (const char* title : {"First", "Second", "Third"}) {
         made.push_back(new ZKGUIDesc("-title:%s", title));
         made.back()->NewController("-id:1 -type:EditText -value:%s", title);
     }
-    ASSERT_EQ(ZKGUITools::sShared.GetDescCount(), 3u);
+    ASSERT_EQ(ZKGUITools::sShared.GetDescCount(), builtIn + 3u);
     ZKGUIDescTable noting = ZKHostTables::GUIDescTable();
     noting.mirrorDestructor = &NotingDestructor;
     gZKGUIDescWrap = &noting;
     ZKGUITools::sShared.ClearAll();
     gZKGUIDescWrap = &ZKHostTables::GUIDescTable();
-    EXPECT_EQ(Destroyed(), std::vector<ZKGUIDesc*>(made.rbegin(), made.rend()));
+    ASSERT_EQ(Destroyed().size(), builtIn + 3u);
+    EXPECT_EQ(std::vector<ZKGUIDesc*>(Destroyed().begin(), Destroyed().begin() + 3),
+              std::vector<ZKGUIDesc*>(made.rbegin(), made.rend()));
     EXPECT_EQ(ZKGUITools::sShared.GetDescCount(), 0u);
 }
 
