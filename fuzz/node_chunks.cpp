@@ -9,11 +9,9 @@
 #include <cstdlib>
 #include <vector>
 
+#include "fuzz/tree_classes.h"
 #include "kernel/files/ZKFile.h"
 #include "kernel/values/ZKDictionary.h"
-#include "objects/host/ZKClassBuilder.h"
-#include "objects/host/ZKClassMgr.h"
-#include "objects/host/ZKHostTables.h"
 #include "tests/objects/TestClasses.h"
 #include "tests/tree/TreeTestClasses.h"
 #include "tree/nodes/ZKNode.h"
@@ -24,17 +22,6 @@ namespace {
 
 void Check(bool condition) {
     if (!condition) std::abort();
-}
-
-void RegisterClasses() {
-    ZKHostTables::Install();
-    Check(ZKClassMgr::sShared.RegisterBegin() == 0);
-    Check(ZKClassBuilder::BuildInternalClasses() == 0);
-    for (ZKEntryProc entry : {&CTestPoint::pluginMain, &CTestFolder::pluginMain,
-                              &CTestItem::pluginMain, &CTestItemSub::pluginMain}) {
-        Check(ZKClassBuilder::CreateClassWithEntryProc(entry, "test class", true) == 0);
-    }
-    Check(ZKClassMgr::sShared.RegisterComplete(nullptr) == 0);
 }
 
 std::vector<unsigned char> Bytes(const ZKFile& file) {
@@ -114,7 +101,7 @@ void ReadDictionary(const uint8_t* data, size_t size, unsigned int order) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool sRegistered = (RegisterClasses(), true);
+    static const bool sRegistered = (RegisterTreeTestClasses(), true);
     (void)sRegistered;
     if (size == 0) return 0;
     const unsigned int order = (data[0] & 1) != 0 ? kZKFileBigEndian : kZKFileLittleEndian;

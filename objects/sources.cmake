@@ -21,7 +21,11 @@ set(ZK_OBJECTS_PLUGIN_ONLY_SOURCES
     plugin/WKServicesForward.cpp
 )
 set(ZK_OBJECTS_HOST_SOURCES
+    context/ZKContextObject.cpp
     draw/ZGBoundsFromFindZone.cpp
+    folders/ZKObjectAlgo.cpp
+    folders/ZKObjectFolderRoot.cpp
+    folders/ZKObjectFolderShape.cpp
     gui/ZKGUICtrlMirror.cpp
     gui/ZKGUIDescLanguage.cpp
     gui/ZKGUIDescMirror.cpp

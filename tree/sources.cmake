@@ -2,12 +2,14 @@
 # nodes own objects and delete them through their class, and objects read their node, its view
 # states and node arrays, so neither side builds without the other.
 set(ZK_TREE_SOURCES
+    core/ZKTree.cpp
     nodes/ZKNode.cpp
     nodes/ZKNodeAllocator.cpp
     nodes/ZKNodeArray.cpp
     nodes/ZKNodeID.cpp
     nodes/ZKNodeIDArray.cpp
     nodes/ZKTreeRenum.cpp
+    selections/ZKTreeSel.cpp
     states/ZKNodeNState.cpp
     states/ZKNStateProperties.cpp
     states/ZKSearchObjectsParam.cpp

@@ -4,6 +4,9 @@
 #include "kernel/files/ZKDirectoryParser.h"
 #include "kernel/system/ZKLog.h"
 #include "kernel/system/ZKStatus.h"
+#include "objects/folders/ZKObjectAlgo.h"
+#include "objects/folders/ZKObjectFolderRoot.h"
+#include "objects/folders/ZKObjectFolderShape.h"
 #include "objects/host/ZKClassMgr.h"
 #include "objects/host/ZKObjectRoot.h"
 #include "objects/linux/ZKPluginLoaderLinux.h"
@@ -33,12 +36,17 @@ struct BuiltInClass {
 
 constexpr BuiltInClass kBuiltInClasses[] = {
     {&pluginMain_ZKObject, "ZKObject", sizeof(ZKObject), kZKInterfaceIndexObject},
+    {&ZKObjectFolderRoot::pluginMain, "ZKObjectFolderRoot", sizeof(ZKObjectFolderRoot),
+     kZKInterfaceIndexFolderRoot},
+    {&ZKObjectFolderShape::pluginMain, "ZKObjectFolderShape", sizeof(ZKObjectFolderShape),
+     kZKInterfaceIndexFolderShape},
     {&pluginMain_ZKObjectShape, "ZKObjectShape", sizeof(ZKObjectShape),
      kZKInterfaceIndexObjectShape},
     {&pluginMain_ZKObjectMarker, "ZKObjectMarker", sizeof(ZKObjectMarker),
      kZKInterfaceIndexObjectMarker},
     {&pluginMain_ZKObjectSymbol, "ZKObjectSymbol", sizeof(ZKObjectSymbol),
      kZKInterfaceIndexObjectSymbol},
+    {&ZKObjectAlgo::pluginMain, "ZKObjectAlgo", sizeof(ZKObjectAlgo), kZKInterfaceIndexAlgo},
 };
 
 }  // namespace

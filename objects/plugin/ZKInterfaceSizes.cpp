@@ -1,5 +1,8 @@
 #include "objects/plugin/ZKInterfaceSizes.h"
 
+#include "objects/folders/ZKObjectAlgo.h"
+#include "objects/folders/ZKObjectFolderRoot.h"
+#include "objects/folders/ZKObjectFolderShape.h"
 #include "objects/plugin/ZKObject.h"
 #include "objects/shapes/ZKObjectMarker.h"
 #include "objects/shapes/ZKObjectShape.h"
@@ -17,6 +20,13 @@ constexpr unsigned int kSizeofZKObjectMarker = 160;
 static_assert(sizeof(ZKObjectMarker) == kSizeofZKObjectMarker);
 constexpr unsigned int kSizeofZKObjectSymbol = 200;
 static_assert(sizeof(ZKObjectSymbol) == kSizeofZKObjectSymbol);
+// The root folder adds its array of authorised classes.
+constexpr unsigned int kSizeofZKObjectFolderRoot = 128;
+static_assert(sizeof(ZKObjectFolderRoot) == kSizeofZKObjectFolderRoot);
+constexpr unsigned int kSizeofZKObjectFolderShape = 104;
+static_assert(sizeof(ZKObjectFolderShape) == kSizeofZKObjectFolderShape);
+constexpr unsigned int kSizeofZKObjectAlgo = 104;
+static_assert(sizeof(ZKObjectAlgo) == kSizeofZKObjectAlgo);
 
 }  // namespace
 
@@ -30,6 +40,12 @@ unsigned int ZKSizeofInterfaceObject(unsigned int index) {
             return kSizeofZKObjectMarker;
         case kZKInterfaceIndexObjectSymbol:
             return kSizeofZKObjectSymbol;
+        case kZKInterfaceIndexFolderRoot:
+            return kSizeofZKObjectFolderRoot;
+        case kZKInterfaceIndexFolderShape:
+            return kSizeofZKObjectFolderShape;
+        case kZKInterfaceIndexAlgo:
+            return kSizeofZKObjectAlgo;
         default:
             return 0;
     }

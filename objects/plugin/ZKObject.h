@@ -101,6 +101,15 @@ public:
     // The name; the shared empty string while there is none.
     const ZKString& Name() const;
     uint32_t Stamp(unsigned int index) const { return fStamps[index]; }
+    // Whether the object changed since its document was last saved.
+    bool IsModified() const { return fModified != 0; }
+    void SetModified(bool modified) { fModified = modified ? 1 : 0; }
+    // Sets or clears the flag bits.
+    void SetFlags(uint32_t bits, bool on) { fFlags = on ? (fFlags | bits) : (fFlags & ~bits); }
+    // A holder keeps the object from deferred deletion until it lets go; each Hold needs one
+    // Release.
+    void Hold() { ++fHoldCount; }
+    void Release() { --fHoldCount; }
 
     // Gives the object a context; warning 602 when a different one was attached. True.
     bool AttachContextObject(const ZKContextObject* context);
@@ -224,6 +233,7 @@ private:
     int32_t fHoldCount = 0;
     ZKString* fName = nullptr;
     uint32_t fStamps[kZKObjectStampCount] = {};
+    uint8_t fModified = 0;
 };
 
 // The class constructor of a concrete class T: allocates the object with its hidden class

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/env/WKLibEnv.h"
+#include "objects/folders/ZKObjectFolderShape.h"
 #include "objects/gui/ZKGUIDescMirror.h"
 #include "objects/gui/ZKGUITools.h"
 #include "objects/host/ZKClassBuilder.h"
@@ -66,7 +67,14 @@ TEST(Startup, RegistersTheBuiltInClassesAndLoadsTheBundles) {
     ASSERT_NE(ZKClass::GetTopClass(), nullptr);
     EXPECT_EQ(ZKClass::GetTopClass()->ClassID(), ZKObject::_ClassID());
     EXPECT_STREQ(ZKClass::GetTopClass()->UserName().c_str(), "Object");
-    EXPECT_EQ(ZKClassMgr::sShared.RegisteredClasses().size(), 4u);
+    // The root class, the two folders, the shapes and the algorithms.
+    std::vector<std::string> ids;
+    for (const ZKClass* cls : ZKClassMgr::sShared.RegisteredClasses()) {
+        ids.push_back(ZKClassIDToString(cls->ClassID()).c_str());
+    }
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(ids, (std::vector<std::string>{"_algo", "_flShap", "_folder", "_marker", "_object",
+                                             "_shape", "_symbol"}));
     EXPECT_TRUE(Logged("# ZKLib Error -568: Can't load the plugin \"NoEntry\".\n"));
     EXPECT_EQ(std::count_if(Result().log.begin(), Result().log.end(),
                             [](const std::string& line) {
@@ -90,11 +98,14 @@ TEST(Startup, ListsTheBundlesAndClassesThatCannotBeLoaded) {
 }
 
 TEST(Startup, DropsThePanelOfTheRefusedBundleClass) {
-    // Only the built-in classes' panels stay: two for markers, two for symbols.
-    ASSERT_EQ(ZKGUITools::sShared.GetDescCount(), 4u);
+    // Only the built-in classes' panels stay: two for markers, two for symbols, one for the shape
+    // folder.
+    ASSERT_EQ(ZKGUITools::sShared.GetDescCount(), 5u);
     for (unsigned int i = 0; i < ZKGUITools::sShared.GetDescCount(); ++i) {
         const ZKClass* cls = ZKGUITools::sShared.GetDescByIndex(i)->GetInspectorAssocClass();
-        EXPECT_TRUE(cls == ZKObjectMarker::_Class() || cls == ZKObjectSymbol::_Class()) << i;
+        EXPECT_TRUE(cls == ZKObjectMarker::_Class() || cls == ZKObjectSymbol::_Class() ||
+                    cls == ZKObjectFolderShape::_Class())
+            << i;
     }
 }
 
@@ -111,22 +122,24 @@ void NotingDestructor(ZKGUIDesc* description) {
 }
 
 TEST(Startup, ClearingThePanelsDestroysTheLastMadeFirst) {
-    // The built-in classes' panels were made first, at registration.
+    // The built-in classes' panels, made at start-up, go after those made here.
+    const unsigned int builtIn = ZKGUITools::sShared.GetDescCount();
     std::vector<ZKGUIDesc*> made;
     for (unsigned int i = 0; i < ZKGUITools::sShared.GetDescCount(); ++i) {
         made.push_back(ZKGUITools::sShared.GetDescByIndex(i)->Owner());
     }
-    ASSERT_EQ(made.size(), 4u);
+    ASSERT_EQ(made.size(), builtIn);
     for (const char* title : {"First", "Second", "Third"}) {
         made.push_back(new ZKGUIDesc("-title:%s", title));
         made.back()->NewController("-id:1 -type:EditText -value:%s", title);
     }
-    ASSERT_EQ(ZKGUITools::sShared.GetDescCount(), 7u);
+    ASSERT_EQ(ZKGUITools::sShared.GetDescCount(), builtIn + 3u);
     ZKGUIDescTable noting = ZKHostTables::GUIDescTable();
     noting.mirrorDestructor = &NotingDestructor;
     gZKGUIDescWrap = &noting;
     ZKGUITools::sShared.ClearAll();
     gZKGUIDescWrap = &ZKHostTables::GUIDescTable();
+    ASSERT_EQ(Destroyed().size(), builtIn + 3u);
     EXPECT_EQ(Destroyed(), std::vector<ZKGUIDesc*>(made.rbegin(), made.rend()));
     EXPECT_EQ(ZKGUITools::sShared.GetDescCount(), 0u);
 }

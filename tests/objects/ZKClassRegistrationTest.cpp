@@ -68,9 +68,12 @@ TEST(ClassRegistration, KeepsTheGoodClasses) {
     };
     const Row rows[] = {
         {"_object", "ZKObject", kZKClassFlagBuiltIn | kZKClassFlagAbstract},
+        {"_folder", "ZKObjectFolderRoot", kZKClassFlagBuiltIn | kZKClassFlagConcrete},
+        {"_flShap", "ZKObjectFolderShape", kZKClassFlagBuiltIn | kZKClassFlagConcrete},
         {"_shape", "ZKObjectShape", kZKClassFlagBuiltIn | kZKClassFlagAbstract},
         {"_marker", "ZKObjectMarker", kZKClassFlagBuiltIn | kZKClassFlagConcrete},
         {"_symbol", "ZKObjectSymbol", kZKClassFlagBuiltIn | kZKClassFlagAbstract},
+        {"_algo", "ZKObjectAlgo", kZKClassFlagBuiltIn | kZKClassFlagAbstract},
         {"_syVect", "TestSymbolVect", kZKClassFlagBuiltIn | kZKClassFlagAbstract},
         {"tstPnt", "CTestPoint", kZKClassFlagPlugin | kZKClassFlagConcrete},
         {"tstSymb", "CTestSymbol", kZKClassFlagPlugin | kZKClassFlagConcrete},

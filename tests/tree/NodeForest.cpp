@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 
 #include "kernel/text/ZKString.h"
 #include "tests/objects/ClassSystemEnvironment.h"
@@ -17,6 +18,7 @@ namespace {
             {&CTestFolder::pluginMain, "CTestFolder", true},
             {&CTestItem::pluginMain, "CTestItem", true},
             {&CTestItemSub::pluginMain, "CTestItemSub", true},
+            {&CTestMasterLayerStandIn::pluginMain, "CTestMasterLayerStandIn", false},
         },
         {}));
 
@@ -55,4 +57,27 @@ ZKNode* NodeForest::Keep(ZKNode* node) {
 
 void NodeForest::Forget(const ZKNode* node) {
     std::erase(fNodes, node);
+}
+
+std::string Describe(const ZKNodeArray& nodes) {
+    std::string text;
+    for (const ZKNode* node : nodes) {
+        if (node == nullptr) {
+            text += "null;";
+            continue;
+        }
+        text += std::to_string(node->ID()) + ":" + std::to_string(node->SupID()) + "," +
+                std::to_string(node->SubID()) + "," + std::to_string(node->PrevID()) + "," +
+                std::to_string(node->NextID());
+        if (const ZKObject* object = node->Object()) {
+            text += " " + std::string(ZKClassIDToString(object->ClassID()).c_str()) + " " +
+                    object->Name().c_str();
+            if (object->IsKindOf(CTestItem::_Class())) {
+                text +=
+                    " linked " + std::to_string(static_cast<const CTestItem*>(object)->Linked());
+            }
+        }
+        text += ";";
+    }
+    return text;
 }

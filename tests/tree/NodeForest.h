@@ -1,10 +1,12 @@
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "tests/tree/TreeTestClasses.h"
 #include "tree/nodes/ZKNode.h"
 #include "tree/nodes/ZKNodeAllocator.h"
+#include "tree/nodes/ZKNodeArray.h"
 
 // The tree's test program registers the class system once (ClassSystemEnvironment.h) with
 // CTestPoint and the classes of TreeTestClasses.h.
@@ -33,3 +35,7 @@ private:
     ZKNodeAllocator fAllocator;
     std::vector<ZKNode*> fNodes;
 };
+
+// The structure and content of an array as text, to compare arrays read with those written:
+// each node's identifier, link identifiers, class, name and, for items, the linked identifier.
+std::string Describe(const ZKNodeArray& nodes);

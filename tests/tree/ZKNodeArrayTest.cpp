@@ -97,30 +97,6 @@ unsigned int OrderOf(bool bigEndian) {
     return bigEndian ? kZKFileBigEndian : kZKFileLittleEndian;
 }
 
-// The structure and content of an array as text, to compare arrays read with those written.
-std::string Describe(const ZKNodeArray& nodes) {
-    std::string text;
-    for (const ZKNode* node : nodes) {
-        if (node == nullptr) {
-            text += "null;";
-            continue;
-        }
-        text += std::to_string(node->ID()) + ":" + std::to_string(node->SupID()) + "," +
-                std::to_string(node->SubID()) + "," + std::to_string(node->PrevID()) + "," +
-                std::to_string(node->NextID());
-        if (const ZKObject* object = node->Object()) {
-            text += " " + std::string(ZKClassIDToString(object->ClassID()).c_str()) + " " +
-                    object->Name().c_str();
-            if (object->IsKindOf(CTestItem::_Class())) {
-                text +=
-                    " linked " + std::to_string(static_cast<const CTestItem*>(object)->Linked());
-            }
-        }
-        text += ";";
-    }
-    return text;
-}
-
 // Reads nodes from the bytes into the array with the forest's allocator; the file's status.
 int ReadNodes(const Bytes& bytes, unsigned int order, ZKNodeArray* nodes,
               ZKNodeAllocator& allocator) {

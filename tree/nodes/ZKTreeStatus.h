@@ -2,12 +2,25 @@
 
 // Status codes of the document tree. Errors are negative, warnings positive.
 
+// A selection without nodes.
+inline constexpr int kZKErrTreeEmptySelection = -688;
+// A selection that names another tree, or nodes that the tree does not own.
+inline constexpr int kZKErrTreeOtherTree = -690;
+// An edit of a read-only tree.
+inline constexpr int kZKErrTreeReadOnly = -691;
 // An object that another node already owns.
 inline constexpr int kZKErrTreeObjectOwned = -692;
 // A node without an object, which can be neither written nor re-read.
 inline constexpr int kZKErrTreeNoObject = -693;
 // An identifier that names no node of the mapping or tree it is checked against.
 inline constexpr int kZKErrTreeBadNodeID = -694;
+// A tree whose nodes, links, objects or identifiers do not hold together.
+inline constexpr int kZKErrTreeBadCoherency = -698;
+// Initialising a tree that already has nodes.
+inline constexpr int kZKErrTreeAlreadyInit = -699;
+
+// The direct-access table of a tree was switched off: lookups search from then on.
+inline constexpr int kZKWarnTreeNoDirectAccess = 603;
 
 // A node destroyed while it still owned its object (the object is deleted with it).
 inline constexpr int kZKWarnTreeDeleteOwnerNode = 605;

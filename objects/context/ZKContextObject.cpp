@@ -1,0 +1,14 @@
+#include "objects/context/ZKContextObject.h"
+
+#include "tree/core/ZKTree.h"
+#include "tree/nodes/ZKNode.h"
+
+ZKContextObject::ZKContextObject(const ZKTree* tree) : fTree(tree) {}
+
+ZKContextObject::~ZKContextObject() = default;
+
+ZKObject* ZKContextObject::GetObjectInTree(ZKNodeID id) const {
+    if (fTree == nullptr) return nullptr;
+    const ZKNode* node = fTree->GetNode(id);
+    return node != nullptr ? node->Object() : nullptr;
+}
