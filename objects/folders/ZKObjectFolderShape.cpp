@@ -4,6 +4,7 @@
 #include "objects/plugin/ZKClassEntry.h"
 #include "objects/plugin/ZKGUIDesc.h"
 #include "objects/plugin/ZKGUIEvent.h"
+#include "objects/shapes/ZKObjectShape.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ int ZKObjectFolderShape::zkmWriteToFile(ZKFile& file) const {
 void ZKObjectFolderShape::zkmDelete() {}
 
 const ZKClass* const* ZKObjectFolderShape::zkmGetAuthoChildClasses() const {
-    static const ZKClass* const sChildren[] = {ZKClassOfID(ZKClassIDMake("_shape")), nullptr};
+    static const ZKClass* const sChildren[] = {ZKObjectShape::_Class(), nullptr};
     return sChildren;
 }
 

@@ -13,6 +13,7 @@
 #include "objects/plugin/ZKGUIDesc.h"
 #include "objects/plugin/ZKGUIEvent.h"
 #include "objects/plugin/ZKObjectsStatus.h"
+#include "objects/shapes/ZKObjectShape.h"
 #include "tests/kernel/LogCapture.h"
 #include "tests/kernel/MemoryStream.h"
 #include "tests/objects/TestClasses.h"
@@ -137,7 +138,7 @@ TEST(ZKObjectFolderShape, HoldsShapesAndStoresReservedBytes) {
     ASSERT_NE(folder, nullptr);
     const ZKClass* const* children = folder->zkmGetAuthoChildClasses();
     ASSERT_NE(children, nullptr);
-    EXPECT_EQ(children[0], ZKClassOfID(ZKClassIDMake("_shape")));
+    EXPECT_EQ(children[0], ZKObjectShape::_Class());
     EXPECT_NE(children[0], nullptr);
     EXPECT_EQ(children[1], nullptr);
     MemoryStream stream;
