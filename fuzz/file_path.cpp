@@ -6,15 +6,12 @@
 #include <string>
 #include <string_view>
 
+#include "fuzz/fuzz_support.h"
 #include "kernel/files/ZKFilePath.h"
 #include "kernel/files/ZKFileUtils.h"
 #include "kernel/linux/ZKLinux.h"
 
 namespace {
-
-void Check(bool condition) {
-    if (!condition) std::abort();
-}
 
 // The text without its trailing "/" (the root stays "/").
 std::string WithoutTrailingSlashes(std::string_view text) {

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "fuzz/fuzz_support.h"
 #include "graphics/cairo/ZGNativeImage.h"
 #include "graphics/cairo/ZGNativePort.h"
 #include "graphics/images/ZGImage.h"
@@ -17,10 +18,6 @@ namespace {
 
 // Small enough that no input makes the fuzzer allocate much; the limit itself is what is tried.
 constexpr uint64_t kMaxPixels = 1u << 20;
-
-void Check(bool condition) {
-    if (!condition) std::abort();
-}
 
 void CheckWhole(const ZGImagePixels& image) {
     Check(image.width > 0 && image.height > 0);

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "fuzz/fuzz_support.h"
 #include "fuzz/tree_classes.h"
 #include "kernel/files/ZKFile.h"
 #include "kernel/values/ZKDictionary.h"
@@ -19,18 +20,6 @@
 #include "tree/nodes/ZKNodeArray.h"
 
 namespace {
-
-void Check(bool condition) {
-    if (!condition) std::abort();
-}
-
-std::vector<unsigned char> Bytes(const ZKFile& file) {
-    const void* data = nullptr;
-    unsigned long long size = 0;
-    file.GetMemoryStreamDataPtr(&data, &size);
-    const auto* bytes = static_cast<const unsigned char*>(data);
-    return std::vector<unsigned char>(bytes, bytes + size);
-}
 
 bool IdentifiersInRange(const ZKNodeArray& nodes) {
     for (const ZKNode* node : nodes) {
@@ -44,7 +33,7 @@ std::vector<unsigned char> Written(const ZKNodeArray& nodes, unsigned int order)
     file.SetEndianness(order);
     Check(file.CreateForReadWrite() == 0);
     Check(nodes.WriteNodesToFile(file, false) == 0);
-    return Bytes(file);
+    return StreamBytes(file);
 }
 
 void ReadBinary(const uint8_t* data, size_t size, unsigned int order) {

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "fuzz/fuzz_support.h"
 #include "engine/documents/WKDocumentTypeMgr.h"
 #include "fuzz/tree_classes.h"
 #include "kernel/files/ZKFile.h"
@@ -18,10 +19,6 @@
 #include "tree/core/ZKTree.h"
 
 namespace {
-
-void Check(bool condition) {
-    if (!condition) std::abort();
-}
 
 void Register() {
     RegisterTreeTestClasses();
@@ -38,11 +35,7 @@ std::vector<unsigned char> Written(const ZKTree& tree, unsigned int order) {
     file.SetEndianness(order);
     Check(file.CreateForReadWrite() == 0);
     Check(tree.WriteToBinFile(file) == 0);
-    const void* data = nullptr;
-    unsigned long long size = 0;
-    file.GetMemoryStreamDataPtr(&data, &size);
-    const auto* bytes = static_cast<const unsigned char*>(data);
-    return std::vector<unsigned char>(bytes, bytes + size);
+    return StreamBytes(file);
 }
 
 void CheckOutcome(const ZKTree& tree, int status, unsigned int order, unsigned int flags) {

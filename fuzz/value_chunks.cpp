@@ -5,24 +5,13 @@
 #include <cstdlib>
 #include <vector>
 
+#include "fuzz/fuzz_support.h"
 #include "kernel/files/ZKFile.h"
 #include "kernel/system/ZKStatus.h"
 #include "kernel/values/ZKDictionary.h"
 #include "kernel/values/ZKValue.h"
 
 namespace {
-
-void Check(bool condition) {
-    if (!condition) std::abort();
-}
-
-std::vector<unsigned char> Bytes(const ZKFile& file) {
-    const void* data = nullptr;
-    unsigned long long size = 0;
-    file.GetMemoryStreamDataPtr(&data, &size);
-    const auto* bytes = static_cast<const unsigned char*>(data);
-    return std::vector<unsigned char>(bytes, bytes + size);
-}
 
 // Reads one T from the input; when it reads, its written form must read back and write the same.
 template <class T, class IsEmpty>
@@ -47,7 +36,7 @@ void ReadWriteRead(const uint8_t* data, size_t size, unsigned int order, IsEmpty
     Check(second.CreateForReadWrite() == kZKNoErr);
     second.SetEndianness(order);
     Check(again.WriteToFile(second) == kZKNoErr);
-    Check(Bytes(first) == Bytes(second));
+    Check(StreamBytes(first) == StreamBytes(second));
 }
 
 }  // namespace

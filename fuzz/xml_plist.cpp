@@ -4,15 +4,12 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "fuzz/fuzz_support.h"
 #include "kernel/system/ZKStatus.h"
 #include "kernel/text/ZKString.h"
 #include "kernel/values/ZKDictionary.h"
 
 namespace {
-
-void Check(bool condition) {
-    if (!condition) std::abort();
-}
 
 void LoadSaveLoad(const ZKString& text, bool plist) {
     ZKDictionary dictionary;

@@ -1,5 +1,7 @@
 #include "objects/plugin/ZKInterfaceSizes.h"
 
+#include <array>
+
 #include "objects/folders/ZKObjectAlgo.h"
 #include "objects/folders/ZKObjectFolderRoot.h"
 #include "objects/folders/ZKObjectFolderShape.h"
@@ -10,43 +12,31 @@
 
 namespace {
 
-// The published layouts. Each is checked against the class as this image is built, so that a
-// change of a class's fields cannot go unnoticed into the interface.
-constexpr unsigned int kSizeofZKObject = 104;
-static_assert(sizeof(ZKObject) == kSizeofZKObject);
-constexpr unsigned int kSizeofZKObjectShape = 120;
-static_assert(sizeof(ZKObjectShape) == kSizeofZKObjectShape);
-constexpr unsigned int kSizeofZKObjectMarker = 160;
-static_assert(sizeof(ZKObjectMarker) == kSizeofZKObjectMarker);
-constexpr unsigned int kSizeofZKObjectSymbol = 200;
-static_assert(sizeof(ZKObjectSymbol) == kSizeofZKObjectSymbol);
-// The root folder adds its array of authorised classes.
-constexpr unsigned int kSizeofZKObjectFolderRoot = 128;
-static_assert(sizeof(ZKObjectFolderRoot) == kSizeofZKObjectFolderRoot);
-constexpr unsigned int kSizeofZKObjectFolderShape = 104;
-static_assert(sizeof(ZKObjectFolderShape) == kSizeofZKObjectFolderShape);
-constexpr unsigned int kSizeofZKObjectAlgo = 104;
-static_assert(sizeof(ZKObjectAlgo) == kSizeofZKObjectAlgo);
+// The published layouts by index; 0 for the classes the interface does not hold yet. Each is
+// checked against the class as this image is built, so that a change of a class's fields cannot
+// go unnoticed into the interface.
+constexpr auto kInterfaceSizes = [] {
+    std::array<unsigned int, kZKInterfaceObjectCount> sizes{};
+    sizes[kZKInterfaceIndexObject] = 104;
+    sizes[kZKInterfaceIndexFolderRoot] = 128;  // adds its array of authorised classes
+    sizes[kZKInterfaceIndexFolderShape] = 104;
+    sizes[kZKInterfaceIndexObjectShape] = 120;
+    sizes[kZKInterfaceIndexObjectMarker] = 160;
+    sizes[kZKInterfaceIndexObjectSymbol] = 200;
+    sizes[kZKInterfaceIndexAlgo] = 104;
+    return sizes;
+}();
+
+static_assert(sizeof(ZKObject) == kInterfaceSizes[kZKInterfaceIndexObject]);
+static_assert(sizeof(ZKObjectFolderRoot) == kInterfaceSizes[kZKInterfaceIndexFolderRoot]);
+static_assert(sizeof(ZKObjectFolderShape) == kInterfaceSizes[kZKInterfaceIndexFolderShape]);
+static_assert(sizeof(ZKObjectShape) == kInterfaceSizes[kZKInterfaceIndexObjectShape]);
+static_assert(sizeof(ZKObjectMarker) == kInterfaceSizes[kZKInterfaceIndexObjectMarker]);
+static_assert(sizeof(ZKObjectSymbol) == kInterfaceSizes[kZKInterfaceIndexObjectSymbol]);
+static_assert(sizeof(ZKObjectAlgo) == kInterfaceSizes[kZKInterfaceIndexAlgo]);
 
 }  // namespace
 
 unsigned int ZKSizeofInterfaceObject(unsigned int index) {
-    switch (index) {
-        case kZKInterfaceIndexObject:
-            return kSizeofZKObject;
-        case kZKInterfaceIndexObjectShape:
-            return kSizeofZKObjectShape;
-        case kZKInterfaceIndexObjectMarker:
-            return kSizeofZKObjectMarker;
-        case kZKInterfaceIndexObjectSymbol:
-            return kSizeofZKObjectSymbol;
-        case kZKInterfaceIndexFolderRoot:
-            return kSizeofZKObjectFolderRoot;
-        case kZKInterfaceIndexFolderShape:
-            return kSizeofZKObjectFolderShape;
-        case kZKInterfaceIndexAlgo:
-            return kSizeofZKObjectAlgo;
-        default:
-            return 0;
-    }
+    return index < kInterfaceSizes.size() ? kInterfaceSizes[index] : 0;
 }
