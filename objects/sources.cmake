@@ -41,6 +41,8 @@ set(ZK_OBJECTS_HOST_SOURCES
     shapes/ZKObjectMarker.cpp
     shapes/ZKObjectShape.cpp
     shapes/ZKObjectSymbol.cpp
+    shapes/ZKObjectSymbolGroup.cpp
+    shapes/ZKObjectSymbolVect.cpp
     shapes/ZTObjectShapeArray.cpp
 )
 list(TRANSFORM ZK_OBJECTS_INTERFACE_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)

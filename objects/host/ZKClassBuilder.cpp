@@ -17,6 +17,8 @@
 #include "objects/shapes/ZKObjectMarker.h"
 #include "objects/shapes/ZKObjectShape.h"
 #include "objects/shapes/ZKObjectSymbol.h"
+#include "objects/shapes/ZKObjectSymbolGroup.h"
+#include "objects/shapes/ZKObjectSymbolVect.h"
 
 ZKStringArray ZKClassBuilder::sUnloadedPluginNames;
 ZTArray<std::string> ZKClassBuilder::sLoadedPlugins;
@@ -46,6 +48,10 @@ constexpr BuiltInClass kBuiltInClasses[] = {
      kZKInterfaceIndexObjectMarker},
     {&pluginMain_ZKObjectSymbol, "ZKObjectSymbol", sizeof(ZKObjectSymbol),
      kZKInterfaceIndexObjectSymbol},
+    {&pluginMain_ZKObjectSymbolGroup, "ZKObjectSymbolGroup", sizeof(ZKObjectSymbolGroup),
+     kZKInterfaceIndexObjectSymbolGroup},
+    {&pluginMain_ZKObjectSymbolVect, "ZKObjectSymbolVect", sizeof(ZKObjectSymbolVect),
+     kZKInterfaceIndexObjectSymbolVect},
     {&ZKObjectAlgo::pluginMain, "ZKObjectAlgo", sizeof(ZKObjectAlgo), kZKInterfaceIndexAlgo},
 };
 

@@ -20,7 +20,8 @@ struct ZKClassEntryInfo {
 };
 
 // The panel kinds of a class whose inspector has two panels (T::BuildInspectorGUIDesc takes the
-// kind): 1 for one selected object, 2 for several.
+// kind, 1 or 2): shapes have one panel for one selected object and one for several, vector
+// symbols one for the pen and one for the brush.
 inline constexpr unsigned int kZKInspectorPanelKinds = 2;
 
 // Binds an inspector description to the class; a description refused is destroyed and the

@@ -21,6 +21,7 @@
 #include "objects/plugin/ZKClassEntry.h"
 #include "objects/plugin/ZKGUIDesc.h"
 #include "objects/plugin/ZKGUIEvent.h"
+#include "objects/shapes/ZKObjectSymbolVect.h"
 
 namespace {
 
@@ -33,11 +34,10 @@ const ZKString kKeyNaturalBounds("NaturalBounds");
 const ZKString kKeyOpacity("Opacity");
 const ZKString kKeyRotation("Rotation");
 
-// The subclasses drawn differently: aliases frame in their own colour, vector symbols get their
-// brush and pen from the event. Looked up by ID, since they register after this class.
+// Aliases frame in their own colour and aliases and groups title their panel. Looked up by ID,
+// since they register after this class.
 constexpr ZKClassID kAliasClassID = ZKClassIDMake("_syAlis");
 constexpr ZKClassID kGroupClassID = ZKClassIDMake("_syGrup");
-constexpr ZKClassID kVectorClassID = ZKClassIDMake("_syVect");
 
 // The controls of the inspector panels beyond the name row.
 enum : unsigned int {
@@ -131,13 +131,17 @@ int pluginMain_ZKObjectSymbol(void* record) {
 }
 
 void ZKDrawEventSetupForSymbol(ZKDrawEvent& event, const ZKObjectSymbol* symbol) {
-    if (!IsKindOfID(symbol, kVectorClassID)) return;
+    if (symbol == nullptr || !symbol->IsKindOf(ZKObjectSymbolVect::_ClassQCastFlag())) return;
     if ((event.flags & kZKDrawFlagEditing) != 0) {
         event.brush = &kZGBrushEditing;
         event.pen = &kZGPenEditing;
     } else if ((event.flags & kZKDrawFlagQuick) != 0) {
         event.brush = &kZGBrushQuick;
         event.pen = &kZGPenQuick;
+    } else {
+        const auto* vect = static_cast<const ZKObjectSymbolVect*>(symbol);
+        event.brush = &vect->GetBrush();
+        event.pen = &vect->GetPen();
     }
 }
 
@@ -175,18 +179,21 @@ void ZKObjectSymbol::UpdateBoundsBox() {
 ZGRect ZKObjectSymbol::LowFitToNaturalAspect(const ZGRect& r) const {
     const ZGRect n =
         ZKCallSlot<kZKSlotGetNaturalBounds>(this, Class()->ResolvedSlot(kZKSlotGetNaturalBounds));
+    return ZKShapeFitToAspect(r, n.x1 == n.x0 ? 0.0 : (n.y1 - n.y0) / (n.x1 - n.x0));
+}
+
+ZGRect ZKShapeFitToAspect(const ZGRect& r, double aspect) {
     const double ar = r.x1 == r.x0 ? 0.0 : (r.y1 - r.y0) / (r.x1 - r.x0);
-    const double an = n.x1 == n.x0 ? 0.0 : (n.y1 - n.y0) / (n.x1 - n.x0);
     const double s = ar < 0.0 ? -1.0 : 1.0;
     ZGRect out = r;
-    if (std::fabs(an) > std::fabs(ar)) {
+    if (std::fabs(aspect) > std::fabs(ar)) {
         const double cx = (r.x0 + r.x1) / 2.0;
-        const double h = (r.y1 - r.y0) / 2.0 * s / an;
+        const double h = (r.y1 - r.y0) / 2.0 * s / aspect;
         out.x0 = cx - h;
         out.x1 = cx + h;
     } else {
         const double cy = (r.y0 + r.y1) / 2.0;
-        const double h = (r.x1 - r.x0) / 2.0 * s * an;
+        const double h = (r.x1 - r.x0) / 2.0 * s * aspect;
         out.y0 = cy - h;
         out.y1 = cy + h;
     }

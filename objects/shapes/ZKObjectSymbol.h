@@ -128,7 +128,11 @@ private:
 // The entry procedure of "_symbol".
 int pluginMain_ZKObjectSymbol(void* record);
 
+// The largest rectangle of the aspect (height / width) centred in r, the sign of r's own aspect
+// kept: narrowed about its centre when the aspect is steeper than r's, flattened otherwise.
+ZGRect ZKShapeFitToAspect(const ZGRect& r, double aspect);
+
 // Sets the recommended brush and pen of an event for the symbol: nothing for a null symbol or
 // one that is not a vector symbol ("_syVect"); under the editing flag the editing brush and pen,
-// else under the quick flag the quick ones.
+// else under the quick flag the quick ones, otherwise the vector symbol's own.
 void ZKDrawEventSetupForSymbol(ZKDrawEvent& event, const ZKObjectSymbol* symbol);

@@ -36,7 +36,6 @@ public:
         };
         step("RegisterBegin", ZKClassMgr::sShared.RegisterBegin());
         step("BuildInternalClasses", ZKClassBuilder::BuildInternalClasses());
-        Register({&pluginMain_TestSymbolVect, "TestSymbolVect", false}, step);
         for (const TestClassEntry& entry : fClasses) Register(entry, step);
         step("BuildExternalClasses", ZKClassBuilder::BuildExternalClasses());
         result.unloadedNames = ZKClassBuilder::UnloadedPluginNames();

@@ -12,9 +12,8 @@
 
 // The class system of a test program, built once before its first test as the application
 // does at start-up: the temporary folders, the host tables installed, the size check, the
-// built-in classes, a stand-in for the built-in vector symbols ("_syVect"), the program's own
-// classes, the plug-in bundles of the plug-in folders, and the
-// completion; the registry is terminated after the last test. Entry procedures set their classes
+// built-in classes, the program's own classes, the plug-in bundles of the plug-in folders, and
+// the completion; the registry is terminated after the last test. Entry procedures set their classes
 // up once per process, so every test works on that one registration.
 
 // What the registration did.
@@ -34,7 +33,7 @@ struct Registration {
 // The registration done before the first test.
 const Registration& TheRegistration();
 
-// A class of the test program, registered after the stand-in and before the bundles.
+// A class of the test program, registered after the built-in classes and before the bundles.
 struct TestClassEntry {
     ZKEntryProc entry;
     const char* name;

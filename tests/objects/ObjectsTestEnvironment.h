@@ -5,7 +5,7 @@
 
 #include "tests/objects/ClassSystemEnvironment.h"
 
-// The object model's test program registers, beside the built-in classes and the stand-in
+// The object model's test program registers, beside the built-in classes
 // (ClassSystemEnvironment.h), the test classes CTestPoint and CTestSymbol and faulty or clashing
 // classes, and its plug-in folder (standard folder 7) holds "TestVect.bundle" (class "tstVect"
 // under "_syVect"), "TestVectTwin.bundle" (a second class "tstVect"), "NoEntry.bundle" (no

@@ -52,8 +52,9 @@ void DeleteNode(ZKNode* node) {
 
 }  // namespace
 
-ShapeTree::ShapeTree()
-    : fParent(ZKNode::NewNodeWithObject(fAllocator, nullptr, 1, ZKNew<CTestPoint>(nullptr))) {
+ShapeTree::ShapeTree(ZKObject* parent)
+    : fParent(ZKNode::NewNodeWithObject(
+          fAllocator, nullptr, 1, parent != nullptr ? parent : ZKNew<CTestPoint>(nullptr))) {
     EXPECT_NE(fParent, nullptr);
 }
 

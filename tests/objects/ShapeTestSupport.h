@@ -24,12 +24,12 @@ std::vector<int> LitRows(const DrawingProbe& probe, int x);
 // Whether a pixel of that colour lies within the distance (in pixels, on both axes) of (x, y).
 bool ColourNear(const DrawingProbe& probe, int x, int y, int distance, ZGColor colour);
 
-// A parent node owning a test point, with child nodes added in order, all from one allocator;
-// every node and its object is deleted at the end. Fresh node states are opened for every view
-// client, so that children can be selected.
+// A parent node owning the object given (a test point by default), with child nodes added in
+// order, all from one allocator; every node and its object is deleted at the end. Fresh node
+// states are opened for every view client, so that children can be selected.
 class ShapeTree {
 public:
-    ShapeTree();
+    explicit ShapeTree(ZKObject* parent = nullptr);
     ~ShapeTree();
     ShapeTree(const ShapeTree&) = delete;
     ShapeTree& operator=(const ShapeTree&) = delete;

@@ -12,7 +12,7 @@
 #include "objects/plugin/ZKClassEntry.h"
 #include "objects/plugin/ZKGUIDesc.h"
 #include "objects/plugin/ZKGUIDialogs.h"
-#include "objects/shapes/ZKObjectSymbol.h"
+#include "objects/shapes/ZKObjectSymbolVect.h"
 
 namespace {
 
@@ -33,7 +33,7 @@ constexpr const char* kClassName = "CTestVect";
 // Its command "-open:<types>" asks the application's open panel for a file of the types (the
 // label becomes the path chosen, the dialog's answer is returned); "-progress:<text>" shows the
 // progress window with the text.
-class CTestVect : public ZKObjectSymbol {
+class CTestVect : public ZKObjectSymbolVect {
     ZK_DECLARE_CONCRETE_CLASS(CTestVect, "tstVect")
 
 public:

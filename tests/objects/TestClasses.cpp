@@ -181,14 +181,3 @@ int CTestSymbol::pluginMain(void* record) {
         record, &sSymbolClass, {ZKObjectSymbol::_ClassID(), "CTestSymbol", "Tests", "Test Symbol"},
         &DeclareSymbolSlots);
 }
-
-int pluginMain_TestSymbolVect(void* record) {
-    static ZKClass* sClass = nullptr;
-    const ZKClassInfo info{ZKClassIDMake("_syVect"),
-                           ZKObjectSymbol::_ClassID(),
-                           nullptr,
-                           nullptr,
-                           sizeof(ZKObjectSymbol),
-                           "TestSymbolVect"};
-    return _ZKClassSetupT(record, info, &sClass);
-}

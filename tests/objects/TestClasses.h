@@ -119,8 +119,3 @@ private:
     ZGRect fNatural;
     int32_t fDrawStatus = 0;
 };
-
-// The entry procedure of the stand-in for the built-in class "_syVect" that plug-in symbol
-// classes derive from: an abstract class without operations of its own, registered as a
-// built-in class.
-int pluginMain_TestSymbolVect(void* record);

@@ -11,6 +11,7 @@
 #include "kernel/values/ZKDictionary.h"
 #include "kernel/values/ZKValue.h"
 #include "kernel/values/ZKValueHelpers.h"
+#include "objects/draw/ZKDrawStyles.h"
 #include "objects/plugin/ZKObject.h"
 #include "objects/plugin/ZKObjectsStatus.h"
 #include "tests/kernel/LogCapture.h"
@@ -101,6 +102,18 @@ TEST(ObjectCreation, CreatesObjectsOfABundleClassThroughTheClassTable) {
     Append(&expected, {0, 0, 0, 0, 0, 0, 0xF0, 0x3F, 0, 0, 0, 0, 0, 0, 0xF0, 0x3F});
     Append(&expected, {0, 0, 0x80, 0x3F, 0, 0, 0, 0});
     expected.insert(expected.end(), 24, 0);
+    // The vector level: the default brush and pen, 16 reserved bytes.
+    ZKFile styles(kZKFileMemory);
+    ASSERT_EQ(styles.CreateForReadWrite(), 0);
+    ASSERT_EQ(kZGBrushDefault.WriteToFile(styles), 0);
+    ASSERT_EQ(kZGPenDefault.WriteToFile(styles), 0);
+    const void* data = nullptr;
+    unsigned long long size = 0;
+    ASSERT_EQ(styles.GetMemoryStreamDataPtr(&data, &size), 0);
+    ASSERT_EQ(size, 120u);
+    expected.insert(expected.end(), static_cast<const uint8_t*>(data),
+                    static_cast<const uint8_t*>(data) + size);
+    expected.insert(expected.end(), 16, 0);
     Append(&expected, {0, 0, 0, 0, 0, 0, 8, 0x40});
     Append(&expected, {8, 0, 0, 0});
     AppendText(&expected, "a label\0", 8);
