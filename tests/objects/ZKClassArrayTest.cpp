@@ -233,7 +233,8 @@ TEST(ZKClassArray, CollectsTheRegisteredClassesOfAKind) {
     ZKClassArray classes{Registered("_object")};
     ZKClass::GetClassCollection(&classes, Registered("_symbol"), 0);
     EXPECT_EQ(IDs(classes),
-              (std::vector<std::string>{"tstSub", "tstSymb", "_symbol", "tstVect", "_syVect"}));
+              (std::vector<std::string>{"tstSub", "tstSymb", "_symbol", "_syGrup", "tstVect",
+                                        "_syVect"}));
     ZKClass::GetClassCollection(&classes, Registered("_symbol"), kZKClassFlagPlugin);
     EXPECT_EQ(IDs(classes), (std::vector<std::string>{"tstSub", "tstSymb", "tstVect"}));
     ZKClass::GetClassCollection(&classes, nullptr, 0);

@@ -134,8 +134,11 @@ TEST(SymbolGroup, SymbolsOfOtherDirectionsTakeTheSmallestBoxOfTheSearch) {
     for (int k = 0; k <= 180; ++k) {
         const double other = k * (kPi / 360);
         const double area = Area(BoxTurnedBack(placed, c, other));
-        if (other < theta - 1e-9) EXPECT_GE(area, Area(g) - 1e-6) << k;
-        if (other > theta + 1e-9) EXPECT_GT(area, Area(g) + 1e-9) << k;
+        if (other < theta - 1e-9) {
+            EXPECT_GE(area, Area(g) - 1e-6) << k;
+        } else if (other > theta + 1e-9) {
+            EXPECT_GT(area, Area(g) + 1e-9) << k;
+        }
     }
 }
 

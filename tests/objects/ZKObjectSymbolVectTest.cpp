@@ -139,12 +139,17 @@ TEST(VectorSymbolDictionary, RoundTripsAndKeepsWhatIsAbsent) {
     ObjectGuard copyGuard(copy);
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->zkmSetObjectProperties(dictionary), 0);
+    // The pen's solid brush keeps only its first colour in the dictionary form.
+    ZGPen expectedPen = WidePen();
+    ZGBrush penBrush = expectedPen.GetBrush();
+    penBrush.SetColor2(kZGPenDefault.GetBrush().GetColor2());
+    expectedPen.SetBrush(penBrush);
     EXPECT_EQ(copy->GetBrush(), PatternBrush());
-    EXPECT_EQ(copy->GetPen(), WidePen());
+    EXPECT_EQ(copy->GetPen(), expectedPen);
 
     EXPECT_EQ(copy->zkmSetObjectProperties(ZKDictionary()), 0);
     EXPECT_EQ(copy->GetBrush(), PatternBrush());
-    EXPECT_EQ(copy->GetPen(), WidePen());
+    EXPECT_EQ(copy->GetPen(), expectedPen);
 }
 
 TEST(VectorSymbolDrawing, EventsRecommendTheSymbolsOwnBrushAndPen) {
@@ -311,7 +316,7 @@ TEST(VectorSymbolInspector, TheBrushPanelEditsTheFillOnly) {
     event.signal = kZKGUISignalChange;
     event.controlID = 2;
     EXPECT_EQ(panel.vect->zkmInspector(other, event), 0);
-    EXPECT_TRUE(event.actionName.empty());
+    EXPECT_TRUE(event.actionName.IsEmpty());
     EXPECT_EQ(panel.vect->GetPen(), kZGPenDefault);
 }
 
@@ -337,7 +342,8 @@ TEST(VectorSymbolInspector, OpeningThePenPanelShowsThePen) {
     panel.vect->SetPen(WidePen());
     panel.Send(kZKGUISignalOpen, 0);
     EXPECT_EQ(panel.desc->GetMenuIndex(1), 1u);
-    EXPECT_NEAR(panel.desc->GetValueAsFloat64(2), 12.5, 1e-6);
+    // The size field shows whole numbers, the slider the size itself.
+    EXPECT_NEAR(panel.desc->GetValueAsFloat64(3), 12.5, 1e-6);
     EXPECT_NEAR(panel.desc->GetValueAsFloat64(5), 0.25, 1e-6);
     EXPECT_NEAR(panel.desc->GetValueAsFloat64(7), 180 / std::numbers::pi, 1e-4);
     EXPECT_EQ(panel.desc->GetMenuIndex(8), 1u);
