@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,8 @@
 #include "objects/plugin/ZKObjectsStatus.h"
 #include "objects/shapes/ZKObjectMarker.h"
 #include "objects/shapes/ZKObjectSymbol.h"
+#include "objects/shapes/ZKObjectSymbolGroup.h"
+#include "objects/shapes/ZKObjectSymbolVect.h"
 #include "tests/kernel/FileTestSupport.h"
 #include "tests/kernel/LogCapture.h"
 #include "tests/objects/BundleFolders.h"
@@ -67,14 +70,19 @@ TEST(Startup, RegistersTheBuiltInClassesAndLoadsTheBundles) {
     ASSERT_NE(ZKClass::GetTopClass(), nullptr);
     EXPECT_EQ(ZKClass::GetTopClass()->ClassID(), ZKObject::_ClassID());
     EXPECT_STREQ(ZKClass::GetTopClass()->UserName().c_str(), "Object");
-    // The root class, the two folders, the shapes and the algorithms.
+    // The root class, the two folders, the shapes, the symbol groups and vector symbols, the
+    // algorithms, and the bundle's class under the vector symbols.
     std::vector<std::string> ids;
     for (const ZKClass* cls : ZKClassMgr::sShared.RegisteredClasses()) {
         ids.push_back(ZKClassIDToString(cls->ClassID()).c_str());
     }
     std::sort(ids.begin(), ids.end());
     EXPECT_EQ(ids, (std::vector<std::string>{"_algo", "_flShap", "_folder", "_marker", "_object",
-                                             "_shape", "_symbol"}));
+                                             "_shape", "_syGrup", "_syVect", "_symbol",
+                                             "tstVect"}));
+    const ZKClass* bundleClass = ZKClassOfID(ZKClassIDMake("tstVect"));
+    ASSERT_NE(bundleClass, nullptr);
+    EXPECT_EQ(bundleClass->SuperClass(), ZKClassOfID(ZKClassIDMake("_syVect")));
     EXPECT_TRUE(Logged("# ZKLib Error -568: Can't load the plugin \"NoEntry\".\n"));
     EXPECT_EQ(std::count_if(Result().log.begin(), Result().log.end(),
                             [](const std::string& line) {
@@ -88,25 +96,25 @@ TEST(Startup, PassesOverAMissingPluginFolder) {
     EXPECT_TRUE(Logged("# ZKLib Error -897: Can't find the directory \"" + missing + "\".\n"));
 }
 
-TEST(Startup, ListsTheBundlesAndClassesThatCannotBeLoaded) {
-    // The bundle's class derives from the vector symbols, which the application does not
-    // register yet: it is refused for its missing super class.
-    EXPECT_TRUE(
-        Logged("# ZKLib Error -795: In class <CTestVect>, super-class <_syVect> is "
-               "unknown.\n"));
-    EXPECT_EQ(ZKClassBuilder::UnloadedPluginNames(), (ZKStringArray{"NoEntry", "CTestVect"}));
+TEST(Startup, ListsTheBundlesThatCannotBeLoaded) {
+    EXPECT_EQ(ZKClassBuilder::UnloadedPluginNames(), (ZKStringArray{"NoEntry"}));
 }
 
-TEST(Startup, DropsThePanelOfTheRefusedBundleClass) {
-    // Only the built-in classes' panels stay: two for markers, two for symbols, one for the shape
-    // folder.
-    ASSERT_EQ(ZKGUITools::sShared.GetDescCount(), 5u);
+TEST(Startup, KeepsThePanelsOfTheBuiltInAndBundleClasses) {
+    // Two for markers, two for symbols, one for the shape folder, the group's aspect panel, the
+    // vector symbols' pen and brush panels and the bundle's panel.
+    ASSERT_EQ(ZKGUITools::sShared.GetDescCount(), 9u);
+    const ZKClass* bundleClass = ZKClassOfID(ZKClassIDMake("tstVect"));
+    std::map<const ZKClass*, int> panels;
     for (unsigned int i = 0; i < ZKGUITools::sShared.GetDescCount(); ++i) {
-        const ZKClass* cls = ZKGUITools::sShared.GetDescByIndex(i)->GetInspectorAssocClass();
-        EXPECT_TRUE(cls == ZKObjectMarker::_Class() || cls == ZKObjectSymbol::_Class() ||
-                    cls == ZKObjectFolderShape::_Class())
-            << i;
+        ++panels[ZKGUITools::sShared.GetDescByIndex(i)->GetInspectorAssocClass()];
     }
+    EXPECT_EQ(panels, (std::map<const ZKClass*, int>{{ZKObjectMarker::_Class(), 2},
+                                                     {ZKObjectSymbol::_Class(), 2},
+                                                     {ZKObjectFolderShape::_Class(), 1},
+                                                     {ZKObjectSymbolGroup::_Class(), 1},
+                                                     {ZKObjectSymbolVect::_Class(), 2},
+                                                     {bundleClass, 1}}));
 }
 
 // The description table of the application with a destructor entry that notes each description

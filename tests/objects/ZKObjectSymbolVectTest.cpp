@@ -19,6 +19,7 @@
 #include "objects/shapes/ZKObjectSymbolVect.h"
 #include "tests/objects/ObjectRecords.h"
 #include "tests/objects/ObjectsTestEnvironment.h"
+#include "tests/objects/TestClasses.h"
 
 namespace {
 
