@@ -174,8 +174,8 @@ void ZKObjectSymbolGroup::ComputeSubSymbolsBoundsAfterGroup() {
     ForEachChildSymbol(this, [&](ZKObjectSymbol* child) {
         const ZGRect q = ZGRectRotatedRecenter(child->GetMapBounds(), centre, -rotation);
         if (w != 0.0 && h != 0.0) {
-            child->SetMapBounds(ZGRect{(q.x0 - g.x0) / w, (q.y0 - g.y0) / h, (q.x1 - g.x0) / w,
-                                       (q.y1 - g.y0) / h});
+            child->SetMapBounds(
+                ZGRect{(q.x0 - g.x0) / w, (q.y0 - g.y0) / h, (q.x1 - g.x0) / w, (q.y1 - g.y0) / h});
         } else {
             child->SetMapBounds(ZGRect{0.0, 0.0, 0.0, 0.0});
         }
@@ -255,11 +255,11 @@ int ZKObjectSymbolGroup::zkmDraw(const ZGContext& ctx, const ZKDrawEvent& event)
     ZGContext faded(ctx);
     ForEachChildSymbol(this, [&](const ZKObjectSymbol* child) {
         ZKDrawEvent e;
-        e.rect = _LowComputeSubSymbolBoundsFromGroupToMap(child->GetMapBounds(), frame,
-                                                         event.angle);
+        e.rect =
+            _LowComputeSubSymbolBoundsFromGroupToMap(child->GetMapBounds(), frame, event.angle);
         e.angle = child->GetRotation() + event.angle;
-        e.flags = (event.flags & ~(kZKDrawFlagNoErrorMark | kZKDrawFlagInGroup)) |
-                  kZKDrawFlagInGroup;
+        e.flags =
+            (event.flags & ~(kZKDrawFlagNoErrorMark | kZKDrawFlagInGroup)) | kZKDrawFlagInGroup;
         e.client = event.client;
         ZKDrawEventSetupForSymbol(e, child);
         faded.alpha = ZGClampUnit(ctx.alpha * child->GetOpacity());
@@ -271,8 +271,8 @@ int ZKObjectSymbolGroup::zkmDraw(const ZGContext& ctx, const ZKDrawEvent& event)
 ZKGUIDesc* ZKObjectSymbolGroup::BuildInspectorGUIDesc() {
     WKLocaleSetDomain("Application");
     auto* desc = new ZKGUIDesc("-multisel:1");
-    desc->NewController("-id:%d -type:StaticText  -pos:(010;%d) -dim:(068;016) -title:\"%s\"", 0,
-                        7, WKLocaleGetString("Aspect"));
+    desc->NewController("-id:%d -type:StaticText  -pos:(010;%d) -dim:(068;016) -title:\"%s\"", 0, 7,
+                        WKLocaleGetString("Aspect"));
     desc->NewController("-id:%d -type:PopupMenu   -pos:(082;%d) -dim:(144;017)", kCtrlAspect, 5);
     desc->SetPanelSize(0, 28);
     desc->SetMenuItemList(kCtrlAspect, ZKString(WKLocaleGetString("Scaled, Proportional")));

@@ -51,11 +51,14 @@ enum : unsigned int {
 constexpr const char* kStaticText =
     "-id:%d -type:StaticText  -pos:(010;%d) -dim:(068;016) -title:\"%s\"";
 constexpr const char* kPopupMenu = "-id:%d -type:PopupMenu   -pos:(082;%d) -dim:(144;017)";
-constexpr const char* kEditInteger = "-id:%d -type:EditNum     -pos:(082;%d) -dim:(048;022) -prec:0";
+constexpr const char* kEditInteger =
+    "-id:%d -type:EditNum     -pos:(082;%d) -dim:(048;022) -prec:0";
 constexpr const char* kEditFraction =
     "-id:%d -type:EditNum     -pos:(082;%d) -dim:(048;022) -prec:2";
-constexpr const char* kSliderUpTo = "-id:%d -type:Slider      -pos:(130;%d) -dim:(098;020) -range:(1;%d)";
-constexpr const char* kSliderUnit = "-id:%d -type:Slider      -pos:(130;%d) -dim:(098;020) -range:(0;1)";
+constexpr const char* kSliderUpTo =
+    "-id:%d -type:Slider      -pos:(130;%d) -dim:(098;020) -range:(1;%d)";
+constexpr const char* kSliderUnit =
+    "-id:%d -type:Slider      -pos:(130;%d) -dim:(098;020) -range:(0;1)";
 
 ZKClass* sClass = nullptr;
 
@@ -105,7 +108,7 @@ const char* ChangePen(ZKGUIDesc& desc, unsigned int control, ZGPen* pen) {
     switch (control) {
         case kCtrlSizeMode:
             pen->SetSizeMode(desc.GetMenuIndex(kCtrlSizeMode) == 0 ? kZGPenSizeModeAbsolute
-                                                                    : kZGPenSizeModeRelative);
+                                                                   : kZGPenSizeModeRelative);
             return "Change Symbol Pen Size Mode";
         case kCtrlSize:
         case kCtrlSizeSlider:
@@ -162,8 +165,7 @@ const char* ChangeBrush(ZKGUIDesc& desc, unsigned int control, ZGBrush* brush) {
         case kCtrlAngleSlider:
             brush->SetGradientAngle(desc.GetValueAsFloat64(control) / kDegreesPerRadian);
             desc.SetValueAsFloat64(kCtrlAngle, brush->GetGradientAngle() * kDegreesPerRadian);
-            desc.SetValueAsFloat64(kCtrlAngleSlider,
-                                   brush->GetGradientAngle() * kDegreesPerRadian);
+            desc.SetValueAsFloat64(kCtrlAngleSlider, brush->GetGradientAngle() * kDegreesPerRadian);
             return "Change Symbol Brush Pattern";
         case kCtrlCenterX:
             brush->SetGradientCenterX(desc.GetValueAsFloat64(kCtrlCenterX));
@@ -316,7 +318,8 @@ int ZKObjectSymbolVect::zkmInspector(ZKGUIDesc& desc, ZKGUIEvent& event) {
     }
     if (event.signal != kZKGUISignalChange) return 0;
     const char* action = nullptr;
-    if (pen != nullptr && event.controlID >= kCtrlSizeMode && event.controlID <= kCtrlPenAngleSlider) {
+    if (pen != nullptr && event.controlID >= kCtrlSizeMode &&
+        event.controlID <= kCtrlPenAngleSlider) {
         action = ChangePen(desc, event.controlID, pen);
     } else {
         action = ChangeBrush(desc, event.controlID, &brush);

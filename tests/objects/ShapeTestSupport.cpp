@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "kernel/files/ZKFile.h"
 #include "objects/plugin/ZKObject.h"
 #include "tests/objects/TestClasses.h"
 
@@ -16,6 +17,20 @@ void ExpectNear(const ZGRect& actual, const ZGRect& expected) {
 std::vector<uint8_t> RecordTail(const std::vector<uint8_t>& record, size_t size) {
     if (record.size() < size) return record;
     return std::vector<uint8_t>(record.end() - static_cast<std::ptrdiff_t>(size), record.end());
+}
+
+std::vector<uint8_t> BrushAndPenRecords(const ZGBrush& brush, const ZGPen& pen,
+                                        unsigned int order) {
+    ZKFile file(kZKFileMemory);
+    file.SetEndianness(order);
+    EXPECT_EQ(file.CreateForReadWrite(), 0);
+    EXPECT_EQ(brush.WriteToFile(file), 0);
+    EXPECT_EQ(pen.WriteToFile(file), 0);
+    const void* data = nullptr;
+    unsigned long long size = 0;
+    EXPECT_EQ(file.GetMemoryStreamDataPtr(&data, &size), 0);
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    return std::vector<uint8_t>(bytes, bytes + size);
 }
 
 std::vector<int> LitColumns(const DrawingProbe& probe, int y) {
@@ -53,8 +68,8 @@ void DeleteNode(ZKNode* node) {
 }  // namespace
 
 ShapeTree::ShapeTree(ZKObject* parent)
-    : fParent(ZKNode::NewNodeWithObject(
-          fAllocator, nullptr, 1, parent != nullptr ? parent : ZKNew<CTestPoint>(nullptr))) {
+    : fParent(ZKNode::NewNodeWithObject(fAllocator, nullptr, 1,
+                                        parent != nullptr ? parent : ZKNew<CTestPoint>(nullptr))) {
     EXPECT_NE(fParent, nullptr);
 }
 

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "graphics/drawing/ZGBrush.h"
+#include "graphics/drawing/ZGPen.h"
 #include "graphics/geometry/ZGColor.h"
 #include "graphics/geometry/ZGRect.h"
 #include "tests/graphics/DrawingProbe.h"
@@ -16,6 +18,10 @@ void ExpectNear(const ZGRect& actual, const ZGRect& expected);
 
 // The last bytes of a record: the levels of the most derived classes.
 std::vector<uint8_t> RecordTail(const std::vector<uint8_t>& record, size_t size);
+
+// The brush record followed by the pen record, in the byte order (1 big-endian, 2 little-endian):
+// what a vector symbol's level holds before its reserved bytes.
+std::vector<uint8_t> BrushAndPenRecords(const ZGBrush& brush, const ZGPen& pen, unsigned int order);
 
 // The columns of row y whose pixel is not transparent, from left to right.
 std::vector<int> LitColumns(const DrawingProbe& probe, int y);

@@ -101,8 +101,8 @@ TEST(SymbolGroup, UngroupingRestoresTheChildren) {
             grouped.group->RestoreSubSymbolsBoundsBeforeUngroup();
             for (size_t i = 0; i < placed.size(); ++i) {
                 ExpectNear(grouped.children[i]->GetMapBounds(), placed[i].bounds);
-                EXPECT_NEAR(std::remainder(grouped.children[i]->GetRotation() -
-                                               placed[i].rotation, 2 * kPi),
+                EXPECT_NEAR(std::remainder(grouped.children[i]->GetRotation() - placed[i].rotation,
+                                           2 * kPi),
                             0.0, 1e-9);
             }
         }
@@ -236,8 +236,7 @@ ZKObjectSymbolGroup* ReadGroup(const std::vector<uint8_t>& record, unsigned int 
 }
 
 TEST(SymbolGroupRecord, OldDocumentsAndUnrecordedAspectsTakeTheBoundsAspect) {
-    ZKObjectSymbolGroup* group =
-        ZKNew<ZKObjectSymbolGroup>("-bounds:(0;0;40;10)");
+    ZKObjectSymbolGroup* group = ZKNew<ZKObjectSymbolGroup>("-bounds:(0;0;40;10)");
     ObjectGuard guard(group);
     group->SetKeepProportions(true);
     group->SetAspectRatio(2.0);

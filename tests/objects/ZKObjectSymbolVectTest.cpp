@@ -10,7 +10,6 @@
 
 #include "graphics/drawing/ZGBrush.h"
 #include "graphics/drawing/ZGPen.h"
-#include "kernel/files/ZKFile.h"
 #include "kernel/values/ZKDictionary.h"
 #include "kernel/values/ZKValue.h"
 #include "objects/draw/ZKDrawEvent.h"
@@ -19,6 +18,7 @@
 #include "objects/shapes/ZKObjectSymbolVect.h"
 #include "tests/objects/ObjectRecords.h"
 #include "tests/objects/ObjectsTestEnvironment.h"
+#include "tests/objects/ShapeTestSupport.h"
 #include "tests/objects/TestClasses.h"
 
 namespace {
@@ -46,21 +46,6 @@ ZGPen WidePen() {
     pen.SetRatio(0.25);
     pen.SetAngle(1.0);
     return pen;
-}
-
-// The brush and the pen records in the byte order, as the vector level must hold them.
-std::vector<uint8_t> BrushAndPenRecords(const ZGBrush& brush, const ZGPen& pen,
-                                        unsigned int order) {
-    ZKFile file(kZKFileMemory);
-    file.SetEndianness(order);
-    EXPECT_EQ(file.CreateForReadWrite(), 0);
-    EXPECT_EQ(brush.WriteToFile(file), 0);
-    EXPECT_EQ(pen.WriteToFile(file), 0);
-    const void* data = nullptr;
-    unsigned long long size = 0;
-    EXPECT_EQ(file.GetMemoryStreamDataPtr(&data, &size), 0);
-    const auto* bytes = static_cast<const uint8_t*>(data);
-    return std::vector<uint8_t>(bytes, bytes + size);
 }
 
 TEST(VectorSymbol, StartsWithTheDefaultBrushAndPen) {
@@ -239,8 +224,8 @@ TEST(VectorSymbolInspector, TheStyleShowsTheControlsItUses) {
         std::vector<bool> shown;
     };
     const Case cases[] = {
-        {2, {true, true, false, false, false}},  {1, {false, false, false, false, false}},
-        {3, {true, false, true, true, false}},   {4, {true, false, true, false, true}},
+        {2, {true, true, false, false, false}},   {1, {false, false, false, false, false}},
+        {3, {true, false, true, true, false}},    {4, {true, false, true, false, true}},
         {0, {false, false, false, false, false}},
     };
     Panel panel(ZKObjectSymbolVect::kInspectorBrush);

@@ -17,6 +17,7 @@
 #include "tests/kernel/LogCapture.h"
 #include "tests/objects/ObjectRecords.h"
 #include "tests/objects/ObjectsTestEnvironment.h"
+#include "tests/objects/ShapeTestSupport.h"
 #include "tests/objects/TestClasses.h"
 
 namespace {
@@ -103,16 +104,9 @@ TEST(ObjectCreation, CreatesObjectsOfABundleClassThroughTheClassTable) {
     Append(&expected, {0, 0, 0x80, 0x3F, 0, 0, 0, 0});
     expected.insert(expected.end(), 24, 0);
     // The vector level: the default brush and pen, 16 reserved bytes.
-    ZKFile styles(kZKFileMemory);
-    ASSERT_EQ(styles.CreateForReadWrite(), 0);
-    ASSERT_EQ(kZGBrushDefault.WriteToFile(styles), 0);
-    ASSERT_EQ(kZGPenDefault.WriteToFile(styles), 0);
-    const void* data = nullptr;
-    unsigned long long size = 0;
-    ASSERT_EQ(styles.GetMemoryStreamDataPtr(&data, &size), 0);
-    ASSERT_EQ(size, 120u);
-    expected.insert(expected.end(), static_cast<const uint8_t*>(data),
-                    static_cast<const uint8_t*>(data) + size);
+    const std::vector<uint8_t> styles = BrushAndPenRecords(kZGBrushDefault, kZGPenDefault, 2);
+    ASSERT_EQ(styles.size(), 120u);
+    expected.insert(expected.end(), styles.begin(), styles.end());
     expected.insert(expected.end(), 16, 0);
     Append(&expected, {0, 0, 0, 0, 0, 0, 8, 0x40});
     Append(&expected, {8, 0, 0, 0});
