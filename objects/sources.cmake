@@ -41,6 +41,7 @@ set(ZK_OBJECTS_HOST_SOURCES
     shapes/ZKObjectMarker.cpp
     shapes/ZKObjectShape.cpp
     shapes/ZKObjectSymbol.cpp
+    shapes/ZKObjectSymbolAlias.cpp
     shapes/ZKObjectSymbolGroup.cpp
     shapes/ZKObjectSymbolVect.cpp
     shapes/ZTObjectShapeArray.cpp

@@ -17,6 +17,7 @@
 #include "objects/shapes/ZKObjectMarker.h"
 #include "objects/shapes/ZKObjectShape.h"
 #include "objects/shapes/ZKObjectSymbol.h"
+#include "objects/shapes/ZKObjectSymbolAlias.h"
 #include "objects/shapes/ZKObjectSymbolGroup.h"
 #include "objects/shapes/ZKObjectSymbolVect.h"
 
@@ -48,6 +49,8 @@ constexpr BuiltInClass kBuiltInClasses[] = {
      kZKInterfaceIndexObjectMarker},
     {&pluginMain_ZKObjectSymbol, "ZKObjectSymbol", sizeof(ZKObjectSymbol),
      kZKInterfaceIndexObjectSymbol},
+    {&pluginMain_ZKObjectSymbolAlias, "ZKObjectSymbolAlias", sizeof(ZKObjectSymbolAlias),
+     kZKInterfaceIndexObjectSymbolAlias},
     {&pluginMain_ZKObjectSymbolGroup, "ZKObjectSymbolGroup", sizeof(ZKObjectSymbolGroup),
      kZKInterfaceIndexObjectSymbolGroup},
     {&pluginMain_ZKObjectSymbolVect, "ZKObjectSymbolVect", sizeof(ZKObjectSymbolVect),

@@ -9,6 +9,7 @@
 #include "objects/shapes/ZKObjectMarker.h"
 #include "objects/shapes/ZKObjectShape.h"
 #include "objects/shapes/ZKObjectSymbol.h"
+#include "objects/shapes/ZKObjectSymbolAlias.h"
 #include "objects/shapes/ZKObjectSymbolGroup.h"
 #include "objects/shapes/ZKObjectSymbolVect.h"
 
@@ -25,6 +26,7 @@ constexpr auto kInterfaceSizes = [] {
     sizes[kZKInterfaceIndexObjectShape] = 120;
     sizes[kZKInterfaceIndexObjectMarker] = 160;
     sizes[kZKInterfaceIndexObjectSymbol] = 200;
+    sizes[kZKInterfaceIndexObjectSymbolAlias] = 208;
     sizes[kZKInterfaceIndexObjectSymbolGroup] = 216;
     sizes[kZKInterfaceIndexObjectSymbolVect] = 312;
     sizes[kZKInterfaceIndexAlgo] = 104;
@@ -37,6 +39,7 @@ static_assert(sizeof(ZKObjectFolderShape) == kInterfaceSizes[kZKInterfaceIndexFo
 static_assert(sizeof(ZKObjectShape) == kInterfaceSizes[kZKInterfaceIndexObjectShape]);
 static_assert(sizeof(ZKObjectMarker) == kInterfaceSizes[kZKInterfaceIndexObjectMarker]);
 static_assert(sizeof(ZKObjectSymbol) == kInterfaceSizes[kZKInterfaceIndexObjectSymbol]);
+static_assert(sizeof(ZKObjectSymbolAlias) == kInterfaceSizes[kZKInterfaceIndexObjectSymbolAlias]);
 static_assert(sizeof(ZKObjectSymbolGroup) == kInterfaceSizes[kZKInterfaceIndexObjectSymbolGroup]);
 static_assert(sizeof(ZKObjectSymbolVect) == kInterfaceSizes[kZKInterfaceIndexObjectSymbolVect]);
 static_assert(sizeof(ZKObjectAlgo) == kInterfaceSizes[kZKInterfaceIndexAlgo]);

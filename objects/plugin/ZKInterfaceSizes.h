@@ -16,6 +16,7 @@ inline constexpr unsigned int kZKInterfaceIndexFolderShape = 3;
 inline constexpr unsigned int kZKInterfaceIndexObjectShape = 12;
 inline constexpr unsigned int kZKInterfaceIndexObjectMarker = 13;
 inline constexpr unsigned int kZKInterfaceIndexObjectSymbol = 14;
+inline constexpr unsigned int kZKInterfaceIndexObjectSymbolAlias = 15;
 inline constexpr unsigned int kZKInterfaceIndexObjectSymbolGroup = 16;
 inline constexpr unsigned int kZKInterfaceIndexObjectSymbolVect = 17;
 inline constexpr unsigned int kZKInterfaceIndexAlgo = 18;

@@ -70,7 +70,7 @@ TEST(Startup, RegistersTheBuiltInClassesAndLoadsTheBundles) {
     ASSERT_NE(ZKClass::GetTopClass(), nullptr);
     EXPECT_EQ(ZKClass::GetTopClass()->ClassID(), ZKObject::_ClassID());
     EXPECT_STREQ(ZKClass::GetTopClass()->UserName().c_str(), "Object");
-    // The root class, the two folders, the shapes, the symbol groups and vector symbols, the
+    // The root class, the two folders, the shapes, the symbol aliases, groups and vector symbols, the
     // algorithms, and the bundle's class under the vector symbols.
     std::vector<std::string> ids;
     for (const ZKClass* cls : ZKClassMgr::sShared.RegisteredClasses()) {
@@ -78,7 +78,7 @@ TEST(Startup, RegistersTheBuiltInClassesAndLoadsTheBundles) {
     }
     std::sort(ids.begin(), ids.end());
     EXPECT_EQ(ids, (std::vector<std::string>{"_algo", "_flShap", "_folder", "_marker", "_object",
-                                             "_shape", "_syGrup", "_syVect", "_symbol",
+                                             "_shape", "_syAlis", "_syGrup", "_syVect", "_symbol",
                                              "tstVect"}));
     const ZKClass* bundleClass = ZKClassOfID(ZKClassIDMake("tstVect"));
     ASSERT_NE(bundleClass, nullptr);

@@ -73,6 +73,7 @@ TEST(ClassRegistration, KeepsTheGoodClasses) {
         {"_shape", "ZKObjectShape", kZKClassFlagBuiltIn | kZKClassFlagAbstract},
         {"_marker", "ZKObjectMarker", kZKClassFlagBuiltIn | kZKClassFlagConcrete},
         {"_symbol", "ZKObjectSymbol", kZKClassFlagBuiltIn | kZKClassFlagAbstract},
+        {"_syAlis", "ZKObjectSymbolAlias", kZKClassFlagBuiltIn | kZKClassFlagConcrete},
         {"_syGrup", "ZKObjectSymbolGroup", kZKClassFlagBuiltIn | kZKClassFlagConcrete},
         {"_syVect", "ZKObjectSymbolVect", kZKClassFlagBuiltIn | kZKClassFlagAbstract},
         {"_algo", "ZKObjectAlgo", kZKClassFlagBuiltIn | kZKClassFlagAbstract},
