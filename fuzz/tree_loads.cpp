@@ -4,19 +4,25 @@
 // the document type (0 … 3; 3 is a type whose root accepts the test folders and items); then the
 // bytes. Every load must either fail with a negative status and leave the tree empty with every
 // node record given back, or give a tree that passes its coherency check and whose binary form
-// reads back into the same bytes.
+// reads back into the same bytes. Every symbol of a loaded tree must name and draw itself, however
+// its aliases and groups refer to each other.
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
 
-#include "fuzz/fuzz_support.h"
 #include "engine/documents/WKDocumentTypeMgr.h"
+#include "fuzz/fuzz_support.h"
 #include "fuzz/tree_classes.h"
+#include "graphics/drawing/ZGContext.h"
+#include "graphics/images/ZGBitmap.h"
 #include "kernel/files/ZKFile.h"
 #include "kernel/values/ZKDictionary.h"
+#include "objects/draw/ZKDrawEvent.h"
+#include "objects/shapes/ZKObjectSymbol.h"
 #include "tests/objects/TestClasses.h"
 #include "tests/tree/TreeTestClasses.h"
 #include "tree/core/ZKTree.h"
+#include "tree/nodes/ZKNode.h"
 
 namespace {
 
@@ -55,6 +61,21 @@ void CheckOutcome(const ZKTree& tree, int status, unsigned int order, unsigned i
     Check(Written(again, order) == first);
 }
 
+// Names and draws every symbol into a small picture, as a view of the document would.
+void DrawSymbols(const ZKTree& tree) {
+    ZGBitmap bitmap(8, 8, kZGBitmapOptionZeroFill);
+    const ZGContext ctx = bitmap.GetContextOfBitmap();
+    for (const ZKNode* node : tree.Nodes()) {
+        const ZKObject* object = node->Object();
+        if (object == nullptr || !object->IsKindOf(ZKObjectSymbol::_ClassQCastFlag())) continue;
+        const auto* symbol = static_cast<const ZKObjectSymbol*>(object);
+        symbol->kallGetName();
+        ZKDrawEvent event;
+        event.rect = symbol->GetMapBounds();
+        symbol->DrawShape(ctx, event);
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -77,6 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         status = tree.InitFromBinFile(file, nullptr);
     }
     CheckOutcome(tree, status, order, flags);
+    if (status == 0) DrawSymbols(tree);
     if (status != 0) Check(tree.Allocator().CountAllocatedNodes() == 0);
     return 0;
 }

@@ -39,8 +39,7 @@ void DeclareSlots(ZKClass* cls) {
     ZKDeclareSlot<kZKSlotSetObjectProperties>(cls, &ZKObjectSymbolAlias::zkmSetObjectProperties);
     ZKDeclareSlot<kZKSlotGetObjectProperties>(cls, &ZKObjectSymbolAlias::zkmGetObjectProperties);
     ZKDeclareSlot<kZKSlotDraw>(cls, &ZKObjectSymbolAlias::zkmDraw);
-    ZKDeclareSlot<kZKSlotRenumberExtraNodeIDs>(cls,
-                                               &ZKObjectSymbolAlias::zkmRenumberExtraNodeIDs);
+    ZKDeclareSlot<kZKSlotRenumberExtraNodeIDs>(cls, &ZKObjectSymbolAlias::zkmRenumberExtraNodeIDs);
 }
 
 bool IsAlias(const ZKObject* object) {
@@ -78,8 +77,8 @@ public:
 
 int pluginMain_ZKObjectSymbolAlias(void* record) {
     return ZKClassEntry<ZKObjectSymbolAlias>(
-        record, &sClass, {ZKObjectSymbol::_ClassID(), "ZKObjectSymbolAlias", "Application", "Alias"},
-        &DeclareSlots);
+        record, &sClass,
+        {ZKObjectSymbol::_ClassID(), "ZKObjectSymbolAlias", "Application", "Alias"}, &DeclareSlots);
 }
 
 ZKObjectSymbol* ZKObjectSymbolAlias::LowGetOriginalSymbol() const {

@@ -70,8 +70,8 @@ TEST(Startup, RegistersTheBuiltInClassesAndLoadsTheBundles) {
     ASSERT_NE(ZKClass::GetTopClass(), nullptr);
     EXPECT_EQ(ZKClass::GetTopClass()->ClassID(), ZKObject::_ClassID());
     EXPECT_STREQ(ZKClass::GetTopClass()->UserName().c_str(), "Object");
-    // The root class, the two folders, the shapes, the symbol aliases, groups and vector symbols, the
-    // algorithms, and the bundle's class under the vector symbols.
+    // The root class, the two folders, the shapes, the symbol aliases, groups and vector symbols,
+    // the algorithms, and the bundle's class under the vector symbols.
     std::vector<std::string> ids;
     for (const ZKClass* cls : ZKClassMgr::sShared.RegisteredClasses()) {
         ids.push_back(ZKClassIDToString(cls->ClassID()).c_str());

@@ -353,7 +353,10 @@ TEST(SymbolAliasDictionary, TakesOnlyIdentifiersInRange) {
         long long stored;
         ZKNodeID expected;
     };
-    const Case cases[] = {{12, 12}, {0, 5}, {-3, 5}, {kZKMaxNodeID, kZKMaxNodeID},
+    const Case cases[] = {{12, 12},
+                          {0, 5},
+                          {-3, 5},
+                          {kZKMaxNodeID, kZKMaxNodeID},
                           {static_cast<long long>(kZKMaxNodeID) + 1, 5}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored);
