@@ -36,6 +36,15 @@ set(ZK_OBJECTS_HOST_SOURCES
     host/ZKHandlerMirror.cpp
     host/ZKHostTables.cpp
     host/ZKObjectRoot.cpp
+    layers/ZKObjectLayer.cpp
+    layers/ZKObjectLayerBack.cpp
+    layers/ZKObjectLayerFore.cpp
+    layers/ZKObjectLayerGroup.cpp
+    layers/ZKObjectLayerMarker.cpp
+    layers/ZKObjectLayerSignal.cpp
+    layers/ZKObjectLayerSpectro.cpp
+    layers/ZKObjectLayerSymbol.cpp
+    layers/ZKObjectMasterLayer.cpp
     linux/ZKPluginLoaderLinux.cpp
     shapes/ZKMagneticGrid.cpp
     shapes/ZKObjectMarker.cpp

@@ -12,3 +12,16 @@ ZKObject* ZKContextObject::GetObjectInTree(ZKNodeID id) const {
     const ZKNode* node = fTree->GetNode(id);
     return node != nullptr ? node->Object() : nullptr;
 }
+
+bool ZKContextObject::IsDocumentContext() const {
+    return false;
+}
+
+ZGColor ZKContextObject::GetScoreBackColor() const {
+    return kZGColorBlack;
+}
+
+const WKAudioInfo& ZKContextObject::GetScoreCurrSoundInfo() const {
+    static const WKAudioInfo sNoSound;
+    return sNoSound;
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/env/WKAudioInfo.h"
+#include "graphics/geometry/ZGColor.h"
 #include "kernel/files/ZKFilePath.h"
 #include "objects/plugin/ZKObject.h"
 #include "tree/nodes/ZKNodeID.h"
@@ -33,6 +35,15 @@ public:
         return object != nullptr && object->IsKindOf(T::_ClassQCastFlag()) ? static_cast<T*>(object)
                                                                            : nullptr;
     }
+
+    // Whether this context belongs to a document, whose score properties the queries below
+    // answer; false here, for a tree that has no document.
+    virtual bool IsDocumentContext() const;
+    // The score's background colour; opaque black without a document.
+    virtual ZGColor GetScoreBackColor() const;
+    // The description of the score's current sound, valid for as long as the context lives; one
+    // that is not valid (no channels, no sample rate) without a document.
+    virtual const WKAudioInfo& GetScoreCurrSoundInfo() const;
 
 private:
     const ZKTree* fTree;

@@ -9,6 +9,15 @@
 #include "objects/folders/ZKObjectFolderShape.h"
 #include "objects/host/ZKClassMgr.h"
 #include "objects/host/ZKObjectRoot.h"
+#include "objects/layers/ZKObjectLayer.h"
+#include "objects/layers/ZKObjectLayerBack.h"
+#include "objects/layers/ZKObjectLayerFore.h"
+#include "objects/layers/ZKObjectLayerGroup.h"
+#include "objects/layers/ZKObjectLayerMarker.h"
+#include "objects/layers/ZKObjectLayerSignal.h"
+#include "objects/layers/ZKObjectLayerSpectro.h"
+#include "objects/layers/ZKObjectLayerSymbol.h"
+#include "objects/layers/ZKObjectMasterLayer.h"
 #include "objects/linux/ZKPluginLoaderLinux.h"
 #include "objects/plugin/WKServices.h"
 #include "objects/plugin/ZKInterfaceSizes.h"
@@ -39,10 +48,28 @@ struct BuiltInClass {
 
 constexpr BuiltInClass kBuiltInClasses[] = {
     {&pluginMain_ZKObject, "ZKObject", sizeof(ZKObject), kZKInterfaceIndexObject},
+    {&pluginMain_ZKObjectMasterLayer, "ZKObjectMasterLayer", sizeof(ZKObjectMasterLayer),
+     kZKInterfaceIndexObjectMasterLayer},
     {&ZKObjectFolderRoot::pluginMain, "ZKObjectFolderRoot", sizeof(ZKObjectFolderRoot),
      kZKInterfaceIndexFolderRoot},
     {&ZKObjectFolderShape::pluginMain, "ZKObjectFolderShape", sizeof(ZKObjectFolderShape),
      kZKInterfaceIndexFolderShape},
+    {&pluginMain_ZKObjectLayer, "ZKObjectLayer", sizeof(ZKObjectLayer),
+     kZKInterfaceIndexObjectLayer},
+    {&pluginMain_ZKObjectLayerBack, "ZKObjectLayerBack", sizeof(ZKObjectLayerBack),
+     kZKInterfaceIndexObjectLayerBack},
+    {&pluginMain_ZKObjectLayerFore, "ZKObjectLayerFore", sizeof(ZKObjectLayerFore),
+     kZKInterfaceIndexObjectLayerFore},
+    {&pluginMain_ZKObjectLayerGroup, "ZKObjectLayerGroup", sizeof(ZKObjectLayerGroup),
+     kZKInterfaceIndexObjectLayerGroup},
+    {&pluginMain_ZKObjectLayerMarker, "ZKObjectLayerMarker", sizeof(ZKObjectLayerMarker),
+     kZKInterfaceIndexObjectLayerMarker},
+    {&pluginMain_ZKObjectLayerSymbol, "ZKObjectLayerSymbol", sizeof(ZKObjectLayerSymbol),
+     kZKInterfaceIndexObjectLayerSymbol},
+    {&pluginMain_ZKObjectLayerSignal, "ZKObjectLayerSignal", sizeof(ZKObjectLayerSignal),
+     kZKInterfaceIndexObjectLayerSignal},
+    {&pluginMain_ZKObjectLayerSpectro, "ZKObjectLayerSpectro", sizeof(ZKObjectLayerSpectro),
+     kZKInterfaceIndexObjectLayerSpectro},
     {&pluginMain_ZKObjectShape, "ZKObjectShape", sizeof(ZKObjectShape),
      kZKInterfaceIndexObjectShape},
     {&pluginMain_ZKObjectMarker, "ZKObjectMarker", sizeof(ZKObjectMarker),

@@ -5,6 +5,15 @@
 #include "objects/folders/ZKObjectAlgo.h"
 #include "objects/folders/ZKObjectFolderRoot.h"
 #include "objects/folders/ZKObjectFolderShape.h"
+#include "objects/layers/ZKObjectLayer.h"
+#include "objects/layers/ZKObjectLayerBack.h"
+#include "objects/layers/ZKObjectLayerFore.h"
+#include "objects/layers/ZKObjectLayerGroup.h"
+#include "objects/layers/ZKObjectLayerMarker.h"
+#include "objects/layers/ZKObjectLayerSignal.h"
+#include "objects/layers/ZKObjectLayerSpectro.h"
+#include "objects/layers/ZKObjectLayerSymbol.h"
+#include "objects/layers/ZKObjectMasterLayer.h"
 #include "objects/plugin/ZKObject.h"
 #include "objects/shapes/ZKObjectMarker.h"
 #include "objects/shapes/ZKObjectShape.h"
@@ -21,8 +30,17 @@ namespace {
 constexpr auto kInterfaceSizes = [] {
     std::array<unsigned int, kZKInterfaceObjectCount> sizes{};
     sizes[kZKInterfaceIndexObject] = 104;
+    sizes[kZKInterfaceIndexObjectMasterLayer] = 128;  // adds its stamps and two layer arrays
     sizes[kZKInterfaceIndexFolderRoot] = 128;  // adds its array of authorised classes
     sizes[kZKInterfaceIndexFolderShape] = 104;
+    sizes[kZKInterfaceIndexObjectLayer] = 112;
+    sizes[kZKInterfaceIndexObjectLayerBack] = 128;
+    sizes[kZKInterfaceIndexObjectLayerFore] = 136;
+    sizes[kZKInterfaceIndexObjectLayerGroup] = 112;
+    sizes[kZKInterfaceIndexObjectLayerMarker] = 152;
+    sizes[kZKInterfaceIndexObjectLayerSymbol] = 136;
+    sizes[kZKInterfaceIndexObjectLayerSignal] = 176;
+    sizes[kZKInterfaceIndexObjectLayerSpectro] = 176;
     sizes[kZKInterfaceIndexObjectShape] = 120;
     sizes[kZKInterfaceIndexObjectMarker] = 160;
     sizes[kZKInterfaceIndexObjectSymbol] = 200;
@@ -34,8 +52,18 @@ constexpr auto kInterfaceSizes = [] {
 }();
 
 static_assert(sizeof(ZKObject) == kInterfaceSizes[kZKInterfaceIndexObject]);
+static_assert(sizeof(ZKObjectMasterLayer) == kInterfaceSizes[kZKInterfaceIndexObjectMasterLayer]);
 static_assert(sizeof(ZKObjectFolderRoot) == kInterfaceSizes[kZKInterfaceIndexFolderRoot]);
 static_assert(sizeof(ZKObjectFolderShape) == kInterfaceSizes[kZKInterfaceIndexFolderShape]);
+static_assert(sizeof(ZKObjectLayer) == kInterfaceSizes[kZKInterfaceIndexObjectLayer]);
+static_assert(sizeof(ZKObjectLayerBack) == kInterfaceSizes[kZKInterfaceIndexObjectLayerBack]);
+static_assert(sizeof(ZKObjectLayerFore) == kInterfaceSizes[kZKInterfaceIndexObjectLayerFore]);
+static_assert(sizeof(ZKObjectLayerGroup) == kInterfaceSizes[kZKInterfaceIndexObjectLayerGroup]);
+static_assert(sizeof(ZKObjectLayerMarker) == kInterfaceSizes[kZKInterfaceIndexObjectLayerMarker]);
+static_assert(sizeof(ZKObjectLayerSymbol) == kInterfaceSizes[kZKInterfaceIndexObjectLayerSymbol]);
+static_assert(sizeof(ZKObjectLayerSignal) == kInterfaceSizes[kZKInterfaceIndexObjectLayerSignal]);
+static_assert(sizeof(ZKObjectLayerSpectro) ==
+              kInterfaceSizes[kZKInterfaceIndexObjectLayerSpectro]);
 static_assert(sizeof(ZKObjectShape) == kInterfaceSizes[kZKInterfaceIndexObjectShape]);
 static_assert(sizeof(ZKObjectMarker) == kInterfaceSizes[kZKInterfaceIndexObjectMarker]);
 static_assert(sizeof(ZKObjectSymbol) == kInterfaceSizes[kZKInterfaceIndexObjectSymbol]);

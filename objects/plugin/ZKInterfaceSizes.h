@@ -11,8 +11,17 @@
 
 inline constexpr unsigned int kZKInterfaceObjectCount = 19;
 inline constexpr unsigned int kZKInterfaceIndexObject = 0;
+inline constexpr unsigned int kZKInterfaceIndexObjectMasterLayer = 1;
 inline constexpr unsigned int kZKInterfaceIndexFolderRoot = 2;
 inline constexpr unsigned int kZKInterfaceIndexFolderShape = 3;
+inline constexpr unsigned int kZKInterfaceIndexObjectLayer = 4;
+inline constexpr unsigned int kZKInterfaceIndexObjectLayerBack = 5;
+inline constexpr unsigned int kZKInterfaceIndexObjectLayerFore = 6;
+inline constexpr unsigned int kZKInterfaceIndexObjectLayerGroup = 7;
+inline constexpr unsigned int kZKInterfaceIndexObjectLayerMarker = 8;
+inline constexpr unsigned int kZKInterfaceIndexObjectLayerSymbol = 9;
+inline constexpr unsigned int kZKInterfaceIndexObjectLayerSignal = 10;
+inline constexpr unsigned int kZKInterfaceIndexObjectLayerSpectro = 11;
 inline constexpr unsigned int kZKInterfaceIndexObjectShape = 12;
 inline constexpr unsigned int kZKInterfaceIndexObjectMarker = 13;
 inline constexpr unsigned int kZKInterfaceIndexObjectSymbol = 14;

@@ -15,6 +15,7 @@
 #include "kernel/values/ZKValueHelpers.h"
 #include "objects/draw/ZKDrawEvent.h"
 #include "objects/draw/ZKDrawStyles.h"
+#include "objects/layers/ZKObjectLayerMarker.h"
 #include "objects/plugin/WKServices.h"
 #include "objects/plugin/ZKClassEntry.h"
 #include "objects/plugin/ZKGUIDesc.h"
@@ -28,6 +29,8 @@ constexpr double kTickHalfWidth = 4.0;
 // The widths of the body line and of the selection line under it, in pixels.
 constexpr double kBodyWidth = 1.0;
 constexpr double kSelectionWidth = 3.0;
+// A marker weighing less than its layer's threshold is drawn in its colour dimmed by this factor.
+constexpr double kDimFactor = 0.4;
 
 const ZKString kKeyPosition("Position");
 const ZKString kKeyWeight("Weight");
@@ -112,13 +115,25 @@ void ZKObjectMarker::SynchronizeFLFastLinks(const ZKObjectLayerMarker* layer) {
     fLayer = layer;
 }
 
+ZGColor ZKObjectMarker::DrawingColour() const {
+    if (fLayer == nullptr) return kZGColorWhite;
+    ZGColor colour = fLayer->GetColor();
+    if (HasWeight() && fLayer->GetThreshold() > fWeight) {
+        for (uint8_t* c : {&colour.red, &colour.green, &colour.blue}) {
+            const double dimmed = std::trunc(std::min(255.0, *c * kDimFactor + 0.5));
+            *c = dimmed > 0.0 ? static_cast<uint8_t>(dimmed) : 0;
+        }
+    }
+    return colour;
+}
+
 int ZKObjectMarker::DrawShape(const ZGContext& ctx, const ZKDrawEvent& event) const {
     const bool selected = IsSelectedFor(event.client);
     const bool body = ZKDrawEventShowsBody(event.flags, selected);
     const bool edges = ZKDrawEventShowsEdges(event.flags, selected);
     if (!body && !edges) return 0;
     const ZGPoint p{(event.rect.x0 + event.rect.x1) / 2.0, (event.rect.y0 + event.rect.y1) / 2.0};
-    const ZGColor colour = kZGColorWhite;
+    const ZGColor colour = DrawingColour();
     if (edges) {
         // The body line is drawn over the selection line even when no body is asked for: a
         // selected marker must still show its own colour.

@@ -51,8 +51,12 @@ public:
     // Stores the layer link.
     void SynchronizeFLFastLinks(const ZKObjectLayerMarker* layer);
 
+    // The colour the marker draws with: white without a layer link; otherwise the layer's colour,
+    // dimmed (red, green and blue times 0.4) when the marker's weight is below the layer's
+    // threshold.
+    ZGColor DrawingColour() const;
     // Draws the marker at the centre of the event's rectangle: its body is a 1-pixel line in the
-    // marker colour (white without a layer link), its edges a 3-pixel line in kZGColorSelected
+    // drawing colour, its edges a 3-pixel line in kZGColorSelected
     // under the body line, as the event's flags and the marker's selection ask. 0.
     int DrawShape(const ZGContext& ctx, const ZKDrawEvent& event) const;
     // Draws the line through p (mapped through the context's transform and rounded to whole

@@ -18,7 +18,6 @@ namespace {
             {&CTestFolder::pluginMain, "CTestFolder", true},
             {&CTestItem::pluginMain, "CTestItem", true},
             {&CTestItemSub::pluginMain, "CTestItemSub", true},
-            {&CTestMasterLayerStandIn::pluginMain, "CTestMasterLayerStandIn", false},
         },
         {}));
 

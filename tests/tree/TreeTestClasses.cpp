@@ -16,7 +16,6 @@ namespace {
 ZKClass* sFolderClass = nullptr;
 ZKClass* sItemClass = nullptr;
 ZKClass* sItemSubClass = nullptr;
-ZKClass* sMasterLayerStandInClass = nullptr;
 
 void DeclareFolderSlots(ZKClass* cls) {
     ZKDeclareSlot<kZKSlotGetAuthoChildClasses>(cls, &CTestFolder::zkmGetAuthoChildClasses);
@@ -99,13 +98,6 @@ int CTestItem::pluginMain(void* record) {
 int CTestItemSub::pluginMain(void* record) {
     return ZKClassEntry<CTestItemSub>(
         record, &sItemSubClass, {CTestItem::_ClassID(), "CTestItemSub", "Tests", "Test Sub Item"},
-        nullptr);
-}
-
-int CTestMasterLayerStandIn::pluginMain(void* record) {
-    return ZKClassEntry<CTestMasterLayerStandIn>(
-        record, &sMasterLayerStandInClass,
-        {ZKObject::_ClassID(), "CTestMasterLayerStandIn", "Tests", "Master Layer Stand-In"},
         nullptr);
 }
 

@@ -62,15 +62,5 @@ public:
     static int pluginMain(void* record);
 };
 
-// STAND-IN, for the tests only: the master layer ("_mastly") does not exist yet, and a Score's
-// root folder names it. This concrete class without operations of its own takes its ID so that the
-// root folder's list can hold it; it is to be replaced by the real master layer when that lands.
-class CTestMasterLayerStandIn : public ZKObject {
-    ZK_DECLARE_CONCRETE_CLASS(CTestMasterLayerStandIn, "_mastly")
-
-public:
-    static int pluginMain(void* record);
-};
-
 // A context handed to nodes; never dereferenced by the tree, only compared.
 const ZKContextObject* TestContext(int n = 0);

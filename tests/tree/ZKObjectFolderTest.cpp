@@ -9,6 +9,7 @@
 #include "objects/folders/ZKObjectAlgo.h"
 #include "objects/folders/ZKObjectFolderRoot.h"
 #include "objects/folders/ZKObjectFolderShape.h"
+#include "objects/layers/ZKObjectMasterLayer.h"
 #include "objects/plugin/ZKClassArray.h"
 #include "objects/plugin/ZKGUIDesc.h"
 #include "objects/plugin/ZKGUIEvent.h"
@@ -62,7 +63,7 @@ TEST(ZKObjectFolderRoot, CreatedFromArgumentsAcceptsEveryClass) {
 TEST(ZKObjectFolderRoot, WritesAndRereadsTheMasterLayerList) {
     for (bool big : {false, true}) {
         RootFolder root;
-        root.object->SetupRootAuthoChildClasses(ZKClassArray{CTestMasterLayerStandIn::_Class()});
+        root.object->SetupRootAuthoChildClasses(ZKClassArray{ZKObjectMasterLayer::_Class()});
         MemoryStream stream(OrderOf(big));
         ASSERT_EQ(root.object->zkmWriteToFile(stream.file()), 0);
         EXPECT_EQ(stream.bytes(), RootLevel(1, {"_mastly"}, big)) << big;
@@ -71,7 +72,7 @@ TEST(ZKObjectFolderRoot, WritesAndRereadsTheMasterLayerList) {
         MemoryStream input(stream.bytes(), OrderOf(big));
         ASSERT_EQ(reread.object->zkmInitFromFile(input.file(), 1), 0);
         EXPECT_EQ(Classes(*reread.object),
-                  (std::vector<const ZKClass*>{CTestMasterLayerStandIn::_Class(), nullptr}));
+                  (std::vector<const ZKClass*>{ZKObjectMasterLayer::_Class(), nullptr}));
     }
 }
 

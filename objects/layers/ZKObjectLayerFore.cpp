@@ -1,0 +1,129 @@
+#include "objects/layers/ZKObjectLayerFore.h"
+
+#include <algorithm>
+
+#include "graphics/drawing/ZGContext.h"
+#include "graphics/geometry/ZGGeometry.h"
+#include "kernel/containers/ZKArgs.h"
+#include "kernel/files/ZKFile.h"
+#include "objects/layers/ZKObjectLayerMarker.h"
+#include "objects/layers/ZKObjectLayerSymbol.h"
+#include "objects/plugin/ZKClassEntry.h"
+#include "objects/shapes/ZKObjectMarker.h"
+#include "objects/shapes/ZKObjectShape.h"
+#include "objects/shapes/ZKObjectSymbol.h"
+
+namespace {
+
+constexpr unsigned int kReservedBytes = 16;
+// The top of a fore layer's map bounds: 22050 Hz.
+constexpr double kMapTop = 22050.0 * kZGHertzToMapUnit;
+// Stamps of the object (see ZKObject): a child was revised; the children's links changed.
+constexpr unsigned int kStampChildRevised = 1;
+constexpr unsigned int kStampChildrenLinks = 3;
+
+ZKClass* sClass = nullptr;
+uint32_t sLastArrayID = 0;
+
+void DeclareSlots(ZKClass* cls) {
+    ZKDeclareSlot<kZKSlotInitWithArgs>(cls, &ZKObjectLayerFore::zkmInitWithArgs);
+    ZKDeclareSlot<kZKSlotInitFromFile>(cls, &ZKObjectLayerFore::zkmInitFromFile);
+    ZKDeclareSlot<kZKSlotWriteToFile>(cls, &ZKObjectLayerFore::zkmWriteToFile);
+    ZKDeclareSlot<kZKSlotDelete>(cls, &ZKObjectLayerFore::zkmDelete);
+}
+
+}  // namespace
+
+int pluginMain_ZKObjectLayerFore(void* record) {
+    return ZKClassEntry<ZKObjectLayerFore>(
+        record, &sClass,
+        {ZKObjectLayer::_ClassID(), "ZKObjectLayerFore", "Application", "Fore Layer"},
+        &DeclareSlots);
+}
+
+uint32_t ZKObjectLayerFore::NextArrayID() {
+    return ++sLastArrayID;
+}
+
+ZKClassQCast ZKObjectLayerFore::ShapeClassMask() const {
+    if (IsKindOf(ZKObjectLayerSymbol::_ClassQCastFlag())) return ZKObjectSymbol::_ClassQCastFlag();
+    if (IsKindOf(ZKObjectLayerMarker::_ClassQCastFlag())) return ZKObjectMarker::_ClassQCastFlag();
+    return ZKObjectShape::_ClassQCastFlag();
+}
+
+ZGContext ZKObjectLayerFore::FadedContext(const ZGContext& ctx) const {
+    ZGContext faded(ctx);
+    faded.alpha = DrawingAlpha(ctx);
+    return faded;
+}
+
+int ZKObjectLayerFore::DrawShapes(const ZGContext& ctx, const ZKDrawEvent& event) const {
+    if (IsKindOf(ZKObjectLayerSymbol::_ClassQCastFlag()))
+        return static_cast<const ZKObjectLayerSymbol*>(this)->DrawShapes(ctx, event);
+    if (IsKindOf(ZKObjectLayerMarker::_ClassQCastFlag()))
+        return static_cast<const ZKObjectLayerMarker*>(this)->DrawShapes(ctx, event);
+    return -1;
+}
+
+bool ZKObjectLayerFore::FindShape(ZKFindParam& params, const ZGAffineTransform& mapToView) const {
+    if (IsKindOf(ZKObjectLayerSymbol::_ClassQCastFlag()))
+        return static_cast<const ZKObjectLayerSymbol*>(this)->FindShape(params, mapToView);
+    if (IsKindOf(ZKObjectLayerMarker::_ClassQCastFlag()))
+        return static_cast<const ZKObjectLayerMarker*>(this)->FindShape(params, mapToView);
+    return false;
+}
+
+void ZKObjectLayerFore::FillMagneticGrid(ZKMagneticGrid* grid, const ZGRect& area,
+                                         ZKNSClientID client) const {
+    if (IsKindOf(ZKObjectLayerSymbol::_ClassQCastFlag())) {
+        static_cast<const ZKObjectLayerSymbol*>(this)->FillMagneticGrid(grid, area, client);
+    } else if (IsKindOf(ZKObjectLayerMarker::_ClassQCastFlag())) {
+        static_cast<const ZKObjectLayerMarker*>(this)->FillMagneticGrid(grid, area, client);
+    }
+}
+
+ZGRect ZKObjectLayerFore::GetGlobalMapBounds() const {
+    double extent = 0.0;
+    if (IsKindOf(ZKObjectLayerSymbol::_ClassQCastFlag())) {
+        extent = static_cast<const ZKObjectLayerSymbol*>(this)->GetMapExtent();
+    } else if (IsKindOf(ZKObjectLayerMarker::_ClassQCastFlag())) {
+        extent = static_cast<const ZKObjectLayerMarker*>(this)->GetMapExtent();
+    }
+    return ZGRect{0.0, 0.0, extent, kMapTop};
+}
+
+uint32_t ZKObjectLayerFore::SynchronizeFLFastLinks() {
+    if (!fShapes) return 0;
+    const ZKStampVers links = Stamp(kStampChildrenLinks);
+    const ZKStampVers revision = Stamp(kStampChildRevised);
+    const bool linksChanged = links != fLinksStampSeen;
+    const bool revised = revision != fRevisionStampSeen;
+    fLinksStampSeen = links;
+    fRevisionStampSeen = revision;
+    if (!linksChanged && !revised) return 0;
+    if (linksChanged) ZTObjectShapeArray_FillWithSubShapes(*fShapes, this, ShapeClassMask());
+    ZTObjectShapeArray_SortByMapPosX(*fShapes);
+    if (IsKindOf(ZKObjectLayerMarker::_ClassQCastFlag()))
+        static_cast<const ZKObjectLayerMarker*>(this)->LinkMarkers();
+    fArrayID = NextArrayID();
+    return fArrayID;
+}
+
+int ZKObjectLayerFore::zkmInitWithArgs(const ZKArgs&) {
+    fShapes = std::make_unique<ShapeArray>();
+    fArrayID = NextArrayID();
+    return 0;
+}
+
+int ZKObjectLayerFore::zkmInitFromFile(const ZKFile& file, unsigned int mode) {
+    if (mode != 0) zkmInitWithArgs(ZKArgs());
+    return file.Skip(kReservedBytes);
+}
+
+int ZKObjectLayerFore::zkmWriteToFile(ZKFile& file) const {
+    return WriteReservedBytes(file, kReservedBytes);
+}
+
+void ZKObjectLayerFore::zkmDelete() {
+    fShapes.reset();
+}

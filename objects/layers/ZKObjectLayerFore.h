@@ -1,0 +1,86 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "graphics/geometry/ZGAffineTransform.h"
+#include "graphics/geometry/ZGRect.h"
+#include "objects/layers/ZKObjectLayer.h"
+#include "objects/shapes/ZTObjectShapeArray.h"
+#include "tree/states/ZKNSClientID.h"
+
+class ZKMagneticGrid;
+class ZKObjectShape;
+struct ZKDrawEvent;
+struct ZKFindParam;
+
+// The abstract base of the layers that hold the user's shapes ("_lyFore"): marker layers and
+// symbol layers. It keeps the layer's shapes of its kind in an array sorted by reference map X
+// (its fast links), rebuilt when the layer's children changed and re-sorted when one of them was
+// revised, and routes drawing, hit testing and snapping lines to the marker or the symbol layer.
+// Its level of the object record is 16 reserved bytes.
+class ZKObjectLayerFore : public ZKObjectLayer {
+    ZK_DECLARE_CLASS(ZKObjectLayerFore, "_lyFore")
+
+public:
+    using ShapeArray = ZTObjectShapeArray<ZKObjectShape>;
+
+    // Fore layers other than marker layers are edited with the layer's panel.
+    static ZKGUIDesc* BuildInspectorGUIDesc() { return nullptr; }
+
+    // A new array ID: one more than the last one given in the process.
+    static uint32_t NextArrayID();
+
+    // The shapes as the last synchronisation left them; null before initialisation and after
+    // deletion.
+    const ShapeArray* GetShapes() const { return fShapes.get(); }
+    // Changes whenever the array is rebuilt or re-sorted.
+    uint32_t GetArrayID() const { return fArrayID; }
+
+    // The routes to the concrete layer, symbol layer first, then marker layer. Drawing: −1 for
+    // another class.
+    int DrawShapes(const ZGContext& ctx, const ZKDrawEvent& event) const;
+    // Hit test: false for another class.
+    bool FindShape(ZKFindParam& params, const ZGAffineTransform& mapToView) const;
+    // Snapping lines: nothing for another class.
+    void FillMagneticGrid(ZKMagneticGrid* grid, const ZGRect& area, ZKNSClientID client) const;
+    // (0, 0) to (extent, 441) (441 is 22050 Hz in map units): the extent is the largest right
+    // edge of the symbols' bounding boxes for a symbol layer, the largest X of the markers for a
+    // marker layer, 0 for an empty layer or another class. Only the shapes of the array count.
+    ZGRect GetGlobalMapBounds() const;
+    // When the children-links stamp changed since the last call, refills the array with the
+    // children of the layer's shape class and sorts it; when only the child-revised stamp
+    // changed, sorts it; a marker layer's markers then know the layer. Either way a new array ID is
+    // taken and returned; 0 when nothing changed.
+    uint32_t SynchronizeFLFastLinks();
+
+    // Creates the empty array with a new array ID; 0.
+    int zkmInitWithArgs(const ZKArgs& args);
+    // A new object (mode not 0) is set up as from arguments; then the 16 reserved bytes are
+    // skipped: the status. Reading into an existing layer keeps its array.
+    int zkmInitFromFile(const ZKFile& file, unsigned int mode);
+    // 16 zero bytes; the status.
+    int zkmWriteToFile(ZKFile& file) const;
+    // Frees the array.
+    void zkmDelete();
+
+protected:
+    ZKObjectLayerFore() = default;
+
+    // The fraction of a rectangle's size by which drawing widens it on each side.
+    static constexpr double kDrawMargin = 0.050000000000000044;
+
+    // The quick-cast mask of the layer's shape class.
+    ZKClassQCast ShapeClassMask() const;
+    // A copy of the context drawing with the layer's alpha.
+    ZGContext FadedContext(const ZGContext& ctx) const;
+
+private:
+    ZKStampVers fLinksStampSeen = 0;
+    ZKStampVers fRevisionStampSeen = 0;
+    std::unique_ptr<ShapeArray> fShapes;
+    uint32_t fArrayID = 0;
+};
+
+// The entry procedure of "_lyFore".
+int pluginMain_ZKObjectLayerFore(void* record);
