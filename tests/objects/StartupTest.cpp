@@ -14,6 +14,8 @@
 #include "objects/host/ZKClassBuilder.h"
 #include "objects/host/ZKClassMgr.h"
 #include "objects/host/ZKHostTables.h"
+#include "objects/layers/ZKObjectLayer.h"
+#include "objects/layers/ZKObjectLayerMarker.h"
 #include "objects/plugin/ZKGUIDesc.h"
 #include "objects/plugin/ZKObject.h"
 #include "objects/plugin/ZKObjectsStatus.h"
@@ -70,16 +72,18 @@ TEST(Startup, RegistersTheBuiltInClassesAndLoadsTheBundles) {
     ASSERT_NE(ZKClass::GetTopClass(), nullptr);
     EXPECT_EQ(ZKClass::GetTopClass()->ClassID(), ZKObject::_ClassID());
     EXPECT_STREQ(ZKClass::GetTopClass()->UserName().c_str(), "Object");
-    // The root class, the two folders, the shapes, the symbol aliases, groups and vector symbols,
-    // the algorithms, and the bundle's class under the vector symbols.
+    // The root class, the master layer, the two folders, the layers, the shapes, the symbol
+    // aliases, groups and vector symbols, the algorithms, and the bundle's class under the vector
+    // symbols.
     std::vector<std::string> ids;
     for (const ZKClass* cls : ZKClassMgr::sShared.RegisteredClasses()) {
         ids.push_back(ZKClassIDToString(cls->ClassID()).c_str());
     }
     std::sort(ids.begin(), ids.end());
-    EXPECT_EQ(ids, (std::vector<std::string>{"_algo", "_flShap", "_folder", "_marker", "_object",
-                                             "_shape", "_syAlis", "_syGrup", "_syVect", "_symbol",
-                                             "tstVect"}));
+    EXPECT_EQ(ids, (std::vector<std::string>{
+                       "_algo",   "_flShap", "_folder", "_layer",  "_lyBack", "_lyFore", "_lyGrup",
+                       "_lyMark", "_lySigl", "_lySpec", "_lySymb", "_marker", "_mastly", "_object",
+                       "_shape",  "_syAlis", "_syGrup", "_syVect", "_symbol", "tstVect"}));
     const ZKClass* bundleClass = ZKClassOfID(ZKClassIDMake("tstVect"));
     ASSERT_NE(bundleClass, nullptr);
     EXPECT_EQ(bundleClass->SuperClass(), ZKClassOfID(ZKClassIDMake("_syVect")));
@@ -101,15 +105,18 @@ TEST(Startup, ListsTheBundlesThatCannotBeLoaded) {
 }
 
 TEST(Startup, KeepsThePanelsOfTheBuiltInAndBundleClasses) {
-    // Two for markers, two for symbols, one for the shape folder, the group's aspect panel, the
-    // vector symbols' pen and brush panels and the bundle's panel.
-    ASSERT_EQ(ZKGUITools::sShared.GetDescCount(), 9u);
+    // The layers' name and opacity panel, the marker layers' panel, two for markers, two for
+    // symbols, one for the shape folder, the group's aspect panel, the vector symbols' pen and
+    // brush panels and the bundle's panel.
+    ASSERT_EQ(ZKGUITools::sShared.GetDescCount(), 11u);
     const ZKClass* bundleClass = ZKClassOfID(ZKClassIDMake("tstVect"));
     std::map<const ZKClass*, int> panels;
     for (unsigned int i = 0; i < ZKGUITools::sShared.GetDescCount(); ++i) {
         ++panels[ZKGUITools::sShared.GetDescByIndex(i)->GetInspectorAssocClass()];
     }
-    EXPECT_EQ(panels, (std::map<const ZKClass*, int>{{ZKObjectMarker::_Class(), 2},
+    EXPECT_EQ(panels, (std::map<const ZKClass*, int>{{ZKObjectLayer::_Class(), 1},
+                                                     {ZKObjectLayerMarker::_Class(), 1},
+                                                     {ZKObjectMarker::_Class(), 2},
                                                      {ZKObjectSymbol::_Class(), 2},
                                                      {ZKObjectFolderShape::_Class(), 1},
                                                      {ZKObjectSymbolGroup::_Class(), 1},

@@ -68,8 +68,17 @@ TEST(ClassRegistration, KeepsTheGoodClasses) {
     };
     const Row rows[] = {
         {"_object", "ZKObject", kZKClassFlagBuiltIn | kZKClassFlagAbstract},
+        {"_mastly", "ZKObjectMasterLayer", kZKClassFlagBuiltIn | kZKClassFlagConcrete},
         {"_folder", "ZKObjectFolderRoot", kZKClassFlagBuiltIn | kZKClassFlagConcrete},
         {"_flShap", "ZKObjectFolderShape", kZKClassFlagBuiltIn | kZKClassFlagConcrete},
+        {"_layer", "ZKObjectLayer", kZKClassFlagBuiltIn | kZKClassFlagAbstract},
+        {"_lyBack", "ZKObjectLayerBack", kZKClassFlagBuiltIn | kZKClassFlagAbstract},
+        {"_lyFore", "ZKObjectLayerFore", kZKClassFlagBuiltIn | kZKClassFlagAbstract},
+        {"_lyGrup", "ZKObjectLayerGroup", kZKClassFlagBuiltIn | kZKClassFlagConcrete},
+        {"_lyMark", "ZKObjectLayerMarker", kZKClassFlagBuiltIn | kZKClassFlagConcrete},
+        {"_lySymb", "ZKObjectLayerSymbol", kZKClassFlagBuiltIn | kZKClassFlagConcrete},
+        {"_lySigl", "ZKObjectLayerSignal", kZKClassFlagBuiltIn | kZKClassFlagAbstract},
+        {"_lySpec", "ZKObjectLayerSpectro", kZKClassFlagBuiltIn | kZKClassFlagAbstract},
         {"_shape", "ZKObjectShape", kZKClassFlagBuiltIn | kZKClassFlagAbstract},
         {"_marker", "ZKObjectMarker", kZKClassFlagBuiltIn | kZKClassFlagConcrete},
         {"_symbol", "ZKObjectSymbol", kZKClassFlagBuiltIn | kZKClassFlagAbstract},
