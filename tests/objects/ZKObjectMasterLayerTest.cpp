@@ -189,10 +189,8 @@ TEST(ZKObjectMasterLayer, DrawsTheMarkersOfTheRectangleAndOneBeyondEachEdge) {
         std::vector<int> markers;
     };
     const Case cases[] = {
-        {{22, 0, 38, 10}, {20, 30, 40}},
-        {{20, 0, 30, 10}, {20, 30, 40}},
-        {{12, 0, 18, 10}, {10, 20}},
-        {{0, 0, 5, 10}, {10}},
+        {{22, 0, 38, 10}, {20, 30, 40}}, {{20, 0, 30, 10}, {20, 30, 40}},
+        {{12, 0, 18, 10}, {10, 20}},     {{0, 0, 5, 10}, {10}},
         {{55, 0, 64, 10}, {50}},
     };
     for (const Case& c : cases) {
