@@ -211,6 +211,31 @@ TEST(ZKObjectLayer, AppliesNameAndOpacityChangesFromItsPanel) {
     ZKClass::DeleteObject(layer);
 }
 
+TEST(ZKObjectLayerMarker, ReadsAndWritesItsColourAndThreshold) {
+    auto* layer = ZKNew<ZKObjectLayerMarker>(nullptr);
+    layer->SetColor(ZGColor{1, 2, 3, 0});
+    layer->SetThreshold(0.25);
+    for (unsigned int order : {1u, 2u}) {
+        const std::vector<uint8_t> record = RecordOf(layer, order);
+        std::vector<uint8_t> level = FloatBytes(0.25f, order);
+        level.insert(level.end(), {1, 2, 3, 0});
+        level.resize(level.size() + 24, 0);
+        EXPECT_EQ(RecordTail(record, level.size()), level);
+        auto* read = static_cast<ZKObjectLayerMarker*>(ObjectFrom(record, 1, order));
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(read->GetColor(), (ZGColor{1, 2, 3, 255})) << "a new layer is opaque";
+        EXPECT_EQ(read->GetThreshold(), 0.25);
+        ZKFile file(record.data(), static_cast<unsigned int>(record.size()));
+        file.SetEndianness(order);
+        ASSERT_EQ(file.OpenForRead(), 0);
+        read->SetColor(kZGColorWhite);
+        EXPECT_EQ(ZKClass::ReinitObjectFromFile(read, file), 0);
+        EXPECT_EQ(read->GetColor(), (ZGColor{1, 2, 3, 0})) << "an existing layer keeps the alpha";
+        ZKClass::DeleteObject(read);
+    }
+    ZKClass::DeleteObject(layer);
+}
+
 TEST(ZKObjectLayerBack, DrawsWithTheContextAlphaTimesItsOpacity) {
     struct Case {
         float opacity;
