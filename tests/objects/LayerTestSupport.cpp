@@ -13,6 +13,7 @@ ZKClass* sSpectroClass = nullptr;
 
 void DeclareSignalSlots(ZKClass* cls) {
     ZKDeclareSlot<kZKSlotDraw>(cls, &CTestLayerSignal::zkmDraw);
+    ZKDeclareSlot<kZKSlotDelete>(cls, &CTestLayerSignal::zkmDelete);
 }
 
 void DeclareSpectroSlots(ZKClass* cls) {
@@ -35,6 +36,10 @@ std::vector<BackLayerDraw> BackLayerDrawLog::Take() {
 int CTestLayerSignal::zkmDraw(const ZGContext& ctx, const ZKDrawEvent& event) const {
     BackLayerDrawLog::Record({this, ctx.alpha, event.rect});
     return 0;
+}
+
+void CTestLayerSignal::zkmDelete() {
+    ++sDeleted;
 }
 
 int CTestLayerSignal::pluginMain(void* record) {

@@ -31,12 +31,15 @@ private:
 };
 
 // Concrete sound layers of the tests, standing in for the plug-in classes that paint the sound:
-// their draw method records the call and returns 0.
+// their draw method records the call and returns 0. Deleting a waveform layer counts in sDeleted.
 class CTestLayerSignal : public ZKObjectLayerSignal {
     ZK_DECLARE_CONCRETE_CLASS(CTestLayerSignal, "tstSigl")
 
 public:
+    static inline int sDeleted = 0;
+
     int zkmDraw(const ZGContext& ctx, const ZKDrawEvent& event) const;
+    void zkmDelete();
     static int pluginMain(void* record);
 };
 

@@ -262,7 +262,7 @@ TEST(ZKObjectLayerBack, DrawsWithTheContextAlphaTimesItsOpacity) {
     }
 }
 
-TEST(ZKObjectLayerBack, KeepsAChannelPerViewAndIsFreedLate) {
+TEST(ZKObjectLayerBack, KeepsAChannelPerViewAndAsksToBeFreedLate) {
     LayerTree tree;
     ZKNode* signal = tree.Add(tree.Top(), ZKNew<CTestLayerSignal>(nullptr));
     ZKNode* spectro = tree.Add(tree.Top(), ZKNew<CTestLayerSpectro>(nullptr));
@@ -283,6 +283,24 @@ TEST(ZKObjectLayerBack, KeepsAChannelPerViewAndIsFreedLate) {
     EXPECT_EQ(static_cast<ZKObjectLayerBack*>(read)->kallViewedChannelNumber(kView), 0)
         << "the channels are not stored";
     ZKClass::DeleteObject(read);
+}
+
+TEST(ZKObjectLayerBack, OutlivesItsDeletedNodeUntilTheTreesLastIdlePass) {
+    LayerTree tree;
+    ZKNode* markers = tree.Add(tree.Top(), ZKNew<ZKObjectLayerMarker>(nullptr));
+    ZKNode* signal = tree.Add(tree.Top(), ZKNew<CTestLayerSignal>(nullptr));
+    const ZKObject* layer = signal->Object();
+    const int deletedBefore = CTestLayerSignal::sDeleted;
+    ASSERT_EQ(tree.Tree().rDoTreeSelDelete(markers), 0);
+    EXPECT_EQ(tree.Tree().CountPendingDeletions(), 0u) << "a fore layer is deleted at once";
+    ASSERT_EQ(tree.Tree().rDoTreeSelDelete(signal), 0);
+    ASSERT_EQ(tree.Tree().CountPendingDeletions(), 1u) << "the back layer was deleted at once";
+    EXPECT_NE(layer->Flags() & kZKObjectFlagDeletePending, 0u);
+    for (uint32_t pass = 1; pass < kZKTreeDeletionPasses; ++pass) tree.Tree().DoIdling();
+    EXPECT_EQ(CTestLayerSignal::sDeleted, deletedBefore);
+    tree.Tree().DoIdling();
+    EXPECT_EQ(CTestLayerSignal::sDeleted, deletedBefore + 1);
+    EXPECT_EQ(tree.Tree().CountPendingDeletions(), 0u);
 }
 
 TEST(ZKObjectLayerBack, AnswersLogScaleOnlyForSonograms) {
