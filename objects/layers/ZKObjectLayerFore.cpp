@@ -94,12 +94,8 @@ ZGRect ZKObjectLayerFore::GetGlobalMapBounds() const {
 
 uint32_t ZKObjectLayerFore::SynchronizeFLFastLinks() {
     if (!fShapes) return 0;
-    const ZKStampVers links = Stamp(kStampChildrenLinks);
-    const ZKStampVers revision = Stamp(kStampChildRevised);
-    const bool linksChanged = links != fLinksStampSeen;
-    const bool revised = revision != fRevisionStampSeen;
-    fLinksStampSeen = links;
-    fRevisionStampSeen = revision;
+    const bool linksChanged = TakeStampChange(kStampChildrenLinks, &fLinksStampSeen);
+    const bool revised = TakeStampChange(kStampChildRevised, &fRevisionStampSeen);
     if (!linksChanged && !revised) return 0;
     if (linksChanged) ZTObjectShapeArray_FillWithSubShapes(*fShapes, this, ShapeClassMask());
     ZTObjectShapeArray_SortByMapPosX(*fShapes);

@@ -75,12 +75,8 @@ bool ZKObjectMasterLayer::IsShown(const ZKObjectLayer* layer, ZKNSClientID clien
 }
 
 void ZKObjectMasterLayer::SynchronizeFLFastLinks() {
-    const ZKStampVers linksBelow = Stamp(kStampLinksBelow);
-    const ZKStampVers revisedBelow = Stamp(kStampRevisedBelow);
-    const bool linksChanged = linksBelow != fLinksBelowSeen;
-    const bool revised = revisedBelow != fRevisionsBelowSeen;
-    fLinksBelowSeen = linksBelow;
-    fRevisionsBelowSeen = revisedBelow;
+    const bool linksChanged = TakeStampChange(kStampLinksBelow, &fLinksBelowSeen);
+    const bool revised = TakeStampChange(kStampRevisedBelow, &fRevisionsBelowSeen);
     if (linksChanged) RebuildLayerArray();
     if (!linksChanged && !revised) return;
     for (ZKObjectLayer* layer : GetLayers()) {

@@ -31,7 +31,7 @@ constexpr auto kInterfaceSizes = [] {
     std::array<unsigned int, kZKInterfaceObjectCount> sizes{};
     sizes[kZKInterfaceIndexObject] = 104;
     sizes[kZKInterfaceIndexObjectMasterLayer] = 128;  // adds its stamps and two layer arrays
-    sizes[kZKInterfaceIndexFolderRoot] = 128;  // adds its array of authorised classes
+    sizes[kZKInterfaceIndexFolderRoot] = 128;         // adds its array of authorised classes
     sizes[kZKInterfaceIndexFolderShape] = 104;
     sizes[kZKInterfaceIndexObjectLayer] = 112;
     sizes[kZKInterfaceIndexObjectLayerBack] = 128;
@@ -62,8 +62,7 @@ static_assert(sizeof(ZKObjectLayerGroup) == kInterfaceSizes[kZKInterfaceIndexObj
 static_assert(sizeof(ZKObjectLayerMarker) == kInterfaceSizes[kZKInterfaceIndexObjectLayerMarker]);
 static_assert(sizeof(ZKObjectLayerSymbol) == kInterfaceSizes[kZKInterfaceIndexObjectLayerSymbol]);
 static_assert(sizeof(ZKObjectLayerSignal) == kInterfaceSizes[kZKInterfaceIndexObjectLayerSignal]);
-static_assert(sizeof(ZKObjectLayerSpectro) ==
-              kInterfaceSizes[kZKInterfaceIndexObjectLayerSpectro]);
+static_assert(sizeof(ZKObjectLayerSpectro) == kInterfaceSizes[kZKInterfaceIndexObjectLayerSpectro]);
 static_assert(sizeof(ZKObjectShape) == kInterfaceSizes[kZKInterfaceIndexObjectShape]);
 static_assert(sizeof(ZKObjectMarker) == kInterfaceSizes[kZKInterfaceIndexObjectMarker]);
 static_assert(sizeof(ZKObjectSymbol) == kInterfaceSizes[kZKInterfaceIndexObjectSymbol]);

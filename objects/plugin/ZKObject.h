@@ -101,6 +101,12 @@ public:
     // The name; the shared empty string while there is none.
     const ZKString& Name() const;
     uint32_t Stamp(unsigned int index) const { return fStamps[index]; }
+    // Whether the stamp differs from the value *seen that a watcher kept; *seen becomes the stamp.
+    bool TakeStampChange(unsigned int index, uint32_t* seen) const {
+        const bool changed = fStamps[index] != *seen;
+        *seen = fStamps[index];
+        return changed;
+    }
     // Whether the object changed since its document was last saved.
     bool IsModified() const { return fModified != 0; }
     void SetModified(bool modified) { fModified = modified ? 1 : 0; }

@@ -45,6 +45,25 @@ struct LayerWithShapes {
     ZKNode* node;
 };
 
+// A point to look for in map units, the find mode, and the node and zone expected (null and 0
+// for nothing found).
+struct FindCase {
+    double x;
+    double y;
+    int32_t mode;
+    ZKNode* found;
+    ZKFindZone zone;
+};
+
+template <class T, size_t N>
+void ExpectFinds(const LayerWithShapes<T>& layer, const FindCase (&cases)[N]) {
+    for (const FindCase& c : cases) {
+        const ZKFindParam params = layer.Find(c.x, c.y, c.mode);
+        EXPECT_EQ(params.node, c.found) << c.x << ", " << c.y << " mode " << c.mode;
+        EXPECT_EQ(params.zone, c.zone) << c.x << ", " << c.y << " mode " << c.mode;
+    }
+}
+
 TEST(ZKObjectLayerMarker, FindsTheNearestMarkerWithinReach) {
     LayerWithShapes<ZKObjectLayerMarker> layer;
     ZKNode* m10 = layer.Add(ZKNew<ZKObjectMarker>("-pos:(10;0)"));
@@ -53,14 +72,7 @@ TEST(ZKObjectLayerMarker, FindsTheNearestMarkerWithinReach) {
     ZKNode* none = nullptr;
     EXPECT_EQ(layer.Find(20, 0, kZKFindModeAll).node, none) << "not synchronised yet";
     EXPECT_NE(layer.Sync(), 0u);
-    struct Case {
-        double x;
-        double y;
-        int32_t mode;
-        ZKNode* found;
-        ZKFindZone zone;
-    };
-    const Case cases[] = {
+    const FindCase cases[] = {
         {25, 0, kZKFindModeAll, nullptr, 0},                 // 5 away from both: out of reach
         {15, 40, kZKFindModeAll, nullptr, 0},                // between two: the later, too far
         {11, 40, kZKFindModeAll, m10, kZKFindZoneBody},      // no frequency line
@@ -69,11 +81,7 @@ TEST(ZKObjectLayerMarker, FindsTheNearestMarkerWithinReach) {
         {29, 0, kZKFindModeSelected, nullptr, 0},  // not selected
         {29, 0, kZKFindModeSelectedFirst, m30, kZKFindZoneBody},
     };
-    for (const Case& c : cases) {
-        const ZKFindParam params = layer.Find(c.x, c.y, c.mode);
-        EXPECT_EQ(params.node, c.found) << c.x << ", " << c.y << " mode " << c.mode;
-        EXPECT_EQ(params.zone, c.zone) << c.x << ", " << c.y << " mode " << c.mode;
-    }
+    ExpectFinds(layer, cases);
     m30->NState().SetSelected(kView, true, false);
     EXPECT_EQ(layer.Find(29, 0, kZKFindModeSelected).node, m30);
     // Exactly between two markers the later one is the nearest.
@@ -239,14 +247,7 @@ TEST(ZKObjectLayerSymbol, FindsTheTopmostSymbolUnderThePointByMode) {
     ZKNode* turned = layer.Add(
         ZKNew<CTestSymbol>("-bounds:(100;0;140;10) -rotation:%.17g", std::numbers::pi / 2));
     low->NState().SetSelected(kView, true, false);
-    struct Case {
-        double x;
-        double y;
-        int32_t mode;
-        ZKNode* found;
-        ZKFindZone zone;
-    };
-    const Case cases[] = {
+    const FindCase cases[] = {
         {30, 30, kZKFindModeAll, high, kZKFindZoneBody},
         {30, 30, kZKFindModeSelectedFirst, low, kZKFindZoneBody},
         {30, 30, kZKFindModeSelected, low, kZKFindZoneBody},
@@ -258,11 +259,7 @@ TEST(ZKObjectLayerSymbol, FindsTheTopmostSymbolUnderThePointByMode) {
         {105, 5, kZKFindModeAll, nullptr, 0},  // inside the unturned rectangle only
         {70, 70, kZKFindModeAll, nullptr, 0},
     };
-    for (const Case& c : cases) {
-        const ZKFindParam params = layer.Find(c.x, c.y, c.mode);
-        EXPECT_EQ(params.node, c.found) << c.x << ", " << c.y << " mode " << c.mode;
-        EXPECT_EQ(params.zone, c.zone) << c.x << ", " << c.y << " mode " << c.mode;
-    }
+    ExpectFinds(layer, cases);
 }
 
 TEST(ZKObjectLayerSymbol, DrawsSymbolsNearTheVisibleRectangle) {
