@@ -98,17 +98,11 @@ TEST(Startup, RegistersTheBuiltInClassesAndLoadsTheBundles) {
 
 TEST(Startup, RegistersTheBuiltInClassesInTheInterfaceOrder) {
     // Each class gets the next quick-cast bit as it registers; its place is its interface index,
-    // whose published size it has. The symbol aliases' index 15 is not taken yet.
-    struct Row {
-        const char* id;
-        unsigned int index;
-    };
-    const Row rows[] = {
-        {"_object", 0},  {"_mastly", 1},  {"_folder", 2}, {"_flShap", 3},  {"_layer", 4},
-        {"_lyBack", 5},  {"_lyFore", 6},  {"_lyGrup", 7}, {"_lyMark", 8},  {"_lySymb", 9},
-        {"_lySigl", 10}, {"_lySpec", 11}, {"_shape", 12}, {"_marker", 13}, {"_symbol", 14},
-        {"_syGrup", 16}, {"_syVect", 17}, {"_algo", 18},
-    };
+    // whose published size it has.
+    const char* const ids[] = {"_object", "_mastly", "_folder", "_flShap", "_layer",
+                               "_lyBack", "_lyFore", "_lyGrup", "_lyMark", "_lySymb",
+                               "_lySigl", "_lySpec", "_shape",  "_marker", "_symbol",
+                               "_syAlis", "_syGrup", "_syVect", "_algo"};
     std::vector<const ZKClass*> builtIn;
     for (const ZKClass* cls : ZKClassMgr::sShared.RegisteredClasses()) {
         if (!cls->IsPlugin()) builtIn.push_back(cls);
@@ -116,12 +110,12 @@ TEST(Startup, RegistersTheBuiltInClassesInTheInterfaceOrder) {
     std::sort(builtIn.begin(), builtIn.end(), [](const ZKClass* a, const ZKClass* b) {
         return a->OwnQCastBit() < b->OwnQCastBit();
     });
-    ASSERT_EQ(builtIn.size(), std::size(rows));
-    for (size_t i = 0; i < builtIn.size(); ++i) {
-        EXPECT_STREQ(ZKClassIDToString(builtIn[i]->ClassID()).c_str(), rows[i].id) << i;
-        EXPECT_EQ(builtIn[i]->OwnQCastBit(), ZKClassQCast{1} << i) << rows[i].id;
-        EXPECT_EQ(builtIn[i]->InterfaceSize(), ZKSizeofInterfaceObject(rows[i].index))
-            << rows[i].id;
+    ASSERT_EQ(builtIn.size(), std::size(ids));
+    ASSERT_EQ(builtIn.size(), kZKInterfaceObjectCount);
+    for (unsigned int i = 0; i < builtIn.size(); ++i) {
+        EXPECT_STREQ(ZKClassIDToString(builtIn[i]->ClassID()).c_str(), ids[i]) << i;
+        EXPECT_EQ(builtIn[i]->OwnQCastBit(), ZKClassQCast{1} << i) << ids[i];
+        EXPECT_EQ(builtIn[i]->InterfaceSize(), ZKSizeofInterfaceObject(i)) << ids[i];
     }
 }
 
