@@ -232,9 +232,8 @@ TEST(ZKClassArray, WorksOnTheClassesOfObjects) {
 TEST(ZKClassArray, CollectsTheRegisteredClassesOfAKind) {
     ZKClassArray classes{Registered("_object")};
     ZKClass::GetClassCollection(&classes, Registered("_symbol"), 0);
-    EXPECT_EQ(IDs(classes),
-              (std::vector<std::string>{"tstSub", "tstSymb", "_symbol", "_syGrup", "tstVect",
-                                        "_syVect"}));
+    EXPECT_EQ(IDs(classes), (std::vector<std::string>{"tstSub", "tstSymb", "_symbol", "_syGrup",
+                                                      "_syAlis", "tstVect", "_syVect"}));
     ZKClass::GetClassCollection(&classes, Registered("_symbol"), kZKClassFlagPlugin);
     EXPECT_EQ(IDs(classes), (std::vector<std::string>{"tstSub", "tstSymb", "tstVect"}));
     ZKClass::GetClassCollection(&classes, nullptr, 0);
