@@ -20,6 +20,7 @@
 #include "objects/plugin/ZKClassEntry.h"
 #include "objects/plugin/ZKGUIDesc.h"
 #include "objects/plugin/ZKGUIEvent.h"
+#include "tree/nodes/ZKNode.h"
 
 namespace {
 
@@ -115,10 +116,17 @@ void ZKObjectMarker::SynchronizeFLFastLinks(const ZKObjectLayerMarker* layer) {
     fLayer = layer;
 }
 
+const ZKObjectLayerMarker* ZKObjectMarker::GetLayerLink() const {
+    // Compared as an address only: the stored layer is read once it is known to be the parent.
+    const ZKNode* parent = Node() != nullptr ? Node()->Parent() : nullptr;
+    return parent != nullptr && parent->Object() == fLayer ? fLayer : nullptr;
+}
+
 ZGColor ZKObjectMarker::DrawingColour() const {
-    if (fLayer == nullptr) return kZGColorWhite;
-    ZGColor colour = fLayer->GetColor();
-    if (HasWeight() && fLayer->GetThreshold() > fWeight) {
+    const ZKObjectLayerMarker* layer = GetLayerLink();
+    if (layer == nullptr) return kZGColorWhite;
+    ZGColor colour = layer->GetColor();
+    if (HasWeight() && layer->GetThreshold() > fWeight) {
         for (uint8_t* c : {&colour.red, &colour.green, &colour.blue}) {
             const double dimmed = std::trunc(std::min(255.0, *c * kDimFactor + 0.5));
             *c = dimmed > 0.0 ? static_cast<uint8_t>(dimmed) : 0;

@@ -39,8 +39,10 @@ public:
     uint32_t GetOptions() const { return fOptions; }
     bool HasFrequency() const { return (fOptions & kOptionFrequency) != 0; }
     bool HasWeight() const { return (fOptions & kOptionWeight) != 0; }
-    // The marker layer that last synchronised its array with the marker; null until then.
-    const ZKObjectLayerMarker* GetLayerLink() const { return fLayer; }
+    // The marker layer that last synchronised its array with the marker, while the marker's node
+    // is still a child of that layer's node; null otherwise. A marker moved elsewhere keeps the
+    // link until a layer synchronises it again, and its old layer may be gone by then.
+    const ZKObjectLayerMarker* GetLayerLink() const;
 
     // X := the middle of r's x extent; with the Frequency option Y := the middle of its y extent,
     // else Y is kept; then each coordinate below 0 (or not finite) becomes 0.
@@ -51,9 +53,9 @@ public:
     // Stores the layer link.
     void SynchronizeFLFastLinks(const ZKObjectLayerMarker* layer);
 
-    // The colour the marker draws with: white without a layer link; otherwise the layer's colour,
-    // dimmed (red, green and blue times 0.4) when the marker's weight is below the layer's
-    // threshold.
+    // The colour the marker draws with: white without a layer link (GetLayerLink); otherwise the
+    // layer's colour, dimmed (red, green and blue times 0.4) when the marker's weight is below the
+    // layer's threshold.
     ZGColor DrawingColour() const;
     // Draws the marker at the centre of the event's rectangle: its body is a 1-pixel line in the
     // drawing colour, its edges a 3-pixel line in kZGColorSelected

@@ -105,6 +105,22 @@ TEST(ZKObjectLayerMarker, GivesItsMarkersItsColourDimmedBelowTheThreshold) {
     EXPECT_EQ(plain->DrawingColour(), (ZGColor{200, 100, 1, 128}));
 }
 
+TEST(ZKObjectLayerMarker, AMarkerMovedOutForgetsItsOldLayer) {
+    LayerWithShapes<ZKObjectLayerMarker> layer;
+    ZKNode* node = layer.Add(ZKNew<ZKObjectMarker>("-pos:(1;0)"));
+    const auto* marker = static_cast<const ZKObjectMarker*>(node->Object());
+    layer.Layer().SetColor(ZGColor{200, 100, 1, 255});
+    layer.Sync();
+    ASSERT_EQ(marker->GetLayerLink(), &layer.Layer());
+    // Moved under the master layer, then its old layer deleted before any layer synchronises
+    // it again: the marker must not reach the deleted layer.
+    node->Unlink();
+    layer.tree.Top()->Link(node, kZKLinkModeLastChild);
+    EXPECT_EQ(marker->GetLayerLink(), nullptr);
+    ASSERT_EQ(layer.tree.Tree().rDoTreeSelDelete(layer.node), 0);
+    EXPECT_EQ(marker->DrawingColour(), kZGColorWhite);
+}
+
 TEST(ZKObjectLayerMarker, AddsGridLinesForTheMarkersAroundTheArea) {
     LayerWithShapes<ZKObjectLayerMarker> layer;
     for (const char* pos : {"(10;0)", "(20;5)", "(30;0)", "(40;0)"})
