@@ -22,10 +22,10 @@ set(ZK_OBJECTS_PLUGIN_ONLY_SOURCES
 )
 set(ZK_OBJECTS_HOST_SOURCES
     context/ZKContextObject.cpp
+    draw/ZGBoundsFromFindZone.cpp
     folders/ZKObjectAlgo.cpp
     folders/ZKObjectFolderRoot.cpp
     folders/ZKObjectFolderShape.cpp
-    draw/ZGBoundsFromFindZone.cpp
     gui/ZKGUICtrlMirror.cpp
     gui/ZKGUIDescLanguage.cpp
     gui/ZKGUIDescMirror.cpp
