@@ -8,9 +8,7 @@
 #include "fuzz/fuzz_support.h"
 #include "kernel/text/ZKStringForms.h"
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string input(reinterpret_cast<const char*>(data), size);

@@ -23,17 +23,20 @@ ZKString MakeText(size_t size) {
 void BM_MacRomanToUTF8(benchmark::State& state) {
     const ZKString text = MakeText(static_cast<size_t>(state.range(0)));
     for (auto _ : state) {
-        ZKString copy = ZKStringCopyWithEncoding(text, kZKStringEncodingMacRoman, kZKStringEncodingUTF8);
+        ZKString copy =
+            ZKStringCopyWithEncoding(text, kZKStringEncodingMacRoman, kZKStringEncodingUTF8);
         benchmark::DoNotOptimize(copy);
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
 }
 
 void BM_UTF8ToMacRoman(benchmark::State& state) {
-    const ZKString utf8 = ZKStringCopyWithEncoding(MakeText(static_cast<size_t>(state.range(0))),
-                                                   kZKStringEncodingMacRoman, kZKStringEncodingUTF8);
+    const ZKString utf8 =
+        ZKStringCopyWithEncoding(MakeText(static_cast<size_t>(state.range(0))),
+                                 kZKStringEncodingMacRoman, kZKStringEncodingUTF8);
     for (auto _ : state) {
-        ZKString copy = ZKStringCopyWithEncoding(utf8, kZKStringEncodingUTF8, kZKStringEncodingMacRoman);
+        ZKString copy =
+            ZKStringCopyWithEncoding(utf8, kZKStringEncodingUTF8, kZKStringEncodingMacRoman);
         benchmark::DoNotOptimize(copy);
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));

@@ -65,8 +65,10 @@ cairo_surface_t* CreateRaster(int width, int height, WordAt wordAt) {
 bool SetPatternSource(const ZGNativePort* port, const ZGContext& ctx, const ZGBrush& brush) {
     cairo_t* cr = port->cr;
     const uint64_t mask = ZGBrushPatternMask(brush.GetPatternIndex());
-    const uint32_t fore = PremultipliedWord(ZGCairoApplyColorFactor(brush.GetColor(), ctx.colorFactor));
-    const uint32_t back = PremultipliedWord(ZGCairoApplyColorFactor(brush.GetColor2(), ctx.colorFactor));
+    const uint32_t fore =
+        PremultipliedWord(ZGCairoApplyColorFactor(brush.GetColor(), ctx.colorFactor));
+    const uint32_t back =
+        PremultipliedWord(ZGCairoApplyColorFactor(brush.GetColor2(), ctx.colorFactor));
     cairo_surface_t* cell = CreateRaster(8, 8, [&](int x, int y) {
         return ZGBrushPatternCellIsFore(mask, static_cast<unsigned>(x), static_cast<unsigned>(y))
                    ? fore
@@ -78,7 +80,9 @@ bool SetPatternSource(const ZGNativePort* port, const ZGContext& ctx, const ZGBr
     cairo_pattern_set_extend(pattern, CAIRO_EXTEND_REPEAT);
     cairo_pattern_set_filter(pattern, CAIRO_FILTER_NEAREST);
     // The phase matters modulo the cell; kept small so that it stays exact.
-    const auto phase = [](double v) { return static_cast<double>((ZGRoundToPixel(v) % 8 + 8) % 8); };
+    const auto phase = [](double v) {
+        return static_cast<double>((ZGRoundToPixel(v) % 8 + 8) % 8);
+    };
     cairo_matrix_t user;
     cairo_get_matrix(cr, &user);
     cairo_set_matrix(cr, &port->base);
@@ -175,7 +179,7 @@ void PaintGradient(cairo_t* cr, const _LowCGShadingRobot& robot, const GradientG
 ZGRect GradientRect(const ZGBrush& brush, const ZGPath& path) {
     const ZTBrushCustomGradient<double>* custom = brush.GetCustomGradient();
     ZGRect r = custom != nullptr && custom->Bounds() != kZGNullRect ? custom->Bounds()
-                                                                     : path.GetBoundingBox();
+                                                                    : path.GetBoundingBox();
     const ZGPoint& o = path.Origin();
     return ZGRect{r.x0 - o.x, r.y0 - o.y, r.x1 - o.x, r.y1 - o.y};
 }
@@ -256,7 +260,8 @@ bool FillPart(const ZGNativePort* port, const ZGContext& ctx, const ZGPath& path
                                 : CAIRO_FILL_RULE_EVEN_ODD);
     switch (style) {
         case kZGBrushStyleSolid:
-            ZGCairoSetSolidSource(cr, ZGCairoApplyColorFactor(brush.GetColor(), ctx.colorFactor), alpha);
+            ZGCairoSetSolidSource(cr, ZGCairoApplyColorFactor(brush.GetColor(), ctx.colorFactor),
+                                  alpha);
             cairo_fill(cr);
             return true;
         case kZGBrushStylePattern:
@@ -296,7 +301,6 @@ bool FillPart(const ZGNativePort* port, const ZGContext& ctx, const ZGPath& path
             return false;
     }
 }
-
 
 cairo_line_cap_t LineCap(uint16_t cap) {
     switch (cap) {
@@ -338,8 +342,8 @@ bool StrokePart(const ZGNativePort* port, const ZGContext& ctx, const ZGPath& pa
         ZGAffineTransformFactorize(t, nullptr, nullptr, &rotation, nullptr);
         const double phi = pen.GetAngle() - rotation;
         const double r = std::max<double>(pen.GetRatio(), 1.001 / pen.GetSize());
-        const ZGAffineTransform p{r * std::cos(phi), r * std::sin(phi), -std::sin(phi),
-                                  std::cos(phi),     0.0,               0.0};
+        const ZGAffineTransform p{
+            r * std::cos(phi), r * std::sin(phi), -std::sin(phi), std::cos(phi), 0.0, 0.0};
         pathMatrix = ZGAffineTransformConcat(m, ZGAffineTransformInvert(p));
         ctm = p;
     }
@@ -366,7 +370,8 @@ bool StrokePart(const ZGNativePort* port, const ZGContext& ctx, const ZGPath& pa
         case kZGBrushStyleLinearGradient:
         case kZGBrushStyleRadialGradient:
             // Gradient pens stroke in their first colour.
-            ZGCairoSetSolidSource(cr, ZGCairoApplyColorFactor(brush.GetColor(), ctx.colorFactor), alpha);
+            ZGCairoSetSolidSource(cr, ZGCairoApplyColorFactor(brush.GetColor(), ctx.colorFactor),
+                                  alpha);
             cairo_stroke(cr);
             return true;
         default:
@@ -374,7 +379,6 @@ bool StrokePart(const ZGNativePort* port, const ZGContext& ctx, const ZGPath& pa
             return false;
     }
 }
-
 
 }  // namespace
 

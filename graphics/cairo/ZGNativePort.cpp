@@ -25,10 +25,9 @@ ZGNativePortPtr ZGNativePortCreateForPixels(uint8_t* pixels, uint32_t width, uin
         return nullptr;
     }
     ZGNativePortPtr port(new ZGNativePort);
-    port->surface = cairo_image_surface_create_for_data(pixels, CAIRO_FORMAT_ARGB32,
-                                                        static_cast<int>(width),
-                                                        static_cast<int>(height),
-                                                        static_cast<int>(bytesPerRow));
+    port->surface = cairo_image_surface_create_for_data(
+        pixels, CAIRO_FORMAT_ARGB32, static_cast<int>(width), static_cast<int>(height),
+        static_cast<int>(bytesPerRow));
     if (cairo_surface_status(port->surface) != CAIRO_STATUS_SUCCESS) return nullptr;
     port->cr = cairo_create(port->surface);
     if (cairo_status(port->cr) != CAIRO_STATUS_SUCCESS) return nullptr;

@@ -81,8 +81,8 @@ bool operator==(const ZGBrush& a, const ZGBrush& b) {
     const auto sameFloat = [](float x, float y) {
         return x == y || (std::isnan(x) && std::isnan(y));
     };
-    const bool sameCustom = a.fCustom && b.fCustom ? *a.fCustom == *b.fCustom
-                                                   : !a.fCustom && !b.fCustom;
+    const bool sameCustom =
+        a.fCustom && b.fCustom ? *a.fCustom == *b.fCustom : !a.fCustom && !b.fCustom;
     return a.fStyle == b.fStyle && a.fFillMode == b.fFillMode &&
            a.fPatternIndex == b.fPatternIndex && a.fColor == b.fColor && a.fColor2 == b.fColor2 &&
            sameFloat(a.fBlend, b.fBlend) && sameFloat(a.fAngle, b.fAngle) &&
@@ -123,8 +123,8 @@ void ZGBrush::SetStyleLinearGradient(ZGColor c1, ZGColor c2, double blend, doubl
     SetGradientAngle(angle);
 }
 
-void ZGBrush::SetStyleLinearGradient(ZGColor c1, ZGColor c2,
-                                     const ZTBrushCustomGradient<double>& g, double angle) {
+void ZGBrush::SetStyleLinearGradient(ZGColor c1, ZGColor c2, const ZTBrushCustomGradient<double>& g,
+                                     double angle) {
     SetStyleWithColors(kZGBrushStyleLinearGradient, c1, c2);
     SetGradientAngle(angle);
     SetCustom(g);
@@ -138,8 +138,8 @@ void ZGBrush::SetStyleRadialGradient(ZGColor c1, ZGColor c2, double blend, doubl
     SetGradientCenterY(cy);
 }
 
-void ZGBrush::SetStyleRadialGradient(ZGColor c1, ZGColor c2,
-                                     const ZTBrushCustomGradient<double>& g, double cx, double cy) {
+void ZGBrush::SetStyleRadialGradient(ZGColor c1, ZGColor c2, const ZTBrushCustomGradient<double>& g,
+                                     double cx, double cy) {
     SetStyleWithColors(kZGBrushStyleRadialGradient, c1, c2);
     SetGradientCenterX(cx);
     SetGradientCenterY(cy);

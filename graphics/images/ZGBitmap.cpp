@@ -167,13 +167,13 @@ void ZGBitmap::Create(uint32_t width, uint32_t height, ZGBitmapOptions options) 
         fMemory.reset();
         return;
     }
-    SetLayout(fOwnedPort.get(), fMemory.get(), width, height, 4,
-              static_cast<uint32_t>(bytesPerRow), ZGNativePortPixelsAreLittleEndian());
+    SetLayout(fOwnedPort.get(), fMemory.get(), width, height, 4, static_cast<uint32_t>(bytesPerRow),
+              ZGNativePortPixelsAreLittleEndian());
 }
 
 ZGContext ZGBitmap::GetContextOfBitmap() const {
-    return ZGContext(GetPort(), ZGSize{static_cast<double>(GetWidth()),
-                                       static_cast<double>(GetHeight())});
+    return ZGContext(GetPort(),
+                     ZGSize{static_cast<double>(GetWidth()), static_cast<double>(GetHeight())});
 }
 
 ZGBitmapOfContext::ZGBitmapOfContext(ZGNativePort* port, ZGBitmapOptions) {

@@ -59,10 +59,10 @@ bool ZGBitmapTransform::FastBlitToBitmap(ZGBitmapBase& dst, const ZGBitmapBase& 
     // The offsets k with both srcAt + k and dstAt + k inside their pictures.
     const int64_t kx0 = std::max<int64_t>({0, -dx, -sx});
     const int64_t ky0 = std::max<int64_t>({0, -dy, -sy});
-    const int64_t kx1 = std::min<int64_t>({w, int64_t{dst.GetWidth()} - dx,
-                                           int64_t{src.GetWidth()} - sx});
-    const int64_t ky1 = std::min<int64_t>({h, int64_t{dst.GetHeight()} - dy,
-                                           int64_t{src.GetHeight()} - sy});
+    const int64_t kx1 =
+        std::min<int64_t>({w, int64_t{dst.GetWidth()} - dx, int64_t{src.GetWidth()} - sx});
+    const int64_t ky1 =
+        std::min<int64_t>({h, int64_t{dst.GetHeight()} - dy, int64_t{src.GetHeight()} - sy});
     if (kx1 <= kx0 || ky1 <= ky0) return true;
 
     const auto column = [](int64_t v) { return static_cast<uint32_t>(v); };
@@ -109,8 +109,7 @@ bool ZGBitmapTransform::FastBlitToContext(const ZGContext& ctx, const ZGBitmapBa
 
 bool ZGBitmapTransform::FastRotate90(ZGBitmapBase& dst, const ZGBitmapBase& src) {
     if (!dst.HasPixels() || !src.HasPixels() || dst.GetPort() == src.GetPort() ||
-        dst.GetPixels() == src.GetPixels() ||
-        dst.GetBytesPerPixel() != src.GetBytesPerPixel() ||
+        dst.GetPixels() == src.GetPixels() || dst.GetBytesPerPixel() != src.GetBytesPerPixel() ||
         !IsCopiedPixelSize(src.GetBytesPerPixel())) {
         return false;
     }

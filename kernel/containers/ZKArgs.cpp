@@ -12,7 +12,9 @@ ZKArgs::ZKArgs(int argc, const char* const* argv) {
     for (int i = 0; i < argc; ++i) emplace_back(argv[i]);
 }
 
-ZKArgs::ZKArgs(const ZKString& text, bool dropQuotes) { LowSplit(text.data(), text.Length(), dropQuotes); }
+ZKArgs::ZKArgs(const ZKString& text, bool dropQuotes) {
+    LowSplit(text.data(), text.Length(), dropQuotes);
+}
 
 ZKArgs::ZKArgs(const char* text, bool dropQuotes) {
     if (text != nullptr) LowSplit(text, std::strlen(text), dropQuotes);

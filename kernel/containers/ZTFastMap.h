@@ -36,8 +36,8 @@ public:
     static constexpr unsigned int kBucketCount = 256;
 
     struct Range {
-        int32_t first = -1;   // index of the bucket's first pair, −1 when empty
-        uint32_t count = 0;   // pairs in the bucket
+        int32_t first = -1;  // index of the bucket's first pair, −1 when empty
+        uint32_t count = 0;  // pairs in the bucket
     };
     struct Pair {
         uint64_t hash;
@@ -68,7 +68,8 @@ public:
 
     // The value's address or null; *index is the pair's index when found, else the index at
     // which the key would be inserted.
-    V* LowFindPairDetailed(const K& key, unsigned int* index, uint64_t* hash, unsigned int* bucket) {
+    V* LowFindPairDetailed(const K& key, unsigned int* index, uint64_t* hash,
+                           unsigned int* bucket) {
         const uint64_t h = Hash(key);
         const unsigned int b = Bucket(h);
         *hash = h;
@@ -111,7 +112,8 @@ public:
         fPairs.insert(fPairs.begin() + index, Pair{hash, key, value});
         if (!atEnd) {
             for (unsigned int b = 0; b < kBucketCount; ++b) {
-                if (b != bucket && fRanges[b].first >= static_cast<int32_t>(index)) ++fRanges[b].first;
+                if (b != bucket && fRanges[b].first >= static_cast<int32_t>(index))
+                    ++fRanges[b].first;
             }
         }
         return true;

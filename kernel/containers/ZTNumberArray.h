@@ -18,9 +18,7 @@ public:
 
     // Takes the values up to, not including, the first one equal to 0.0 (a NaN is not equal to
     // it); null empties the array.
-    void AssignWithRawValues(const double* values)
-        requires std::is_same_v<T, double>
-    {
+    void AssignWithRawValues(const double* values) requires std::is_same_v<T, double> {
         this->clear();
         if (values == nullptr) return;
         for (; !(*values == 0.0); ++values) this->push_back(*values);

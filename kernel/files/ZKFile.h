@@ -101,8 +101,8 @@ public:
     // which Close puts in place of the file at the path in one step (after writing it through to
     // the disk), keeping the old file's permission bits. Until then, and whenever a write or the
     // final steps fail, the old file stays whole: a failed write makes Close drop the new file
-    // and report the failure, and so does destroying the object without Close. −892 when open, −891 when the new file cannot be created or the
-    // object is not a disk file with a path.
+    // and report the failure, and so does destroying the object without Close. −892 when open, −891
+    // when the new file cannot be created or the object is not a disk file with a path.
     int CreateForReplace();
     // Memory stream: drops all bytes. Disk file: releases every mapping, closes the descriptor; a
     // temporary file is deleted and its path emptied; a replacement is put in place. Nothing

@@ -26,7 +26,8 @@ int LowLogMismatch(const ZKFile& file, uint32_t expected, uint32_t found) {
     char want[4], has[4];
     LowLetters(expected, want);
     LowLetters(found, has);
-    return ZKLogError(kZKErrChunkSignature, "In file \"%s\" at pos %u, want chunk [%.4s] but has [%.4s]",
+    return ZKLogError(kZKErrChunkSignature,
+                      "In file \"%s\" at pos %u, want chunk [%.4s] but has [%.4s]",
                       file.GetFilePath().c_str(), static_cast<unsigned int>(pos - 4), want, has);
 }
 
@@ -66,7 +67,8 @@ int ZKFileChunkSetter::ReadChunkHeader(const ZKFile& file, ZKFileChunk* chunk) {
 int ZKFileChunkSetter::CheckChunkHeader(const ZKFile& file, ZKFileChunk* chunk) {
     const uint32_t expected = chunk->signature;
     if (int err = ReadChunkHeader(file, chunk)) return err;
-    return chunk->signature == expected ? kZKNoErr : LowLogMismatch(file, expected, chunk->signature);
+    return chunk->signature == expected ? kZKNoErr
+                                        : LowLogMismatch(file, expected, chunk->signature);
 }
 
 int ZKFileChunkSetter::WriteChunkHeader(ZKFile& file, ZKFileChunk& chunk) {
@@ -86,7 +88,8 @@ int ZKFileChunkSetter::WriteChunkComplete(ZKFile& file, ZKFileChunk& chunk) {
         chunk.size = 0;
         char letters[4];
         LowLetters(chunk.signature, letters);
-        return ZKLogError(kZKErrDataTooBig, "Chunk [%.4s] of %llu bytes is too big", letters, payload);
+        return ZKLogError(kZKErrDataTooBig, "Chunk [%.4s] of %llu bytes is too big", letters,
+                          payload);
     }
     chunk.size = static_cast<uint32_t>(payload);
     if (chunk.size == 0) return kZKNoErr;

@@ -42,7 +42,8 @@ int LowWrite(ZKFile& file, T value, unsigned int order) {
 // The string file form: a 32-bit length L, a multiple of 4, in the file's order, then L bytes of
 // UTF-8 padded with zeros.
 int LowWriteStringForm(ZKFile& file, const ZKString& text) {
-    const ZKString utf8 = ZKStringCopyWithEncoding(text, kZKStringEncodingMacRoman, kZKStringEncodingUTF8);
+    const ZKString utf8 =
+        ZKStringCopyWithEncoding(text, kZKStringEncodingMacRoman, kZKStringEncodingUTF8);
     const unsigned long long length = utf8.Length();
     const unsigned long long padded = (length + 3) & ~3ull;
     if (padded > 0xFFFFFFFFull) {
@@ -86,7 +87,8 @@ int _NumbersCalibrated_ReadT(const ZKFile& file, void* buffer, unsigned int coun
     if (itemSize == 0) itemSize = sizeof(N);
     const unsigned long long size = static_cast<unsigned long long>(count) * itemSize;
     if (int err = file.Read(buffer, size)) return err;
-    if (sizeof(N) > 1 && ZKFileIsBigEndianOrder(file, order) != (ZKFile::kEndianHost == kZKFileBigEndian)) {
+    if (sizeof(N) > 1 &&
+        ZKFileIsBigEndianOrder(file, order) != (ZKFile::kEndianHost == kZKFileBigEndian)) {
         LowSwapElements(static_cast<unsigned char*>(buffer), size, sizeof(N));
     }
     return kZKNoErr;
@@ -98,7 +100,8 @@ int _NumbersCalibrated_WriteT(ZKFile& file, const void* data, unsigned int count
     if (count == 0) return kZKNoErr;
     if (itemSize == 0) itemSize = sizeof(N);
     const unsigned long long size = static_cast<unsigned long long>(count) * itemSize;
-    if (sizeof(N) == 1 || ZKFileIsBigEndianOrder(file, order) == (ZKFile::kEndianHost == kZKFileBigEndian)) {
+    if (sizeof(N) == 1 ||
+        ZKFileIsBigEndianOrder(file, order) == (ZKFile::kEndianHost == kZKFileBigEndian)) {
         return file.Write(data, size);
     }
     unsigned char local[kLocalConversion];
@@ -113,9 +116,9 @@ int _NumbersCalibrated_WriteT(ZKFile& file, const void* data, unsigned int count
     return file.Write(copy, size);
 }
 
-#define ZK_NUMBERS_INSTANCE(N)                                                                 \
-    template int _NumbersCalibrated_ReadT<N>(const ZKFile&, void*, unsigned int, unsigned int, \
-                                             unsigned int);                                    \
+#define ZK_NUMBERS_INSTANCE(N)                                                                  \
+    template int _NumbersCalibrated_ReadT<N>(const ZKFile&, void*, unsigned int, unsigned int,  \
+                                             unsigned int);                                     \
     template int _NumbersCalibrated_WriteT<N>(ZKFile&, const void*, unsigned int, unsigned int, \
                                               unsigned int);
 ZK_NUMBERS_INSTANCE(unsigned char)
@@ -133,10 +136,18 @@ ZK_NUMBERS_INSTANCE(float)
 ZK_NUMBERS_INSTANCE(double)
 #undef ZK_NUMBERS_INSTANCE
 
-int ZKFileReadSInt8(const ZKFile& file, int8_t* value) { return file.Read(value, 1); }
-int ZKFileWriteSInt8(ZKFile& file, int8_t value) { return file.Write(&value, 1); }
-int ZKFileReadUInt8(const ZKFile& file, uint8_t* value) { return file.Read(value, 1); }
-int ZKFileWriteUInt8(ZKFile& file, uint8_t value) { return file.Write(&value, 1); }
+int ZKFileReadSInt8(const ZKFile& file, int8_t* value) {
+    return file.Read(value, 1);
+}
+int ZKFileWriteSInt8(ZKFile& file, int8_t value) {
+    return file.Write(&value, 1);
+}
+int ZKFileReadUInt8(const ZKFile& file, uint8_t* value) {
+    return file.Read(value, 1);
+}
+int ZKFileWriteUInt8(ZKFile& file, uint8_t value) {
+    return file.Write(&value, 1);
+}
 
 int ZKFileReadBool(const ZKFile& file, bool* value) {
     uint8_t byte = 0;
@@ -150,21 +161,51 @@ int ZKFileWriteBool(ZKFile& file, bool value) {
     return file.Write(&byte, 1);
 }
 
-int ZKFileReadSInt16(const ZKFile& file, int16_t* value, unsigned int order) { return LowRead(file, value, order); }
-int ZKFileWriteSInt16(ZKFile& file, int16_t value, unsigned int order) { return LowWrite(file, value, order); }
-int ZKFileReadUInt16(const ZKFile& file, uint16_t* value, unsigned int order) { return LowRead(file, value, order); }
-int ZKFileWriteUInt16(ZKFile& file, uint16_t value, unsigned int order) { return LowWrite(file, value, order); }
-int ZKFileReadSInt32(const ZKFile& file, int32_t* value, unsigned int order) { return LowRead(file, value, order); }
-int ZKFileWriteSInt32(ZKFile& file, int32_t value, unsigned int order) { return LowWrite(file, value, order); }
-int ZKFileReadUInt32(const ZKFile& file, uint32_t* value, unsigned int order) { return LowRead(file, value, order); }
-int ZKFileWriteUInt32(ZKFile& file, uint32_t value, unsigned int order) { return LowWrite(file, value, order); }
-int ZKFileReadSInt64(const ZKFile& file, int64_t* value, unsigned int order) { return LowRead(file, value, order); }
-int ZKFileWriteSInt64(ZKFile& file, int64_t value, unsigned int order) { return LowWrite(file, value, order); }
-int ZKFileReadUInt64(const ZKFile& file, uint64_t* value, unsigned int order) { return LowRead(file, value, order); }
-int ZKFileWriteUInt64(ZKFile& file, uint64_t value, unsigned int order) { return LowWrite(file, value, order); }
-int ZKFileReadFloat32(const ZKFile& file, float* value, unsigned int order) { return LowRead(file, value, order); }
-int ZKFileReadFloat64(const ZKFile& file, double* value, unsigned int order) { return LowRead(file, value, order); }
-int ZKFileWriteFloat64(ZKFile& file, double value, unsigned int order) { return LowWrite(file, value, order); }
+int ZKFileReadSInt16(const ZKFile& file, int16_t* value, unsigned int order) {
+    return LowRead(file, value, order);
+}
+int ZKFileWriteSInt16(ZKFile& file, int16_t value, unsigned int order) {
+    return LowWrite(file, value, order);
+}
+int ZKFileReadUInt16(const ZKFile& file, uint16_t* value, unsigned int order) {
+    return LowRead(file, value, order);
+}
+int ZKFileWriteUInt16(ZKFile& file, uint16_t value, unsigned int order) {
+    return LowWrite(file, value, order);
+}
+int ZKFileReadSInt32(const ZKFile& file, int32_t* value, unsigned int order) {
+    return LowRead(file, value, order);
+}
+int ZKFileWriteSInt32(ZKFile& file, int32_t value, unsigned int order) {
+    return LowWrite(file, value, order);
+}
+int ZKFileReadUInt32(const ZKFile& file, uint32_t* value, unsigned int order) {
+    return LowRead(file, value, order);
+}
+int ZKFileWriteUInt32(ZKFile& file, uint32_t value, unsigned int order) {
+    return LowWrite(file, value, order);
+}
+int ZKFileReadSInt64(const ZKFile& file, int64_t* value, unsigned int order) {
+    return LowRead(file, value, order);
+}
+int ZKFileWriteSInt64(ZKFile& file, int64_t value, unsigned int order) {
+    return LowWrite(file, value, order);
+}
+int ZKFileReadUInt64(const ZKFile& file, uint64_t* value, unsigned int order) {
+    return LowRead(file, value, order);
+}
+int ZKFileWriteUInt64(ZKFile& file, uint64_t value, unsigned int order) {
+    return LowWrite(file, value, order);
+}
+int ZKFileReadFloat32(const ZKFile& file, float* value, unsigned int order) {
+    return LowRead(file, value, order);
+}
+int ZKFileReadFloat64(const ZKFile& file, double* value, unsigned int order) {
+    return LowRead(file, value, order);
+}
+int ZKFileWriteFloat64(ZKFile& file, double value, unsigned int order) {
+    return LowWrite(file, value, order);
+}
 
 int ZKFileReadFloat32(const ZKFile& file, double* value, unsigned int order) {
     float narrow = 0.0f;
@@ -177,17 +218,21 @@ int ZKFileWriteFloat32(ZKFile& file, double value, unsigned int order) {
     return LowWrite(file, static_cast<float>(value), order);
 }
 
-int ZKFileReadZGCoord(const ZKFile& file, double* value, unsigned int order) { return LowRead(file, value, order); }
-int ZKFileWriteZGCoord(ZKFile& file, double value, unsigned int order) { return LowWrite(file, value, order); }
+int ZKFileReadZGCoord(const ZKFile& file, double* value, unsigned int order) {
+    return LowRead(file, value, order);
+}
+int ZKFileWriteZGCoord(ZKFile& file, double value, unsigned int order) {
+    return LowWrite(file, value, order);
+}
 
 // Geometry values are plain structures of doubles, converted field by field.
-#define ZK_GEOMETRY_FORM(Type)                                                                  \
-    static_assert(std::is_trivially_copyable_v<Type> && sizeof(Type) % sizeof(double) == 0);    \
-    int ZKFileRead##Type(const ZKFile& file, Type* value, unsigned int order) {                 \
-        return _NumbersCalibrated_ReadT<double>(file, value, 1, sizeof(Type), order);           \
-    }                                                                                           \
-    int ZKFileWrite##Type(ZKFile& file, const Type& value, unsigned int order) {                \
-        return _NumbersCalibrated_WriteT<double>(file, &value, 1, sizeof(Type), order);         \
+#define ZK_GEOMETRY_FORM(Type)                                                               \
+    static_assert(std::is_trivially_copyable_v<Type> && sizeof(Type) % sizeof(double) == 0); \
+    int ZKFileRead##Type(const ZKFile& file, Type* value, unsigned int order) {              \
+        return _NumbersCalibrated_ReadT<double>(file, value, 1, sizeof(Type), order);        \
+    }                                                                                        \
+    int ZKFileWrite##Type(ZKFile& file, const Type& value, unsigned int order) {             \
+        return _NumbersCalibrated_WriteT<double>(file, &value, 1, sizeof(Type), order);      \
     }
 ZK_GEOMETRY_FORM(ZGPoint)
 ZK_GEOMETRY_FORM(ZGSize)
@@ -200,12 +245,22 @@ int ZKFileReadZGColor(const ZKFile& file, ZGColor* value) {
     return file.Read(value, sizeof(ZGColor));
 }
 
-int ZKFileWriteZGColor(ZKFile& file, ZGColor value) { return file.Write(&value, sizeof(ZGColor)); }
+int ZKFileWriteZGColor(ZKFile& file, ZGColor value) {
+    return file.Write(&value, sizeof(ZGColor));
+}
 
-int ZKFileReadZKString(const ZKFile& file, ZKString* value) { return value->ReadFromFile(file); }
-int ZKFileWriteZKString(ZKFile& file, const ZKString& value) { return value.WriteToFile(file); }
-int ZKFileReadZKFilePath(const ZKFile& file, ZKFilePath* value) { return value->ReadFromFile(file); }
-int ZKFileWriteZKFilePath(ZKFile& file, const ZKFilePath& value) { return value.WriteToFile(file); }
+int ZKFileReadZKString(const ZKFile& file, ZKString* value) {
+    return value->ReadFromFile(file);
+}
+int ZKFileWriteZKString(ZKFile& file, const ZKString& value) {
+    return value.WriteToFile(file);
+}
+int ZKFileReadZKFilePath(const ZKFile& file, ZKFilePath* value) {
+    return value->ReadFromFile(file);
+}
+int ZKFileWriteZKFilePath(ZKFile& file, const ZKFilePath& value) {
+    return value.WriteToFile(file);
+}
 
 int ZKFileReadZKUniChars(const ZKFile& file, ZKUniStringArray* value, unsigned int order) {
     return ZKFileReadNumbersT(file, value, order);
@@ -215,7 +270,9 @@ int ZKFileWriteZKUniChars(ZKFile& file, const ZKUniStringArray& value, unsigned 
     return ZKFileWriteNumbersT(file, value, order);
 }
 
-int ZKFileSkipBytes(const ZKFile& file, unsigned long long n) { return file.Skip(n); }
+int ZKFileSkipBytes(const ZKFile& file, unsigned long long n) {
+    return file.Skip(n);
+}
 
 int ZKFileCheckBytesLeft(const ZKFile& file, unsigned long long n) {
     unsigned long long pos = 0, size = 0;
@@ -225,7 +282,9 @@ int ZKFileCheckBytesLeft(const ZKFile& file, unsigned long long n) {
     return file.LogFileError(kZKErrFileRead, false);
 }
 
-int ZKString::WriteToFile(ZKFile& file) const { return LowWriteStringForm(file, *this); }
+int ZKString::WriteToFile(ZKFile& file) const {
+    return LowWriteStringForm(file, *this);
+}
 
 int ZKString::ReadFromFile(const ZKFile& file) {
     std::string utf8;
@@ -234,7 +293,8 @@ int ZKString::ReadFromFile(const ZKFile& file) {
         Clear();
         return err;
     }
-    *this = ZKStringCopyWithEncoding(ZKString(std::move(utf8)), kZKStringEncodingUTF8, kZKStringEncodingMacRoman);
+    *this = ZKStringCopyWithEncoding(ZKString(std::move(utf8)), kZKStringEncodingUTF8,
+                                     kZKStringEncodingMacRoman);
     return kZKNoErr;
 }
 
@@ -259,7 +319,9 @@ int ZKFilePath::ReadFromFile(const ZKFile& file) {
     return err;
 }
 
-int ZKFilePath::SkipFromFile(const ZKFile& file) { return ZKString::SkipFromFile(file); }
+int ZKFilePath::SkipFromFile(const ZKFile& file) {
+    return ZKString::SkipFromFile(file);
+}
 
 int ZKMemoryBlock::WriteToFile(ZKFile& file) const {
     const unsigned long long length = Size();

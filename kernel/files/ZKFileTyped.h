@@ -143,7 +143,8 @@ int ZKFileSkipNumbersT(const ZKFile& file, const ZTNumberArray<T, N, B>&, unsign
 }
 
 template <class N, int B>
-int ZTNumbersLow<N, B>::SkipFromFile(const ZKFile& file, unsigned int count, unsigned int itemSize) {
+int ZTNumbersLow<N, B>::SkipFromFile(const ZKFile& file, unsigned int count,
+                                     unsigned int itemSize) {
     if (itemSize == 0) itemSize = sizeof(N);
     return ZKFileSkipBytes(file, static_cast<unsigned long long>(count) * itemSize);
 }

@@ -26,7 +26,9 @@ void ZKLinux::SleepNanoseconds(uint64_t nanoseconds) {
     while (nanosleep(&request, &remaining) != 0 && errno == EINTR) request = remaining;
 }
 
-bool ZKLinux::IsProcessMainThread() { return gettid() == getpid(); }
+bool ZKLinux::IsProcessMainThread() {
+    return gettid() == getpid();
+}
 
 const char* ZKLinux::GetLocaleName() {
     for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
@@ -124,28 +126,36 @@ bool ZKLinux::GetLocalTime(int64_t time, ZKLocalTime* out) {
 
 ZKStringEncoding ZKLinux::ZKStringEncodingConvert(uint32_t identifier) {
     switch (identifier) {
-        case 0x0000: return kZKStringEncodingMacRoman;
-        case 0x0500: return kZKStringEncodingWindowsLatin1;
-        case 0x08000100: return kZKStringEncodingUTF8;
-        default: return 0;
+        case 0x0000:
+            return kZKStringEncodingMacRoman;
+        case 0x0500:
+            return kZKStringEncodingWindowsLatin1;
+        case 0x08000100:
+            return kZKStringEncodingUTF8;
+        default:
+            return 0;
     }
 }
 
 uint32_t ZKLinux::CFStringEncodingConvert(ZKStringEncoding encoding) {
     switch (encoding) {
-        case kZKStringEncodingMacRoman: return 0x0000;
-        case kZKStringEncodingWindowsLatin1: return 0x0500;
-        case kZKStringEncodingUTF8: return 0x08000100;
-        default: return 0xFFFFFFFFu;
+        case kZKStringEncodingMacRoman:
+            return 0x0000;
+        case kZKStringEncodingWindowsLatin1:
+            return 0x0500;
+        case kZKStringEncodingUTF8:
+            return 0x08000100;
+        default:
+            return 0xFFFFFFFFu;
     }
 }
 
 bool ZKLinux::SystemPathConvert(const ZKFilePath& path, bool isDirectory, std::string* systemPath) {
     systemPath->clear();
     if (path.IsEmpty() || path.view().find('\0') != std::string_view::npos) return false;
-    std::string text = ZKStringCopyWithEncoding(path.String(), kZKStringEncodingMacRoman,
-                                                kZKStringEncodingUTF8)
-                           .str();
+    std::string text =
+        ZKStringCopyWithEncoding(path.String(), kZKStringEncodingMacRoman, kZKStringEncodingUTF8)
+            .str();
     // Trailing separators say "folder" no more strongly than one does; the system form keeps
     // that one only when the caller means a folder.
     const size_t end = text.find_last_not_of('/');
@@ -161,8 +171,8 @@ bool ZKLinux::SystemPathConvert(const ZKFilePath& path, bool isDirectory, std::s
 
 bool ZKLinux::ZKFilePathConvert(std::string_view systemPath, bool isDirectory, ZKFilePath* path) {
     path->Clear();
-    if (systemPath.empty() || systemPath.find_first_of(std::string_view("\0\\", 2)) !=
-                                  std::string_view::npos) {
+    if (systemPath.empty() ||
+        systemPath.find_first_of(std::string_view("\0\\", 2)) != std::string_view::npos) {
         return false;
     }
     ZKString text;

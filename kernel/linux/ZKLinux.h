@@ -66,7 +66,8 @@ public:
     // The system form of the path, "as a folder" (isDirectory: ends with one "/", so that the
     // system insists on a folder) or "as a file" (trailing "/" removed, except for the root).
     // False, with an empty result, for an empty path or one holding a 0 byte.
-    static bool SystemPathConvert(const ZKFilePath& path, bool isDirectory, std::string* systemPath);
+    static bool SystemPathConvert(const ZKFilePath& path, bool isDirectory,
+                                  std::string* systemPath);
     // The kernel path of a system path, in directory syntax when isDirectory. False, with an
     // empty path, when the text is empty, is not UTF-8, or holds a 0 byte, a backslash (which a
     // kernel path reads as a separator) or a character outside Mac Roman.

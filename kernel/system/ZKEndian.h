@@ -22,15 +22,39 @@ constexpr T FromLittle(T v) {
 }
 }  // namespace zk_endian_detail
 
-constexpr uint16_t ZKSwapNumber16_EndianHostFromBig(uint16_t v) { return zk_endian_detail::FromBig(v); }
-constexpr uint32_t ZKSwapNumber32_EndianHostFromBig(uint32_t v) { return zk_endian_detail::FromBig(v); }
-constexpr uint64_t ZKSwapNumber64_EndianHostFromBig(uint64_t v) { return zk_endian_detail::FromBig(v); }
-constexpr uint16_t ZKSwapNumber16_EndianBigFromHost(uint16_t v) { return zk_endian_detail::FromBig(v); }
-constexpr uint32_t ZKSwapNumber32_EndianBigFromHost(uint32_t v) { return zk_endian_detail::FromBig(v); }
-constexpr uint64_t ZKSwapNumber64_EndianBigFromHost(uint64_t v) { return zk_endian_detail::FromBig(v); }
-constexpr uint16_t ZKSwapNumber16_EndianHostFromLittle(uint16_t v) { return zk_endian_detail::FromLittle(v); }
-constexpr uint32_t ZKSwapNumber32_EndianHostFromLittle(uint32_t v) { return zk_endian_detail::FromLittle(v); }
-constexpr uint64_t ZKSwapNumber64_EndianHostFromLittle(uint64_t v) { return zk_endian_detail::FromLittle(v); }
-constexpr uint16_t ZKSwapNumber16_EndianLittleFromHost(uint16_t v) { return zk_endian_detail::FromLittle(v); }
-constexpr uint32_t ZKSwapNumber32_EndianLittleFromHost(uint32_t v) { return zk_endian_detail::FromLittle(v); }
-constexpr uint64_t ZKSwapNumber64_EndianLittleFromHost(uint64_t v) { return zk_endian_detail::FromLittle(v); }
+constexpr uint16_t ZKSwapNumber16_EndianHostFromBig(uint16_t v) {
+    return zk_endian_detail::FromBig(v);
+}
+constexpr uint32_t ZKSwapNumber32_EndianHostFromBig(uint32_t v) {
+    return zk_endian_detail::FromBig(v);
+}
+constexpr uint64_t ZKSwapNumber64_EndianHostFromBig(uint64_t v) {
+    return zk_endian_detail::FromBig(v);
+}
+constexpr uint16_t ZKSwapNumber16_EndianBigFromHost(uint16_t v) {
+    return zk_endian_detail::FromBig(v);
+}
+constexpr uint32_t ZKSwapNumber32_EndianBigFromHost(uint32_t v) {
+    return zk_endian_detail::FromBig(v);
+}
+constexpr uint64_t ZKSwapNumber64_EndianBigFromHost(uint64_t v) {
+    return zk_endian_detail::FromBig(v);
+}
+constexpr uint16_t ZKSwapNumber16_EndianHostFromLittle(uint16_t v) {
+    return zk_endian_detail::FromLittle(v);
+}
+constexpr uint32_t ZKSwapNumber32_EndianHostFromLittle(uint32_t v) {
+    return zk_endian_detail::FromLittle(v);
+}
+constexpr uint64_t ZKSwapNumber64_EndianHostFromLittle(uint64_t v) {
+    return zk_endian_detail::FromLittle(v);
+}
+constexpr uint16_t ZKSwapNumber16_EndianLittleFromHost(uint16_t v) {
+    return zk_endian_detail::FromLittle(v);
+}
+constexpr uint32_t ZKSwapNumber32_EndianLittleFromHost(uint32_t v) {
+    return zk_endian_detail::FromLittle(v);
+}
+constexpr uint64_t ZKSwapNumber64_EndianLittleFromHost(uint64_t v) {
+    return zk_endian_detail::FromLittle(v);
+}

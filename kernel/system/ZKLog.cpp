@@ -160,7 +160,9 @@ int ZKLogErrorWithErrno(int code, const char* fmt, ...) {
     return code < 0 ? code : 0;
 }
 
-void ZKLogErrorMute() { sLogErrorMute.fetch_add(1, std::memory_order_relaxed); }
+void ZKLogErrorMute() {
+    sLogErrorMute.fetch_add(1, std::memory_order_relaxed);
+}
 
 void ZKLogErrorUnmute() {
     int count = sLogErrorMute.load(std::memory_order_relaxed);
@@ -169,7 +171,9 @@ void ZKLogErrorUnmute() {
     }
 }
 
-const char* ZKGetStatusRawName(int) { return ""; }
+const char* ZKGetStatusRawName(int) {
+    return "";
+}
 
 const char* ZKGetErrnoText(int err) {
     for (const ErrnoRow& row : kErrnoRows) {
@@ -204,8 +208,9 @@ void ZKLogDebug(const char* where, const char* what, const char* fmt, ...) {
 
 void ZKAssert(const char* file, const char* function, int line, bool condition, const char* text) {
     if (condition) return;
-    ZKLogError(kZKErrGeneric, "Assertion failed in %s (%s:%d): %s", function != nullptr ? function : "",
-               file != nullptr ? file : "", line, text != nullptr ? text : "");
+    ZKLogError(kZKErrGeneric, "Assertion failed in %s (%s:%d): %s",
+               function != nullptr ? function : "", file != nullptr ? file : "", line,
+               text != nullptr ? text : "");
 }
 
 void ZKAssertWarning(const char* file, const char* function, int line, bool condition,

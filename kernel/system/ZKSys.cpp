@@ -26,7 +26,9 @@ void ZKSys::Initialize() {
     arh::randomInit(0);
 }
 
-bool ZKSys::IsMainThread() { return ZKLinux::IsProcessMainThread(); }
+bool ZKSys::IsMainThread() {
+    return ZKLinux::IsProcessMainThread();
+}
 
 int64_t ZKSys::GetCurrentDateAndTime() {
     const time_t now = std::time(nullptr);

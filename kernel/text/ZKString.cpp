@@ -11,10 +11,18 @@ const ZKString kZKNullString;
 
 namespace {
 
-inline unsigned char LowLower(unsigned char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; }
-inline unsigned char LowUpper(unsigned char c) { return c >= 'a' && c <= 'z' ? c - 32 : c; }
-inline bool LowIsLetter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-inline bool LowIsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
+inline unsigned char LowLower(unsigned char c) {
+    return c >= 'A' && c <= 'Z' ? c + 32 : c;
+}
+inline unsigned char LowUpper(unsigned char c) {
+    return c >= 'a' && c <= 'z' ? c - 32 : c;
+}
+inline bool LowIsLetter(unsigned char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+inline bool LowIsDigit(unsigned char c) {
+    return c >= '0' && c <= '9';
+}
 
 template <class Predicate>
 bool LowAllBytes(const std::string& text, Predicate predicate) {
@@ -170,13 +178,17 @@ bool ZKString::Contains(ZKStringPiece text, bool caseSensitive) const {
                        equalNoCase) != fText.end();
 }
 
-bool ZKString::IsAlpha() const { return LowAllBytes(fText, LowIsLetter); }
+bool ZKString::IsAlpha() const {
+    return LowAllBytes(fText, LowIsLetter);
+}
 
 bool ZKString::IsAlphaNum() const {
     return LowAllBytes(fText, [](unsigned char c) { return LowIsLetter(c) || LowIsDigit(c); });
 }
 
-bool ZKString::IsDigit() const { return LowAllBytes(fText, LowIsDigit); }
+bool ZKString::IsDigit() const {
+    return LowAllBytes(fText, LowIsDigit);
+}
 
 bool ZKString::IsPureAscii(unsigned int* position) const {
     for (size_t i = 0; i < fText.size(); ++i) {
@@ -238,7 +250,8 @@ bool ZKString::FindFromEnd(ZKStringPiece text, unsigned int offset, unsigned int
 }
 
 bool ZKString::StartsWith(ZKStringPiece prefix, ZKString* rest) const {
-    const bool yes = fText.size() >= prefix.size() && std::string_view(fText).starts_with(prefix.view());
+    const bool yes =
+        fText.size() >= prefix.size() && std::string_view(fText).starts_with(prefix.view());
     if (rest != nullptr) {
         if (yes) {
             rest->fText = fText.substr(prefix.size());
@@ -380,7 +393,9 @@ bool ZKString::RemoveTrailingZeros() {
     return fText.size() != before;
 }
 
-void ZKString::Reverse() { std::reverse(fText.begin(), fText.end()); }
+void ZKString::Reverse() {
+    std::reverse(fText.begin(), fText.end());
+}
 
 void ZKString::ToUpperCase() {
     for (char& c : fText) c = static_cast<char>(LowUpper(static_cast<unsigned char>(c)));
@@ -392,7 +407,8 @@ void ZKString::ToLowerCase() {
 
 void ZKString::ToCapitalized() {
     ToLowerCase();
-    if (!fText.empty()) fText[0] = static_cast<char>(LowUpper(static_cast<unsigned char>(fText[0])));
+    if (!fText.empty())
+        fText[0] = static_cast<char>(LowUpper(static_cast<unsigned char>(fText[0])));
 }
 
 int ZKString::Scanf(unsigned int position, const char* fmt, ...) const {

@@ -16,7 +16,8 @@ class ZKStringArray;
 // string, or zero-terminated text (null reads as empty).
 class ZKStringPiece {
 public:
-    ZKStringPiece(const char* text) : fData(text), fSize(text != nullptr ? std::char_traits<char>::length(text) : 0) {}
+    ZKStringPiece(const char* text)
+        : fData(text), fSize(text != nullptr ? std::char_traits<char>::length(text) : 0) {}
     ZKStringPiece(const char* data, size_t size) : fData(data), fSize(data != nullptr ? size : 0) {}
     ZKStringPiece(const std::string& text) : fData(text.data()), fSize(text.size()) {}
     inline ZKStringPiece(const ZKString& text);
@@ -24,7 +25,9 @@ public:
     const char* data() const { return fData; }
     size_t size() const { return fSize; }
     bool empty() const { return fSize == 0; }
-    std::string_view view() const { return fSize == 0 ? std::string_view() : std::string_view(fData, fSize); }
+    std::string_view view() const {
+        return fSize == 0 ? std::string_view() : std::string_view(fData, fSize);
+    }
 
 private:
     const char* fData;
@@ -70,12 +73,16 @@ public:
 
     // Appending and prepending: a null or empty argument changes nothing.
     ZKString& Append(ZKStringPiece text);
-    ZKString& Append(const char* data, unsigned int size) { return Append(ZKStringPiece(data, size)); }
+    ZKString& Append(const char* data, unsigned int size) {
+        return Append(ZKStringPiece(data, size));
+    }
     ZKString& operator+=(ZKStringPiece text) { return Append(text); }
     ZKString& Appendf(const char* fmt, ...) ZK_PRINTF_FORMAT(2, 3);
     ZKString& Appendv(const char* fmt, va_list args) ZK_PRINTF_FORMAT(2, 0);
     ZKString& Prepend(ZKStringPiece text);
-    ZKString& Prepend(const char* data, unsigned int size) { return Prepend(ZKStringPiece(data, size)); }
+    ZKString& Prepend(const char* data, unsigned int size) {
+        return Prepend(ZKStringPiece(data, size));
+    }
     ZKString& Prependf(const char* fmt, ...) ZK_PRINTF_FORMAT(2, 3);
     ZKString& Prependv(const char* fmt, va_list args) ZK_PRINTF_FORMAT(2, 0);
 
@@ -84,7 +91,9 @@ public:
     friend std::strong_ordering operator<=>(const ZKString& a, const ZKString& b) {
         return a.Compare(b, true) <=> 0;
     }
-    friend bool operator==(const ZKString& a, const char* b) { return a.view() == ZKStringPiece(b).view(); }
+    friend bool operator==(const ZKString& a, const char* b) {
+        return a.view() == ZKStringPiece(b).view();
+    }
 
     // Case-insensitive forms compare as zero-terminated texts, ignoring ASCII case.
     bool IsEqual(const ZKString& other, bool caseSensitive = true) const;
@@ -129,7 +138,8 @@ public:
 
     // Replace from start; nothing (0) for an empty text, a replacement equal to the text or a
     // start at or past the end. ReplaceAll never searches inserted text again.
-    unsigned int ReplaceFirst(ZKStringPiece text, ZKStringPiece replacement, unsigned int start = 0);
+    unsigned int ReplaceFirst(ZKStringPiece text, ZKStringPiece replacement,
+                              unsigned int start = 0);
     unsigned int ReplaceAll(ZKStringPiece text, ZKStringPiece replacement, unsigned int start = 0);
     unsigned int RemoveFirst(ZKStringPiece text, unsigned int start = 0);
     unsigned int RemoveAll(ZKStringPiece text, unsigned int start = 0);
@@ -182,7 +192,8 @@ private:
     std::string fText;
 };
 
-inline ZKStringPiece::ZKStringPiece(const ZKString& text) : fData(text.data()), fSize(text.Length()) {}
+inline ZKStringPiece::ZKStringPiece(const ZKString& text)
+    : fData(text.data()), fSize(text.Length()) {}
 
 ZKString operator+(const ZKString& a, ZKStringPiece b);
 

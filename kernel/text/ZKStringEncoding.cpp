@@ -47,13 +47,15 @@ struct ReverseEntry {
 
 // Sorted by character, for the way back from Unicode.
 template <size_t N>
-constexpr std::array<ReverseEntry, N> LowBuildReverse(const char16_t (&table)[N], unsigned char firstByte) {
+constexpr std::array<ReverseEntry, N> LowBuildReverse(const char16_t (&table)[N],
+                                                      unsigned char firstByte) {
     std::array<ReverseEntry, N> entries{};
     for (size_t i = 0; i < N; ++i) {
         entries[i] = {table[i], static_cast<unsigned char>(firstByte + i)};
     }
-    std::sort(entries.begin(), entries.end(),
-              [](const ReverseEntry& a, const ReverseEntry& b) { return a.character < b.character; });
+    std::sort(entries.begin(), entries.end(), [](const ReverseEntry& a, const ReverseEntry& b) {
+        return a.character < b.character;
+    });
     return entries;
 }
 
@@ -146,7 +148,8 @@ bool LowDecode(const std::string& text, ZKStringEncoding from, std::u32string* o
             for (size_t i = 0; i < text.size(); ++i) out->push_back(ZKMacRomanToUnicode(bytes[i]));
             return true;
         case kZKStringEncodingWindowsLatin1:
-            for (size_t i = 0; i < text.size(); ++i) out->push_back(LowWindowsLatin1ToUnicode(bytes[i]));
+            for (size_t i = 0; i < text.size(); ++i)
+                out->push_back(LowWindowsLatin1ToUnicode(bytes[i]));
             return true;
         case kZKStringEncodingUTF8:
             for (size_t i = 0; i < text.size();) {
@@ -227,7 +230,8 @@ bool LowUTF8ToMacRoman(const std::string& text, std::string* out) {
 char32_t LowDecodeUTF16(const uint16_t* units, size_t count, size_t* pos) {
     const char32_t u = units[*pos];
     ++*pos;
-    if (u >= 0xD800 && u <= 0xDBFF && *pos < count && units[*pos] >= 0xDC00 && units[*pos] <= 0xDFFF) {
+    if (u >= 0xD800 && u <= 0xDBFF && *pos < count && units[*pos] >= 0xDC00 &&
+        units[*pos] <= 0xDFFF) {
         const char32_t low = units[*pos];
         ++*pos;
         return 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00);
@@ -320,8 +324,8 @@ uint16_t* ZKNewUniStringFromAsciiString(const char* text, unsigned int length) {
     return units;
 }
 
-uint16_t* ZKUniStringFromAsciiString(uint16_t* destination, unsigned int capacity,
-                                     const char* text, unsigned int length) {
+uint16_t* ZKUniStringFromAsciiString(uint16_t* destination, unsigned int capacity, const char* text,
+                                     unsigned int length) {
     if (destination == nullptr || capacity == 0) return destination;
     size_t n = 0;
     if (text != nullptr) {
@@ -340,7 +344,8 @@ ZKUniStringArray ZKUniStringFromAsciiString(const ZKString& string) {
     ZKUniStringArray units;
     units.reserve(string.Length());
     for (unsigned int i = 0; i < string.Length(); ++i) {
-        units.push_back(static_cast<uint16_t>(ZKMacRomanToUnicode(static_cast<unsigned char>(string[i]))));
+        units.push_back(
+            static_cast<uint16_t>(ZKMacRomanToUnicode(static_cast<unsigned char>(string[i]))));
     }
     return units;
 }

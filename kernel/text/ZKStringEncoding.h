@@ -48,8 +48,8 @@ unsigned int ZKUniStringLength(const uint16_t* units);
 uint16_t* ZKNewUniStringFromAsciiString(const char* text, unsigned int length);
 // Into a caller buffer of capacity units: at most capacity − 1 units, then 0. Capacity 0 leaves
 // the buffer untouched. Returns destination.
-uint16_t* ZKUniStringFromAsciiString(uint16_t* destination, unsigned int capacity,
-                                     const char* text, unsigned int length);
+uint16_t* ZKUniStringFromAsciiString(uint16_t* destination, unsigned int capacity, const char* text,
+                                     unsigned int length);
 // The units of the string, without terminator.
 ZKUniStringArray ZKUniStringFromAsciiString(const ZKString& string);
 

@@ -32,7 +32,8 @@ constexpr ZKGUIKindInfo kKinds[] = {
 
 // A word's value failed its form: logs −396 naming the whole word.
 int LowBadParameter(const ZKString& word) {
-    return ZKLogError(kZKErrGUIBadParameter, "In ZKGUI description, bad parameter: \"%s\"", word.c_str());
+    return ZKLogError(kZKErrGUIBadParameter, "In ZKGUI description, bad parameter: \"%s\"",
+                      word.c_str());
 }
 
 int LowReadBool(const ZKString& word, const ZKString& value, bool* out) {
@@ -112,21 +113,33 @@ bool LowCheckArguments(const char* fmt, va_list args, ZKString* refused) {
             }
         }
         switch (*p) {
-            case 'd': case 'i': case 'c':
+            case 'd':
+            case 'i':
+            case 'c':
                 if (sizeT || longs > 0) {
                     va_arg(args, long long);
                 } else {
                     va_arg(args, int);
                 }
                 break;
-            case 'u': case 'o': case 'x': case 'X':
+            case 'u':
+            case 'o':
+            case 'x':
+            case 'X':
                 if (sizeT || longs > 0) {
                     va_arg(args, unsigned long long);
                 } else {
                     va_arg(args, unsigned int);
                 }
                 break;
-            case 'f': case 'F': case 'e': case 'E': case 'g': case 'G': case 'a': case 'A':
+            case 'f':
+            case 'F':
+            case 'e':
+            case 'E':
+            case 'g':
+            case 'G':
+            case 'a':
+            case 'A':
                 if (longDouble) {
                     va_arg(args, long double);
                 } else {
@@ -202,7 +215,8 @@ int ZKGUIFormatDescriptionv(ZKString* text, const char* fmt, va_list args) {
             shown.push_back(c == '"' ? '\'' : (u < 0x20 || u == 0x7F) ? '?' : c);
         }
         refused = ZKString(shown);
-        return ZKLogError(kZKErrGUIBadParameter, "In ZKGUI description, bad parameter: \"%s\"", refused.c_str());
+        return ZKLogError(kZKErrGUIBadParameter, "In ZKGUI description, bad parameter: \"%s\"",
+                          refused.c_str());
     }
     ZKScopedPrintfFloatSepAsDot dot;
     text->Assignv(fmt, args);
@@ -237,7 +251,8 @@ int ZKGUIReadPanelDescription(const ZKString& text, ZKGUIPanelFields* panel) {
                 }
             }
             if (flag == nullptr) {
-                err = ZKLogError(kZKErrGUIBadArgument, "In ZKGUI description, bad argument: \"%s\"", word.c_str());
+                err = ZKLogError(kZKErrGUIBadArgument, "In ZKGUI description, bad argument: \"%s\"",
+                                 word.c_str());
             } else {
                 bool on = false;
                 err = LowReadBool(word, value, &on);
@@ -259,7 +274,8 @@ int ZKGUIReadControlDescription(const ZKString& text, ZKGUICtrlFields* control) 
         if (LowOption(word, "-type:", &value)) {
             const ZKGUIKindInfo* named = ZKGUIFindKindByName(value);
             if (named == nullptr) {
-                err = ZKLogError(kZKErrGUIUnknownType, "In ZKGUI description, unknown controller type: \"%s\"",
+                err = ZKLogError(kZKErrGUIUnknownType,
+                                 "In ZKGUI description, unknown controller type: \"%s\"",
                                  word.c_str());
             } else {
                 control->kind = named->code;
@@ -289,7 +305,8 @@ int ZKGUIReadControlDescription(const ZKString& text, ZKGUICtrlFields* control) 
                 if (ZKGUIKindCouplesTitleAndValue(kind->code)) control->title = value;
             }
         } else {
-            err = ZKLogError(kZKErrGUIBadArgument, "In ZKGUI description, bad argument: \"%s\"", word.c_str());
+            err = ZKLogError(kZKErrGUIBadArgument, "In ZKGUI description, bad argument: \"%s\"",
+                             word.c_str());
         }
         if (err != 0) break;
     }

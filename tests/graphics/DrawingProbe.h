@@ -22,7 +22,8 @@ public:
     // How many pixels of column x (or row y) are not transparent.
     int PaintedInColumn(int x) const {
         int n = 0;
-        for (uint32_t y = 0; y < bitmap.GetHeight(); ++y) n += At(x, static_cast<int>(y)).alpha != 0;
+        for (uint32_t y = 0; y < bitmap.GetHeight(); ++y)
+            n += At(x, static_cast<int>(y)).alpha != 0;
         return n;
     }
     int PaintedInRow(int y) const {

@@ -45,8 +45,8 @@ TEST(Bitmap, RefusedSizesGiveNoPixels) {
         ZGSize size;
     };
     const Case cases[] = {
-        {{-2, 5}}, {{5, 0}}, {{0.4, 9}}, {{40000, 40000}}, {{32768, 1}}, {{1, 32768}},
-        {{1e300, 2}}, {{std::nan(""), 4}},
+        {{-2, 5}},    {{5, 0}},     {{0.4, 9}},   {{40000, 40000}},
+        {{32768, 1}}, {{1, 32768}}, {{1e300, 2}}, {{std::nan(""), 4}},
     };
     for (const Case& c : cases) {
         const ZGBitmap b(c.size, kZGBitmapOptionZeroFill);
@@ -65,8 +65,9 @@ TEST(Bitmap, PixelZeroIsTheFirstPixelOfTheLastMemoryRow) {
         // Every bitmap stores the native layer's order, whatever was asked.
         EXPECT_EQ(b.IsLittleEndian(), ZGNativePortPixelsAreLittleEndian());
         b.SetPixelColor(0, 0, kZGColorRed);
-        const std::vector<uint8_t> red = b.IsLittleEndian() ? std::vector<uint8_t>{0, 0, 0xFF, 0xFF}
-                                                            : std::vector<uint8_t>{0xFF, 0xFF, 0, 0};
+        const std::vector<uint8_t> red = b.IsLittleEndian()
+                                             ? std::vector<uint8_t>{0, 0, 0xFF, 0xFF}
+                                             : std::vector<uint8_t>{0xFF, 0xFF, 0, 0};
         EXPECT_EQ(MemoryBytes(b, 0, 3), red);
         EXPECT_EQ(b.GetPixelColor(0, 0), kZGColorRed);
         EXPECT_EQ(b.GetPixelColor(4, 0), kZGNullColor);
@@ -104,12 +105,9 @@ TEST(Bitmap, ClearPixelsRectFillsRoundedClippedPixels) {
         std::vector<ZGPoint> filled;  // y-up pixels
     };
     const Case cases[] = {
-        {{0, 0, 2, 1}, {{0, 0}, {1, 0}}},
-        {{-5, 3.4, 0.6, 9}, {{0, 3}}},
-        {{3.5, 2.5, 3.6, 3.6}, {}},
-        {{10, 10, 12, 12}, {}},
-        {{-3, -3, -1, -1}, {}},
-        {{std::nan(""), 0, 1, 1}, {{0, 0}}},
+        {{0, 0, 2, 1}, {{0, 0}, {1, 0}}}, {{-5, 3.4, 0.6, 9}, {{0, 3}}},
+        {{3.5, 2.5, 3.6, 3.6}, {}},       {{10, 10, 12, 12}, {}},
+        {{-3, -3, -1, -1}, {}},           {{std::nan(""), 0, 1, 1}, {{0, 0}}},
     };
     for (const Case& c : cases) {
         ZGBitmap b(4u, 4u, kZGBitmapOptionZeroFill);
@@ -144,8 +142,8 @@ TEST(BitmapTransform, OverlappingBlitsCopyAsThroughABuffer) {
         ZGSize size;
     };
     const Case cases[] = {
-        {{1, 1}, {0, 0}, {4, 4}}, {{0, 0}, {1, 1}, {4, 4}}, {{2, 0}, {0, 0}, {5, 5}},
-        {{0, 0}, {2, 0}, {5, 5}}, {{1, 0}, {0, 1}, {5, 5}}, {{0, 1}, {1, 0}, {5, 5}},
+        {{1, 1}, {0, 0}, {4, 4}},   {{0, 0}, {1, 1}, {4, 4}}, {{2, 0}, {0, 0}, {5, 5}},
+        {{0, 0}, {2, 0}, {5, 5}},   {{1, 0}, {0, 1}, {5, 5}}, {{0, 1}, {1, 0}, {5, 5}},
         {{-1, 2}, {1, -1}, {9, 9}},
     };
     for (const Case& c : cases) {
@@ -162,10 +160,10 @@ TEST(BitmapTransform, OverlappingBlitsCopyAsThroughABuffer) {
                 const int ky = row - static_cast<int>(c.dstAt.y);
                 const int sx = static_cast<int>(c.srcAt.x) + kx;
                 const int sy = static_cast<int>(c.srcAt.y) + ky;
-                const bool copied = kx >= 0 && ky >= 0 && kx < c.size.width &&
-                                    ky < c.size.height && sx >= 0 && sy >= 0 && sx < 5 && sy < 5;
-                const ZGColor expected = copied ? before.GetPixelColor(sx, 4 - sy)
-                                                : before.GetPixelColor(x, 4 - row);
+                const bool copied = kx >= 0 && ky >= 0 && kx < c.size.width && ky < c.size.height &&
+                                    sx >= 0 && sy >= 0 && sx < 5 && sy < 5;
+                const ZGColor expected =
+                    copied ? before.GetPixelColor(sx, 4 - sy) : before.GetPixelColor(x, 4 - row);
                 EXPECT_EQ(b.GetPixelColor(x, 4 - row), expected) << x << "," << row;
             }
         }
@@ -187,8 +185,8 @@ TEST(BitmapTransform, BlitRefusesMissingPixels) {
 struct PaddedPixels {
     static constexpr uint32_t kWidth = 3, kHeight = 4, kRowBytes = kWidth * 4 + 8;
     std::vector<uint8_t> memory = std::vector<uint8_t>(kRowBytes * kHeight, 0xAB);
-    ZGNativePortPtr port = ZGNativePortCreateForPixels(memory.data(), kWidth, kHeight, kRowBytes,
-                                                       1.0);
+    ZGNativePortPtr port =
+        ZGNativePortCreateForPixels(memory.data(), kWidth, kHeight, kRowBytes, 1.0);
 };
 
 TEST(BitmapTransform, WholeCopiesBetweenPaddedAndPackedRowsGoRowByRow) {

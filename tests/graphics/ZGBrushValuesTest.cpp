@@ -73,9 +73,11 @@ TEST(BrushValues, DictionariesHoldOnlyTheKeysOfTheStyle) {
         {kZGBrushStyleNone, "None", {"Style"}},
         {kZGBrushStyleSolid, "Solid", {"Color", "Style"}},
         {kZGBrushStylePattern, "Pattern", {"Color", "Color2", "Pattern", "Style"}},
-        {kZGBrushStyleLinearGradient, "LinearGradient",
+        {kZGBrushStyleLinearGradient,
+         "LinearGradient",
          {"Angle", "Blend", "Color", "Color2", "Style"}},
-        {kZGBrushStyleRadialGradient, "RadialGradient",
+        {kZGBrushStyleRadialGradient,
+         "RadialGradient",
          {"Blend", "Center.x", "Center.y", "Color", "Color2", "Style"}},
     };
     for (const Case& c : cases) {
@@ -98,8 +100,8 @@ TEST(BrushValues, DictionariesRoundTripEveryStyle) {
         EXPECT_TRUE(read.ReadFromValue(v, false));
         EXPECT_EQ(read.GetStyle(), written.GetStyle());
         EXPECT_EQ(read.GetColor(), written.GetColor()) << style;
-        EXPECT_EQ(read.GetColor2(), style >= kZGBrushStylePattern ? written.GetColor2()
-                                                                  : kZGNullColor);
+        EXPECT_EQ(read.GetColor2(),
+                  style >= kZGBrushStylePattern ? written.GetColor2() : kZGNullColor);
         EXPECT_EQ(read.GetPatternIndex(), written.GetPatternIndex());
         EXPECT_FLOAT_EQ(read.GetGradientBlend(), written.GetGradientBlend());
         EXPECT_NEAR(read.GetGradientAngle(), written.GetGradientAngle(), 1e-6);
@@ -182,9 +184,9 @@ TEST(PenValues, DictionariesRoundTripAndSkipTheRestForNoBrush) {
     pen.SetAngle(kPi / 3);
     ZKValue v;
     pen.WriteToValue(&v);
-    EXPECT_EQ(Keys(v), (std::vector<std::string>{"Angle", "Brush.Color", "Brush.Color2",
-                                                 "Brush.Pattern", "Brush.Style", "Ratio", "Size",
-                                                 "SizeMode"}));
+    EXPECT_EQ(Keys(v),
+              (std::vector<std::string>{"Angle", "Brush.Color", "Brush.Color2", "Brush.Pattern",
+                                        "Brush.Style", "Ratio", "Size", "SizeMode"}));
     ZGPen read;
     EXPECT_TRUE(read.ReadFromValue(v, false));
     EXPECT_EQ(read.GetSizeMode(), kZGPenSizeModeAbsolute);

@@ -73,11 +73,8 @@ TEST(PathRender, ColorFactorScalesRgbOfFillsStrokesAndPatterns) {
         ZGColor expected;
     };
     const Case cases[] = {
-        {0.5, {100, 50, 0, 255}},
-        {2.0, {255, 200, 0, 255}},
-        {1.003, {200, 100, 0, 255}},
-        {0.0, {0, 0, 0, 255}},
-        {kNaN, {0, 0, 0, 255}},
+        {0.5, {100, 50, 0, 255}}, {2.0, {255, 200, 0, 255}}, {1.003, {200, 100, 0, 255}},
+        {0.0, {0, 0, 0, 255}},    {kNaN, {0, 0, 0, 255}},
     };
     const ZGColor colour{200, 100, 0, 255};
     for (const Case& c : cases) {
@@ -105,8 +102,7 @@ TEST(PathRender, DrawModesChooseFillAndStroke) {
         {kZGDrawModeFillAndStroke, true, kZGColorRed, kZGColorBlue, kZGColorBlue},
         {kZGDrawModeNoStroke, true, kZGColorRed, kZGColorRed, kZGNullColor},
         {kZGDrawModeNoFill, true, kZGNullColor, kZGColorBlue, kZGColorBlue},
-        {kZGDrawModeNoFill | kZGDrawModeNoStroke, false, kZGNullColor, kZGNullColor,
-         kZGNullColor},
+        {kZGDrawModeNoFill | kZGDrawModeNoStroke, false, kZGNullColor, kZGNullColor, kZGNullColor},
     };
     for (const Case& c : cases) {
         DrawingProbe probe(16, 16);
@@ -233,8 +229,8 @@ TEST(PathRender, GradientAngleCountsModuloHalfATurn) {
     const Case cases[] = {{0.6f + static_cast<float>(kPi), 0.6f}, {-2.5f, -2.5f + kPiF}};
     for (const Case& c : cases) {
         DrawingProbe a(24, 24);
-        a.ctx.brush = BrushFromRecord(kZGBrushStyleLinearGradient, 1, kDark, kLight, 0.5f,
-                                      c.stored, 0.5f, 0.5f);
+        a.ctx.brush = BrushFromRecord(kZGBrushStyleLinearGradient, 1, kDark, kLight, 0.5f, c.stored,
+                                      0.5f, 0.5f);
         ASSERT_TRUE(a.ctx.DrawRect({0, 0, 24, 24}));
         DrawingProbe b(24, 24);
         b.ctx.brush = BrushFromRecord(kZGBrushStyleLinearGradient, 1, kDark, kLight, 0.5f,
@@ -254,7 +250,8 @@ TEST(PathRender, RadialGradientIsAnEllipseFittedToTheRect) {
     ASSERT_TRUE(probe.ctx.DrawRect({0, 0, 200, 100}));
     // The outer ellipse passes just inside the corners: their pixels show the second colour
     // within the last steps of the table.
-    for (const ZGPoint& corner : {ZGPoint{0, 0}, ZGPoint{199, 0}, ZGPoint{0, 99}, ZGPoint{199, 99}}) {
+    for (const ZGPoint& corner :
+         {ZGPoint{0, 0}, ZGPoint{199, 0}, ZGPoint{0, 99}, ZGPoint{199, 99}}) {
         EXPECT_TRUE(Near(probe.At(int(corner.x), int(corner.y)), kZGColorBlue, 3));
     }
     EXPECT_TRUE(Near(probe.At(100, 50), kZGColorRed, 3));
@@ -294,7 +291,8 @@ TEST(PathRender, GradientEndsExactlyInTheSecondColour) {
     for (int x = 0; x < 32; ++x) {
         const double k = std::floor((x + 0.5) / 32 * 512 + 0.5) / 511;
         const auto blue = static_cast<uint8_t>(std::floor(255 * k + 0.5));
-        EXPECT_TRUE(Near(probe.At(x, 2), ZGColor{static_cast<uint8_t>(255 - blue), 0, blue, 255}, 1))
+        EXPECT_TRUE(
+            Near(probe.At(x, 2), ZGColor{static_cast<uint8_t>(255 - blue), 0, blue, 255}, 1))
             << x;
     }
 }
@@ -379,8 +377,8 @@ TEST(PathRender, CalligraphicAngleTurnsWithTheTransform) {
 
 TEST(PathRender, GradientPensStrokeInTheirFirstColourAndPatternPensInThePattern) {
     DrawingProbe probe(40, 20);
-    probe.ctx.pen = ZGPen(kZGBrushStyleLinearGradient, kZGColorRed, kZGColorBlue, 4,
-                          kZGPenSizeModeAbsolute);
+    probe.ctx.pen =
+        ZGPen(kZGBrushStyleLinearGradient, kZGColorRed, kZGColorBlue, 4, kZGPenSizeModeAbsolute);
     ASSERT_TRUE(probe.ctx.DrawSegment({0, 5}, {40, 5}));
     for (int x = 0; x < 40; ++x) EXPECT_EQ(probe.At(x, 5), kZGColorRed) << x;
     ZGBrush pattern;
@@ -410,7 +408,8 @@ TEST(PathRender, GlobalAlphaAppliesOncePerDraw) {
     probe.ctx.brush = kZGNullBrush;
     ZGBrush pattern;
     pattern.SetStylePattern(kZGColorBlue, kZGColorBlue, 13);
-    probe.ctx.pen = ZGPen(kZGBrushStyleSolid, kZGColorBlue, kZGColorBlue, 4, kZGPenSizeModeAbsolute);
+    probe.ctx.pen =
+        ZGPen(kZGBrushStyleSolid, kZGColorBlue, kZGColorBlue, 4, kZGPenSizeModeAbsolute);
     probe.ctx.pen.SetBrush(pattern);
     const ZGPointArray cross{{0, 30}, {40, 30}, {20, 38}, {20, 20}};
     ASSERT_TRUE(probe.ctx.DrawLines(cross, false));
@@ -429,10 +428,8 @@ TEST(PathRender, AlphaBelowTheThresholdDrawsNothing) {
 
 TEST(PathRender, UnusableTransformsSkipOneDrawAndKeepThePort) {
     const ZGAffineTransform unusable[] = {
-        kZGNullAffineTransform,
-        {1, 0, 0, 0, 0, 0},
-        {kNaN, 0, 0, 1, 0, 0},
-        {1, 0, 0, 1, std::numeric_limits<double>::infinity(), 0},
+        kZGNullAffineTransform,       {1, 0, 0, 0, 0, 0},
+        {kNaN, 0, 0, 1, 0, 0},        {1, 0, 0, 1, std::numeric_limits<double>::infinity(), 0},
         {1e-200, 0, 0, 1e-200, 0, 0},
     };
     for (const ZGAffineTransform& t : unusable) {
@@ -546,9 +543,14 @@ TEST(ShadingRobot, PointOnRectMeetsTheBoundaryAlongTheRay) {
     };
     const ZGRect r{0, 0, 200, 100};
     const Case cases[] = {
-        {0, {200, 50}},          {kPi / 2, {100, 100}},  {kPi, {0, 50}},
-        {-kPi / 2, {100, 0}},    {kPi / 4, {150, 100}},  {std::atan2(50, 100), {200, 100}},
-        {kPi + 0.1, {0, 50 - 100 * std::tan(0.1)}},     {kNaN, {200, 50}},
+        {0, {200, 50}},
+        {kPi / 2, {100, 100}},
+        {kPi, {0, 50}},
+        {-kPi / 2, {100, 0}},
+        {kPi / 4, {150, 100}},
+        {std::atan2(50, 100), {200, 100}},
+        {kPi + 0.1, {0, 50 - 100 * std::tan(0.1)}},
+        {kNaN, {200, 50}},
     };
     for (const Case& c : cases) {
         const ZGPoint p = _LowCGShadingPointOnRectAtAngle(r, c.angle);

@@ -429,7 +429,9 @@ TEST(Path, BoxesFollowEveryChange) {
             other.AddSegment({70, 70}, {80, 90});
             p.AddPath(other);
         },
-        [](ZGPath& p) { p.AddCubicBezier({-30, 0}, {0, 200}, {1, 1}); },
+        [](ZGPath& p) {
+            p.AddCubicBezier({-30, 0}, {0, 200}, {1, 1});
+        },
     };
     for (const auto& change : changes) {
         change(path);

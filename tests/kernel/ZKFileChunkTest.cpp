@@ -200,9 +200,10 @@ TEST(FileChunk, WrongSignatureIsLoggedAndLeavesThePositionAfterTheHeader) {
     EXPECT_EQ(chunk.signature, ZKFourCC("arry"));
     EXPECT_EQ(chunk.size, 6u);
     EXPECT_EQ(s.pos(), 8u);
-    EXPECT_EQ(capture.Take(),
-              std::vector<std::string>{
-                  "# ZKLib Error -880: In file \"\" at pos 4, want chunk [dict] but has [arry].\n"});
+    EXPECT_EQ(
+        capture.Take(),
+        std::vector<std::string>{
+            "# ZKLib Error -880: In file \"\" at pos 4, want chunk [dict] but has [arry].\n"});
 
     s.rewind();
     uint32_t found = 0;
@@ -307,7 +308,8 @@ TEST(FileBlock, BinaChunksArePaddedAndSkipExtraPayload) {
     const unsigned char five[] = {1, 2, 3, 4, 5};
     Stream s;
     ASSERT_EQ(ZKMemoryBlock(five, 5).WriteToFile(s.file()), 0);
-    EXPECT_EQ(s.bytes(), (Bytes{0x62, 0x69, 0x6E, 0x61, 0x0C, 0, 0, 0, 5, 0, 0, 0, 1, 2, 3, 4, 5, 0, 0, 0}));
+    EXPECT_EQ(s.bytes(),
+              (Bytes{0x62, 0x69, 0x6E, 0x61, 0x0C, 0, 0, 0, 5, 0, 0, 0, 1, 2, 3, 4, 5, 0, 0, 0}));
     s.rewind();
     ZKMemoryBlock back;
     ASSERT_EQ(back.ReadFromFile(s.file()), 0);
@@ -322,7 +324,8 @@ TEST(FileBlock, BinaChunksArePaddedAndSkipExtraPayload) {
     EXPECT_EQ(none.bytes(), (Bytes{0x62, 0x69, 0x6E, 0x61, 4, 0, 0, 0, 0, 0, 0, 0}));
 
     // A chunk larger than its padded bytes: the reader lands at the chunk's end.
-    Stream roomy(Bytes{0x62, 0x69, 0x6E, 0x61, 12, 0, 0, 0, 2, 0, 0, 0, 9, 8, 0, 0, 7, 7, 7, 7, 0xEE});
+    Stream roomy(
+        Bytes{0x62, 0x69, 0x6E, 0x61, 12, 0, 0, 0, 2, 0, 0, 0, 9, 8, 0, 0, 7, 7, 7, 7, 0xEE});
     ASSERT_EQ(back.ReadFromFile(roomy.file()), 0);
     EXPECT_EQ(back.Size(), 2u);
     EXPECT_EQ(roomy.pos(), 20u);

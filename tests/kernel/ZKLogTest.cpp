@@ -12,7 +12,9 @@
 namespace {
 
 // Formats through a non-literal format, as callers that pass a message on do.
-const char* Empty() { return ""; }
+const char* Empty() {
+    return "";
+}
 
 TEST(Log, StatusLinesFollowTheSignOfTheCode) {
     LogCapture capture;
@@ -36,7 +38,8 @@ TEST(Log, EmptyFormatGivesTheBareHeader) {
     EXPECT_EQ(ZKLogError(-5, ""), -5);
 #pragma GCC diagnostic pop
     EXPECT_EQ(ZKLogError(-5, nullptr), -5);
-    EXPECT_EQ(capture.Take(), (std::vector<std::string>{"# ZKLib Error -5.\n", "# ZKLib Error -5.\n"}));
+    EXPECT_EQ(capture.Take(),
+              (std::vector<std::string>{"# ZKLib Error -5.\n", "# ZKLib Error -5.\n"}));
 }
 
 TEST(Log, ErrnoPieceNamesTheErrorBySymbol) {
@@ -46,11 +49,15 @@ TEST(Log, ErrnoPieceNamesTheErrorBySymbol) {
         std::string expected;
     };
     const Case cases[] = {
-        {ENOENT, "# ZKLib Error -891: Can't open file \"x\". (errno 2: ENOENT: No such file or directory).\n"},
+        {ENOENT,
+         "# ZKLib Error -891: Can't open file \"x\". (errno 2: ENOENT: No such file or "
+         "directory).\n"},
         {0, "# ZKLib Error -891: Can't open file \"x\".\n"},
         {60, "# ZKLib Error -891: Can't open file \"x\". (errno 60: UNKNOWN).\n"},
         // Linux numbers EDEADLK 35; its row is kept by name, while 11 (EAGAIN here) has none.
-        {EDEADLK, "# ZKLib Error -891: Can't open file \"x\". (errno 35: EDEADLK: Resource deadlock avoided).\n"},
+        {EDEADLK,
+         "# ZKLib Error -891: Can't open file \"x\". (errno 35: EDEADLK: Resource deadlock "
+         "avoided).\n"},
         {EAGAIN, "# ZKLib Error -891: Can't open file \"x\". (errno 11: UNKNOWN).\n"},
     };
     for (const Case& c : cases) {
@@ -71,7 +78,8 @@ TEST(Log, MutingSilencesStatusLinesButNotPlainOnes) {
     ZKLogErrorUnmute();
     ZKLogErrorUnmute();  // at 0 already: stays 0
     ZKLogError(-3, "heard");
-    EXPECT_EQ(capture.Take(), (std::vector<std::string>{"plain 1\n", "# ZKLib Error -3: heard.\n"}));
+    EXPECT_EQ(capture.Take(),
+              (std::vector<std::string>{"plain 1\n", "# ZKLib Error -3: heard.\n"}));
 }
 
 TEST(Log, PlainLogDeliversTheTextUnchangedAndNothingWhenEmpty) {
@@ -128,7 +136,9 @@ TEST(Log, WorkerLinesAreDroppedUnlessTheProcedureAcceptsAnyThread) {
     }
 }
 
-TEST(Log, StatusRawNameIsAlwaysEmpty) { EXPECT_STREQ(ZKGetStatusRawName(-893), ""); }
+TEST(Log, StatusRawNameIsAlwaysEmpty) {
+    EXPECT_STREQ(ZKGetStatusRawName(-893), "");
+}
 
 TEST(Log, FailedAssertionLogsAndHoldingOneDoesNot) {
     LogCapture capture;
@@ -137,7 +147,8 @@ TEST(Log, FailedAssertionLogsAndHoldingOneDoesNot) {
     ZKAssertWarning("file.cpp", "Function", 13, false, "odd");
     const std::vector<std::string> lines = capture.Take();
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[0], "# ZKLib Error -1: Assertion failed in Function (file.cpp:12): count > 0.\n");
+    EXPECT_EQ(lines[0],
+              "# ZKLib Error -1: Assertion failed in Function (file.cpp:12): count > 0.\n");
     EXPECT_EQ(lines[1], "# ZKLib Warning 1: Assertion failed in Function (file.cpp:13): odd.\n");
 }
 
@@ -164,7 +175,9 @@ TEST(LogThreads, EightThreadsLogAtOnceWithoutMixingLines) {
     for (const std::string& line : lines) {
         int code, t, i;
         char end = 0;
-        ASSERT_EQ(std::sscanf(line.c_str(), "# ZKLib Error %d: thread %d line %d.%c", &code, &t, &i, &end), 4)
+        ASSERT_EQ(std::sscanf(line.c_str(), "# ZKLib Error %d: thread %d line %d.%c", &code, &t, &i,
+                              &end),
+                  4)
             << line;
         EXPECT_EQ(code, -(t + 1));
         EXPECT_EQ(end, '\n');

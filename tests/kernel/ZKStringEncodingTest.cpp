@@ -20,16 +20,19 @@ ZKString AllBytes() {
 
 TEST(StringEncoding, EveryMacRomanByteSurvivesUtf8AndUtf16) {
     const ZKString original = AllBytes();
-    const ZKString utf8 = ZKStringCopyWithEncoding(original, kZKStringEncodingMacRoman, kZKStringEncodingUTF8);
+    const ZKString utf8 =
+        ZKStringCopyWithEncoding(original, kZKStringEncodingMacRoman, kZKStringEncodingUTF8);
     EXPECT_GT(utf8.Length(), 256u);
-    EXPECT_EQ(ZKStringCopyWithEncoding(utf8, kZKStringEncodingUTF8, kZKStringEncodingMacRoman), original);
+    EXPECT_EQ(ZKStringCopyWithEncoding(utf8, kZKStringEncodingUTF8, kZKStringEncodingMacRoman),
+              original);
 
     const ZKUniStringArray units = ZKUniStringFromAsciiString(original);
     ASSERT_EQ(units.size(), 256u) << "one unit per byte";
     EXPECT_EQ(ZKAsciiStringFromUniString(units), original);
 
     std::set<char32_t> characters;
-    for (int b = 0; b < 256; ++b) characters.insert(ZKMacRomanToUnicode(static_cast<unsigned char>(b)));
+    for (int b = 0; b < 256; ++b)
+        characters.insert(ZKMacRomanToUnicode(static_cast<unsigned char>(b)));
     EXPECT_EQ(characters.size(), 256u) << "the table maps no two bytes to one character";
 }
 
@@ -60,14 +63,15 @@ TEST(StringEncoding, CharactersOutsideTheTargetBecomeQuestionMarks) {
         const char* macRoman;
     };
     const Case cases[] = {
-        {"caf\xC3\xA9", "caf\x8E"},              // é
-        {"\xE2\x82\xAC 5", "\xDB 5"},             // euro sign
-        {"\xE6\xBC\xA2\xE5\xAD\x97", "??"},       // two CJK characters, one "?" each
-        {"a\xF0\x9F\x8E\xB5z", "a?z"},            // a character beyond the BMP
-        {"\xC5\x81odz", "?odz"},                  // Ł
+        {"caf\xC3\xA9", "caf\x8E"},          // é
+        {"\xE2\x82\xAC 5", "\xDB 5"},        // euro sign
+        {"\xE6\xBC\xA2\xE5\xAD\x97", "??"},  // two CJK characters, one "?" each
+        {"a\xF0\x9F\x8E\xB5z", "a?z"},       // a character beyond the BMP
+        {"\xC5\x81odz", "?odz"},             // Ł
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(ZKStringCopyWithEncoding(c.utf8, kZKStringEncodingUTF8, kZKStringEncodingMacRoman).str(),
+        EXPECT_EQ(ZKStringCopyWithEncoding(c.utf8, kZKStringEncodingUTF8, kZKStringEncodingMacRoman)
+                      .str(),
                   c.macRoman)
             << c.utf8;
     }
@@ -92,13 +96,18 @@ TEST(StringEncoding, InvalidUtf8ClearsTheString) {
 TEST(StringEncoding, WindowsLatin1) {
     // Windows "€ Š ñ" to Mac Roman and back; Š is not in Mac Roman.
     const ZKString windows("\x80 \x8A \xF1");
-    const ZKString mac = ZKStringCopyWithEncoding(windows, kZKStringEncodingWindowsLatin1, kZKStringEncodingMacRoman);
+    const ZKString mac = ZKStringCopyWithEncoding(windows, kZKStringEncodingWindowsLatin1,
+                                                  kZKStringEncodingMacRoman);
     EXPECT_EQ(mac.str(), "\xDB ? \x96");
-    EXPECT_EQ(ZKStringCopyWithEncoding(mac, kZKStringEncodingMacRoman, kZKStringEncodingWindowsLatin1).str(),
-              "\x80 ? \xF1");
+    EXPECT_EQ(
+        ZKStringCopyWithEncoding(mac, kZKStringEncodingMacRoman, kZKStringEncodingWindowsLatin1)
+            .str(),
+        "\x80 ? \xF1");
     const ZKString all = AllBytes();
-    const ZKString utf8 = ZKStringCopyWithEncoding(all, kZKStringEncodingWindowsLatin1, kZKStringEncodingUTF8);
-    EXPECT_EQ(ZKStringCopyWithEncoding(utf8, kZKStringEncodingUTF8, kZKStringEncodingWindowsLatin1), all)
+    const ZKString utf8 =
+        ZKStringCopyWithEncoding(all, kZKStringEncodingWindowsLatin1, kZKStringEncodingUTF8);
+    EXPECT_EQ(ZKStringCopyWithEncoding(utf8, kZKStringEncodingUTF8, kZKStringEncodingWindowsLatin1),
+              all)
         << "no Windows byte is lost, undefined ones included";
 }
 

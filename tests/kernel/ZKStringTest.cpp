@@ -27,7 +27,8 @@ TEST(String, SplitToArrayKeepsEmptyPiecesAndTrims) {
         {";", nullptr, nullptr, {"", ""}},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(StringItems(ZKString(c.text).SplitToArray(c.separators, c.trim)), c.pieces) << c.text;
+        EXPECT_EQ(StringItems(ZKString(c.text).SplitToArray(c.separators, c.trim)), c.pieces)
+            << c.text;
     }
 }
 
@@ -42,20 +43,16 @@ TEST(String, ReplaceNeverSearchesInsertedText) {
         const char* result;
     };
     const Case cases[] = {
-        {"aXbXc", "X", "XX", 0, true, 2, "aXXbXXc"},
-        {"aXbXc", "X", "", 0, true, 2, "abc"},
-        {"aXbXc", "X", "Y", 2, true, 1, "aXbYc"},
-        {"aXbXc", "X", "Y", 0, false, 1, "aYbXc"},
-        {"aaaa", "aa", "b", 0, true, 2, "bb"},
-        {"abc", "", "z", 0, true, 0, "abc"},
-        {"abc", "b", "b", 0, true, 0, "abc"},
-        {"abc", "b", "z", 3, true, 0, "abc"},
+        {"aXbXc", "X", "XX", 0, true, 2, "aXXbXXc"}, {"aXbXc", "X", "", 0, true, 2, "abc"},
+        {"aXbXc", "X", "Y", 2, true, 1, "aXbYc"},    {"aXbXc", "X", "Y", 0, false, 1, "aYbXc"},
+        {"aaaa", "aa", "b", 0, true, 2, "bb"},       {"abc", "", "z", 0, true, 0, "abc"},
+        {"abc", "b", "b", 0, true, 0, "abc"},        {"abc", "b", "z", 3, true, 0, "abc"},
         {"abc", "q", "z", 0, true, 0, "abc"},
     };
     for (const Case& c : cases) {
         ZKString s(c.text);
-        const unsigned int n = c.all ? s.ReplaceAll(c.what, c.with, c.start)
-                                     : s.ReplaceFirst(c.what, c.with, c.start);
+        const unsigned int n =
+            c.all ? s.ReplaceAll(c.what, c.with, c.start) : s.ReplaceFirst(c.what, c.with, c.start);
         EXPECT_EQ(n, c.count) << c.text << " " << c.what;
         EXPECT_EQ(s.str(), c.result) << c.text << " " << c.what;
     }
@@ -78,8 +75,15 @@ TEST(String, TokensAreLettersDigitsAndUnderscores) {
         const char* token;
     };
     const Case cases[] = {
-        {"ab-cd", 0, "ab"}, {"ab-", 0, "ab"}, {"ab-", 2, ""},     {"ab-cd", 3, "cd"},
-        {"x_1 y", 0, "x_1"}, {"ab", 9, ""},   {"\xC4" "b", 0, ""},
+        {"ab-cd", 0, "ab"},
+        {"ab-", 0, "ab"},
+        {"ab-", 2, ""},
+        {"ab-cd", 3, "cd"},
+        {"x_1 y", 0, "x_1"},
+        {"ab", 9, ""},
+        {"\xC4"
+         "b",
+         0, ""},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ZKString(c.text).GetToken(c.position).str(), c.token) << c.text << c.position;
@@ -180,7 +184,8 @@ TEST(String, EditsAtTheEnds) {
         const char* text;
         const char* result;
     };
-    const Case quotes[] = {{"\"abc'", "abc"}, {"'a", "a"}, {"a\"", "a"}, {"\"", ""}, {"abc", "abc"}};
+    const Case quotes[] = {
+        {"\"abc'", "abc"}, {"'a", "a"}, {"a\"", "a"}, {"\"", ""}, {"abc", "abc"}};
     for (const Case& c : quotes) {
         ZKString s(c.text);
         s.RemoveExtraQuotes();

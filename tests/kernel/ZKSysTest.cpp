@@ -46,9 +46,14 @@ TEST(Sys, LocaleNames) {
         const char* region;
     };
     const Case cases[] = {
-        {"fr_FR.UTF-8", "fr", "FR"}, {"de_at@euro", "de", "AT"}, {"C", "", ""},
-        {"POSIX", "", ""},          {"", "", ""},               {"pt", "pt", ""},
-        {"C.UTF-8", "", ""},        {"EN_us", "en", "US"},
+        {"fr_FR.UTF-8", "fr", "FR"},
+        {"de_at@euro", "de", "AT"},
+        {"C", "", ""},
+        {"POSIX", "", ""},
+        {"", "", ""},
+        {"pt", "pt", ""},
+        {"C.UTF-8", "", ""},
+        {"EN_us", "en", "US"},
     };
     for (const Case& c : cases) {
         ZKString language("stale"), region("stale");

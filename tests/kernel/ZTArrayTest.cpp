@@ -13,7 +13,9 @@
 
 namespace {
 
-std::vector<int> Items(const ZTArray<int>& a) { return std::vector<int>(a.begin(), a.end()); }
+std::vector<int> Items(const ZTArray<int>& a) {
+    return std::vector<int>(a.begin(), a.end());
+}
 
 TEST(Array, RemoveClipsToTheEnd) {
     struct Case {
@@ -138,7 +140,10 @@ TEST(Array, ResizingAndAssigning) {
 }
 
 struct Counted {
-    explicit Counted(int* alive, std::vector<int>* order, int id) : fAlive(alive), fOrder(order), fID(id) { ++*fAlive; }
+    explicit Counted(int* alive, std::vector<int>* order, int id)
+        : fAlive(alive), fOrder(order), fID(id) {
+        ++*fAlive;
+    }
     ~Counted() {
         --*fAlive;
         fOrder->push_back(fID);

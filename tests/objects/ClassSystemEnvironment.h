@@ -13,8 +13,8 @@
 // The class system of a test program, built once before its first test as the application
 // does at start-up: the temporary folders, the host tables installed, the size check, the
 // built-in classes, the program's own classes, the plug-in bundles of the plug-in folders, and
-// the completion; the registry is terminated after the last test. Entry procedures set their classes
-// up once per process, so every test works on that one registration.
+// the completion; the registry is terminated after the last test. Entry procedures set their
+// classes up once per process, so every test works on that one registration.
 
 // What the registration did.
 struct Registration {

@@ -25,9 +25,9 @@ class ZKFile;
 //
 // Its inspector panel ("Test Point", shown for several objects too) holds a slider kSliderID over
 // (0;10) with two decimals and a label. An open event shows x on the slider; a change event of the
-// slider gives x its value and the note "index/count" of the event. Every call is recorded (InspectorCalls), names the change "Move Test
-// Point", runs sDuringInspector when set, and returns the count when it is negative (a refusal),
-// else 0.
+// slider gives x its value and the note "index/count" of the event. Every call is recorded
+// (InspectorCalls), names the change "Move Test Point", runs sDuringInspector when set, and returns
+// the count when it is negative (a refusal), else 0.
 //
 // Its command records whether the handler is active and the arguments (LastCommand), names the
 // change "Test Command" and returns the value of "-status:" (0 without).
