@@ -85,7 +85,8 @@ int pluginMain_ZKObjectSymbolGroup(void* record) {
 }
 
 void ZKObjectSymbolGroup::SetAspectRatio(double ratio) {
-    fAspectRatio = ratio > 0.0 ? ratio : 0.0;
+    // An infinite aspect would fit the children into a line; like a negative one it is no ratio.
+    fAspectRatio = ratio > 0.0 && std::isfinite(ratio) ? ratio : 0.0;
 }
 
 ZGRect ZKObjectSymbolGroup::_LowComputeSubSymbolBoundsFromGroupToMap(const ZGRect& child,
@@ -203,10 +204,15 @@ int ZKObjectSymbolGroup::zkmInitFromFile(const ZKFile& file, unsigned int mode) 
         err = file.Skip(4 + 4 + kReservedBytes);
     } else {
         uint32_t options = 0;
+        double aspect = 0.0;
         err = ZKFileReadUInt32(file, &options);
-        if (err == 0) err = ZKFileReadFloat32(file, &fAspectRatio);
+        if (err == 0) err = ZKFileReadFloat32(file, &aspect);
         if (err == 0) err = file.Skip(kReservedBytes);
-        if (err == 0) fKeepProportions = (options & kOptionProportional) != 0 ? 1 : 0;
+        if (err == 0) {
+            fKeepProportions = (options & kOptionProportional) != 0 ? 1 : 0;
+            // A stored aspect that is no ratio counts as unrecorded.
+            SetAspectRatio(aspect);
+        }
     }
     if (mode != 0 && err == 0 && fAspectRatio == 0.0) fAspectRatio = AspectOf(GetMapBounds());
     return err;

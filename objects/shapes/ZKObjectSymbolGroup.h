@@ -35,7 +35,7 @@ public:
     void SetKeepProportions(bool keep) { fKeepProportions = keep ? 1 : 0; }
     // Height / width of the group's rectangle when it was made; 0 when none is recorded.
     double GetAspectRatio() const { return fAspectRatio; }
-    // Values below 0 (and NaN) become 0.
+    // Values below 0, infinite or not a number become 0.
     void SetAspectRatio(double ratio);
 
     // The group's map bounds and rotation from the symbols of the nodes (other nodes are passed
@@ -55,13 +55,15 @@ public:
     int zkmInitWithArgs(const ZKArgs& args);
     // The level: options (bit 2: proportional), the aspect ratio (32-bit float), 8 reserved
     // bytes. A record of document version 0x20000 holds no group data: its 16 bytes are skipped.
-    // A new object without recorded aspect takes that of its bounds. The first failing status.
+    // A stored aspect that is negative, infinite or not a number counts as unrecorded; a new
+    // object without recorded aspect takes that of its bounds. The first failing status.
     int zkmInitFromFile(const ZKFile& file, unsigned int mode);
     int zkmWriteToFile(ZKFile& file) const;
     void zkmDelete();
     // Symbols of any class.
     const ZKClass* const* zkmGetAuthoChildClasses() const;
-    // "Proportional" (bool) and "AspectRatio" (below 0 becomes 0); absent keys change nothing. 0.
+    // "Proportional" (bool) and "AspectRatio" (as SetAspectRatio takes it); absent keys change
+    // nothing. 0.
     int zkmSetObjectProperties(const ZKDictionary& dictionary);
     // Writes "Proportional" and "AspectRatio": the first failing status, or 0.
     int zkmGetObjectProperties(ZKDictionary* dictionary) const;

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <numbers>
 #include <string>
@@ -266,6 +267,43 @@ TEST(SymbolGroupRecord, OldDocumentsAndUnrecordedAspectsTakeTheBoundsAspect) {
     }
 }
 
+// A stored aspect that is no ratio at all (infinite, not a number, negative) would squeeze a
+// proportional group's children into a line when they are drawn or ungrouped: it counts as
+// unrecorded, so that a new group takes the aspect of its bounds.
+TEST(SymbolGroupRecord, AStoredAspectThatIsNoRatioCountsAsUnrecorded) {
+    ZKObjectSymbolGroup* group = ZKNew<ZKObjectSymbolGroup>("-bounds:(0;0;40;10)");
+    ObjectGuard guard(group);
+    group->SetKeepProportions(true);
+    group->SetAspectRatio(2.0);
+    const std::vector<uint8_t> record = RecordOf(group, 2);
+    // The aspect's 32-bit float, least significant byte first, after the 4 bytes of options.
+    const size_t aspectAt = record.size() - kGroupLevelSize + 4;
+    struct Case {
+        const char* name;
+        uint8_t bytes[4];
+    };
+    const Case cases[] = {
+        {"infinite", {0x00, 0x00, 0x80, 0x7F}},
+        {"not a number", {0x00, 0x00, 0xC0, 0x7F}},
+        {"negative", {0x00, 0x00, 0x00, 0xC0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> bad = record;
+        std::memcpy(bad.data() + aspectAt, c.bytes, sizeof c.bytes);
+        auto* copy = ReadGroup(bad, 0, 1);
+        ASSERT_NE(copy, nullptr);
+        ShapeTree tree(copy);
+        EXPECT_TRUE(copy->IsKeepingProportions());
+        EXPECT_DOUBLE_EQ(copy->GetAspectRatio(), 0.25);
+        // A child filling the group gets the group's whole rectangle back when ungrouped.
+        auto* child = ZKNew<CTestSymbol>("-bounds:(0;0;1;1)");
+        tree.Add(child);
+        copy->RestoreSubSymbolsBoundsBeforeUngroup();
+        ExpectNear(child->GetMapBounds(), ZGRect{0, 0, 40, 10});
+    }
+}
+
 TEST(SymbolGroupDictionary, RoundTripsAndClampsTheAspect) {
     ZKObjectSymbolGroup* group = ZKNew<ZKObjectSymbolGroup>(nullptr);
     ObjectGuard guard(group);
@@ -284,6 +322,13 @@ TEST(SymbolGroupDictionary, RoundTripsAndClampsTheAspect) {
     EXPECT_EQ(copy->zkmSetObjectProperties(negative), 0);
     EXPECT_EQ(copy->GetAspectRatio(), 0.0);
     EXPECT_TRUE(copy->IsKeepingProportions());
+
+    ZKDictionary infinite;
+    infinite.SetValue(ZKString("AspectRatio"),
+                      ZKValueSetasFloat64(std::numeric_limits<double>::infinity()));
+    copy->SetAspectRatio(0.75);
+    EXPECT_EQ(copy->zkmSetObjectProperties(infinite), 0);
+    EXPECT_EQ(copy->GetAspectRatio(), 0.0);
 }
 
 TEST(SymbolGroupInspector, TheMenuChoosesScaledOrProportional) {
