@@ -167,7 +167,7 @@ void ZKObjectSymbolGroup::InitSelfBoundsWithSubSymbols(const ZKNodeArray& nodes)
 
 void ZKObjectSymbolGroup::ComputeSubSymbolsBoundsAfterGroup() {
     const ZGRect& g = GetMapBounds();
-    fAspectRatio = AspectOf(g);
+    SetAspectRatio(AspectOf(g));
     const double w = g.x1 - g.x0;
     const double h = g.y1 - g.y0;
     const ZGPoint centre = CentreOf(g);
@@ -214,7 +214,7 @@ int ZKObjectSymbolGroup::zkmInitFromFile(const ZKFile& file, unsigned int mode) 
             SetAspectRatio(aspect);
         }
     }
-    if (mode != 0 && err == 0 && fAspectRatio == 0.0) fAspectRatio = AspectOf(GetMapBounds());
+    if (mode != 0 && err == 0 && fAspectRatio == 0.0) SetAspectRatio(AspectOf(GetMapBounds()));
     return err;
 }
 
