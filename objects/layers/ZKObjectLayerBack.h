@@ -15,9 +15,6 @@ class ZKObjectLayerBack : public ZKObjectLayer {
     ZK_DECLARE_CLASS(ZKObjectLayerBack, "_lyBack")
 
 public:
-    // Back layers are edited with the layer's panel.
-    static ZKGUIDesc* BuildInspectorGUIDesc() { return nullptr; }
-
     // Calls the object's draw method (slot 11 as its class resolves it) with a copy of the
     // context whose alpha is the layer's drawing alpha; its status.
     int DrawShapes(const ZGContext& ctx, const ZKDrawEvent& event) const;

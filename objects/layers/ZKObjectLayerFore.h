@@ -25,9 +25,6 @@ class ZKObjectLayerFore : public ZKObjectLayer {
 public:
     using ShapeArray = ZTObjectShapeArray<ZKObjectShape>;
 
-    // Fore layers other than marker layers are edited with the layer's panel.
-    static ZKGUIDesc* BuildInspectorGUIDesc() { return nullptr; }
-
     // A new array ID: one more than the last one given in the process.
     static uint32_t NextArrayID();
 

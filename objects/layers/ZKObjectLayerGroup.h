@@ -9,9 +9,6 @@ class ZKObjectLayerGroup : public ZKObjectLayer {
     ZK_DECLARE_CONCRETE_CLASS(ZKObjectLayerGroup, "_lyGrup")
 
 public:
-    // A group is edited with the layer's panel; it has none of its own.
-    static ZKGUIDesc* BuildInspectorGUIDesc() { return nullptr; }
-
     // Names the group "Untitled Layer" when it has no name yet; 0.
     int zkmInitWithArgs(const ZKArgs& args);
     // Skips the 16 reserved bytes; the status.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <type_traits>
+#include <unordered_map>
 
 #include "objects/plugin/WKServices.h"
 #include "objects/plugin/ZKGUIDesc.h"
@@ -33,12 +34,27 @@ inline int ZKClassAddInspector(ZKClass* cls, ZKGUIDesc* inspector) {
     return err;
 }
 
+// An inspector builder of either form, as a plain address.
+using ZKInspectorBuilder = void (*)();
+
+// Records the builder of the class (one of this image, the application or a bundle) and tells
+// whether the class only inherited it from its super class: the panels it builds are then the
+// super class's, already bound, and a copy bound to the subclass would be a second, unused set.
+// Classes register after their super classes, so the super class's builder is known by then.
+inline bool ZKClassEntryInheritsBuilder(ZKClassID id, ZKClassID superID,
+                                        ZKInspectorBuilder builder) {
+    static std::unordered_map<ZKClassID, ZKInspectorBuilder> sBuilders;
+    sBuilders[id] = builder;
+    const auto super = sBuilders.find(superID);
+    return super != sBuilders.end() && super->second == builder;
+}
+
 // The duty of the entry procedure of class T, whose static class pointer is *cls: sets the
 // class up from the record (_ZKClassSetupT, whose failure is returned), names it, while it is
 // not closed lets declareSlots (may be null) store the operations T defines, and binds the
-// inspector descriptions that T::BuildInspectorGUIDesc builds, if any: one, or one per panel
-// kind 1 and 2 when it takes the kind (a description refused is destroyed and the refusal
-// returned). 0 on success.
+// inspector descriptions that T::BuildInspectorGUIDesc builds, if any and unless T inherits the
+// builder from its super class: one, or one per panel kind 1 and 2 when it takes the kind (a
+// description refused is destroyed and the refusal returned). 0 on success.
 template <class T>
 int ZKClassEntry(void* record, ZKClass** cls, const ZKClassEntryInfo& entry,
                  void (*declareSlots)(ZKClass* cls)) {
@@ -55,11 +71,21 @@ int ZKClassEntry(void* record, ZKClass** cls, const ZKClassEntryInfo& entry,
     }
     if (declareSlots != nullptr && *cls != nullptr && !(*cls)->IsClosed()) declareSlots(*cls);
     if constexpr (requires { T::BuildInspectorGUIDesc(1u); }) {
+        ZKGUIDesc* (*build)(unsigned int) = &T::BuildInspectorGUIDesc;
+        if (ZKClassEntryInheritsBuilder(T::_ClassID(), entry.superClassID,
+                                        reinterpret_cast<ZKInspectorBuilder>(build))) {
+            return 0;
+        }
         for (unsigned int kind = 1; kind <= kZKInspectorPanelKinds; ++kind) {
-            if (int err = ZKClassAddInspector(*cls, T::BuildInspectorGUIDesc(kind))) return err;
+            if (int err = ZKClassAddInspector(*cls, build(kind))) return err;
         }
         return 0;
     } else {
-        return ZKClassAddInspector(*cls, T::BuildInspectorGUIDesc());
+        ZKGUIDesc* (*build)() = &T::BuildInspectorGUIDesc;
+        if (ZKClassEntryInheritsBuilder(T::_ClassID(), entry.superClassID,
+                                        reinterpret_cast<ZKInspectorBuilder>(build))) {
+            return 0;
+        }
+        return ZKClassAddInspector(*cls, build());
     }
 }

@@ -8,7 +8,6 @@
 class ZKArgs;
 class ZKDictionary;
 class ZKFile;
-class ZKGUIDesc;
 class ZKString;
 class ZKTreeRenum;
 
@@ -29,9 +28,6 @@ public:
     // How many symbols may be drawn through aliases inside one another before the innermost
     // alias gives up.
     static constexpr unsigned int kMaxDrawDepth = 32;
-
-    // An alias is edited with the symbols' panels and binds none of its own.
-    static ZKGUIDesc* BuildInspectorGUIDesc() { return nullptr; }
 
     ZKNodeID GetReferencedID() const { return fReferencedID; }
     bool IsResolved() const { return fResolved != 0; }

@@ -45,8 +45,6 @@ public:
     // Writes "Brush" and "Pen": the first failing status, or 0.
     int zkmGetObjectProperties(ZKDictionary* dictionary) const;
 
-    // Subclasses see the root's default of no panel unless they build their own.
-    using ZKObject::BuildInspectorGUIDesc;
     // The panel of the kind: kInspectorPen the pen panel, any other kind the brush panel. The
     // caller owns it.
     static ZKGUIDesc* BuildInspectorGUIDesc(unsigned int kind);

@@ -185,6 +185,25 @@ TEST(ClassRegistration, DropsThePanelsOfTheClassesItRefuses) {
     }
 }
 
+TEST(ClassRegistration, BindsPanelsOnlyToTheClassesThatBuildThem) {
+    std::map<ZKClassID, int> panels;
+    for (unsigned int i = 0; i < ZKGUITools::sShared.GetDescCount(); ++i) {
+        ++panels[ZKGUITools::sShared.GetDescByIndex(i)->GetInspectorAssocClassID()];
+    }
+    // The test symbol and the built-in alias inherit the symbols' builder: those panels are the
+    // symbols' two, bound once.
+    struct Case {
+        ZKClassID id;
+        int panels;
+    };
+    const Case cases[] = {{ZKClassIDMake("_symbol"), 2}, {ZKClassIDMake("tstSymb"), 0},
+                          {ZKClassIDMake("_syAlis"), 0}, {ZKClassIDMake("_syVect"), 2},
+                          {ZKClassIDMake("_syGrup"), 1}, {ZKClassIDMake("tstPnt"), 1}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(panels[c.id], c.panels) << ZKClassIDToString(c.id).c_str();
+    }
+}
+
 TEST(ClassRegistration, ListsTheBundlesAndClassesThatWereNotLoaded) {
     std::vector<std::string> names;
     for (const ZKString& name : TheRegistration().unloadedNames) names.push_back(name.c_str());
