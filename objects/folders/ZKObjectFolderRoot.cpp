@@ -1,6 +1,7 @@
 #include "objects/folders/ZKObjectFolderRoot.h"
 
 #include "kernel/files/ZKFile.h"
+#include "kernel/files/ZKFileChunk.h"
 #include "kernel/files/ZKFileTyped.h"
 #include "kernel/system/ZKStatus.h"
 #include "objects/plugin/ZKClassEntry.h"
@@ -86,8 +87,7 @@ int ZKObjectFolderRoot::zkmInitFromFile(const ZKFile& file, unsigned int mode) {
 int ZKObjectFolderRoot::zkmWriteToFile(ZKFile& file) const {
     ZKClassIDArray ids;
     fAuthoChildClasses.GrabClassIDs(&ids, true);
-    const unsigned char reserved[kReservedBytes] = {};
-    if (int err = file.Write(reserved, sizeof reserved)) return err;
+    if (int err = ZKFileWriteZeros(file, kReservedBytes)) return err;
     if (int err = ZKFileWriteUInt32(file, static_cast<uint32_t>(ids.size()))) return err;
     for (ZKClassID id : ids) {
         if (int err = ZKFileWriteZKClassID(file, id)) return err;

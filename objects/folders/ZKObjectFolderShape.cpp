@@ -1,6 +1,7 @@
 #include "objects/folders/ZKObjectFolderShape.h"
 
 #include "kernel/files/ZKFile.h"
+#include "kernel/files/ZKFileChunk.h"
 #include "objects/plugin/ZKClassEntry.h"
 #include "objects/plugin/ZKGUIDesc.h"
 #include "objects/plugin/ZKGUIEvent.h"
@@ -43,8 +44,7 @@ int ZKObjectFolderShape::zkmInitFromFile(const ZKFile& file, unsigned int) {
 }
 
 int ZKObjectFolderShape::zkmWriteToFile(ZKFile& file) const {
-    const unsigned char reserved[kReservedBytes] = {};
-    return file.Write(reserved, sizeof reserved);
+    return ZKFileWriteZeros(file, kReservedBytes);
 }
 
 void ZKObjectFolderShape::zkmDelete() {}

@@ -4,6 +4,7 @@
 #include "graphics/geometry/ZGRect.h"
 #include "kernel/containers/ZKArgs.h"
 #include "kernel/files/ZKFile.h"
+#include "kernel/files/ZKFileChunk.h"
 #include "kernel/files/ZKFileTyped.h"
 #include "kernel/system/ZKLog.h"
 #include "kernel/system/ZKStatus.h"
@@ -77,8 +78,7 @@ int ZKObject::zkmInitFromFile(const ZKFile& file, unsigned int mode) {
 }
 
 int ZKObject::zkmWriteToFile(ZKFile& file) const {
-    const unsigned char reserved[kReservedBytes] = {};
-    if (int err = file.Write(reserved, sizeof reserved)) return err;
+    if (int err = ZKFileWriteZeros(file, kReservedBytes)) return err;
     return ZKFileWriteZKString(file, Name());
 }
 

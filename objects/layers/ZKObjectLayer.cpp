@@ -3,6 +3,7 @@
 #include "graphics/drawing/ZGBrush.h"
 #include "graphics/drawing/ZGContext.h"
 #include "kernel/files/ZKFile.h"
+#include "kernel/files/ZKFileChunk.h"
 #include "kernel/files/ZKFileTyped.h"
 #include "kernel/values/ZKDictionary.h"
 #include "kernel/values/ZKValueHelpers.h"
@@ -70,11 +71,6 @@ double ZKObjectLayer::DrawingAlpha(const ZGContext& ctx) const {
     return ZGClampUnit(ctx.alpha * fOpacity);
 }
 
-int ZKObjectLayer::WriteReservedBytes(ZKFile& file, unsigned int count) {
-    const unsigned char zeros[kMaxReservedBytes] = {};
-    return file.Write(zeros, count < kMaxReservedBytes ? count : kMaxReservedBytes);
-}
-
 ZKGUIDesc* ZKObjectLayer::BuildInspectorGUIDesc() {
     auto* description = new ZKGUIDesc();
     description->SetPanelSize(0, kPanelHeight);
@@ -106,7 +102,7 @@ int ZKObjectLayer::zkmInitFromFile(const ZKFile& file, unsigned int) {
 
 int ZKObjectLayer::zkmWriteToFile(ZKFile& file) const {
     if (int err = ZKFileWriteFloat32(file, fOpacity)) return err;
-    return WriteReservedBytes(file, kReservedBytes);
+    return ZKFileWriteZeros(file, kReservedBytes);
 }
 
 void ZKObjectLayer::zkmDelete() {}

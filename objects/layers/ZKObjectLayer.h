@@ -54,11 +54,6 @@ public:
 protected:
     ZKObjectLayer() = default;
 
-    // Writes count zero bytes (at most kMaxReservedBytes): the reserved bytes that close a level
-    // of the object record. The file's status.
-    static int WriteReservedBytes(ZKFile& file, unsigned int count);
-    static constexpr unsigned int kMaxReservedBytes = 32;
-
 private:
     double fOpacity = 1.0;
 };

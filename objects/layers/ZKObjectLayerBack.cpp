@@ -2,6 +2,7 @@
 
 #include "graphics/drawing/ZGContext.h"
 #include "kernel/files/ZKFile.h"
+#include "kernel/files/ZKFileChunk.h"
 #include "objects/draw/ZKDrawEvent.h"
 #include "objects/plugin/ZKClassEntry.h"
 
@@ -52,7 +53,7 @@ int ZKObjectLayerBack::zkmInitFromFile(const ZKFile& file, unsigned int mode) {
 }
 
 int ZKObjectLayerBack::zkmWriteToFile(ZKFile& file) const {
-    return WriteReservedBytes(file, kReservedBytes);
+    return ZKFileWriteZeros(file, kReservedBytes);
 }
 
 void ZKObjectLayerBack::zkmDelete() {}

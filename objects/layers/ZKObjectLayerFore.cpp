@@ -6,6 +6,7 @@
 #include "graphics/geometry/ZGGeometry.h"
 #include "kernel/containers/ZKArgs.h"
 #include "kernel/files/ZKFile.h"
+#include "kernel/files/ZKFileChunk.h"
 #include "objects/layers/ZKObjectLayerMarker.h"
 #include "objects/layers/ZKObjectLayerSymbol.h"
 #include "objects/plugin/ZKClassEntry.h"
@@ -117,7 +118,7 @@ int ZKObjectLayerFore::zkmInitFromFile(const ZKFile& file, unsigned int mode) {
 }
 
 int ZKObjectLayerFore::zkmWriteToFile(ZKFile& file) const {
-    return WriteReservedBytes(file, kReservedBytes);
+    return ZKFileWriteZeros(file, kReservedBytes);
 }
 
 void ZKObjectLayerFore::zkmDelete() {

@@ -1,6 +1,7 @@
 #include "objects/layers/ZKObjectLayerGroup.h"
 
 #include "kernel/files/ZKFile.h"
+#include "kernel/files/ZKFileChunk.h"
 #include "objects/plugin/ZKClassEntry.h"
 
 namespace {
@@ -36,7 +37,7 @@ int ZKObjectLayerGroup::zkmInitFromFile(const ZKFile& file, unsigned int) {
 }
 
 int ZKObjectLayerGroup::zkmWriteToFile(ZKFile& file) const {
-    return WriteReservedBytes(file, kReservedBytes);
+    return ZKFileWriteZeros(file, kReservedBytes);
 }
 
 void ZKObjectLayerGroup::zkmDelete() {}

@@ -5,6 +5,7 @@
 #include "graphics/drawing/ZGBrush.h"
 #include "graphics/drawing/ZGContext.h"
 #include "kernel/files/ZKFile.h"
+#include "kernel/files/ZKFileChunk.h"
 #include "kernel/files/ZKFileTyped.h"
 #include "kernel/values/ZKDictionary.h"
 #include "kernel/values/ZKValueHelpers.h"
@@ -171,7 +172,7 @@ int ZKObjectLayerMarker::zkmInitFromFile(const ZKFile& file, unsigned int mode) 
 int ZKObjectLayerMarker::zkmWriteToFile(ZKFile& file) const {
     if (int err = ZKFileWriteFloat32(file, fThreshold)) return err;
     if (int err = ZKFileWriteZGColor(file, fColor)) return err;
-    return WriteReservedBytes(file, kReservedBytes);
+    return ZKFileWriteZeros(file, kReservedBytes);
 }
 
 void ZKObjectLayerMarker::zkmDelete() {}

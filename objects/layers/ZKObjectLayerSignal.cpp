@@ -1,6 +1,7 @@
 #include "objects/layers/ZKObjectLayerSignal.h"
 
 #include "kernel/files/ZKFile.h"
+#include "kernel/files/ZKFileChunk.h"
 
 #include "objects/plugin/ZKClassEntry.h"
 
@@ -37,7 +38,7 @@ int ZKObjectLayerSignal::zkmInitFromFile(const ZKFile& file, unsigned int) {
 }
 
 int ZKObjectLayerSignal::zkmWriteToFile(ZKFile& file) const {
-    return WriteReservedBytes(file, kReservedBytes);
+    return ZKFileWriteZeros(file, kReservedBytes);
 }
 
 void ZKObjectLayerSignal::zkmDelete() {}

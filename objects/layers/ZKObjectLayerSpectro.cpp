@@ -1,6 +1,7 @@
 #include "objects/layers/ZKObjectLayerSpectro.h"
 
 #include "kernel/files/ZKFile.h"
+#include "kernel/files/ZKFileChunk.h"
 #include "kernel/values/ZKValueHelpers.h"
 #include "objects/plugin/ZKClassEntry.h"
 
@@ -39,7 +40,7 @@ int ZKObjectLayerSpectro::zkmInitFromFile(const ZKFile& file, unsigned int) {
 }
 
 int ZKObjectLayerSpectro::zkmWriteToFile(ZKFile& file) const {
-    return WriteReservedBytes(file, kReservedBytes);
+    return ZKFileWriteZeros(file, kReservedBytes);
 }
 
 void ZKObjectLayerSpectro::zkmDelete() {}

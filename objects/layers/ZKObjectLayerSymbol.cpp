@@ -6,6 +6,7 @@
 #include "graphics/drawing/ZGContext.h"
 #include "graphics/geometry/ZGRectRotated.h"
 #include "kernel/files/ZKFile.h"
+#include "kernel/files/ZKFileChunk.h"
 #include "objects/draw/ZKDrawEvent.h"
 #include "objects/draw/ZKFindParam.h"
 #include "objects/plugin/ZKClassEntry.h"
@@ -157,7 +158,7 @@ int ZKObjectLayerSymbol::zkmInitFromFile(const ZKFile& file, unsigned int) {
 }
 
 int ZKObjectLayerSymbol::zkmWriteToFile(ZKFile& file) const {
-    return WriteReservedBytes(file, kReservedBytes);
+    return ZKFileWriteZeros(file, kReservedBytes);
 }
 
 void ZKObjectLayerSymbol::zkmDelete() {}

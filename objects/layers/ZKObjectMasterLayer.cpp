@@ -6,6 +6,7 @@
 #include "graphics/drawing/ZGContext.h"
 #include "graphics/geometry/ZGGeometry.h"
 #include "kernel/files/ZKFile.h"
+#include "kernel/files/ZKFileChunk.h"
 #include "objects/context/ZKContextObject.h"
 #include "objects/draw/ZKDrawEvent.h"
 #include "objects/draw/ZKFindParam.h"
@@ -229,8 +230,7 @@ int ZKObjectMasterLayer::zkmInitFromFile(const ZKFile& file, unsigned int mode) 
 }
 
 int ZKObjectMasterLayer::zkmWriteToFile(ZKFile& file) const {
-    const unsigned char reserved[kReservedBytes] = {};
-    return file.Write(reserved, kReservedBytes);
+    return ZKFileWriteZeros(file, kReservedBytes);
 }
 
 void ZKObjectMasterLayer::zkmDelete() {

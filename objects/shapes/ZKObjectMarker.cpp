@@ -9,6 +9,7 @@
 #include "graphics/paths/ZGPath.h"
 #include "kernel/containers/ZKArgs.h"
 #include "kernel/files/ZKFile.h"
+#include "kernel/files/ZKFileChunk.h"
 #include "kernel/files/ZKFileTyped.h"
 #include "kernel/text/ZKStringForms.h"
 #include "kernel/values/ZKDictionary.h"
@@ -215,8 +216,7 @@ int ZKObjectMarker::zkmWriteToFile(ZKFile& file) const {
     if (int err = ZKFileWriteZGPoint(file, fPosition)) return err;
     if (int err = ZKFileWriteFloat32(file, fWeight)) return err;
     if (int err = ZKFileWriteUInt32(file, fOptions)) return err;
-    const unsigned char reserved[kReservedBytes] = {};
-    return file.Write(reserved, sizeof reserved);
+    return ZKFileWriteZeros(file, kReservedBytes);
 }
 
 void ZKObjectMarker::zkmDelete() {}

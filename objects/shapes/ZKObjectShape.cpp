@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "kernel/files/ZKFile.h"
+#include "kernel/files/ZKFileChunk.h"
 #include "kernel/system/ZKStatus.h"
 #include "kernel/text/ZKStringUtils.h"
 #include "objects/plugin/WKServices.h"
@@ -124,8 +125,7 @@ int ZKObjectShape::zkmInitFromFile(const ZKFile& file, unsigned int) {
 }
 
 int ZKObjectShape::zkmWriteToFile(ZKFile& file) const {
-    const unsigned char reserved[kReservedBytes] = {};
-    return file.Write(reserved, sizeof reserved);
+    return ZKFileWriteZeros(file, kReservedBytes);
 }
 
 void ZKObjectShape::zkmDelete() {}

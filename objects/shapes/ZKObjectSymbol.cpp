@@ -9,6 +9,7 @@
 #include "graphics/paths/ZGPath.h"
 #include "kernel/containers/ZKArgs.h"
 #include "kernel/files/ZKFile.h"
+#include "kernel/files/ZKFileChunk.h"
 #include "kernel/files/ZKFileTyped.h"
 #include "kernel/text/ZKStringForms.h"
 #include "kernel/values/ZKDictionary.h"
@@ -305,8 +306,7 @@ int ZKObjectSymbol::zkmWriteToFile(ZKFile& file) const {
     if (int err = ZKFileWriteZGRect(file, fMapBounds)) return err;
     if (int err = ZKFileWriteFloat32(file, fOpacity)) return err;
     if (int err = ZKFileWriteFloat32(file, fRotation)) return err;
-    const unsigned char reserved[kReservedBytes] = {};
-    return file.Write(reserved, sizeof reserved);
+    return ZKFileWriteZeros(file, kReservedBytes);
 }
 
 void ZKObjectSymbol::zkmDelete() {}

@@ -8,6 +8,7 @@
 #include "graphics/drawing/ZGContext.h"
 #include "kernel/containers/ZKArgs.h"
 #include "kernel/files/ZKFile.h"
+#include "kernel/files/ZKFileChunk.h"
 #include "kernel/system/ZKStatus.h"
 #include "kernel/text/ZKStringForms.h"
 #include "kernel/values/ZKDictionary.h"
@@ -126,8 +127,7 @@ int ZKObjectSymbolAlias::zkmInitFromFile(const ZKFile& file, unsigned int mode) 
 
 int ZKObjectSymbolAlias::zkmWriteToFile(ZKFile& file) const {
     if (int err = ZKFileWriteZKNodeID(file, fReferencedID)) return err;
-    const unsigned char reserved[kReservedBytes] = {};
-    return file.Write(reserved, sizeof reserved);
+    return ZKFileWriteZeros(file, kReservedBytes);
 }
 
 void ZKObjectSymbolAlias::zkmDelete() {}

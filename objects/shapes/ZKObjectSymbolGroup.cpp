@@ -7,6 +7,7 @@
 #include "graphics/geometry/ZGGeometry.h"
 #include "graphics/geometry/ZGRectRotated.h"
 #include "kernel/files/ZKFile.h"
+#include "kernel/files/ZKFileChunk.h"
 #include "kernel/files/ZKFileTyped.h"
 #include "kernel/values/ZKDictionary.h"
 #include "kernel/values/ZKValue.h"
@@ -223,8 +224,7 @@ int ZKObjectSymbolGroup::zkmWriteToFile(ZKFile& file) const {
         return err;
     }
     if (int err = ZKFileWriteFloat32(file, fAspectRatio)) return err;
-    const unsigned char reserved[kReservedBytes] = {};
-    return file.Write(reserved, sizeof reserved);
+    return ZKFileWriteZeros(file, kReservedBytes);
 }
 
 void ZKObjectSymbolGroup::zkmDelete() {}

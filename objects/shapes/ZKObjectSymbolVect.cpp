@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "kernel/files/ZKFile.h"
+#include "kernel/files/ZKFileChunk.h"
 #include "kernel/text/ZKStringArray.h"
 #include "kernel/values/ZKDictionary.h"
 #include "kernel/values/ZKValue.h"
@@ -202,8 +203,7 @@ int ZKObjectSymbolVect::zkmInitFromFile(const ZKFile& file, unsigned int) {
 int ZKObjectSymbolVect::zkmWriteToFile(ZKFile& file) const {
     if (int err = fBrush.WriteToFile(file)) return err;
     if (int err = fPen.WriteToFile(file)) return err;
-    const unsigned char reserved[kReservedBytes] = {};
-    return file.Write(reserved, sizeof reserved);
+    return ZKFileWriteZeros(file, kReservedBytes);
 }
 
 void ZKObjectSymbolVect::zkmDelete() {}
