@@ -21,6 +21,10 @@ namespace {
 constexpr uint32_t kWidth = 4000;
 constexpr uint32_t kHeight = 3000;
 constexpr size_t kRowBytes = size_t{kWidth} * 4;
+// The uncompressed TIFF cases are bound by memory, and each run's first iteration faults in the
+// pages of its output: half a second leaves a few iterations, whose mean that first one skews.
+// Every case takes the same minimum, so that each layer call and its bare calls are measured alike.
+constexpr double kMinSeconds = 3.0;
 
 const ZGImagePixels& Picture() {
     static const ZGImagePixels picture = [] {
@@ -64,6 +68,7 @@ BENCHMARK(Encode)
     ->Arg(kZGImageFileJPEG)
     ->Arg(kZGImageFilePNG)
     ->Arg(kZGImageFileTIFF)
+    ->MinTime(kMinSeconds)
     ->Unit(benchmark::kMillisecond);
 
 void Decode(benchmark::State& state) {
@@ -80,6 +85,7 @@ BENCHMARK(Decode)
     ->Arg(kZGImageFileJPEG)
     ->Arg(kZGImageFilePNG)
     ->Arg(kZGImageFileTIFF)
+    ->MinTime(kMinSeconds)
     ->Unit(benchmark::kMillisecond);
 
 void BareJpegEncode(benchmark::State& state) {
@@ -108,7 +114,7 @@ void BareJpegEncode(benchmark::State& state) {
         std::free(out);
     }
 }
-BENCHMARK(BareJpegEncode)->Unit(benchmark::kMillisecond);
+BENCHMARK(BareJpegEncode)->MinTime(kMinSeconds)->Unit(benchmark::kMillisecond);
 
 void BareJpegDecode(benchmark::State& state) {
     const std::vector<uint8_t> bytes = Encoded(kZGImageFileJPEG);
@@ -130,7 +136,7 @@ void BareJpegDecode(benchmark::State& state) {
         jpeg_destroy_decompress(&d);
     }
 }
-BENCHMARK(BareJpegDecode)->Unit(benchmark::kMillisecond);
+BENCHMARK(BareJpegDecode)->MinTime(kMinSeconds)->Unit(benchmark::kMillisecond);
 
 void AppendPng(png_structp png, png_bytep data, png_size_t length) {
     auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
@@ -158,7 +164,7 @@ void BarePngEncode(benchmark::State& state) {
         benchmark::DoNotOptimize(out.data());
     }
 }
-BENCHMARK(BarePngEncode)->Unit(benchmark::kMillisecond);
+BENCHMARK(BarePngEncode)->MinTime(kMinSeconds)->Unit(benchmark::kMillisecond);
 
 void BarePngDecode(benchmark::State& state) {
     const std::vector<uint8_t> bytes = Encoded(kZGImageFilePNG);
@@ -171,7 +177,7 @@ void BarePngDecode(benchmark::State& state) {
         png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr);
     }
 }
-BENCHMARK(BarePngDecode)->Unit(benchmark::kMillisecond);
+BENCHMARK(BarePngDecode)->MinTime(kMinSeconds)->Unit(benchmark::kMillisecond);
 
 // libtiff reads and writes through callbacks: a file held in memory, or one that grows at its end.
 struct TiffBytes {
@@ -255,7 +261,7 @@ void BareTiffEncode(benchmark::State& state) {
         benchmark::DoNotOptimize(out.data());
     }
 }
-BENCHMARK(BareTiffEncode)->Unit(benchmark::kMillisecond);
+BENCHMARK(BareTiffEncode)->MinTime(kMinSeconds)->Unit(benchmark::kMillisecond);
 
 // The same strips read row by row and widened to 4 bytes.
 void BareTiffDecode(benchmark::State& state) {
@@ -275,6 +281,6 @@ void BareTiffDecode(benchmark::State& state) {
         TIFFClose(t);
     }
 }
-BENCHMARK(BareTiffDecode)->Unit(benchmark::kMillisecond);
+BENCHMARK(BareTiffDecode)->MinTime(kMinSeconds)->Unit(benchmark::kMillisecond);
 
 }  // namespace

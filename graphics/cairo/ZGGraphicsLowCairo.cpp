@@ -8,6 +8,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 
@@ -59,9 +60,47 @@ cairo_surface_t* CreateRaster(int width, int height, WordAt wordAt) {
     return surface;
 }
 
+// The largest side of a pattern raster at device resolution. Cells that repeat only over more
+// pixels are drawn under the port's base matrix instead, which costs more per pixel drawn but
+// nothing to build.
+constexpr int kMaxPatternPeriodPixels = 64;
+// The most cells a device-resolution raster spans per side: display scales of whole dots per
+// inch over 96 repeat within 12.
+constexpr int kMaxPatternPeriodCells = 12;
+
+// The fewest whole device pixels that hold a whole number of 8-unit cells at the scale.
+struct PatternPeriod {
+    int pixels = 0;  // 0 when there is none within the limits
+    int cells = 0;
+};
+
+PatternPeriod DevicePatternPeriod(double scale) {
+    for (int cells = 1; cells <= kMaxPatternPeriodCells; ++cells) {
+        const double pixels = 8.0 * cells * scale;
+        const double whole = std::round(pixels);
+        if (!(whole <= kMaxPatternPeriodPixels)) break;
+        if (whole >= 1.0 && std::fabs(pixels - whole) <= 1e-9 * pixels) {
+            return {static_cast<int>(whole), cells};
+        }
+    }
+    return {};
+}
+
+// The cell column (or row) 0..7 of the pixel whose centre lies twiceCentre / 2 pixels from a cell
+// corner, with period.cells cells in period.pixels pixels, starting at the phase. A centre on the
+// edge between two cells takes the lower one, as Cairo's nearest filter does.
+unsigned int CellAt(const PatternPeriod& period, int64_t twiceCentre, int64_t phase) {
+    const int64_t numerator = twiceCentre * 4 * period.cells;  // over period.pixels; above 0
+    const int64_t index = (numerator + period.pixels - 1) / period.pixels - 1;
+    return static_cast<unsigned int>(((index - phase) % 8 + 8) % 8);
+}
+
 // Makes the brush's pattern the source: an 8 × 8 cell repeated without smoothing, cells 8 units
-// of the port's base space, starting at the rounded pattern phase. Surface row y is cell row y
-// counted upward, since base space is y up. False when Cairo cannot make it.
+// of the port's base space, starting at the rounded pattern phase. Where the cells repeat within
+// a few device pixels (every display scale in use) the source is a raster of whole periods in
+// device space, its rows in device order and the phase built in, so that Cairo copies it
+// untransformed; otherwise the cell, its surface row y being cell row y counted upward, is tied to
+// the base space. False when Cairo cannot make it.
 bool SetPatternSource(const ZGNativePort* port, const ZGContext& ctx, const ZGBrush& brush) {
     cairo_t* cr = port->cr;
     const uint64_t mask = ZGBrushPatternMask(brush.GetPatternIndex());
@@ -69,24 +108,47 @@ bool SetPatternSource(const ZGNativePort* port, const ZGContext& ctx, const ZGBr
         PremultipliedWord(ZGCairoApplyColorFactor(brush.GetColor(), ctx.colorFactor));
     const uint32_t back =
         PremultipliedWord(ZGCairoApplyColorFactor(brush.GetColor2(), ctx.colorFactor));
-    cairo_surface_t* cell = CreateRaster(8, 8, [&](int x, int y) {
-        return ZGBrushPatternCellIsFore(mask, static_cast<unsigned>(x), static_cast<unsigned>(y))
-                   ? fore
-                   : back;
-    });
-    if (cell == nullptr) return false;
-    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(cell);
-    cairo_surface_destroy(cell);
+    // The phase matters modulo the cell; kept small so that it stays exact.
+    const auto phase = [](double v) { return (ZGRoundToPixel(v) % 8 + 8) % 8; };
+    const int phaseX = phase(ctx.patternPhase.x);
+    const int phaseY = phase(ctx.patternPhase.y);
+    const cairo_matrix_t& base = port->base;
+    const PatternPeriod period = DevicePatternPeriod(base.xx);
+    cairo_surface_t* raster = nullptr;
+    cairo_matrix_t space;
+    if (period.pixels > 0) {
+        // Base space is (scale, 0, 0, -scale, 0, height) from the pixels: columns count from the
+        // left edge, rows upward from the bottom edge. Any whole number of periods can stand for
+        // the height, so one that keeps every row's centre above the bottom edge does.
+        const int64_t bottom = static_cast<int64_t>(base.y0) % period.pixels + period.pixels;
+        std::array<unsigned int, kMaxPatternPeriodPixels> columns{};
+        std::array<unsigned int, kMaxPatternPeriodPixels> rows{};
+        for (int i = 0; i < period.pixels; ++i) {
+            columns[i] = CellAt(period, 2 * int64_t{i} + 1, phaseX);
+            rows[i] = CellAt(period, 2 * (bottom - i) - 1, phaseY);
+        }
+        raster = CreateRaster(period.pixels, period.pixels, [&](int x, int y) {
+            return ZGBrushPatternCellIsFore(mask, columns[x], rows[y]) ? fore : back;
+        });
+        cairo_matrix_init_identity(&space);
+    } else {
+        raster = CreateRaster(8, 8, [&](int x, int y) {
+            return ZGBrushPatternCellIsFore(mask, static_cast<unsigned>(x),
+                                            static_cast<unsigned>(y))
+                       ? fore
+                       : back;
+        });
+        space = base;
+        cairo_matrix_translate(&space, phaseX, phaseY);
+    }
+    if (raster == nullptr) return false;
+    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(raster);
+    cairo_surface_destroy(raster);
     cairo_pattern_set_extend(pattern, CAIRO_EXTEND_REPEAT);
     cairo_pattern_set_filter(pattern, CAIRO_FILTER_NEAREST);
-    // The phase matters modulo the cell; kept small so that it stays exact.
-    const auto phase = [](double v) {
-        return static_cast<double>((ZGRoundToPixel(v) % 8 + 8) % 8);
-    };
     cairo_matrix_t user;
     cairo_get_matrix(cr, &user);
-    cairo_set_matrix(cr, &port->base);
-    cairo_translate(cr, phase(ctx.patternPhase.x), phase(ctx.patternPhase.y));
+    cairo_set_matrix(cr, &space);
     // Cairo ties the pattern to the user space in effect now.
     cairo_set_source(cr, pattern);
     cairo_set_matrix(cr, &user);

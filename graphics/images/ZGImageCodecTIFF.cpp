@@ -7,6 +7,7 @@
 #include <bit>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "graphics/images/ZGImageCodecs.h"
 
@@ -129,13 +130,12 @@ bool IsPlainRgb(TIFF* tiff, uint32_t width) {
            TIFFScanlineSize64(tiff) == 3 * static_cast<uint64_t>(width);
 }
 
-// Widens a row of width RGB pixels at its start into opaque pixels of the image's order, in place:
-// from the last pixel backwards, so that no pixel is overwritten before it is read.
+// Widens a row of width RGB pixels into opaque pixels of the image's order, front to back from a
+// separate row, so that the destination is written once and in order.
 template <int R, int G, int B, int A>
-void WidenRgbRow(uint8_t* row, uint32_t width) {
-    for (uint32_t x = width; x-- > 0;) {
-        const uint8_t r = row[3 * x], g = row[3 * x + 1], b = row[3 * x + 2];
-        uint8_t* out = row + 4 * static_cast<size_t>(x);
+void WidenRgbRow(const uint8_t* rgb, uint8_t* out, uint32_t width) {
+    for (uint32_t x = 0; x < width; ++x, rgb += 3, out += 4) {
+        const uint8_t r = rgb[0], g = rgb[1], b = rgb[2];
         out[R] = r;
         out[G] = g;
         out[B] = b;
@@ -144,13 +144,16 @@ void WidenRgbRow(uint8_t* row, uint32_t width) {
 }
 
 bool ReadPlainRgb(TIFF* tiff, uint32_t width, uint32_t height, ZGImageDecodeTarget* target) {
+    // IsPlainRgb has checked that a row holds this many bytes. Read into the picture's own rows,
+    // the widening would have to run backwards over each row in place.
+    std::vector<uint8_t> rgb(static_cast<size_t>(width) * 3);
+    const bool littleEndian = target->IsLittleEndian();
     for (uint32_t y = 0; y < height; ++y) {
-        uint8_t* row = target->Row(y);
-        if (TIFFReadScanline(tiff, row, y, 0) != 1) return false;
-        if (target->IsLittleEndian()) {
-            WidenRgbRow<2, 1, 0, 3>(row, width);
+        if (TIFFReadScanline(tiff, rgb.data(), y, 0) != 1) return false;
+        if (littleEndian) {
+            WidenRgbRow<2, 1, 0, 3>(rgb.data(), target->Row(y), width);
         } else {
-            WidenRgbRow<1, 2, 3, 0>(row, width);
+            WidenRgbRow<1, 2, 3, 0>(rgb.data(), target->Row(y), width);
         }
     }
     target->Finish(ZGImageRowLayout::kImageOrder, true);

@@ -6,11 +6,13 @@
 
 #include "DrawingProbe.h"
 #include "GeometryPrinters.h"
+#include "graphics/cairo/ZGNativePort.h"
 #include "graphics/drawing/ZGBrushPatterns.h"
 #include "graphics/drawing/ZGContext.h"
 #include "graphics/drawing/ZGDrawMode.h"
 #include "graphics/drawing/ZGShadingRobot.h"
 #include "graphics/geometry/ZGGeometry.h"
+#include "graphics/images/ZGBitmap.h"
 #include "graphics/paths/ZGGraphicsLow.h"
 #include "graphics/paths/ZGPath.h"
 #include "kernel/files/ZKFile.h"
@@ -150,6 +152,109 @@ TEST(PathRender, PatternCellsKeepTheirSizeUnderTransforms) {
     ASSERT_TRUE(probe.ctx.DrawPath(RectPath({0, 0, 4, 4}), ZGAffineTransformMakeScale(2, 2)));
     for (int x = 0; x < 32; ++x) {
         EXPECT_EQ(probe.At(x, 20), x % 8 == 0 ? kZGColorRed : kZGColorBlue) << x;
+    }
+}
+
+// A zero-filled port of width × height pixels at a display scale, antialiasing off.
+struct ScaledProbe {
+    ScaledProbe(uint32_t width, uint32_t height, double scale)
+        : memory(size_t{width} * 4 * height, 0),
+          port(ZGNativePortCreateForPixels(memory.data(), width, height, width * 4, scale)),
+          ctx(port.get(), ZGSize{width / scale, height / scale}) {
+        ctx.flags = 0;
+    }
+
+    // The pixels as they are now, (x, y) with y up.
+    ZGBitmapOfContext Pixels() const { return ZGBitmapOfContext(port.get(), 0); }
+
+    std::vector<uint8_t> memory;
+    ZGNativePortPtr port;
+    ZGContext ctx;
+};
+
+// The colour of the device pixel (x, y), y up, under a pattern brush at a display scale, by an
+// independent reading: the pixel's centre in units of the port's base space, less the rounded
+// phase, picks the cell (a centre on the edge between two cells takes the lower one), and byte
+// cy of the mask is cell row cy counted upward, its bit 7 column 0.
+ZGColor PatternModelAt(uint64_t mask, double scale, const ZGPoint& phase, int x, int y,
+                       ZGColor fore, ZGColor back) {
+    const auto cell = [scale](int pixel, double phase) {
+        const double at = (pixel + 0.5) / scale - std::floor(phase + 0.5);
+        return ((static_cast<int>(std::ceil(at)) - 1) % 8 + 8) % 8;
+    };
+    const int cx = cell(x, phase.x);
+    const int cy = cell(y, phase.y);
+    return ((mask >> (8 * cy)) & (0x80u >> cx)) != 0 ? fore : back;
+}
+
+TEST(PathRender, PatternFillsAndPensPaintTheCellUnderEachDevicePixel) {
+    struct Case {
+        double scale;
+        uint32_t width, height;  // pixels, not multiples of the cell
+        ZGPoint phase;
+    };
+    // Scales 1.5 and 0.5 put pixel centres on cell edges; at 100 dots per inch over 96 cells
+    // repeat every 25 pixels; at the square root of 2 they never repeat in whole pixels.
+    const Case cases[] = {
+        {1, 37, 29, {3, -5}},          {1, 43, 33, {-2.4, 6.6}},         {2, 46, 34, {5, 1}},
+        {3, 50, 47, {-7, 3}},          {1.5, 45, 39, {1, -2}},           {0.5, 40, 36, {3, 1}},
+        {100.0 / 96, 52, 31, {-3, 4}}, {std::sqrt(2.0), 41, 37, {2, 5}},
+    };
+    // Pattern 36 has no symmetry, so a cell flipped or shifted shows.
+    constexpr unsigned int kIndex = 36;
+    const uint64_t mask = kZGBrushPatterns[kIndex - 1];
+    // Each shape drawn by a brush (or a pen) of the given style, under a turning transform.
+    const auto draw = [](ZGContext* ctx, ZGBrushStyle style, int shape) {
+        const double w = ctx->width;
+        const double h = ctx->height;
+        ctx->brush = kZGNullBrush;
+        ctx->pen = kZGNullPen;
+        ctx->transform = kZGAffineTransformIdentity;
+        ZGBrush brush(style, kZGColorRed, kZGColorBlue);
+        if (style == kZGBrushStylePattern) brush.SetStylePattern(kZGColorRed, kZGColorBlue, kIndex);
+        switch (shape) {
+            case 0:
+                ctx->brush = brush;
+                return ctx->DrawRect({0, 0, w, h});
+            case 1:
+                ctx->brush = brush;
+                ctx->transform = ZGAffineTransformConcat(
+                    ZGAffineTransformConcat(ZGAffineTransformMakeTranslation(-w / 2, -h / 2),
+                                            ZGAffineTransformMakeRotation(0.4)),
+                    ZGAffineTransformMakeTranslation(w / 2, h / 2));
+                return ctx->DrawEllipseInRect({w * 0.1, h * 0.2, w * 0.9, h * 0.8});
+            default:
+                ctx->pen = ZGPen(kZGBrushStyleSolid, kZGColorRed, kZGColorBlue, h / 6,
+                                 kZGPenSizeModeAbsolute);
+                ctx->pen.SetBrush(brush);
+                return ctx->DrawLines({{w * 0.1, h * 0.1}, {w * 0.9, h * 0.5}, {w * 0.2, h * 0.9}},
+                                      false);
+        }
+    };
+    for (const Case& c : cases) {
+        for (int shape = 0; shape < 3; ++shape) {
+            ScaledProbe solid(c.width, c.height, c.scale);
+            ASSERT_TRUE(draw(&solid.ctx, kZGBrushStyleSolid, shape));
+            ScaledProbe pattern(c.width, c.height, c.scale);
+            pattern.ctx.patternPhase = c.phase;
+            ASSERT_TRUE(draw(&pattern.ctx, kZGBrushStylePattern, shape));
+            const ZGBitmapOfContext covered = solid.Pixels();
+            const ZGBitmapOfContext drawn = pattern.Pixels();
+            int painted = 0;
+            for (uint32_t y = 0; y < c.height; ++y) {
+                for (uint32_t x = 0; x < c.width; ++x) {
+                    const bool inside = covered.GetPixelColor(x, y).alpha != 0;
+                    painted += inside;
+                    const ZGColor expected =
+                        inside ? PatternModelAt(mask, c.scale, c.phase, static_cast<int>(x),
+                                                static_cast<int>(y), kZGColorRed, kZGColorBlue)
+                               : kZGNullColor;
+                    ASSERT_EQ(drawn.GetPixelColor(x, y), expected)
+                        << "scale " << c.scale << " shape " << shape << " pixel " << x << "," << y;
+                }
+            }
+            EXPECT_GT(painted, 0) << "scale " << c.scale << " shape " << shape;
+        }
     }
 }
 
