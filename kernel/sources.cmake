@@ -32,6 +32,7 @@ set(ZK_KERNEL_SOURCES
 )
 set(ZK_KERNEL_HOST_ONLY_SOURCES
     containers/ZKCStringCollection.cpp
+    linux/ZKThreadLinux.cpp
     threads/ZKIdlingCenter.cpp
     threads/ZKIdlingClient.cpp
     threads/ZKIdlingLoop.cpp

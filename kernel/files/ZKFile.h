@@ -9,6 +9,7 @@
 #include "kernel/files/ZKFilePath.h"
 #include "kernel/text/ZKString.h"
 
+class ZKFileChunkBound;
 class ZKFileMmap;
 class ZKMemoryBlock;
 
@@ -150,6 +151,11 @@ public:
     // A memory stream's bytes copied into block; a disk file empties block and gives −885.
     int GetMemoryStreamDataBlock(ZKMemoryBlock* block) const;
 
+    // The end of the innermost chunk being read under a ZKFileChunkBound (ZKFileChunk.h), past
+    // which ZKFileCheckBytesLeft finds no byte; kNoReadBound when no chunk bounds the reading.
+    static constexpr unsigned long long kNoReadBound = ~0ull;
+    unsigned long long GetReadBound() const { return fReadBound; }
+
     // Logs the message of a file status code (−881 to −893) naming this file, with the current
     // errno when withErrno; returns the code. For the code built on files, so that a failure
     // reads the same wherever it is found.
@@ -167,6 +173,7 @@ protected:
     void SetFileKind(unsigned int kind) { fKind = kind; }
 
 private:
+    friend class ZKFileChunkBound;
     friend class ZKFileMmap;
 
     // Mode bits beside the byte order and the kind.
@@ -200,6 +207,7 @@ private:
     std::string fReplacedPath;
     bool fReplacementFailed = false;
     mutable std::unique_ptr<ZKFileMmap> fMmap;
+    mutable unsigned long long fReadBound = kNoReadBound;
 };
 
 // The same as the members, as the rest of the system calls them.

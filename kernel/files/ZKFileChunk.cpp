@@ -122,6 +122,22 @@ int ZKFileGotoChunkEnd(const ZKFile& file, const ZKFileChunk& chunk) {
     return file.SetPos(chunk.start + 8 + chunk.size);
 }
 
+int ZKFileCheckInsideChunk(const ZKFile& file, const ZKFileChunk& chunk) {
+    unsigned long long position = 0;
+    if (int err = file.GetPos(&position)) return err;
+    if (position > chunk.start + 8 + chunk.size) return file.LogFileError(kZKErrFileRead, false);
+    return kZKNoErr;
+}
+
+ZKFileChunkBound::ZKFileChunkBound(const ZKFile& file, const ZKFileChunk& chunk)
+    : fFile(file), fEnclosing(file.fReadBound) {
+    fFile.fReadBound = std::min<unsigned long long>(chunk.start + 8 + chunk.size, fEnclosing);
+}
+
+ZKFileChunkBound::~ZKFileChunkBound() {
+    fFile.fReadBound = fEnclosing;
+}
+
 int ZKFileWriteZeros(ZKFile& file, unsigned long long n) {
     while (n > 0) {
         const unsigned long long piece = std::min<unsigned long long>(n, kZeroPiece);

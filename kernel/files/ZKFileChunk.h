@@ -64,6 +64,29 @@ int ZKFileCheckChunkHeader(const ZKFile& file, ZKFileChunk* chunk);
 int ZKFileGotoChunkBegin(const ZKFile& file, const ZKFileChunk& chunk);
 int ZKFileGotoChunkEnd(const ZKFile& file, const ZKFileChunk& chunk);
 
+// −890 (logged) when the position lies past the chunk's end: what was read there belonged to
+// the bytes after the chunk.
+int ZKFileCheckInsideChunk(const ZKFile& file, const ZKFileChunk& chunk);
+
+// Reading inside a chunk whose size its reader trusts, made after the chunk's header was read.
+// While the bound lives, ZKFileCheckBytesLeft (ZKFileTyped.h) counts the bytes left up to the
+// chunk's end as well as the file's, for the reader and for every record read inside the chunk:
+// no length or count stored there can claim, and so size an allocation by, the bytes of the chunks
+// after it, which a reader that returns to its chunk's end would read again. Bounds nest: an inner
+// chunk that claims more than the enclosing bound is bounded by that bound. Destroying a bound
+// gives the enclosing one back. The file must outlive it.
+class ZKFileChunkBound {
+public:
+    ZKFileChunkBound(const ZKFile& file, const ZKFileChunk& chunk);
+    ~ZKFileChunkBound();
+    ZKFileChunkBound(const ZKFileChunkBound&) = delete;
+    ZKFileChunkBound& operator=(const ZKFileChunkBound&) = delete;
+
+private:
+    const ZKFile& fFile;
+    unsigned long long fEnclosing;
+};
+
 // Writes n zero bytes, in pieces of at most 16,384 bytes, stopping at the first failed piece.
 int ZKFileWriteZeros(ZKFile& file, unsigned long long n);
 // Pads with zero bytes, or reads and discards bytes, up to the next multiple of 8 of the position

@@ -278,7 +278,8 @@ int ZKFileCheckBytesLeft(const ZKFile& file, unsigned long long n) {
     unsigned long long pos = 0, size = 0;
     if (int err = file.GetPos(&pos)) return err;
     if (int err = file.GetFileInfo(&size, nullptr, nullptr)) return err;
-    if (pos <= size && n <= size - pos) return kZKNoErr;
+    const unsigned long long end = std::min(size, file.GetReadBound());
+    if (pos <= end && n <= end - pos) return kZKNoErr;
     return file.LogFileError(kZKErrFileRead, false);
 }
 
@@ -339,8 +340,15 @@ int ZKMemoryBlock::WriteToFile(ZKFile& file) const {
 int ZKMemoryBlock::ReadFromFile(const ZKFile& file) {
     ZKFileChunk chunk;
     chunk.signature = kBinaSignature;
+    if (int err = ZKFileCheckChunkHeader(file, &chunk)) {
+        Free();
+        return err;
+    }
+    const ZKFileChunkBound bound(file, chunk);
+    // The chunk lies inside the file and the chunk around it, and its count inside the chunk, so
+    // that the end it returns to is past every byte it read.
     uint32_t length = 0;
-    int err = ZKFileCheckChunkHeader(file, &chunk);
+    int err = ZKFileCheckBytesLeft(file, chunk.size);
     if (err == 0) err = ZKFileReadUInt32(file, &length, 0);
     if (err == 0) err = ZKFileCheckBytesLeft(file, length);
     if (err == 0) {

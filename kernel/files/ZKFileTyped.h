@@ -106,8 +106,10 @@ int ZKFileWriteZKUniChars(ZKFile& file, const ZKUniStringArray& value, unsigned 
 // Moves forward by n bytes (ZKFile::Skip, for the templates here that see ZKFile only declared).
 int ZKFileSkipBytes(const ZKFile& file, unsigned long long n);
 
-// Checks that n bytes remain after the position; −890 (logged) when they do not, so that a count
-// read from a damaged file never sizes an allocation.
+// Checks that n bytes remain after the position, before the end of the file and the end of the
+// chunk being read under a ZKFileChunkBound (ZKFileChunk.h); −890 (logged) when they do not (also
+// for n = 0 with the position past either end), so that a count read from a damaged file never
+// sizes an allocation.
 int ZKFileCheckBytesLeft(const ZKFile& file, unsigned long long n);
 
 // Counted arrays: a 32-bit count in the call's order, then the items converted number by number.

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <system_error>
 
+#include "kernel/linux/ZKThreadLinux.h"
 #include "kernel/system/ZKLog.h"
 #include "kernel/system/ZKStatus.h"
 #include "kernel/system/ZKSys.h"
@@ -69,9 +69,7 @@ ZKThread::~ZKThread() {
 
 int ZKThread::Start() {
     if (IsCalledFromWorker() || IsRunning()) return kZKNoErr;
-    try {
-        fHandle = std::thread(&ZKThread::Loop, this);
-    } catch (const std::system_error&) {
+    if (ZKThreadLinux::Start(&fHandle, &ZKThread::RunLoop, this) != 0) {
         return ZKLogError(kZKErrThreadStart, "Can't start thread");
     }
     return kZKNoErr;
@@ -135,6 +133,10 @@ double ZKThread::PacingSleepMicroSec(double duration, double share, double perio
         sleep = duration * (1.0 / std::min(share, kZKThreadExpectedCpuUsageMax) - 1.0);
     }
     return sleep > 0.0 ? std::floor(sleep + 0.5) : 0.0;
+}
+
+void ZKThread::RunLoop(void* thread) {
+    static_cast<ZKThread*>(thread)->Loop();
 }
 
 void ZKThread::Loop() {

@@ -84,6 +84,8 @@ public:
     static double PacingSleepMicroSec(double duration, double share, double period);
 
 private:
+    // The worker's entry: Loop on the ZKThread it is given.
+    static void RunLoop(void* thread);
     void Loop();
     void WaitWhilePaused();
     // False, without calling, when a pause was raised since the worker last looked.

@@ -171,6 +171,55 @@ TEST(FileChunk, NestedChunksGetTheirSizes) {
     }
 }
 
+TEST(FileChunk, ABoundCountsTheBytesLeftToItsChunksEnd) {
+    // The payload of "outr" (8 to 32) holds "innr" (payload 16 to 24) and 8 more bytes; 16 bytes
+    // follow it.
+    Bytes bytes = {'o', 'u', 't', 'r', 24, 0, 0, 0, 'i', 'n', 'n', 'r', 8, 0, 0, 0};
+    bytes.resize(48, 0);
+    Stream s(bytes);
+    ZKFile& f = s.file();
+    // Whether exactly n bytes are left at the position: n are, n + 1 are not.
+    auto leaves = [&](unsigned long long n) {
+        LogCapture log;
+        const bool left = ZKFileCheckBytesLeft(f, n) == 0;
+        const bool notMore = ZKFileCheckBytesLeft(f, n + 1) == kZKErrFileRead;
+        return left && notMore && log.Take().size() == 1;
+    };
+    ZKFileChunk outer, inner;
+    ASSERT_EQ(ZKFileReadChunkHeader(f, &outer), 0);
+    EXPECT_TRUE(leaves(40)) << "no bound: the file's end";
+    {
+        const ZKFileChunkBound outerBound(f, outer);
+        EXPECT_TRUE(leaves(24));
+        ASSERT_EQ(ZKFileReadChunkHeader(f, &inner), 0);
+        {
+            const ZKFileChunkBound innerBound(f, inner);
+            EXPECT_TRUE(leaves(8));
+        }
+        EXPECT_TRUE(leaves(16)) << "the enclosing bound is back";
+        ZKFileChunk greedy = inner;
+        greedy.size = 1000;
+        const ZKFileChunkBound greedyBound(f, greedy);
+        EXPECT_TRUE(leaves(16)) << "a chunk claiming more than the one around it";
+    }
+    EXPECT_TRUE(leaves(32));
+    ZKFileChunk beyond = outer;
+    beyond.size = 1000;
+    const ZKFileChunkBound beyondBound(f, beyond);
+    EXPECT_TRUE(leaves(32)) << "a chunk claiming more than the file";
+
+    // Past a bound's end no byte is left, not even none.
+    ASSERT_EQ(f.SetPos(40), 0);
+    LogCapture log;
+    const ZKFileChunkBound innerBound(f, inner);
+    EXPECT_EQ(ZKFileCheckBytesLeft(f, 0), kZKErrFileRead);
+    EXPECT_EQ(ZKFileCheckInsideChunk(f, inner), kZKErrFileRead);
+    EXPECT_EQ(ZKFileCheckInsideChunk(f, outer), kZKErrFileRead);
+    ASSERT_EQ(f.SetPos(32), 0);
+    EXPECT_EQ(ZKFileCheckInsideChunk(f, outer), 0) << "at the chunk's end";
+    EXPECT_EQ(log.Take().size(), 3u);
+}
+
 TEST(FileChunk, DictChunkBytesInBothOrders) {
     struct Case {
         unsigned int order;

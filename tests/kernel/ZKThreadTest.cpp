@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "kernel/linux/ZKThreadLinux.h"
 #include "kernel/system/ZKStatus.h"
 #include "kernel/threads/ZKThreadClient.h"
 #include "tests/kernel/LogCapture.h"
@@ -147,6 +149,41 @@ TEST(ZKThread, StopsANeverStartedThreadAtOnce) {
     EXPECT_FALSE(thread.IsRunning());
 }
 
+// Puts a table of thread calls in place for one scope.
+class ThreadCallsGuard {
+public:
+    explicit ThreadCallsGuard(const ZKThreadLinuxCalls& calls)
+        : fPrevious(ZKThreadLinux::SetCalls(calls)) {}
+    ~ThreadCallsGuard() { ZKThreadLinux::SetCalls(fPrevious); }
+    ThreadCallsGuard(const ThreadCallsGuard&) = delete;
+    ThreadCallsGuard& operator=(const ThreadCallsGuard&) = delete;
+
+private:
+    ZKThreadLinuxCalls fPrevious;
+};
+
+// The system's answer when it has no memory or thread left for a new thread.
+int RefuseAsTheSystemDoes(std::thread*, void (*)(void*), void*) {
+    return EAGAIN;
+}
+
+TEST(ZKThread, ReportsAThreadThatCannotBeCreated) {
+    Work work;
+    ZKThread thread(&Work::Run, &work, 0.5);
+    {
+        ThreadCallsGuard refusing({&RefuseAsTheSystemDoes});
+        LogCapture log;
+        EXPECT_EQ(thread.Start(), kZKErrThreadStart);
+        EXPECT_FALSE(thread.IsRunning());
+        EXPECT_EQ(log.Take(),
+                  std::vector<std::string>{"# ZKLib Error -894: Can't start thread.\n"});
+    }
+    // Once the system can create it, the same thread starts.
+    ASSERT_EQ(thread.Start(), 0);
+    EXPECT_TRUE(WaitFor([&] { return work.calls.load() > 0; }));
+    thread.Stop();
+}
+
 // The process's mapped size in bytes, from /proc/self/status.
 unsigned long long MappedBytes() {
     std::ifstream status("/proc/self/status");
@@ -157,21 +194,24 @@ unsigned long long MappedBytes() {
     return 0;
 }
 
-// Run in a child process: with the address space full, no thread stack can be mapped. Exits
-// with 0 when Start reports the failure once and the thread stays not started.
+// Run in a fresh process, which holds no stack of a finished thread that a new one could take:
+// with the address space full, no thread stack can be mapped. Exits with 0 when the system's
+// start answers an error number and leaves the handle without a thread.
 [[noreturn]] void StartWithTheAddressSpaceFull() {
-    LogCapture log;
-    ZKThread thread(nullptr, nullptr, 0.5);
     const rlimit limit{MappedBytes() + 65536, RLIM_INFINITY};
     setrlimit(RLIMIT_AS, &limit);
-    const int status = thread.Start();
-    const bool reported =
-        log.Take() == std::vector<std::string>{"# ZKLib Error -894: Can't start thread.\n"};
-    std::_Exit(status == kZKErrThreadStart && reported && !thread.IsRunning() ? 0 : 1);
+    std::thread handle;
+    const int error = ZKThreadLinux::kSystemCalls.start(
+        &handle, [](void*) {}, nullptr);
+    std::_Exit(error != 0 && !handle.joinable() ? 0 : 1);
 }
 
-TEST(ZKThread, ReportsAThreadThatCannotBeCreated) {
+TEST(ZKThreadLinux, AnswersTheSystemsRefusalAsAnErrorNumber) {
+    // A forked child would inherit the stacks that glibc keeps from the threads joined before.
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(StartWithTheAddressSpaceFull(), ::testing::ExitedWithCode(0), "");
+    GTEST_FLAG_SET(death_test_style, style);
 }
 
 TEST(ZKThreadThreads, SleepsAfterEachCallbackAsThePacingAsks) {

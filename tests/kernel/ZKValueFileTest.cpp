@@ -1,10 +1,13 @@
 // The binary forms of values, value arrays and dictionaries.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "AllocationWatch.h"
 #include "FileTestSupport.h"
 #include "LogCapture.h"
 #include "ValueItems.h"
@@ -331,6 +334,64 @@ TEST(ZKValueFile, NestingIsLimited) {
     auto file = NewStream(kZKFileLittleEndian, inDictionary);
     ZKDictionary d;
     EXPECT_EQ(d.ReadFromFile(*file), kZKErrFileRead);
+}
+
+void PutU32(Bytes* bytes, size_t at, uint32_t value) {
+    std::memcpy(bytes->data() + at, &value, 4);
+}
+
+// A little-endian "arry" of size bytes made of 16-byte cells: a "bina" chunk of size 0 whose count
+// claims the rest of the file, then a word 0 that a reader back at the block chunk's end reads as
+// the size of a chunk of unknown kind, which it skips. Read as written, every block would copy
+// the rest of the file.
+Bytes OverlappingBlocks(size_t size) {
+    const size_t cells = (size - 12) / 16;
+    Bytes bytes(size, 0);
+    std::memcpy(bytes.data(), "arry", 4);
+    PutU32(&bytes, 4, static_cast<uint32_t>(size - 8));
+    PutU32(&bytes, 8, static_cast<uint32_t>(2 * cells));
+    for (size_t at = 12; at + 16 <= size; at += 16) {
+        std::memcpy(bytes.data() + at, "bina", 4);
+        PutU32(&bytes, at + 8, static_cast<uint32_t>(size - at - 12));
+    }
+    return bytes;
+}
+
+// A "bina" chunk of the given size field and count, then payload bytes (enough of them that the
+// few bytes a refusal's log line takes stay far below the file's size).
+Bytes Block(uint32_t size, uint32_t count, size_t payload) {
+    Bytes bytes = {'b', 'i', 'n', 'a', 0, 0, 0, 0, 0, 0, 0, 0};
+    PutU32(&bytes, 4, size);
+    PutU32(&bytes, 8, count);
+    bytes.resize(bytes.size() + payload, 0x5A);
+    return bytes;
+}
+
+TEST(ZKValueFile, ABlockIsReadInsideItsChunk) {
+    const struct Row {
+        const char* what;
+        Bytes bytes;
+    } rows[] = {
+        {"a 256 KB file of blocks claiming the rest of it", OverlappingBlocks(256 * 1024)},
+        {"a count past its chunk, inside the file", Block(8, 4096, 4 + 4096)},
+        {"a chunk too short for its count", Block(0, 0, 4096)},
+        {"a chunk that ends beyond the file", Block(0xFFFFFFF8, 0xFFFFFFF4, 4096)},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        LogCapture log;
+        auto file = NewStream(kZKFileLittleEndian, row.bytes);
+        ZKValue value;
+        AllocationWatch allocations;
+        EXPECT_EQ(value.ReadFromFile(*file), kZKErrFileRead);
+        if (AllocationWatch::Available()) {
+            EXPECT_LE(allocations.TotalBytes(), row.bytes.size());
+        }
+        EXPECT_TRUE(value.IsEmpty());
+        const std::vector<std::string> lines = log.Take();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0].rfind("# ZKLib Error -890: ", 0), 0u) << lines[0];
+    }
 }
 
 TEST(ZKValueFile, HugeCountsFailAtTheEndOfTheFile) {

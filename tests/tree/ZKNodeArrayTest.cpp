@@ -14,6 +14,7 @@
 #include "kernel/values/ZKValueHelpers.h"
 #include "objects/plugin/ZKClassArray.h"
 #include "objects/plugin/ZKObjectsStatus.h"
+#include "tests/kernel/AllocationWatch.h"
 #include "tests/kernel/LogCapture.h"
 #include "tests/kernel/MemoryStream.h"
 #include "tests/objects/TestClasses.h"
@@ -205,6 +206,26 @@ TEST(ZKNodeArray, RefusesCorruptChunks) {
         nodes.DeleteAllNodes(true);
         EXPECT_EQ(allocator.CountAllocatedNodes(), 0u) << row.what;
     }
+}
+
+TEST(ZKNodeArray, NoCountInARecordSizesAnAllocationPastItsNode) {
+    // The first object's name claims the bytes after the array, which lie in the file but not in
+    // the node.
+    constexpr size_t kAfter = 65536;
+    Bytes bytes = GoldenThreeNodes(false);
+    bytes.resize(bytes.size() + kAfter, 0);
+    PutU32(&bytes, 68, static_cast<uint32_t>(bytes.size() - 72));
+    MemoryStream stream(bytes);
+    ZKNodeAllocator allocator;
+    ZKNodeArray nodes;
+    LogCapture capture;
+    AllocationWatch allocations;
+    EXPECT_EQ(nodes.InitNodesFromFile(stream.file(), 1, allocator, TestContext()), kZKErrFileRead);
+    if (AllocationWatch::Available()) {
+        EXPECT_LT(allocations.TotalBytes(), kAfter);
+    }
+    nodes.DeleteAllNodes(true);
+    EXPECT_EQ(allocator.CountAllocatedNodes(), 0u);
 }
 
 TEST(ZKNodeArray, RereadsObjectsInPlace) {

@@ -52,6 +52,8 @@ ZKNode* ZKNode::NewNodeFromFile(ZKNodeAllocator& allocator, const ZKContextObjec
     ZKFileChunk chunk;
     chunk.signature = kNodeSignature;
     if (int err = ZKFileCheckChunkHeader(file, &chunk)) return CreationFailed(err);
+    // No count in the object's record can claim the bytes after the node.
+    const ZKFileChunkBound bound(file, chunk);
     // The fixed fields must lie inside the chunk, or they would be read from whatever follows.
     if (chunk.size < kNodeFieldsSize) {
         return CreationFailed(file.LogFileError(kZKErrFileRead, false));
@@ -65,11 +67,7 @@ ZKNode* ZKNode::NewNodeFromFile(ZKNodeAllocator& allocator, const ZKContextObjec
 
     ZKObject* object = ZKClass::NewObjectFromFile(context, file, loadFlags);
     if (object == nullptr) return CreationFailed(ZKClass::GetErrorNew());
-    unsigned long long position = 0;
-    int err = file.GetPos(&position);
-    if (err == 0 && position > chunk.start + 8 + chunk.size) {
-        err = file.LogFileError(kZKErrFileRead, false);
-    }
+    int err = ZKFileCheckInsideChunk(file, chunk);
     if (err == 0) err = ZKFileGotoChunkEnd(file, chunk);
     if (err != 0) {
         ZKClass::DeleteObject(object);
@@ -462,12 +460,14 @@ int ZKNode::ReinitNodeFromFile(const ZKFile& file) {
     ZKFileChunk chunk;
     chunk.signature = kNodeSignature;
     if (int err = ZKFileCheckChunkHeader(file, &chunk)) return err;
+    const ZKFileChunkBound bound(file, chunk);
     if (chunk.size < kNodeFieldsSize) return file.LogFileError(kZKErrFileRead, false);
     ZKNodeID id = kZKNullNodeID;
     if (int err = ZKFileReadZKNodeID(file, &id)) return err;
     if (int err = file.Skip(kNodeFieldsSize - sizeof id)) return err;
     if (id != fID) return kZKErrTreeBadNodeID;
     if (int err = ZKClass::ReinitObjectFromFile(fObject, file)) return err;
+    if (int err = ZKFileCheckInsideChunk(file, chunk)) return err;
     return ZKFileGotoChunkEnd(file, chunk);
 }
 

@@ -46,7 +46,8 @@ public:
     // failure, nothing allocated: sErrorNew is −694 for an identifier outside 1 …
     // kZKMaxNodeID (so that the next identifier of a tree always fits), the file's or the
     // object model's status otherwise; a chunk too short for its fields, or an object record
-    // that runs past its chunk, is a read error (−890).
+    // that runs past its chunk, is a read error (−890). The record is read under the chunk's
+    // bound (ZKFileChunkBound), so that no count in it sizes an allocation past the node.
     static ZKNode* NewNodeFromFile(ZKNodeAllocator& allocator, const ZKContextObject* context,
                                    const ZKFile& file, unsigned int loadFlags);
     // A node from its dictionary form: the identifier is the integer under "ID" when present and
@@ -182,7 +183,8 @@ public:
     // first failure stops the walk.
     int WriteNodeWithRChildrenToFile(ZKFile& file) const;
     // Re-reads the object in place from a "NODE" chunk of this node's identifier (−694 for
-    // another, −693 without an object); links are not touched.
+    // another, −693 without an object), under the chunk's bound as NewNodeFromFile reads it; a
+    // record that runs past the chunk is −890. Links are not touched.
     int ReinitNodeFromFile(const ZKFile& file);
     // Writes "ID" when withID or when the object always carries it (option 0x2), then the
     // object's dictionary form. −693 without an object.

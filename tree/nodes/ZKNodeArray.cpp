@@ -45,14 +45,6 @@ int ReadArrayHeader(const ZKFile& file, ZKFileChunk* chunk, uint32_t* count) {
     return file.Skip(sizeof(uint32_t));
 }
 
-// Fails (−890) when the position is past the chunk's end: what was read belonged to the chunk.
-int CheckInsideChunk(const ZKFile& file, const ZKFileChunk& chunk) {
-    unsigned long long position = 0;
-    if (int err = file.GetPos(&position)) return err;
-    if (position > chunk.start + 8 + chunk.size) return file.LogFileError(kZKErrFileRead, false);
-    return 0;
-}
-
 int WriteArray(ZKFile& file, uint32_t count, const auto& writeNodes) {
     ZKFileChunk chunk;
     chunk.signature = kArraySignature;
@@ -152,7 +144,7 @@ int ZKNodeArray::InitNodesFromFile(const ZKFile& file, unsigned int loadFlags,
         }
         push_back(node);
     }
-    if (int err = CheckInsideChunk(file, chunk)) return err;
+    if (int err = ZKFileCheckInsideChunk(file, chunk)) return err;
     return ZKFileGotoChunkEnd(file, chunk);
 }
 
@@ -164,7 +156,7 @@ int ZKNodeArray::ReinitNodesFromFile(const ZKFile& file) const {
     for (ZKNode* node : *this) {
         if (int err = node->ReinitNodeFromFile(file)) return err;
     }
-    if (int err = CheckInsideChunk(file, chunk)) return err;
+    if (int err = ZKFileCheckInsideChunk(file, chunk)) return err;
     return ZKFileGotoChunkEnd(file, chunk);
 }
 
