@@ -136,10 +136,15 @@ void ZGCairoSetSolidSource(cairo_t* cr, ZGColor c, double alpha) {
                           c.alpha / 255.0 * alpha);
 }
 
+double ZGCairoPenSize(const ZGPen& pen) {
+    const double size = pen.GetSize();
+    return size > 0.0 ? std::min(size, kZGPenMaxSize) : 0.0;
+}
+
 // The pen's width in the port's user space: relative pens scale with the context transform.
 double ZGCairoStrokeWidth(const ZGContext& ctx) {
     const ZGPen& pen = ctx.pen;
-    double w = pen.GetSize();
+    double w = ZGCairoPenSize(pen);
     if (pen.GetSizeMode() == kZGPenSizeModeRelative) {
         const ZGAffineTransform& c = ctx.transform;
         w *= std::sqrt((c.a * c.a + c.b * c.b + c.c * c.c + c.d * c.d) / 2.0);

@@ -8,6 +8,7 @@
 
 class ZGContext;
 class ZGNativePath;
+class ZGPen;
 
 // What every drawing on a Cairo port shares, for graphics/cairo/ only: the state saved around a
 // drawing, the context's antialiasing and clip, matrices and paths tested before Cairo takes them,
@@ -45,7 +46,11 @@ ZGColor ZGCairoApplyColorFactor(ZGColor c, double factor);
 double ZGCairoPaintAlpha(const ZGContext& ctx);
 // The colour, its alpha multiplied by alpha, as the source.
 void ZGCairoSetSolidSource(cairo_t* cr, ZGColor c, double alpha);
-// The pen's width in the port's user space: relative pens scale with the context transform.
+// The pen's size as it draws: read from files as it stands, it is taken within 0 to kZGPenMaxSize
+// (0 when not a number).
+double ZGCairoPenSize(const ZGPen& pen);
+// The pen's width in the port's user space: its drawn size; relative pens scale with the context
+// transform.
 double ZGCairoStrokeWidth(const ZGContext& ctx);
 // The port's drawing state when it can draw, else null.
 cairo_t* ZGCairoUsablePort(const ZGContext& ctx);

@@ -340,8 +340,10 @@ bool StrokePart(const ZGNativePort* port, const ZGContext& ctx, const ZGPath& pa
     if (pen.GetRatio() < 0.99f) {
         double rotation = 0.0;
         ZGAffineTransformFactorize(t, nullptr, nullptr, &rotation, nullptr);
-        const double phi = pen.GetAngle() - rotation;
-        const double r = std::max<double>(pen.GetRatio(), 1.001 / pen.GetSize());
+        // Angles are read from files as they stand; one that is not finite is taken as 0.
+        const double angle = std::isfinite(pen.GetAngle()) ? pen.GetAngle() : 0.0;
+        const double phi = angle - rotation;
+        const double r = std::max<double>(pen.GetRatio(), 1.001 / ZGCairoPenSize(pen));
         const ZGAffineTransform p{
             r * std::cos(phi), r * std::sin(phi), -std::sin(phi), std::cos(phi), 0.0, 0.0};
         pathMatrix = ZGAffineTransformConcat(m, ZGAffineTransformInvert(p));
