@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "graphics/cairo/ZGCairoPathGuard.h"
 #include "graphics/cairo/ZGCairoPort.h"
 #include "graphics/cairo/ZGCairoState.h"
 #include "graphics/drawing/ZGBrushPatterns.h"
@@ -350,10 +351,11 @@ bool StrokePart(const ZGNativePort* port, const ZGContext& ctx, const ZGPath& pa
         ctm = p;
     }
     if (!ZGCairoConcatMatrix(cr, ctm)) return false;
-    if (!ZGCairoSetNativePath(cr, path.NativePath(), pathMatrix)) return false;
     cairo_set_line_width(cr, width);
     cairo_set_line_cap(cr, LineCap(pen.GetLineCap()));
     cairo_set_line_join(cr, LineJoin(pen.GetLineJoin()));
+    ZGCairoStrokeKind kind = ZGCairoStrokeKind::kStroke;
+    if (!ZGCairoSetStrokePath(cr, path.NativePath(), pathMatrix, &kind)) return false;
     const ZGBrush& brush = pen.GetBrush();
     const double alpha = ZGCairoPaintAlpha(ctx);
     switch (brush.GetStyle()) {
@@ -364,7 +366,7 @@ bool StrokePart(const ZGNativePort* port, const ZGContext& ctx, const ZGPath& pa
                 cairo_pattern_destroy(cairo_pop_group(cr));
                 return false;
             }
-            cairo_stroke(cr);
+            ZGCairoStrokePath(cr, kind);
             cairo_pop_group_to_source(cr);
             cairo_paint_with_alpha(cr, alpha);
             return true;
@@ -374,7 +376,7 @@ bool StrokePart(const ZGNativePort* port, const ZGContext& ctx, const ZGPath& pa
             // Gradient pens stroke in their first colour.
             ZGCairoSetSolidSource(cr, ZGCairoApplyColorFactor(brush.GetColor(), ctx.colorFactor),
                                   alpha);
-            cairo_stroke(cr);
+            ZGCairoStrokePath(cr, kind);
             return true;
         default:
             cairo_new_path(cr);
