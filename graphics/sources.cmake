@@ -3,6 +3,7 @@
 # rotated-rectangle functions, the rulers and the off-screen buffers). The geometry values are
 # built with the kernel (see kernel/sources.cmake).
 set(ZG_GRAPHICS_SOURCES
+    cairo/ZGCairoPathGuard.cpp
     cairo/ZGCairoState.cpp
     cairo/ZGGraphicsLowCairo.cpp
     cairo/ZGGraphicsLowCairoImage.cpp

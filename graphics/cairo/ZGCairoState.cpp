@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "graphics/cairo/ZGCairoPathGuard.h"
 #include "graphics/cairo/ZGCairoPort.h"
 #include "graphics/drawing/ZGContext.h"
 #include "graphics/paths/ZGPath.h"
@@ -67,51 +68,6 @@ bool ZGCairoIsFinite(const ZGPoint& p) {
     return std::isfinite(p.x) && std::isfinite(p.y);
 }
 
-// Replaces the current path with the native path, every point mapped through t. Quadratic curves
-// become the equal cubics. False, with an empty current path, when a mapped point is not finite.
-bool ZGCairoSetNativePath(cairo_t* cr, const ZGNativePath& path, const ZGAffineTransform& t) {
-    cairo_new_path(cr);
-    ZGPoint start;
-    ZGPoint current;
-    for (const ZGNativePathElement& e : path.Elements()) {
-        ZGPoint p[3];
-        for (uint32_t i = 0; i < e.PointCount(); ++i) {
-            p[i] = ZGAffineTransformApply(t, ZGPoint{e.points[i].x, e.points[i].y});
-            if (!ZGCairoIsFinite(p[i])) {
-                cairo_new_path(cr);
-                return false;
-            }
-        }
-        switch (e.type) {
-            case ZGNativePathElementType::kMoveTo:
-                cairo_move_to(cr, p[0].x, p[0].y);
-                start = current = p[0];
-                break;
-            case ZGNativePathElementType::kLineTo:
-                cairo_line_to(cr, p[0].x, p[0].y);
-                current = p[0];
-                break;
-            case ZGNativePathElementType::kQuadCurveTo: {
-                constexpr double k = 2.0 / 3.0;
-                cairo_curve_to(cr, current.x + k * (p[0].x - current.x),
-                               current.y + k * (p[0].y - current.y), p[1].x + k * (p[0].x - p[1].x),
-                               p[1].y + k * (p[0].y - p[1].y), p[1].x, p[1].y);
-                current = p[1];
-                break;
-            }
-            case ZGNativePathElementType::kCubicCurveTo:
-                cairo_curve_to(cr, p[0].x, p[0].y, p[1].x, p[1].y, p[2].x, p[2].y);
-                current = p[2];
-                break;
-            case ZGNativePathElementType::kCloseSubpath:
-                cairo_close_path(cr);
-                current = start;
-                break;
-        }
-    }
-    return true;
-}
-
 // The state every part starts with: antialiasing from the flags, then the clip.
 bool ZGCairoBeginPart(cairo_t* cr, const ZGContext& ctx) {
     cairo_set_antialias(cr, (ctx.flags & kZGContextFlagAntialias) != 0 ? CAIRO_ANTIALIAS_DEFAULT
@@ -136,10 +92,15 @@ void ZGCairoSetSolidSource(cairo_t* cr, ZGColor c, double alpha) {
                           c.alpha / 255.0 * alpha);
 }
 
+double ZGCairoPenSize(const ZGPen& pen) {
+    const double size = pen.GetSize();
+    return size > 0.0 ? std::min(size, kZGPenMaxSize) : 0.0;
+}
+
 // The pen's width in the port's user space: relative pens scale with the context transform.
 double ZGCairoStrokeWidth(const ZGContext& ctx) {
     const ZGPen& pen = ctx.pen;
-    double w = pen.GetSize();
+    double w = ZGCairoPenSize(pen);
     if (pen.GetSizeMode() == kZGPenSizeModeRelative) {
         const ZGAffineTransform& c = ctx.transform;
         w *= std::sqrt((c.a * c.a + c.b * c.b + c.c * c.c + c.d * c.d) / 2.0);

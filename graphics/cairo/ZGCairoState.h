@@ -7,11 +7,12 @@
 #include "graphics/geometry/ZGPoint.h"
 
 class ZGContext;
-class ZGNativePath;
+class ZGPen;
 
 // What every drawing on a Cairo port shares, for graphics/cairo/ only: the state saved around a
-// drawing, the context's antialiasing and clip, matrices and paths tested before Cairo takes them,
-// and the colours as the context's alpha and colour factor make them.
+// drawing, the context's antialiasing and clip, matrices tested before Cairo takes them, and the
+// colours as the context's alpha and colour factor make them. Paths reach Cairo through
+// ZGCairoPathGuard.h.
 //
 // Cairo puts a drawing state into a permanent error state when it is given a singular or
 // non-finite matrix, so every matrix is tested before it reaches Cairo, every point before it
@@ -33,9 +34,6 @@ private:
 // invertible with a finite inverse); otherwise changes nothing and returns false.
 bool ZGCairoConcatMatrix(cairo_t* cr, const ZGAffineTransform& t);
 bool ZGCairoIsFinite(const ZGPoint& p);
-// Replaces the current path with the native path, every point mapped through t. Quadratic curves
-// become the equal cubics. False, with an empty current path, when a mapped point is not finite.
-bool ZGCairoSetNativePath(cairo_t* cr, const ZGNativePath& path, const ZGAffineTransform& t);
 // The state every part starts with: antialiasing from the context's flags, then its clip (by the
 // non-zero rule, in the caller's coordinates). False when the clip leaves the finite numbers.
 bool ZGCairoBeginPart(cairo_t* cr, const ZGContext& ctx);
@@ -45,7 +43,11 @@ ZGColor ZGCairoApplyColorFactor(ZGColor c, double factor);
 double ZGCairoPaintAlpha(const ZGContext& ctx);
 // The colour, its alpha multiplied by alpha, as the source.
 void ZGCairoSetSolidSource(cairo_t* cr, ZGColor c, double alpha);
-// The pen's width in the port's user space: relative pens scale with the context transform.
+// The pen's size as it draws: read from files as it stands, it is taken within 0 to kZGPenMaxSize
+// (0 when not a number).
+double ZGCairoPenSize(const ZGPen& pen);
+// The pen's width in the port's user space: its drawn size; relative pens scale with the context
+// transform.
 double ZGCairoStrokeWidth(const ZGContext& ctx);
 // The port's drawing state when it can draw, else null.
 cairo_t* ZGCairoUsablePort(const ZGContext& ctx);

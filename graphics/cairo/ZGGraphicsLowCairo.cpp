@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "graphics/cairo/ZGCairoPathGuard.h"
 #include "graphics/cairo/ZGCairoPort.h"
 #include "graphics/cairo/ZGCairoState.h"
 #include "graphics/drawing/ZGBrushPatterns.h"
@@ -402,18 +403,21 @@ bool StrokePart(const ZGNativePort* port, const ZGContext& ctx, const ZGPath& pa
     if (pen.GetRatio() < 0.99f) {
         double rotation = 0.0;
         ZGAffineTransformFactorize(t, nullptr, nullptr, &rotation, nullptr);
-        const double phi = pen.GetAngle() - rotation;
-        const double r = std::max<double>(pen.GetRatio(), 1.001 / pen.GetSize());
+        // Angles are read from files as they stand; one that is not finite is taken as 0.
+        const double angle = std::isfinite(pen.GetAngle()) ? pen.GetAngle() : 0.0;
+        const double phi = angle - rotation;
+        const double r = std::max<double>(pen.GetRatio(), 1.001 / ZGCairoPenSize(pen));
         const ZGAffineTransform p{
             r * std::cos(phi), r * std::sin(phi), -std::sin(phi), std::cos(phi), 0.0, 0.0};
         pathMatrix = ZGAffineTransformConcat(m, ZGAffineTransformInvert(p));
         ctm = p;
     }
     if (!ZGCairoConcatMatrix(cr, ctm)) return false;
-    if (!ZGCairoSetNativePath(cr, path.NativePath(), pathMatrix)) return false;
     cairo_set_line_width(cr, width);
     cairo_set_line_cap(cr, LineCap(pen.GetLineCap()));
     cairo_set_line_join(cr, LineJoin(pen.GetLineJoin()));
+    ZGCairoStrokeKind kind = ZGCairoStrokeKind::kStroke;
+    if (!ZGCairoSetStrokePath(cr, path.NativePath(), pathMatrix, &kind)) return false;
     const ZGBrush& brush = pen.GetBrush();
     const double alpha = ZGCairoPaintAlpha(ctx);
     switch (brush.GetStyle()) {
@@ -424,7 +428,7 @@ bool StrokePart(const ZGNativePort* port, const ZGContext& ctx, const ZGPath& pa
                 cairo_pattern_destroy(cairo_pop_group(cr));
                 return false;
             }
-            cairo_stroke(cr);
+            ZGCairoStrokePath(cr, kind);
             cairo_pop_group_to_source(cr);
             cairo_paint_with_alpha(cr, alpha);
             return true;
@@ -434,7 +438,7 @@ bool StrokePart(const ZGNativePort* port, const ZGContext& ctx, const ZGPath& pa
             // Gradient pens stroke in their first colour.
             ZGCairoSetSolidSource(cr, ZGCairoApplyColorFactor(brush.GetColor(), ctx.colorFactor),
                                   alpha);
-            cairo_stroke(cr);
+            ZGCairoStrokePath(cr, kind);
             return true;
         default:
             cairo_new_path(cr);

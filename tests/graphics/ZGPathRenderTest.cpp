@@ -49,6 +49,22 @@ ZGBrush BrushFromRecord(ZGBrushStyle style, uint16_t patternIndex, ZGColor c1, Z
     return brush;
 }
 
+// A solid blue pen of absolute size as a record with the given values would read it back,
+// unclamped.
+ZGPen PenFromRecord(float size, float ratio, float angle) {
+    ZKFile file(kZKFileMemory);
+    EXPECT_EQ(file.CreateForReadWrite(), 0);
+    for (uint16_t v : {kZGPenSizeModeAbsolute, kZGPenLineCapButt, kZGPenLineJoinMiter, uint16_t{0}})
+        EXPECT_EQ(ZKFileWriteUInt16(file, v), 0);
+    for (float v : {size, ratio, angle}) EXPECT_EQ(ZKFileWriteFloat32(file, v), 0);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(ZKFileWriteUInt32(file, 0), 0);
+    EXPECT_EQ(ZGBrush(kZGBrushStyleSolid, kZGColorBlue, kZGColorBlue).WriteToFile(file), 0);
+    file.SetPos(0);
+    ZGPen pen;
+    EXPECT_EQ(pen.ReadFromFile(file), 0);
+    return pen;
+}
+
 // The mix factor of the second colour by an independent reading of the blend rule: the control
 // points (0, 0), (mid, 0.5), (1, 1) joined by straight lines, sampled at the table entry of t.
 double ModelFactor(double t, double mid) {
@@ -616,6 +632,39 @@ TEST(PathRender, NaNBrushValuesDrawCleanly) {
     custom.ctx.brush.SetStyleLinearGradient(kZGColorRed, kZGColorBlue, g, kNaN);
     EXPECT_TRUE(custom.ctx.DrawRect({0, 0, 32, 8}));
     EXPECT_EQ(custom.At(16, 4).alpha, 255);
+}
+
+TEST(PathRender, PensReadAsTheyStandDrawWithinTheirRange) {
+    // Widths beyond 96 draw 96 wide; an angle that is not finite draws as angle 0.
+    struct Case {
+        float size, ratio, angle;
+        double drawnSize;
+    };
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Case cases[] = {
+        {1e30f, 1, 0, 96},   {inf, 1, 0, 96},      {10, 0.5f, nan, 10},
+        {10, 0.5f, inf, 10}, {10, 0.5f, -inf, 10}, {1e30f, 0.5f, nan, 96},
+    };
+    for (const Case& c : cases) {
+        DrawingProbe stored(128, 160);
+        stored.ctx.pen = PenFromRecord(c.size, c.ratio, c.angle);
+        ASSERT_EQ(stored.ctx.pen.GetSize(), c.size);
+        DrawingProbe drawn(128, 160);
+        drawn.ctx.pen.SetStyleSolid(kZGColorBlue, c.drawnSize, kZGPenSizeModeAbsolute);
+        drawn.ctx.pen.SetRatio(c.ratio);
+        for (DrawingProbe* probe : {&stored, &drawn}) {
+            EXPECT_TRUE(probe->ctx.DrawSegment({20, 40}, {108, 40})) << c.size << " " << c.angle;
+            EXPECT_TRUE(probe->ctx.DrawSegment({64, 100}, {64, 150})) << c.size << " " << c.angle;
+        }
+        ASSERT_FALSE(drawn.IsBlank());
+        for (int y = 0; y < 160; ++y) {
+            for (int x = 0; x < 128; ++x) {
+                ASSERT_EQ(stored.At(x, y), drawn.At(x, y))
+                    << "size " << c.size << " angle " << c.angle << " pixel " << x << "," << y;
+            }
+        }
+    }
 }
 
 TEST(ShadingRobot, BlendTableRampsBetweenControlPointsAndClampsInFloatingPoint) {
