@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
+#include <png.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
+#include <csetjmp>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -594,6 +596,277 @@ TEST(ImageFile, ReadsIntoAnImageHoldingAnotherPictureAsIntoAnEmptyOne) {
                 EXPECT_EQ(reused.hasAlpha, fresh.hasAlpha);
                 EXPECT_EQ(reused.pixels, fresh.pixels);
             }
+        }
+    }
+}
+
+// A PNG picture by the samples its file stores (palette indexes, grey, grey and alpha, RGB or
+// RGBA at its bit depth, rows top first) and the straight colours it must read as: the high byte
+// of a 16-bit sample, a smaller depth spread over 0…255, no gamma applied.
+struct PngShape {
+    const char* name = "";
+    int colorType = PNG_COLOR_TYPE_GRAY;
+    int bitDepth = 8;
+    std::vector<uint16_t> samples{};
+    std::vector<Rgba> expected{};
+    uint32_t width = 0;  // 0: one row of the expected pixels
+    bool interlaced = false;
+    bool linearGamma = false;             // a gAMA chunk of 1.0
+    std::vector<Rgba> palette{};          // a tRNS chunk too when any alpha is below 255
+    std::vector<uint16_t> transparent{};  // the tRNS colour of grey (1 sample) or RGB (3 samples)
+};
+
+int ChannelsOf(int colorType) {
+    switch (colorType) {
+        case PNG_COLOR_TYPE_GRAY_ALPHA:
+            return 2;
+        case PNG_COLOR_TYPE_RGB:
+            return 3;
+        case PNG_COLOR_TYPE_RGB_ALPHA:
+            return 4;
+        default:
+            return 1;
+    }
+}
+
+// The file that libpng's writer makes of the shape.
+Bytes WritePng(const PngShape& s) {
+    const uint32_t width = s.width != 0 ? s.width : uint32_t(s.expected.size());
+    const uint32_t height = uint32_t(s.expected.size()) / width;
+    const size_t perRow = size_t(width) * ChannelsOf(s.colorType);
+    std::vector<Bytes> rows(height);
+    for (uint32_t y = 0; y < height; ++y) {
+        for (size_t i = 0; i < perRow; ++i) {
+            const uint16_t v = s.samples.at(y * perRow + i);
+            if (s.bitDepth == 16) rows[y].push_back(uint8_t(v >> 8));
+            rows[y].push_back(uint8_t(v));
+        }
+    }
+    std::vector<png_bytep> rowPointers;
+    for (Bytes& row : rows) rowPointers.push_back(row.data());
+    std::vector<png_color> colours;
+    std::vector<png_byte> alphas;
+    for (const Rgba& c : s.palette) {
+        colours.push_back(png_color{c.r, c.g, c.b});
+        alphas.push_back(c.a);
+    }
+    while (!alphas.empty() && alphas.back() == 255) alphas.pop_back();
+    png_color_16 transparent{};
+    if (s.transparent.size() == 1) transparent.gray = s.transparent[0];
+    if (s.transparent.size() == 3) {
+        transparent.red = s.transparent[0];
+        transparent.green = s.transparent[1];
+        transparent.blue = s.transparent[2];
+    }
+
+    Bytes bytes;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png)) != 0) {
+        png_destroy_write_struct(&png, &info);
+        ADD_FAILURE() << "libpng cannot write " << s.name;
+        return Bytes();
+    }
+    png_set_write_fn(
+        png, &bytes,
+        [](png_structp p, png_bytep data, png_size_t length) {
+            auto* out = static_cast<Bytes*>(png_get_io_ptr(p));
+            out->insert(out->end(), data, data + length);
+        },
+        nullptr);
+    png_set_IHDR(png, info, width, height, s.bitDepth, s.colorType,
+                 s.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (!colours.empty()) png_set_PLTE(png, info, colours.data(), int(colours.size()));
+    if (!alphas.empty()) png_set_tRNS(png, info, alphas.data(), int(alphas.size()), nullptr);
+    if (!s.transparent.empty()) png_set_tRNS(png, info, nullptr, 0, &transparent);
+    if (s.linearGamma) png_set_gAMA_fixed(png, info, PNG_FP_1);
+    png_write_info(png, info);
+    if (s.bitDepth < 8) png_set_packing(png);
+    png_set_interlace_handling(png);
+    png_write_image(png, rowPointers.data());
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return bytes;
+}
+
+Rgba Grey(uint8_t v, uint8_t a = 255) {
+    return Rgba{v, v, v, a};
+}
+
+// 9 × 9 pixels, so that every pass of the interlacing holds some: 16-bit RGBA samples whose low
+// bytes differ from their high ones.
+PngShape Interlaced16BitRgba() {
+    PngShape s{.name = "interlaced 16-bit RGBA",
+               .colorType = PNG_COLOR_TYPE_RGB_ALPHA,
+               .bitDepth = 16,
+               .width = 9,
+               .interlaced = true};
+    for (uint32_t i = 0; i < 81; ++i) {
+        const Rgba c{uint8_t(i * 7), uint8_t(255 - i * 3), uint8_t(i * i), uint8_t(i * 29 + 1)};
+        for (uint8_t v : {c.r, c.g, c.b, c.a}) s.samples.push_back(uint16_t(v << 8 | (v ^ 0xA5)));
+        s.expected.push_back(c);
+    }
+    return s;
+}
+
+// 9 × 9 pixels of 1-bit grey, interlaced.
+PngShape Interlaced1BitGrey() {
+    PngShape s{.name = "interlaced 1-bit grey",
+               .colorType = PNG_COLOR_TYPE_GRAY,
+               .bitDepth = 1,
+               .width = 9,
+               .interlaced = true};
+    for (uint32_t i = 0; i < 81; ++i) {
+        const bool on = (i % 9 + 2 * (i / 9)) % 3 == 0;
+        s.samples.push_back(on ? 1 : 0);
+        s.expected.push_back(Grey(on ? 255 : 0));
+    }
+    return s;
+}
+
+TEST(ImageFile, ReadsPngOfEveryColourTypeAndDepthAsStoredWithoutGamma) {
+    const Rgba kOrange{250, 128, 5, 255};
+    const Rgba kTeal{0, 128, 128, 255};
+    const std::vector<PngShape> shapes = {
+        {.name = "16-bit RGB",
+         .colorType = PNG_COLOR_TYPE_RGB,
+         .bitDepth = 16,
+         .samples = {0x8080, 0x1234, 0xFF00, 0x00FF, 0xFFFF, 0x7FFF},
+         .expected = {{128, 18, 255, 255}, {0, 255, 127, 255}}},
+        {.name = "16-bit grey",
+         .colorType = PNG_COLOR_TYPE_GRAY,
+         .bitDepth = 16,
+         .samples = {0x8080, 0x1234, 0x00FF, 0xFFFF},
+         .expected = {Grey(128), Grey(18), Grey(0), Grey(255)}},
+        {.name = "16-bit RGBA",
+         .colorType = PNG_COLOR_TYPE_RGB_ALPHA,
+         .bitDepth = 16,
+         .samples = {0x8080, 0x1234, 0xFF00, 0x8000, 0x4321, 0xFFFF, 0x0000, 0xFFFF, 0xFFFF, 0xFFFF,
+                     0xFFFF, 0x00FF},
+         .expected = {{128, 18, 255, 128}, {67, 255, 0, 255}, {255, 255, 255, 0}}},
+        {.name = "16-bit grey and alpha",
+         .colorType = PNG_COLOR_TYPE_GRAY_ALPHA,
+         .bitDepth = 16,
+         .samples = {0x8080, 0x80FF, 0x1234, 0xFFFF},
+         .expected = {Grey(128, 128), Grey(18)}},
+        {.name = "16-bit grey with tRNS",
+         .colorType = PNG_COLOR_TYPE_GRAY,
+         .bitDepth = 16,
+         .samples = {0x1234, 0x12FF},
+         .expected = {Grey(18, 0), Grey(18)},
+         .transparent = {0x1234}},
+        {.name = "16-bit RGB with tRNS",
+         .colorType = PNG_COLOR_TYPE_RGB,
+         .bitDepth = 16,
+         .samples = {0x1234, 0x5678, 0x9ABC, 0x1234, 0x5678, 0x9ABD},
+         .expected = {{18, 86, 154, 0}, {18, 86, 154, 255}},
+         .transparent = {0x1234, 0x5678, 0x9ABC}},
+        {.name = "8-bit RGB with gAMA 1.0",
+         .colorType = PNG_COLOR_TYPE_RGB,
+         .bitDepth = 8,
+         .samples = {128, 64, 200, 1, 2, 3},
+         .expected = {{128, 64, 200, 255}, {1, 2, 3, 255}},
+         .linearGamma = true},
+        {.name = "8-bit grey with gAMA 1.0",
+         .colorType = PNG_COLOR_TYPE_GRAY,
+         .bitDepth = 8,
+         .samples = {128, 7},
+         .expected = {Grey(128), Grey(7)},
+         .linearGamma = true},
+        {.name = "8-bit palette with gAMA 1.0",
+         .colorType = PNG_COLOR_TYPE_PALETTE,
+         .bitDepth = 8,
+         .samples = {1, 0},
+         .expected = {kTeal, kOrange},
+         .linearGamma = true,
+         .palette = {kOrange, kTeal}},
+        {.name = "1-bit grey",
+         .colorType = PNG_COLOR_TYPE_GRAY,
+         .bitDepth = 1,
+         .samples = {1, 0, 1, 1, 0, 0, 1, 0, 1},
+         .expected = {Grey(255), Grey(0), Grey(255), Grey(255), Grey(0), Grey(0), Grey(255),
+                      Grey(0), Grey(255)}},
+        {.name = "2-bit grey",
+         .colorType = PNG_COLOR_TYPE_GRAY,
+         .bitDepth = 2,
+         .samples = {0, 1, 2, 3},
+         .expected = {Grey(0), Grey(85), Grey(170), Grey(255)}},
+        {.name = "4-bit grey",
+         .colorType = PNG_COLOR_TYPE_GRAY,
+         .bitDepth = 4,
+         .samples = {0, 7, 15},
+         .expected = {Grey(0), Grey(119), Grey(255)}},
+        {.name = "8-bit grey with tRNS",
+         .colorType = PNG_COLOR_TYPE_GRAY,
+         .bitDepth = 8,
+         .samples = {50, 51},
+         .expected = {Grey(50, 0), Grey(51)},
+         .transparent = {50}},
+        {.name = "8-bit grey and alpha",
+         .colorType = PNG_COLOR_TYPE_GRAY_ALPHA,
+         .bitDepth = 8,
+         .samples = {100, 128, 200, 0},
+         .expected = {Grey(100, 128), Grey(200, 0)}},
+        {.name = "1-bit palette",
+         .colorType = PNG_COLOR_TYPE_PALETTE,
+         .bitDepth = 1,
+         .samples = {0, 1, 1, 0, 1, 0, 0, 1, 1},
+         .expected = {kOrange, kTeal, kTeal, kOrange, kTeal, kOrange, kOrange, kTeal, kTeal},
+         .palette = {kOrange, kTeal}},
+        {.name = "2-bit palette",
+         .colorType = PNG_COLOR_TYPE_PALETTE,
+         .bitDepth = 2,
+         .samples = {3, 2, 1, 0},
+         .expected = {kWhite, kBlue, kTeal, kOrange},
+         .palette = {kOrange, kTeal, kBlue, kWhite}},
+        {.name = "4-bit palette with a short tRNS",
+         .colorType = PNG_COLOR_TYPE_PALETTE,
+         .bitDepth = 4,
+         .samples = {0, 1, 2, 2},
+         .expected = {{250, 128, 5, 0}, {0, 128, 128, 128}, kBlue, kBlue},
+         .palette = {{250, 128, 5, 0}, {0, 128, 128, 128}, kBlue}},
+        {.name = "8-bit palette with tRNS",
+         .colorType = PNG_COLOR_TYPE_PALETTE,
+         .bitDepth = 8,
+         .samples = {2, 0, 1},
+         .expected = {{10, 20, 30, 40}, kOrange, {255, 255, 0, 1}},
+         .palette = {kOrange, {255, 255, 0, 1}, {10, 20, 30, 40}}},
+        {.name = "8-bit RGB with tRNS",
+         .colorType = PNG_COLOR_TYPE_RGB,
+         .bitDepth = 8,
+         .samples = {1, 2, 3, 1, 2, 4},
+         .expected = {{1, 2, 3, 0}, {1, 2, 4, 255}},
+         .transparent = {1, 2, 3}},
+        {.name = "8-bit RGBA",
+         .colorType = PNG_COLOR_TYPE_RGB_ALPHA,
+         .bitDepth = 8,
+         .samples = {200, 100, 50, 128, 9, 8, 7, 255},
+         .expected = {{200, 100, 50, 128}, {9, 8, 7, 255}}},
+        Interlaced16BitRgba(),
+        Interlaced1BitGrey(),
+    };
+    for (const PngShape& s : shapes) {
+        SCOPED_TRACE(s.name);
+        const Bytes png = WritePng(s);
+        bool hasAlpha = (s.colorType & PNG_COLOR_MASK_ALPHA) != 0 || !s.transparent.empty();
+        std::vector<Rgba> premultiplied;
+        for (const Rgba& c : s.expected) {
+            premultiplied.push_back(Premultiplied(c));
+            if (s.colorType == PNG_COLOR_TYPE_PALETTE && c.a != 255) hasAlpha = true;
+        }
+        const uint32_t width = s.width != 0 ? s.width : uint32_t(s.expected.size());
+        for (bool little : {false, true}) {
+            SCOPED_TRACE(little ? "little-endian" : "big-endian");
+            const ZGImagePixels read = ReadIn(png, little);
+            ASSERT_EQ(read.width, width);
+            ASSERT_EQ(read.height, s.expected.size() / width);
+            EXPECT_EQ(read.hasAlpha, hasAlpha);
+            std::vector<Rgba> pixels;
+            for (uint32_t i = 0; i < s.expected.size(); ++i) {
+                pixels.push_back(PixelAt(read, i % width, i / width));
+            }
+            EXPECT_EQ(pixels, premultiplied);
         }
     }
 }
