@@ -1,6 +1,10 @@
-// Every format but PNG, JPEG and TIFF (GIF, BMP, …) through the gdk-pixbuf loaders, which pick
-// the format from the bytes themselves. Only the first frame of an animation is taken and an
-// orientation tag is left unapplied.
+// The raster formats other than PNG, JPEG and TIFF (GIF, BMP, ICO, …) through the gdk-pixbuf
+// loaders, each picked by the signature that its files start with. The loaders' own guess would
+// also take a drawing (SVG) that may name other files and render for as long as it asks, or any
+// other loader installed on the system; a file that no raster signature matches is not read.
+// Apple icons and QuickTime images are left out too: their loaders hand what they hold to
+// whichever loader guesses it, a drawing included. Only the first frame of an animation is taken
+// and an orientation tag is left unapplied.
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
 #include <cstring>
@@ -8,6 +12,61 @@
 #include "graphics/images/ZGImageCodecs.h"
 
 namespace {
+
+// A signature as gdk-pixbuf's loaders declare theirs: the bytes that the file starts with, and
+// per byte whether it must equal the pattern's (' '), may be anything ('x'), must be zero ('z')
+// or must not be zero ('n').
+struct RasterSignature {
+    const char* loader;
+    const char* pattern;
+    const char* mask;
+};
+
+constexpr RasterSignature kRasterSignatures[] = {
+    {"gif", "GIF8", "    "},
+    {"bmp", "BM", "  "},
+    {"ico", "\0\0\1\0\0\0", "zz znz"},  // icons, with at most 255 pictures
+    {"ico", "\0\0\2\0\0\0", "zz znz"},  // cursors
+    {"ani", "RIFF\0\0\0\0ACON", "    xxxx    "},
+    {"pnm", "P1", "  "},
+    {"pnm", "P2", "  "},
+    {"pnm", "P3", "  "},
+    {"pnm", "P4", "  "},
+    {"pnm", "P5", "  "},
+    {"pnm", "P6", "  "},
+    {"xpm", "/* XPM */", "         "},
+    {"xbm", "#define ", "        "},
+    {"xbm", "/*", "  "},
+    // Targa has no signature; its colour-map type and image type are what its loader checks.
+    {"tga", "\0\1\1", "x  "},
+    {"tga", "\0\1\11", "x  "},
+    {"tga", "\0\0\2", "xz "},
+    {"tga", "\0\0\3", "xz "},
+    {"tga", "\0\0\12", "xz "},
+    {"tga", "\0\0\13", "xz "},
+};
+
+bool Matches(const RasterSignature& signature, const uint8_t* data, size_t size) {
+    const size_t length = std::strlen(signature.mask);
+    if (size < length) return false;
+    for (size_t i = 0; i < length; ++i) {
+        const auto expected = static_cast<uint8_t>(signature.pattern[i]);
+        const char rule = signature.mask[i];
+        if ((rule == ' ' && data[i] != expected) || (rule == 'z' && data[i] != 0) ||
+            (rule == 'n' && data[i] == 0)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The loader of the raster format that the bytes start with; null for any other file.
+const char* RasterLoaderOf(const uint8_t* data, size_t size) {
+    for (const RasterSignature& signature : kRasterSignatures) {
+        if (Matches(signature, data, size)) return signature.loader;
+    }
+    return nullptr;
+}
 
 struct SizeCheck {
     const ZGImageDecodeTarget* target;
@@ -56,8 +115,12 @@ struct LoaderOwner {
 }  // namespace
 
 bool ZGImageDecodeOther(const uint8_t* data, size_t size, ZGImageDecodeTarget* target) {
-    if (!DeclaresSaneBmpHeaders(data, size)) return false;
-    LoaderOwner owner{gdk_pixbuf_loader_new()};
+    const char* type = RasterLoaderOf(data, size);
+    if (type == nullptr || !DeclaresSaneBmpHeaders(data, size)) return false;
+    // Null when that loader is not installed.
+    GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type(type, nullptr);
+    if (loader == nullptr) return false;
+    LoaderOwner owner{loader};
     SizeCheck check{target};
     g_signal_connect(owner.loader, "size-prepared", G_CALLBACK(&CheckDeclaredSize), &check);
     const bool written = gdk_pixbuf_loader_write(owner.loader, data, size, nullptr) != FALSE;

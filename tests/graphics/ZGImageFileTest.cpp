@@ -127,6 +127,41 @@ Bytes SmallBmp() {
     return bmp;
 }
 
+// A 2 × 2 icon of 32-bit pixels (blue, green, red, alpha), stored bottom row first with an AND
+// mask that hides nothing: red, green over blue, white.
+Bytes SmallIco() {
+    Bytes ico = {0, 0, 1, 0, 1, 0};                                              // one icon
+    ico.insert(ico.end(), {2, 2, 0, 0, 1, 0, 32, 0, 64, 0, 0, 0, 22, 0, 0, 0});  // its entry
+    ico.insert(ico.end(), {40, 0, 0, 0, 2, 0, 0, 0, 4, 0, 0, 0, 1, 0, 32, 0});   // twice as high
+    ico.resize(ico.size() + 24, 0);
+    ico.insert(ico.end(), {255, 0, 0, 255, 255, 255, 255, 255});  // blue, white
+    ico.insert(ico.end(), {0, 0, 255, 255, 0, 255, 0, 255});      // red, green
+    ico.resize(ico.size() + 8, 0);                                // the mask's two rows
+    return ico;
+}
+
+// The same 2 × 2 picture in the text and plain formats that the system's loaders read: a binary
+// PPM, an XPM and a Targa file of 24-bit pixels stored top row first.
+Bytes SmallPpm() {
+    const std::string header = "P6\n2 2\n255\n";
+    Bytes ppm(header.begin(), header.end());
+    ppm.insert(ppm.end(), {255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255});
+    return ppm;
+}
+
+Bytes SmallXpm() {
+    const std::string text =
+        "/* XPM */\nstatic char *picture[] = {\n\"2 2 4 1\",\n\"r c #FF0000\",\n"
+        "\"g c #00FF00\",\n\"b c #0000FF\",\n\"w c #FFFFFF\",\n\"rg\",\n\"bw\"};\n";
+    return Bytes(text.begin(), text.end());
+}
+
+Bytes SmallTga() {
+    Bytes tga = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 2, 0, 24, 0x20};
+    tga.insert(tga.end(), {0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255});  // blue, green, red
+    return tga;
+}
+
 constexpr Rgba kRed{255, 0, 0, 255};
 constexpr Rgba kGreen{0, 255, 0, 255};
 constexpr Rgba kBlue{0, 0, 255, 255};
@@ -282,7 +317,7 @@ TEST(ImageFile, ReplacesAnExistingFileAndKeepsItWhenNothingCanBeWritten) {
               1);
 }
 
-TEST(ImageFile, ReadsGifAndBmpThroughTheirContentNotTheirName) {
+TEST(ImageFile, ReadsTheRasterFormatsOfTheSystemLoadersByTheirContentNotTheirName) {
     struct Case {
         const char* name;
         Bytes bytes;
@@ -294,6 +329,11 @@ TEST(ImageFile, ReadsGifAndBmpThroughTheirContentNotTheirName) {
         {"picture.gif", SmallGif(true, false), {kRed, kGreen, kBlue, {0, 0, 0, 0}}, true},
         {"animation.gif", SmallGif(false, true), {kRed, kGreen, kBlue, kWhite}, true},
         {"picture.jpg", SmallBmp(), {kRed, kGreen, kBlue, kWhite}, false},
+        {"picture.ico", SmallIco(), {kRed, kGreen, kBlue, kWhite}, true},
+        {"icon.tiff", SmallIco(), {kRed, kGreen, kBlue, kWhite}, true},
+        {"picture.ppm", SmallPpm(), {kRed, kGreen, kBlue, kWhite}, false},
+        {"picture.xpm", SmallXpm(), {kRed, kGreen, kBlue, kWhite}, false},
+        {"picture.tga", SmallTga(), {kRed, kGreen, kBlue, kWhite}, false},
     };
     TempFolder folder;
     for (const Case& c : cases) {
@@ -309,6 +349,48 @@ TEST(ImageFile, ReadsGifAndBmpThroughTheirContentNotTheirName) {
             const std::vector<Rgba> pixels = {PixelAt(read, 0, 0), PixelAt(read, 1, 0),
                                               PixelAt(read, 0, 1), PixelAt(read, 1, 1)};
             EXPECT_EQ(pixels, c.expected);
+        }
+    }
+}
+
+// A block as QuickTime atoms and Apple icons hold them: a tag of 4 letters and a big-endian
+// length that counts those 8 bytes, the tag first or the length first, then the body.
+Bytes Tagged(const char* tag, const Bytes& body, bool tagFirst) {
+    Bytes tagged;
+    if (!tagFirst) AppendBigEndian32(&tagged, uint32_t(body.size() + 8));
+    tagged.insert(tagged.end(), tag, tag + 4);
+    if (tagFirst) AppendBigEndian32(&tagged, uint32_t(body.size() + 8));
+    tagged.insert(tagged.end(), body.begin(), body.end());
+    return tagged;
+}
+
+TEST(ImageFile, RefusesSvgWhateverItsNameOrContainer) {
+    // A drawing may name other files and render for as long as it asks; it is read as no picture
+    // at all, under its own name as under a raster format's, and inside the containers whose
+    // loaders would hand their content to whatever loader guesses it.
+    const Bytes svg = SmallSvg();
+    const std::string bareText =
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"2\" height=\"2\"/>";
+    const Bytes bare(bareText.begin(), bareText.end());
+    const Bytes quickTime = Tagged("idat", svg, false);
+    const Bytes appleIcon = Tagged("icns", Tagged("ic08", svg, true), true);
+    struct Case {
+        const char* name;
+        const Bytes& bytes;
+    };
+    const Case cases[] = {{"drawing.svg", svg},       {"drawing.png", svg},
+                          {"drawing.gif", svg},       {"bare.svg", bare},
+                          {"bare.png", bare},         {"drawing.qtif", quickTime},
+                          {"drawing.icns", appleIcon}};
+    TempFolder folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteBytes(folder / c.name, c.bytes);
+        for (bool little : {false, true}) {
+            ZGImagePixels read = MakePicture(2, 2, little, false);
+            EXPECT_FALSE(ZGImageFile::ReadFromPath(folder / c.name, &read));
+            EXPECT_TRUE(read.IsEmpty());
+            EXPECT_TRUE(read.pixels.empty());
         }
     }
 }
