@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cmath>
 #include <csetjmp>
 #include <cstdint>
@@ -16,6 +17,13 @@
 #include "graphics/images/ZGImageFile.h"
 #include "kernel/files/ZKFilePath.h"
 #include "tests/graphics/ImageFileBytes.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+// From the sanitizer runtime (whose header GCC does not install): calls the hooks on every
+// allocation and release.
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void*, size_t),
+                                                         void (*)(const volatile void*));
+#endif
 
 namespace {
 
@@ -475,6 +483,66 @@ TEST(ImageFile, RefusesCorruptTruncatedAndOversizeFiles) {
     EXPECT_TRUE(ZGImageFile::ReadFromMemory(png.data(), png.size(), &read, 40 * 30));
     EXPECT_TRUE(ZGImageFile::ReadFromMemory(jpeg.data(), jpeg.size(), &read));
     EXPECT_TRUE(ZGImageFile::ReadFromMemory(tiff.data(), tiff.size(), &read));
+}
+
+std::atomic<size_t> sLargestAllocation{0};
+
+void NoteAllocation(const volatile void*, size_t size) {
+    size_t seen = sLargestAllocation.load(std::memory_order_relaxed);
+    while (size > seen && !sLargestAllocation.compare_exchange_weak(seen, size)) {
+    }
+}
+void NoteFree(const volatile void*) {}
+
+TEST(ImageFile, TakesNoMemoryThatBmpOrIconHeadersDeclareOutsideTheFile) {
+#if defined(__SANITIZE_ADDRESS__)
+    static const bool hooked =
+        __sanitizer_install_malloc_and_free_hooks(&NoteAllocation, &NoteFree) != 0;
+    ASSERT_TRUE(hooked);
+#else
+    GTEST_SKIP() << "the allocations are seen through the address sanitizer's hooks";
+#endif
+    // An icon's directory entry's bitmap offset (at 18) and its bitmap's palette colour count (at
+    // 54), and a BMP's palette colour count (at 46), each making the loader allocate gigabytes
+    // before the picture's size is known; and an animated cursor, whose frames go to an icon
+    // loader that no check here reaches.
+    auto withWord = [](size_t at, uint32_t v) {
+        Bytes ico = SmallIco();
+        for (int i = 0; i < 4; ++i) ico[at + i] = uint8_t(v >> (8 * i));
+        return ico;
+    };
+    const Bytes farBitmap = withWord(18, 0x66670000);
+    Bytes animation = {'R', 'I', 'F', 'F', 0,  0, 0, 0, 'A', 'C', 'O', 'N', 'a', 'n', 'i', 'h',
+                       36,  0,   0,   0,   36, 0, 0, 0, 1,   0,   0,   0,   1,   0,   0,   0};
+    animation.resize(animation.size() + 16, 0);                    // sizes, depth and planes unused
+    animation.insert(animation.end(), {10, 0, 0, 0, 1, 0, 0, 0});  // rate; frames are icons
+    animation.insert(animation.end(), {'i', 'c', 'o', 'n', uint8_t(farBitmap.size()), 0, 0, 0});
+    animation.insert(animation.end(), farBitmap.begin(), farBitmap.end());
+    animation[4] = uint8_t(animation.size() - 8);
+    // The loader takes the count as a signed number, so that one above 2^31 passes its own
+    // check against the depth.
+    Bytes bmpPalette = SmallBmp();
+    bmpPalette[28] = 8;  // colour-mapped pixels, which the loader reads the palette for
+    bmpPalette[46] = bmpPalette[47] = bmpPalette[48] = 0xFF, bmpPalette[49] = 0xBF;
+    struct Case {
+        const char* name;
+        Bytes bytes;
+    };
+    const Case cases[] = {
+        {"icon bitmap at 1.6 GB", farBitmap},
+        {"icon palette of 2^28 colours", withWord(54, 0x10000000)},
+        {"bmp palette of 0xBFFFFFFF colours", bmpPalette},
+        {"animated cursor", animation},
+    };
+    constexpr size_t kFewMegabytes = 16u << 20;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZGImagePixels read;
+        sLargestAllocation = 0;
+        EXPECT_FALSE(ZGImageFile::ReadFromMemory(c.bytes.data(), c.bytes.size(), &read));
+        EXPECT_LT(sLargestAllocation.load(), kFewMegabytes);
+        EXPECT_TRUE(read.IsEmpty());
+    }
 }
 
 TEST(ImageFile, OpensOnlyRegularFiles) {
