@@ -1,9 +1,12 @@
-// PNG through libpng: its simplified reader (palettes, grey, transparency chunks and 16-bit
-// components all come out as 8-bit colours with alpha, in the image's byte order) and its writer
-// for 8-bit RGB.
+// PNG through libpng's own reader and writer. Samples are taken as the file stores them: 16-bit
+// components cut to their high byte, smaller depths spread over 0…255, palettes, grey and
+// transparency chunks turned into 8-bit colours with alpha, and no gamma applied whatever the
+// file's gAMA, sRGB or iCCP chunks say (libpng's simplified reader would treat 16-bit data as
+// linear light). Pictures are written as 8-bit RGB.
 #include <png.h>
 
 #include <csetjmp>
+#include <cstring>
 
 #include "graphics/images/ZGImageCodecs.h"
 
@@ -16,11 +19,70 @@ void AppendToVector(png_structp png, png_bytep data, png_size_t length) {
 
 void FlushNothing(png_structp) {}
 
-// Errors end the write through the jump buffer without a message; warnings are dropped.
+// Errors end the reading or writing through the jump buffer without a message; warnings are
+// dropped.
 [[noreturn]] void FailSilently(png_structp png, png_const_charp) {
     png_longjmp(png, 1);
 }
 void WarnNothing(png_structp, png_const_charp) {}
+
+// A whole file in memory that libpng reads through; reading past its end is an error.
+struct PngInput {
+    const uint8_t* data;
+    size_t size;
+    size_t at;
+};
+
+void ReadFromInput(png_structp png, png_bytep to, png_size_t length) {
+    auto* input = static_cast<PngInput*>(png_get_io_ptr(png));
+    if (length > input->size - input->at) png_error(png, "read beyond the end of the file");
+    std::memcpy(to, input->data + input->at, length);
+    input->at += length;
+}
+
+struct ReadStructs {
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    ~ReadStructs() {
+        if (png != nullptr) png_destroy_read_struct(&png, &info, nullptr);
+    }
+};
+
+// The chunks up to the pixels, the header among them. Kept apart from anything with a
+// destructor, since a libpng error jumps out of it; so is ReadPixels.
+bool ReadHeader(png_structp png, png_infop info, PngInput* input) {
+    if (setjmp(png_jmpbuf(png)) != 0) return false;
+    png_set_read_fn(png, input, &ReadFromInput);
+    png_read_info(png, info);
+    return true;
+}
+
+// Every row of the picture whose size the target has begun, as 4 bytes per pixel in the target's
+// byte order (alpha 255 where the file has none), through every pass of an interlaced file.
+// libpng applies no gamma unless asked to.
+bool ReadPixels(png_structp png, png_infop info, bool hasAlpha, ZGImageDecodeTarget* target) {
+    if (setjmp(png_jmpbuf(png)) != 0) return false;
+    png_set_expand(png);
+    png_set_strip_16(png);
+    png_set_gray_to_rgb(png);
+    if (target->IsLittleEndian()) {
+        png_set_bgr(png);
+        if (!hasAlpha) png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+    } else if (hasAlpha) {
+        png_set_swap_alpha(png);
+    } else {
+        png_set_filler(png, 0xFF, PNG_FILLER_BEFORE);
+    }
+    const int passes = png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    const png_uint_32 height = png_get_image_height(png, info);
+    if (png_get_rowbytes(png, info) != size_t{png_get_image_width(png, info)} * 4) return false;
+    // Each pass puts its pixels into the rows at their places.
+    for (int pass = 0; pass < passes; ++pass) {
+        for (png_uint_32 y = 0; y < height; ++y) png_read_row(png, target->Row(y), nullptr);
+    }
+    return true;
+}
 
 // libpng 1.6 writes with 5669 pixels per metre what 144 dots per inch are.
 constexpr png_uint_32 kPixelsPerMetreHighResolution = 5669;
@@ -48,17 +110,20 @@ bool WriteRows(png_structp png, png_infop info, const ZGImagePixels& image, bool
 }  // namespace
 
 bool ZGImageDecodePNG(const uint8_t* data, size_t size, ZGImageDecodeTarget* target) {
-    png_image png{};
-    png.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&png, data, size)) return false;
-    const bool hasAlpha = (png.format & PNG_FORMAT_FLAG_ALPHA) != 0;
-    png.format = target->IsLittleEndian() ? PNG_FORMAT_BGRA : PNG_FORMAT_ARGB;
-    if (!target->Begin(png.width, png.height, hasAlpha)) {
-        png_image_free(&png);
-        return false;
-    }
-    if (!png_image_finish_read(&png, nullptr, target->Row(0), 0, nullptr)) {
-        png_image_free(&png);
+    PngInput input{data, size, 0};
+    ReadStructs structs;
+    structs.png =
+        png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, &FailSilently, &WarnNothing);
+    if (structs.png == nullptr) return false;
+    structs.info = png_create_info_struct(structs.png);
+    if (structs.info == nullptr || !ReadHeader(structs.png, structs.info, &input)) return false;
+    const bool hasAlpha =
+        (png_get_color_type(structs.png, structs.info) & PNG_COLOR_MASK_ALPHA) != 0 ||
+        png_get_valid(structs.png, structs.info, PNG_INFO_tRNS) != 0;
+    // The declared size is checked here, before libpng or the target allocates rows.
+    if (!target->Begin(png_get_image_width(structs.png, structs.info),
+                       png_get_image_height(structs.png, structs.info), hasAlpha) ||
+        !ReadPixels(structs.png, structs.info, hasAlpha, target)) {
         return false;
     }
     // The reader gives colours not multiplied by alpha; without alpha every pixel is opaque.

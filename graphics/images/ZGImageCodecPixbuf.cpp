@@ -1,6 +1,10 @@
-// Every format but PNG, JPEG and TIFF (GIF, BMP, …) through the gdk-pixbuf loaders, which pick
-// the format from the bytes themselves. Only the first frame of an animation is taken and an
-// orientation tag is left unapplied.
+// The raster formats other than PNG, JPEG and TIFF (GIF, BMP, ICO, …) through the gdk-pixbuf
+// loaders, each picked by the signature that its files start with. The loaders' own guess would
+// also take a drawing (SVG) that may name other files and render for as long as it asks, or any
+// other loader installed on the system; a file that no raster signature matches is not read.
+// Apple icons and QuickTime images are left out too: their loaders hand what they hold to
+// whichever loader guesses it, a drawing included. Only the first frame of an animation is taken
+// and an orientation tag is left unapplied.
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
 #include <cstring>
@@ -8,6 +12,105 @@
 #include "graphics/images/ZGImageCodecs.h"
 
 namespace {
+
+uint32_t LittleEndian32(const uint8_t* p) {
+    return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
+}
+
+// The BMP loader takes buffers of the sizes that the file's headers declare (the info header's
+// size, the offset of the pixels, the palette's colour count) before it looks at the picture, so
+// a few bytes could make it ask for gigabytes: only the info header sizes that the BMP versions
+// define pass, and the pixels and the palette must lie inside the file.
+bool DeclaresSaneBmpHeaders(const uint8_t* data, size_t size) {
+    constexpr size_t kFileHeader = 14;
+    if (size < kFileHeader + 4 || LittleEndian32(data + 10) > size) return false;
+    const uint32_t headerSize = LittleEndian32(data + kFileHeader);
+    bool known = false;
+    for (uint32_t defined : {12u, 16u, 40u, 52u, 56u, 64u, 108u, 124u}) {
+        known = known || headerSize == defined;
+    }
+    // The headers of 40 bytes and more count the palette's colours at their byte 32.
+    if (!known || headerSize < 40) return known;
+    if (size < kFileHeader + 36) return false;
+    const uint64_t paletteBytes = uint64_t{LittleEndian32(data + kFileHeader + 32)} * 4;
+    return kFileHeader + headerSize + paletteBytes <= size;
+}
+
+// The icon loader likewise takes a buffer that reaches past each directory entry's bitmap header
+// (at the offset the entry declares) and, for an uncompressed bitmap (the only kind it reads),
+// past its palette, before it looks at the picture: both must lie inside the file.
+bool DeclaresSaneIcoHeaders(const uint8_t* data, size_t size) {
+    constexpr size_t kDirectory = 6, kEntry = 16, kBitmapHeader = 40;
+    const size_t count = data[4];  // the signature allows 1 to 255 entries
+    if (size < kDirectory + count * kEntry) return false;
+    for (size_t i = 0; i < count; ++i) {
+        const uint32_t at = LittleEndian32(data + kDirectory + i * kEntry + 12);
+        if (at > size || size - at < kBitmapHeader) return false;
+        const uint8_t* header = data + at;
+        const uint64_t paletteBytes = uint64_t{LittleEndian32(header + 32)} * 4;
+        if (LittleEndian32(header + 16) == 0 && paletteBytes > size - at - kBitmapHeader) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A signature as gdk-pixbuf's loaders declare theirs: the bytes that the file starts with, and
+// per byte whether it must equal the pattern's (' '), may be anything ('x'), must be zero ('z')
+// or must not be zero ('n'); with the check of the headers that the loader trusts, if any.
+struct RasterSignature {
+    const char* loader;
+    const char* pattern;
+    const char* mask;
+    bool (*declaresSaneHeaders)(const uint8_t* data, size_t size) = nullptr;
+};
+
+// Animated cursors are left out: their frames go to an icon loader that the checks here cannot
+// reach.
+constexpr RasterSignature kRasterSignatures[] = {
+    {"gif", "GIF8", "    "},
+    {"bmp", "BM", "  ", &DeclaresSaneBmpHeaders},
+    {"ico", "\0\0\1\0\0\0", "zz znz", &DeclaresSaneIcoHeaders},  // icons
+    {"ico", "\0\0\2\0\0\0", "zz znz", &DeclaresSaneIcoHeaders},  // cursors
+    {"pnm", "P1", "  "},
+    {"pnm", "P2", "  "},
+    {"pnm", "P3", "  "},
+    {"pnm", "P4", "  "},
+    {"pnm", "P5", "  "},
+    {"pnm", "P6", "  "},
+    {"xpm", "/* XPM */", "         "},
+    {"xbm", "#define ", "        "},
+    {"xbm", "/*", "  "},
+    // Targa has no signature; its colour-map type and image type are what its loader checks.
+    {"tga", "\0\1\1", "x  "},
+    {"tga", "\0\1\11", "x  "},
+    {"tga", "\0\0\2", "xz "},
+    {"tga", "\0\0\3", "xz "},
+    {"tga", "\0\0\12", "xz "},
+    {"tga", "\0\0\13", "xz "},
+};
+
+bool Matches(const RasterSignature& signature, const uint8_t* data, size_t size) {
+    const size_t length = std::strlen(signature.mask);
+    if (size < length) return false;
+    for (size_t i = 0; i < length; ++i) {
+        const auto expected = static_cast<uint8_t>(signature.pattern[i]);
+        const char rule = signature.mask[i];
+        if ((rule == ' ' && data[i] != expected) || (rule == 'z' && data[i] != 0) ||
+            (rule == 'n' && data[i] == 0)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The signature of the raster format that the bytes start with; null for any other file.
+const RasterSignature* RasterSignatureOf(const uint8_t* data, size_t size) {
+    for (const RasterSignature& signature : kRasterSignatures) {
+        if (Matches(signature, data, size)) return &signature;
+    }
+    return nullptr;
+}
 
 struct SizeCheck {
     const ZGImageDecodeTarget* target;
@@ -26,24 +129,6 @@ void CheckDeclaredSize(GdkPixbufLoader* loader, gint width, gint height, gpointe
     gdk_pixbuf_loader_set_size(loader, 0, 0);
 }
 
-uint32_t LittleEndian32(const uint8_t* p) {
-    return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
-}
-
-// The BMP loader takes buffers of the sizes that the file's headers declare (the info header's
-// size, the offset of the pixels) before it looks at the picture, so a few bytes could make it ask
-// for gigabytes: only the info header sizes that the BMP versions define pass, and pixels must
-// start inside the file.
-bool DeclaresSaneBmpHeaders(const uint8_t* data, size_t size) {
-    if (size < 2 || data[0] != 'B' || data[1] != 'M') return true;
-    if (size < 18 || LittleEndian32(data + 10) > size) return false;
-    const uint32_t headerSize = LittleEndian32(data + 14);
-    for (uint32_t known : {12u, 16u, 40u, 52u, 56u, 64u, 108u, 124u}) {
-        if (headerSize == known) return true;
-    }
-    return false;
-}
-
 struct LoaderOwner {
     GdkPixbufLoader* loader;
     ~LoaderOwner() {
@@ -56,8 +141,15 @@ struct LoaderOwner {
 }  // namespace
 
 bool ZGImageDecodeOther(const uint8_t* data, size_t size, ZGImageDecodeTarget* target) {
-    if (!DeclaresSaneBmpHeaders(data, size)) return false;
-    LoaderOwner owner{gdk_pixbuf_loader_new()};
+    const RasterSignature* signature = RasterSignatureOf(data, size);
+    if (signature == nullptr || (signature->declaresSaneHeaders != nullptr &&
+                                 !signature->declaresSaneHeaders(data, size))) {
+        return false;
+    }
+    // Null when that loader is not installed.
+    GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type(signature->loader, nullptr);
+    if (loader == nullptr) return false;
+    LoaderOwner owner{loader};
     SizeCheck check{target};
     g_signal_connect(owner.loader, "size-prepared", G_CALLBACK(&CheckDeclaredSize), &check);
     const bool written = gdk_pixbuf_loader_write(owner.loader, data, size, nullptr) != FALSE;

@@ -49,7 +49,8 @@ private:
 bool ZGImageDecodePNG(const uint8_t* data, size_t size, ZGImageDecodeTarget* target);
 bool ZGImageDecodeJPEG(const uint8_t* data, size_t size, ZGImageDecodeTarget* target);
 bool ZGImageDecodeTIFF(const uint8_t* data, size_t size, ZGImageDecodeTarget* target);
-// Every other format, through the system's image loaders.
+// The other raster formats, through the system's image loader that the file's signature names;
+// false for a file that no raster signature matches.
 bool ZGImageDecodeOther(const uint8_t* data, size_t size, ZGImageDecodeTarget* target);
 
 // The red, green and blue bytes of row y of the image, read through its byte-order flag, into

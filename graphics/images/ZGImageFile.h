@@ -39,9 +39,10 @@ struct ZGImagePixels {
 
 // Reading and writing image files over plain pixels. Reading picks the decoder by the bytes the
 // file starts with, never by its name: PNG, JPEG (CMYK converted to RGB) and TIFF through their
-// own libraries, every other format that the system's image loaders know (GIF, BMP, …) through
-// them. Only the first picture of a file is read; orientation tags are not applied; palettes
-// and grey become RGB, 16-bit components are cut to 8 bits.
+// own libraries, the raster formats GIF, BMP, ICO, PNM, XPM, XBM and Targa through the system's
+// image loaders; any other file, a drawing (SVG) among them, is no picture. Only the first
+// picture of a file is read; orientation tags are not applied; palettes and grey become RGB,
+// 16-bit components are cut to their high byte, and samples are taken as stored, without gamma.
 //
 // Failures are told by the false result alone: nothing is logged and the picture is left empty.
 // Main thread only.

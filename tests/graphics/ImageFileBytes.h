@@ -62,3 +62,12 @@ inline Bytes PngHeaderOnly(uint32_t width, uint32_t height) {
     AppendPngChunk(&png, "IHDR", header);
     return png;
 }
+
+// A small SVG drawing, as a document could name it for an image whatever its file name.
+inline Bytes SmallSvg() {
+    const std::string text =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"4\" height=\"4\">"
+        "<rect width=\"4\" height=\"4\" fill=\"#ff0000\"/></svg>\n";
+    return Bytes(text.begin(), text.end());
+}

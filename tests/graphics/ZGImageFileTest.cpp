@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
+#include <png.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cmath>
+#include <csetjmp>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +17,13 @@
 #include "graphics/images/ZGImageFile.h"
 #include "kernel/files/ZKFilePath.h"
 #include "tests/graphics/ImageFileBytes.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+// From the sanitizer runtime (whose header GCC does not install): calls the hooks on every
+// allocation and release.
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void*, size_t),
+                                                         void (*)(const volatile void*));
+#endif
 
 namespace {
 
@@ -123,6 +133,41 @@ Bytes SmallBmp() {
     bmp.insert(bmp.end(), {255, 0, 0, 255, 255, 255, 0, 0});  // blue, white
     bmp.insert(bmp.end(), {0, 0, 255, 0, 255, 0, 0, 0});      // red, green
     return bmp;
+}
+
+// A 2 × 2 icon of 32-bit pixels (blue, green, red, alpha), stored bottom row first with an AND
+// mask that hides nothing: red, green over blue, white.
+Bytes SmallIco() {
+    Bytes ico = {0, 0, 1, 0, 1, 0};                                              // one icon
+    ico.insert(ico.end(), {2, 2, 0, 0, 1, 0, 32, 0, 64, 0, 0, 0, 22, 0, 0, 0});  // its entry
+    ico.insert(ico.end(), {40, 0, 0, 0, 2, 0, 0, 0, 4, 0, 0, 0, 1, 0, 32, 0});   // twice as high
+    ico.resize(ico.size() + 24, 0);
+    ico.insert(ico.end(), {255, 0, 0, 255, 255, 255, 255, 255});  // blue, white
+    ico.insert(ico.end(), {0, 0, 255, 255, 0, 255, 0, 255});      // red, green
+    ico.resize(ico.size() + 8, 0);                                // the mask's two rows
+    return ico;
+}
+
+// The same 2 × 2 picture in the text and plain formats that the system's loaders read: a binary
+// PPM, an XPM and a Targa file of 24-bit pixels stored top row first.
+Bytes SmallPpm() {
+    const std::string header = "P6\n2 2\n255\n";
+    Bytes ppm(header.begin(), header.end());
+    ppm.insert(ppm.end(), {255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255});
+    return ppm;
+}
+
+Bytes SmallXpm() {
+    const std::string text =
+        "/* XPM */\nstatic char *picture[] = {\n\"2 2 4 1\",\n\"r c #FF0000\",\n"
+        "\"g c #00FF00\",\n\"b c #0000FF\",\n\"w c #FFFFFF\",\n\"rg\",\n\"bw\"};\n";
+    return Bytes(text.begin(), text.end());
+}
+
+Bytes SmallTga() {
+    Bytes tga = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 2, 0, 24, 0x20};
+    tga.insert(tga.end(), {0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255});  // blue, green, red
+    return tga;
 }
 
 constexpr Rgba kRed{255, 0, 0, 255};
@@ -280,7 +325,7 @@ TEST(ImageFile, ReplacesAnExistingFileAndKeepsItWhenNothingCanBeWritten) {
               1);
 }
 
-TEST(ImageFile, ReadsGifAndBmpThroughTheirContentNotTheirName) {
+TEST(ImageFile, ReadsTheRasterFormatsOfTheSystemLoadersByTheirContentNotTheirName) {
     struct Case {
         const char* name;
         Bytes bytes;
@@ -292,6 +337,11 @@ TEST(ImageFile, ReadsGifAndBmpThroughTheirContentNotTheirName) {
         {"picture.gif", SmallGif(true, false), {kRed, kGreen, kBlue, {0, 0, 0, 0}}, true},
         {"animation.gif", SmallGif(false, true), {kRed, kGreen, kBlue, kWhite}, true},
         {"picture.jpg", SmallBmp(), {kRed, kGreen, kBlue, kWhite}, false},
+        {"picture.ico", SmallIco(), {kRed, kGreen, kBlue, kWhite}, true},
+        {"icon.tiff", SmallIco(), {kRed, kGreen, kBlue, kWhite}, true},
+        {"picture.ppm", SmallPpm(), {kRed, kGreen, kBlue, kWhite}, false},
+        {"picture.xpm", SmallXpm(), {kRed, kGreen, kBlue, kWhite}, false},
+        {"picture.tga", SmallTga(), {kRed, kGreen, kBlue, kWhite}, false},
     };
     TempFolder folder;
     for (const Case& c : cases) {
@@ -307,6 +357,48 @@ TEST(ImageFile, ReadsGifAndBmpThroughTheirContentNotTheirName) {
             const std::vector<Rgba> pixels = {PixelAt(read, 0, 0), PixelAt(read, 1, 0),
                                               PixelAt(read, 0, 1), PixelAt(read, 1, 1)};
             EXPECT_EQ(pixels, c.expected);
+        }
+    }
+}
+
+// A block as QuickTime atoms and Apple icons hold them: a tag of 4 letters and a big-endian
+// length that counts those 8 bytes, the tag first or the length first, then the body.
+Bytes Tagged(const char* tag, const Bytes& body, bool tagFirst) {
+    Bytes tagged;
+    if (!tagFirst) AppendBigEndian32(&tagged, uint32_t(body.size() + 8));
+    tagged.insert(tagged.end(), tag, tag + 4);
+    if (tagFirst) AppendBigEndian32(&tagged, uint32_t(body.size() + 8));
+    tagged.insert(tagged.end(), body.begin(), body.end());
+    return tagged;
+}
+
+TEST(ImageFile, RefusesSvgWhateverItsNameOrContainer) {
+    // A drawing may name other files and render for as long as it asks; it is read as no picture
+    // at all, under its own name as under a raster format's, and inside the containers whose
+    // loaders would hand their content to whatever loader guesses it.
+    const Bytes svg = SmallSvg();
+    const std::string bareText =
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"2\" height=\"2\"/>";
+    const Bytes bare(bareText.begin(), bareText.end());
+    const Bytes quickTime = Tagged("idat", svg, false);
+    const Bytes appleIcon = Tagged("icns", Tagged("ic08", svg, true), true);
+    struct Case {
+        const char* name;
+        const Bytes& bytes;
+    };
+    const Case cases[] = {{"drawing.svg", svg},       {"drawing.png", svg},
+                          {"drawing.gif", svg},       {"bare.svg", bare},
+                          {"bare.png", bare},         {"drawing.qtif", quickTime},
+                          {"drawing.icns", appleIcon}};
+    TempFolder folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteBytes(folder / c.name, c.bytes);
+        for (bool little : {false, true}) {
+            ZGImagePixels read = MakePicture(2, 2, little, false);
+            EXPECT_FALSE(ZGImageFile::ReadFromPath(folder / c.name, &read));
+            EXPECT_TRUE(read.IsEmpty());
+            EXPECT_TRUE(read.pixels.empty());
         }
     }
 }
@@ -391,6 +483,66 @@ TEST(ImageFile, RefusesCorruptTruncatedAndOversizeFiles) {
     EXPECT_TRUE(ZGImageFile::ReadFromMemory(png.data(), png.size(), &read, 40 * 30));
     EXPECT_TRUE(ZGImageFile::ReadFromMemory(jpeg.data(), jpeg.size(), &read));
     EXPECT_TRUE(ZGImageFile::ReadFromMemory(tiff.data(), tiff.size(), &read));
+}
+
+std::atomic<size_t> sLargestAllocation{0};
+
+void NoteAllocation(const volatile void*, size_t size) {
+    size_t seen = sLargestAllocation.load(std::memory_order_relaxed);
+    while (size > seen && !sLargestAllocation.compare_exchange_weak(seen, size)) {
+    }
+}
+void NoteFree(const volatile void*) {}
+
+TEST(ImageFile, TakesNoMemoryThatBmpOrIconHeadersDeclareOutsideTheFile) {
+#if defined(__SANITIZE_ADDRESS__)
+    static const bool hooked =
+        __sanitizer_install_malloc_and_free_hooks(&NoteAllocation, &NoteFree) != 0;
+    ASSERT_TRUE(hooked);
+#else
+    GTEST_SKIP() << "the allocations are seen through the address sanitizer's hooks";
+#endif
+    // An icon's directory entry's bitmap offset (at 18) and its bitmap's palette colour count (at
+    // 54), and a BMP's palette colour count (at 46), each making the loader allocate gigabytes
+    // before the picture's size is known; and an animated cursor, whose frames go to an icon
+    // loader that no check here reaches.
+    auto withWord = [](size_t at, uint32_t v) {
+        Bytes ico = SmallIco();
+        for (int i = 0; i < 4; ++i) ico[at + i] = uint8_t(v >> (8 * i));
+        return ico;
+    };
+    const Bytes farBitmap = withWord(18, 0x66670000);
+    Bytes animation = {'R', 'I', 'F', 'F', 0,  0, 0, 0, 'A', 'C', 'O', 'N', 'a', 'n', 'i', 'h',
+                       36,  0,   0,   0,   36, 0, 0, 0, 1,   0,   0,   0,   1,   0,   0,   0};
+    animation.resize(animation.size() + 16, 0);                    // sizes, depth and planes unused
+    animation.insert(animation.end(), {10, 0, 0, 0, 1, 0, 0, 0});  // rate; frames are icons
+    animation.insert(animation.end(), {'i', 'c', 'o', 'n', uint8_t(farBitmap.size()), 0, 0, 0});
+    animation.insert(animation.end(), farBitmap.begin(), farBitmap.end());
+    animation[4] = uint8_t(animation.size() - 8);
+    // The loader takes the count as a signed number, so that one above 2^31 passes its own
+    // check against the depth.
+    Bytes bmpPalette = SmallBmp();
+    bmpPalette[28] = 8;  // colour-mapped pixels, which the loader reads the palette for
+    bmpPalette[46] = bmpPalette[47] = bmpPalette[48] = 0xFF, bmpPalette[49] = 0xBF;
+    struct Case {
+        const char* name;
+        Bytes bytes;
+    };
+    const Case cases[] = {
+        {"icon bitmap at 1.6 GB", farBitmap},
+        {"icon palette of 2^28 colours", withWord(54, 0x10000000)},
+        {"bmp palette of 0xBFFFFFFF colours", bmpPalette},
+        {"animated cursor", animation},
+    };
+    constexpr size_t kFewMegabytes = 16u << 20;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZGImagePixels read;
+        sLargestAllocation = 0;
+        EXPECT_FALSE(ZGImageFile::ReadFromMemory(c.bytes.data(), c.bytes.size(), &read));
+        EXPECT_LT(sLargestAllocation.load(), kFewMegabytes);
+        EXPECT_TRUE(read.IsEmpty());
+    }
 }
 
 TEST(ImageFile, OpensOnlyRegularFiles) {
@@ -594,6 +746,277 @@ TEST(ImageFile, ReadsIntoAnImageHoldingAnotherPictureAsIntoAnEmptyOne) {
                 EXPECT_EQ(reused.hasAlpha, fresh.hasAlpha);
                 EXPECT_EQ(reused.pixels, fresh.pixels);
             }
+        }
+    }
+}
+
+// A PNG picture by the samples its file stores (palette indexes, grey, grey and alpha, RGB or
+// RGBA at its bit depth, rows top first) and the straight colours it must read as: the high byte
+// of a 16-bit sample, a smaller depth spread over 0…255, no gamma applied.
+struct PngShape {
+    const char* name = "";
+    int colorType = PNG_COLOR_TYPE_GRAY;
+    int bitDepth = 8;
+    std::vector<uint16_t> samples{};
+    std::vector<Rgba> expected{};
+    uint32_t width = 0;  // 0: one row of the expected pixels
+    bool interlaced = false;
+    bool linearGamma = false;             // a gAMA chunk of 1.0
+    std::vector<Rgba> palette{};          // a tRNS chunk too when any alpha is below 255
+    std::vector<uint16_t> transparent{};  // the tRNS colour of grey (1 sample) or RGB (3 samples)
+};
+
+int ChannelsOf(int colorType) {
+    switch (colorType) {
+        case PNG_COLOR_TYPE_GRAY_ALPHA:
+            return 2;
+        case PNG_COLOR_TYPE_RGB:
+            return 3;
+        case PNG_COLOR_TYPE_RGB_ALPHA:
+            return 4;
+        default:
+            return 1;
+    }
+}
+
+// The file that libpng's writer makes of the shape.
+Bytes WritePng(const PngShape& s) {
+    const uint32_t width = s.width != 0 ? s.width : uint32_t(s.expected.size());
+    const uint32_t height = uint32_t(s.expected.size()) / width;
+    const size_t perRow = size_t(width) * ChannelsOf(s.colorType);
+    std::vector<Bytes> rows(height);
+    for (uint32_t y = 0; y < height; ++y) {
+        for (size_t i = 0; i < perRow; ++i) {
+            const uint16_t v = s.samples.at(y * perRow + i);
+            if (s.bitDepth == 16) rows[y].push_back(uint8_t(v >> 8));
+            rows[y].push_back(uint8_t(v));
+        }
+    }
+    std::vector<png_bytep> rowPointers;
+    for (Bytes& row : rows) rowPointers.push_back(row.data());
+    std::vector<png_color> colours;
+    std::vector<png_byte> alphas;
+    for (const Rgba& c : s.palette) {
+        colours.push_back(png_color{c.r, c.g, c.b});
+        alphas.push_back(c.a);
+    }
+    while (!alphas.empty() && alphas.back() == 255) alphas.pop_back();
+    png_color_16 transparent{};
+    if (s.transparent.size() == 1) transparent.gray = s.transparent[0];
+    if (s.transparent.size() == 3) {
+        transparent.red = s.transparent[0];
+        transparent.green = s.transparent[1];
+        transparent.blue = s.transparent[2];
+    }
+
+    Bytes bytes;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png)) != 0) {
+        png_destroy_write_struct(&png, &info);
+        ADD_FAILURE() << "libpng cannot write " << s.name;
+        return Bytes();
+    }
+    png_set_write_fn(
+        png, &bytes,
+        [](png_structp p, png_bytep data, png_size_t length) {
+            auto* out = static_cast<Bytes*>(png_get_io_ptr(p));
+            out->insert(out->end(), data, data + length);
+        },
+        nullptr);
+    png_set_IHDR(png, info, width, height, s.bitDepth, s.colorType,
+                 s.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (!colours.empty()) png_set_PLTE(png, info, colours.data(), int(colours.size()));
+    if (!alphas.empty()) png_set_tRNS(png, info, alphas.data(), int(alphas.size()), nullptr);
+    if (!s.transparent.empty()) png_set_tRNS(png, info, nullptr, 0, &transparent);
+    if (s.linearGamma) png_set_gAMA_fixed(png, info, PNG_FP_1);
+    png_write_info(png, info);
+    if (s.bitDepth < 8) png_set_packing(png);
+    png_set_interlace_handling(png);
+    png_write_image(png, rowPointers.data());
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return bytes;
+}
+
+Rgba Grey(uint8_t v, uint8_t a = 255) {
+    return Rgba{v, v, v, a};
+}
+
+// 9 × 9 pixels, so that every pass of the interlacing holds some: 16-bit RGBA samples whose low
+// bytes differ from their high ones.
+PngShape Interlaced16BitRgba() {
+    PngShape s{.name = "interlaced 16-bit RGBA",
+               .colorType = PNG_COLOR_TYPE_RGB_ALPHA,
+               .bitDepth = 16,
+               .width = 9,
+               .interlaced = true};
+    for (uint32_t i = 0; i < 81; ++i) {
+        const Rgba c{uint8_t(i * 7), uint8_t(255 - i * 3), uint8_t(i * i), uint8_t(i * 29 + 1)};
+        for (uint8_t v : {c.r, c.g, c.b, c.a}) s.samples.push_back(uint16_t(v << 8 | (v ^ 0xA5)));
+        s.expected.push_back(c);
+    }
+    return s;
+}
+
+// 9 × 9 pixels of 1-bit grey, interlaced.
+PngShape Interlaced1BitGrey() {
+    PngShape s{.name = "interlaced 1-bit grey",
+               .colorType = PNG_COLOR_TYPE_GRAY,
+               .bitDepth = 1,
+               .width = 9,
+               .interlaced = true};
+    for (uint32_t i = 0; i < 81; ++i) {
+        const bool on = (i % 9 + 2 * (i / 9)) % 3 == 0;
+        s.samples.push_back(on ? 1 : 0);
+        s.expected.push_back(Grey(on ? 255 : 0));
+    }
+    return s;
+}
+
+TEST(ImageFile, ReadsPngOfEveryColourTypeAndDepthAsStoredWithoutGamma) {
+    const Rgba kOrange{250, 128, 5, 255};
+    const Rgba kTeal{0, 128, 128, 255};
+    const std::vector<PngShape> shapes = {
+        {.name = "16-bit RGB",
+         .colorType = PNG_COLOR_TYPE_RGB,
+         .bitDepth = 16,
+         .samples = {0x8080, 0x1234, 0xFF00, 0x00FF, 0xFFFF, 0x7FFF},
+         .expected = {{128, 18, 255, 255}, {0, 255, 127, 255}}},
+        {.name = "16-bit grey",
+         .colorType = PNG_COLOR_TYPE_GRAY,
+         .bitDepth = 16,
+         .samples = {0x8080, 0x1234, 0x00FF, 0xFFFF},
+         .expected = {Grey(128), Grey(18), Grey(0), Grey(255)}},
+        {.name = "16-bit RGBA",
+         .colorType = PNG_COLOR_TYPE_RGB_ALPHA,
+         .bitDepth = 16,
+         .samples = {0x8080, 0x1234, 0xFF00, 0x8000, 0x4321, 0xFFFF, 0x0000, 0xFFFF, 0xFFFF, 0xFFFF,
+                     0xFFFF, 0x00FF},
+         .expected = {{128, 18, 255, 128}, {67, 255, 0, 255}, {255, 255, 255, 0}}},
+        {.name = "16-bit grey and alpha",
+         .colorType = PNG_COLOR_TYPE_GRAY_ALPHA,
+         .bitDepth = 16,
+         .samples = {0x8080, 0x80FF, 0x1234, 0xFFFF},
+         .expected = {Grey(128, 128), Grey(18)}},
+        {.name = "16-bit grey with tRNS",
+         .colorType = PNG_COLOR_TYPE_GRAY,
+         .bitDepth = 16,
+         .samples = {0x1234, 0x12FF},
+         .expected = {Grey(18, 0), Grey(18)},
+         .transparent = {0x1234}},
+        {.name = "16-bit RGB with tRNS",
+         .colorType = PNG_COLOR_TYPE_RGB,
+         .bitDepth = 16,
+         .samples = {0x1234, 0x5678, 0x9ABC, 0x1234, 0x5678, 0x9ABD},
+         .expected = {{18, 86, 154, 0}, {18, 86, 154, 255}},
+         .transparent = {0x1234, 0x5678, 0x9ABC}},
+        {.name = "8-bit RGB with gAMA 1.0",
+         .colorType = PNG_COLOR_TYPE_RGB,
+         .bitDepth = 8,
+         .samples = {128, 64, 200, 1, 2, 3},
+         .expected = {{128, 64, 200, 255}, {1, 2, 3, 255}},
+         .linearGamma = true},
+        {.name = "8-bit grey with gAMA 1.0",
+         .colorType = PNG_COLOR_TYPE_GRAY,
+         .bitDepth = 8,
+         .samples = {128, 7},
+         .expected = {Grey(128), Grey(7)},
+         .linearGamma = true},
+        {.name = "8-bit palette with gAMA 1.0",
+         .colorType = PNG_COLOR_TYPE_PALETTE,
+         .bitDepth = 8,
+         .samples = {1, 0},
+         .expected = {kTeal, kOrange},
+         .linearGamma = true,
+         .palette = {kOrange, kTeal}},
+        {.name = "1-bit grey",
+         .colorType = PNG_COLOR_TYPE_GRAY,
+         .bitDepth = 1,
+         .samples = {1, 0, 1, 1, 0, 0, 1, 0, 1},
+         .expected = {Grey(255), Grey(0), Grey(255), Grey(255), Grey(0), Grey(0), Grey(255),
+                      Grey(0), Grey(255)}},
+        {.name = "2-bit grey",
+         .colorType = PNG_COLOR_TYPE_GRAY,
+         .bitDepth = 2,
+         .samples = {0, 1, 2, 3},
+         .expected = {Grey(0), Grey(85), Grey(170), Grey(255)}},
+        {.name = "4-bit grey",
+         .colorType = PNG_COLOR_TYPE_GRAY,
+         .bitDepth = 4,
+         .samples = {0, 7, 15},
+         .expected = {Grey(0), Grey(119), Grey(255)}},
+        {.name = "8-bit grey with tRNS",
+         .colorType = PNG_COLOR_TYPE_GRAY,
+         .bitDepth = 8,
+         .samples = {50, 51},
+         .expected = {Grey(50, 0), Grey(51)},
+         .transparent = {50}},
+        {.name = "8-bit grey and alpha",
+         .colorType = PNG_COLOR_TYPE_GRAY_ALPHA,
+         .bitDepth = 8,
+         .samples = {100, 128, 200, 0},
+         .expected = {Grey(100, 128), Grey(200, 0)}},
+        {.name = "1-bit palette",
+         .colorType = PNG_COLOR_TYPE_PALETTE,
+         .bitDepth = 1,
+         .samples = {0, 1, 1, 0, 1, 0, 0, 1, 1},
+         .expected = {kOrange, kTeal, kTeal, kOrange, kTeal, kOrange, kOrange, kTeal, kTeal},
+         .palette = {kOrange, kTeal}},
+        {.name = "2-bit palette",
+         .colorType = PNG_COLOR_TYPE_PALETTE,
+         .bitDepth = 2,
+         .samples = {3, 2, 1, 0},
+         .expected = {kWhite, kBlue, kTeal, kOrange},
+         .palette = {kOrange, kTeal, kBlue, kWhite}},
+        {.name = "4-bit palette with a short tRNS",
+         .colorType = PNG_COLOR_TYPE_PALETTE,
+         .bitDepth = 4,
+         .samples = {0, 1, 2, 2},
+         .expected = {{250, 128, 5, 0}, {0, 128, 128, 128}, kBlue, kBlue},
+         .palette = {{250, 128, 5, 0}, {0, 128, 128, 128}, kBlue}},
+        {.name = "8-bit palette with tRNS",
+         .colorType = PNG_COLOR_TYPE_PALETTE,
+         .bitDepth = 8,
+         .samples = {2, 0, 1},
+         .expected = {{10, 20, 30, 40}, kOrange, {255, 255, 0, 1}},
+         .palette = {kOrange, {255, 255, 0, 1}, {10, 20, 30, 40}}},
+        {.name = "8-bit RGB with tRNS",
+         .colorType = PNG_COLOR_TYPE_RGB,
+         .bitDepth = 8,
+         .samples = {1, 2, 3, 1, 2, 4},
+         .expected = {{1, 2, 3, 0}, {1, 2, 4, 255}},
+         .transparent = {1, 2, 3}},
+        {.name = "8-bit RGBA",
+         .colorType = PNG_COLOR_TYPE_RGB_ALPHA,
+         .bitDepth = 8,
+         .samples = {200, 100, 50, 128, 9, 8, 7, 255},
+         .expected = {{200, 100, 50, 128}, {9, 8, 7, 255}}},
+        Interlaced16BitRgba(),
+        Interlaced1BitGrey(),
+    };
+    for (const PngShape& s : shapes) {
+        SCOPED_TRACE(s.name);
+        const Bytes png = WritePng(s);
+        bool hasAlpha = (s.colorType & PNG_COLOR_MASK_ALPHA) != 0 || !s.transparent.empty();
+        std::vector<Rgba> premultiplied;
+        for (const Rgba& c : s.expected) {
+            premultiplied.push_back(Premultiplied(c));
+            if (s.colorType == PNG_COLOR_TYPE_PALETTE && c.a != 255) hasAlpha = true;
+        }
+        const uint32_t width = s.width != 0 ? s.width : uint32_t(s.expected.size());
+        for (bool little : {false, true}) {
+            SCOPED_TRACE(little ? "little-endian" : "big-endian");
+            const ZGImagePixels read = ReadIn(png, little);
+            ASSERT_EQ(read.width, width);
+            ASSERT_EQ(read.height, s.expected.size() / width);
+            EXPECT_EQ(read.hasAlpha, hasAlpha);
+            std::vector<Rgba> pixels;
+            for (uint32_t i = 0; i < s.expected.size(); ++i) {
+                pixels.push_back(PixelAt(read, i % width, i / width));
+            }
+            EXPECT_EQ(pixels, premultiplied);
         }
     }
 }

@@ -148,7 +148,11 @@ TEST_F(ImageTest, AnotherNameIsTakenBeforeTheOldOneIsGivenBack) {
 TEST_F(ImageTest, AMissingOrUnreadableResourceLogsOncePerAttemptAndLeavesTheImageEmpty) {
     WriteBytes(ResourcePath("garbage.png"), {0x89, 'P', 'N', 'G', 1, 2, 3});
     mkdir(ResourcePath("folder.png").c_str(), 0755);
-    for (const char* name : {"missing.png", "garbage.png", "folder.png"}) {
+    // A drawing is no picture that the readers take, whatever it is named.
+    WriteBytes(ResourcePath("drawing.svg"), SmallSvg());
+    WriteBytes(ResourcePath("drawing.png"), SmallSvg());
+    for (const char* name :
+         {"missing.png", "garbage.png", "folder.png", "drawing.svg", "drawing.png"}) {
         SCOPED_TRACE(name);
         LogCapture log;
         ZGImage image;
@@ -164,6 +168,8 @@ TEST_F(ImageTest, AMissingOrUnreadableResourceLogsOncePerAttemptAndLeavesTheImag
     EXPECT_EQ(CountDelta(), 0);
     std::filesystem::remove(ResourcePath("garbage.png"));
     std::filesystem::remove(ResourcePath("folder.png"));
+    std::filesystem::remove(ResourcePath("drawing.svg"));
+    std::filesystem::remove(ResourcePath("drawing.png"));
 }
 
 TEST_F(ImageTest, AnEmptyNameClearsTheImageAndFails) {
