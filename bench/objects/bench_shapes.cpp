@@ -2,9 +2,10 @@
 // rectangles at the same density (the score grows in time with the count: 10^4 symbols cover
 // 60 s by 11 kHz) are drawn through the layer into a 1920 × 1080 bitmap showing the whole layer,
 // beside the same turned rectangles filled by plain Cairo calls on a surface of the same size,
-// and clicked at through the layer's FindShape with the view's scale of 60 s per screen width
-// ("click_time" is the time per click). 10^4 markers are drawn and hit-tested as the marker
-// layers do: the nearest one by binary search, then its hit test.
+// and clicked at with the view's scale of 60 s per screen width ("click_time" is the time per
+// click): through the layer's FindShape, through the plain scan of every child it replaces, right
+// after a symbol moved, and right after a symbol was made elsewhere. 10^4 markers are drawn and
+// hit-tested as the marker layers do: the nearest one by binary search, then its hit test.
 //
 // This program calls Cairo directly for its reference measurements; the library itself reaches
 // Cairo only through graphics/cairo/.
@@ -151,36 +152,79 @@ const SymbolLayer& LayerOf(int64_t n) {
     return *layer;
 }
 
-void CountPerClick(benchmark::State& state) {
+// One click per iteration on the layer of range(0) symbols in the mode, each after the step, by
+// the find function (FindShape or FindShapeByScan); a first click outside the timing lets the
+// layer prepare. "click_time" is the time per click.
+template <class Step>
+void Clicks(benchmark::State& state, int32_t mode, Step step,
+            bool (ZKObjectLayerSymbol::*find)(ZKFindParam&, const ZGAffineTransform&) const) {
+    const SymbolLayer& s = LayerOf(state.range(0));
+    const auto click = [&](const ZGPoint& point) {
+        ZKFindParam params;
+        params.point = point;
+        params.tolerance = kTolerance;
+        params.mode = mode;
+        params.client = kView;
+        return (s.layer->*find)(params, kMapToView);
+    };
+    click(s.clicks[0]);
+    size_t i = 0;
+    for (auto _ : state) {
+        step(s);
+        benchmark::DoNotOptimize(click(s.clicks[i++ % s.clicks.size()]));
+    }
     state.counters["click_time"] =
         benchmark::Counter(static_cast<double>(state.iterations()),
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-ZKFindParam Click(const ZGPoint& point, int32_t mode) {
-    ZKFindParam params;
-    params.point = point;
-    params.tolerance = kTolerance;
-    params.mode = mode;
-    params.client = kView;
-    return params;
+void NoStep(const SymbolLayer&) {}
+
+void BM_FindSymbol(benchmark::State& state) {
+    Clicks(state, static_cast<int32_t>(state.range(1)), &NoStep, &ZKObjectLayerSymbol::FindShape);
 }
 
-// One click per iteration through the layer's FindShape.
-void BM_FindSymbol(benchmark::State& state) {
-    const SymbolLayer& s = LayerOf(state.range(0));
-    const auto mode = static_cast<int32_t>(state.range(1));
-    size_t i = 0;
-    for (auto _ : state) {
-        ZKFindParam params = Click(s.clicks[i++ % s.clicks.size()], mode);
-        benchmark::DoNotOptimize(s.layer->FindShape(params, kMapToView));
-    }
-    CountPerClick(state);
+// The same clicks through the plain scan of every child from the last one.
+void BM_FindSymbolByScan(benchmark::State& state) {
+    Clicks(state, static_cast<int32_t>(state.range(1)), &NoStep,
+           &ZKObjectLayerSymbol::FindShapeByScan);
 }
-BENCHMARK(BM_FindSymbol)
-    ->ArgNames({"symbols", "mode"})
-    ->ArgsProduct({{1000, 10000, 100000}, {kZKFindModeAll, kZKFindModeSelectedHandlesFirst}})
-    ->Unit(benchmark::kMicrosecond);
+
+// A click right after a symbol of the layer was moved, as when hovering while dragging.
+void BM_FindSymbolAfterMove(benchmark::State& state) {
+    Clicks(
+        state, kZKFindModeAll,
+        [](const SymbolLayer& s) {
+            auto* moved = static_cast<ZKObjectSymbol*>(s.nodes[1]->Object());
+            moved->SetMapBounds(moved->GetMapBounds());
+        },
+        &ZKObjectLayerSymbol::FindShape);
+}
+
+// A click right after a symbol was made and deleted elsewhere, as after a relink of the
+// layer's children: the layer indexes its symbols anew first.
+void BM_FindSymbolAfterMaking(benchmark::State& state) {
+    Clicks(
+        state, kZKFindModeAll,
+        [](const SymbolLayer&) { ZKClass::DeleteObject(ZKNew<CTestSymbol>(nullptr)); },
+        &ZKObjectLayerSymbol::FindShape);
+}
+
+// The sizes, and the find modes where they matter: all, and selected handles first.
+void ClickModes(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"symbols", "mode"})
+        ->ArgsProduct({{1000, 10000, 100000}, {kZKFindModeAll, kZKFindModeSelectedHandlesFirst}})
+        ->Unit(benchmark::kMicrosecond);
+}
+
+void ClickSizes(benchmark::internal::Benchmark* b) {
+    b->ArgName("symbols")->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+}
+
+BENCHMARK(BM_FindSymbol)->Apply(ClickModes);
+BENCHMARK(BM_FindSymbolByScan)->Apply(ClickModes);
+BENCHMARK(BM_FindSymbolAfterMove)->Apply(ClickSizes);
+BENCHMARK(BM_FindSymbolAfterMaking)->Apply(ClickSizes);
 
 // Every symbol of the layer in a view of the whole layer: bodies only; bodies with the frames
 // and handles of unselected symbols.
