@@ -119,11 +119,15 @@ bool ZKObjectLayerSymbol::FindShape(ZKFindParam& params, const ZGAffineTransform
     if (index == nullptr || !index->FindCandidates(params.point, mapToView, params.tolerance))
         return FindShapeByScan(params, mapToView);
     // The candidates come topmost first and hold every symbol that could be hit: the passes
-    // over them take what the passes over all children take.
+    // over them take what the passes over all children take. A symbol no longer owned by the
+    // node it was indexed with is no child of the layer any more, and that node may be gone.
     const FindPasses passes = PassesOf(params.mode);
     for (unsigned int pass = 0; pass < passes.count; ++pass) {
         for (const ZKSymbolHitIndex::Candidate& c : index->Candidates()) {
-            if (TakesSymbol(params, mapToView, passes, pass, c.node, c.symbol)) return true;
+            if (c.symbol->Node() == c.node &&
+                TakesSymbol(params, mapToView, passes, pass, c.node, c.symbol)) {
+                return true;
+            }
         }
     }
     return false;

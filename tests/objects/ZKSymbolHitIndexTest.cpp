@@ -276,4 +276,18 @@ TEST(ZKSymbolHitIndex, FollowsSymbolsRelinkedOnceTheLayersRebuildTheirLinks) {
     ExpectFindsAsTheScan(layers, "relinked");
 }
 
+TEST(ZKSymbolHitIndex, SkipsSymbolsTakenFromTheirNodes) {
+    TwoLayers layers;
+    ExpectFindsAsTheScan(layers, "as made");
+    // Their nodes stay among the children, owning nothing; the symbols live on elsewhere.
+    std::vector<ZKObject*> taken;
+    for (int i = 0; i < 10; ++i) {
+        ZKNode* node = layers.Symbols()[static_cast<size_t>(i) * 7];
+        taken.push_back(node->DetachOwnedObject());
+    }
+    std::erase_if(layers.Symbols(), [](const ZKNode* node) { return node->Object() == nullptr; });
+    ExpectFindsAsTheScan(layers, "taken");
+    for (ZKObject* object : taken) ZKClass::DeleteObject(object);
+}
+
 }  // namespace
