@@ -45,6 +45,7 @@ set(ZK_OBJECTS_HOST_SOURCES
     layers/ZKObjectLayerSpectro.cpp
     layers/ZKObjectLayerSymbol.cpp
     layers/ZKObjectMasterLayer.cpp
+    layers/ZKSymbolHitIndex.cpp
     linux/ZKPluginLoaderLinux.cpp
     shapes/ZKMagneticGrid.cpp
     shapes/ZKObjectMarker.cpp

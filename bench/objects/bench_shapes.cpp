@@ -1,32 +1,62 @@
-// Drawing and hit-testing the shapes of a busy score on a full screen: 10^4 symbols (bodies, or
-// bodies with their frames and handles) and 10^4 markers drawn into a 1920 × 1080 bitmap, and
-// 10^4 points looked for among them as the layers look: the nearest marker by binary search
-// then its hit test, and the symbols from the topmost down until one is hit.
+// Drawing and hit-testing the shapes of a busy score. Symbol layers of 10^3, 10^4 and 10^5 turned
+// rectangles at the same density (the score grows in time with the count: 10^4 symbols cover
+// 60 s by 11 kHz) are drawn through the layer into a 1920 × 1080 bitmap showing the whole layer,
+// beside the same turned rectangles filled by plain Cairo calls on a surface of the same size,
+// and clicked at with the view's scale of 60 s per screen width ("click_time" is the time per
+// click): through the layer's FindShape, through the plain scan of every child it replaces, right
+// after a symbol moved, and right after a symbol was made elsewhere. 10^4 markers are drawn and
+// hit-tested as the marker layers do: the nearest one by binary search, then its hit test.
+//
+// This program calls Cairo directly for its reference measurements; the library itself reaches
+// Cairo only through graphics/cairo/.
 #include <benchmark/benchmark.h>
+#include <cairo.h>
 
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <memory>
 #include <vector>
 
 #include "graphics/drawing/ZGContext.h"
 #include "graphics/geometry/ZGAffineTransform.h"
 #include "graphics/images/ZGBitmap.h"
 #include "objects/draw/ZKDrawEvent.h"
+#include "objects/draw/ZKFindParam.h"
 #include "objects/host/ZKClassBuilder.h"
 #include "objects/host/ZKClassMgr.h"
 #include "objects/host/ZKHostTables.h"
+#include "objects/layers/ZKObjectLayerSymbol.h"
 #include "objects/shapes/ZKObjectMarker.h"
 #include "objects/shapes/ZTObjectShapeArray.h"
 #include "tests/objects/TestClasses.h"
+#include "tree/nodes/ZKNode.h"
+#include "tree/nodes/ZKNodeAllocator.h"
+#include "tree/nodes/ZKNodeArray.h"
 
 namespace {
 
 constexpr uint32_t kWidth = 1920;
 constexpr uint32_t kHeight = 1080;
-constexpr int kCount = 10000;
-// The view shows 60 s by 11 kHz: map units to pixels.
-const ZGAffineTransform kMapToView = ZGAffineTransformMakeScale(kWidth / 6000.0, kHeight / 220.0);
+constexpr int kMarkerCount = 10000;
+// The map height of every layer (11 kHz), and the map width that 10^4 symbols cover (60 s).
+constexpr double kMapHeight = 220.0;
+constexpr double kMapWidthPer10k = 6000.0;
+// The view of the clicks shows 60 s by 11 kHz: map units to pixels.
+const ZGAffineTransform kMapToView =
+    ZGAffineTransformMakeScale(kWidth / kMapWidthPer10k, kHeight / kMapHeight);
 constexpr double kTolerance = 3.0;
+// One symbol in a hundred is selected for the view, so that the selected passes find some.
+constexpr int kSelectedEvery = 100;
+constexpr int kClickCount = 1024;
+const ZKNSClientID kView = ZKNSClientIDMake(2);
+
+void Fail(const char* what) {
+    std::fprintf(stderr, "bench_shapes: %s\n", what);
+    std::abort();
+}
 
 // The same numbers every run: a small linear congruential walk in [0, 1).
 class Walk {
@@ -40,112 +70,275 @@ private:
     uint32_t fState = 12345;
 };
 
-// The class system with the test symbol, and the shapes over the visible map, built once.
-struct Score {
-    Score() {
+void RegisterOnce() {
+    static const bool sDone = [] {
         ZKHostTables::Install();
         if (ZKClassMgr::sShared.RegisterBegin() != 0 ||
             ZKClassBuilder::BuildInternalClasses() != 0 ||
             ZKClassBuilder::CreateClassWithEntryProc(&CTestSymbol::pluginMain, "CTestSymbol",
                                                      true) != 0 ||
             ZKClassMgr::sShared.RegisterComplete(nullptr) != 0) {
-            std::abort();
+            Fail("class registration failed");
         }
+        return true;
+    }();
+    (void)sDone;
+}
+
+// A symbol as plain Cairo draws it: the map bounds and the rotation.
+struct Turned {
+    ZGRect bounds;
+    double rotation;
+};
+
+// A symbol layer's node with n symbol nodes as its children, kept for the whole run, and the
+// points clicked at over its map.
+struct SymbolLayer {
+    explicit SymbolLayer(int n) : width(kMapWidthPer10k * n / 10000.0) {
+        RegisterOnce();
+        ZKNode* top = Make(ZKNew<ZKObjectLayerSymbol>(nullptr));
+        layer = static_cast<ZKObjectLayerSymbol*>(top->Object());
         Walk walk;
-        for (int i = 0; i < kCount; ++i) {
-            const double x = walk.Next() * 6000;
-            const double y = walk.Next() * 220;
-            symbols.push_back(ZKNew<CTestSymbol>("-bounds:(%f;%f;%f;%f) -rotation:%f", x, y,
-                                                 x + 20 + walk.Next() * 60, y + 1 + walk.Next() * 6,
-                                                 walk.Next() < 0.3 ? walk.Next() * 6 : 0.0));
-            markers.push_back(ZKNew<ZKObjectMarker>("-pos:(%f;%f)", walk.Next() * 6000,
+        ZKNode* last = nullptr;
+        for (int i = 0; i < n; ++i) {
+            const double x = walk.Next() * width;
+            const double y = walk.Next() * kMapHeight;
+            const ZGRect bounds{x, y, x + 20 + walk.Next() * 60, y + 1 + walk.Next() * 6};
+            const double rotation = walk.Next() < 0.3 ? walk.Next() * 6 : 0.0;
+            ZKNode* node =
+                Make(ZKNew<CTestSymbol>("-bounds:(%.17g;%.17g;%.17g;%.17g) -rotation:%.17g",
+                                        bounds.x0, bounds.y0, bounds.x1, bounds.y1, rotation));
+            // Linked after the previous one: a last-child link would walk every brother.
+            if (last == nullptr) {
+                top->Link(node, kZKLinkModeFirstChild);
+            } else {
+                last->Link(node, kZKLinkModeAfter);
+            }
+            last = node;
+            if (i % kSelectedEvery == 0) node->NState().SetSelected(kView, true, false);
+            const auto* symbol = static_cast<const ZKObjectSymbol*>(node->Object());
+            turned.push_back({symbol->GetMapBounds(), symbol->GetRotation()});
+        }
+        for (int i = 0; i < kClickCount; ++i)
+            clicks.push_back(ZGPoint{walk.Next() * width, walk.Next() * kMapHeight});
+    }
+
+    ZKNode* Make(ZKObject* object) {
+        if (object == nullptr) Fail("object creation failed");
+        ZKNode* node = ZKNode::NewNodeWithObject(allocator, nullptr,
+                                                 static_cast<ZKNodeID>(nodes.size() + 1), object);
+        if (node == nullptr) Fail("node creation failed");
+        nodes.push_back(node);
+        return node;
+    }
+
+    // The map of the whole layer onto the bitmap.
+    ZGAffineTransform FittedView() const {
+        return ZGAffineTransformMakeScale(kWidth / width, kHeight / kMapHeight);
+    }
+
+    double width;
+    ZKNodeAllocator allocator;
+    ZKNodeArray nodes;
+    ZKObjectLayerSymbol* layer = nullptr;
+    std::vector<Turned> turned;
+    std::vector<ZGPoint> clicks;
+};
+
+const SymbolLayer& LayerOf(int64_t n) {
+    static std::map<int64_t, std::unique_ptr<SymbolLayer>> sLayers;
+    std::unique_ptr<SymbolLayer>& layer = sLayers[n];
+    if (!layer) layer = std::make_unique<SymbolLayer>(static_cast<int>(n));
+    return *layer;
+}
+
+// One click per iteration on the layer of range(0) symbols in the mode, each after the step, by
+// the find function (FindShape or FindShapeByScan); a first click outside the timing lets the
+// layer prepare. "click_time" is the time per click.
+template <class Step>
+void Clicks(benchmark::State& state, int32_t mode, Step step,
+            bool (ZKObjectLayerSymbol::*find)(ZKFindParam&, const ZGAffineTransform&) const) {
+    const SymbolLayer& s = LayerOf(state.range(0));
+    const auto click = [&](const ZGPoint& point) {
+        ZKFindParam params;
+        params.point = point;
+        params.tolerance = kTolerance;
+        params.mode = mode;
+        params.client = kView;
+        return (s.layer->*find)(params, kMapToView);
+    };
+    click(s.clicks[0]);
+    size_t i = 0;
+    for (auto _ : state) {
+        step(s);
+        benchmark::DoNotOptimize(click(s.clicks[i++ % s.clicks.size()]));
+    }
+    state.counters["click_time"] =
+        benchmark::Counter(static_cast<double>(state.iterations()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void NoStep(const SymbolLayer&) {}
+
+void BM_FindSymbol(benchmark::State& state) {
+    Clicks(state, static_cast<int32_t>(state.range(1)), &NoStep, &ZKObjectLayerSymbol::FindShape);
+}
+
+// The same clicks through the plain scan of every child from the last one.
+void BM_FindSymbolByScan(benchmark::State& state) {
+    Clicks(state, static_cast<int32_t>(state.range(1)), &NoStep,
+           &ZKObjectLayerSymbol::FindShapeByScan);
+}
+
+// A click right after a symbol of the layer was moved, as when hovering while dragging.
+void BM_FindSymbolAfterMove(benchmark::State& state) {
+    Clicks(
+        state, kZKFindModeAll,
+        [](const SymbolLayer& s) {
+            auto* moved = static_cast<ZKObjectSymbol*>(s.nodes[1]->Object());
+            moved->SetMapBounds(moved->GetMapBounds());
+        },
+        &ZKObjectLayerSymbol::FindShape);
+}
+
+// A click right after a symbol was made and deleted elsewhere, as after a relink of the
+// layer's children: the layer indexes its symbols anew first.
+void BM_FindSymbolAfterMaking(benchmark::State& state) {
+    Clicks(
+        state, kZKFindModeAll,
+        [](const SymbolLayer&) { ZKClass::DeleteObject(ZKNew<CTestSymbol>(nullptr)); },
+        &ZKObjectLayerSymbol::FindShape);
+}
+
+// The sizes, and the find modes where they matter: all, and selected handles first.
+void ClickModes(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"symbols", "mode"})
+        ->ArgsProduct({{1000, 10000, 100000}, {kZKFindModeAll, kZKFindModeSelectedHandlesFirst}})
+        ->Unit(benchmark::kMicrosecond);
+}
+
+void ClickSizes(benchmark::internal::Benchmark* b) {
+    b->ArgName("symbols")->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+}
+
+BENCHMARK(BM_FindSymbol)->Apply(ClickModes);
+BENCHMARK(BM_FindSymbolByScan)->Apply(ClickModes);
+BENCHMARK(BM_FindSymbolAfterMove)->Apply(ClickSizes);
+BENCHMARK(BM_FindSymbolAfterMaking)->Apply(ClickSizes);
+
+// Every symbol of the layer in a view of the whole layer: bodies only; bodies with the frames
+// and handles of unselected symbols.
+void BM_DrawSymbolLayer(benchmark::State& state) {
+    const SymbolLayer& s = LayerOf(state.range(0));
+    ZGBitmap bitmap(kWidth, kHeight, kZGBitmapOptionZeroFill);
+    ZGContext ctx = bitmap.GetContextOfBitmap();
+    ctx.transform = s.FittedView();
+    ZKDrawEvent event;
+    event.rect = ZGRect{0, 0, s.width, kMapHeight};
+    event.flags = static_cast<uint32_t>(state.range(1));
+    event.client = kView;
+    for (auto _ : state) {
+        ctx.ClearPixels();
+        benchmark::DoNotOptimize(s.layer->DrawShapes(ctx, event));
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_DrawSymbolLayer)
+    ->ArgNames({"symbols", "flags"})
+    ->ArgsProduct({{1000, 10000, 100000}, {0, kZKDrawFlagEdgesUnselected}})
+    ->Unit(benchmark::kMillisecond);
+
+// The same turned rectangles filled in the symbols' colour by plain Cairo calls, under the same
+// y-up map-to-device matrix: the floor of the layer's bodies.
+void BM_PlainCairoSymbols(benchmark::State& state) {
+    const SymbolLayer& s = LayerOf(state.range(0));
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight);
+    cairo_t* cr = cairo_create(surface);
+    cairo_matrix_t view;
+    cairo_matrix_init(&view, kWidth / s.width, 0, 0, -(kHeight / kMapHeight), 0, kHeight);
+    const ZGColor colour = CTestSymbol::kBodyColour;
+    for (auto _ : state) {
+        cairo_save(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+        cairo_paint(cr);
+        cairo_restore(cr);
+        cairo_set_source_rgba(cr, colour.red / 255.0, colour.green / 255.0, colour.blue / 255.0,
+                              colour.alpha / 255.0);
+        for (const Turned& t : s.turned) {
+            const ZGRect& r = t.bounds;
+            cairo_matrix_t m = view;
+            cairo_matrix_translate(&m, (r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2);
+            cairo_matrix_rotate(&m, t.rotation);
+            cairo_set_matrix(cr, &m);
+            cairo_rectangle(cr, -(r.x1 - r.x0) / 2, -(r.y1 - r.y0) / 2, r.x1 - r.x0, r.y1 - r.y0);
+            cairo_fill(cr);
+        }
+        cairo_surface_flush(surface);
+    }
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_PlainCairoSymbols)
+    ->ArgName("symbols")
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
+
+// 10^4 markers over the view of 60 s, with as many points to look for.
+struct Markers {
+    Markers() {
+        RegisterOnce();
+        Walk walk;
+        for (int i = 0; i < kMarkerCount; ++i) {
+            markers.push_back(ZKNew<ZKObjectMarker>("-pos:(%f;%f)", walk.Next() * kMapWidthPer10k,
                                                     walk.Next() < 0.5 ? walk.Next() * 220 : 0.0));
-            points.push_back(ZGPoint{walk.Next() * 6000, walk.Next() * 220});
+            points.push_back(ZGPoint{walk.Next() * kMapWidthPer10k, walk.Next() * kMapHeight});
         }
         ZTObjectShapeArray_SortByMapPosX(markers);
     }
-    ZTObjectShapeArray<ZKObjectSymbol> symbols;
     ZTObjectShapeArray<ZKObjectMarker> markers;
     std::vector<ZGPoint> points;
 };
 
-const Score& TheScore() {
-    static const Score score;
-    return score;
+const Markers& TheMarkers() {
+    static const Markers markers;
+    return markers;
 }
-
-void BM_DrawSymbols(benchmark::State& state) {
-    const Score& score = TheScore();
-    ZGBitmap bitmap(kWidth, kHeight, kZGBitmapOptionZeroFill);
-    ZGContext ctx = bitmap.GetContextOfBitmap();
-    ctx.transform = kMapToView;
-    const uint32_t flags = static_cast<uint32_t>(state.range(0));
-    for (auto _ : state) {
-        ctx.ClearPixels();
-        for (const ZKObjectSymbol* symbol : score.symbols) {
-            ZKDrawEvent event;
-            event.rect = symbol->GetMapBounds();
-            event.angle = symbol->GetRotation();
-            event.flags = flags;
-            benchmark::DoNotOptimize(symbol->DrawShape(ctx, event));
-        }
-    }
-    state.SetItemsProcessed(state.iterations() * kCount);
-}
-// Bodies only; bodies with frames and handles.
-BENCHMARK(BM_DrawSymbols)->Arg(0)->Arg(0x2000)->Unit(benchmark::kMillisecond);
 
 void BM_DrawMarkers(benchmark::State& state) {
-    const Score& score = TheScore();
+    const Markers& m = TheMarkers();
     ZGBitmap bitmap(kWidth, kHeight, kZGBitmapOptionZeroFill);
     ZGContext ctx = bitmap.GetContextOfBitmap();
     ctx.transform = kMapToView;
     for (auto _ : state) {
         ctx.ClearPixels();
-        for (const ZKObjectMarker* marker : score.markers) {
+        for (const ZKObjectMarker* marker : m.markers) {
             const ZGPoint p = marker->GetPosition();
             ZKDrawEvent event;
             event.rect = ZGRect{p.x, p.y, p.x, p.y};
             benchmark::DoNotOptimize(marker->DrawShape(ctx, event));
         }
     }
-    state.SetItemsProcessed(state.iterations() * kCount);
+    state.SetItemsProcessed(state.iterations() * kMarkerCount);
 }
 BENCHMARK(BM_DrawMarkers)->Unit(benchmark::kMillisecond);
 
 void BM_HitTestMarkers(benchmark::State& state) {
-    const Score& score = TheScore();
+    const Markers& m = TheMarkers();
     for (auto _ : state) {
         int hits = 0;
-        for (const ZGPoint& p : score.points) {
+        for (const ZGPoint& p : m.points) {
             uint32_t index = 0;
-            if (!ZTObjectShapeArray_BSearchShapeByMapPosX(score.markers, p.x, 0, &index)) continue;
+            if (!ZTObjectShapeArray_BSearchShapeByMapPosX(m.markers, p.x, 0, &index)) continue;
             ZKFindZone zone = 0;
-            hits += score.markers[index]->HitTest(p, kMapToView, kTolerance, &zone);
+            hits += m.markers[index]->HitTest(p, kMapToView, kTolerance, &zone);
         }
         benchmark::DoNotOptimize(hits);
     }
-    state.SetItemsProcessed(state.iterations() * kCount);
+    state.SetItemsProcessed(state.iterations() * kMarkerCount);
 }
 BENCHMARK(BM_HitTestMarkers)->Unit(benchmark::kMicrosecond);
-
-void BM_HitTestSymbols(benchmark::State& state) {
-    const Score& score = TheScore();
-    for (auto _ : state) {
-        int hits = 0;
-        for (const ZGPoint& p : score.points) {
-            for (size_t i = score.symbols.size(); i > 0; --i) {
-                ZKFindZone zone = 0;
-                if (score.symbols[i - 1]->HitTest(p, kMapToView, kTolerance, true, &zone)) {
-                    ++hits;
-                    break;
-                }
-            }
-        }
-        benchmark::DoNotOptimize(hits);
-    }
-    state.SetItemsProcessed(state.iterations() * kCount);
-}
-BENCHMARK(BM_HitTestSymbols)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -94,20 +94,40 @@ ZGRect ZKObjectLayerFore::GetGlobalMapBounds() const {
 }
 
 uint32_t ZKObjectLayerFore::SynchronizeFLFastLinks() {
-    if (!fShapes) return 0;
+    if (!fLinks) return 0;
     const bool linksChanged = TakeStampChange(kStampChildrenLinks, &fLinksStampSeen);
     const bool revised = TakeStampChange(kStampChildRevised, &fRevisionStampSeen);
     if (!linksChanged && !revised) return 0;
-    if (linksChanged) ZTObjectShapeArray_FillWithSubShapes(*fShapes, this, ShapeClassMask());
-    ZTObjectShapeArray_SortByMapPosX(*fShapes);
+    return LowRefreshFastLinks(linksChanged);
+}
+
+uint32_t ZKObjectLayerFore::RebuildFastLinks() {
+    return fLinks ? LowRefreshFastLinks(true) : 0;
+}
+
+uint32_t ZKObjectLayerFore::LowRefreshFastLinks(bool refill) {
+    if (refill) {
+        ZTObjectShapeArray_FillWithSubShapes(fLinks->shapes, this, ShapeClassMask());
+        fLinks->symbolHits.Invalidate();
+    }
+    ZTObjectShapeArray_SortByMapPosX(fLinks->shapes);
     if (IsKindOf(ZKObjectLayerMarker::_ClassQCastFlag()))
         static_cast<const ZKObjectLayerMarker*>(this)->LinkMarkers();
     fArrayID = NextArrayID();
     return fArrayID;
 }
 
+ZKSymbolHitIndex* ZKObjectLayerFore::CurrentSymbolHits() const {
+    if (!fLinks || Node() == nullptr) return nullptr;
+    const ZKSymbolHitIndex::Key key{Node(), Stamp(kStampChildrenLinks),
+                                    ZKObjectSymbol::GetLifeChangeCount(),
+                                    ZKObjectSymbol::GetGeometryChangeCount()};
+    fLinks->symbolHits.Update(key);
+    return &fLinks->symbolHits;
+}
+
 int ZKObjectLayerFore::zkmInitWithArgs(const ZKArgs&) {
-    fShapes = std::make_unique<ShapeArray>();
+    fLinks = std::make_unique<FastLinks>();
     fArrayID = NextArrayID();
     return 0;
 }
@@ -122,5 +142,5 @@ int ZKObjectLayerFore::zkmWriteToFile(ZKFile& file) const {
 }
 
 void ZKObjectLayerFore::zkmDelete() {
-    fShapes.reset();
+    fLinks.reset();
 }

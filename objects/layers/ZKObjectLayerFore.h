@@ -6,6 +6,7 @@
 #include "graphics/geometry/ZGAffineTransform.h"
 #include "graphics/geometry/ZGRect.h"
 #include "objects/layers/ZKObjectLayer.h"
+#include "objects/layers/ZKSymbolHitIndex.h"
 #include "objects/shapes/ZTObjectShapeArray.h"
 #include "tree/states/ZKNSClientID.h"
 
@@ -17,8 +18,8 @@ struct ZKFindParam;
 // The abstract base of the layers that hold the user's shapes ("_lyFore"): marker layers and
 // symbol layers. It keeps the layer's shapes of its kind in an array sorted by reference map X
 // (its fast links), rebuilt when the layer's children changed and re-sorted when one of them was
-// revised, and routes drawing, hit testing and snapping lines to the marker or the symbol layer.
-// Its level of the object record is 16 reserved bytes.
+// revised, beside the hit index of its symbols, and routes drawing, hit testing and snapping lines
+// to the marker or the symbol layer. Its level of the object record is 16 reserved bytes.
 class ZKObjectLayerFore : public ZKObjectLayer {
     ZK_DECLARE_CLASS(ZKObjectLayerFore, "_lyFore")
 
@@ -30,7 +31,7 @@ public:
 
     // The shapes as the last synchronisation left them; null before initialisation and after
     // deletion.
-    const ShapeArray* GetShapes() const { return fShapes.get(); }
+    const ShapeArray* GetShapes() const { return fLinks ? &fLinks->shapes : nullptr; }
     // Changes whenever the array is rebuilt or re-sorted.
     uint32_t GetArrayID() const { return fArrayID; }
 
@@ -50,6 +51,10 @@ public:
     // changed, sorts it; a marker layer's markers then know the layer. Either way a new array ID is
     // taken and returned; 0 when nothing changed.
     uint32_t SynchronizeFLFastLinks();
+    // Refills and sorts the array as a change of the children-links stamp does, and lets the hit
+    // index of the symbols be rebuilt: for a caller that relinked the layer's children while
+    // nothing advanced its stamps. The new array ID; 0 before initialisation and after deletion.
+    uint32_t RebuildFastLinks();
 
     // Creates the empty array with a new array ID; 0.
     int zkmInitWithArgs(const ZKArgs& args);
@@ -71,11 +76,32 @@ protected:
     ZKClassQCast ShapeClassMask() const;
     // A copy of the context drawing with the layer's alpha.
     ZGContext FadedContext(const ZGContext& ctx) const;
+    // The hit index of the symbols among the layer's children, brought up to date first
+    // (ZKSymbolHitIndex::Update): rebuilt from the children when the layer's node or its
+    // children-links stamp changed, a symbol was made or deleted anywhere, or the array was
+    // refilled since it was last built; otherwise the symbols whose bounds or rotation changed
+    // meanwhile (the symbols' log of geometry changes) are bounded again, or all rebuilt when
+    // more changed than the log holds. Null before initialisation, after deletion and without a
+    // node. A relink of symbols that existed when it was last brought up to date shows once
+    // the links stamp moves or the array is refilled. It changes the layer's memory, so it
+    // belongs to the thread that owns the tree, as the synchronisation does.
+    ZKSymbolHitIndex* CurrentSymbolHits() const;
 
 private:
+    // The array and the index, in one block so that the layer keeps the layout that the
+    // interface publishes.
+    struct FastLinks {
+        ShapeArray shapes;
+        ZKSymbolHitIndex symbolHits;
+    };
+
+    // Refills the array when asked, and then lets the symbols' hit index be rebuilt; sorts it,
+    // lets a marker layer's markers know the layer, and takes a new array ID, which it returns.
+    uint32_t LowRefreshFastLinks(bool refill);
+
     ZKStampVers fLinksStampSeen = 0;
     ZKStampVers fRevisionStampSeen = 0;
-    std::unique_ptr<ShapeArray> fShapes;
+    std::unique_ptr<FastLinks> fLinks;
     uint32_t fArrayID = 0;
 };
 

@@ -9,6 +9,7 @@
 #include "kernel/files/ZKFileChunk.h"
 #include "objects/draw/ZKDrawEvent.h"
 #include "objects/draw/ZKFindParam.h"
+#include "objects/layers/ZKSymbolHitIndex.h"
 #include "objects/plugin/ZKClassEntry.h"
 #include "objects/shapes/ZKMagneticGrid.h"
 #include "objects/shapes/ZKObjectSymbol.h"
@@ -28,11 +29,39 @@ void DeclareSlots(ZKClass* cls) {
     ZKDeclareSlot<kZKSlotGetAuthoChildClasses>(cls, &ZKObjectLayerSymbol::zkmGetAuthoChildClasses);
 }
 
-// The symbol the node owns; null when it owns none or something else.
-const ZKObjectSymbol* SymbolOf(const ZKNode* node) {
-    const ZKObject* object = node->Object();
-    if (object == nullptr || !object->IsKindOf(ZKObjectSymbol::_ClassQCastFlag())) return nullptr;
-    return static_cast<const ZKObjectSymbol*>(object);
+// The passes of a find mode, each looking at the selected symbols only or at all, and whether
+// only a hit on a handle counts.
+struct FindPasses {
+    bool selectedOnly[2] = {false, false};
+    unsigned int count = 1;
+    bool handlesOnly = false;
+};
+
+FindPasses PassesOf(int32_t mode) {
+    FindPasses passes;
+    passes.handlesOnly =
+        mode == kZKFindModeSelectedHandles || mode == kZKFindModeSelectedHandlesFirst;
+    if (mode == kZKFindModeSelected || mode == kZKFindModeSelectedHandles) {
+        passes.selectedOnly[0] = true;
+    } else if (mode == kZKFindModeSelectedFirst || mode == kZKFindModeSelectedHandlesFirst) {
+        passes.selectedOnly[0] = true;
+        passes.count = 2;
+    }
+    return passes;
+}
+
+// Whether the pass takes the symbol under the point; if so its node and zone go into the
+// parameters.
+bool TakesSymbol(ZKFindParam& params, const ZGAffineTransform& mapToView, const FindPasses& passes,
+                 unsigned int pass, ZKNode* node, const ZKObjectSymbol* symbol) {
+    const bool selected = node->NState().IsSelected(params.client);
+    if (passes.selectedOnly[pass] && !selected) return false;
+    ZKFindZone zone = kZKFindZoneBody;
+    if (!symbol->HitTest(params.point, mapToView, params.tolerance, selected, &zone)) return false;
+    if (passes.handlesOnly && zone == kZKFindZoneBody) return false;
+    params.node = node;
+    params.zone = zone;
+    return true;
 }
 
 // The rectangle grown on each side by the fraction of its own width and height.
@@ -62,7 +91,7 @@ int ZKObjectLayerSymbol::DrawShapes(const ZGContext& ctx, const ZKDrawEvent& eve
     const ZGRect area = Widened(event.rect, kDrawMargin);
     ZGContext faded(ctx);
     for (const ZKNode* node = Node()->Sub(); node != nullptr; node = node->Next()) {
-        const ZKObjectSymbol* symbol = SymbolOf(node);
+        const ZKObjectSymbol* symbol = ZKSymbolHitIndex::SymbolOf(node);
         if (symbol == nullptr) continue;
         // The cheap box test first; only the symbols that pass get the turned-rectangle test.
         if (!OverlapStrictly(Widened(symbol->GetMapBoundsBox(), kDrawMargin), area)) continue;
@@ -86,31 +115,35 @@ bool ZKObjectLayerSymbol::FindShape(ZKFindParam& params, const ZGAffineTransform
     params.node = nullptr;
     params.zone = kZKFindZoneBody;
     if (Node() == nullptr || Node()->Sub() == nullptr) return false;
-    const int32_t mode = params.mode;
-    const bool handlesOnly =
-        mode == kZKFindModeSelectedHandles || mode == kZKFindModeSelectedHandlesFirst;
-    // Each pass says whether it looks at the selected symbols only.
-    bool passes[2] = {false, false};
-    unsigned int passCount = 1;
-    if (mode == kZKFindModeSelected || mode == kZKFindModeSelectedHandles) {
-        passes[0] = true;
-    } else if (mode == kZKFindModeSelectedFirst || mode == kZKFindModeSelectedHandlesFirst) {
-        passes[0] = true;
-        passCount = 2;
+    ZKSymbolHitIndex* index = CurrentSymbolHits();
+    if (index == nullptr || !index->FindCandidates(params.point, mapToView, params.tolerance))
+        return FindShapeByScan(params, mapToView);
+    // The candidates come topmost first and hold every symbol that could be hit: the passes
+    // over them take what the passes over all children take. A symbol no longer owned by the
+    // node it was indexed with is no child of the layer any more, and that node may be gone.
+    const FindPasses passes = PassesOf(params.mode);
+    for (unsigned int pass = 0; pass < passes.count; ++pass) {
+        for (const ZKSymbolHitIndex::Candidate& c : index->Candidates()) {
+            if (c.symbol->Node() == c.node &&
+                TakesSymbol(params, mapToView, passes, pass, c.node, c.symbol)) {
+                return true;
+            }
+        }
     }
-    for (unsigned int pass = 0; pass < passCount; ++pass) {
+    return false;
+}
+
+bool ZKObjectLayerSymbol::FindShapeByScan(ZKFindParam& params,
+                                          const ZGAffineTransform& mapToView) const {
+    params.node = nullptr;
+    params.zone = kZKFindZoneBody;
+    if (Node() == nullptr || Node()->Sub() == nullptr) return false;
+    const FindPasses passes = PassesOf(params.mode);
+    for (unsigned int pass = 0; pass < passes.count; ++pass) {
         for (ZKNode* node = Node()->LastChild(); node != nullptr; node = node->Prev()) {
-            const ZKObjectSymbol* symbol = SymbolOf(node);
-            if (symbol == nullptr) continue;
-            const bool selected = node->NState().IsSelected(params.client);
-            if (passes[pass] && !selected) continue;
-            ZKFindZone zone = kZKFindZoneBody;
-            if (!symbol->HitTest(params.point, mapToView, params.tolerance, selected, &zone))
-                continue;
-            if (handlesOnly && zone == kZKFindZoneBody) continue;
-            params.node = node;
-            params.zone = zone;
-            return true;
+            const ZKObjectSymbol* symbol = ZKSymbolHitIndex::SymbolOf(node);
+            if (symbol != nullptr && TakesSymbol(params, mapToView, passes, pass, node, symbol))
+                return true;
         }
     }
     return false;
@@ -120,7 +153,7 @@ void ZKObjectLayerSymbol::FillMagneticGrid(ZKMagneticGrid* grid, const ZGRect& a
                                            ZKNSClientID client) const {
     if (grid == nullptr || Node() == nullptr || area.y0 >= area.y1 || area.x0 >= area.x1) return;
     for (const ZKNode* node = Node()->Sub(); node != nullptr; node = node->Next()) {
-        const ZKObjectSymbol* symbol = SymbolOf(node);
+        const ZKObjectSymbol* symbol = ZKSymbolHitIndex::SymbolOf(node);
         if (symbol == nullptr || node->NState().IsSelected(client)) continue;
         const ZGRect& box = symbol->GetMapBoundsBox();
         if (!OverlapStrictly(box, area)) continue;

@@ -1,5 +1,6 @@
 #include "objects/shapes/ZKObjectSymbol.h"
 
+#include <atomic>
 #include <cmath>
 #include <utility>
 
@@ -80,6 +81,15 @@ void ShowExtent(ZKGUIDesc& description, const ExtentControls& axis, double low, 
 }
 
 ZKClass* sClass = nullptr;
+// Symbols may be read on a worker thread while a view asks for the counts.
+std::atomic<uint64_t> sLifeChanges{0};
+std::atomic<uint64_t> sGeometryChanges{0};
+// The symbol of geometry change n is at n modulo the size.
+std::atomic<const ZKObjectSymbol*> sGeometryLog[ZKObjectSymbol::kGeometryLogSize];
+
+void CountChange(std::atomic<uint64_t>& count) {
+    count.fetch_add(1, std::memory_order_relaxed);
+}
 
 void DeclareSlots(ZKClass* cls) {
     ZKDeclareSlot<kZKSlotInitWithArgs>(cls, &ZKObjectSymbol::zkmInitWithArgs);
@@ -175,6 +185,26 @@ void ZKObjectSymbol::SetOpacity(double o) {
 
 void ZKObjectSymbol::UpdateBoundsBox() {
     fBoundsBox = ZGRectRotatedGetBoundsBox(fMapBounds, fRotation);
+    const uint64_t change = sGeometryChanges.fetch_add(1, std::memory_order_relaxed);
+    sGeometryLog[change % kGeometryLogSize].store(this, std::memory_order_relaxed);
+}
+
+uint64_t ZKObjectSymbol::GetLifeChangeCount() {
+    return sLifeChanges.load(std::memory_order_relaxed);
+}
+
+uint64_t ZKObjectSymbol::GetGeometryChangeCount() {
+    return sGeometryChanges.load(std::memory_order_relaxed);
+}
+
+bool ZKObjectSymbol::GetGeometryChanges(uint64_t first, uint64_t last,
+                                        std::vector<const ZKObjectSymbol*>* symbols) {
+    // Change n's entry holds until change n + kGeometryLogSize is logged over it.
+    const uint64_t now = GetGeometryChangeCount();
+    if (first > last || last > now || now - first > kGeometryLogSize) return false;
+    for (uint64_t change = first; change < last; ++change)
+        symbols->push_back(sGeometryLog[change % kGeometryLogSize].load(std::memory_order_relaxed));
+    return true;
 }
 
 ZGRect ZKObjectSymbol::LowFitToNaturalAspect(const ZGRect& r) const {
@@ -271,6 +301,7 @@ bool ZKObjectSymbol::HitTest(const ZGPoint& point, const ZGAffineTransform& mapT
 }
 
 int ZKObjectSymbol::zkmInitWithArgs(const ZKArgs& args) {
+    CountChange(sLifeChanges);
     fMapBounds = kUnitRect;
     fRotation = 0.0;
     fOpacity = 1.0;
@@ -289,6 +320,7 @@ int ZKObjectSymbol::zkmInitWithArgs(const ZKArgs& args) {
 }
 
 int ZKObjectSymbol::zkmInitFromFile(const ZKFile& file, unsigned int) {
+    CountChange(sLifeChanges);
     int err = ZKFileReadZGRect(file, &fMapBounds);
     if (err == 0) err = ZKFileReadFloat32(file, &fOpacity);
     if (err == 0) err = ZKFileReadFloat32(file, &fRotation);
@@ -309,7 +341,10 @@ int ZKObjectSymbol::zkmWriteToFile(ZKFile& file) const {
     return ZKFileWriteZeros(file, kReservedBytes);
 }
 
-void ZKObjectSymbol::zkmDelete() {}
+void ZKObjectSymbol::zkmDelete() {
+    // A cache may still point to the symbol.
+    CountChange(sLifeChanges);
+}
 
 int ZKObjectSymbol::zkmSetObjectProperties(const ZKDictionary& dictionary) {
     ZGRect bounds;

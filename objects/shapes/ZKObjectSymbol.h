@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "graphics/geometry/ZGAffineTransform.h"
 #include "graphics/geometry/ZGRect.h"
@@ -47,8 +48,26 @@ public:
     void SetRotation(double r);
     // Opacity := 0 at or below 0, 1 above 1, else o (NaN gives 0).
     void SetOpacity(double o);
-    // Bounds box := the map bounds turned by the rotation, boxed.
+    // Bounds box := the map bounds turned by the rotation, boxed. Every change of the bounds or
+    // the rotation ends here, and counts in GetGeometryChangeCount.
     void UpdateBoundsBox();
+
+    // Counts that rise, stamps or not, whenever a symbol of the process is set up (from
+    // arguments or from a file, re-reading in place included) or deleted (GetLifeChangeCount),
+    // and whenever one is set up or changes its bounds or its rotation (GetGeometryChangeCount):
+    // what caches of symbols (the symbol layers' hit index) compare to know that they may be
+    // stale, and whether the symbols they point to may be gone. Safe from any thread.
+    static uint64_t GetLifeChangeCount();
+    static uint64_t GetGeometryChangeCount();
+    // How many of the last geometry changes the log keeps.
+    static constexpr unsigned int kGeometryLogSize = 256;
+    // Appends the symbol of each geometry change from number first up to last, excluded (values
+    // of GetGeometryChangeCount), in order; false, nothing appended, when they are not all
+    // among the last kGeometryLogSize. A symbol may have been deleted since: it is to be read
+    // only while GetLifeChangeCount shows that no symbol was. Changes made on other threads
+    // meanwhile may be missed, as reading those symbols would race anyway.
+    static bool GetGeometryChanges(uint64_t first, uint64_t last,
+                                   std::vector<const ZKObjectSymbol*>* symbols);
 
     // Draws the symbol for the event, whose rectangle and angle the caller set to the symbol's
     // map bounds and rotation: the body through the class's draw slot (slot 11) at the context's
@@ -87,13 +106,14 @@ public:
 
     // Defaults (map bounds and bounds box {0, 0, 1, 1}, rotation 0, opacity 1), then "-bounds:"
     // (a rectangle, clamped), "-rotation:" (radians, normalised) and "-opacity:" (clamped); the
-    // bounds box follows. 0.
+    // bounds box follows. Counts in GetLifeChangeCount. 0.
     int zkmInitWithArgs(const ZKArgs& args);
     // The symbol level: map bounds (four 64-bit floats), opacity and rotation (32-bit floats), 24
     // reserved bytes, in the file's byte order. The first failing status; the bounds box is
-    // recomputed from what was read.
+    // recomputed from what was read. Counts in GetLifeChangeCount.
     int zkmInitFromFile(const ZKFile& file, unsigned int mode);
     int zkmWriteToFile(ZKFile& file) const;
+    // Counts in GetLifeChangeCount.
     void zkmDelete();
     // "Bounds" (clamped), "Opacity" (clamped) and "Rotation" (radians, normalised); absent keys
     // change nothing, so that older files without a rotation read unrotated. 0.

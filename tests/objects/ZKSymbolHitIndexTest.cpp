@@ -1,0 +1,293 @@
+// The symbol layer's indexed hit test against the plain scan of every child from the last one:
+// both must give the same node and zone for every point, find mode and view, also after symbols
+// were moved, turned, deleted, made, and relinked.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <numbers>
+#include <random>
+#include <vector>
+
+#include "graphics/geometry/ZGAffineTransform.h"
+#include "objects/draw/ZKFindParam.h"
+#include "objects/layers/ZKObjectLayerSymbol.h"
+#include "objects/shapes/ZKObjectMarker.h"
+#include "objects/shapes/ZKObjectSymbol.h"
+#include "objects/shapes/ZKObjectSymbolAlias.h"
+#include "objects/shapes/ZKObjectSymbolGroup.h"
+#include "tests/objects/LayerTestSupport.h"
+#include "tests/objects/TestClasses.h"
+
+namespace {
+
+const ZKNSClientID kView = ZKNSClientIDMake(2);
+// The modes of the find parameters, and one that no mode names (searched as mode 0).
+constexpr int32_t kModes[] = {kZKFindModeAll,
+                              kZKFindModeSelected,
+                              kZKFindModeSelectedFirst,
+                              kZKFindModeSelectedHandles,
+                              kZKFindModeSelectedHandlesFirst,
+                              7};
+// The map the symbols lie on.
+constexpr double kMapWidth = 400.0;
+constexpr double kMapHeight = 100.0;
+
+// A view the points are looked for through, with its tolerance in view units.
+struct View {
+    const char* name;
+    ZGAffineTransform mapToView;
+    double tolerance;
+};
+
+// Zoomed in and out, flipped, shifted far away, without and with a negative tolerance, a
+// tolerance that reaches over the whole map, and a view that turns the map (which the index
+// leaves to the scan).
+const View kViews[] = {
+    {"identity", kZGAffineTransformIdentity, 2.0},
+    {"score view", ZGAffineTransformMakeScale(0.32, 4.9), 3.0},
+    {"zoomed in", ZGAffineTransform{40.0, 0.0, 0.0, 25.0, -300.0, 10.0}, 6.0},
+    {"flipped", ZGAffineTransform{-1.5, 0.0, 0.0, -0.5, 800.0, 70.0}, 3.0},
+    {"far away", ZGAffineTransform{0.02, 0.0, 0.0, 3.0, 1e9, -1e7}, 3.0},
+    {"no tolerance", ZGAffineTransformMakeScale(2.0, 3.0), 0.0},
+    {"negative tolerance", ZGAffineTransformMakeScale(2.0, 3.0), -1.5},
+    {"wide reach", ZGAffineTransformMakeScale(1.0, 1.0), 500.0},
+    {"turned", ZGAffineTransformMakeRotation(0.3), 3.0},
+};
+
+// Two symbol layers below a master layer, filled with overlapping, turned symbols, groups holding
+// symbols, aliases and a node that is no symbol; a third of the symbols selected for the view.
+class TwoLayers {
+public:
+    TwoLayers()
+        : fNodeA(fTree.Add(fTree.Top(), ZKNew<ZKObjectLayerSymbol>(nullptr))),
+          fNodeB(fTree.Add(fTree.Top(), ZKNew<ZKObjectLayerSymbol>(nullptr))) {
+        for (int i = 0; i < 60; ++i) AddRandomSymbol(i % 4 == 0 ? fNodeB : fNodeA);
+        // A symbol too large to be bounded among the others, which the index tests always.
+        fTree.Add(fNodeA, ZKNew<CTestSymbol>("-bounds:(-1e250;40;1e250;44)"));
+        fTree.Add(fNodeA, ZKNew<ZKObjectMarker>("-pos:(50;50)"));
+        for (int i = 0; i < 20; ++i) AddRandomSymbol(fNodeA);
+    }
+
+    ZKObjectLayerSymbol& A() const { return *static_cast<ZKObjectLayerSymbol*>(fNodeA->Object()); }
+    ZKObjectLayerSymbol& B() const { return *static_cast<ZKObjectLayerSymbol*>(fNodeB->Object()); }
+    ZKNode* NodeA() const { return fNodeA; }
+    ZKNode* NodeB() const { return fNodeB; }
+    LayerTree& Tree() { return fTree; }
+    std::mt19937& Random() { return fRandom; }
+    double Uniform(double low, double high) {
+        return std::uniform_real_distribution<double>(low, high)(fRandom);
+    }
+
+    // A symbol under the parent: a plain one, a group of two, or an alias of an earlier node,
+    // turned in two cases out of five, selected in one out of three.
+    ZKNode* AddRandomSymbol(ZKNode* parent) {
+        const double x = Uniform(0.0, kMapWidth);
+        const double y = Uniform(0.0, kMapHeight);
+        const double w = Uniform(0.5, 60.0);
+        const double h = Uniform(0.5, 20.0);
+        const double rotation = Uniform(0.0, 1.0) < 0.4 ? Uniform(0.0, 2 * std::numbers::pi) : 0.0;
+        const int kind = std::uniform_int_distribution<int>(0, 5)(fRandom);
+        ZKNode* node = nullptr;
+        if (kind == 0) {
+            node = fTree.Add(parent, ZKNew<ZKObjectSymbolGroup>(
+                                         "-bounds:(%.17g;%.17g;%.17g;%.17g) -rotation:%.17g", x, y,
+                                         x + w, y + h, rotation));
+            fTree.Add(node, ZKNew<CTestSymbol>("-bounds:(0;0;0.5;0.5)"));
+            fTree.Add(node, ZKNew<CTestSymbol>("-bounds:(0.5;0.5;1;1)"));
+        } else if (kind == 1 && !fSymbols.empty()) {
+            node =
+                fTree.Add(parent, ZKNew<ZKObjectSymbolAlias>(
+                                      "-oid:%d -bounds:(%.17g;%.17g;%.17g;%.17g) -rotation:%.17g",
+                                      static_cast<int>(fSymbols.front()->ID()), x, y, x + w, y + h,
+                                      rotation));
+        } else {
+            node = fTree.Add(
+                parent, ZKNew<CTestSymbol>("-bounds:(%.17g;%.17g;%.17g;%.17g) -rotation:%.17g", x,
+                                           y, x + w, y + h, rotation));
+        }
+        if (std::uniform_int_distribution<int>(0, 2)(fRandom) == 0)
+            node->NState().SetSelected(kView, true, false);
+        fSymbols.push_back(node);
+        return node;
+    }
+
+    // The symbol nodes added, in order; deleted ones are taken out.
+    std::vector<ZKNode*>& Symbols() { return fSymbols; }
+
+private:
+    LayerTree fTree;
+    ZKNode* fNodeA;
+    ZKNode* fNodeB;
+    std::vector<ZKNode*> fSymbols;
+    std::mt19937 fRandom{20240611};
+};
+
+ZKObjectSymbol* SymbolAt(ZKNode* node) {
+    return static_cast<ZKObjectSymbol*>(node->Object());
+}
+
+// The points to look for: anywhere on the map and around it, and for some symbols on the
+// handles of their bounds (turned with them) and just inside and outside the reach of unturned
+// edges.
+std::vector<ZGPoint> PointsOver(TwoLayers& layers, const View& view) {
+    std::vector<ZGPoint> points;
+    for (int i = 0; i < 60; ++i) {
+        points.push_back(ZGPoint{layers.Uniform(-20.0, kMapWidth + 20.0),
+                                 layers.Uniform(-20.0, kMapHeight + 20.0)});
+    }
+    // The reach of the tolerance in map units along each axis.
+    const double reachX = view.tolerance / std::fabs(view.mapToView.a);
+    const double reachY = view.tolerance / std::fabs(view.mapToView.d);
+    for (int i = 0; i < 20; ++i) {
+        const ZKObjectSymbol* symbol =
+            SymbolAt(layers.Symbols()[layers.Random()() % layers.Symbols().size()]);
+        const ZGRect& r = symbol->GetMapBounds();
+        const ZGPoint c{(r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2};
+        const double cosA = std::cos(symbol->GetRotation());
+        const double sinA = std::sin(symbol->GetRotation());
+        for (const ZGPoint& handle : ZKFindZoneHandlePoints(r)) {
+            const ZGPoint d{handle.x - c.x + layers.Uniform(-1.0, 1.0) * reachX,
+                            handle.y - c.y + layers.Uniform(-1.0, 1.0) * reachY};
+            points.push_back(ZGPoint{c.x + cosA * d.x - sinA * d.y, c.y + sinA * d.x + cosA * d.y});
+        }
+        if (symbol->GetRotation() == 0.0) {
+            for (const double side : {-1.0, 1.0}) {
+                const double edge = side < 0 ? r.x0 - reachX : r.x1 + reachX;
+                points.push_back(ZGPoint{edge, c.y});
+                points.push_back(ZGPoint{std::nextafter(edge, side * HUGE_VAL), c.y});
+            }
+        }
+    }
+    return points;
+}
+
+// Every point of every view in every mode: the layer's answer is the scan's.
+void ExpectFindsAsTheScan(TwoLayers& layers, const char* stage) {
+    for (const View& view : kViews) {
+        const std::vector<ZGPoint> points = PointsOver(layers, view);
+        for (const ZKObjectLayerSymbol* layer : {&layers.A(), &layers.B()}) {
+            int hits = 0;
+            for (const ZGPoint& point : points) {
+                for (const int32_t mode : kModes) {
+                    ZKFindParam indexed;
+                    indexed.point = point;
+                    indexed.tolerance = view.tolerance;
+                    indexed.mode = mode;
+                    indexed.client = kView;
+                    ZKFindParam scanned = indexed;
+                    const bool found = layer->FindShape(indexed, view.mapToView);
+                    ASSERT_EQ(found, layer->FindShapeByScan(scanned, view.mapToView))
+                        << stage << ", " << view.name << ", mode " << mode << " at " << point.x
+                        << ", " << point.y;
+                    ASSERT_EQ(indexed.node, scanned.node)
+                        << stage << ", " << view.name << ", mode " << mode << " at " << point.x
+                        << ", " << point.y;
+                    ASSERT_EQ(indexed.zone, scanned.zone)
+                        << stage << ", " << view.name << ", mode " << mode << " at " << point.x
+                        << ", " << point.y;
+                    hits += found ? 1 : 0;
+                }
+            }
+            // The points must reach symbols for the comparison to mean something.
+            EXPECT_GT(hits, 0) << stage << ", " << view.name;
+        }
+    }
+}
+
+// A new rectangle for the symbol: nudged, or moved across the map.
+void MoveSymbol(TwoLayers& layers, ZKObjectSymbol* symbol, bool far) {
+    ZGRect r = symbol->GetMapBounds();
+    const double dx = far ? layers.Uniform(-kMapWidth, kMapWidth) / 2 : layers.Uniform(-2.0, 2.0);
+    const double dy = far ? layers.Uniform(-kMapHeight, kMapHeight) / 2 : layers.Uniform(-2.0, 2.0);
+    symbol->SetMapBounds(ZGRect{r.x0 + dx, r.y0 + dy, r.x1 + dx * 1.5, r.y1 + dy});
+}
+
+TEST(ZKSymbolHitIndex, FindsWhatTheScanFindsOverRandomLayers) {
+    TwoLayers layers;
+    ExpectFindsAsTheScan(layers, "as made");
+}
+
+TEST(ZKSymbolHitIndex, FollowsSymbolsMovedAndTurnedThroughTheirSetters) {
+    TwoLayers layers;
+    // Once first, so that the indexes exist before the symbols change.
+    ExpectFindsAsTheScan(layers, "as made");
+    std::vector<ZKNode*>& symbols = layers.Symbols();
+    struct Change {
+        const char* stage;
+        size_t count;
+        bool far;
+        bool turn;
+    };
+    // A few nudged, a few moved far, turned, more than the index bounds again in place, and more
+    // than the log of changes holds between two looks.
+    const Change changes[] = {
+        {"three nudged", 3, false, false},       {"three moved far", 3, true, false},
+        {"five turned", 5, false, true},         {"forty moved far and turned", 40, true, true},
+        {"six hundred moved", 600, true, false},
+    };
+    for (const Change& change : changes) {
+        for (size_t i = 0; i < change.count; ++i) {
+            ZKObjectSymbol* symbol = SymbolAt(symbols[layers.Random()() % symbols.size()]);
+            MoveSymbol(layers, symbol, change.far);
+            if (change.turn) symbol->SetRotation(layers.Uniform(-7.0, 7.0));
+        }
+        ExpectFindsAsTheScan(layers, change.stage);
+    }
+}
+
+TEST(ZKSymbolHitIndex, FollowsSymbolsDeletedAndMade) {
+    TwoLayers layers;
+    ExpectFindsAsTheScan(layers, "as made");
+    std::vector<ZKNode*>& symbols = layers.Symbols();
+    for (int i = 0; i < 25; ++i) {
+        const size_t at = layers.Random()() % symbols.size();
+        ASSERT_EQ(layers.Tree().Tree().rDoTreeSelDelete(symbols[at]), 0);
+        symbols.erase(symbols.begin() + static_cast<std::ptrdiff_t>(at));
+    }
+    ExpectFindsAsTheScan(layers, "deleted");
+    for (int i = 0; i < 25; ++i)
+        layers.AddRandomSymbol(i % 2 == 0 ? layers.NodeA() : layers.NodeB());
+    ExpectFindsAsTheScan(layers, "made");
+}
+
+TEST(ZKSymbolHitIndex, FollowsSymbolsRelinkedOnceTheLayersRebuildTheirLinks) {
+    TwoLayers layers;
+    ExpectFindsAsTheScan(layers, "as made");
+    std::vector<ZKNode*>& symbols = layers.Symbols();
+    // Some raised to the top, some lowered to the bottom, some taken to the other layer.
+    for (int i = 0; i < 30; ++i) {
+        ZKNode* node = symbols[layers.Random()() % symbols.size()];
+        node->Unlink();
+        switch (i % 3) {
+            case 0:
+                layers.NodeA()->Link(node, kZKLinkModeLastChild);
+                break;
+            case 1:
+                layers.NodeA()->Link(node, kZKLinkModeFirstChild);
+                break;
+            default:
+                layers.NodeB()->Link(node, kZKLinkModeFirstChild);
+                break;
+        }
+    }
+    layers.A().RebuildFastLinks();
+    layers.B().RebuildFastLinks();
+    ExpectFindsAsTheScan(layers, "relinked");
+}
+
+TEST(ZKSymbolHitIndex, SkipsSymbolsTakenFromTheirNodes) {
+    TwoLayers layers;
+    ExpectFindsAsTheScan(layers, "as made");
+    // Their nodes stay among the children, owning nothing; the symbols live on elsewhere.
+    std::vector<ZKObject*> taken;
+    for (int i = 0; i < 10; ++i) {
+        ZKNode* node = layers.Symbols()[static_cast<size_t>(i) * 7];
+        taken.push_back(node->DetachOwnedObject());
+    }
+    std::erase_if(layers.Symbols(), [](const ZKNode* node) { return node->Object() == nullptr; });
+    ExpectFindsAsTheScan(layers, "taken");
+    for (ZKObject* object : taken) ZKClass::DeleteObject(object);
+}
+
+}  // namespace
