@@ -102,13 +102,22 @@ TiffPtr OpenMemory(MemoryFile* file, const char* mode) {
                                      options.get()));
 }
 
+// Whether libtiff's picture reader gives the picture alpha: an extra sample named alpha, or one
+// it takes as associated alpha, the first extra sample left unnamed or the fourth sample of RGB
+// that names none.
 bool HasAlpha(TIFF* tiff) {
     uint16_t count = 0;
     uint16_t* kinds = nullptr;
-    if (TIFFGetFieldDefaulted(tiff, TIFFTAG_EXTRASAMPLES, &count, &kinds) != 1) return false;
-    return std::any_of(kinds, kinds + count, [](uint16_t kind) {
+    if (TIFFGetFieldDefaulted(tiff, TIFFTAG_EXTRASAMPLES, &count, &kinds) != 1) count = 0;
+    const bool named = std::any_of(kinds, kinds + count, [](uint16_t kind) {
         return kind == EXTRASAMPLE_ASSOCALPHA || kind == EXTRASAMPLE_UNASSALPHA;
     });
+    if (named) return true;
+    uint16_t samples = 0, photometric = 0;
+    if (TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples) != 1) return false;
+    if (count > 0) return kinds[0] == EXTRASAMPLE_UNSPECIFIED && samples > 3;
+    return samples == 4 && TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric) == 1 &&
+           photometric == PHOTOMETRIC_RGB;
 }
 
 // Whether the picture is 8-bit unsigned RGB of three interleaved samples in strips, top row first:
@@ -183,7 +192,8 @@ bool ZGImageDecodeTIFF(const uint8_t* data, size_t size, ZGImageDecodeTarget* ta
     }
     if (IsPlainRgb(tiff.get(), width)) return ReadPlainRgb(tiff.get(), width, height, target);
     // The general reader gives every layout, depth and colour model as RGBA with its alpha
-    // multiplied into the colours.
+    // multiplied into the colours; associated alpha comes as stored, which a file may give with
+    // colours above their alpha, and Finish holds those to it.
     auto* raster = reinterpret_cast<uint32_t*>(target->Row(0));
     if (TIFFReadRGBAImageOriented(tiff.get(), width, height, raster, ORIENTATION_TOPLEFT, 1) != 1) {
         return false;

@@ -1,5 +1,6 @@
 #include "graphics/images/ZGImageFile.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -53,12 +54,22 @@ uint32_t RgbaWordToArgb(uint32_t w) {
     return (w << 8) | (w >> 24);
 }
 
+// Premultiplied colours never exceed their alpha; a file that stores its alpha associated can
+// still say otherwise, and drawing such pixels would brighten what lies under them.
+uint32_t HoldRgbaWordToAlpha(uint32_t w) {
+    const uint32_t a = w >> 24;
+    const uint32_t r = std::min(w & 0xFFu, a);
+    const uint32_t g = std::min((w >> 8) & 0xFFu, a);
+    const uint32_t b = std::min((w >> 16) & 0xFFu, a);
+    return (a << 24) | (b << 16) | (g << 8) | r;
+}
+
 template <uint32_t (*Convert)(uint32_t)>
 void ConvertWords(uint8_t* p, size_t count) {
     for (size_t i = 0; i < count; ++i, p += 4) {
         uint32_t w;
         std::memcpy(&w, p, 4);
-        w = Convert(w);
+        w = Convert(HoldRgbaWordToAlpha(w));
         std::memcpy(p, &w, 4);
     }
 }

@@ -600,11 +600,12 @@ Bytes PngRgba(uint32_t width, uint32_t height, const std::vector<Rgba>& pixels) 
     return png;
 }
 
-// A little-endian TIFF of one strip of uncompressed 8-bit RGB pixels (RGBA, the alpha
-// unassociated, with alpha), stored in the given orientation: rows as given, or reversed for the
-// orientations that start at the bottom, so that every file shows the same picture.
+// A little-endian TIFF of one strip of uncompressed 8-bit RGB pixels (RGBA with alpha, its kind
+// of extra sample given, 0 naming none), stored in the given orientation: rows as given, or
+// reversed for the orientations that start at the bottom, so that every file shows the same
+// picture.
 Bytes TiffRgb(uint32_t width, uint32_t height, const std::vector<Rgba>& pixels,
-              uint16_t orientation, bool alpha) {
+              uint16_t orientation, bool alpha, uint16_t extraSample = 2) {
     const uint32_t samples = alpha ? 4 : 3;
     struct Entry {
         uint16_t tag, type;
@@ -619,11 +620,11 @@ Bytes TiffRgb(uint32_t width, uint32_t height, const std::vector<Rgba>& pixels,
         {256, kLong, 1, width},        {257, kLong, 1, height},   {258, kShort, samples, bitsAt},
         {259, kShort, 1, 1},           {262, kShort, 1, 2},       {273, kLong, 1, pixelsAt},
         {274, kShort, 1, orientation}, {277, kShort, 1, samples}, {278, kLong, 1, height},
-        {279, kLong, 1, byteCount},    {284, kShort, 1, 1},       {338, kShort, 1, 2},
+        {279, kLong, 1, byteCount},    {284, kShort, 1, 1},       {338, kShort, 1, extraSample},
     };
     Bytes tiff = {'I', 'I', 42, 0};
     AppendLittleEndian(&tiff, 8, 4);
-    const uint32_t count = alpha ? kEntries : kEntries - 1;
+    const uint32_t count = alpha && extraSample != 0 ? kEntries : kEntries - 1;
     AppendLittleEndian(&tiff, count, 2);
     for (uint32_t i = 0; i < count; ++i) {
         AppendLittleEndian(&tiff, entries[i].tag, 2);
@@ -697,6 +698,27 @@ TEST(ImageFile, MultipliesColoursByAlphaInBothByteOrders) {
             ASSERT_EQ(read.height, 2u);
             EXPECT_TRUE(read.hasAlpha);
             EXPECT_LE(MaxDifference(read, premultiplied), c.tolerance);
+        }
+    }
+}
+
+TEST(ImageFile, HoldsTheColoursOfAssociatedAlphaTiffToTheirAlpha) {
+    // Stored as associated alpha, so each colour is taken as already multiplied; those above
+    // their alpha cannot be, and read as the alpha.
+    const std::vector<Rgba> stored = {{200, 100, 50, 128}, {255, 255, 255, 0}, {10, 20, 30, 255}};
+    const std::vector<Rgba> held = {{128, 100, 50, 128}, {0, 0, 0, 0}, {10, 20, 30, 255}};
+    struct Case {
+        const char* name;
+        uint16_t extraSample;
+    };
+    for (const Case& c : {Case{"associated", 1}, Case{"fourth sample named nothing", 0}}) {
+        for (bool little : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.name << " little " << little);
+            const ZGImagePixels read =
+                ReadIn(TiffRgb(3, 1, stored, 1, true, c.extraSample), little);
+            ASSERT_EQ(read.width, 3u);
+            EXPECT_TRUE(read.hasAlpha);
+            EXPECT_EQ(MaxDifference(read, held), 0);
         }
     }
 }
