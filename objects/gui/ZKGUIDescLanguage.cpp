@@ -1,13 +1,10 @@
 #include "objects/gui/ZKGUIDescLanguage.h"
 
-#include <cstring>
-#include <string>
-
 #include "graphics/geometry/ZGPoint.h"
 #include "kernel/containers/ZKArgs.h"
 #include "kernel/system/ZKLog.h"
-#include "kernel/text/ZKScopedPrintfFloatSepAsDot.h"
 #include "kernel/text/ZKStringForms.h"
+#include "objects/plugin/ZKArgsText.h"
 
 namespace {
 
@@ -75,101 +72,6 @@ bool LowOption(const ZKString& word, const char* option, ZKString* value) {
     return word.StartsWith(option, value);
 }
 
-// Moves past one argument of a printf conversion, checking the texts that "%s" inserts.
-// Returns false when a text would change the words of the description (a double quote or a
-// control character) or when the conversion is one a description never uses.
-bool LowCheckArguments(const char* fmt, va_list args, ZKString* refused) {
-    for (const char* p = fmt; *p != '\0'; ++p) {
-        if (*p != '%') continue;
-        ++p;
-        if (*p == '%') continue;
-        while (*p != '\0' && std::strchr("-+ #0'", *p) != nullptr) ++p;
-        if (*p == '*') {
-            va_arg(args, int);
-            ++p;
-        }
-        while (*p >= '0' && *p <= '9') ++p;
-        if (*p == '.') {
-            ++p;
-            if (*p == '*') {
-                va_arg(args, int);
-                ++p;
-            }
-            while (*p >= '0' && *p <= '9') ++p;
-        }
-        int longs = 0;
-        bool longDouble = false, sizeT = false;
-        for (;; ++p) {
-            if (*p == 'l') {
-                ++longs;
-            } else if (*p == 'h') {
-            } else if (*p == 'L' || *p == 'q') {
-                longDouble = *p == 'L';
-                longs = 2;
-            } else if (*p == 'z' || *p == 'j' || *p == 't') {
-                sizeT = true;
-            } else {
-                break;
-            }
-        }
-        switch (*p) {
-            case 'd':
-            case 'i':
-            case 'c':
-                if (sizeT || longs > 0) {
-                    va_arg(args, long long);
-                } else {
-                    va_arg(args, int);
-                }
-                break;
-            case 'u':
-            case 'o':
-            case 'x':
-            case 'X':
-                if (sizeT || longs > 0) {
-                    va_arg(args, unsigned long long);
-                } else {
-                    va_arg(args, unsigned int);
-                }
-                break;
-            case 'f':
-            case 'F':
-            case 'e':
-            case 'E':
-            case 'g':
-            case 'G':
-            case 'a':
-            case 'A':
-                if (longDouble) {
-                    va_arg(args, long double);
-                } else {
-                    va_arg(args, double);
-                }
-                break;
-            case 'p':
-                va_arg(args, void*);
-                break;
-            case 's': {
-                if (longs > 0) return false;  // wide texts never belong in a description
-                const char* text = va_arg(args, const char*);
-                if (text == nullptr) break;
-                for (const char* c = text; *c != '\0'; ++c) {
-                    const auto u = static_cast<unsigned char>(*c);
-                    if (u == '"' || u < 0x20 || u == 0x7F) {
-                        refused->Assign(text);
-                        return false;
-                    }
-                }
-                break;
-            }
-            default:  // %n and anything unknown
-                return false;
-        }
-        if (*p == '\0') break;
-    }
-    return true;
-}
-
 }  // namespace
 
 const ZKGUIKindInfo* ZKGUIFindKindByName(ZKStringPiece name) {
@@ -200,27 +102,7 @@ int ZKGUIFormatDescription(ZKString* text, const char* fmt, ...) {
 }
 
 int ZKGUIFormatDescriptionv(ZKString* text, const char* fmt, va_list args) {
-    text->Clear();
-    if (fmt == nullptr) return 0;
-    ZKString refused;
-    va_list check;
-    va_copy(check, args);
-    const bool safe = LowCheckArguments(fmt, check, &refused);
-    va_end(check);
-    if (!safe) {
-        // The message shows the text with what made it unsafe replaced.
-        std::string shown;
-        for (char c : refused.str()) {
-            const auto u = static_cast<unsigned char>(c);
-            shown.push_back(c == '"' ? '\'' : (u < 0x20 || u == 0x7F) ? '?' : c);
-        }
-        refused = ZKString(shown);
-        return ZKLogError(kZKErrGUIBadParameter, "In ZKGUI description, bad parameter: \"%s\"",
-                          refused.c_str());
-    }
-    ZKScopedPrintfFloatSepAsDot dot;
-    text->Assignv(fmt, args);
-    return 0;
+    return ZKArgsTextFormatv(text, "ZKGUI description", fmt, args);
 }
 
 int ZKGUIReadPanelDescription(const ZKString& text, ZKGUIPanelFields* panel) {

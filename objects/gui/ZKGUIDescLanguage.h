@@ -57,10 +57,9 @@ struct ZKGUICtrlFields {
     ZKString value;
 };
 
-// Formats a description under the "C" numeric conventions ("%lf" writes "."). Every text that a
-// "%s" inserts is checked: one holding a double quote or a control character would change the
-// words of the description, so it is refused (−396 logged, inserted as nothing). A null format
-// gives the empty text. Returns 0 or −396.
+// Formats a description as every text read back as words is formatted (ZKArgsText.h): what "%s"
+// and "%c" insert may hold no double quote or control character, or the description is refused
+// (−396 "In ZKGUI description, bad parameter: ..." logged, *text empty). Returns 0 or −396.
 int ZKGUIFormatDescription(ZKString* text, const char* fmt, ...) ZK_PRINTF_FORMAT(2, 3);
 int ZKGUIFormatDescriptionv(ZKString* text, const char* fmt, va_list args) ZK_PRINTF_FORMAT(2, 0);
 

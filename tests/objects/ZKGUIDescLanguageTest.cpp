@@ -240,7 +240,16 @@ TEST(GUIDescLanguage, InsertedTextsCannotAddWords) {
             EXPECT_EQ(lines[0].find('\n'), lines[0].size() - 1) << "the message stays one line";
         }
     }
-    ZKString text;
+    // A character inserted alone is checked as a text is.
+    LogCapture capture;
+    ZKString text("stale");
+    EXPECT_EQ(ZKGUIFormatDescription(&text, "-title:\"a%cb\"", '"'), kZKErrGUIBadParameter);
+    EXPECT_TRUE(text.IsEmpty());
+    EXPECT_EQ(capture.Take(),
+              std::vector<std::string>{"# ZKLib Error -396: In ZKGUI description, bad parameter: "
+                                       "\"'\".\n"});
+    EXPECT_EQ(ZKGUIFormatDescription(&text, "-title:\"a%cb\"", 'x'), 0);
+    EXPECT_EQ(text.str(), "-title:\"axb\"");
     EXPECT_EQ(ZKGUIFormatDescription(&text, nullptr), 0);
     EXPECT_TRUE(text.IsEmpty());
 }
