@@ -1,5 +1,9 @@
 #include "objects/gui/ZKGUIDescLanguage.h"
 
+#include <climits>
+#include <cmath>
+#include <limits>
+
 #include "graphics/geometry/ZGPoint.h"
 #include "kernel/containers/ZKArgs.h"
 #include "kernel/system/ZKLog.h"
@@ -59,9 +63,11 @@ int LowReadSInt(const ZKString& word, const ZKString& value, int32_t* out) {
     return LowBadParameter(word);
 }
 
-int LowReadPoint(const ZKString& word, const ZKString& value, double* a, double* b) {
+// A pair of numbers within ±limit; "nan" and "inf" read as numbers but are refused.
+int LowReadPoint(const ZKString& word, const ZKString& value, double limit, double* a, double* b) {
     ZGPoint p;
-    const bool ok = value.StartsWith("(") && strGetasZGPoint(value.c_str(), &p, ZGPoint{0, 0});
+    const bool ok = value.StartsWith("(") && strGetasZGPoint(value.c_str(), &p, ZGPoint{0, 0}) &&
+                    std::fabs(p.x) <= limit && std::fabs(p.y) <= limit;
     *a = ok ? p.x : 0.0;
     *b = ok ? p.y : 0.0;
     return ok ? 0 : LowBadParameter(word);
@@ -87,6 +93,14 @@ const ZKGUIKindInfo* ZKGUIFindKindByCode(uint32_t code) {
         if (kind.code == code) return &kind;
     }
     return nullptr;
+}
+
+int ZKGUIRoundPixels(double value) {
+    const double rounded = std::floor(value + 0.5);
+    if (std::isnan(rounded)) return 0;
+    if (rounded <= static_cast<double>(INT_MIN)) return INT_MIN;
+    if (rounded >= static_cast<double>(INT_MAX)) return INT_MAX;
+    return static_cast<int>(rounded);
 }
 
 bool ZKGUIKindCouplesTitleAndValue(uint32_t code) {
@@ -123,7 +137,7 @@ int ZKGUIReadPanelDescription(const ZKString& text, ZKGUIPanelFields* panel) {
         } else if (LowOption(word, "-id:", &value)) {
             err = LowReadUInt(word, value, &panel->panelID);
         } else if (LowOption(word, "-dim:", &value)) {
-            err = LowReadPoint(word, value, &panel->width, &panel->height);
+            err = LowReadPoint(word, value, kZKGUIPixelsLimit, &panel->width, &panel->height);
         } else {
             const FlagOption* flag = nullptr;
             for (const FlagOption& candidate : kFlags) {
@@ -169,11 +183,12 @@ int ZKGUIReadControlDescription(const ZKString& text, ZKGUICtrlFields* control) 
         } else if (LowOption(word, "-enable:", &value)) {
             err = LowReadBool(word, value, &control->enabled);
         } else if (LowOption(word, "-pos:", &value)) {
-            err = LowReadPoint(word, value, &control->x, &control->y);
+            err = LowReadPoint(word, value, kZKGUIPixelsLimit, &control->x, &control->y);
         } else if (LowOption(word, "-dim:", &value)) {
-            err = LowReadPoint(word, value, &control->width, &control->height);
+            err = LowReadPoint(word, value, kZKGUIPixelsLimit, &control->width, &control->height);
         } else if (LowOption(word, "-range:", &value)) {
-            err = LowReadPoint(word, value, &control->rangeMin, &control->rangeMax);
+            err = LowReadPoint(word, value, std::numeric_limits<double>::max(), &control->rangeMin,
+                               &control->rangeMax);
         } else if (LowOption(word, "-prec:", &value)) {
             err = LowReadSInt(word, value, &control->precision);
         } else if (LowOption(word, "-title:", &value)) {

@@ -31,6 +31,15 @@ const ZKGUIKindInfo* ZKGUIFindKindByCode(uint32_t code);
 // StaticText, EditText and EditNum: their title and value are one text.
 bool ZKGUIKindCouplesTitleAndValue(uint32_t code);
 
+// Positions and sizes ("-pos:", "-dim:") are pixels: a number that is not finite, or whose
+// magnitude passes this limit, is refused with −396. No panel reaches that far, and past 2^53 a
+// double no longer holds every whole pixel. Ranges ("-range:") must be finite.
+inline constexpr double kZKGUIPixelsLimit = 1e15;
+
+// A position or size rounded to whole pixels as the panel and control records give them,
+// floor(value + 0.5), clamped to the int range (a 1e12 width reads as INT_MAX); NaN gives 0.
+int ZKGUIRoundPixels(double value);
+
 // What a panel description sets.
 struct ZKGUIPanelFields {
     uint32_t panelID = 0;
