@@ -83,12 +83,24 @@ struct WalkParams {
     void* data;
 };
 
+// Whether an entry's name (system form) ends with ".bundle", letter case ignored.
+bool LowIsBundleName(const std::string& name) {
+    const ZKString extension(".bundle");
+    return name.size() > extension.Length() &&
+           ZKString(name.c_str() + name.size() - extension.Length()).IsEqual(extension, false);
+}
+
 // Walks one open folder; false when the callback stopped the walk.
+
 bool LowWalk(ZKDirectoryReaderLinux* reader, const ZKFilePath& folder, const WalkParams& walk) {
     std::string name;
     ZKFileLinuxInfo::Kind kind;
     while (reader->Next(&name, &kind)) {
-        if (name.front() == '.' || kind == ZKFileLinuxInfo::kOther) continue;
+        // A link, a device or the like named as a bundle is still reported, never followed:
+        // whoever loads bundles refuses it with a reason rather than never hearing of it.
+        if (name.front() == '.' || (kind == ZKFileLinuxInfo::kOther && !LowIsBundleName(name))) {
+            continue;
+        }
         ZKFilePath entryName;
         if (!ZKLinux::ZKFilePathConvert(name, false, &entryName)) {
             ZKLogWarning(kZKWarnPathEncoding,

@@ -79,11 +79,12 @@ public:
 
     // Walks the folder and calls callback(path, data) for every regular file, in the order the
     // file system gives: names starting with "." are skipped; links, devices and the like are
-    // skipped (links are never followed); a folder with the extension "bundle" (any case) is
-    // reported as a file (no trailing "/") and not entered; other folders are walked when
-    // recursive. A sub-folder that cannot be opened, and a name that cannot be held in Mac
-    // Roman, are skipped with a warning. The walk stops when the callback answers false. 0 once
-    // the folder was opened; −897 (not logged) when it could not be.
+    // skipped (links are never followed); any entry with the extension "bundle" (any case), a
+    // folder, a link or the like, is reported as a file (no trailing "/") and neither entered
+    // nor followed, so that a bundle loader can refuse one that is not a real folder; other
+    // folders are walked when recursive. A sub-folder that cannot be opened, and a name that cannot
+    // be held in Mac Roman, are skipped with a warning. The walk stops when the callback answers
+    // false. 0 once the folder was opened; −897 (not logged) when it could not be.
     static int ParseDirectory(const ZKFilePath& folder, bool recursive,
                               bool (*callback)(const ZKFilePath& path, void* data), void* data);
 };

@@ -1,7 +1,6 @@
 #include "objects/gui/ZKGUICtrlMirror.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "kernel/system/ZKStatus.h"
 #include "kernel/text/ZKStringForms.h"
@@ -15,11 +14,6 @@ namespace {
 // The range of value precisions: −1 ("%lf") to 16 decimals.
 constexpr int kPrecisionMin = -1;
 constexpr int kPrecisionMax = 16;
-
-// Pixel rounding: floor(v + 0.5).
-int LowRound(double value) {
-    return static_cast<int>(std::floor(value + 0.5));
-}
 
 // The value text read with a text-form reader; the fallback when it cannot be read.
 template <class T>
@@ -123,8 +117,8 @@ void ZKGUICtrlMirror::SetEnable(bool enabled) {
 void ZKGUICtrlMirror::SetBounds(int x, int y, int width, int height) {
     width = std::max(width, 0);
     height = std::max(height, 0);
-    if (x == LowRound(fFields.x) && y == LowRound(fFields.y) && width == LowRound(fFields.width) &&
-        height == LowRound(fFields.height)) {
+    if (x == ZKGUIRoundPixels(fFields.x) && y == ZKGUIRoundPixels(fFields.y) &&
+        width == ZKGUIRoundPixels(fFields.width) && height == ZKGUIRoundPixels(fFields.height)) {
         return;
     }
     fFields.x = x;
@@ -135,10 +129,10 @@ void ZKGUICtrlMirror::SetBounds(int x, int y, int width, int height) {
 }
 
 void ZKGUICtrlMirror::GetBounds(int* x, int* y, int* width, int* height) const {
-    if (x != nullptr) *x = LowRound(fFields.x);
-    if (y != nullptr) *y = LowRound(fFields.y);
-    if (width != nullptr) *width = LowRound(fFields.width);
-    if (height != nullptr) *height = LowRound(fFields.height);
+    if (x != nullptr) *x = ZKGUIRoundPixels(fFields.x);
+    if (y != nullptr) *y = ZKGUIRoundPixels(fFields.y);
+    if (width != nullptr) *width = ZKGUIRoundPixels(fFields.width);
+    if (height != nullptr) *height = ZKGUIRoundPixels(fFields.height);
 }
 
 bool ZKGUICtrlMirror::SetTitle(const ZKString& title) {

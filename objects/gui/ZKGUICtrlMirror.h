@@ -62,7 +62,8 @@ public:
     // Negative sizes become 0; nothing when all four equal the rounded current values; else
     // stored and refreshed.
     void SetBounds(int x, int y, int width, int height);
-    // Each rounded to the nearest; null pointers skipped.
+    // Each rounded to the nearest, within the int range (ZKGUIRoundPixels); null pointers
+    // skipped.
     void GetBounds(int* x, int* y, int* width, int* height) const;
     // Kinds with a title: false when equal; else stored (the value too for the text kinds),
     // refreshed, true.

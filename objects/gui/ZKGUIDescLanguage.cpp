@@ -1,13 +1,14 @@
 #include "objects/gui/ZKGUIDescLanguage.h"
 
-#include <cstring>
-#include <string>
+#include <climits>
+#include <cmath>
+#include <limits>
 
 #include "graphics/geometry/ZGPoint.h"
 #include "kernel/containers/ZKArgs.h"
 #include "kernel/system/ZKLog.h"
-#include "kernel/text/ZKScopedPrintfFloatSepAsDot.h"
 #include "kernel/text/ZKStringForms.h"
+#include "objects/plugin/ZKArgsText.h"
 
 namespace {
 
@@ -62,9 +63,11 @@ int LowReadSInt(const ZKString& word, const ZKString& value, int32_t* out) {
     return LowBadParameter(word);
 }
 
-int LowReadPoint(const ZKString& word, const ZKString& value, double* a, double* b) {
+// A pair of numbers within ±limit; "nan" and "inf" read as numbers but are refused.
+int LowReadPoint(const ZKString& word, const ZKString& value, double limit, double* a, double* b) {
     ZGPoint p;
-    const bool ok = value.StartsWith("(") && strGetasZGPoint(value.c_str(), &p, ZGPoint{0, 0});
+    const bool ok = value.StartsWith("(") && strGetasZGPoint(value.c_str(), &p, ZGPoint{0, 0}) &&
+                    std::fabs(p.x) <= limit && std::fabs(p.y) <= limit;
     *a = ok ? p.x : 0.0;
     *b = ok ? p.y : 0.0;
     return ok ? 0 : LowBadParameter(word);
@@ -73,101 +76,6 @@ int LowReadPoint(const ZKString& word, const ZKString& value, double* a, double*
 // The remainder of word after option when the word starts with it (names match with case).
 bool LowOption(const ZKString& word, const char* option, ZKString* value) {
     return word.StartsWith(option, value);
-}
-
-// Moves past one argument of a printf conversion, checking the texts that "%s" inserts.
-// Returns false when a text would change the words of the description (a double quote or a
-// control character) or when the conversion is one a description never uses.
-bool LowCheckArguments(const char* fmt, va_list args, ZKString* refused) {
-    for (const char* p = fmt; *p != '\0'; ++p) {
-        if (*p != '%') continue;
-        ++p;
-        if (*p == '%') continue;
-        while (*p != '\0' && std::strchr("-+ #0'", *p) != nullptr) ++p;
-        if (*p == '*') {
-            va_arg(args, int);
-            ++p;
-        }
-        while (*p >= '0' && *p <= '9') ++p;
-        if (*p == '.') {
-            ++p;
-            if (*p == '*') {
-                va_arg(args, int);
-                ++p;
-            }
-            while (*p >= '0' && *p <= '9') ++p;
-        }
-        int longs = 0;
-        bool longDouble = false, sizeT = false;
-        for (;; ++p) {
-            if (*p == 'l') {
-                ++longs;
-            } else if (*p == 'h') {
-            } else if (*p == 'L' || *p == 'q') {
-                longDouble = *p == 'L';
-                longs = 2;
-            } else if (*p == 'z' || *p == 'j' || *p == 't') {
-                sizeT = true;
-            } else {
-                break;
-            }
-        }
-        switch (*p) {
-            case 'd':
-            case 'i':
-            case 'c':
-                if (sizeT || longs > 0) {
-                    va_arg(args, long long);
-                } else {
-                    va_arg(args, int);
-                }
-                break;
-            case 'u':
-            case 'o':
-            case 'x':
-            case 'X':
-                if (sizeT || longs > 0) {
-                    va_arg(args, unsigned long long);
-                } else {
-                    va_arg(args, unsigned int);
-                }
-                break;
-            case 'f':
-            case 'F':
-            case 'e':
-            case 'E':
-            case 'g':
-            case 'G':
-            case 'a':
-            case 'A':
-                if (longDouble) {
-                    va_arg(args, long double);
-                } else {
-                    va_arg(args, double);
-                }
-                break;
-            case 'p':
-                va_arg(args, void*);
-                break;
-            case 's': {
-                if (longs > 0) return false;  // wide texts never belong in a description
-                const char* text = va_arg(args, const char*);
-                if (text == nullptr) break;
-                for (const char* c = text; *c != '\0'; ++c) {
-                    const auto u = static_cast<unsigned char>(*c);
-                    if (u == '"' || u < 0x20 || u == 0x7F) {
-                        refused->Assign(text);
-                        return false;
-                    }
-                }
-                break;
-            }
-            default:  // %n and anything unknown
-                return false;
-        }
-        if (*p == '\0') break;
-    }
-    return true;
 }
 
 }  // namespace
@@ -187,6 +95,14 @@ const ZKGUIKindInfo* ZKGUIFindKindByCode(uint32_t code) {
     return nullptr;
 }
 
+int ZKGUIRoundPixels(double value) {
+    const double rounded = std::floor(value + 0.5);
+    if (std::isnan(rounded)) return 0;
+    if (rounded <= static_cast<double>(INT_MIN)) return INT_MIN;
+    if (rounded >= static_cast<double>(INT_MAX)) return INT_MAX;
+    return static_cast<int>(rounded);
+}
+
 bool ZKGUIKindCouplesTitleAndValue(uint32_t code) {
     return code == kZKGUIKindStaticText || code == kZKGUIKindEditText || code == kZKGUIKindEditNum;
 }
@@ -200,27 +116,7 @@ int ZKGUIFormatDescription(ZKString* text, const char* fmt, ...) {
 }
 
 int ZKGUIFormatDescriptionv(ZKString* text, const char* fmt, va_list args) {
-    text->Clear();
-    if (fmt == nullptr) return 0;
-    ZKString refused;
-    va_list check;
-    va_copy(check, args);
-    const bool safe = LowCheckArguments(fmt, check, &refused);
-    va_end(check);
-    if (!safe) {
-        // The message shows the text with what made it unsafe replaced.
-        std::string shown;
-        for (char c : refused.str()) {
-            const auto u = static_cast<unsigned char>(c);
-            shown.push_back(c == '"' ? '\'' : (u < 0x20 || u == 0x7F) ? '?' : c);
-        }
-        refused = ZKString(shown);
-        return ZKLogError(kZKErrGUIBadParameter, "In ZKGUI description, bad parameter: \"%s\"",
-                          refused.c_str());
-    }
-    ZKScopedPrintfFloatSepAsDot dot;
-    text->Assignv(fmt, args);
-    return 0;
+    return ZKArgsTextFormatv(text, "ZKGUI description", fmt, args);
 }
 
 int ZKGUIReadPanelDescription(const ZKString& text, ZKGUIPanelFields* panel) {
@@ -241,7 +137,7 @@ int ZKGUIReadPanelDescription(const ZKString& text, ZKGUIPanelFields* panel) {
         } else if (LowOption(word, "-id:", &value)) {
             err = LowReadUInt(word, value, &panel->panelID);
         } else if (LowOption(word, "-dim:", &value)) {
-            err = LowReadPoint(word, value, &panel->width, &panel->height);
+            err = LowReadPoint(word, value, kZKGUIPixelsLimit, &panel->width, &panel->height);
         } else {
             const FlagOption* flag = nullptr;
             for (const FlagOption& candidate : kFlags) {
@@ -287,11 +183,12 @@ int ZKGUIReadControlDescription(const ZKString& text, ZKGUICtrlFields* control) 
         } else if (LowOption(word, "-enable:", &value)) {
             err = LowReadBool(word, value, &control->enabled);
         } else if (LowOption(word, "-pos:", &value)) {
-            err = LowReadPoint(word, value, &control->x, &control->y);
+            err = LowReadPoint(word, value, kZKGUIPixelsLimit, &control->x, &control->y);
         } else if (LowOption(word, "-dim:", &value)) {
-            err = LowReadPoint(word, value, &control->width, &control->height);
+            err = LowReadPoint(word, value, kZKGUIPixelsLimit, &control->width, &control->height);
         } else if (LowOption(word, "-range:", &value)) {
-            err = LowReadPoint(word, value, &control->rangeMin, &control->rangeMax);
+            err = LowReadPoint(word, value, std::numeric_limits<double>::max(), &control->rangeMin,
+                               &control->rangeMax);
         } else if (LowOption(word, "-prec:", &value)) {
             err = LowReadSInt(word, value, &control->precision);
         } else if (LowOption(word, "-title:", &value)) {

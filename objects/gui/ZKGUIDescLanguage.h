@@ -31,6 +31,15 @@ const ZKGUIKindInfo* ZKGUIFindKindByCode(uint32_t code);
 // StaticText, EditText and EditNum: their title and value are one text.
 bool ZKGUIKindCouplesTitleAndValue(uint32_t code);
 
+// Positions and sizes ("-pos:", "-dim:") are pixels: a number that is not finite, or whose
+// magnitude passes this limit, is refused with −396. No panel reaches that far, and past 2^53 a
+// double no longer holds every whole pixel. Ranges ("-range:") must be finite.
+inline constexpr double kZKGUIPixelsLimit = 1e15;
+
+// A position or size rounded to whole pixels as the panel and control records give them,
+// floor(value + 0.5), clamped to the int range (a 1e12 width reads as INT_MAX); NaN gives 0.
+int ZKGUIRoundPixels(double value);
+
 // What a panel description sets.
 struct ZKGUIPanelFields {
     uint32_t panelID = 0;
@@ -57,10 +66,9 @@ struct ZKGUICtrlFields {
     ZKString value;
 };
 
-// Formats a description under the "C" numeric conventions ("%lf" writes "."). Every text that a
-// "%s" inserts is checked: one holding a double quote or a control character would change the
-// words of the description, so it is refused (−396 logged, inserted as nothing). A null format
-// gives the empty text. Returns 0 or −396.
+// Formats a description as every text read back as words is formatted (ZKArgsText.h): what "%s"
+// and "%c" insert may hold no double quote or control character, or the description is refused
+// (−396 "In ZKGUI description, bad parameter: ..." logged, *text empty). Returns 0 or −396.
 int ZKGUIFormatDescription(ZKString* text, const char* fmt, ...) ZK_PRINTF_FORMAT(2, 3);
 int ZKGUIFormatDescriptionv(ZKString* text, const char* fmt, va_list args) ZK_PRINTF_FORMAT(2, 0);
 

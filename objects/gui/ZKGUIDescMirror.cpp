@@ -1,7 +1,5 @@
 #include "objects/gui/ZKGUIDescMirror.h"
 
-#include <cmath>
-
 #include "kernel/system/ZKLog.h"
 #include "kernel/system/ZKStatus.h"
 #include "objects/gui/ZKGUICtrlMirror.h"
@@ -69,8 +67,8 @@ void ZKGUIDescMirror::SetPanelSize(int width, int height) {
 }
 
 void ZKGUIDescMirror::GetPanelSize(int* width, int* height) const {
-    if (width != nullptr) *width = static_cast<int>(std::floor(fFields.width + 0.5));
-    if (height != nullptr) *height = static_cast<int>(std::floor(fFields.height + 0.5));
+    if (width != nullptr) *width = ZKGUIRoundPixels(fFields.width);
+    if (height != nullptr) *height = ZKGUIRoundPixels(fFields.height);
 }
 
 int ZKGUIDescMirror::AddController(ZKGUICtrl* control) {

@@ -58,7 +58,8 @@ public:
     void SetPrivateInfo(unsigned int number, unsigned int value);
     // Stored as given.
     void SetPanelSize(int width, int height);
-    // Each rounded to the nearest; null pointers skipped.
+    // Each rounded to the nearest, within the int range (ZKGUIRoundPixels); null pointers
+    // skipped.
     void GetPanelSize(int* width, int* height) const;
     void SetPanelTitle(const ZKString& title) { fFields.title = title; }
     const ZKString& GetPanelTitle() const { return fFields.title; }

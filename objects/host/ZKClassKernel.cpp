@@ -8,6 +8,7 @@
 #include "kernel/values/ZKValue.h"
 #include "objects/gui/ZKGUIDescMirror.h"
 #include "objects/host/ZKClassMgr.h"
+#include "objects/plugin/ZKArgsText.h"
 #include "objects/plugin/ZKGUIDesc.h"
 #include "objects/plugin/ZKObject.h"
 #include "objects/plugin/ZKObjectsStatus.h"
@@ -97,15 +98,17 @@ ZKObject* ZKClassKernel::LowInitFailed(ZKObject* object, int err) {
 
 ZKObject* ZKClassKernel::NewObjectWithArgs(const ZKContextObject* context, ZKClassID id,
                                            const char* format, va_list arguments) {
+    ZKString formatted;
+    const ZKString where = ZKString("the creation text of <") + ZKClassIDToString(id) + ">";
+    if (int err = ZKArgsTextFormatv(&formatted, where.c_str(), format, arguments)) {
+        sErrorNew = err;
+        return nullptr;
+    }
     ZKObject* object = LowConstruct(context, id);
     if (object == nullptr) return nullptr;
     ZKString text = ZKClassIDToString(id);
     text.Append(" ");
-    if (format != nullptr) {
-        ZKString formatted;
-        formatted.Assignv(format, arguments);
-        text.Append(formatted);
-    }
+    text.Append(formatted);
     if (int err = object->kalcInitWithArgs(ZKArgs(text, true))) return LowInitFailed(object, err);
     object->kallSetName(object->Class()->UserName(), true);
     sErrorNew = 0;

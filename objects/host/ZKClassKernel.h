@@ -25,8 +25,11 @@ public:
     // abstract"); the new object gets the context and runs its initialisation chain; when that
     // fails (warning 702 "Can't init object of class <%s>") the object is deleted at once.
     //
-    // The argument text is the class ID, a blank, then the formatted arguments; an object left
-    // without a name by its chain takes its class's user name.
+    // The argument text is the class ID, a blank, then the formatted arguments ("." as decimal
+    // point whatever the locale); an object left without a name by its chain takes its class's
+    // user name. A text that "%s" or "%c" inserts may hold no double quote or control character
+    // (ZKArgsText.h): otherwise nothing is created and the status is −396, logged as "In the
+    // creation text of <ID>, bad parameter: ...".
     static ZKObject* NewObjectWithArgs(const ZKContextObject* context, ZKClassID id,
                                        const char* format, va_list arguments)
         ZK_PRINTF_FORMAT(3, 0);

@@ -54,6 +54,15 @@ ZKFilePathArray ZKPluginLoaderLinux::CanonicalFolders(const ZKFilePathArray& fol
 bool ZKPluginLoaderLinux::CheckBundle(const ZKFilePath& bundle, const ZKFilePathArray& folders,
                                       std::string* realPath, std::string* reason) {
     realPath->clear();
+    std::string bundleSystem;
+    struct stat st {};
+    // Links below the plug-in folders are never followed, as the folder walk never follows one
+    // on the way to a bundle: the bundle must be a folder of the plug-in folder itself.
+    if (ZKLinux::SystemPathConvert(bundle, false, &bundleSystem) &&
+        lstat(bundleSystem.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        *reason = "\"" + LowDisplay(bundleSystem) + "\" is a symbolic link, which is not followed";
+        return false;
+    }
     ZKFilePath executable = bundle;
     executable.ForceDirectorySyntax();
     executable.AppendComponent("Contents");
@@ -83,7 +92,6 @@ bool ZKPluginLoaderLinux::CheckBundle(const ZKFilePath& bundle, const ZKFilePath
         *reason = "its executable \"" + LowDisplay(real) + "\" lies outside the plug-in folders";
         return false;
     }
-    struct stat st {};
     if (stat(real.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
         *reason = LowDisplay(real);
         reason->insert(reason->begin(), '"');

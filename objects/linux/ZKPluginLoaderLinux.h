@@ -10,8 +10,8 @@
 // "Contents/x86_64-linux/Name.so". A bundle runs code inside the application, so only a regular
 // file whose real path stays inside one of the plug-in folders is loaded, and only when the file
 // and every folder between it and the plug-in folder belong to the user or to root and cannot be
-// written by others. Each loaded executable is loaded once, by its absolute real path, and
-// never unloaded.
+// written by others. A bundle that is itself a symbolic link is refused. Each loaded executable is
+// loaded once, by its absolute real path, and never unloaded.
 class ZKPluginLoaderLinux {
 public:
     // The folders with links resolved, in folder syntax, each once, in the given order; a

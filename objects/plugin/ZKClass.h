@@ -163,7 +163,8 @@ public:
     // for GetErrorNew.
     //
     // An object of the class of the ID, initialised from the argument text formatted from
-    // format and arguments (printf rules; null format: no arguments).
+    // format and arguments (printf rules; null format: no arguments). A text that "%s" or "%c"
+    // inserts with a double quote or a control character creates nothing (−396, ZKArgsText.h).
     static ZKObject* NewObjectWithArgs(const ZKContextObject* context, ZKClassID id,
                                        const char* format, va_list arguments)
         ZK_PRINTF_FORMAT(3, 0);

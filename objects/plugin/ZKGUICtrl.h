@@ -54,7 +54,8 @@ public:
     bool HasFeatureItems() const;
     bool HasFeatureIcon() const;
 
-    // Bounds in panel pixels; negative sizes become 0. Reading rounds each to the nearest.
+    // Bounds in panel pixels; negative sizes become 0. Reading rounds each to the nearest
+    // int (a description may give up to 1e15 pixels; what passes the int range reads as its end).
     void SetBounds(int x, int y, int width, int height);
     void GetBounds(int* x, int* y, int* width, int* height) const;
     // Only kinds with a title; for StaticText, EditText and EditNum the value becomes the same

@@ -45,7 +45,8 @@ public:
     unsigned int DescID() const;
     // Whether every bit of the mask is set in the panel's flags (the mask 0: true).
     bool IsDescFlag(uint32_t mask) const;
-    // The panel's size in pixels, stored as given; reading rounds to the nearest.
+    // The panel's size in pixels, stored as given; reading rounds to the nearest int (what
+    // passes the int range reads as its end).
     void SetPanelSize(int width, int height);
     void GetPanelSize(int* width, int* height) const;
     void SetPanelTitle(const ZKString& title);

@@ -6,10 +6,10 @@
 #include "kernel/containers/ZKArgs.h"
 #include "kernel/files/ZKFilePath.h"
 #include "kernel/system/ZKLog.h"
-#include "kernel/text/ZKScopedPrintfFloatSepAsDot.h"
 #include "kernel/values/ZKDictionary.h"
 #include "kernel/values/ZKValue.h"
 #include "kernel/values/ZKValueHelpers.h"
+#include "objects/plugin/ZKArgsText.h"
 #include "objects/plugin/ZKHandler.h"
 #include "objects/plugin/ZKObjectsStatus.h"
 
@@ -150,14 +150,17 @@ const ZKString& ZKObject::kallGetName() const {
 
 namespace {
 
-// The arguments of a command text formatted as printf does, with "." as decimal point.
-ZKArgs LowCommandArgs(const char* format, va_list arguments) {
+// The arguments of a command text formatted for the object: 0, or −396 when an inserted text
+// was refused (logged).
+int LowCommandArgs(const ZKObject* object, ZKArgs* args, const char* format, va_list arguments)
+    ZK_PRINTF_FORMAT(3, 0);
+
+int LowCommandArgs(const ZKObject* object, ZKArgs* args, const char* format, va_list arguments) {
+    const ZKString where = ZKString("a command of <") + ZKClassIDToString(object->ClassID()) + ">";
     ZKString text;
-    if (format != nullptr) {
-        ZKScopedPrintfFloatSepAsDot dot;
-        text.Assignv(format, arguments);
-    }
-    return ZKArgs(text, true);
+    const int err = ZKArgsTextFormatv(&text, where.c_str(), format, arguments);
+    *args = ZKArgs(text, true);
+    return err;
 }
 
 }  // namespace
@@ -165,9 +168,10 @@ ZKArgs LowCommandArgs(const char* format, va_list arguments) {
 int ZKObject::kallExecute(const char* format, ...) {
     va_list arguments;
     va_start(arguments, format);
-    const ZKArgs args = LowCommandArgs(format, arguments);
+    ZKArgs args;
+    const int err = LowCommandArgs(this, &args, format, arguments);
     va_end(arguments);
-    return kallExecute(args);
+    return err != 0 ? err : kallExecute(args);
 }
 
 int ZKObject::kallExecute(const ZKArgs& args) {
@@ -178,8 +182,10 @@ int ZKObject::kallExecute(const ZKArgs& args) {
 int ZKObject::kallExecute(ZKHandler& handler, const char* format, ...) {
     va_list arguments;
     va_start(arguments, format);
-    const ZKArgs args = LowCommandArgs(format, arguments);
+    ZKArgs args;
+    const int err = LowCommandArgs(this, &args, format, arguments);
     va_end(arguments);
+    if (err != 0) return err;
     return ZKCallSlot<kZKSlotExecute>(this, fClass->ResolvedSlot(kZKSlotExecute), handler, args);
 }
 

@@ -162,7 +162,9 @@ public:
     const ZKString& kallGetName() const;
     // Performs a command (slot 16) with the arguments split from the formatted text (quotes
     // dropped; "." as decimal point whatever the locale) and an inactive handler: the object
-    // cannot change a tree. Its status.
+    // cannot change a tree. Its status; −396 without performing anything when a text that "%s"
+    // or "%c" inserts holds a double quote or a control character (ZKArgsText.h), logged as "In
+    // a command of <ID>, bad parameter: ...".
     int kallExecute(const char* format, ...) ZK_PRINTF_FORMAT(2, 3);
     // The same with arguments made already.
     int kallExecute(const ZKArgs& args);
@@ -257,7 +259,8 @@ ZKObject* _ZKClassCtorT() {
 }
 
 // An object of class T (or of the class of the ID, cast to T) from an argument text formatted
-// as printf does, with a null context; null on failure (ZKClass::GetErrorNew tells why).
+// as printf does, with a null context; null on failure (ZKClass::GetErrorNew tells why), an
+// inserted text that would change the words included (ZKClass::NewObjectWithArgs).
 template <class T>
 T* ZKNew(const char* format, ...) ZK_PRINTF_FORMAT(1, 2);
 template <class T>

@@ -22,7 +22,8 @@ inline constexpr int kZKWarnObjCantReinit = 703;         // re-reading an object
 inline constexpr int kZKWarnObjDeleteHeld = 708;         // deleting an object that is held
 inline constexpr int kZKWarnObjDeleteOwned = 709;        // deleting an object its node owns
 
-// GUI descriptions of panels and controls.
+// GUI descriptions of panels and controls. −396 also refuses a text inserted into a creation
+// text or a command that would change its words (objects/plugin/ZKArgsText.h).
 inline constexpr int kZKErrGUIUnknownType = -394;    // a control kind that does not exist
 inline constexpr int kZKErrGUINoType = -395;         // a control description without kind
 inline constexpr int kZKErrGUIBadParameter = -396;   // a value that its form rejects

@@ -41,8 +41,11 @@ void MakeLibraryTree(const TestFolder& folder) {
     fs::create_directory_symlink(folder / "sub", folder / "loop");
     fs::create_symlink(folder / "a.zkl", folder / "link.zkl");
     fs::create_directory_symlink(folder.Path(), folder / "sub/up");
+    fs::create_directory_symlink(folder / "X.bundle", folder / "sub/L.bundle");
 }
 
+// A link named as a bundle is reported, not followed, so that the bundle loader can say why it
+// refuses it.
 TEST(DirectoryParser, FindsFilesAndBundlesButNoHiddenOrLinkedEntries) {
     TestFolder folder;
     MakeLibraryTree(folder);
@@ -52,7 +55,7 @@ TEST(DirectoryParser, FindsFilesAndBundlesButNoHiddenOrLinkedEntries) {
 
     ZKDirectoryParserForFilesWithExtension bundles("BUNDLE");
     EXPECT_EQ(bundles.GrabFilePaths(ZKFilePath(folder.Path()), true), kZKNoErr);
-    EXPECT_EQ(Found(bundles, folder), (std::vector<std::string>{"X.bundle"}));
+    EXPECT_EQ(Found(bundles, folder), (std::vector<std::string>{"X.bundle", "sub/L.bundle"}));
 
     ZKDirectoryParserForFilesNameStartingWith startingWithA("a");
     EXPECT_EQ(startingWithA.GrabFilePaths(ZKFilePath(folder.Path()), false), kZKNoErr);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -41,7 +42,7 @@ Startup& Result() {
 }
 
 // Only the application's plug-in folder exists; it holds the test bundle, whose class derives
-// from the vector symbols, and a bundle without entry procedure.
+// from the vector symbols, a bundle without entry procedure, and a link to a bundle elsewhere.
 class StartupEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
@@ -49,6 +50,9 @@ public:
         const std::string plugins = TestRoot() + "app/Bundled/Plugins/";
         InstallBundle(ZK_TEST_BUNDLE_PATH, plugins, "TestVect");
         InstallBundle(ZK_NOENTRY_BUNDLE_PATH, plugins + "More/", "NoEntry");
+        InstallBundle(ZK_TEST_BUNDLE_PATH, TestRoot() + "elsewhere/", "Linked");
+        std::filesystem::create_directory_symlink(TestRoot() + "elsewhere/Linked.bundle",
+                                                  plugins + "Linked.bundle");
         WKLibEnv::InitStandardPaths();
         ZKHostTables::Install();
         LogCapture log;
@@ -125,7 +129,13 @@ TEST(Startup, PassesOverAMissingPluginFolder) {
 }
 
 TEST(Startup, ListsTheBundlesThatCannotBeLoaded) {
-    EXPECT_EQ(ZKClassBuilder::UnloadedPluginNames(), (ZKStringArray{"NoEntry"}));
+    EXPECT_EQ(ZKClassBuilder::UnloadedPluginNames(), (ZKStringArray{"Linked", "NoEntry"}));
+    EXPECT_TRUE(Logged("# ZKLib Error -568: Can't load the plugin \"Linked\".\n"));
+    const std::string plugins =
+        std::filesystem::canonical(TestRoot() + "app/Bundled/Plugins").string();
+    EXPECT_TRUE(Logged("# \"" + plugins +
+                       "/Linked.bundle\" is a symbolic link, which is not "
+                       "followed.\n"));
 }
 
 TEST(Startup, KeepsThePanelsOfTheBuiltInAndBundleClasses) {

@@ -2,6 +2,7 @@
 // application's tables and the records behind them.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <clocale>
 #include <functional>
 #include <memory>
@@ -410,6 +411,19 @@ TEST(GUIControls, PanelSizeIsKeptAsGivenAndReadRounded) {
     EXPECT_EQ(width, 300);
     EXPECT_EQ(height, -20) << "stored as given";
     EXPECT_EQ(panel.GetPanelTitle(), "Other");
+}
+
+TEST(GUIControls, FarBoundsReadAsTheEndsOfTheIntRange) {
+    ZKGUIDesc panel("-dim:(1e12;1e15)");
+    auto* control =
+        panel.NewController("-id:1 -type:Button -pos:(-1e12;2147483647.5) -dim:(3;1e12)");
+    ASSERT_NE(control, nullptr);
+    int width = 0, height = 0;
+    panel.GetPanelSize(&width, &height);
+    EXPECT_EQ(std::vector<int>({width, height}), std::vector<int>({INT_MAX, INT_MAX}));
+    int x = 0, y = 0, w = 0, h = 0;
+    control->GetBounds(&x, &y, &w, &h);
+    EXPECT_EQ(std::vector<int>({x, y, w, h}), std::vector<int>({INT_MIN, INT_MAX, 3, INT_MAX}));
 }
 
 TEST(GUIControls, DescriptionsAreFormattedWithAPointWhateverTheLocale) {

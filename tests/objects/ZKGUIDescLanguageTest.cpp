@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <clocale>
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -200,6 +203,69 @@ TEST(GUIDescLanguage, PanelDescriptions) {
     }
 }
 
+TEST(GUIDescLanguage, RefusesNumbersThatAreNoPixels) {
+    struct Case {
+        bool panel;
+        const char* text;
+        const char* badWord;  // null when the text is read
+    };
+    const Case cases[] = {
+        {true, "-dim:(nan;10)", "-dim:(nan;10)"},
+        {true, "-dim:(200;inf)", "-dim:(200;inf)"},
+        {true, "-dim:(1e300;1)", "-dim:(1e300;1)"},
+        {true, "-dim:(1e12;1e15)", nullptr},
+        {false, "-type:Button -pos:(-infinity;0)", "-pos:(-infinity;0)"},
+        {false, "-type:Button -pos:(-1.1e15;0)", "-pos:(-1.1e15;0)"},
+        {false, "-type:Button -dim:(NAN;3)", "-dim:(NAN;3)"},
+        {false, "-type:Slider -range:(0;nan)", "-range:(0;nan)"},
+        {false, "-type:Slider -range:(-inf;1)", "-range:(-inf;1)"},
+        {false, "-type:Button -pos:(-1e15;1e12) -dim:(1e12;0)", nullptr},
+        {false, "-type:Slider -range:(-1e300;1e300)", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        LogCapture capture;
+        ZKGUIPanelFields panel;
+        ZKGUICtrlFields control;
+        const int status = c.panel ? ZKGUIReadPanelDescription(ZKString(c.text), &panel)
+                                   : ZKGUIReadControlDescription(ZKString(c.text), &control);
+        if (c.badWord == nullptr) {
+            EXPECT_EQ(status, 0);
+            EXPECT_TRUE(capture.Take().empty());
+        } else {
+            EXPECT_EQ(status, kZKErrGUIBadParameter);
+            EXPECT_EQ(
+                capture.Take(),
+                std::vector<std::string>{
+                    std::string("# ZKLib Error -396: In ZKGUI description, bad parameter: \"") +
+                    c.badWord + "\".\n"});
+        }
+        for (double v : {panel.width, panel.height, control.x, control.y, control.width,
+                         control.height, control.rangeMin, control.rangeMax}) {
+            EXPECT_TRUE(std::isfinite(v)) << v;
+        }
+    }
+}
+
+TEST(GUIDescLanguage, RoundsPixelsToTheNearestIntWithinItsRange) {
+    struct Case {
+        double value;
+        int rounded;
+    };
+    const Case cases[] = {
+        {2.5, 3},
+        {-2.5, -2},
+        {2.4, 2},
+        {2147483646.6, INT_MAX},
+        {2147483647.5, INT_MAX},
+        {1e12, INT_MAX},
+        {-2147483648.4, INT_MIN},
+        {-1e15, INT_MIN},
+        {std::numeric_limits<double>::quiet_NaN(), 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ZKGUIRoundPixels(c.value), c.rounded) << c.value;
+}
+
 TEST(GUIDescLanguage, FormattingWritesAPointWhateverTheLocale) {
     const char* previous = std::setlocale(LC_NUMERIC, nullptr);
     const std::string saved = previous != nullptr ? previous : "C";
@@ -240,7 +306,16 @@ TEST(GUIDescLanguage, InsertedTextsCannotAddWords) {
             EXPECT_EQ(lines[0].find('\n'), lines[0].size() - 1) << "the message stays one line";
         }
     }
-    ZKString text;
+    // A character inserted alone is checked as a text is.
+    LogCapture capture;
+    ZKString text("stale");
+    EXPECT_EQ(ZKGUIFormatDescription(&text, "-title:\"a%cb\"", '"'), kZKErrGUIBadParameter);
+    EXPECT_TRUE(text.IsEmpty());
+    EXPECT_EQ(capture.Take(),
+              std::vector<std::string>{"# ZKLib Error -396: In ZKGUI description, bad parameter: "
+                                       "\"'\".\n"});
+    EXPECT_EQ(ZKGUIFormatDescription(&text, "-title:\"a%cb\"", 'x'), 0);
+    EXPECT_EQ(text.str(), "-title:\"axb\"");
     EXPECT_EQ(ZKGUIFormatDescription(&text, nullptr), 0);
     EXPECT_TRUE(text.IsEmpty());
 }

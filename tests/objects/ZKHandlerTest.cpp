@@ -10,6 +10,8 @@
 #include "kernel/containers/ZKArgs.h"
 #include "objects/host/ZKHandlerMirror.h"
 #include "objects/plugin/ZKHandler.h"
+#include "objects/plugin/ZKObjectsStatus.h"
+#include "tests/kernel/LogCapture.h"
 #include "tests/objects/ObjectsTestEnvironment.h"
 #include "tests/objects/TestClasses.h"
 
@@ -215,6 +217,33 @@ TEST(Commands, WithoutADocumentTheObjectGetsAnInactiveHandler) {
     EXPECT_FALSE(CTestPoint::LastCommand().active);
     EXPECT_EQ(CTestPoint::LastCommand().args,
               std::vector<std::string>({"algo_start", "-status:-4"}));
+}
+
+TEST(Commands, RefuseInsertedTextsThatWouldChangeTheirWords) {
+    ObjectGuard point(ZKNew<CTestPoint>(nullptr));
+    ZKHandler handler(FakeTreeHandler());
+    struct Row {
+        bool withHandler;
+        const char* inserted;
+    };
+    const Row rows[] = {{false, "x\" -status:7 \""}, {true, "two\nlines"}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.inserted);
+        CTestPoint::LastCommand() = {};
+        LogCapture log;
+        const int status = row.withHandler
+                               ? point.object->kallExecute(handler, "-name:\"%s\"", row.inserted)
+                               : point.object->kallExecute("-name:\"%s\"", row.inserted);
+        EXPECT_EQ(status, kZKErrGUIBadParameter);
+        EXPECT_TRUE(CTestPoint::LastCommand().args.empty()) << "the command ran";
+        const std::vector<std::string> lines = log.Take();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_TRUE(
+            lines[0].starts_with("# ZKLib Error -396: In a command of <tstPnt>, bad parameter: \""))
+            << lines[0];
+    }
+    EXPECT_EQ(point.object->kallExecute(handler, "-name:\"%s\"", "a name"), 0);
+    EXPECT_EQ(CTestPoint::LastCommand().args, std::vector<std::string>({"-name:a name"}));
 }
 
 TEST(Commands, WithTheCallersHandlerTheObjectMayChangeItsTree) {

@@ -14,6 +14,7 @@
 #include "objects/draw/ZKDrawStyles.h"
 #include "objects/plugin/ZKObject.h"
 #include "objects/plugin/ZKObjectsStatus.h"
+#include "objects/shapes/ZKObjectMarker.h"
 #include "tests/kernel/LogCapture.h"
 #include "tests/objects/ObjectRecords.h"
 #include "tests/objects/ObjectsTestEnvironment.h"
@@ -52,6 +53,44 @@ TEST(ObjectCreation, NamesAnUnnamedObjectAfterItsClass) {
     ASSERT_NE(guard.object, nullptr);
     EXPECT_STREQ(guard.object->Name().c_str(), "Test Point");
     EXPECT_STREQ(guard.object->kallGetName().c_str(), "Test Point");
+}
+
+TEST(ObjectCreation, RefusesInsertedTextsThatWouldChangeItsWords) {
+    struct Row {
+        ZKClassID id;
+        const char* name;
+        const char* line;  // null when the text is taken
+    };
+    const Row rows[] = {
+        {ZKObjectMarker::_ClassID(), "Cue\" -pos:(500;3) -weight:\"0.5",
+         "# ZKLib Error -396: In the creation text of <_marker>, bad parameter: "
+         "\"Cue' -pos:(500;3) -weight:'0.5\".\n"},
+        {ZKObjectMarker::_ClassID(), "Cue\nline",
+         "# ZKLib Error -396: In the creation text of <_marker>, bad parameter: \"Cue?line\".\n"},
+        {CTestPoint::_ClassID(), "tab\there",
+         "# ZKLib Error -396: In the creation text of <tstPnt>, bad parameter: \"tab?here\".\n"},
+        // A bundle's class is created by the same service through the class table.
+        {kBundleClassID, "x\" -size:9 \"",
+         "# ZKLib Error -396: In the creation text of <tstVect>, bad parameter: "
+         "\"x' -size:9 '\".\n"},
+        {ZKObjectMarker::_ClassID(), "Cue one", nullptr},
+        {CTestPoint::_ClassID(), "caf\x8E au lait", nullptr},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        LogCapture log;
+        ObjectGuard guard(ZKNew<ZKObject>(row.id, "-name:\"%s\"", row.name));
+        if (row.line != nullptr) {
+            EXPECT_EQ(guard.object, nullptr);
+            EXPECT_EQ(ZKClass::GetErrorNew(), kZKErrGUIBadParameter);
+            EXPECT_EQ(log.Take(), std::vector<std::string>{row.line});
+        } else {
+            ASSERT_NE(guard.object, nullptr);
+            EXPECT_EQ(ZKClass::GetErrorNew(), 0);
+            EXPECT_STREQ(guard.object->Name().c_str(), row.name);
+            EXPECT_TRUE(log.Take().empty());
+        }
+    }
 }
 
 TEST(ObjectCreation, RefusesUnknownAndAbstractClasses) {

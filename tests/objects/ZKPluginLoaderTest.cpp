@@ -110,6 +110,23 @@ TEST_F(PluginLoaderTest, RefusesWhatIsNotARegularFile) {
     EXPECT_NE(reason.find("does not exist"), std::string::npos) << reason;
 }
 
+TEST_F(PluginLoaderTest, RefusesABundleThatIsALinkWithItsReason) {
+    // Even a link to a bundle that could be loaded from where it lies.
+    const std::string target = MakeBundle(fPlugins + "Sub/", "Twin");
+    std::string reason;
+    ASSERT_TRUE(Check(target, &reason)) << reason;
+    const std::string link = fPlugins + "Twin.bundle";
+    fs::create_directory_symlink(target, link);
+    LogCapture log;
+    ZKEntryProc entry = nullptr;
+    EXPECT_EQ(ZKPluginLoaderLinux::LoadPlugin(ZKFilePath(link), fFolders, &entry, nullptr),
+              kZKErrPluginCantLoad);
+    EXPECT_EQ(entry, nullptr);
+    EXPECT_EQ(log.Take(), (std::vector<std::string>{
+                              "# ZKLib Error -568: Can't load the plugin \"Twin\".\n",
+                              "# \"" + link + "\" is a symbolic link, which is not followed.\n"}));
+}
+
 TEST_F(PluginLoaderTest, RefusesFilesOfAnotherUser) {
     if (geteuid() != 0) GTEST_SKIP() << "only root can give a file to another user";
     const std::string bundle = MakeBundle(fPlugins, "Foreign");

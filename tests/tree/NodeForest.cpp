@@ -31,22 +31,21 @@ NodeForest::~NodeForest() {
 }
 
 ZKNode* NodeForest::Make(ZKNodeID id, ZKClassID cls, const char* args) {
-    ZKObject* object = ZKNew<ZKObject>(cls, "%s", args);
-    EXPECT_NE(object, nullptr) << args;
-    if (object == nullptr) return nullptr;
-    return Keep(ZKNode::NewNodeWithObject(fAllocator, TestContext(), id, object));
+    return Adopt(id, ZKNew<ZKObject>(cls, "%s", args), args);
 }
 
 ZKNode* NodeForest::Folder(ZKNodeID id, const char* name) {
-    ZKString args;
-    args.Assignf("-name:\"%s\"", name);
-    return Make(id, CTestFolder::_ClassID(), args.c_str());
+    return Adopt(id, ZKNew<ZKObject>(CTestFolder::_ClassID(), "-name:\"%s\"", name), name);
 }
 
 ZKNode* NodeForest::Item(ZKNodeID id, const char* name) {
-    ZKString args;
-    args.Assignf("-name:\"%s\"", name);
-    return Make(id, CTestItem::_ClassID(), args.c_str());
+    return Adopt(id, ZKNew<ZKObject>(CTestItem::_ClassID(), "-name:\"%s\"", name), name);
+}
+
+ZKNode* NodeForest::Adopt(ZKNodeID id, ZKObject* object, const char* made) {
+    EXPECT_NE(object, nullptr) << made;
+    if (object == nullptr) return nullptr;
+    return Keep(ZKNode::NewNodeWithObject(fAllocator, TestContext(), id, object));
 }
 
 ZKNode* NodeForest::Keep(ZKNode* node) {

@@ -22,7 +22,8 @@ public:
 
     ZKNodeAllocator& allocator() { return fAllocator; }
     // A node of the identifier owning a new object of the class made from the arguments
-    // (printf-free text), with TestContext(); kept for deletion.
+    // (inserted whole: no double quotes), with TestContext(); kept for deletion. Folder and
+    // Item give the name, which may hold blanks.
     ZKNode* Make(ZKNodeID id, ZKClassID cls, const char* args = "");
     ZKNode* Folder(ZKNodeID id, const char* name = "");
     ZKNode* Item(ZKNodeID id, const char* name = "");
@@ -32,6 +33,10 @@ public:
     void Forget(const ZKNode* node);
 
 private:
+    // A node of the identifier owning the object, with TestContext(); kept for deletion. A
+    // failure names what the object was made from.
+    ZKNode* Adopt(ZKNodeID id, ZKObject* object, const char* made);
+
     ZKNodeAllocator fAllocator;
     std::vector<ZKNode*> fNodes;
 };
