@@ -1,6 +1,9 @@
 // Whole trees of 10^3, 10^4 and 10^5 objects saved and loaded as an "ARND" chunk, through memory
-// streams and through disk files, beside a plain write and read of the same bytes. "node_time" is
-// the time per node, the bytes rate the chunk's size over the time.
+// streams and through disk files, beside a plain write and read of the same bytes, in two shapes:
+// folders of 100 items under the root, and a flat tree whose items are all children of one
+// folder (a Score's symbols in one layer). The disk cases count wall time, since the system's
+// own work is most of theirs. Building a flat layer one last child at a time is timed alone.
+// "node_time" is the time per node, the bytes rate the chunk's size over the time.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <stdlib.h>
@@ -27,6 +30,10 @@ using Bytes = std::vector<unsigned char>;
 
 // Items per folder below the root.
 constexpr int kItemsPerFolder = 100;
+
+// The shapes of the trees, the benchmarks' second argument.
+constexpr int kShapeFolders = 0;
+constexpr int kShapeFlat = 1;
 
 void Fail(const char* what) {
     std::fprintf(stderr, "bench_tree_files: %s\n", what);
@@ -56,11 +63,12 @@ Bytes StreamBytes(const ZKFile& file) {
     return Bytes(bytes, bytes + size);
 }
 
-// The chunk of a tree of n objects: a root folder, folders of 100 items under it.
-const Bytes& TreeBytes(int n) {
-    static std::vector<std::pair<int, Bytes>> sMade;
-    for (const auto& [count, bytes] : sMade) {
-        if (count == n) return bytes;
+// The chunk of a tree of n objects: a root folder, then folders of 100 items under it, or one
+// folder holding every item.
+const Bytes& TreeBytes(int n, int shape) {
+    static std::vector<std::pair<std::pair<int, int>, Bytes>> sMade;
+    for (const auto& [made, bytes] : sMade) {
+        if (made == std::make_pair(n, shape)) return bytes;
     }
     RegisterOnce();
     ZKNodeAllocator allocator;
@@ -76,7 +84,7 @@ const Bytes& TreeBytes(int n) {
     ZKNode* root = make(ZKClassIDMake("_folder"));
     ZKNode* folder = nullptr;
     for (int i = 1; i < n; ++i) {
-        if (folder == nullptr || i % (kItemsPerFolder + 1) == 0) {
+        if (folder == nullptr || (shape == kShapeFolders && i % (kItemsPerFolder + 1) == 0)) {
             folder = make(CTestFolder::_ClassID());
             root->Link(folder, kZKLinkModeLastChild);
         } else {
@@ -88,7 +96,7 @@ const Bytes& TreeBytes(int n) {
         Fail("writing the tree failed");
     }
     nodes.DeleteAllNodes(true);
-    sMade.emplace_back(n, StreamBytes(file));
+    sMade.emplace_back(std::make_pair(n, shape), StreamBytes(file));
     return sMade.back().second;
 }
 
@@ -100,6 +108,10 @@ std::string TempPath() {
         return pattern;
     }();
     return sFolder + "/tree.bin";
+}
+
+const Bytes& BenchBytes(const benchmark::State& state) {
+    return TreeBytes(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
 }
 
 void Report(benchmark::State& state, size_t bytes) {
@@ -121,7 +133,7 @@ void LoadBytes(ZKTree& tree, const Bytes& bytes) {
 }
 
 void BM_TreeSaveMemory(benchmark::State& state) {
-    const Bytes& bytes = TreeBytes(static_cast<int>(state.range(0)));
+    const Bytes& bytes = BenchBytes(state);
     ZKTree tree(0);
     LoadBytes(tree, bytes);
     for (auto _ : state) {
@@ -134,7 +146,7 @@ void BM_TreeSaveMemory(benchmark::State& state) {
 }
 
 void BM_TreeLoadMemory(benchmark::State& state) {
-    const Bytes& bytes = TreeBytes(static_cast<int>(state.range(0)));
+    const Bytes& bytes = BenchBytes(state);
     for (auto _ : state) {
         ZKTree tree(0);
         LoadBytes(tree, bytes);
@@ -143,7 +155,7 @@ void BM_TreeLoadMemory(benchmark::State& state) {
 }
 
 void BM_TreeSaveDisk(benchmark::State& state) {
-    const Bytes& bytes = TreeBytes(static_cast<int>(state.range(0)));
+    const Bytes& bytes = BenchBytes(state);
     ZKTree tree(0);
     LoadBytes(tree, bytes);
     for (auto _ : state) {
@@ -165,7 +177,7 @@ void WriteTempFile(const Bytes& bytes) {
 }
 
 void BM_TreeLoadDisk(benchmark::State& state) {
-    const Bytes& bytes = TreeBytes(static_cast<int>(state.range(0)));
+    const Bytes& bytes = BenchBytes(state);
     WriteTempFile(bytes);
     for (auto _ : state) {
         ZKFile file(ZKFilePath(TempPath()), 0);
@@ -178,7 +190,7 @@ void BM_TreeLoadDisk(benchmark::State& state) {
 
 // The same bytes through plain write and read calls on one descriptor.
 void BM_PlainWrite(benchmark::State& state) {
-    const Bytes& bytes = TreeBytes(static_cast<int>(state.range(0)));
+    const Bytes& bytes = BenchBytes(state);
     for (auto _ : state) {
         const int fd = open(TempPath().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
         if (fd < 0 || write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
@@ -189,7 +201,7 @@ void BM_PlainWrite(benchmark::State& state) {
 }
 
 void BM_PlainRead(benchmark::State& state) {
-    const Bytes& bytes = TreeBytes(static_cast<int>(state.range(0)));
+    const Bytes& bytes = BenchBytes(state);
     WriteTempFile(bytes);
     Bytes buffer(bytes.size());
     for (auto _ : state) {
@@ -202,11 +214,48 @@ void BM_PlainRead(benchmark::State& state) {
     Report(state, bytes.size());
 }
 
+// A folder given n items one by one as its last child; only the links are timed.
+void BM_AppendLastChild(benchmark::State& state) {
+    RegisterOnce();
+    const auto n = static_cast<ZKNodeID>(state.range(0));
+    ZKNodeAllocator allocator;
+    ZKNodeArray nodes;
+    for (ZKNodeID id = 1; id <= n + 1; ++id) {
+        ZKObject* object = ZKNew<ZKObject>(
+            id == 1 ? CTestFolder::_ClassID() : CTestItem::_ClassID(), "%s", "-name:Object");
+        ZKNode* node = ZKNode::NewNodeWithObject(allocator, nullptr, id, object);
+        if (node == nullptr) Fail("node creation failed");
+        nodes.push_back(node);
+    }
+    ZKNode* folder = nodes.front();
+    for (auto _ : state) {
+        for (ZKNodeID i = 1; i <= n; ++i)
+            folder->Link(nodes[static_cast<size_t>(i)], kZKLinkModeLastChild);
+        state.PauseTiming();
+        for (ZKNodeID i = 1; i <= n; ++i) nodes[static_cast<size_t>(i)]->Unlink();
+        state.ResumeTiming();
+    }
+    state.counters["node_time"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * n,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    nodes.DeleteAllNodes(true);
+}
+
+// Sizes by shape, named.
+void Sizes(benchmark::internal::Benchmark* benchmark) {
+    benchmark->ArgNames({"nodes", "flat"});
+    for (int shape : {kShapeFolders, kShapeFlat}) {
+        for (int n : {1000, 10000, 100000}) benchmark->Args({n, shape});
+    }
+    benchmark->Unit(benchmark::kMillisecond);
+}
+
 }  // namespace
 
-BENCHMARK(BM_TreeSaveMemory)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TreeLoadMemory)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TreeSaveDisk)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TreeLoadDisk)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PlainWrite)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PlainRead)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TreeSaveMemory)->Apply(Sizes);
+BENCHMARK(BM_TreeLoadMemory)->Apply(Sizes);
+BENCHMARK(BM_TreeSaveDisk)->Apply(Sizes)->UseRealTime();
+BENCHMARK(BM_TreeLoadDisk)->Apply(Sizes)->UseRealTime();
+BENCHMARK(BM_PlainWrite)->Apply(Sizes)->UseRealTime();
+BENCHMARK(BM_PlainRead)->Apply(Sizes)->UseRealTime();
+BENCHMARK(BM_AppendLastChild)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);

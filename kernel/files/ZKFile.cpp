@@ -18,8 +18,6 @@ std::atomic<unsigned int> ZKFile::sPreferedModeCache{kZKFileMemory};
 
 namespace {
 
-constexpr unsigned long long kMaxStreamSize = 0xFFFFFFFFull;
-
 // The prefixes of the names that new files get before they are known under their own.
 constexpr const char* kTemporaryPrefix = "tmp_";
 constexpr const char* kReplacementPrefix = ".zonoscribe-save-";
@@ -241,7 +239,7 @@ int ZKFile::Close() {
     if (IsMemoryStream()) {
         if (IsOpen()) {
             fMmap.reset();
-            std::vector<unsigned char>().swap(fStreamBytes);
+            decltype(fStreamBytes)().swap(fStreamBytes);
             fStreamPosition = 0;
             fMode &= ~(kOpenRead | kOpenWrite);
         }
@@ -305,7 +303,11 @@ int ZKFile::StartTransfer(unsigned long long n, uint32_t* streamEnd) const {
     return kZKNoErr;
 }
 
-int ZKFile::Read(void* buf, unsigned long long n) const {
+void ZKFile::CopyManyBytes(unsigned char* to, const unsigned char* from, size_t n) {
+    std::memcpy(to, from, n);
+}
+
+int ZKFile::ReadChecked(void* buf, unsigned long long n) const {
     uint32_t end = 0;
     if (const int err = StartTransfer(n, &end)) return err;
     if (n == 0) return kZKNoErr;
@@ -319,16 +321,20 @@ int ZKFile::Read(void* buf, unsigned long long n) const {
                                                      : LogFileError(kZKErrFileRead, true);
 }
 
-int ZKFile::Write(const void* data, unsigned long long n) {
+int ZKFile::WriteChecked(const void* data, unsigned long long n) {
     uint32_t end = 0;
     if (const int err = StartTransfer(n, &end)) return err;
     if (n == 0) return kZKNoErr;
     if (IsMemoryStream()) {
         try {
-            if (end > fStreamBytes.size()) {
-                if (fStreamBytes.capacity() < end) fStreamBytes.reserve(2ull * end);
-                fStreamBytes.resize(end);
+            // Twice what the stream had room for, so that a stream written a few bytes at a
+            // time is copied a few times in all, not at every write.
+            if (end > fStreamBytes.capacity()) {
+                fStreamBytes.reserve(
+                    std::min(kMaxStreamSize,
+                             std::max<unsigned long long>(end, 2ull * fStreamBytes.capacity())));
             }
+            if (end > fStreamBytes.size()) fStreamBytes.resize(end);
         } catch (const std::bad_alloc&) {
             return LogFileError(kZKErrFileWrite, false);
         }
@@ -419,7 +425,7 @@ int ZKFile::SetFileSize(unsigned long long size) {
     }
     if (size > kMaxStreamSize) return LogFileError(kZKErrDataTooBig, false);
     try {
-        fStreamBytes.resize(size);
+        fStreamBytes.resize(size, 0);
     } catch (const std::bad_alloc&) {
         return LogFileError(kZKErrFileSetSize, false);
     }

@@ -1,12 +1,18 @@
 #pragma once
 
+#include <algorithm>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
+#include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kernel/files/ZKFilePath.h"
+#include "kernel/system/ZKStatus.h"
 #include "kernel/text/ZKString.h"
 
 class ZKFileChunkBound;
@@ -121,10 +127,30 @@ public:
 
     // Reads exactly n bytes at the position and advances it; n = 0 succeeds at once. −890 when
     // fewer bytes can be read (a memory stream then copies nothing and keeps its position).
-    int Read(void* buf, unsigned long long n) const;
+    int Read(void* buf, unsigned long long n) const {
+        // As Write: the bytes of an open memory stream are copied here.
+        if (IsOpen() && IsMemoryStream() && n <= fStreamBytes.size() - fStreamPosition) {
+            CopyBytes(static_cast<unsigned char*>(buf), fStreamBytes.data() + fStreamPosition, n);
+            fStreamPosition += static_cast<uint32_t>(n);
+            return kZKNoErr;
+        }
+        return ReadChecked(buf, n);
+    }
     // Writes exactly n bytes at the position and advances it; n = 0 succeeds at once. A memory
     // stream grows as needed (−881 beyond 32 bits).
-    int Write(const void* data, unsigned long long n);
+    int Write(const void* data, unsigned long long n) {
+        // A save writes a few bytes at a time, most of them into a memory stream that has room:
+        // those are copied here, everything else goes through the full checks.
+        if (IsOpen() && IsMemoryStream() && n <= StreamRoom()) {
+            const size_t end = fStreamPosition + n;
+            if (end > fStreamBytes.size()) fStreamBytes.resize(end);
+            CopyBytes(fStreamBytes.data() + fStreamPosition,
+                      static_cast<const unsigned char*>(data), n);
+            fStreamPosition = static_cast<uint32_t>(end);
+            return kZKNoErr;
+        }
+        return WriteChecked(data, n);
+    }
     // The current position; *pos is 0 on failure (−887).
     int GetPos(unsigned long long* pos) const;
     int SetPos(unsigned long long pos) const { return Seek(static_cast<long long>(pos), 0); }
@@ -192,13 +218,60 @@ private:
     // The checks a transfer of n bytes starts with: −893 when closed; for a memory stream the
     // position it would end at, −881 beyond 32 bits.
     int StartTransfer(unsigned long long n, uint32_t* streamEnd) const;
+    // Read and Write with every check, for the transfers that they do not serve themselves.
+    int ReadChecked(void* buf, unsigned long long n) const;
+    int WriteChecked(const void* data, unsigned long long n);
+
+    // The largest memory stream: positions and sizes are 32-bit.
+    static constexpr unsigned long long kMaxStreamSize = 0xFFFFFFFFull;
+    // The bytes a memory stream can take at its position without growing its storage.
+    size_t StreamRoom() const {
+        const size_t capacity = std::min<size_t>(fStreamBytes.capacity(), kMaxStreamSize);
+        return capacity - fStreamPosition;
+    }
+    // memcpy, with the few bytes of a number or a short text copied in place rather than
+    // through a call.
+    static void CopyBytes(unsigned char* to, const unsigned char* from, size_t n) {
+        if (n > 16) {
+            CopyManyBytes(to, from, n);
+        } else if (n >= 8) {
+            CopyEnds<uint64_t>(to, from, n);
+        } else if (n >= 4) {
+            CopyEnds<uint32_t>(to, from, n);
+        } else {
+            for (size_t i = 0; i < n; ++i) to[i] = from[i];
+        }
+    }
+    // The first and the last sizeof(T) bytes, which overlap to cover n ≤ 2 sizeof(T) bytes.
+    template <class T>
+    static void CopyEnds(unsigned char* to, const unsigned char* from, size_t n) {
+        T head, tail;
+        std::memcpy(&head, from, sizeof head);
+        std::memcpy(&tail, from + n - sizeof tail, sizeof tail);
+        std::memcpy(to, &head, sizeof head);
+        std::memcpy(to + n - sizeof tail, &tail, sizeof tail);
+    }
+    static void CopyManyBytes(unsigned char* to, const unsigned char* from, size_t n);
+    // The storage of a memory stream grows without zeroing its new bytes, which a write
+    // overwrites at once; a stream made longer by SetFileSize is filled with zeros explicitly.
+    template <class T>
+    struct UnzeroedAllocator : std::allocator<T> {
+        template <class U>
+        void construct(U* p) noexcept {
+            ::new (static_cast<void*>(p)) U;
+        }
+        template <class U, class... Args>
+        void construct(U* p, Args&&... args) {
+            ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+        }
+    };
 
     int fDescriptor = -1;
     ZKFilePath fPath;
     ZKString fName;
     unsigned int fMode = kZKFileLittleEndian;
     mutable uint32_t fStreamPosition = 0;
-    std::vector<unsigned char> fStreamBytes;
+    std::vector<unsigned char, UnzeroedAllocator<unsigned char>> fStreamBytes;
     unsigned int fDocumentVersion = 0;
     unsigned int fKind = 0;
     // While a replacement is written: the system paths of the new file and of the file it will

@@ -164,6 +164,31 @@ TEST_P(FileKinds, ExtendsWithZerosAndTruncates) {
     EXPECT_EQ(Position(*file), IsMemory() ? 2u : 10u);
 }
 
+// Pieces of 0 to 40 bytes, enough for a stream to outgrow its storage several times, then over
+// the middle and across the end; a file shortened and extended again reads zeros where its old
+// bytes were.
+TEST_P(FileKinds, WritesOfEverySizeLandAtThePosition) {
+    auto file = Created();
+    std::string expected;
+    for (int round = 0; round < 200; ++round) {
+        const std::string piece(round % 41, static_cast<char>('a' + round % 26));
+        ASSERT_EQ(file->Write(piece.data(), piece.size()), kZKNoErr);
+        expected += piece;
+    }
+    ASSERT_EQ(file->SetPos(10), kZKNoErr);
+    ASSERT_EQ(file->Write("0123456789", 10), kZKNoErr);
+    expected.replace(10, 10, "0123456789");
+    ASSERT_EQ(file->SetPos(expected.size() - 3), kZKNoErr);
+    ASSERT_EQ(file->Write("XYZ123", 6), kZKNoErr);
+    expected.replace(expected.size() - 3, 3, "XYZ123");
+    EXPECT_EQ(Position(*file), expected.size());
+    EXPECT_EQ(Size(*file), expected.size());
+    EXPECT_EQ(ReadAt(*file, 0, expected.size()), expected);
+    ASSERT_EQ(file->SetFileSize(4), kZKNoErr);
+    ASSERT_EQ(file->SetFileSize(12), kZKNoErr);
+    EXPECT_EQ(ReadAt(*file, 0, 12), expected.substr(0, 4) + std::string(8, '\0'));
+}
+
 TEST_P(FileKinds, ReadsAllOrNothing) {
     auto file = Holding("0123456789");
     fLog.Take();

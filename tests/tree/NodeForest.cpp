@@ -79,3 +79,12 @@ std::string Describe(const ZKNodeArray& nodes) {
     }
     return text;
 }
+
+void ExpectKeptLinksAsWalked(const std::vector<ZKNode*>& nodes, const std::string& what) {
+    for (const ZKNode* node : nodes) {
+        const ZKNode* walkedLast = node->Sub() != nullptr ? node->Sub()->LastBrother() : nullptr;
+        EXPECT_EQ(node->Parent(), node->FirstBrother()->Sup()) << what << ", node " << node->ID();
+        EXPECT_EQ(node->LastChild(), walkedLast) << what << ", node " << node->ID();
+        EXPECT_TRUE(node->CheckNodeLinks()) << what << ", node " << node->ID();
+    }
+}

@@ -44,3 +44,7 @@ private:
 // The structure and content of an array as text, to compare arrays read with those written:
 // each node's identifier, link identifiers, class, name and, for items, the linked identifier.
 std::string Describe(const ZKNodeArray& nodes);
+
+// Expects of every node that the parent and last child it keeps are those that walking its
+// brothers finds, and that its links check; what names the step in the failure messages.
+void ExpectKeptLinksAsWalked(const std::vector<ZKNode*>& nodes, const std::string& what);

@@ -328,6 +328,71 @@ TEST(ZKNodeArray, SavesAndRelinksSubTreesThroughNegatedLinks) {
     EXPECT_EQ(root->Sub(), read[0]);
     EXPECT_EQ(read[0]->Next(), item);
     EXPECT_EQ(read[2]->Parent(), read[0]);
+    ExpectKeptLinksAsWalked(tree, "restored");
+}
+
+// Children 2, 6, 5, 3, 4 of folder 1 in that order: the last four are taken out and relinked
+// from their negated links, 3 before the brothers it follows in the array.
+TEST(ZKNodeArray, RelinksNegatedLinksInAnyOrderWithTheKeptLinks) {
+    NodeForest forest;
+    std::vector<ZKNode*> all;
+    for (ZKNodeID id = 1; id <= 6; ++id) all.push_back(forest.Folder(id));
+    for (ZKNodeID id : {2, 6, 5, 3, 4}) all[0]->Link(all[id - 1], kZKLinkModeLastChild);
+    const ZKNodeArray moved{all[5], all[4], all[2], all[3]};
+    ZKNodeIDArray ids;
+    moved.GrabNodeLinkIDs(&ids);
+    moved.UnlinkNodes();
+    ExpectKeptLinksAsWalked(all, "unlinked");
+    EXPECT_EQ(all[0]->LastChild(), all[1]);
+    ASSERT_EQ(moved.ApplyNodeLinkIDs(ids), 0);
+    ASSERT_EQ(ZKNodeArray(all.begin(), all.end()).RelinkNodesWithNegativeLinkIDs(), 0);
+    ZKNodeArray children;
+    all[0]->GrabChildren(&children);
+    EXPECT_EQ(children, (ZKNodeArray{all[1], all[5], all[4], all[2], all[3]}));
+    EXPECT_EQ(all[0]->LastChild(), all[3]);
+    ExpectKeptLinksAsWalked(all, "relinked");
+}
+
+// The table that serves dense identifiers and the search that serves the others find the same
+// nodes, null for an identifier in a gap, past the last or negative.
+TEST(ZKNodeArray, RelinksToTheSameNodesWhateverTheIdentifiersDensity) {
+    struct Row {
+        const char* what;
+        std::vector<ZKNodeID> ids;  // six, sorted
+    };
+    const Row rows[] = {{"dense", {1, 2, 3, 4, 5, 6}},
+                        {"with gaps", {2, 3, 5, 8, 9, 11}},
+                        {"sparse", {1, 40, 41, 900, 901, 70000}}};
+    for (const Row& row : rows) {
+        NodeForest forest;
+        ZKNodeArray nodes;
+        for (ZKNodeID id : row.ids) nodes.push_back(forest.Folder(id));
+        auto id = [&](size_t i) { return row.ids[i]; };
+        // 0 holds 1 and 2; 2 holds 3 and 4; 5 names absent nodes.
+        nodes[0]->LowSetSubID(id(1));
+        nodes[1]->LowSetSupID(id(0));
+        nodes[1]->LowSetNextID(id(2));
+        nodes[2]->LowSetPrevID(id(1));
+        nodes[2]->LowSetSubID(id(3));
+        nodes[3]->LowSetSupID(id(2));
+        nodes[3]->LowSetNextID(id(4));
+        nodes[4]->LowSetPrevID(id(3));
+        nodes[5]->LowSetSupID(id(0) + 2);
+        nodes[5]->LowSetPrevID(id(5) + 1);
+        nodes[5]->LowSetNextID(-id(1));
+        nodes.RelinkNodesFromLinkIDs();
+        EXPECT_EQ(nodes[0]->Sub(), nodes[1]) << row.what;
+        EXPECT_EQ(nodes[1]->Next(), nodes[2]) << row.what;
+        EXPECT_EQ(nodes[3]->Sup(), nodes[2]) << row.what;
+        EXPECT_EQ(nodes[4]->Prev(), nodes[3]) << row.what;
+        EXPECT_EQ(nodes[2]->LastChild(), nodes[4]) << row.what;
+        EXPECT_EQ(nodes[4]->Parent(), nodes[2]) << row.what;
+        ExpectKeptLinksAsWalked({nodes.begin(), nodes.begin() + 5}, row.what);
+        EXPECT_EQ(nodes[5]->Sup(), nodes.BSearchNodeByID(id(0) + 2)) << row.what;
+        EXPECT_EQ(nodes[5]->Prev(), nullptr) << row.what;
+        EXPECT_EQ(nodes[5]->Next(), nullptr) << row.what;
+        EXPECT_EQ(nodes[5]->Parent(), nullptr) << row.what;
+    }
 }
 
 TEST(ZKNodeArray, RefusesToRelinkToAnAbsentNode) {

@@ -228,6 +228,94 @@ TEST_F(LinkTest, Navigates) {
     EXPECT_EQ(order, (std::vector<ZKNodeID>{4, 5, 6}));
 }
 
+// Folder 1 with children 2, 3, 4; 3 with children 5 and 6; 7 and 8 free. n[i] is node i.
+using ForestNodes = std::vector<ZKNode*>;
+ForestNodes SampleForest(NodeForest& forest) {
+    ForestNodes n{nullptr};
+    for (ZKNodeID id = 1; id <= 8; ++id) n.push_back(forest.Folder(id));
+    for (ZKNodeID id : {2, 3, 4}) n[1]->Link(n[id], kZKLinkModeLastChild);
+    for (ZKNodeID id : {5, 6}) n[3]->Link(n[id], kZKLinkModeLastChild);
+    return n;
+}
+
+// After the link (of a node unlinked first when it is in the tree), every node keeps the
+// parent and last child that a walk finds.
+TEST(ZKNode, KeepsParentAndLastChildAsWalkedAfterEveryLinkMode) {
+    struct Row {
+        const char* what;
+        ZKNodeID moved;  // 7 followed by 8 when chain
+        ZKNodeID target;
+        ZKLinkMode mode;
+        bool chain;
+    };
+    const Row rows[] = {
+        {"first child of a parent", 7, 1, kZKLinkModeFirstChild, false},
+        {"first child of a leaf", 7, 2, kZKLinkModeFirstChild, false},
+        {"last child after others", 7, 1, kZKLinkModeLastChild, false},
+        {"last child of a leaf", 7, 4, kZKLinkModeLastChild, false},
+        {"a chain as first children", 7, 3, kZKLinkModeFirstChild, true},
+        {"a chain as last children", 7, 3, kZKLinkModeLastChild, true},
+        {"before a first child", 7, 5, kZKLinkModeBefore, false},
+        {"before a last child", 7, 6, kZKLinkModeBefore, false},
+        {"after a middle child", 7, 2, kZKLinkModeAfter, false},
+        {"a chain after the last child", 7, 6, kZKLinkModeAfter, true},
+        {"a chain before the top node", 7, 1, kZKLinkModeBefore, true},
+        {"after the top node", 7, 1, kZKLinkModeAfter, false},
+        {"an unknown mode", 7, 1, 0, false},
+        {"another unknown mode", 7, 1, 5, false},
+        {"the last child moved first", 4, 1, kZKLinkModeFirstChild, false},
+        {"the first child moved last", 2, 1, kZKLinkModeLastChild, false},
+        {"a sub-tree moved under a free node", 3, 7, kZKLinkModeLastChild, false},
+    };
+    for (const Row& row : rows) {
+        NodeForest forest;
+        const ForestNodes n = SampleForest(forest);
+        n[row.moved]->Unlink();
+        if (row.chain) n[7]->SetNext(n[8]);
+        n[row.target]->Link(n[row.moved], row.mode);
+        ExpectKeptLinksAsWalked(ForestNodes(n.begin() + 1, n.end()), row.what);
+    }
+}
+
+TEST(ZKNode, KeepsParentAndLastChildAsWalkedAfterUnlinksAndPrimitives) {
+    struct Row {
+        const char* what;
+        void (*operate)(const ForestNodes& n);
+    };
+    const Row rows[] = {
+        {"unlinking a first child", [](const ForestNodes& n) { n[2]->Unlink(); }},
+        {"unlinking a middle child with children", [](const ForestNodes& n) { n[3]->Unlink(); }},
+        {"unlinking the last child", [](const ForestNodes& n) { n[4]->Unlink(); }},
+        {"unlinking every child",
+         [](const ForestNodes& n) {
+             n[6]->Unlink();
+             n[5]->Unlink();
+         }},
+        {"parent and previous pointers set",
+         [](const ForestNodes& n) {
+             n[7]->SetSup(n[4]);
+             n[8]->SetPrev(n[7]);
+         }},
+        {"previous then first-child pointers set",
+         [](const ForestNodes& n) {
+             n[8]->SetPrev(n[7]);
+             n[4]->SetSub(n[7]);
+         }},
+        {"a next brother set on the last child", [](const ForestNodes& n) { n[6]->SetNext(n[7]); }},
+        {"a listed chain linked as children",
+         [](const ForestNodes& n) {
+             ZKNodeArray{n[7], n[8]}.LinkAsList();
+             n[2]->Link(n[7], kZKLinkModeLastChild);
+         }},
+    };
+    for (const Row& row : rows) {
+        NodeForest forest;
+        const ForestNodes n = SampleForest(forest);
+        row.operate(n);
+        ExpectKeptLinksAsWalked(ForestNodes(n.begin() + 1, n.end()), row.what);
+    }
+}
+
 TEST(ZKNode, ChecksEveryBrokenLink) {
     struct Row {
         const char* what;
@@ -281,6 +369,11 @@ public:
     int FirstChild(int i) const {
         return fChildChain[i] >= 0 && !fChains[fChildChain[i]].empty()
                    ? fChains[fChildChain[i]].front()
+                   : -1;
+    }
+    int LastChild(int i) const {
+        return fChildChain[i] >= 0 && !fChains[fChildChain[i]].empty()
+                   ? fChains[fChildChain[i]].back()
                    : -1;
     }
     int Neighbour(int i, int step) const {
@@ -378,6 +471,7 @@ TEST(ZKNode, KeepsLinksRightThroughARandomSequenceOfLinksAndUnlinks) {
             ASSERT_TRUE(node->CheckNodeLinks()) << "step " << step << " node " << i + 1;
             ASSERT_EQ(indexOf(node->Parent()), model.Parent(i)) << "step " << step;
             ASSERT_EQ(indexOf(node->Sub()), model.FirstChild(i)) << "step " << step;
+            ASSERT_EQ(indexOf(node->LastChild()), model.LastChild(i)) << "step " << step;
             ASSERT_EQ(indexOf(node->Prev()), model.Neighbour(i, -1)) << "step " << step;
             ASSERT_EQ(indexOf(node->Next()), model.Neighbour(i, 1)) << "step " << step;
         }

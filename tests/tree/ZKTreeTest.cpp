@@ -181,6 +181,104 @@ TEST(ZKTree, WrittenTreeReloadsByteIdentical) {
     }
 }
 
+// Rows of a root with one folder that holds every item (a Score's symbols in one layer).
+std::vector<Row> FlatRows(ZKNodeID items) {
+    std::vector<Row> rows = {{1, 0, kRoot}, {2, 1, kFolder}};
+    for (ZKNodeID id = 3; id < items + 3; ++id) rows.push_back({id, 2, kItem});
+    return rows;
+}
+
+// Rows of folders each inside the one before, each beside an item.
+std::vector<Row> NestedRows(ZKNodeID depth) {
+    std::vector<Row> rows = {{1, 0, kRoot}};
+    ZKNodeID parent = 1;
+    for (ZKNodeID level = 0; level < depth; ++level) {
+        const ZKNodeID folder = 2 + 2 * level;
+        rows.push_back({folder, parent, kFolder});
+        rows.push_back({folder + 1, parent, kItem});
+        parent = folder;
+    }
+    return rows;
+}
+
+TEST(ZKTree, FlatAndNestedTreesReloadByteIdentical) {
+    struct Case {
+        const char* name;
+        std::vector<Row> rows;
+    };
+    const Case cases[] = {{"flat", FlatRows(500)}, {"nested", NestedRows(60)}};
+    for (const Case& c : cases) {
+        const Bytes stored = StoredTree(c.rows);
+        ZKTree first(0);
+        ASSERT_EQ(Load(first, stored), 0) << c.name;
+        ExpectKeptLinksAsWalked(first.Nodes(), c.name);
+        const Bytes written = Save(first);
+        EXPECT_EQ(written, stored) << c.name;
+        ZKTree second(0);
+        ASSERT_EQ(Load(second, written), 0) << c.name;
+        EXPECT_EQ(Save(second), written) << c.name;
+    }
+}
+
+// The parents and last children that nodes keep follow loads (renumbered or keeping sparse
+// identifiers), deletions at once or through the queue, and records given out again.
+TEST(ZKTree, KeptLinksFollowLoadsDeletionsAndReusedRecords) {
+    // Folder 20 holds items 30, 40, 50; folder 60 holds item 70; item 80 is the root's last.
+    const Bytes stored = StoredTree({{1, 0, kRoot},
+                                     {20, 1, kFolder},
+                                     {30, 20, kItem},
+                                     {40, 20, kItem},
+                                     {50, 20, kItem},
+                                     {60, 1, kFolder},
+                                     {70, 60, kItem},
+                                     {80, 1, kItem}});
+    struct Case {
+        const char* what;
+        ZKNodeID deleted;  // as stored
+    };
+    const Case cases[] = {{"first child", 30},     {"middle child", 40},
+                          {"last child", 50},      {"folder with its items", 20},
+                          {"the root's last", 80}, {"only child", 70}};
+    for (unsigned int flags : {0u, unsigned{kZKTreeFlagKeepIDs}}) {
+        for (unsigned int deletion : {0u, unsigned{kZKTreeFlagDeferredDeletion}}) {
+            for (const Case& c : cases) {
+                const std::string what = std::string(c.what) + (flags != 0 ? ", kept" : "") +
+                                         (deletion != 0 ? ", queued" : "");
+                ZKTree tree(flags | deletion);
+                ZKTreeRenum renum;
+                ASSERT_EQ(Load(tree, stored, &renum), 0) << what;
+                ExpectKeptLinksAsWalked(tree.Nodes(), what + ", loaded");
+                ZKNodeID id = c.deleted;
+                if (flags == 0) {
+                    ASSERT_TRUE(renum.MatchID(&id, false)) << what;
+                }
+                ZKNode* node = tree.GetNode(id);
+                ASSERT_NE(node, nullptr) << what;
+                ZKNode* parent = node->Parent();
+                const void* record = node;
+                ASSERT_EQ(tree.rDoTreeSelDelete(node), 0) << what;
+                EXPECT_EQ(tree.CheckTreeCoherency(), 0) << what;
+                ExpectKeptLinksAsWalked(tree.Nodes(), what + ", deleted");
+
+                // A new item takes the last record freed and goes last under the same parent.
+                const ZKNodeID next = tree.NextNodeID();
+                ZKNode* added = ZKNode::NewNodeWithObject(tree.Allocator(), tree.Context(), next,
+                                                          ZKNew<ZKObject>(kItem, "%s", ""));
+                ASSERT_NE(added, nullptr) << what;
+                EXPECT_EQ(static_cast<const void*>(added), record) << what;
+                parent->Link(added, kZKLinkModeLastChild);
+                tree.LowNodes().push_back(added);
+                ASSERT_EQ(tree.SetupPreferedNextNodeID(next + 1), 0) << what;
+                tree.UpdateDANodesWithAddedNodes(ZKNodeArray{added});
+                EXPECT_EQ(parent->LastChild(), added) << what;
+                EXPECT_EQ(tree.CheckTreeCoherency(), 0) << what;
+                ExpectKeptLinksAsWalked(tree.Nodes(), what + ", added");
+                tree.ForcePurge();
+            }
+        }
+    }
+}
+
 TEST(ZKTree, LoadRenumbersIdentifiersAndTheSavedNodeStatesFollow) {
     const Bytes stored =
         StoredTree({{1, 0, kRoot}, {5, 1, kFolder}, {7, 5, kItem, "-options:1 -linked:5"}});

@@ -394,12 +394,17 @@ int ZKTree::CheckDANodesCoherency() const {
 }
 
 int ZKTree::CheckAuthoChildClasses() const {
-    for (const ZKNode* node : fNodes) {
-        const ZKNode* parent = node->Parent();
-        if (parent == nullptr) continue;
-        if (node->Object() == nullptr ||
-            !parent->CanAcceptChildrenOfClass(node->Object()->Class())) {
-            return LogBadCoherency(" (Some objects are not authorized by their parent)");
+    // Each parent's list once, then its children in one walk. A tree has one child fewer than
+    // nodes: more steps than that can only come from links that run in a cycle.
+    size_t steps = 0;
+    for (const ZKNode* parent : fNodes) {
+        if (parent->Sub() == nullptr) continue;
+        const ZKClass* const* list = parent->GetObjectAuthoChildClasses();
+        for (const ZKNode* child = parent->Sub(); child != nullptr; child = child->Next()) {
+            if (++steps >= fNodes.size()) return LogBadCoherency(" (Bad nodes count)");
+            if (child->Object() == nullptr || !ZKNode::ListAdmits(list, child->Object()->Class())) {
+                return LogBadCoherency(" (Some objects are not authorized by their parent)");
+            }
         }
     }
     return 0;

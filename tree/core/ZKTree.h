@@ -175,7 +175,8 @@ public:
     int CheckTreeCoherency() const;
     // The table's stage alone: 0 while the table is off.
     int CheckDANodesCoherency() const;
-    // The authorised-classes stage alone.
+    // The authorised-classes stage alone: each node's children walked once; children that
+    // outnumber the other nodes (links in a cycle) fail as a bad nodes count.
     int CheckAuthoChildClasses() const;
 
     // Table maintenance after the edits and the history added or removed nodes (nothing while

@@ -138,7 +138,7 @@ ZKObject* ZKNode::DetachOwnedObject() {
     return object;
 }
 
-void ZKNode::SetSup(ZKNode* p) {
+void ZKNode::RawSetSup(ZKNode* p) {
     fSup = p;
     fSupID = p != nullptr ? p->fID : kZKNullNodeID;
     fPrev = nullptr;
@@ -149,7 +149,7 @@ void ZKNode::SetSup(ZKNode* p) {
     }
 }
 
-void ZKNode::SetSub(ZKNode* p) {
+void ZKNode::RawSetSub(ZKNode* p) {
     fSub = p;
     fSubID = p != nullptr ? p->fID : kZKNullNodeID;
     if (p != nullptr) {
@@ -160,7 +160,7 @@ void ZKNode::SetSub(ZKNode* p) {
     }
 }
 
-void ZKNode::SetPrev(ZKNode* p) {
+void ZKNode::RawSetPrev(ZKNode* p) {
     fSup = nullptr;
     fSupID = kZKNullNodeID;
     fPrev = p;
@@ -171,7 +171,7 @@ void ZKNode::SetPrev(ZKNode* p) {
     }
 }
 
-void ZKNode::SetNext(ZKNode* p) {
+void ZKNode::RawSetNext(ZKNode* p) {
     fNext = p;
     fNextID = p != nullptr ? p->fID : kZKNullNodeID;
     if (p != nullptr) {
@@ -182,76 +182,144 @@ void ZKNode::SetNext(ZKNode* p) {
     }
 }
 
+namespace {
+
+// Walks from node through the link (previous or next brother) and returns the last node
+// reached: the end of the chain, or where a cycle closes (Brent's marker, moved at every power
+// of two, is met again once the walk runs round). Every node passed is handed to visit.
+template <class Visit>
+ZKNode* WalkBrothers(ZKNode* node, ZKNode* (*step)(const ZKNode*), const Visit& visit) {
+    const ZKNode* marker = node;
+    size_t steps = 0;
+    size_t power = 1;
+    visit(node);
+    for (ZKNode* following = step(node); following != nullptr && following != marker;
+         following = step(node)) {
+        node = following;
+        visit(node);
+        if (++steps == power) {
+            marker = node;
+            power *= 2;
+            steps = 0;
+        }
+    }
+    return node;
+}
+
+}  // namespace
+
+void ZKNode::RefreshBrothers() {
+    const ZKNode* first = WalkBrothers(
+        this, [](const ZKNode* node) { return node->Prev(); }, [](ZKNode*) {});
+    ZKNode* parent = first->fSup;
+    ZKNode* last = WalkBrothers(
+        this, [](const ZKNode* node) { return node->Next(); },
+        [parent](ZKNode* node) { node->fParent = parent; });
+    if (parent != nullptr) parent->fLastChild = last;
+}
+
+void ZKNode::SetSup(ZKNode* p) {
+    RawSetSup(p);
+    RefreshBrothers();
+}
+
+void ZKNode::SetSub(ZKNode* p) {
+    RawSetSub(p);
+    if (p != nullptr) {
+        p->RefreshBrothers();
+    } else {
+        fLastChild = nullptr;
+    }
+}
+
+void ZKNode::SetPrev(ZKNode* p) {
+    RawSetPrev(p);
+    RefreshBrothers();
+}
+
+void ZKNode::SetNext(ZKNode* p) {
+    RawSetNext(p);
+    RefreshBrothers();
+}
+
 void ZKNode::Unlink() {
     ZKNode* next = fNext;
+    if (fParent != nullptr && fParent->fLastChild == this) fParent->fLastChild = fPrev;
     if (fPrev != nullptr) {
-        fPrev->SetNext(next);
+        fPrev->RawSetNext(next);
     } else if (fSup != nullptr) {
-        fSup->SetSub(next);
+        fSup->RawSetSub(next);
     } else if (next != nullptr) {
         next->fSup = nullptr;
         next->fSupID = kZKNullNodeID;
         next->fPrev = nullptr;
         next->fPrevID = kZKNullNodeID;
     }
-    fSup = fPrev = fNext = nullptr;
+    fSup = fPrev = fNext = fParent = nullptr;
     fSupID = fPrevID = fNextID = kZKNullNodeID;
 }
 
 void ZKNode::Link(ZKNode* chain, ZKLinkMode mode) {
     if (chain == nullptr) return;
-    ZKNode* last = chain->LastBrother();
+    ZKNode* parent = nullptr;
+    switch (mode) {
+        case kZKLinkModeFirstChild:
+        case kZKLinkModeLastChild:
+            parent = this;
+            break;
+        case kZKLinkModeBefore:
+        case kZKLinkModeAfter:
+            parent = fParent;
+            break;
+        default:
+            return;
+    }
+    // The chain's own walk, which finds its last node, gives each of its nodes the parent.
+    ZKNode* last = chain;
+    for (ZKNode* node = chain; node != nullptr; node = node->fNext) {
+        node->fParent = parent;
+        last = node;
+    }
     switch (mode) {
         case kZKLinkModeLastChild:
-            if (ZKNode* lastChild = LastChild()) {
-                lastChild->SetNext(chain);
+            if (fLastChild != nullptr) {
+                fLastChild->RawSetNext(chain);
+                fLastChild = last;
                 return;
             }
             [[fallthrough]];
         case kZKLinkModeFirstChild:
-            last->SetNext(fSub);
-            SetSub(chain);
+            last->RawSetNext(fSub);
+            RawSetSub(chain);
+            if (fLastChild == nullptr) fLastChild = last;
             return;
         case kZKLinkModeBefore: {
             ZKNode* prev = fPrev;
             ZKNode* sup = fSup;
-            last->SetNext(this);
+            last->RawSetNext(this);
             if (prev != nullptr) {
-                prev->SetNext(chain);
+                prev->RawSetNext(chain);
             } else if (sup != nullptr) {
-                sup->SetSub(chain);
+                sup->RawSetSub(chain);
             }
             return;
         }
-        case kZKLinkModeAfter:
-            last->SetNext(fNext);
-            SetNext(chain);
-            return;
-        default:
+        default:  // kZKLinkModeAfter, the one mode left
+            if (fNext == nullptr && parent != nullptr) parent->fLastChild = last;
+            last->RawSetNext(fNext);
+            RawSetNext(chain);
             return;
     }
 }
 
-ZKNode* ZKNode::Parent() const {
-    return FirstBrother()->fSup;
-}
-
 ZKNode* ZKNode::GrandParent() const {
-    ZKNode* parent = Parent();
-    return parent != nullptr ? parent->Parent() : nullptr;
+    return fParent != nullptr ? fParent->fParent : nullptr;
 }
 
 ZKNode* ZKNode::TopRoot() const {
     const ZKNode* node = this;
-    for (;;) {
-        if (node->fPrev != nullptr) {
-            node = node->fPrev;
-        } else if (node->fSup != nullptr) {
-            node = node->fSup;
-        } else {
-            return const_cast<ZKNode*>(node);
-        }
-    }
+    while (node->fParent != nullptr) node = node->fParent;
+    return node->FirstBrother();
 }
 
 ZKNode* ZKNode::FirstBrother() const {
@@ -280,10 +348,6 @@ bool ZKNode::IsOneOfNextBrother(const ZKNode* node) const {
         if (p == node) return true;
     }
     return false;
-}
-
-ZKNode* ZKNode::LastChild() const {
-    return fSub != nullptr ? fSub->LastBrother() : nullptr;
 }
 
 unsigned int ZKNode::CountChildren() const {
@@ -409,7 +473,10 @@ bool ZKNode::CheckNodeLinks() const {
     if (fSub != nullptr && (fSub->fSup != this || fSub->fID != fSubID)) return false;
     if (fPrev != nullptr && (fPrev->fNext != this || fPrev->fID != fPrevID)) return false;
     if (fNext != nullptr && (fNext->fPrev != this || fNext->fID != fNextID)) return false;
-    return true;
+    // The kept links, against the brother they follow from.
+    if (fParent != (fPrev != nullptr ? fPrev->fParent : fSup)) return false;
+    if (fSub == nullptr) return fLastChild == nullptr;
+    return fLastChild != nullptr && fLastChild->fNext == nullptr && fLastChild->fParent == this;
 }
 
 bool ZKNode::CheckNodeObject(const ZKContextObject* context) const {

@@ -21,8 +21,14 @@ class ZKTreeRenum;
 // One node of a document's tree. It owns one object, links to its parent, first child and
 // brothers, and mirrors each link by the linked node's identifier (its link identifier) so that
 // the structure can be written out and rebuilt. The parent pointer is set only on a first child:
-// the parent of any node is found through its first brother. A node carries the per-view states
+// the parent of any node is the one its first brother names. A node carries the per-view states
 // of its object (ZKNodeNState).
+//
+// Beside those links, which are the node's saved form, every node keeps in memory its parent
+// and its last child, so that Parent() and appending a last child do not walk the brothers (a
+// layer may hold 10^5 of them). They are derived links, never written: Link and Unlink keep them
+// at the cost of the chain they insert, the four Set… primitives refresh them along the brother
+// chain they change, and node arrays rebuild them when they relink.
 //
 // Nodes live in fixed-size records of a ZKNodeAllocator: they are made with new (allocator) or
 // the New… functions and destroyed with delete, which gives the record back to its allocator.
@@ -30,7 +36,11 @@ class ZKTreeRenum;
 // Invariants (CheckNodeLinks): never both a parent pointer and a previous brother; pointers are
 // mutual; every link identifier is the identifier of its pointer's target, or 0 without one,
 // except that a node just read from a saved sub-tree may hold negative link identifiers (links to
-// nodes outside the saved set) with null pointers.
+// nodes outside the saved set) with null pointers; the kept parent is the parent pointer on a
+// node without a previous brother and the previous brother's kept parent otherwise; the kept
+// last child is null without children, else a node without a next brother whose kept parent is
+// this node. Holding on every node of a set whose links are mutual, these make the kept links
+// those that walking the brothers finds.
 class ZKNode {
 public:
     // The status of the last node-creating function: 0 on success, else why it returned null.
@@ -99,7 +109,9 @@ public:
     void LowSetNextID(ZKNodeID id) { fNextID = id; }
 
     // Linking primitives; each keeps pointers and link identifiers in step, and a null argument
-    // stores null and 0. None of them touches the other links of the nodes involved.
+    // stores null and 0. None of them touches the other links of the nodes involved. Each then
+    // refreshes the kept parent of the nodes from the one it moved to the end of their brother
+    // chain, and that parent's kept last child: it costs the length of that chain.
     //
     // This node becomes p's first child: parent := p, previous := null, p's first child := this.
     void SetSup(ZKNode* p);
@@ -110,18 +122,20 @@ public:
     // next := p, p's parent := null, p's previous := this.
     void SetNext(ZKNode* p);
     // Takes this node out of its parent and brothers, joining its neighbours; its parent,
-    // previous and next links become null. Its children stay attached.
+    // previous and next links become null. Its children stay attached. Costs nothing beyond the
+    // nodes involved.
     void Unlink();
     // Inserts the chain of brothers that starts at chain (reached through next pointers,
     // unlinked from elsewhere by the caller) relative to this node: mode 1 as first children,
     // 2 as last children, 3 before this node, 4 after it. Other modes do nothing. The chain's
-    // inner links stay.
+    // inner links stay. Costs the chain's length, whatever the number of brothers.
     void Link(ZKNode* chain, ZKLinkMode mode);
 
-    // Navigation. The parent (through the first brother), null for a top node.
-    ZKNode* Parent() const;
+    // Navigation. The parent (the one the first brother names), null for a top node; kept, so
+    // found at once.
+    ZKNode* Parent() const { return fParent; }
     ZKNode* GrandParent() const;
-    // The top of the tree: previous brothers and parents walked until neither exists.
+    // The top of the tree: the last ancestor, then the first of its brothers.
     ZKNode* TopRoot() const;
     // The first and last node of this node's brother chain (possibly itself).
     ZKNode* FirstBrother() const;
@@ -129,8 +143,9 @@ public:
     // Whether node is reached through previous / next pointers from this one (null: false).
     bool IsOneOfPrevBrother(const ZKNode* node) const;
     bool IsOneOfNextBrother(const ZKNode* node) const;
-    // The last direct child, null without children; the number of direct children.
-    ZKNode* LastChild() const;
+    // The last direct child, null without children (kept, so found at once); the number of
+    // direct children.
+    ZKNode* LastChild() const { return fLastChild; }
     unsigned int CountChildren() const;
     // This node and all its descendants.
     unsigned int CountNodesWithRChildren() const;
@@ -147,6 +162,8 @@ public:
 
     // Class queries. A class A admits class B when B is A or derives from it.
     //
+    // Whether some class of the null-terminated list (null: none) admits cls (null: false).
+    static bool ListAdmits(const ZKClass* const* list, const ZKClass* cls);
     // The null-terminated list of classes the owned object authorises as children (its method
     // slot 4); null without an object.
     const ZKClass* const* GetObjectAuthoChildClasses() const;
@@ -163,7 +180,8 @@ public:
     bool CanLinkWithObjectsOfClass(const ZKClassArray& classes, ZKLinkMode mode) const;
     bool CanLinkWithObjectsOfClass(const ZKClass* cls, ZKLinkMode mode) const;
 
-    // Checks the invariants above on this node and its immediate neighbours.
+    // Checks the invariants above on this node and its immediate neighbours (its kept last
+    // child among them).
     bool CheckNodeLinks() const;
     // The node owns an object whose context is the given one.
     bool CheckNodeObject(const ZKContextObject* context) const;
@@ -199,8 +217,16 @@ private:
     // Rebuilds pointers from link identifiers without touching them.
     friend class ZKNodeArray;
 
-    // Whether some class of the null-terminated list admits cls.
-    static bool ListAdmits(const ZKClass* const* list, const ZKClass* cls);
+    // The linking primitives without the kept links, for the operations that keep those
+    // themselves at a lower cost.
+    void RawSetSup(ZKNode* p);
+    void RawSetSub(ZKNode* p);
+    void RawSetPrev(ZKNode* p);
+    void RawSetNext(ZKNode* p);
+    // The kept parent of this node and of every node after it := the parent that its first
+    // brother names, and that parent's kept last child := the last of them. A cycle of brother
+    // pointers stops each walk once it closes.
+    void RefreshBrothers();
     // The node whose authorised classes decide a link in the mode, or null when refused.
     const ZKNode* LinkTarget(ZKLinkMode mode) const;
     // Takes a free object: owner := this, context := context.
@@ -221,4 +247,7 @@ private:
     ZKNodeID fNextID = kZKNullNodeID;
     uint32_t fReserved = 0;
     ZKNodeNState fNState;
+    // The kept links, in memory only (see above).
+    ZKNode* fParent = nullptr;
+    ZKNode* fLastChild = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -243,8 +244,10 @@ void ZKNodeArray::FillWithList(const ZKNode* first) {
 
 ZKNode* ZKNodeArray::LinkAsList() const {
     if (empty()) return nullptr;
-    for (size_t i = 0; i + 1 < size(); ++i) (*this)[i]->SetNext((*this)[i + 1]);
-    back()->SetNext(nullptr);
+    for (size_t i = 0; i + 1 < size(); ++i) (*this)[i]->RawSetNext((*this)[i + 1]);
+    back()->RawSetNext(nullptr);
+    // Once for the whole chain, which the nodes' own refreshes would walk again at every link.
+    front()->RefreshBrothers();
     return front();
 }
 
@@ -253,11 +256,44 @@ void ZKNodeArray::UnlinkNodes() const {
 }
 
 void ZKNodeArray::RelinkNodesFromLinkIDs() const {
+    // Identifiers are dense after a renumbering load, so a table indexed by identifier replaces
+    // the four searches per node. It is made only where it answers exactly as the search: for a
+    // strictly sorted array whose identifiers span at most twice its size.
+    std::vector<ZKNode*> table;
+    long long first = 0;
+    if (!empty() && IsStrictlySortedByID()) {
+        first = front()->ID();
+        const long long span = static_cast<long long>(back()->ID()) - first + 1;
+        if (span <= 2 * static_cast<long long>(size())) {
+            table.assign(static_cast<size_t>(span), nullptr);
+            for (ZKNode* node : *this) table[static_cast<size_t>(node->ID() - first)] = node;
+        }
+    }
+    auto target = [&](ZKNodeID link) -> ZKNode* {
+        if (link <= 0) return nullptr;
+        if (table.empty()) return BSearchNodeByID(link);
+        const long long index = link - first;
+        return index >= 0 && index < static_cast<long long>(table.size())
+                   ? table[static_cast<size_t>(index)]
+                   : nullptr;
+    };
     for (ZKNode* node : *this) {
-        node->fSup = BSearchNodeByID(node->fSupID > 0 ? node->fSupID : kZKNullNodeID);
-        node->fSub = BSearchNodeByID(node->fSubID > 0 ? node->fSubID : kZKNullNodeID);
-        node->fPrev = BSearchNodeByID(node->fPrevID > 0 ? node->fPrevID : kZKNullNodeID);
-        node->fNext = BSearchNodeByID(node->fNextID > 0 ? node->fNextID : kZKNullNodeID);
+        node->fSup = target(node->fSupID);
+        node->fSub = target(node->fSubID);
+        node->fPrev = target(node->fPrevID);
+        node->fNext = target(node->fNextID);
+        node->fParent = nullptr;
+        node->fLastChild = nullptr;
+    }
+    // The kept links: each node walks its children once. A child claimed already stops the
+    // walk, so that links read from a damaged file cost one visit per node at most, and cycles
+    // end; what such links leave is refused by CheckNodeLinks.
+    for (ZKNode* node : *this) {
+        for (ZKNode* child = node->fSub; child != nullptr && child->fParent == nullptr;
+             child = child->fNext) {
+            child->fParent = node;
+            node->fLastChild = child;
+        }
     }
 }
 
@@ -274,12 +310,54 @@ int ZKNodeArray::RelinkNodesWithNegativeLinkIDs() const {
             if (link < 0 && target(link) == nullptr) return kZKErrTreeBadNodeID;
         }
     }
+    std::vector<ZKNode*> linked;
     for (ZKNode* node : *this) {
-        if (node->fSupID < 0) node->SetSup(target(node->fSupID));
-        if (node->fPrevID < 0) node->SetPrev(target(node->fPrevID));
-        if (node->fNextID < 0) node->SetNext(target(node->fNextID));
+        if (node->fSupID >= 0 && node->fPrevID >= 0 && node->fNextID >= 0) continue;
+        if (node->fSupID < 0) node->RawSetSup(target(node->fSupID));
+        if (node->fPrevID < 0) node->RawSetPrev(target(node->fPrevID));
+        if (node->fNextID < 0) node->RawSetNext(target(node->fNextID));
+        linked.push_back(node);
     }
+    RefreshLinkedNodes(linked);
     return 0;
+}
+
+void ZKNodeArray::RefreshLinkedNodes(const std::vector<ZKNode*>& linked) {
+    // Each linked node takes the kept parent of its previous brother, resolved first when that
+    // one was linked too, or else its parent pointer; the nodes around them keep theirs. The
+    // walks back stop at the first node resolved, so each node is passed once.
+    const std::unordered_set<const ZKNode*> isLinked(linked.begin(), linked.end());
+    std::unordered_set<const ZKNode*> pending = isLinked;
+    std::vector<ZKNode*> path;
+    for (ZKNode* node : linked) {
+        path.clear();
+        ZKNode* parent = nullptr;
+        for (ZKNode* step = node;; step = step->fPrev) {
+            if (pending.erase(step) == 0) {
+                parent = step->fParent;
+                break;
+            }
+            path.push_back(step);
+            if (step->fPrev == nullptr) {
+                parent = step->fSup;
+                break;
+            }
+        }
+        for (ZKNode* step : path) step->fParent = parent;
+    }
+    // Brothers that came along from another chain follow, and a parent whose chain now ends
+    // elsewhere learns its last child.
+    for (ZKNode* node : linked) {
+        ZKNode* parent = node->fParent;
+        ZKNode* end = node;
+        for (ZKNode* next = node->fNext;
+             next != nullptr && next->fParent != parent && isLinked.count(next) == 0;
+             next = next->fNext) {
+            next->fParent = parent;
+            end = next;
+        }
+        if (parent != nullptr && end->fNext == nullptr) parent->fLastChild = end;
+    }
 }
 
 void ZKNodeArray::GrabNodeLinkIDs(ZKNodeIDArray* ids) const {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "kernel/containers/ZTNumberArray.h"
 #include "kernel/containers/ZTObjectArray.h"
 #include "tree/nodes/ZKNodeID.h"
@@ -80,11 +82,13 @@ public:
     // Unlink() on every node.
     void UnlinkNodes() const;
     // Each node's four pointers := the node of this sorted array named by the matching link
-    // identifier (0, negative or absent: null).
+    // identifier (0, negative or absent: null); then the nodes' kept parents and last children
+    // from those pointers. Linear in the array's size when its identifiers are dense.
     void RelinkNodesFromLinkIDs() const;
     // For every node in order: a parent link identifier −k makes it the first child of node k,
     // a previous one −k makes node k its previous brother, a next one −k its next brother, k
-    // found in this sorted array. A k that is absent gives −694 before anything is linked.
+    // found in this sorted array. A k that is absent gives −694 before anything is linked. The
+    // nodes' kept parents and last children follow at the cost of the nodes linked.
     int RelinkNodesWithNegativeLinkIDs() const;
     // Three identifiers per node in order: parent, previous and next link identifiers.
     void GrabNodeLinkIDs(ZKNodeIDArray* ids) const;
@@ -152,4 +156,9 @@ public:
     // Every entry is non-null and passes CheckNodeLinks / CheckNodeObject; true when empty.
     bool CheckNodesLinks() const;
     bool CheckNodesObject(const ZKContextObject* context) const;
+
+private:
+    // The kept parents and last children after the linked nodes (each linked through negative
+    // link identifiers) joined their places.
+    static void RefreshLinkedNodes(const std::vector<ZKNode*>& linked);
 };
