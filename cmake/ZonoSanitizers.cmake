@@ -3,7 +3,9 @@
 if(ZONO_SANITIZE)
     set(_zono_san_flags -fsanitize=${ZONO_SANITIZE} -fno-omit-frame-pointer -O1 -g)
     if(ZONO_SANITIZE MATCHES "undefined")
-        list(APPEND _zono_san_flags -fno-sanitize-recover=all)
+        # GCC leaves a double converted to an integer it cannot hold out of "undefined"; the
+        # numbers read from files and typed by users reach such conversions.
+        list(APPEND _zono_san_flags -fsanitize=float-cast-overflow -fno-sanitize-recover=all)
     endif()
     add_compile_options(${_zono_san_flags})
     add_link_options(-fsanitize=${ZONO_SANITIZE})
