@@ -5,7 +5,7 @@
 
 #include "graphics/drawing/ZTBrushCustomGradient.h"
 #include "graphics/geometry/ZGColor.h"
-#include "graphics/paths/ZGBrushFillMode.h"
+#include "graphics/low/ZGBrushFillMode.h"
 
 class ZKFile;
 class ZKValue;

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "graphics/drawing/ZGDrawMode.h"
-#include "graphics/paths/ZGGraphicsLow.h"
+#include "graphics/low/ZGDrawMode.h"
+#include "graphics/low/ZGGraphicsLow.h"
 #include "graphics/paths/ZGPath.h"
 
 ZGContext::ZGContext(ZGNativePort* p, const ZGSize& size)

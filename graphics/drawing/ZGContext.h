@@ -4,13 +4,13 @@
 #include <memory>
 
 #include "graphics/drawing/ZGBrush.h"
-#include "graphics/drawing/ZGImageQuality.h"
 #include "graphics/drawing/ZGPen.h"
 #include "graphics/geometry/ZGAffineTransform.h"
 #include "graphics/geometry/ZGColor.h"
 #include "graphics/geometry/ZGPoint.h"
 #include "graphics/geometry/ZGRect.h"
-#include "graphics/text/ZGTextAlignment.h"
+#include "graphics/low/ZGImageQuality.h"
+#include "graphics/low/ZGTextAlignment.h"
 #include "kernel/text/ZKStringArray.h"
 #include "kernel/text/ZKStringEncoding.h"
 
@@ -87,6 +87,7 @@ public:
     // empty path draws nothing.
     bool DrawPath(const ZGPath& p, const ZGRect& dest, bool keepAspect) const;
 
+    // Images and pictures, defined with them (graphics/images/ZGContextImage.cpp).
     // Images (ZGGraphicsLow::ZGContextDrawImage): the image upright with its lower-left pixel
     // corner at at, one pixel one unit, under t then the context transform. True when drawn.
     bool DrawImage(const ZGImage& img, const ZGPoint& at, const ZGAffineTransform& t,

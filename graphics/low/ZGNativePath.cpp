@@ -1,4 +1,4 @@
-#include "graphics/paths/ZGNativePath.h"
+#include "graphics/low/ZGNativePath.h"
 
 #include <algorithm>
 #include <cmath>

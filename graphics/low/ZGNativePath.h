@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "graphics/linux/ZGNativeGeometry.h"
-#include "graphics/paths/ZGBrushFillMode.h"
+#include "graphics/low/ZGBrushFillMode.h"
+#include "graphics/low/ZGNativeGeometry.h"
 #include "kernel/containers/ZTArray.h"
 
 // The kinds of element of a native path.
