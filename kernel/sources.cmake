@@ -13,6 +13,7 @@ set(ZK_KERNEL_SOURCES
     files/ZKFilePathArray.cpp
     files/ZKFileTyped.cpp
     files/ZKFileUtils.cpp
+    linux/ZKDirectoryReaderLinux.cpp
     linux/ZKFileLinux.cpp
     linux/ZKFileUtilsLinux.cpp
     linux/ZKLinux.cpp
