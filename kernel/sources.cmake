@@ -13,6 +13,8 @@ set(ZK_KERNEL_SOURCES
     files/ZKFilePathArray.cpp
     files/ZKFileTyped.cpp
     files/ZKFileUtils.cpp
+    files/ZKMemoryBlockFileForm.cpp
+    files/ZKStringFileForm.cpp
     linux/ZKDirectoryReaderLinux.cpp
     linux/ZKFileLinux.cpp
     linux/ZKFileUtilsLinux.cpp
