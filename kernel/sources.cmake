@@ -41,8 +41,10 @@ set(ZK_KERNEL_HOST_ONLY_SOURCES
     threads/ZKIdlingLoop.cpp
     threads/ZKThread.cpp
     threads/ZKThreadClient.cpp
+    values/ZKBase64.cpp
     values/ZKDictionaryXml.cpp
     values/ZKTimeIntv.cpp
+    values/ZKXmlDepthScan.cpp
 )
 list(TRANSFORM ZK_KERNEL_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
 list(TRANSFORM ZK_KERNEL_HOST_ONLY_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
