@@ -46,6 +46,7 @@ set(ZK_OBJECTS_HOST_SOURCES
     layers/ZKObjectLayerSpectro.cpp
     layers/ZKObjectLayerSymbol.cpp
     layers/ZKObjectMasterLayer.cpp
+    layers/ZKObjectMarkerColour.cpp
     layers/ZKSymbolHitIndex.cpp
     linux/ZKPluginLoaderLinux.cpp
     shapes/ZKMagneticGrid.cpp
