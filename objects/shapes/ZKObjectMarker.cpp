@@ -79,9 +79,8 @@ double ClampWeight(double w) {
 }  // namespace
 
 int pluginMain_ZKObjectMarker(void* record) {
-    return ZKClassEntry<ZKObjectMarker>(
-        record, &sClass, {ZKObjectShape::_ClassID(), "ZKObjectMarker", "Application", "Marker"},
-        &DeclareSlots);
+    return ZKClassEntry<ZKObjectMarker, ZKObjectShape>(
+        record, &sClass, {"ZKObjectMarker", "Application", "Marker"}, &DeclareSlots);
 }
 
 ZGPoint ZKObjectMarker::LowClampPosition(const ZGPoint& p) {
