@@ -22,23 +22,29 @@
 #include "objects/shapes/ZKObjectSymbolGroup.h"
 #include "objects/shapes/ZKObjectSymbolVect.h"
 
-static_assert(sizeof(ZKObject) == kZKInterfaceSizes[kZKInterfaceIndexObject]);
-static_assert(sizeof(ZKObjectMasterLayer) == kZKInterfaceSizes[kZKInterfaceIndexObjectMasterLayer]);
-static_assert(sizeof(ZKObjectFolderRoot) == kZKInterfaceSizes[kZKInterfaceIndexFolderRoot]);
-static_assert(sizeof(ZKObjectFolderShape) == kZKInterfaceSizes[kZKInterfaceIndexFolderShape]);
-static_assert(sizeof(ZKObjectLayer) == kZKInterfaceSizes[kZKInterfaceIndexObjectLayer]);
-static_assert(sizeof(ZKObjectLayerBack) == kZKInterfaceSizes[kZKInterfaceIndexObjectLayerBack]);
-static_assert(sizeof(ZKObjectLayerFore) == kZKInterfaceSizes[kZKInterfaceIndexObjectLayerFore]);
-static_assert(sizeof(ZKObjectLayerGroup) == kZKInterfaceSizes[kZKInterfaceIndexObjectLayerGroup]);
-static_assert(sizeof(ZKObjectLayerMarker) == kZKInterfaceSizes[kZKInterfaceIndexObjectLayerMarker]);
-static_assert(sizeof(ZKObjectLayerSymbol) == kZKInterfaceSizes[kZKInterfaceIndexObjectLayerSymbol]);
-static_assert(sizeof(ZKObjectLayerSignal) == kZKInterfaceSizes[kZKInterfaceIndexObjectLayerSignal]);
-static_assert(sizeof(ZKObjectLayerSpectro) ==
-              kZKInterfaceSizes[kZKInterfaceIndexObjectLayerSpectro]);
-static_assert(sizeof(ZKObjectShape) == kZKInterfaceSizes[kZKInterfaceIndexObjectShape]);
-static_assert(sizeof(ZKObjectMarker) == kZKInterfaceSizes[kZKInterfaceIndexObjectMarker]);
-static_assert(sizeof(ZKObjectSymbol) == kZKInterfaceSizes[kZKInterfaceIndexObjectSymbol]);
-static_assert(sizeof(ZKObjectSymbolAlias) == kZKInterfaceSizes[kZKInterfaceIndexObjectSymbolAlias]);
-static_assert(sizeof(ZKObjectSymbolGroup) == kZKInterfaceSizes[kZKInterfaceIndexObjectSymbolGroup]);
-static_assert(sizeof(ZKObjectSymbolVect) == kZKInterfaceSizes[kZKInterfaceIndexObjectSymbolVect]);
-static_assert(sizeof(ZKObjectAlgo) == kZKInterfaceSizes[kZKInterfaceIndexAlgo]);
+namespace {
+
+// The published sizes under a short name, which keeps every check on one line.
+constexpr auto kInterfaceSizes = kZKInterfaceSizes;
+
+static_assert(sizeof(ZKObject) == kInterfaceSizes[kZKInterfaceIndexObject]);
+static_assert(sizeof(ZKObjectMasterLayer) == kInterfaceSizes[kZKInterfaceIndexObjectMasterLayer]);
+static_assert(sizeof(ZKObjectFolderRoot) == kInterfaceSizes[kZKInterfaceIndexFolderRoot]);
+static_assert(sizeof(ZKObjectFolderShape) == kInterfaceSizes[kZKInterfaceIndexFolderShape]);
+static_assert(sizeof(ZKObjectLayer) == kInterfaceSizes[kZKInterfaceIndexObjectLayer]);
+static_assert(sizeof(ZKObjectLayerBack) == kInterfaceSizes[kZKInterfaceIndexObjectLayerBack]);
+static_assert(sizeof(ZKObjectLayerFore) == kInterfaceSizes[kZKInterfaceIndexObjectLayerFore]);
+static_assert(sizeof(ZKObjectLayerGroup) == kInterfaceSizes[kZKInterfaceIndexObjectLayerGroup]);
+static_assert(sizeof(ZKObjectLayerMarker) == kInterfaceSizes[kZKInterfaceIndexObjectLayerMarker]);
+static_assert(sizeof(ZKObjectLayerSymbol) == kInterfaceSizes[kZKInterfaceIndexObjectLayerSymbol]);
+static_assert(sizeof(ZKObjectLayerSignal) == kInterfaceSizes[kZKInterfaceIndexObjectLayerSignal]);
+static_assert(sizeof(ZKObjectLayerSpectro) == kInterfaceSizes[kZKInterfaceIndexObjectLayerSpectro]);
+static_assert(sizeof(ZKObjectShape) == kInterfaceSizes[kZKInterfaceIndexObjectShape]);
+static_assert(sizeof(ZKObjectMarker) == kInterfaceSizes[kZKInterfaceIndexObjectMarker]);
+static_assert(sizeof(ZKObjectSymbol) == kInterfaceSizes[kZKInterfaceIndexObjectSymbol]);
+static_assert(sizeof(ZKObjectSymbolAlias) == kInterfaceSizes[kZKInterfaceIndexObjectSymbolAlias]);
+static_assert(sizeof(ZKObjectSymbolGroup) == kInterfaceSizes[kZKInterfaceIndexObjectSymbolGroup]);
+static_assert(sizeof(ZKObjectSymbolVect) == kInterfaceSizes[kZKInterfaceIndexObjectSymbolVect]);
+static_assert(sizeof(ZKObjectAlgo) == kInterfaceSizes[kZKInterfaceIndexAlgo]);
+
+}  // namespace
