@@ -7,10 +7,7 @@
 #include <map>
 #include <string>
 
-#include "objects/gui/ZKGUIDescMirror.h"
-#include "objects/gui/ZKGUITools.h"
 #include "objects/plugin/ZKClassEntry.h"
-#include "objects/plugin/ZKObjectsStatus.h"
 #include "objects/shapes/ZKObjectMarker.h"
 #include "objects/shapes/ZKObjectSymbol.h"
 #include "objects/shapes/ZKObjectSymbolAlias.h"
@@ -67,10 +64,7 @@ TEST(PanelBinding, RegistersTheSubclassesBeforeAndBesideTheirBases) {
 }
 
 TEST(PanelBinding, BindsPanelsOnlyToTheClassesThatDeclareTheirOwn) {
-    std::map<ZKClassID, int> panels;
-    for (unsigned int i = 0; i < ZKGUITools::sShared.GetDescCount(); ++i) {
-        ++panels[ZKGUITools::sShared.GetDescByIndex(i)->GetInspectorAssocClassID()];
-    }
+    std::map<ZKClassID, int> panels = PanelCountsByClass();
     struct Case {
         ZKClassID id;
         bool ownPanels;
