@@ -15,7 +15,6 @@ set(ZK_OBJECTS_INTERFACE_SOURCES
     plugin/ZKGUIDialogs.cpp
     plugin/ZKHandler.cpp
     plugin/ZKInterfaceRecord.cpp
-    plugin/ZKInterfaceSizes.cpp
     plugin/ZKObject.cpp
 )
 set(ZK_OBJECTS_PLUGIN_ONLY_SOURCES
@@ -36,6 +35,7 @@ set(ZK_OBJECTS_HOST_SOURCES
     host/ZKClassMgr.cpp
     host/ZKHandlerMirror.cpp
     host/ZKHostTables.cpp
+    host/ZKInterfaceSizesCheck.cpp
     host/ZKObjectRoot.cpp
     layers/ZKObjectLayer.cpp
     layers/ZKObjectLayerBack.cpp
@@ -46,6 +46,7 @@ set(ZK_OBJECTS_HOST_SOURCES
     layers/ZKObjectLayerSpectro.cpp
     layers/ZKObjectLayerSymbol.cpp
     layers/ZKObjectMasterLayer.cpp
+    layers/ZKObjectMarkerColour.cpp
     layers/ZKSymbolHitIndex.cpp
     linux/ZKPluginLoaderLinux.cpp
     shapes/ZKMagneticGrid.cpp

@@ -14,9 +14,8 @@ void DeclareSlots(ZKClass* cls) {
 }  // namespace
 
 int ZKObjectAlgo::pluginMain(void* record) {
-    return ZKClassEntry<ZKObjectAlgo>(
-        record, &sClass, {ZKObject::_ClassID(), "ZKObjectAlgo", "Application", "Algorithm"},
-        &DeclareSlots);
+    return ZKClassEntry<ZKObjectAlgo, ZKObject>(
+        record, &sClass, {"ZKObjectAlgo", "Application", "Algorithm"}, &DeclareSlots);
 }
 
 int ZKObjectAlgo::zkmInitWithArgs(const ZKArgs&) {

@@ -40,10 +40,8 @@ int ReadClassIDs(const ZKFile& file, ZKClassIDArray* ids) {
 }  // namespace
 
 int ZKObjectFolderRoot::pluginMain(void* record) {
-    if (int err = ZKClassEntry<ZKObjectFolderRoot>(
-            record, &sClass,
-            {ZKObject::_ClassID(), "ZKObjectFolderRoot", "Application", "Root Folder"},
-            &DeclareSlots)) {
+    if (int err = ZKClassEntry<ZKObjectFolderRoot, ZKObject>(
+            record, &sClass, {"ZKObjectFolderRoot", "Application", "Root Folder"}, &DeclareSlots)) {
         return err;
     }
     // The root folder's name is shown as it is, in every language.

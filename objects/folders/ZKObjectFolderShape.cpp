@@ -28,9 +28,8 @@ void DeclareSlots(ZKClass* cls) {
 }  // namespace
 
 int ZKObjectFolderShape::pluginMain(void* record) {
-    return ZKClassEntry<ZKObjectFolderShape>(
-        record, &sClass, {ZKObject::_ClassID(), "ZKObjectFolderShape", "Application", "Folder"},
-        &DeclareSlots);
+    return ZKClassEntry<ZKObjectFolderShape, ZKObject>(
+        record, &sClass, {"ZKObjectFolderShape", "Application", "Folder"}, &DeclareSlots);
 }
 
 int ZKObjectFolderShape::zkmInitWithArgs(const ZKArgs&) {

@@ -10,7 +10,7 @@
 #include "objects/gui/ZKGUIDescLanguage.h"
 #include "objects/plugin/ZKClassID.h"
 #include "objects/plugin/ZKInterfaceRecord.h"
-#include "tree/states/ZKNSClientID.h"
+#include "objects/plugin/ZKNSClientID.h"
 
 class ZKClass;
 class ZKGUICtrl;

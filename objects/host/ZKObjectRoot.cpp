@@ -55,9 +55,8 @@ void DeclareSlots(ZKClass* cls) {
 }  // namespace
 
 int pluginMain_ZKObject(void* record) {
-    return ZKClassEntry<ZKObject>(record, &sClass,
-                                  {ZKObject::_ClassID(), "ZKObject", "Application", "Object"},
-                                  &DeclareSlots);
+    return ZKClassEntry<ZKObject, ZKObject>(record, &sClass, {"ZKObject", "Application", "Object"},
+                                            &DeclareSlots);
 }
 
 int ZKObject::zkmInitWithArgs(const ZKArgs& args) {

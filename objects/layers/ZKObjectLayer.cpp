@@ -53,9 +53,8 @@ ZKString InspectorTitle(const ZKObjectLayer& layer) {
 }  // namespace
 
 int pluginMain_ZKObjectLayer(void* record) {
-    return ZKClassEntry<ZKObjectLayer>(
-        record, &sClass, {ZKObject::_ClassID(), "ZKObjectLayer", "Application", "Layer"},
-        &DeclareSlots);
+    return ZKClassEntry<ZKObjectLayer, ZKObject>(
+        record, &sClass, {"ZKObjectLayer", "Application", "Layer"}, &DeclareSlots);
 }
 
 const char* ZKObjectLayer::Translated(const char* text) {

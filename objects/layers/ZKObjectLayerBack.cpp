@@ -22,10 +22,8 @@ void DeclareSlots(ZKClass* cls) {
 }  // namespace
 
 int pluginMain_ZKObjectLayerBack(void* record) {
-    return ZKClassEntry<ZKObjectLayerBack>(
-        record, &sClass,
-        {ZKObjectLayer::_ClassID(), "ZKObjectLayerBack", "Application", "Back Layer"},
-        &DeclareSlots);
+    return ZKClassEntry<ZKObjectLayerBack, ZKObjectLayer>(
+        record, &sClass, {"ZKObjectLayerBack", "Application", "Back Layer"}, &DeclareSlots);
 }
 
 int ZKObjectLayerBack::DrawShapes(const ZGContext& ctx, const ZKDrawEvent& event) const {

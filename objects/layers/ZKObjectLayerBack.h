@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "objects/layers/ZKObjectLayer.h"
-#include "tree/states/ZKNSClientID.h"
+#include "objects/plugin/ZKNSClientID.h"
 
 struct ZKDrawEvent;
 

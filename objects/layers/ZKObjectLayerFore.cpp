@@ -36,10 +36,8 @@ void DeclareSlots(ZKClass* cls) {
 }  // namespace
 
 int pluginMain_ZKObjectLayerFore(void* record) {
-    return ZKClassEntry<ZKObjectLayerFore>(
-        record, &sClass,
-        {ZKObjectLayer::_ClassID(), "ZKObjectLayerFore", "Application", "Fore Layer"},
-        &DeclareSlots);
+    return ZKClassEntry<ZKObjectLayerFore, ZKObjectLayer>(
+        record, &sClass, {"ZKObjectLayerFore", "Application", "Fore Layer"}, &DeclareSlots);
 }
 
 uint32_t ZKObjectLayerFore::NextArrayID() {

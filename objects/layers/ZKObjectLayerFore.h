@@ -7,8 +7,8 @@
 #include "graphics/geometry/ZGRect.h"
 #include "objects/layers/ZKObjectLayer.h"
 #include "objects/layers/ZKSymbolHitIndex.h"
+#include "objects/plugin/ZKNSClientID.h"
 #include "objects/shapes/ZTObjectShapeArray.h"
-#include "tree/states/ZKNSClientID.h"
 
 class ZKMagneticGrid;
 class ZKObjectShape;

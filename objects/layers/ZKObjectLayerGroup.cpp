@@ -21,10 +21,8 @@ void DeclareSlots(ZKClass* cls) {
 }  // namespace
 
 int pluginMain_ZKObjectLayerGroup(void* record) {
-    return ZKClassEntry<ZKObjectLayerGroup>(
-        record, &sClass,
-        {ZKObjectLayer::_ClassID(), "ZKObjectLayerGroup", "Application", "Layers Group"},
-        &DeclareSlots);
+    return ZKClassEntry<ZKObjectLayerGroup, ZKObjectLayer>(
+        record, &sClass, {"ZKObjectLayerGroup", "Application", "Layers Group"}, &DeclareSlots);
 }
 
 int ZKObjectLayerGroup::zkmInitWithArgs(const ZKArgs&) {

@@ -46,10 +46,8 @@ void DeclareSlots(ZKClass* cls) {
 }  // namespace
 
 int pluginMain_ZKObjectLayerMarker(void* record) {
-    return ZKClassEntry<ZKObjectLayerMarker>(
-        record, &sClass,
-        {ZKObjectLayerFore::_ClassID(), "ZKObjectLayerMarker", "Application", "Markers Layer"},
-        &DeclareSlots);
+    return ZKClassEntry<ZKObjectLayerMarker, ZKObjectLayerFore>(
+        record, &sClass, {"ZKObjectLayerMarker", "Application", "Markers Layer"}, &DeclareSlots);
 }
 
 void ZKObjectLayerMarker::SetThreshold(double threshold) {

@@ -23,10 +23,8 @@ void DeclareSlots(ZKClass* cls) {
 }  // namespace
 
 int pluginMain_ZKObjectLayerSignal(void* record) {
-    return ZKClassEntry<ZKObjectLayerSignal>(
-        record, &sClass,
-        {ZKObjectLayerBack::_ClassID(), "ZKObjectLayerSignal", "Application", "Signal"},
-        &DeclareSlots);
+    return ZKClassEntry<ZKObjectLayerSignal, ZKObjectLayerBack>(
+        record, &sClass, {"ZKObjectLayerSignal", "Application", "Signal"}, &DeclareSlots);
 }
 
 int ZKObjectLayerSignal::zkmInitWithArgs(const ZKArgs&) {

@@ -25,10 +25,8 @@ void DeclareSlots(ZKClass* cls) {
 }  // namespace
 
 int pluginMain_ZKObjectLayerSpectro(void* record) {
-    return ZKClassEntry<ZKObjectLayerSpectro>(
-        record, &sClass,
-        {ZKObjectLayerBack::_ClassID(), "ZKObjectLayerSpectro", "Application", "Spectrogram"},
-        &DeclareSlots);
+    return ZKClassEntry<ZKObjectLayerSpectro, ZKObjectLayerBack>(
+        record, &sClass, {"ZKObjectLayerSpectro", "Application", "Spectrogram"}, &DeclareSlots);
 }
 
 int ZKObjectLayerSpectro::zkmInitWithArgs(const ZKArgs&) {

@@ -80,10 +80,8 @@ bool OverlapStrictly(const ZGRect& a, const ZGRect& b) {
 }  // namespace
 
 int pluginMain_ZKObjectLayerSymbol(void* record) {
-    return ZKClassEntry<ZKObjectLayerSymbol>(
-        record, &sClass,
-        {ZKObjectLayerFore::_ClassID(), "ZKObjectLayerSymbol", "Application", "Symbols Layer"},
-        &DeclareSlots);
+    return ZKClassEntry<ZKObjectLayerSymbol, ZKObjectLayerFore>(
+        record, &sClass, {"ZKObjectLayerSymbol", "Application", "Symbols Layer"}, &DeclareSlots);
 }
 
 int ZKObjectLayerSymbol::DrawShapes(const ZGContext& ctx, const ZKDrawEvent& event) const {

@@ -57,10 +57,8 @@ const ZKObjectLayerFore* AsFore(const ZKObjectLayer* layer) {
 }  // namespace
 
 int pluginMain_ZKObjectMasterLayer(void* record) {
-    return ZKClassEntry<ZKObjectMasterLayer>(
-        record, &sClass,
-        {ZKObject::_ClassID(), "ZKObjectMasterLayer", "Application", "Master Layer"},
-        &DeclareSlots);
+    return ZKClassEntry<ZKObjectMasterLayer, ZKObject>(
+        record, &sClass, {"ZKObjectMasterLayer", "Application", "Master Layer"}, &DeclareSlots);
 }
 
 const ZKObjectMasterLayer::LayerArray& ZKObjectMasterLayer::GetLayers() const {

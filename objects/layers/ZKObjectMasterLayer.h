@@ -6,8 +6,8 @@
 #include "graphics/geometry/ZGAffineTransform.h"
 #include "graphics/geometry/ZGRect.h"
 #include "kernel/containers/ZTArray.h"
+#include "objects/plugin/ZKNSClientID.h"
 #include "objects/plugin/ZKObject.h"
-#include "tree/states/ZKNSClientID.h"
 
 class ZGContext;
 class ZKMagneticGrid;

@@ -135,6 +135,17 @@ public:
         fDeclaredSlots[index] = method;
         return true;
     }
+    // Whether the class declares inspector panels of its own (ZKClassEntry decides it from the
+    // class's own declarations): a class that does not is edited with its super class's panels
+    // and binds none. The root class declares its own, which are none.
+    bool DeclaresOwnPanels() const { return fDeclaresOwnPanels; }
+    // Marks the class as declaring its own panels, as its entry procedure does before
+    // registration completes; false (nothing marked) once the class is closed.
+    bool DeclareOwnPanels() {
+        if (IsClosed()) return false;
+        fDeclaresOwnPanels = true;
+        return true;
+    }
 
     // Class services (the class table's entries).
     //
@@ -211,6 +222,8 @@ private:
     ZKString fUserPluralName;
     ZKString fComments;
     uint32_t fInterfaceSize;
+    // In the padding after the size: the record's other fields keep their places.
+    bool fDeclaresOwnPanels = false;
     ZKClassID fBuiltInAncestorID = kZKNullClassID;
     ZTArray<ZKClass*> fLineage;
     ZKMethod fDeclaredSlots[kZKClassSlotCount] = {};

@@ -1,16 +1,14 @@
 #pragma once
 
 #include <type_traits>
-#include <unordered_map>
 
 #include "objects/plugin/WKServices.h"
 #include "objects/plugin/ZKGUIDesc.h"
 #include "objects/plugin/ZKInterfaceRecord.h"
 #include "objects/plugin/ZKObject.h"
 
-// What an entry procedure states about its class T beside T itself.
+// What an entry procedure states about its class T beside T itself and its super class.
 struct ZKClassEntryInfo {
-    ZKClassID superClassID;
     // The programming name, for messages.
     const char* className;
     // The locale domain of the user name: "Application" for the built-in classes, the
@@ -34,31 +32,60 @@ inline int ZKClassAddInspector(ZKClass* cls, ZKGUIDesc* inspector) {
     return err;
 }
 
-// An inspector builder of either form, as a plain address.
-using ZKInspectorBuilder = void (*)();
+// A function as a type: two are the same type exactly when they name the same function, which
+// the compiler knows without comparing addresses (those of inline functions it cannot compare
+// while compiling).
+template <auto Function>
+struct ZKFunctionIdentity {};
 
-// Records the builder of the class (one of this image, the application or a bundle) and tells
-// whether the class only inherited it from its super class: the panels it builds are then the
-// super class's, already bound, and a copy bound to the subclass would be a second, unused set.
-// Classes register after their super classes, so the super class's builder is known by then.
-inline bool ZKClassEntryInheritsBuilder(ZKClassID id, ZKClassID superID,
-                                        ZKInspectorBuilder builder) {
-    static std::unordered_map<ZKClassID, ZKInspectorBuilder> sBuilders;
-    sBuilders[id] = builder;
-    const auto super = sBuilders.find(superID);
-    return super != sBuilders.end() && super->second == builder;
+// Whether class T declares an inspector builder of its own rather than inheriting the one of
+// TSuper, its direct super class (the root class, its own super class, declares its own). The
+// compiler answers from the declarations themselves, so the answer does not depend on the order
+// in which classes register nor on the image each lives in; an inherited builder is not even
+// referenced, so that a bundle's class may inherit the panels of an application class whose
+// builder the bundle cannot link.
+template <class T, class TSuper>
+constexpr bool ZKClassDeclaresOwnBuilder() {
+    if constexpr (std::is_same_v<T, TSuper>) {
+        return true;
+    } else if constexpr (!std::is_same_v<decltype(&T::BuildInspectorGUIDesc),
+                                         decltype(&TSuper::BuildInspectorGUIDesc)>) {
+        return true;
+    } else {
+        return !std::is_same_v<ZKFunctionIdentity<&T::BuildInspectorGUIDesc>,
+                               ZKFunctionIdentity<&TSuper::BuildInspectorGUIDesc>>;
+    }
 }
 
-// The duty of the entry procedure of class T, whose static class pointer is *cls: sets the
-// class up from the record (_ZKClassSetupT, whose failure is returned), names it, while it is
-// not closed lets declareSlots (may be null) store the operations T defines, and binds the
-// inspector descriptions that T::BuildInspectorGUIDesc builds, if any and unless T inherits the
-// builder from its super class: one, or one per panel kind 1 and 2 when it takes the kind (a
-// description refused is destroyed and the refusal returned). 0 on success.
-template <class T>
+// Binds the descriptions that a class's own builder makes: one, or one per panel kind 1 and 2
+// when it takes the kind (a description refused is destroyed and the refusal returned). Nothing
+// when the class's record does not declare its own panels.
+template <class Builder>
+int ZKClassBindOwnPanels(ZKClass* cls, Builder build) {
+    if (cls != nullptr && !cls->DeclaresOwnPanels()) return 0;
+    if constexpr (std::is_invocable_v<Builder, unsigned int>) {
+        for (unsigned int kind = 1; kind <= kZKInspectorPanelKinds; ++kind) {
+            if (int err = ZKClassAddInspector(cls, build(kind))) return err;
+        }
+        return 0;
+    } else {
+        return ZKClassAddInspector(cls, build());
+    }
+}
+
+// The duty of the entry procedure of class T, whose direct super class is TSuper (the root
+// class names itself) and whose static class pointer is *cls: sets the class up from the record
+// (_ZKClassSetupT, whose failure is returned), names it, while it is not closed lets
+// declareSlots (may be null) store the operations T defines, and, when T declares an inspector
+// builder of its own (ZKClassDeclaresOwnBuilder), marks its record as declaring its own panels
+// and binds the descriptions the builder makes (ZKClassBindOwnPanels). A class that inherits its
+// builder binds nothing: its super class's panels, bound once, serve it. 0 on success.
+template <class T, class TSuper>
 int ZKClassEntry(void* record, ZKClass** cls, const ZKClassEntryInfo& entry,
                  void (*declareSlots)(ZKClass* cls)) {
-    ZKClassInfo info{T::_ClassID(), entry.superClassID, nullptr,
+    static_assert(std::is_same_v<T, TSuper> || std::is_base_of_v<TSuper, T>,
+                  "a class derives from the super class it registers under");
+    ZKClassInfo info{T::_ClassID(), TSuper::_ClassID(), nullptr,
                      nullptr,       sizeof(T),          entry.className};
     if constexpr (!std::is_abstract_v<T>) {
         info.classCtor = &T::_ClassCtor;
@@ -70,22 +97,10 @@ int ZKClassEntry(void* record, ZKClass** cls, const ZKClassEntryInfo& entry,
         return err;
     }
     if (declareSlots != nullptr && *cls != nullptr && !(*cls)->IsClosed()) declareSlots(*cls);
-    if constexpr (requires { T::BuildInspectorGUIDesc(1u); }) {
-        ZKGUIDesc* (*build)(unsigned int) = &T::BuildInspectorGUIDesc;
-        if (ZKClassEntryInheritsBuilder(T::_ClassID(), entry.superClassID,
-                                        reinterpret_cast<ZKInspectorBuilder>(build))) {
-            return 0;
-        }
-        for (unsigned int kind = 1; kind <= kZKInspectorPanelKinds; ++kind) {
-            if (int err = ZKClassAddInspector(*cls, build(kind))) return err;
-        }
-        return 0;
+    if constexpr (ZKClassDeclaresOwnBuilder<T, TSuper>()) {
+        if (*cls != nullptr) (*cls)->DeclareOwnPanels();
+        return ZKClassBindOwnPanels(*cls, &T::BuildInspectorGUIDesc);
     } else {
-        ZKGUIDesc* (*build)() = &T::BuildInspectorGUIDesc;
-        if (ZKClassEntryInheritsBuilder(T::_ClassID(), entry.superClassID,
-                                        reinterpret_cast<ZKInspectorBuilder>(build))) {
-            return 0;
-        }
-        return ZKClassAddInspector(*cls, build());
+        return 0;
     }
 }

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "kernel/text/ZKString.h"
-#include "tree/states/ZKNSClientID.h"
+#include "objects/plugin/ZKNSClientID.h"
 
 class ZKFile;
 class ZKValue;

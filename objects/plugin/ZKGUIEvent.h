@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "kernel/text/ZKString.h"
-#include "tree/states/ZKNSClientID.h"
+#include "objects/plugin/ZKNSClientID.h"
 
 // The signals of panel callbacks: 1 a panel starts editing objects, 2 an idle call of a panel
 // that asks for them, 3 a user action on a control.

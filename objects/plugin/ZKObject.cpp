@@ -31,6 +31,14 @@ int LowChainRootFirst(Object* object, Args&&... args) {
 
 }  // namespace
 
+ZKObject* _ZKNewCheckKind(ZKObject* object, const ZKClass* kind, ZKClassID kindID) {
+    if (object == nullptr || object->IsKindOf(kind)) return object;
+    ZKLogError(kZKErrObjWrongKind, "Can't create object, class <%s> is not a kind of <%s>",
+               ZKClassIDToString(object->ClassID()).c_str(), ZKClassIDToString(kindID).c_str());
+    ZKClass::DeleteObject(object);
+    return nullptr;
+}
+
 void* _ZKClassObjectAlloc(ZKClass* cls, size_t size) {
     auto* block = static_cast<unsigned char*>(std::calloc(1, size + kHiddenClassPtrSize));
     if (block == nullptr) return nullptr;

@@ -258,9 +258,17 @@ ZKObject* _ZKClassCtorT() {
     return object;
 }
 
-// An object of class T (or of the class of the ID, cast to T) from an argument text formatted
-// as printf does, with a null context; null on failure (ZKClass::GetErrorNew tells why), an
-// inserted text that would change the words included (ZKClass::NewObjectWithArgs).
+// An object of class T (or of the class of the ID, which must be T or derive from it) from an
+// argument text formatted as printf does, with a null context; null on failure
+// (ZKClass::GetErrorNew tells why), an inserted text that would change the words included
+// (ZKClass::NewObjectWithArgs). An object that the ID's class makes but that is not of T's kind
+// is deleted and null returned, logged as −787 (_ZKNewCheckKind).
+// The object when it is null or of the kind of the class (kindID names it for the log);
+// otherwise deletes it through its class, logs −787 "Can't create object, class <ID> is not a
+// kind of <kindID>" and gives null. A class that is not registered (null) has no objects of its
+// kind. GetErrorNew keeps the creation's status.
+ZKObject* _ZKNewCheckKind(ZKObject* object, const ZKClass* kind, ZKClassID kindID);
+
 template <class T>
 T* ZKNew(const char* format, ...) ZK_PRINTF_FORMAT(1, 2);
 template <class T>
@@ -281,7 +289,7 @@ T* ZKNew(ZKClassID id, const char* format, ...) {
     va_start(arguments, format);
     ZKObject* object = ZKClass::NewObjectWithArgs(nullptr, id, format, arguments);
     va_end(arguments);
-    return static_cast<T*>(object);
+    return static_cast<T*>(_ZKNewCheckKind(object, T::_Class(), T::_ClassID()));
 }
 
 // Deletes every object of the array through its class, the last first, and empties the array.

@@ -2,6 +2,7 @@
 
 // Status codes of the class system and the objects. Errors are negative, warnings positive.
 
+inline constexpr int kZKErrObjWrongKind = -787;         // an object made of another kind than asked
 inline constexpr int kZKErrObjNoDocument = -788;        // an object outside any document
 inline constexpr int kZKErrObjAbstract = -789;          // creating an object of an abstract class
 inline constexpr int kZKErrObjUnknownClass = -790;      // creating an object of an unknown class

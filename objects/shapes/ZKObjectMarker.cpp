@@ -16,12 +16,10 @@
 #include "kernel/values/ZKValueHelpers.h"
 #include "objects/draw/ZKDrawEvent.h"
 #include "objects/draw/ZKDrawStyles.h"
-#include "objects/layers/ZKObjectLayerMarker.h"
 #include "objects/plugin/WKServices.h"
 #include "objects/plugin/ZKClassEntry.h"
 #include "objects/plugin/ZKGUIDesc.h"
 #include "objects/plugin/ZKGUIEvent.h"
-#include "tree/nodes/ZKNode.h"
 
 namespace {
 
@@ -31,8 +29,6 @@ constexpr double kTickHalfWidth = 4.0;
 // The widths of the body line and of the selection line under it, in pixels.
 constexpr double kBodyWidth = 1.0;
 constexpr double kSelectionWidth = 3.0;
-// A marker weighing less than its layer's threshold is drawn in its colour dimmed by this factor.
-constexpr double kDimFactor = 0.4;
 
 const ZKString kKeyPosition("Position");
 const ZKString kKeyWeight("Weight");
@@ -83,9 +79,8 @@ double ClampWeight(double w) {
 }  // namespace
 
 int pluginMain_ZKObjectMarker(void* record) {
-    return ZKClassEntry<ZKObjectMarker>(
-        record, &sClass, {ZKObjectShape::_ClassID(), "ZKObjectMarker", "Application", "Marker"},
-        &DeclareSlots);
+    return ZKClassEntry<ZKObjectMarker, ZKObjectShape>(
+        record, &sClass, {"ZKObjectMarker", "Application", "Marker"}, &DeclareSlots);
 }
 
 ZGPoint ZKObjectMarker::LowClampPosition(const ZGPoint& p) {
@@ -115,25 +110,6 @@ ZGRect ZKObjectMarker::GetMapBounds() const {
 
 void ZKObjectMarker::SynchronizeFLFastLinks(const ZKObjectLayerMarker* layer) {
     fLayer = layer;
-}
-
-const ZKObjectLayerMarker* ZKObjectMarker::GetLayerLink() const {
-    // Compared as an address only: the stored layer is read once it is known to be the parent.
-    const ZKNode* parent = Node() != nullptr ? Node()->Parent() : nullptr;
-    return parent != nullptr && parent->Object() == fLayer ? fLayer : nullptr;
-}
-
-ZGColor ZKObjectMarker::DrawingColour() const {
-    const ZKObjectLayerMarker* layer = GetLayerLink();
-    if (layer == nullptr) return kZGColorWhite;
-    ZGColor colour = layer->GetColor();
-    if (HasWeight() && layer->GetThreshold() > fWeight) {
-        for (uint8_t* c : {&colour.red, &colour.green, &colour.blue}) {
-            const double dimmed = std::trunc(std::min(255.0, *c * kDimFactor + 0.5));
-            *c = dimmed > 0.0 ? static_cast<uint8_t>(dimmed) : 0;
-        }
-    }
-    return colour;
 }
 
 int ZKObjectMarker::DrawShape(const ZGContext& ctx, const ZKDrawEvent& event) const {

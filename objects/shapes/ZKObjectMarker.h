@@ -41,7 +41,8 @@ public:
     bool HasWeight() const { return (fOptions & kOptionWeight) != 0; }
     // The marker layer that last synchronised its array with the marker, while the marker's node
     // is still a child of that layer's node; null otherwise. A marker moved elsewhere keeps the
-    // link until a layer synchronises it again, and its old layer may be gone by then.
+    // link until a layer synchronises it again, and its old layer may be gone by then. Defined
+    // with the layers (objects/layers/ZKObjectMarkerColour.cpp).
     const ZKObjectLayerMarker* GetLayerLink() const;
 
     // X := the middle of r's x extent; with the Frequency option Y := the middle of its y extent,
@@ -55,7 +56,7 @@ public:
 
     // The colour the marker draws with: white without a layer link (GetLayerLink); otherwise the
     // layer's colour, dimmed (red, green and blue times 0.4) when the marker's weight is below the
-    // layer's threshold.
+    // layer's threshold. Defined with the layers, as GetLayerLink.
     ZGColor DrawingColour() const;
     // Draws the marker at the centre of the event's rectangle: its body is a 1-pixel line in the
     // drawing colour, its edges a 3-pixel line in kZGColorSelected

@@ -52,9 +52,8 @@ ZKObjectMarker* AsMarker(ZKObject* shape) {
 }  // namespace
 
 int pluginMain_ZKObjectShape(void* record) {
-    return ZKClassEntry<ZKObjectShape>(
-        record, &sClass, {ZKObject::_ClassID(), "ZKObjectShape", "Application", "Shape"},
-        &DeclareSlots);
+    return ZKClassEntry<ZKObjectShape, ZKObject>(
+        record, &sClass, {"ZKObjectShape", "Application", "Shape"}, &DeclareSlots);
 }
 
 double ZKShapeFiniteOrZero(double v) {

@@ -136,9 +136,8 @@ bool IsKindOfID(const ZKObject* object, ZKClassID id) {
 }  // namespace
 
 int pluginMain_ZKObjectSymbol(void* record) {
-    return ZKClassEntry<ZKObjectSymbol>(
-        record, &sClass, {ZKObjectShape::_ClassID(), "ZKObjectSymbol", "Application", "Symbol"},
-        &DeclareSlots);
+    return ZKClassEntry<ZKObjectSymbol, ZKObjectShape>(
+        record, &sClass, {"ZKObjectSymbol", "Application", "Symbol"}, &DeclareSlots);
 }
 
 void ZKDrawEventSetupForSymbol(ZKDrawEvent& event, const ZKObjectSymbol* symbol) {

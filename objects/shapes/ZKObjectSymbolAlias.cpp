@@ -77,9 +77,8 @@ public:
 }  // namespace
 
 int pluginMain_ZKObjectSymbolAlias(void* record) {
-    return ZKClassEntry<ZKObjectSymbolAlias>(
-        record, &sClass,
-        {ZKObjectSymbol::_ClassID(), "ZKObjectSymbolAlias", "Application", "Alias"}, &DeclareSlots);
+    return ZKClassEntry<ZKObjectSymbolAlias, ZKObjectSymbol>(
+        record, &sClass, {"ZKObjectSymbolAlias", "Application", "Alias"}, &DeclareSlots);
 }
 
 ZKObjectSymbol* ZKObjectSymbolAlias::LowGetOriginalSymbol() const {

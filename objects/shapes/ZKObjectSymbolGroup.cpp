@@ -79,10 +79,8 @@ void ForEachChildSymbol(const ZKObject* group, F&& f) {
 }  // namespace
 
 int pluginMain_ZKObjectSymbolGroup(void* record) {
-    return ZKClassEntry<ZKObjectSymbolGroup>(
-        record, &sClass,
-        {ZKObjectSymbol::_ClassID(), "ZKObjectSymbolGroup", "Application", "Symbols Group"},
-        &DeclareSlots);
+    return ZKClassEntry<ZKObjectSymbolGroup, ZKObjectSymbol>(
+        record, &sClass, {"ZKObjectSymbolGroup", "Application", "Symbols Group"}, &DeclareSlots);
 }
 
 void ZKObjectSymbolGroup::SetAspectRatio(double ratio) {

@@ -182,10 +182,8 @@ const char* ChangeBrush(ZKGUIDesc& desc, unsigned int control, ZGBrush* brush) {
 }  // namespace
 
 int pluginMain_ZKObjectSymbolVect(void* record) {
-    return ZKClassEntry<ZKObjectSymbolVect>(
-        record, &sClass,
-        {ZKObjectSymbol::_ClassID(), "ZKObjectSymbolVect", "Application", "Vectorial Symbol"},
-        &DeclareSlots);
+    return ZKClassEntry<ZKObjectSymbolVect, ZKObjectSymbol>(
+        record, &sClass, {"ZKObjectSymbolVect", "Application", "Vectorial Symbol"}, &DeclareSlots);
 }
 
 int ZKObjectSymbolVect::zkmInitWithArgs(const ZKArgs&) {

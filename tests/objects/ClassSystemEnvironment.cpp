@@ -1,6 +1,8 @@
 #include "tests/objects/ClassSystemEnvironment.h"
 
 #include "engine/env/WKLibEnv.h"
+#include "objects/gui/ZKGUIDescMirror.h"
+#include "objects/gui/ZKGUITools.h"
 #include "objects/host/ZKClassBuilder.h"
 #include "objects/host/ZKClassMgr.h"
 #include "objects/host/ZKHostTables.h"
@@ -68,4 +70,12 @@ const Registration& TheRegistration() {
 ::testing::Environment* NewClassSystemEnvironment(std::vector<TestClassEntry> classes,
                                                   std::function<void()> prepareFolders) {
     return new ClassSystemEnvironment(std::move(classes), std::move(prepareFolders));
+}
+
+std::map<ZKClassID, int> PanelCountsByClass() {
+    std::map<ZKClassID, int> panels;
+    for (unsigned int i = 0; i < ZKGUITools::sShared.GetDescCount(); ++i) {
+        ++panels[ZKGUITools::sShared.GetDescByIndex(i)->GetInspectorAssocClassID()];
+    }
+    return panels;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "kernel/text/ZKStringArray.h"
+#include "objects/plugin/ZKClassID.h"
 #include "objects/plugin/ZKInterfaceRecord.h"
 
 // The class system of a test program, built once before its first test as the application
@@ -46,3 +48,6 @@ struct TestClassEntry {
 // plug-in folders. The program adds it with ::testing::AddGlobalTestEnvironment.
 ::testing::Environment* NewClassSystemEnvironment(std::vector<TestClassEntry> classes,
                                                   std::function<void()> prepareFolders);
+
+// The number of inspector panels bound to each class, by class ID, among the panels alive.
+std::map<ZKClassID, int> PanelCountsByClass();

@@ -43,10 +43,8 @@ void CTestLayerSignal::zkmDelete() {
 }
 
 int CTestLayerSignal::pluginMain(void* record) {
-    return ZKClassEntry<CTestLayerSignal>(
-        record, &sSignalClass,
-        {ZKObjectLayerSignal::_ClassID(), "CTestLayerSignal", "Tests", "Test Waveform"},
-        &DeclareSignalSlots);
+    return ZKClassEntry<CTestLayerSignal, ZKObjectLayerSignal>(
+        record, &sSignalClass, {"CTestLayerSignal", "Tests", "Test Waveform"}, &DeclareSignalSlots);
 }
 
 int CTestLayerSpectro::zkmDraw(const ZGContext& ctx, const ZKDrawEvent& event) const {
@@ -55,9 +53,8 @@ int CTestLayerSpectro::zkmDraw(const ZGContext& ctx, const ZKDrawEvent& event) c
 }
 
 int CTestLayerSpectro::pluginMain(void* record) {
-    return ZKClassEntry<CTestLayerSpectro>(
-        record, &sSpectroClass,
-        {ZKObjectLayerSpectro::_ClassID(), "CTestLayerSpectro", "Tests", "Test Sonogram"},
+    return ZKClassEntry<CTestLayerSpectro, ZKObjectLayerSpectro>(
+        record, &sSpectroClass, {"CTestLayerSpectro", "Tests", "Test Sonogram"},
         &DeclareSpectroSlots);
 }
 

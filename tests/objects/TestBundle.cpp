@@ -131,7 +131,6 @@ void DeclareSlots(ZKClass* cls) {
 }  // namespace
 
 ZK_PLUGIN_EXPORT int pluginMain(void* record) {
-    return ZKClassEntry<CTestVect>(
-        record, &sClass, {ZKClassIDMake("_syVect"), kClassName, "TestVect", "Test Vector"},
-        &DeclareSlots);
+    return ZKClassEntry<CTestVect, ZKObjectSymbolVect>(
+        record, &sClass, {kClassName, "TestVect", "Test Vector"}, &DeclareSlots);
 }

@@ -138,9 +138,8 @@ ZKGUIDesc* CTestPoint::BuildInspectorGUIDesc() {
 }
 
 int CTestPoint::pluginMain(void* record) {
-    return ZKClassEntry<CTestPoint>(record, &sPointClass,
-                                    {ZKObject::_ClassID(), "CTestPoint", "Tests", "Test Point"},
-                                    &DeclarePointSlots);
+    return ZKClassEntry<CTestPoint, ZKObject>(
+        record, &sPointClass, {"CTestPoint", "Tests", "Test Point"}, &DeclarePointSlots);
 }
 
 int CTestSymbol::zkmInitWithArgs(const ZKArgs& args) {
@@ -177,7 +176,6 @@ ZGRect CTestSymbol::zkmGetNaturalBounds() const {
 }
 
 int CTestSymbol::pluginMain(void* record) {
-    return ZKClassEntry<CTestSymbol>(
-        record, &sSymbolClass, {ZKObjectSymbol::_ClassID(), "CTestSymbol", "Tests", "Test Symbol"},
-        &DeclareSymbolSlots);
+    return ZKClassEntry<CTestSymbol, ZKObjectSymbol>(
+        record, &sSymbolClass, {"CTestSymbol", "Tests", "Test Symbol"}, &DeclareSymbolSlots);
 }

@@ -186,10 +186,7 @@ TEST(ClassRegistration, DropsThePanelsOfTheClassesItRefuses) {
 }
 
 TEST(ClassRegistration, BindsPanelsOnlyToTheClassesThatBuildThem) {
-    std::map<ZKClassID, int> panels;
-    for (unsigned int i = 0; i < ZKGUITools::sShared.GetDescCount(); ++i) {
-        ++panels[ZKGUITools::sShared.GetDescByIndex(i)->GetInspectorAssocClassID()];
-    }
+    std::map<ZKClassID, int> panels = PanelCountsByClass();
     // The test symbol and the built-in alias inherit the symbols' builder: those panels are the
     // symbols' two, bound once.
     struct Case {

@@ -15,6 +15,8 @@
 #include "objects/plugin/ZKObject.h"
 #include "objects/plugin/ZKObjectsStatus.h"
 #include "objects/shapes/ZKObjectMarker.h"
+#include "objects/shapes/ZKObjectSymbol.h"
+#include "objects/shapes/ZKObjectSymbolAlias.h"
 #include "tests/kernel/LogCapture.h"
 #include "tests/objects/ObjectRecords.h"
 #include "tests/objects/ObjectsTestEnvironment.h"
@@ -115,6 +117,42 @@ TEST(ObjectCreation, RefusesUnknownAndAbstractClasses) {
         EXPECT_EQ(ZKClass::GetErrorNew(), row.code);
         EXPECT_EQ(log.Take(), std::vector<std::string>{row.line});
     }
+}
+
+TEST(ObjectCreation, GivesNullAndLogsWhenTheClassIsNotOfTheKindAskedFor) {
+    // Symbols of the application, of the test program and of a bundle, and a plain object whose
+    // note would leak if the object made were not deleted: none is a marker.
+    struct Row {
+        ZKClassID id;
+        const char* line;
+    };
+    const Row rows[] = {
+        {ZKObjectSymbolAlias::_ClassID(),
+         "# ZKLib Error -787: Can't create object, class <_syAlis> is not a kind of <_marker>.\n"},
+        {CTestSymbol::_ClassID(),
+         "# ZKLib Error -787: Can't create object, class <tstSymb> is not a kind of <_marker>.\n"},
+        {kBundleClassID,
+         "# ZKLib Error -787: Can't create object, class <tstVect> is not a kind of <_marker>.\n"},
+        {CTestPoint::_ClassID(),
+         "# ZKLib Error -787: Can't create object, class <tstPnt> is not a kind of <_marker>.\n"},
+    };
+    for (const Row& row : rows) {
+        LogCapture log;
+        EXPECT_EQ(ZKNew<ZKObjectMarker>(row.id, "-note:%s", "kept"), nullptr);
+        EXPECT_EQ(log.Take(), std::vector<std::string>{row.line});
+    }
+}
+
+TEST(ObjectCreation, GivesTheObjectWhenTheClassIsOfTheKindAskedFor) {
+    LogCapture log;
+    ObjectGuard marker(ZKNew<ZKObjectMarker>(ZKObjectMarker::_ClassID(), "-pos:(2;0)"));
+    ASSERT_NE(marker.object, nullptr);
+    EXPECT_EQ(marker.object->ClassID(), ZKObjectMarker::_ClassID());
+    // A subclass is of its ancestors' kind: the bundle's class is a symbol.
+    ObjectGuard symbol(ZKNew<ZKObjectSymbol>(kBundleClassID, "-size:2"));
+    ASSERT_NE(symbol.object, nullptr);
+    EXPECT_EQ(symbol.object->ClassID(), kBundleClassID);
+    EXPECT_TRUE(log.Take().empty());
 }
 
 TEST(ObjectCreation, DeletesAnObjectWhoseInitialisationFails) {

@@ -39,9 +39,8 @@ const ZKClass* const* CTestFolder::zkmGetAuthoChildClasses() const {
 }
 
 int CTestFolder::pluginMain(void* record) {
-    return ZKClassEntry<CTestFolder>(record, &sFolderClass,
-                                     {ZKObject::_ClassID(), "CTestFolder", "Tests", "Test Folder"},
-                                     &DeclareFolderSlots);
+    return ZKClassEntry<CTestFolder, ZKObject>(
+        record, &sFolderClass, {"CTestFolder", "Tests", "Test Folder"}, &DeclareFolderSlots);
 }
 
 int CTestItem::zkmInitWithArgs(const ZKArgs& args) {
@@ -90,15 +89,13 @@ const unsigned char* CTestItem::zkmGetNStateChanums() const {
 }
 
 int CTestItem::pluginMain(void* record) {
-    return ZKClassEntry<CTestItem>(record, &sItemClass,
-                                   {ZKObject::_ClassID(), "CTestItem", "Tests", "Test Item"},
-                                   &DeclareItemSlots);
+    return ZKClassEntry<CTestItem, ZKObject>(
+        record, &sItemClass, {"CTestItem", "Tests", "Test Item"}, &DeclareItemSlots);
 }
 
 int CTestItemSub::pluginMain(void* record) {
-    return ZKClassEntry<CTestItemSub>(
-        record, &sItemSubClass, {CTestItem::_ClassID(), "CTestItemSub", "Tests", "Test Sub Item"},
-        nullptr);
+    return ZKClassEntry<CTestItemSub, CTestItem>(
+        record, &sItemSubClass, {"CTestItemSub", "Tests", "Test Sub Item"}, nullptr);
 }
 
 const ZKContextObject* TestContext(int n) {

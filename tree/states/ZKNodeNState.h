@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "tree/states/ZKNSClientID.h"
+#include "objects/plugin/ZKNSClientID.h"
 
 class ZKClass;
 class ZKNode;

@@ -1,7 +1,6 @@
-#include "objects/plugin/ZKInterfaceSizes.h"
-
-#include <array>
-
+// The application's classes against the layouts the plug-in interface publishes
+// (objects/plugin/ZKInterfaceSizes.h): checked here, where the classes are known, as the
+// application is built; the interface itself names none of them.
 #include "objects/folders/ZKObjectAlgo.h"
 #include "objects/folders/ZKObjectFolderRoot.h"
 #include "objects/folders/ZKObjectFolderShape.h"
@@ -14,6 +13,7 @@
 #include "objects/layers/ZKObjectLayerSpectro.h"
 #include "objects/layers/ZKObjectLayerSymbol.h"
 #include "objects/layers/ZKObjectMasterLayer.h"
+#include "objects/plugin/ZKInterfaceSizes.h"
 #include "objects/plugin/ZKObject.h"
 #include "objects/shapes/ZKObjectMarker.h"
 #include "objects/shapes/ZKObjectShape.h"
@@ -24,32 +24,8 @@
 
 namespace {
 
-// The published layouts by index; 0 for the classes the interface does not hold yet. Each is
-// checked against the class as this image is built, so that a change of a class's fields cannot
-// go unnoticed into the interface.
-constexpr auto kInterfaceSizes = [] {
-    std::array<unsigned int, kZKInterfaceObjectCount> sizes{};
-    sizes[kZKInterfaceIndexObject] = 104;
-    sizes[kZKInterfaceIndexObjectMasterLayer] = 128;  // adds its stamps and two layer arrays
-    sizes[kZKInterfaceIndexFolderRoot] = 128;         // adds its array of authorised classes
-    sizes[kZKInterfaceIndexFolderShape] = 104;
-    sizes[kZKInterfaceIndexObjectLayer] = 112;
-    sizes[kZKInterfaceIndexObjectLayerBack] = 128;
-    sizes[kZKInterfaceIndexObjectLayerFore] = 136;
-    sizes[kZKInterfaceIndexObjectLayerGroup] = 112;
-    sizes[kZKInterfaceIndexObjectLayerMarker] = 152;
-    sizes[kZKInterfaceIndexObjectLayerSymbol] = 136;
-    sizes[kZKInterfaceIndexObjectLayerSignal] = 176;
-    sizes[kZKInterfaceIndexObjectLayerSpectro] = 176;
-    sizes[kZKInterfaceIndexObjectShape] = 120;
-    sizes[kZKInterfaceIndexObjectMarker] = 160;
-    sizes[kZKInterfaceIndexObjectSymbol] = 200;
-    sizes[kZKInterfaceIndexObjectSymbolAlias] = 208;
-    sizes[kZKInterfaceIndexObjectSymbolGroup] = 216;
-    sizes[kZKInterfaceIndexObjectSymbolVect] = 312;
-    sizes[kZKInterfaceIndexAlgo] = 104;
-    return sizes;
-}();
+// The published sizes under a short name, which keeps every check on one line.
+constexpr auto kInterfaceSizes = kZKInterfaceSizes;
 
 static_assert(sizeof(ZKObject) == kInterfaceSizes[kZKInterfaceIndexObject]);
 static_assert(sizeof(ZKObjectMasterLayer) == kInterfaceSizes[kZKInterfaceIndexObjectMasterLayer]);
@@ -72,7 +48,3 @@ static_assert(sizeof(ZKObjectSymbolVect) == kInterfaceSizes[kZKInterfaceIndexObj
 static_assert(sizeof(ZKObjectAlgo) == kInterfaceSizes[kZKInterfaceIndexAlgo]);
 
 }  // namespace
-
-unsigned int ZKSizeofInterfaceObject(unsigned int index) {
-    return index < kInterfaceSizes.size() ? kInterfaceSizes[index] : 0;
-}
