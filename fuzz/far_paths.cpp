@@ -14,10 +14,10 @@
 
 #include "fuzz_support.h"
 #include "graphics/drawing/ZGContext.h"
-#include "graphics/drawing/ZGDrawMode.h"
 #include "graphics/geometry/ZGGeometry.h"
 #include "graphics/images/ZGBitmap.h"
-#include "graphics/paths/ZGGraphicsLow.h"
+#include "graphics/low/ZGDrawMode.h"
+#include "graphics/low/ZGGraphicsLow.h"
 #include "graphics/paths/ZGPath.h"
 
 namespace {

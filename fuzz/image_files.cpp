@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
-#include "graphics/cairo/ZGNativeImage.h"
-#include "graphics/cairo/ZGNativePort.h"
 #include "graphics/images/ZGImage.h"
 #include "graphics/images/ZGImageFile.h"
+#include "graphics/low/ZGNativeImage.h"
+#include "graphics/low/ZGNativePort.h"
 
 namespace {
 

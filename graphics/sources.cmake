@@ -10,30 +10,31 @@ set(ZG_GRAPHICS_SOURCES
     cairo/ZGGraphicsLowCairoText.cpp
     cairo/ZGNativeImage.cpp
     cairo/ZGNativePort.cpp
+    codecs/ZGImageCodecJPEG.cpp
+    codecs/ZGImageCodecPNG.cpp
+    codecs/ZGImageCodecPixbuf.cpp
+    codecs/ZGImageCodecTIFF.cpp
     curves/ZGBezier.cpp
     drawing/ZGBrush.cpp
     drawing/ZGBrushValues.cpp
     drawing/ZGContext.cpp
-    drawing/ZGContextImage.cpp
     drawing/ZGContextText.cpp
     drawing/ZGPen.cpp
     drawing/ZGShadingRobot.cpp
     freetype/ZGNativeFont.cpp
     images/ZGBitmap.cpp
     images/ZGBitmapTransform.cpp
+    images/ZGContextImage.cpp
     images/ZGImage.cpp
     images/ZGImageCacheInfo.cpp
-    images/ZGImageCodecJPEG.cpp
-    images/ZGImageCodecPNG.cpp
-    images/ZGImageCodecPixbuf.cpp
-    images/ZGImageCodecTIFF.cpp
     images/ZGImageFile.cpp
     images/ZGPicture.cpp
     images/ZGSharedImages.cpp
-    linux/ZGDisplayScale.cpp
-    linux/ZGLinux.cpp
+    low/ZGDisplayScale.cpp
+    low/ZGImagePixels.cpp
+    low/ZGLinux.cpp
+    low/ZGNativePath.cpp
     paths/ZGGraphicsLow.cpp
-    paths/ZGNativePath.cpp
     paths/ZGPath.cpp
     text/ZGFont.cpp
     text/ZGFontFamilyAlias.cpp

@@ -13,6 +13,9 @@ set(ZK_KERNEL_SOURCES
     files/ZKFilePathArray.cpp
     files/ZKFileTyped.cpp
     files/ZKFileUtils.cpp
+    files/ZKMemoryBlockFileForm.cpp
+    files/ZKStringFileForm.cpp
+    linux/ZKDirectoryReaderLinux.cpp
     linux/ZKFileLinux.cpp
     linux/ZKFileUtilsLinux.cpp
     linux/ZKLinux.cpp
@@ -38,8 +41,10 @@ set(ZK_KERNEL_HOST_ONLY_SOURCES
     threads/ZKIdlingLoop.cpp
     threads/ZKThread.cpp
     threads/ZKThreadClient.cpp
+    values/ZKBase64.cpp
     values/ZKDictionaryXml.cpp
     values/ZKTimeIntv.cpp
+    values/ZKXmlDepthScan.cpp
 )
 list(TRANSFORM ZK_KERNEL_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
 list(TRANSFORM ZK_KERNEL_HOST_ONLY_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)

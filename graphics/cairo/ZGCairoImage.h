@@ -2,7 +2,7 @@
 
 #include <cairo.h>
 
-#include "graphics/cairo/ZGNativeImage.h"
+#include "graphics/low/ZGNativeImage.h"
 
 // The image's layout, for the Cairo layer only: a Cairo image surface over the image's own
 // pixels, which the surface never writes.

@@ -25,9 +25,9 @@
 #include <utility>
 #include <vector>
 
-#include "graphics/cairo/ZGNativePort.h"
 #include "graphics/geometry/ZGGeometry.h"
-#include "graphics/paths/ZGNativePath.h"
+#include "graphics/low/ZGNativePath.h"
+#include "graphics/low/ZGNativePort.h"
 
 namespace {
 

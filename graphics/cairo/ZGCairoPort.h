@@ -2,7 +2,7 @@
 
 #include <cairo.h>
 
-#include "graphics/cairo/ZGNativePort.h"
+#include "graphics/low/ZGNativePort.h"
 
 // The port's layout, for the Cairo layer only. The base matrix maps the port's native user space
 // (y up, display scale applied) to the surface's pixels: (scale, 0, 0, -scale, 0, height in

@@ -19,7 +19,7 @@
 #include "graphics/drawing/ZGContext.h"
 #include "graphics/drawing/ZGShadingRobot.h"
 #include "graphics/geometry/ZGGeometry.h"
-#include "graphics/paths/ZGGraphicsLow.h"
+#include "graphics/low/ZGGraphicsLow.h"
 #include "graphics/paths/ZGPath.h"
 
 namespace {

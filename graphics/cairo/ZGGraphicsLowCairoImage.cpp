@@ -9,7 +9,7 @@
 #include "graphics/cairo/ZGCairoState.h"
 #include "graphics/drawing/ZGContext.h"
 #include "graphics/images/ZGImage.h"
-#include "graphics/paths/ZGGraphicsLow.h"
+#include "graphics/low/ZGGraphicsLow.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "graphics/cairo/ZGCairoState.h"
 #include "graphics/drawing/ZGContext.h"
 #include "graphics/freetype/ZGNativeFont.h"
-#include "graphics/paths/ZGGraphicsLow.h"
+#include "graphics/low/ZGGraphicsLow.h"
 #include "graphics/text/ZGFont.h"
 #include "graphics/text/ZGTextLines.h"
 

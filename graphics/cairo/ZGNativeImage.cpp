@@ -1,4 +1,4 @@
-#include "graphics/cairo/ZGNativeImage.h"
+#include "graphics/low/ZGNativeImage.h"
 
 #include <cstring>
 #include <new>

@@ -1,4 +1,4 @@
-#include "graphics/cairo/ZGNativePort.h"
+#include "graphics/low/ZGNativePort.h"
 
 #include <bit>
 #include <cmath>

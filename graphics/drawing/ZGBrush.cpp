@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "graphics/geometry/ZGGeometry.h"
 #include "kernel/files/ZKFile.h"
@@ -46,47 +47,15 @@ double ZGNormalizePeriodic(double a, double period) {
 ZGBrush::ZGBrush(ZGBrushStyle s, ZGColor c1, ZGColor c2)
     : fStyle(std::min(s, kZGBrushStyleRadialGradient)), fColor(c1), fColor2(c2) {}
 
-ZGBrush::ZGBrush(const ZGBrush& other)
-    : fStyle(other.fStyle),
-      fFillMode(other.fFillMode),
-      fPatternIndex(other.fPatternIndex),
-      fColor(other.fColor),
-      fColor2(other.fColor2),
-      fBlend(other.fBlend),
-      fAngle(other.fAngle),
-      fCenterX(other.fCenterX),
-      fCenterY(other.fCenterY) {
-    if (other.fCustom) fCustom = std::make_unique<ZTBrushCustomGradient<double>>(*other.fCustom);
-}
-
-ZGBrush& ZGBrush::operator=(const ZGBrush& other) {
-    if (this == &other) return *this;
-    fCustom.reset();
-    fStyle = other.fStyle;
-    fFillMode = other.fFillMode;
-    fPatternIndex = other.fPatternIndex;
-    fColor = other.fColor;
-    fColor2 = other.fColor2;
-    fBlend = other.fBlend;
-    fAngle = other.fAngle;
-    fCenterX = other.fCenterX;
-    fCenterY = other.fCenterY;
-    if (other.fCustom) fCustom = std::make_unique<ZTBrushCustomGradient<double>>(*other.fCustom);
-    return *this;
-}
-
-ZGBrush::~ZGBrush() = default;
-
 bool operator==(const ZGBrush& a, const ZGBrush& b) {
     const auto sameFloat = [](float x, float y) {
         return x == y || (std::isnan(x) && std::isnan(y));
     };
-    const bool sameCustom =
-        a.fCustom && b.fCustom ? *a.fCustom == *b.fCustom : !a.fCustom && !b.fCustom;
     return a.fStyle == b.fStyle && a.fFillMode == b.fFillMode &&
            a.fPatternIndex == b.fPatternIndex && a.fColor == b.fColor && a.fColor2 == b.fColor2 &&
            sameFloat(a.fBlend, b.fBlend) && sameFloat(a.fAngle, b.fAngle) &&
-           sameFloat(a.fCenterX, b.fCenterX) && sameFloat(a.fCenterY, b.fCenterY) && sameCustom;
+           sameFloat(a.fCenterX, b.fCenterX) && sameFloat(a.fCenterY, b.fCenterY) &&
+           a.fCustom == b.fCustom;
 }
 
 void ZGBrush::SetStyleWithColors(ZGBrushStyle s, ZGColor c1, ZGColor c2) {

@@ -1,11 +1,11 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 
 #include "graphics/drawing/ZTBrushCustomGradient.h"
+#include "graphics/drawing/ZTClonePtr.h"
 #include "graphics/geometry/ZGColor.h"
-#include "graphics/paths/ZGBrushFillMode.h"
+#include "graphics/low/ZGBrushFillMode.h"
 
 class ZKFile;
 class ZKValue;
@@ -36,9 +36,6 @@ public:
     ZGBrush() = default;
     // Style min(s, 4) with the two colours, the rest as the default brush.
     ZGBrush(ZGBrushStyle s, ZGColor c1, ZGColor c2);
-    ZGBrush(const ZGBrush& other);
-    ZGBrush& operator=(const ZGBrush& other);
-    ~ZGBrush();
 
     // Every field equal, the custom gradients compared by content.
     friend bool operator==(const ZGBrush& a, const ZGBrush& b);
@@ -127,7 +124,8 @@ private:
     float fAngle = 0.0f;
     float fCenterX = 0.5f;
     float fCenterY = 0.5f;
-    std::unique_ptr<ZTBrushCustomGradient<double>> fCustom;
+    // Each copy of a brush holds a copy of the gradient.
+    ZTClonePtr<ZTBrushCustomGradient<double>> fCustom;
 };
 
 // The default brush: style None.

@@ -1,45 +1,19 @@
 #include "graphics/drawing/ZGContext.h"
 
 #include <cmath>
+#include <memory>
 
-#include "graphics/drawing/ZGDrawMode.h"
-#include "graphics/paths/ZGGraphicsLow.h"
+#include "graphics/low/ZGDrawMode.h"
+#include "graphics/low/ZGGraphicsLow.h"
 #include "graphics/paths/ZGPath.h"
 
 ZGContext::ZGContext(ZGNativePort* p, const ZGSize& size)
     : port(p), width(std::floor(size.width + 0.5)), height(std::floor(size.height + 0.5)) {}
 
-ZGContext::ZGContext(const ZGContext& other)
-    : port(other.port),
-      flags(other.flags),
-      alpha(other.alpha),
-      colorFactor(other.colorFactor),
-      width(other.width),
-      height(other.height),
-      transform(other.transform),
-      brush(other.brush),
-      pen(other.pen),
-      patternPhase(other.patternPhase) {
-    if (other.fClipPath) fClipPath = std::make_unique<ZGPath>(*other.fClipPath);
-}
-
-ZGContext& ZGContext::operator=(const ZGContext& other) {
-    if (this == &other) return *this;
-    fClipPath.reset();
-    port = other.port;
-    flags = other.flags;
-    alpha = other.alpha;
-    colorFactor = other.colorFactor;
-    width = other.width;
-    height = other.height;
-    transform = other.transform;
-    brush = other.brush;
-    pen = other.pen;
-    patternPhase = other.patternPhase;
-    if (other.fClipPath) fClipPath = std::make_unique<ZGPath>(*other.fClipPath);
-    return *this;
-}
-
+ZGContext::ZGContext(const ZGContext& other) = default;
+ZGContext::ZGContext(ZGContext&& other) noexcept = default;
+ZGContext& ZGContext::operator=(const ZGContext& other) = default;
+ZGContext& ZGContext::operator=(ZGContext&& other) noexcept = default;
 ZGContext::~ZGContext() = default;
 
 void ZGContext::ResetAll() {
@@ -71,7 +45,7 @@ void ZGContext::SetClipPath(const ZGPath& p) {
 }
 
 bool ZGContext::HasClip() const {
-    return fClipPath != nullptr && !fClipPath->IsEmpty();
+    return fClipPath && !fClipPath->IsEmpty();
 }
 
 bool ZGContext::ClearPixels() const {

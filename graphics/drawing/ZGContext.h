@@ -1,16 +1,16 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 
 #include "graphics/drawing/ZGBrush.h"
-#include "graphics/drawing/ZGImageQuality.h"
 #include "graphics/drawing/ZGPen.h"
+#include "graphics/drawing/ZTClonePtr.h"
 #include "graphics/geometry/ZGAffineTransform.h"
 #include "graphics/geometry/ZGColor.h"
 #include "graphics/geometry/ZGPoint.h"
 #include "graphics/geometry/ZGRect.h"
-#include "graphics/text/ZGTextAlignment.h"
+#include "graphics/low/ZGImageQuality.h"
+#include "graphics/low/ZGTextAlignment.h"
 #include "kernel/text/ZKStringArray.h"
 #include "kernel/text/ZKStringEncoding.h"
 
@@ -36,9 +36,12 @@ public:
     // Flags kZGContextFlagAntialias, alpha 1, colour factor 1, width and height floor(size +
     // 0.5) per axis, identity transform, null brush and pen, phase (0, 0), no clip.
     ZGContext(ZGNativePort* port, const ZGSize& size);
-    // Copies every field; the clip path is duplicated.
+    // Copies every field; the copy holds a copy of the clip path. Moving hands the clip over.
+    // Defaulted where the path is known (ZGContext.cpp).
     ZGContext(const ZGContext& other);
+    ZGContext(ZGContext&& other) noexcept;
     ZGContext& operator=(const ZGContext& other);
+    ZGContext& operator=(ZGContext&& other) noexcept;
     ~ZGContext();
 
     // Drops the clip and resets every field but the port and the size to its constructed value.
@@ -87,6 +90,7 @@ public:
     // empty path draws nothing.
     bool DrawPath(const ZGPath& p, const ZGRect& dest, bool keepAspect) const;
 
+    // Images and pictures, defined with them (graphics/images/ZGContextImage.cpp).
     // Images (ZGGraphicsLow::ZGContextDrawImage): the image upright with its lower-left pixel
     // corner at at, one pixel one unit, under t then the context transform. True when drawn.
     bool DrawImage(const ZGImage& img, const ZGPoint& at, const ZGAffineTransform& t,
@@ -133,7 +137,7 @@ public:
     ZGPoint patternPhase;
 
 private:
-    std::unique_ptr<ZGPath> fClipPath;
+    ZTClonePtr<ZGPath> fClipPath;
 };
 
 // The transform that maps the source box onto dest (not normalised). With keepAspect, dest is

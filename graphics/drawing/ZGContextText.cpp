@@ -1,5 +1,5 @@
 #include "graphics/drawing/ZGContext.h"
-#include "graphics/paths/ZGGraphicsLow.h"
+#include "graphics/low/ZGGraphicsLow.h"
 #include "graphics/text/ZGFont.h"
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "graphics/geometry/ZGGeometry.h"
 #include "kernel/files/ZKFile.h"
@@ -58,41 +59,13 @@ void ZGPenCustomArrow::SetNotEndArrow() {
 ZGPen::ZGPen(ZGBrushStyle s, ZGColor c1, ZGColor c2, double size, ZGPenSizeMode m)
     : fSizeMode(NormalizedSizeMode(m)), fSize(ClampSize(size)), fBrush(s, c1, c2) {}
 
-ZGPen::ZGPen(const ZGPen& other)
-    : fSizeMode(other.fSizeMode),
-      fLineCap(other.fLineCap),
-      fLineJoin(other.fLineJoin),
-      fSize(other.fSize),
-      fRatio(other.fRatio),
-      fAngle(other.fAngle),
-      fBrush(other.fBrush) {
-    if (other.fArrow) fArrow = std::make_unique<ZGPenCustomArrow>(*other.fArrow);
-}
-
-ZGPen& ZGPen::operator=(const ZGPen& other) {
-    if (this == &other) return *this;
-    fSizeMode = other.fSizeMode;
-    fLineCap = other.fLineCap;
-    fLineJoin = other.fLineJoin;
-    fSize = other.fSize;
-    fRatio = other.fRatio;
-    fAngle = other.fAngle;
-    fBrush = other.fBrush;
-    fArrow.reset();
-    if (other.fArrow) fArrow = std::make_unique<ZGPenCustomArrow>(*other.fArrow);
-    return *this;
-}
-
-ZGPen::~ZGPen() = default;
-
 bool operator==(const ZGPen& a, const ZGPen& b) {
     const auto sameFloat = [](float x, float y) {
         return x == y || (std::isnan(x) && std::isnan(y));
     };
-    const bool sameArrow = a.fArrow && b.fArrow ? *a.fArrow == *b.fArrow : !a.fArrow && !b.fArrow;
     return a.fSizeMode == b.fSizeMode && a.fLineCap == b.fLineCap && a.fLineJoin == b.fLineJoin &&
            sameFloat(a.fSize, b.fSize) && sameFloat(a.fRatio, b.fRatio) &&
-           sameFloat(a.fAngle, b.fAngle) && a.fBrush == b.fBrush && sameArrow;
+           sameFloat(a.fAngle, b.fAngle) && a.fBrush == b.fBrush && a.fArrow == b.fArrow;
 }
 
 void ZGPen::SetCustomArrow(const ZGPenCustomArrow& arrow) {

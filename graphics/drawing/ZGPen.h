@@ -1,9 +1,9 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 
 #include "graphics/drawing/ZGBrush.h"
+#include "graphics/drawing/ZTClonePtr.h"
 
 class ZKFile;
 class ZKValue;
@@ -67,9 +67,6 @@ public:
     // Size mode 0 when m is 0 else 1, butt cap, miter join, size clamped to 0..96, ratio 1,
     // angle 0, brush ZGBrush(s, c1, c2).
     ZGPen(ZGBrushStyle s, ZGColor c1, ZGColor c2, double size, ZGPenSizeMode m);
-    ZGPen(const ZGPen& other);
-    ZGPen& operator=(const ZGPen& other);
-    ~ZGPen();
 
     // Every field equal, the brushes and arrows compared by content.
     friend bool operator==(const ZGPen& a, const ZGPen& b);
@@ -136,7 +133,8 @@ private:
     float fRatio = 1.0f;
     float fAngle = 0.0f;
     ZGBrush fBrush;
-    std::unique_ptr<ZGPenCustomArrow> fArrow;
+    // Each copy of a pen holds a copy of the arrow.
+    ZTClonePtr<ZGPenCustomArrow> fArrow;
 };
 
 // The default pen: its brush's style is None.

@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <unordered_map>
 
-#include "graphics/paths/ZGNativePath.h"
+#include "graphics/low/ZGNativePath.h"
 #include "kernel/text/ZKStringEncoding.h"
 
 namespace {

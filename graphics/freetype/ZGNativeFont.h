@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "graphics/linux/ZGNativeGeometry.h"
+#include "graphics/low/ZGNativeGeometry.h"
 #include "kernel/text/ZKString.h"
 #include "kernel/text/ZKStringArray.h"
 

@@ -4,11 +4,11 @@
 #include <cstdlib>
 #include <memory>
 
-#include "graphics/cairo/ZGNativeImage.h"
-#include "graphics/cairo/ZGNativePort.h"
 #include "graphics/geometry/ZGColor.h"
 #include "graphics/geometry/ZGPoint.h"
 #include "graphics/geometry/ZGRect.h"
+#include "graphics/low/ZGNativeImage.h"
+#include "graphics/low/ZGNativePort.h"
 
 class ZGContext;
 class ZGImage;

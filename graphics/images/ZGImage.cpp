@@ -2,10 +2,10 @@
 
 #include <utility>
 
-#include "graphics/cairo/ZGNativePort.h"
 #include "graphics/drawing/ZGContext.h"
 #include "graphics/images/ZGBitmap.h"
 #include "graphics/images/ZGSharedImages.h"
+#include "graphics/low/ZGNativePort.h"
 #include "kernel/files/ZKFilePath.h"
 
 namespace {

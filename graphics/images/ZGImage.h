@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <memory>
 
-#include "graphics/cairo/ZGNativeImage.h"
 #include "graphics/geometry/ZGPoint.h"
 #include "graphics/geometry/ZGRect.h"
 #include "graphics/images/ZGImageFile.h"
+#include "graphics/low/ZGNativeImage.h"
 #include "kernel/files/ZKFilePath.h"
 #include "kernel/text/ZKString.h"
 

@@ -1,6 +1,6 @@
 #include "graphics/images/ZGImageCacheInfo.h"
 
-#include "graphics/linux/ZGDisplayScale.h"
+#include "graphics/low/ZGDisplayScale.h"
 
 namespace {
 

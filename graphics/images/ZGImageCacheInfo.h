@@ -1,6 +1,6 @@
 #pragma once
 
-#include "graphics/drawing/ZGImageQuality.h"
+#include "graphics/low/ZGImageQuality.h"
 
 // The limits of a cache's scale.
 inline constexpr double kZGImageCacheScaleMin = 0.125;

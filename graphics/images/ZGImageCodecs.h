@@ -6,8 +6,10 @@
 
 #include "graphics/images/ZGImageFile.h"
 
-// The pieces that ZGImageFile shares with its decoders and encoders, one source file per image
-// library. None of them logs; each reports failure by its result.
+// The pieces that ZGImageFile shares with its decoders and encoders. The decoders and encoders
+// are the only code over the image libraries, one source file per library in graphics/codecs/;
+// the rest of the library reaches them through this interface alone. None of them logs; each
+// reports failure by its result.
 
 // How a decoder laid out the rows it wrote: red, green, blue, alpha in memory, or already the
 // image's own byte order.

@@ -123,13 +123,6 @@ bool LoadRegularFile(const ZKFilePath& path, std::vector<uint8_t>* bytes) {
 
 }  // namespace
 
-void ZGImagePixels::Clear() {
-    width = height = rowBytes = 0;
-    hasAlpha = false;
-    pixels.clear();
-    pixels.shrink_to_fit();
-}
-
 bool ZGImageFile::ReadFromPath(const ZKFilePath& path, ZGImagePixels* image, uint64_t maxPixels) {
     std::vector<uint8_t> bytes;
     if (!LoadRegularFile(path, &bytes)) {

@@ -1,8 +1,8 @@
 #include "graphics/manager/ZGGraphicsMgr.h"
 
 #include "graphics/images/ZGImage.h"
-#include "graphics/linux/ZGDisplayScale.h"
-#include "graphics/paths/ZGGraphicsLow.h"
+#include "graphics/low/ZGDisplayScale.h"
+#include "graphics/low/ZGGraphicsLow.h"
 #include "graphics/text/ZGFont.h"
 
 bool ZGGraphicsMgr::sInitialized = false;

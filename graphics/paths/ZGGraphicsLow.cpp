@@ -1,11 +1,10 @@
-#include "graphics/paths/ZGGraphicsLow.h"
+#include "graphics/low/ZGGraphicsLow.h"
 
 #include <algorithm>
 
 #include "graphics/curves/ZGBezier.h"
 #include "graphics/geometry/ZGGeometry.h"
-#include "graphics/linux/ZGDisplayScale.h"
-#include "graphics/linux/ZGLinux.h"
+#include "graphics/low/ZGLinux.h"
 #include "graphics/paths/ZGPath.h"
 #include "kernel/system/ZKLimits.h"
 
@@ -121,10 +120,6 @@ void _LowCGPathFinderCallback(_LowCGPathFinder* info, const ZGNativePathElement&
 }
 
 }  // namespace
-
-double ZGGraphicsLow::ZGGetMainScreenDisplayScale() {
-    return _LowZGGetMainScreenDisplayScale();
-}
 
 ZGRect ZGGraphicsLow::ZGPathGetBoundingBox(const ZGPath& path, bool flattened) {
     const ZGNativePath& native = path.NativePath();

@@ -4,8 +4,7 @@
 #include <cmath>
 
 #include "graphics/geometry/ZGGeometry.h"
-#include "graphics/paths/ZGGraphicsLow.h"
-#include "graphics/text/ZGFont.h"
+#include "graphics/low/ZGGraphicsLow.h"
 
 namespace {
 
@@ -299,8 +298,6 @@ bool ZGPath::AddText(const ZKString& text, const ZGFont& font, const ZGPoint& at
 
 bool ZGPath::AddUText(const ZKUniStringArray& text, const ZGFont& font, const ZGPoint& at,
                       ZGTextAlignment alignment) {
-    if (text.empty() || !font.IsValid()) return false;
-    Anchor(at);
     return ZGGraphicsLow::ZGPathAddUText(this, font, text, at, alignment);
 }
 

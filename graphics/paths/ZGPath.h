@@ -6,9 +6,9 @@
 #include "graphics/geometry/ZGAffineTransform.h"
 #include "graphics/geometry/ZGPoint.h"
 #include "graphics/geometry/ZGRect.h"
-#include "graphics/paths/ZGBrushFillMode.h"
-#include "graphics/paths/ZGNativePath.h"
-#include "graphics/text/ZGTextAlignment.h"
+#include "graphics/low/ZGBrushFillMode.h"
+#include "graphics/low/ZGNativePath.h"
+#include "graphics/low/ZGTextAlignment.h"
 #include "kernel/text/ZKString.h"
 #include "kernel/text/ZKStringEncoding.h"
 

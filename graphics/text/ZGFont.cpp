@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "graphics/freetype/ZGNativeFont.h"
-#include "graphics/paths/ZGGraphicsLow.h"
+#include "graphics/low/ZGGraphicsLow.h"
 #include "graphics/text/ZGFontFamilyAlias.h"
 #include "kernel/containers/ZTArray.h"
 #include "kernel/containers/ZTFastMap.h"

@@ -1,8 +1,8 @@
 #include <algorithm>
 
 #include "graphics/freetype/ZGNativeFont.h"
-#include "graphics/paths/ZGGraphicsLow.h"
-#include "graphics/paths/ZGNativePath.h"
+#include "graphics/low/ZGGraphicsLow.h"
+#include "graphics/low/ZGNativePath.h"
 #include "graphics/paths/ZGPath.h"
 #include "graphics/text/ZGFont.h"
 #include "graphics/text/ZGTextLines.h"
@@ -88,6 +88,7 @@ bool _LowZGNativePathAddUText(ZGNativePath* path, ZGRect* box, const ZGPoint& or
 bool ZGGraphicsLow::ZGPathAddUText(ZGPath* path, const ZGFont& font, const ZKUniStringArray& text,
                                    const ZGPoint& at, ZGTextAlignment alignment) {
     if (text.empty() || !font.IsValid()) return false;
+    path->UpdateOrigin(at);
     const ZGPoint origin = path->Origin();
     return _LowZGNativePathAddUText(path->NativePathToModify(), nullptr, origin, at, text, font,
                                     alignment);

@@ -63,6 +63,25 @@ void ZKFilePath::SetText(std::string text) {
     fText = ZKString(std::move(text));
 }
 
+// In files a path's "/" is stored as the byte 0x01.
+int ZKFilePath::WriteToFile(ZKFile& file) const {
+    ZKString stored(String());
+    stored.ReplaceAll("/", "\x01");
+    return stored.WriteToFile(file);
+}
+
+int ZKFilePath::ReadFromFile(const ZKFile& file) {
+    ZKString stored;
+    const int err = stored.ReadFromFile(file);
+    stored.ReplaceAll("\x01", "/");
+    Assign(stored);
+    return err;
+}
+
+int ZKFilePath::SkipFromFile(const ZKFile& file) {
+    return ZKString::SkipFromFile(file);
+}
+
 void ZKFilePath::WriteToValue(ZKValue* value) const {
     value->SetasZKString(fText);
 }

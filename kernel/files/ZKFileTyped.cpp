@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
-#include <string>
 
 #include "graphics/geometry/ZGColor.h"
 #include "graphics/geometry/ZGInterval.h"
@@ -11,8 +10,6 @@
 #include "graphics/geometry/ZGRect.h"
 #include "kernel/files/ZKFile.h"
 #include "kernel/files/ZKFilePath.h"
-#include "kernel/memory/ZKMemoryBlock.h"
-#include "kernel/system/ZKLog.h"
 #include "kernel/system/ZKStatus.h"
 #include "kernel/text/ZKString.h"
 
@@ -38,39 +35,6 @@ template <class T>
 int LowWrite(ZKFile& file, T value, unsigned int order) {
     return _NumbersCalibrated_WriteT<T>(file, &value, 1, sizeof(T), order);
 }
-
-// The string file form: a 32-bit length L, a multiple of 4, in the file's order, then L bytes of
-// UTF-8 padded with zeros.
-int LowWriteStringForm(ZKFile& file, const ZKString& text) {
-    const ZKString utf8 =
-        ZKStringCopyWithEncoding(text, kZKStringEncodingMacRoman, kZKStringEncodingUTF8);
-    const unsigned long long length = utf8.Length();
-    const unsigned long long padded = (length + 3) & ~3ull;
-    if (padded > 0xFFFFFFFFull) {
-        return ZKLogError(kZKErrDataTooBig, "Text of %llu bytes is too long for a file", length);
-    }
-    if (int err = ZKFileWriteUInt32(file, static_cast<uint32_t>(padded), 0)) return err;
-    if (int err = file.Write(utf8.data(), length)) return err;
-    return ZKFileWriteZeros(file, padded - length);
-}
-
-int LowReadStringForm(const ZKFile& file, std::string* utf8) {
-    utf8->clear();
-    uint32_t length = 0;
-    if (int err = ZKFileReadUInt32(file, &length, 0)) return err;
-    if (length == 0) return kZKNoErr;
-    if (int err = ZKFileCheckBytesLeft(file, length)) return err;
-    utf8->resize(length);
-    if (int err = file.Read(utf8->data(), length)) {
-        utf8->clear();
-        return err;
-    }
-    const size_t end = utf8->find_last_not_of('\0');
-    utf8->resize(end == std::string::npos ? 0 : end + 1);
-    return kZKNoErr;
-}
-
-constexpr uint32_t kBinaSignature = ZKFourCC("bina");
 
 }  // namespace
 
@@ -281,88 +245,4 @@ int ZKFileCheckBytesLeft(const ZKFile& file, unsigned long long n) {
     const unsigned long long end = std::min(size, file.GetReadBound());
     if (pos <= end && n <= end - pos) return kZKNoErr;
     return file.LogFileError(kZKErrFileRead, false);
-}
-
-int ZKString::WriteToFile(ZKFile& file) const {
-    return LowWriteStringForm(file, *this);
-}
-
-int ZKString::ReadFromFile(const ZKFile& file) {
-    std::string utf8;
-    const int err = LowReadStringForm(file, &utf8);
-    if (err != 0) {
-        Clear();
-        return err;
-    }
-    *this = ZKStringCopyWithEncoding(ZKString(std::move(utf8)), kZKStringEncodingUTF8,
-                                     kZKStringEncodingMacRoman);
-    return kZKNoErr;
-}
-
-int ZKString::SkipFromFile(const ZKFile& file) {
-    uint32_t length = 0;
-    if (int err = ZKFileReadUInt32(file, &length, 0)) return err;
-    return file.Skip(length);
-}
-
-// In files a path's "/" is stored as the byte 0x01.
-int ZKFilePath::WriteToFile(ZKFile& file) const {
-    ZKString stored(String());
-    stored.ReplaceAll("/", "\x01");
-    return stored.WriteToFile(file);
-}
-
-int ZKFilePath::ReadFromFile(const ZKFile& file) {
-    ZKString stored;
-    const int err = stored.ReadFromFile(file);
-    stored.ReplaceAll("\x01", "/");
-    Assign(stored);
-    return err;
-}
-
-int ZKFilePath::SkipFromFile(const ZKFile& file) {
-    return ZKString::SkipFromFile(file);
-}
-
-int ZKMemoryBlock::WriteToFile(ZKFile& file) const {
-    const unsigned long long length = Size();
-    const unsigned long long padded = (length + 3) & ~3ull;
-    if (padded + 4 > 0xFFFFFFFFull) {
-        return ZKLogError(kZKErrDataTooBig, "Block of %llu bytes is too big for a file", length);
-    }
-    if (int err = ZKFileWriteSignat32(file, kBinaSignature)) return err;
-    if (int err = ZKFileWriteUInt32(file, static_cast<uint32_t>(padded + 4), 0)) return err;
-    if (int err = ZKFileWriteUInt32(file, static_cast<uint32_t>(length), 0)) return err;
-    if (int err = file.Write(Data(), length)) return err;
-    return ZKFileWriteZeros(file, padded - length);
-}
-
-int ZKMemoryBlock::ReadFromFile(const ZKFile& file) {
-    ZKFileChunk chunk;
-    chunk.signature = kBinaSignature;
-    if (int err = ZKFileCheckChunkHeader(file, &chunk)) {
-        Free();
-        return err;
-    }
-    const ZKFileChunkBound bound(file, chunk);
-    // The chunk lies inside the file and the chunk around it, and its count inside the chunk, so
-    // that the end it returns to is past every byte it read.
-    uint32_t length = 0;
-    int err = ZKFileCheckBytesLeft(file, chunk.size);
-    if (err == 0) err = ZKFileReadUInt32(file, &length, 0);
-    if (err == 0) err = ZKFileCheckBytesLeft(file, length);
-    if (err == 0) {
-        Allocate(length, false);
-        err = file.Read(MutableData(), length);
-    }
-    if (err == 0) err = ZKFileGotoChunkEnd(file, chunk);
-    if (err != 0) Free();
-    return err;
-}
-
-int ZKMemoryBlock::SkipFromFile(const ZKFile& file) {
-    ZKFileChunk chunk;
-    chunk.signature = kBinaSignature;
-    if (int err = ZKFileCheckChunkHeader(file, &chunk)) return err;
-    return ZKFileGotoChunkEnd(file, chunk);
 }

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "kernel/linux/ZKDirectoryReaderLinux.h"
 #include "kernel/linux/ZKFileLinux.h"
 #include "kernel/linux/ZKFileUtilsLinux.h"
 #include "kernel/linux/ZKLinux.h"

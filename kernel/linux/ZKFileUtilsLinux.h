@@ -4,7 +4,6 @@
 #include <string_view>
 
 #include "kernel/files/ZKFilePath.h"
-#include "kernel/linux/ZKFileLinux.h"
 #include "kernel/text/ZKString.h"
 
 // Where things are on Linux: the application's folder and its bundle of resources, the user's
@@ -58,24 +57,4 @@ public:
     // Creates the folder with mode 0777 before the creation mask; false when the system refuses.
     static bool MakeDir(const char* systemPath);
     static bool RemoveDir(const char* systemPath);
-};
-
-// The entries of one folder, in the order the file system gives them.
-class ZKDirectoryReaderLinux {
-public:
-    ZKDirectoryReaderLinux() = default;
-    ~ZKDirectoryReaderLinux();
-    ZKDirectoryReaderLinux(const ZKDirectoryReaderLinux&) = delete;
-    ZKDirectoryReaderLinux& operator=(const ZKDirectoryReaderLinux&) = delete;
-
-    // Opens the folder that the system path names (a link to a folder is followed here).
-    bool Open(const char* systemPath);
-    // Opens the sub-folder name of an open reader; never through a symbolic link.
-    bool OpenChild(const ZKDirectoryReaderLinux& parent, const char* name);
-    // The next entry other than "." and ".."; false at the end. Symbolic links, devices, the like
-    // and entries that vanished meanwhile are kOther.
-    bool Next(std::string* name, ZKFileLinuxInfo::Kind* kind);
-
-private:
-    void* fDir = nullptr;
 };

@@ -58,7 +58,8 @@ public:
     // zeros up to a multiple of 4. Reading checks the signature (−880), reads the bytes and goes to
     // the chunk's end; a chunk that ends beyond the file or the chunk around it, or a count and
     // bytes that do not fit inside the chunk, are refused with −890 before anything is allocated.
-    // On failure the block is empty. Skipping checks the header and goes past it.
+    // On failure the block is empty. Skipping checks the header and goes past it. Defined with the
+    // files (kernel/files/ZKMemoryBlockFileForm.cpp), which stand on the blocks.
     int ReadFromFile(const ZKFile& file);
     int WriteToFile(ZKFile& file) const;
     static int SkipFromFile(const ZKFile& file);

@@ -177,6 +177,7 @@ public:
     // UTF-8 padded with zero bytes. Reading drops the trailing zeros and converts back ("?" for
     // characters outside Mac Roman; invalid UTF-8 reads as the empty string). A failed read, a
     // length beyond the bytes left included, clears the string and returns the file's status.
+    // Defined with the files (kernel/files/ZKStringFileForm.cpp), which stand on the strings.
     int ReadFromFile(const ZKFile& file);
     int WriteToFile(ZKFile& file) const;
     static int SkipFromFile(const ZKFile& file);

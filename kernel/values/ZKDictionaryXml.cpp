@@ -2,7 +2,6 @@
 // are read through ZKFile and parsed as text, and the printed document is written through ZKFile.
 #include <tinyxml.h>
 
-#include <array>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -14,8 +13,10 @@
 #include "kernel/system/ZKStatus.h"
 #include "kernel/text/ZKStringEncoding.h"
 #include "kernel/text/ZKStringForms.h"
+#include "kernel/values/ZKBase64.h"
 #include "kernel/values/ZKDictionary.h"
 #include "kernel/values/ZKValueArray.h"
+#include "kernel/values/ZKXmlDepthScan.h"
 
 namespace {
 
@@ -36,74 +37,6 @@ constexpr const char* kStr_data = "data";
 // containers around a value, and one level more, so that the first container too many is refused
 // by the reader, which tells containers from other elements, at its own line.
 constexpr unsigned int kMaxElementDepth = kZKValueMaxDepth + 3;
-
-// ---- Base64 (RFC 4648 alphabet, "=" padding, no line breaks) ----
-
-constexpr char kEncodeBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-
-// Each alphabet character's 6-bit value; 65 for every other byte, which the decoder skips.
-constexpr std::array<unsigned char, 256> LowMakeDecodeBase64() {
-    std::array<unsigned char, 256> table{};
-    for (auto& entry : table) entry = 65;
-    for (unsigned char i = 0; i < 64; ++i) {
-        table[static_cast<unsigned char>(kEncodeBase64[i])] = i;
-    }
-    return table;
-}
-constexpr std::array<unsigned char, 256> kDecodeBase64 = LowMakeDecodeBase64();
-
-std::string LowEncodeBinaryToBase64(const ZKMemoryBlock& block) {
-    std::string text;
-    const auto* bytes = static_cast<const unsigned char*>(block.Data());
-    const unsigned int size = block.Size();
-    text.reserve((size + 2) / 3 * 4);
-    unsigned int i = 0;
-    for (; i + 3 <= size; i += 3) {
-        const uint32_t group = bytes[i] << 16 | bytes[i + 1] << 8 | bytes[i + 2];
-        for (int shift = 18; shift >= 0; shift -= 6) text += kEncodeBase64[(group >> shift) & 63];
-    }
-    if (size - i == 1) {
-        const uint32_t group = bytes[i] << 16;
-        text += kEncodeBase64[group >> 18];
-        text += kEncodeBase64[(group >> 12) & 63];
-        text += "==";
-    } else if (size - i == 2) {
-        const uint32_t group = bytes[i] << 16 | bytes[i + 1] << 8;
-        text += kEncodeBase64[group >> 18];
-        text += kEncodeBase64[(group >> 12) & 63];
-        text += kEncodeBase64[(group >> 6) & 63];
-        text += '=';
-    }
-    return text;
-}
-
-// Symbols outside the alphabet are skipped; a final group of three symbols gives two bytes, of
-// two one byte, of one none.
-ZKMemoryBlock LowDecodeBinaryFromBase64(std::string_view text) {
-    std::string bytes;
-    bytes.reserve((text.size() + 3) / 4 * 3);
-    uint32_t group = 0;
-    unsigned int symbols = 0;
-    for (const char c : text) {
-        const unsigned char value = kDecodeBase64[static_cast<unsigned char>(c)];
-        if (value == 65) continue;
-        group = group << 6 | value;
-        if (++symbols == 4) {
-            bytes += static_cast<char>(group >> 16);
-            bytes += static_cast<char>(group >> 8);
-            bytes += static_cast<char>(group);
-            group = 0;
-            symbols = 0;
-        }
-    }
-    if (symbols == 3) {
-        bytes += static_cast<char>(group >> 10);
-        bytes += static_cast<char>(group >> 2);
-    } else if (symbols == 2) {
-        bytes += static_cast<char>(group >> 4);
-    }
-    return ZKMemoryBlock(bytes.data(), static_cast<unsigned int>(bytes.size()));
-}
 
 // ---- Checks of the text before it is parsed ----
 
@@ -134,8 +67,8 @@ std::string LowNormalizeText(std::string_view raw) {
 // The text must be well-formed UTF-8 without U+FFFE, U+FFFF and, except as the first character,
 // U+FEFF. The parser steps over a multi-byte character by its lead byte alone and skips those
 // three characters as white space in some of its states: with them, what it reads could differ
-// from what the depth scan below reads, and a malformed character could carry it past the end of
-// the text. *position: the first byte that is refused.
+// from what the depth scan (ZKXmlDepthScan.h) reads, and a malformed character could carry it
+// past the end of the text. *position: the first byte that is refused.
 bool LowIsParsableUTF8(std::string_view text, size_t* position) {
     size_t i = 0;
     while (i < text.size()) {
@@ -149,153 +82,6 @@ bool LowIsParsableUTF8(std::string_view text, size_t* position) {
     }
     return true;
 }
-
-// Walks the text as the parser tokenises it (elements, end tags, attributes with their quotes,
-// the XML declaration, comments, CDATA sections and other markup) and keeps its element depth,
-// so that a document nested deeper than the parser's recursion may safely go is refused before
-// it is parsed. Where the parser would stop on an error the walk stops too; what the parser never
-// reaches does not matter. The text has been checked by LowIsParsableUTF8.
-class XmlDepthScan {
-public:
-    explicit XmlDepthScan(std::string_view text) : fText(text) {}
-
-    // False with the position of the start tag that goes beyond maxDepth.
-    bool IsWithin(unsigned int maxDepth, size_t* position) {
-        if (Starts("\xEF\xBB\xBF")) fPos = 3;
-        unsigned int depth = 0;
-        for (;;) {
-            SkipWhiteSpace();
-            if (AtEnd()) return true;
-            if (fText[fPos] != '<') {
-                // Outside the elements the parser stops at text; inside, text runs to the next
-                // "<".
-                if (depth == 0 || !SkipPast("<", 0)) return true;
-                --fPos;
-                continue;
-            }
-            if (depth > 0 && Starts("</")) {
-                if (!SkipPast(">", 2)) return true;
-                --depth;
-            } else if (StartsNoCase("<?xml")) {
-                if (!SkipDeclaration()) return true;
-            } else if (Starts("<!--")) {
-                if (!SkipPast("-->", 4)) return true;
-            } else if (Starts("<![CDATA[")) {
-                if (!SkipPast("]]>", 9)) return true;
-            } else if (fPos + 1 < fText.size() && IsNameStart(fText[fPos + 1])) {
-                const size_t tagStart = fPos;
-                bool empty = false;
-                if (!SkipStartTag(&empty)) return true;
-                if (!empty && ++depth > maxDepth) {
-                    *position = tagStart;
-                    return false;
-                }
-            } else if (!SkipPast(">", 1)) {
-                return true;
-            }
-        }
-    }
-
-private:
-    static bool IsWhiteSpace(char c) {
-        return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-    }
-    static bool IsAsciiAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-    static bool IsNameStart(char c) {
-        return IsAsciiAlpha(c) || c == '_' || static_cast<unsigned char>(c) >= 127;
-    }
-    static bool IsNameChar(char c) {
-        return IsNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.' || c == ':';
-    }
-
-    bool AtEnd() const { return fPos >= fText.size(); }
-    bool Starts(std::string_view s) const { return fText.substr(fPos).starts_with(s); }
-    bool StartsNoCase(std::string_view s) const {
-        if (fText.size() - fPos < s.size()) return false;
-        for (size_t i = 0; i < s.size(); ++i) {
-            char c = fText[fPos + i];
-            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-            if (c != s[i]) return false;
-        }
-        return true;
-    }
-    void SkipWhiteSpace() {
-        while (!AtEnd() && IsWhiteSpace(fText[fPos])) ++fPos;
-    }
-    void SkipName() {
-        while (!AtEnd() && IsNameChar(fText[fPos])) ++fPos;
-    }
-    // Moves behind the first s found from fPos + offset; false when there is none.
-    bool SkipPast(std::string_view s, size_t offset) {
-        const size_t found = fText.find(s, fPos + offset);
-        if (found == std::string_view::npos) return false;
-        fPos = found + s.size();
-        return true;
-    }
-
-    // name = "value", name = 'value' or name = value; false where the parser fails.
-    bool SkipAttribute() {
-        if (AtEnd() || !IsNameStart(fText[fPos])) return false;
-        SkipName();
-        SkipWhiteSpace();
-        if (AtEnd() || fText[fPos] != '=') return false;
-        ++fPos;
-        SkipWhiteSpace();
-        if (AtEnd()) return false;
-        const char quote = fText[fPos];
-        if (quote == '"' || quote == '\'') {
-            return SkipPast(std::string_view(&quote, 1), 1) && !AtEnd();
-        }
-        while (!AtEnd() && !IsWhiteSpace(fText[fPos]) && fText[fPos] != '/' && fText[fPos] != '>') {
-            if (fText[fPos] == '"' || fText[fPos] == '\'') return false;
-            ++fPos;
-        }
-        return true;
-    }
-
-    // From "<" to behind the tag's ">"; *empty for a "/>" tag.
-    bool SkipStartTag(bool* empty) {
-        ++fPos;
-        SkipName();
-        for (;;) {
-            SkipWhiteSpace();
-            if (AtEnd()) return false;
-            if (fText[fPos] == '/') {
-                if (!Starts("/>")) return false;
-                fPos += 2;
-                *empty = true;
-                return true;
-            }
-            if (fText[fPos] == '>') {
-                ++fPos;
-                return true;
-            }
-            if (!SkipAttribute()) return false;
-        }
-    }
-
-    // From "<?xml": the parser reads its version, encoding and standalone attributes and steps
-    // over anything else up to the first ">" outside them.
-    bool SkipDeclaration() {
-        fPos += 5;
-        while (!AtEnd()) {
-            if (fText[fPos] == '>') {
-                ++fPos;
-                return true;
-            }
-            SkipWhiteSpace();
-            if (StartsNoCase("version") || StartsNoCase("encoding") || StartsNoCase("standalone")) {
-                if (!SkipAttribute()) return false;
-            } else {
-                while (!AtEnd() && fText[fPos] != '>' && !IsWhiteSpace(fText[fPos])) ++fPos;
-            }
-        }
-        return false;
-    }
-
-    std::string_view fText;
-    size_t fPos = 0;
-};
 
 // ---- Reading ----
 
@@ -388,7 +174,7 @@ int XmlReader::ReadValue(const TiXmlElement* element, ZKValue* value, unsigned i
         if (const int err = ReadDictionary(element, &dictionary, depth + 1)) return err;
         value->SetasZKDictionary(std::move(dictionary));
     } else if (name == kStr_data) {
-        value->SetasBinary(LowDecodeBinaryFromBase64(text));
+        value->SetasBinary(ZKDecodeBinaryFromBase64(text));
     } else if (name == kStr_key) {
         return BadStructure(element->Row());
     } else {
@@ -414,7 +200,7 @@ int LowLoadXmlText(std::string_view raw, const char* fileName, bool plist, ZKDic
         return ZKLogError(kZKErrXmlCantRead, "Can't read the Xml-file \"%s\" (error at line %d)",
                           fileName, reader->line);
     }
-    if (!XmlDepthScan(text).IsWithin(kMaxElementDepth, &refused)) {
+    if (!ZKXmlIsWithinDepth(text, kMaxElementDepth, &refused)) {
         return reader->BadStructure(LowLineOf(text, refused));
     }
     TiXmlDocument document;
@@ -503,7 +289,7 @@ int LowWriteValueElement(const ZKValue& value, TiXmlElement* parent) {
                                               LowAppendElement(parent, kStr_dict));
         case kZKValueTypeBinary:
             LowAppendText(LowAppendElement(parent, kStr_data),
-                          LowEncodeBinaryToBase64(*value.GetasBinary()));
+                          ZKEncodeBinaryToBase64(*value.GetasBinary()));
             return kZKNoErr;
         default: {
             char type[32];

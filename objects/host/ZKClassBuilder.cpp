@@ -1,6 +1,6 @@
 #include "objects/host/ZKClassBuilder.h"
 
-#include "graphics/linux/ZGDisplayScale.h"
+#include "graphics/low/ZGDisplayScale.h"
 #include "kernel/files/ZKDirectoryParser.h"
 #include "kernel/system/ZKLog.h"
 #include "kernel/system/ZKStatus.h"

@@ -1,6 +1,6 @@
 #include "objects/plugin/ZKInterfaceRecord.h"
 
-#include "graphics/linux/ZGDisplayScale.h"
+#include "graphics/low/ZGDisplayScale.h"
 #include "kernel/system/ZKLog.h"
 #include "kernel/system/ZKStatus.h"
 #include "objects/plugin/ZKObjectsStatus.h"

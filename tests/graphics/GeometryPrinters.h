@@ -7,7 +7,7 @@
 #include "graphics/geometry/ZGInterval.h"
 #include "graphics/geometry/ZGPoint.h"
 #include "graphics/geometry/ZGRect.h"
-#include "graphics/linux/ZGNativeGeometry.h"
+#include "graphics/low/ZGNativeGeometry.h"
 
 // Readable values in test failures (found by GoogleTest through argument lookup).
 inline void PrintTo(const ZGPoint& p, std::ostream* os) {

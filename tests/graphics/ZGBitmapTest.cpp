@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "GeometryPrinters.h"
-#include "graphics/cairo/ZGNativePort.h"
 #include "graphics/drawing/ZGContext.h"
 #include "graphics/images/ZGBitmap.h"
 #include "graphics/images/ZGBitmapTransform.h"
+#include "graphics/low/ZGNativePort.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 
 #include "DrawingProbe.h"
 #include "GeometryPrinters.h"
-#include "graphics/cairo/ZGNativePort.h"
 #include "graphics/drawing/ZGContext.h"
 #include "graphics/images/ZGBitmap.h"
+#include "graphics/low/ZGNativePort.h"
 #include "graphics/paths/ZGPath.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "graphics/images/ZGImage.h"
-#include "graphics/linux/ZGDisplayScale.h"
+#include "graphics/low/ZGDisplayScale.h"
 #include "graphics/manager/ZGGraphicsMgr.h"
 #include "graphics/text/ZGFont.h"
 #include "tests/graphics/ImageSupport.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "graphics/images/ZGImageCacheInfo.h"
-#include "graphics/linux/ZGDisplayScale.h"
+#include "graphics/low/ZGDisplayScale.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 #include <limits>
 
 #include "GeometryPrinters.h"
-#include "graphics/linux/ZGDisplayScale.h"
-#include "graphics/linux/ZGLinux.h"
-#include "graphics/paths/ZGGraphicsLow.h"
-#include "graphics/paths/ZGNativePath.h"
+#include "graphics/low/ZGDisplayScale.h"
+#include "graphics/low/ZGGraphicsLow.h"
+#include "graphics/low/ZGLinux.h"
+#include "graphics/low/ZGNativePath.h"
 
 namespace {
 

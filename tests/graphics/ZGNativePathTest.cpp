@@ -8,7 +8,7 @@
 #include "GeometryPrinters.h"
 #include "graphics/curves/ZGBezier.h"
 #include "graphics/geometry/ZGGeometry.h"
-#include "graphics/paths/ZGNativePath.h"
+#include "graphics/low/ZGNativePath.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 
 #include "DrawingProbe.h"
 #include "graphics/drawing/ZGContext.h"
-#include "graphics/drawing/ZGDrawMode.h"
 #include "graphics/geometry/ZGGeometry.h"
-#include "graphics/paths/ZGGraphicsLow.h"
+#include "graphics/low/ZGDrawMode.h"
+#include "graphics/low/ZGGraphicsLow.h"
 #include "graphics/paths/ZGPath.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "GeometryPrinters.h"
 #include "graphics/curves/ZGBezier.h"
 #include "graphics/geometry/ZGGeometry.h"
-#include "graphics/paths/ZGGraphicsLow.h"
+#include "graphics/low/ZGGraphicsLow.h"
 #include "graphics/paths/ZGPath.h"
 
 namespace {

@@ -1,6 +1,6 @@
-#include "graphics/linux/ZGLinux.h"
+#include "graphics/low/ZGLinux.h"
 
-#include "graphics/paths/ZGNativePath.h"
+#include "graphics/low/ZGNativePath.h"
 
 ZGPoint ZGLinux::ZGPointConvert(const ZGNativePoint& p, const ZGPoint& o) {
     return ZGPoint{p.x + o.x, p.y + o.y};

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "graphics/linux/ZGNativeGeometry.h"
-#include "graphics/paths/ZGBrushFillMode.h"
+#include "graphics/low/ZGBrushFillMode.h"
+#include "graphics/low/ZGNativeGeometry.h"
 #include "kernel/containers/ZTArray.h"
 
 // The kinds of element of a native path.
@@ -27,6 +27,10 @@ struct ZGNativePathElement {
 
     friend bool operator==(const ZGNativePathElement&, const ZGNativePathElement&) = default;
 };
+
+// How closely ZGNativePath::ContainsPoint follows a curve: to within about this fraction of the
+// curve's size (the longer side of the box around its end and control points).
+inline constexpr double kZGNativePathFlatness = 1.0 / 4096.0;
 
 // The path that the graphics library draws and measures: a list of subpaths made of move, line,
 // quadratic, cubic and close elements, in doubles. The drawing back end turns it into the
@@ -80,9 +84,9 @@ public:
     ZGNativeRect GetBoundingBox() const;
 
     // Whether p lies inside the area the path fills: every subpath taken as closed, curves
-    // flattened to within about 1/30000 of their size, then the crossings counted by the even-odd
-    // rule (kZGBrushFillModeEvenOdd) or the non-zero winding rule (any other mode). A point on the
-    // outline may go either way.
+    // flattened to within kZGNativePathFlatness of their size, then the crossings counted by the
+    // even-odd rule (kZGBrushFillModeEvenOdd) or the non-zero winding rule (any other mode). A
+    // point on the outline may go either way.
     bool ContainsPoint(ZGNativePoint p, ZGBrushFillMode mode) const;
 
 private:

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "graphics/drawing/ZGDrawMode.h"
-#include "graphics/drawing/ZGImageQuality.h"
 #include "graphics/geometry/ZGAffineTransform.h"
 #include "graphics/geometry/ZGColor.h"
 #include "graphics/geometry/ZGPoint.h"
 #include "graphics/geometry/ZGRect.h"
-#include "graphics/text/ZGTextAlignment.h"
+#include "graphics/low/ZGDrawMode.h"
+#include "graphics/low/ZGImageQuality.h"
+#include "graphics/low/ZGTextAlignment.h"
 #include "kernel/text/ZKStringArray.h"
 #include "kernel/text/ZKStringEncoding.h"
 
@@ -15,10 +15,12 @@ class ZGFont;
 class ZGImage;
 class ZGPath;
 
-// The back end of the graphics library over the native 2-D layer: the display scale, the
-// measurements of a path's native element list (here), the outlines and measures of texts
-// (graphics/text/ZGGraphicsLowText.cpp), and filling, stroking, clearing and drawing images on a
-// context's port (graphics/cairo/).
+// The back end of the graphics library over the native 2-D layer. It is declared below every
+// folder that calls it and defined by the layer that has what each part needs: the display scale
+// here (ZGDisplayScale.cpp), the measurements of a path's native element list with the paths
+// (graphics/paths/ZGGraphicsLow.cpp), the outlines and measures of texts with the fonts
+// (graphics/text/ZGGraphicsLowText.cpp), and filling, stroking, clearing and drawing images and
+// text on a context's port in the Cairo layer (graphics/cairo/).
 class ZGGraphicsLow {
 public:
     // The main screen's backing scale factor as the installed provider answers it; 1 without one
@@ -67,10 +69,11 @@ public:
     // with their unhinted advances, and the lines' baselines lie one line height
     // (ZGFont::GetLineHeight) apart when there are several.
 
-    // Adds the glyph outlines of the text to the path, the first baseline starting at at; each
-    // line is aligned on its own by its ink: left (any alignment but centre and right) puts its
-    // pen start at at.x, centre the middle of its ink, right the right edge of its ink. False, and
-    // nothing added, for an empty text or an invalid font.
+    // Adds the glyph outlines of the text to the path, the first baseline starting at at, which
+    // becomes the path's origin when it has none; each line is aligned on its own by its ink:
+    // left (any alignment but centre and right) puts its pen start at at.x, centre the middle of
+    // its ink, right the right edge of its ink. False, with the path untouched, for an empty text
+    // or an invalid font.
     static bool ZGPathAddUText(ZGPath* path, const ZGFont& font, const ZKUniStringArray& text,
                                const ZGPoint& at, ZGTextAlignment alignment);
     // (0, 0) for an empty text or an invalid font. A text with a line break measures as the box

@@ -1,6 +1,8 @@
-#include "graphics/linux/ZGDisplayScale.h"
+#include "graphics/low/ZGDisplayScale.h"
 
 #include <cmath>
+
+#include "graphics/low/ZGGraphicsLow.h"
 
 double gZGDisplayScale = 1.0;
 
@@ -20,4 +22,8 @@ double _LowZGGetMainScreenDisplayScale() {
     // Every pixel size is divided or multiplied by it: a screen that answers nonsense counts as an
     // ordinary one.
     return std::isfinite(scale) && scale > 0.0 ? scale : 1.0;
+}
+
+double ZGGraphicsLow::ZGGetMainScreenDisplayScale() {
+    return _LowZGGetMainScreenDisplayScale();
 }

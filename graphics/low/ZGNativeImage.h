@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "graphics/images/ZGImageFile.h"
+#include "graphics/low/ZGImagePixels.h"
 
 struct ZGNativePort;
 

@@ -1,4 +1,4 @@
-#include "graphics/paths/ZGNativePath.h"
+#include "graphics/low/ZGNativePath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,8 +18,8 @@ constexpr double kCollinearSine = 1e-12;
 // A degenerate arc of at most two turns has at most 5 turning points inside it.
 constexpr int kMaxTurningPoints = 5;
 // Curves are flattened for containment as if scaled to this size, at the finest sampling
-// precision: a tolerance of 1/32 in 128, about 1/4000 of the curve's size.
-constexpr double kFlattenSize = 128.0;
+// precision, whose tolerance (0.5 / kZGBezierMaxPrecision) is then kZGNativePathFlatness of it.
+constexpr double kFlattenSize = 0.5 / kZGBezierMaxPrecision / kZGNativePathFlatness;
 
 ZGPoint ToPoint(ZGNativePoint p) {
     return ZGPoint{p.x, p.y};

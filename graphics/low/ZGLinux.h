@@ -5,7 +5,7 @@
 #include "graphics/geometry/ZGAffineTransform.h"
 #include "graphics/geometry/ZGPoint.h"
 #include "graphics/geometry/ZGRect.h"
-#include "graphics/linux/ZGNativeGeometry.h"
+#include "graphics/low/ZGNativeGeometry.h"
 #include "kernel/containers/ZTArray.h"
 
 class ZGNativePath;

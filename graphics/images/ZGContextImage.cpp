@@ -3,7 +3,7 @@
 #include "graphics/drawing/ZGContext.h"
 #include "graphics/images/ZGImage.h"
 #include "graphics/images/ZGPicture.h"
-#include "graphics/paths/ZGGraphicsLow.h"
+#include "graphics/low/ZGGraphicsLow.h"
 
 bool ZGContext::DrawImage(const ZGImage& img, const ZGPoint& at, const ZGAffineTransform& t,
                           ZGImageQuality q) const {

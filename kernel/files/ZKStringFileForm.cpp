@@ -1,0 +1,70 @@
+// The string's file form. It lives with the file layer rather than in kernel/text/: the files
+// include the strings (paths, messages), so the strings include nothing of the files.
+#include <cstdint>
+#include <string>
+#include <utility>
+
+#include "kernel/files/ZKFile.h"
+#include "kernel/files/ZKFileChunk.h"
+#include "kernel/files/ZKFileTyped.h"
+#include "kernel/system/ZKLog.h"
+#include "kernel/system/ZKStatus.h"
+#include "kernel/text/ZKString.h"
+#include "kernel/text/ZKStringEncoding.h"
+
+namespace {
+
+// The string file form: a 32-bit length L, a multiple of 4, in the file's order, then L bytes of
+// UTF-8 padded with zeros.
+int LowWriteStringForm(ZKFile& file, const ZKString& text) {
+    const ZKString utf8 =
+        ZKStringCopyWithEncoding(text, kZKStringEncodingMacRoman, kZKStringEncodingUTF8);
+    const unsigned long long length = utf8.Length();
+    const unsigned long long padded = (length + 3) & ~3ull;
+    if (padded > 0xFFFFFFFFull) {
+        return ZKLogError(kZKErrDataTooBig, "Text of %llu bytes is too long for a file", length);
+    }
+    if (int err = ZKFileWriteUInt32(file, static_cast<uint32_t>(padded), 0)) return err;
+    if (int err = file.Write(utf8.data(), length)) return err;
+    return ZKFileWriteZeros(file, padded - length);
+}
+
+int LowReadStringForm(const ZKFile& file, std::string* utf8) {
+    utf8->clear();
+    uint32_t length = 0;
+    if (int err = ZKFileReadUInt32(file, &length, 0)) return err;
+    if (length == 0) return kZKNoErr;
+    if (int err = ZKFileCheckBytesLeft(file, length)) return err;
+    utf8->resize(length);
+    if (int err = file.Read(utf8->data(), length)) {
+        utf8->clear();
+        return err;
+    }
+    const size_t end = utf8->find_last_not_of('\0');
+    utf8->resize(end == std::string::npos ? 0 : end + 1);
+    return kZKNoErr;
+}
+
+}  // namespace
+
+int ZKString::WriteToFile(ZKFile& file) const {
+    return LowWriteStringForm(file, *this);
+}
+
+int ZKString::ReadFromFile(const ZKFile& file) {
+    std::string utf8;
+    const int err = LowReadStringForm(file, &utf8);
+    if (err != 0) {
+        Clear();
+        return err;
+    }
+    *this = ZKStringCopyWithEncoding(ZKString(std::move(utf8)), kZKStringEncodingUTF8,
+                                     kZKStringEncodingMacRoman);
+    return kZKNoErr;
+}
+
+int ZKString::SkipFromFile(const ZKFile& file) {
+    uint32_t length = 0;
+    if (int err = ZKFileReadUInt32(file, &length, 0)) return err;
+    return file.Skip(length);
+}
