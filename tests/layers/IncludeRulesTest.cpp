@@ -1,0 +1,110 @@
+#include "IncludeRules.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The checker's answer as "file:line" lines, which say where without depending on the wording.
+std::vector<std::string> Places(const std::vector<IncludeRuleViolation>& violations) {
+    std::vector<std::string> places;
+    for (const auto& v : violations) places.push_back(v.file + ":" + std::to_string(v.line));
+    return places;
+}
+
+class ScratchTree : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root_ =
+            fs::temp_directory_path() /
+            ("zono-layers-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+             "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(root_);
+        fs::create_directories(root_);
+    }
+    void TearDown() override { fs::remove_all(root_); }
+
+    void Write(const std::string& relative, const std::string& text) {
+        fs::path p = root_ / relative;
+        fs::create_directories(p.parent_path());
+        std::ofstream(p) << text;
+    }
+
+    std::vector<std::string> Check(const std::string& table) {
+        Write("layers.txt", table);
+        return Places(CheckIncludeRules(root_, root_ / "layers.txt"));
+    }
+
+    fs::path root_;
+};
+
+constexpr const char* kTable =
+    "# lowest first\n"
+    "layer base base/geometry\n"
+    "layer draw/low\n"
+    "layer draw/paths\n"
+    "layer draw/native\n"
+    "allow base/special draw/paths/Hook.h  # base calls the hook it declares\n"
+    "platform draw/native : cairo pango/\n";
+
+TEST_F(ScratchTree, AcceptsIncludesDownwardWithinALayerAndBesideTheFile) {
+    Write("base/text/A.h", "#include \"base/geometry/G.h\"\n#include \"B.h\"\n#include <vector>\n");
+    Write("base/geometry/G.h", "#include \"base/text/A.h\"\n");
+    Write("draw/paths/P.cpp",
+          "#include \"draw/low/L.h\"\n  #  include \"base/text/A.h\"\n#include FT_FREETYPE_H\n");
+    Write("draw/native/N.cpp",
+          "#include <cairo.h>\n#include <pango/pangocairo.h>\n"
+          "#include \"draw/paths/P.h\"\n");
+    Write("draw/native/notes.txt", "#include \"nowhere/at/all.h\"\n");
+    EXPECT_EQ(Check(kTable), std::vector<std::string>{});
+}
+
+TEST_F(ScratchTree, NamesEachIncludeThatBreaksTheTableByFileAndLine) {
+    Write("base/text/A.cpp", "// comment\n#include \"draw/low/L.h\"\n");
+    Write("draw/low/L.h", "#include <vector>\n#include \"draw/paths/P.h\"\n#include <cairo.h>\n");
+    Write("draw/paths/P.h", "#include <pango/pango.h>\n#include \"elsewhere/X.h\"\n");
+    Write("draw/stray/S.h", "#include \"base/text/A.h\"\n");
+    // The exception names one file: its neighbour is held to the rule.
+    Write("base/special/Caller.cpp",
+          "#include \"draw/paths/Hook.h\"\n#include \"draw/paths/Other.h\"\n");
+    EXPECT_EQ(Check(kTable), (std::vector<std::string>{
+                                 "base/special/Caller.cpp:2",
+                                 "base/text/A.cpp:2",
+                                 "draw/low/L.h:2",
+                                 "draw/low/L.h:3",
+                                 "draw/paths/P.h:1",
+                                 "draw/paths/P.h:2",
+                                 "draw/stray/S.h:0",
+                             }));
+}
+
+TEST_F(ScratchTree, RefusesATableWithAMalformedRowAndChecksNothing) {
+    Write("base/A.h", "#include \"draw/low/L.h\"\n");
+    struct Case {
+        const char* table;
+        std::vector<std::string> places;
+    };
+    const Case cases[] = {
+        {"layer base\nlayer draw/low\nallow base draw/low\n", {"layers.txt:3"}},
+        {"layer base\nplatform base\n", {"layers.txt:2"}},
+        {"layer base\nlayers draw/low\n", {"layers.txt:2"}},
+        {"# nothing\n", {"layers.txt:0"}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Check(c.table), c.places) << c.table;
+    }
+}
+
+TEST(IncludeRules, SourcesFollowTheLayerTable) {
+    const fs::path root = ZONO_SOURCE_DIR;
+    for (const auto& v : CheckIncludeRules(root, root / "cmake" / "layers.txt")) {
+        ADD_FAILURE() << FormatIncludeRuleViolation(v);
+    }
+}
+
+}  // namespace
