@@ -80,6 +80,10 @@ inline constexpr unsigned int kZKObjectStampLinksBelow = 4;
 constexpr uint32_t ZKObjectStampFlag(unsigned int index) {
     return kZKObjectFlagStamp0 << index;
 }
+// The flags of the two link stamps: while either is set, an edit changed (or is about to change)
+// the object's children or the structure below it and has not been published yet.
+inline constexpr uint32_t kZKObjectFlagLinksPending =
+    ZKObjectStampFlag(kZKObjectStampChildrenLinks) | ZKObjectStampFlag(kZKObjectStampLinksBelow);
 
 // The root of every graphic object ("_object"), abstract. Object operations are not virtual
 // functions: each is a method slot of the object's class record, called through the class's
