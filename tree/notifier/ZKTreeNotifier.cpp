@@ -88,7 +88,8 @@ int ZKTreeNotifier::UpdateObjectsStampPrepare(const ZKTreeSel& selection, uint32
         if ((below & kFlagRevisedBelow) != 0) MarkUp(node->Parent(), kFlagRevisedBelow);
         if ((below & kFlagLinksBelow) != 0) MarkUp(node->Parent(), kFlagLinksBelow);
     }
-    if (marked) RootObject()->SetFlags(kZKObjectFlagStampsDue, true);
+    ZKObject* root = RootObject();
+    if (marked && root != nullptr) root->SetFlags(kZKObjectFlagStampsDue, true);
     return 0;
 }
 
