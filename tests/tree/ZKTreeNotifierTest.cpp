@@ -8,50 +8,17 @@
 
 #include "kernel/threads/ZKIdlingCenter.h"
 #include "objects/context/ZKMessage.h"
-#include "objects/folders/ZKObjectFolderRoot.h"
 #include "tests/kernel/LogCapture.h"
-#include "tests/kernel/MemoryStream.h"
 #include "tests/objects/TestClasses.h"
-#include "tests/tree/NodeForest.h"
+#include "tests/tree/StoredTrees.h"
 #include "tree/core/ZKTree.h"
+#include "tree/nodes/ZKNode.h"
+#include "tree/nodes/ZKNodeArray.h"
 #include "tree/nodes/ZKTreeStatus.h"
 #include "tree/notifier/ZKTreeNotifier.h"
 #include "tree/selections/ZKTreeSel.h"
 
 namespace {
-
-const ZKClassID kRoot = ZKObjectFolderRoot::_ClassID();
-const ZKClassID kFolder = CTestFolder::_ClassID();
-const ZKClassID kItem = CTestItem::_ClassID();
-
-// One node of a test tree: its identifier, its parent's (0 for the root) and its object's class.
-struct Row {
-    ZKNodeID id;
-    ZKNodeID parent;
-    ZKClassID cls;
-};
-
-// Loads the rows into the empty tree through its own binary load, each node the last child of
-// its parent row; the root folder, made from arguments, admits every class.
-void Load(ZKTree& tree, const std::vector<Row>& rows) {
-    MemoryStream stored;
-    {
-        NodeForest forest;
-        // By identifier: the rows' identifiers are small.
-        std::vector<ZKNode*> byID;
-        ZKNodeArray nodes;
-        for (const Row& row : rows) {
-            ZKNode* node = forest.Make(row.id, row.cls);
-            if (row.parent != kZKNullNodeID) byID.at(row.parent)->Link(node, kZKLinkModeLastChild);
-            if (byID.size() <= static_cast<size_t>(row.id)) byID.resize(row.id + 1);
-            byID[row.id] = node;
-            nodes.push_back(node);
-        }
-        ASSERT_EQ(nodes.WriteNodesToFile(stored.file(), false), 0);
-    }
-    MemoryStream read(stored.bytes());
-    ASSERT_EQ(tree.InitFromBinFile(read.file(), nullptr), 0);
-}
 
 // 1 root → {2 A → {3 B → {4 c, 5 d}, 6 E → {7 f}}, 8 G → {9 h}}: folders in capitals, items in
 // small letters.
@@ -62,7 +29,7 @@ const std::vector<Row> kSample = {
 
 struct Sample {
     Sample() {
-        Load(tree, kSample);
+        EXPECT_EQ(Load(tree, StoredTree(kSample)), 0);
         tree.SetName("Sample");
         ObjectCalls::Take();
     }
@@ -323,7 +290,7 @@ TEST(ZKTreeNotifier, ReachesEveryFolderOfAChainTenToTheFiveDeep) {
     {
         // So many identifiers switch the direct-access table off.
         LogCapture log;
-        Load(tree, Chain(kDepth));
+        ASSERT_EQ(Load(tree, StoredTree(Chain(kDepth))), 0);
     }
     ZKTreeNotifier notifier(&tree);
     ObjectCalls::Take();
@@ -359,19 +326,25 @@ std::vector<ObjectCall> IdleCalls(const std::vector<ZKNodeID>& ids) {
     return calls;
 }
 
+// Registers the notifier for idling and has the objects of the nodes ask for idle calls.
+void AskForIdleCalls(Sample& s, const std::vector<ZKNodeID>& ids) {
+    s.notifier.GiveMeIdling(true);
+    for (ZKNodeID id : ids) ASSERT_EQ(s.Object(id)->kallSetIdling(true), 0) << id;
+}
+
 bool RootToldOfAWish(const Sample& s) {
     return (s.Object(kZKRootNodeID)->Flags() & kZKObjectFlagIdleChanged) != 0;
 }
 
 TEST(ZKTreeNotifier, CallsTheObjectsThatAskForIdleCallsFromTheNextPass) {
     Sample s;
-    s.notifier.GiveMeIdling(true);
+    AskForIdleCalls(s, {});
     ZKIdlingCenter::sShared.DoGlobalIdling();
     EXPECT_EQ(ObjectCalls::Take(), IdleCalls({}));
-    ASSERT_EQ(s.Object(5)->kallSetIdling(true), 0);
+    AskForIdleCalls(s, {5});
     ZKIdlingCenter::sShared.DoGlobalIdling();
     EXPECT_EQ(ObjectCalls::Take(), IdleCalls({5}));
-    ASSERT_EQ(s.Object(4)->kallSetIdling(true), 0);
+    AskForIdleCalls(s, {4});
     ZKIdlingCenter::sShared.DoGlobalIdling();
     EXPECT_EQ(ObjectCalls::Take(), IdleCalls({4, 5})) << "in identifier order";
     ZKIdlingCenter::sShared.DoGlobalIdling();
@@ -386,9 +359,7 @@ TEST(ZKTreeNotifier, CallsTheObjectsThatAskForIdleCallsFromTheNextPass) {
 
 TEST(ZKTreeNotifier, NeverCallsAnObjectAfterItsNodeIsDeleted) {
     Sample s;
-    s.notifier.GiveMeIdling(true);
-    ASSERT_EQ(s.Object(4)->kallSetIdling(true), 0);
-    ASSERT_EQ(s.Object(9)->kallSetIdling(true), 0);
+    AskForIdleCalls(s, {4, 9});
     ZKIdlingCenter::sShared.DoGlobalIdling();
     EXPECT_EQ(ObjectCalls::Take(), IdleCalls({4, 9}));
     ASSERT_EQ(s.tree.rDoTreeSelDelete(s.Node(3)), 0);
@@ -402,9 +373,7 @@ TEST(ZKTreeNotifier, NeverCallsAnObjectAfterItsNodeIsDeleted) {
 
 TEST(ZKTreeNotifier, AnIdleCallThatDeletesAListedNodePassesItOver) {
     Sample s;
-    s.notifier.GiveMeIdling(true);
-    ASSERT_EQ(s.Object(4)->kallSetIdling(true), 0);
-    ASSERT_EQ(s.Object(5)->kallSetIdling(true), 0);
+    AskForIdleCalls(s, {4, 5});
     ZKIdlingCenter::sShared.DoGlobalIdling();
     ObjectCalls::Take();
     ObjectCalls::sOnCall = [&s](ZKObject*, const ObjectCall& call) {
