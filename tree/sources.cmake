@@ -9,6 +9,7 @@ set(ZK_TREE_SOURCES
     nodes/ZKNodeID.cpp
     nodes/ZKNodeIDArray.cpp
     nodes/ZKTreeRenum.cpp
+    notifier/ZKTreeNotifier.cpp
     selections/ZKTreeSel.cpp
     states/ZKNodeNState.cpp
     states/ZKNStateProperties.cpp

@@ -9,15 +9,12 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "bench/tree/BenchTrees.h"
 #include "kernel/files/ZKFile.h"
-#include "objects/host/ZKClassBuilder.h"
-#include "objects/host/ZKClassMgr.h"
-#include "objects/host/ZKHostTables.h"
 #include "objects/plugin/ZKObject.h"
 #include "tests/tree/TreeTestClasses.h"
 #include "tree/core/ZKTree.h"
@@ -28,90 +25,18 @@ namespace {
 
 using Bytes = std::vector<unsigned char>;
 
-// Items per folder below the root.
-constexpr int kItemsPerFolder = 100;
-
-// The shapes of the trees, the benchmarks' second argument.
-constexpr int kShapeFolders = 0;
-constexpr int kShapeFlat = 1;
-
-void Fail(const char* what) {
-    std::fprintf(stderr, "bench_tree_files: %s\n", what);
-    std::abort();
-}
-
-void RegisterOnce() {
-    static const bool sDone = [] {
-        ZKHostTables::Install();
-        if (ZKClassMgr::sShared.RegisterBegin() != 0 ||
-            ZKClassBuilder::BuildInternalClasses() != 0 ||
-            ZKClassBuilder::CreateClassWithEntryProc(&CTestFolder::pluginMain, "folder", true) ||
-            ZKClassBuilder::CreateClassWithEntryProc(&CTestItem::pluginMain, "item", true) ||
-            ZKClassMgr::sShared.RegisterComplete(nullptr) != 0) {
-            Fail("class registration failed");
-        }
-        return true;
-    }();
-    (void)sDone;
-}
-
-Bytes StreamBytes(const ZKFile& file) {
-    const void* data = nullptr;
-    unsigned long long size = 0;
-    file.GetMemoryStreamDataPtr(&data, &size);
-    const auto* bytes = static_cast<const unsigned char*>(data);
-    return Bytes(bytes, bytes + size);
-}
-
-// The chunk of a tree of n objects: a root folder, then folders of 100 items under it, or one
-// folder holding every item.
-const Bytes& TreeBytes(int n, int shape) {
-    static std::vector<std::pair<std::pair<int, int>, Bytes>> sMade;
-    for (const auto& [made, bytes] : sMade) {
-        if (made == std::make_pair(n, shape)) return bytes;
-    }
-    RegisterOnce();
-    ZKNodeAllocator allocator;
-    ZKNodeArray nodes;
-    auto make = [&](ZKClassID cls) {
-        ZKObject* object = ZKNew<ZKObject>(cls, "%s", "-name:Object");
-        ZKNode* node = ZKNode::NewNodeWithObject(allocator, nullptr,
-                                                 static_cast<ZKNodeID>(nodes.size() + 1), object);
-        if (node == nullptr) Fail("node creation failed");
-        nodes.push_back(node);
-        return node;
-    };
-    ZKNode* root = make(ZKClassIDMake("_folder"));
-    ZKNode* folder = nullptr;
-    for (int i = 1; i < n; ++i) {
-        if (folder == nullptr || (shape == kShapeFolders && i % (kItemsPerFolder + 1) == 0)) {
-            folder = make(CTestFolder::_ClassID());
-            root->Link(folder, kZKLinkModeLastChild);
-        } else {
-            folder->Link(make(CTestItem::_ClassID()), kZKLinkModeLastChild);
-        }
-    }
-    ZKFile file(kZKFileMemory);
-    if (file.CreateForReadWrite() != 0 || nodes.WriteNodesToFile(file, false) != 0) {
-        Fail("writing the tree failed");
-    }
-    nodes.DeleteAllNodes(true);
-    sMade.emplace_back(std::make_pair(n, shape), StreamBytes(file));
-    return sMade.back().second;
-}
-
 std::string TempPath() {
     static const std::string sFolder = [] {
         const char* base = std::getenv("TMPDIR");
         std::string pattern = std::string(base != nullptr ? base : "/tmp") + "/bench_tree_XXXXXX";
-        if (mkdtemp(pattern.data()) == nullptr) Fail("no temporary folder");
+        if (mkdtemp(pattern.data()) == nullptr) BenchFail("no temporary folder");
         return pattern;
     }();
     return sFolder + "/tree.bin";
 }
 
 const Bytes& BenchBytes(const benchmark::State& state) {
-    return TreeBytes(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    return BenchTreeBytes(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
 }
 
 void Report(benchmark::State& state, size_t bytes) {
@@ -121,25 +46,14 @@ void Report(benchmark::State& state, size_t bytes) {
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-void LoadInto(ZKTree& tree, const ZKFile& file) {
-    if (tree.InitFromBinFile(file, nullptr) != 0) Fail("loading the tree failed");
-}
-
-// Loads the tree from a memory stream of the bytes.
-void LoadBytes(ZKTree& tree, const Bytes& bytes) {
-    ZKFile file(bytes.data(), static_cast<unsigned int>(bytes.size()));
-    if (file.OpenForRead() != 0) Fail("opening the stream failed");
-    LoadInto(tree, file);
-}
-
 void BM_TreeSaveMemory(benchmark::State& state) {
     const Bytes& bytes = BenchBytes(state);
     ZKTree tree(0);
-    LoadBytes(tree, bytes);
+    BenchLoadTree(tree, bytes);
     for (auto _ : state) {
         ZKFile file(kZKFileMemory);
         file.CreateForReadWrite();
-        if (tree.WriteToBinFile(file) != 0) Fail("saving failed");
+        if (tree.WriteToBinFile(file) != 0) BenchFail("saving failed");
         benchmark::DoNotOptimize(file);
     }
     Report(state, bytes.size());
@@ -149,7 +63,7 @@ void BM_TreeLoadMemory(benchmark::State& state) {
     const Bytes& bytes = BenchBytes(state);
     for (auto _ : state) {
         ZKTree tree(0);
-        LoadBytes(tree, bytes);
+        BenchLoadTree(tree, bytes);
     }
     Report(state, bytes.size());
 }
@@ -157,11 +71,11 @@ void BM_TreeLoadMemory(benchmark::State& state) {
 void BM_TreeSaveDisk(benchmark::State& state) {
     const Bytes& bytes = BenchBytes(state);
     ZKTree tree(0);
-    LoadBytes(tree, bytes);
+    BenchLoadTree(tree, bytes);
     for (auto _ : state) {
         ZKFile file(ZKFilePath(TempPath()), 0);
         if (file.CreateForReadWrite() != 0 || tree.WriteToBinFile(file) != 0 || file.Close() != 0) {
-            Fail("saving to disk failed");
+            BenchFail("saving to disk failed");
         }
     }
     Report(state, bytes.size());
@@ -172,7 +86,7 @@ void WriteTempFile(const Bytes& bytes) {
     ZKFile file(ZKFilePath(TempPath()), 0);
     if (file.CreateForReadWrite() != 0 || file.Write(bytes.data(), bytes.size()) != 0 ||
         file.Close() != 0) {
-        Fail("writing the disk file failed");
+        BenchFail("writing the disk file failed");
     }
 }
 
@@ -181,9 +95,9 @@ void BM_TreeLoadDisk(benchmark::State& state) {
     WriteTempFile(bytes);
     for (auto _ : state) {
         ZKFile file(ZKFilePath(TempPath()), 0);
-        if (file.OpenForRead() != 0) Fail("opening failed");
+        if (file.OpenForRead() != 0) BenchFail("opening failed");
         ZKTree tree(0);
-        LoadInto(tree, file);
+        BenchLoadTree(tree, file);
     }
     Report(state, bytes.size());
 }
@@ -194,7 +108,7 @@ void BM_PlainWrite(benchmark::State& state) {
     for (auto _ : state) {
         const int fd = open(TempPath().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
         if (fd < 0 || write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
-            Fail("plain write failed");
+            BenchFail("plain write failed");
         close(fd);
     }
     Report(state, bytes.size());
@@ -207,7 +121,7 @@ void BM_PlainRead(benchmark::State& state) {
     for (auto _ : state) {
         const int fd = open(TempPath().c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0 || read(fd, buffer.data(), buffer.size()) != static_cast<ssize_t>(buffer.size()))
-            Fail("plain read failed");
+            BenchFail("plain read failed");
         close(fd);
         benchmark::DoNotOptimize(buffer.data());
     }
@@ -216,7 +130,7 @@ void BM_PlainRead(benchmark::State& state) {
 
 // A folder given n items one by one as its last child; only the links are timed.
 void BM_AppendLastChild(benchmark::State& state) {
-    RegisterOnce();
+    BenchRegisterTreeClasses();
     const auto n = static_cast<ZKNodeID>(state.range(0));
     ZKNodeAllocator allocator;
     ZKNodeArray nodes;
@@ -224,7 +138,7 @@ void BM_AppendLastChild(benchmark::State& state) {
         ZKObject* object = ZKNew<ZKObject>(
             id == 1 ? CTestFolder::_ClassID() : CTestItem::_ClassID(), "%s", "-name:Object");
         ZKNode* node = ZKNode::NewNodeWithObject(allocator, nullptr, id, object);
-        if (node == nullptr) Fail("node creation failed");
+        if (node == nullptr) BenchFail("node creation failed");
         nodes.push_back(node);
     }
     ZKNode* folder = nodes.front();
@@ -244,7 +158,7 @@ void BM_AppendLastChild(benchmark::State& state) {
 // Sizes by shape, named.
 void Sizes(benchmark::internal::Benchmark* benchmark) {
     benchmark->ArgNames({"nodes", "flat"});
-    for (int shape : {kShapeFolders, kShapeFlat}) {
+    for (int shape : {kBenchTreeFolders, kBenchTreeFlat}) {
         for (int n : {1000, 10000, 100000}) benchmark->Args({n, shape});
     }
     benchmark->Unit(benchmark::kMillisecond);

@@ -14,6 +14,7 @@
 #include "objects/plugin/ZKClassEntry.h"
 #include "objects/plugin/ZKObject.h"
 #include "objects/plugin/ZKObjectsStatus.h"
+#include "tree/nodes/ZKNode.h"
 
 namespace {
 
@@ -156,9 +157,16 @@ int ZKObject::zkmExecute(ZKHandler&, const ZKArgs&) {
 
 int ZKObject::zkmSetIdling(bool on) {
     if (on == ((fFlags & kZKObjectFlagWantsIdle) != 0)) return 0;
-    // Idle calls come from a tree; an object outside one has nobody to ask.
-    fFlags &= ~kZKObjectFlagWantsIdle;
-    return kZKErrGeneric;
+    // The notifier of the tree lists the objects to call and rebuilds its list when the top
+    // object says a wish changed; an object outside a tree has nobody to tell.
+    ZKObject* top = fNode != nullptr ? fNode->TopRoot()->Object() : nullptr;
+    if (top == nullptr) {
+        fFlags &= ~kZKObjectFlagWantsIdle;
+        return kZKErrGeneric;
+    }
+    SetFlags(kZKObjectFlagWantsIdle, on);
+    top->SetFlags(kZKObjectFlagIdleChanged, true);
+    return 0;
 }
 
 void ZKObject::zkmIdle() {}

@@ -19,9 +19,6 @@ namespace {
 constexpr unsigned int kReservedBytes = 16;
 // The top of a fore layer's map bounds: 22050 Hz.
 constexpr double kMapTop = 22050.0 * kZGHertzToMapUnit;
-// Stamps of the object (see ZKObject): a child was revised; the children's links changed.
-constexpr unsigned int kStampChildRevised = 1;
-constexpr unsigned int kStampChildrenLinks = 3;
 
 ZKClass* sClass = nullptr;
 uint32_t sLastArrayID = 0;
@@ -91,10 +88,24 @@ ZGRect ZKObjectLayerFore::GetGlobalMapBounds() const {
     return ZGRect{0.0, 0.0, extent, kMapTop};
 }
 
-uint32_t ZKObjectLayerFore::SynchronizeFLFastLinks() {
+const ZKObjectLayerFore::ShapeArray* ZKObjectLayerFore::GetShapes() const {
+    SyncLinksIfStale();
+    return SyncedShapes();
+}
+
+void ZKObjectLayerFore::SyncLinksIfStale() const {
+    if (Stamp(kZKObjectStampChildrenLinks) != fLinksStampSeen ||
+        (Flags() & kZKObjectFlagLinksPending) != 0) {
+        SynchronizeFLFastLinks();
+    }
+}
+
+uint32_t ZKObjectLayerFore::SynchronizeFLFastLinks() const {
     if (!fLinks) return 0;
-    const bool linksChanged = TakeStampChange(kStampChildrenLinks, &fLinksStampSeen);
-    const bool revised = TakeStampChange(kStampChildRevised, &fRevisionStampSeen);
+    const bool linksMoved = TakeStampChange(kZKObjectStampChildrenLinks, &fLinksStampSeen);
+    const bool revised = TakeStampChange(kZKObjectStampChildRevised, &fRevisionStampSeen);
+    // A group publishes at its end: until then its edits show only in the flags.
+    const bool linksChanged = linksMoved || (Flags() & kZKObjectFlagLinksPending) != 0;
     if (!linksChanged && !revised) return 0;
     return LowRefreshFastLinks(linksChanged);
 }
@@ -103,7 +114,7 @@ uint32_t ZKObjectLayerFore::RebuildFastLinks() {
     return fLinks ? LowRefreshFastLinks(true) : 0;
 }
 
-uint32_t ZKObjectLayerFore::LowRefreshFastLinks(bool refill) {
+uint32_t ZKObjectLayerFore::LowRefreshFastLinks(bool refill) const {
     if (refill) {
         ZTObjectShapeArray_FillWithSubShapes(fLinks->shapes, this, ShapeClassMask());
         fLinks->symbolHits.Invalidate();
@@ -117,7 +128,7 @@ uint32_t ZKObjectLayerFore::LowRefreshFastLinks(bool refill) {
 
 ZKSymbolHitIndex* ZKObjectLayerFore::CurrentSymbolHits() const {
     if (!fLinks || Node() == nullptr) return nullptr;
-    const ZKSymbolHitIndex::Key key{Node(), Stamp(kStampChildrenLinks),
+    const ZKSymbolHitIndex::Key key{Node(), Stamp(kZKObjectStampChildrenLinks),
                                     ZKObjectSymbol::GetLifeChangeCount(),
                                     ZKObjectSymbol::GetGeometryChangeCount()};
     fLinks->symbolHits.Update(key);

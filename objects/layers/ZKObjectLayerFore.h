@@ -19,7 +19,14 @@ struct ZKFindParam;
 // symbol layers. It keeps the layer's shapes of its kind in an array sorted by reference map X
 // (its fast links), rebuilt when the layer's children changed and re-sorted when one of them was
 // revised, beside the hit index of its symbols, and routes drawing, hit testing and snapping lines
-// to the marker or the symbol layer. Its level of the object record is 16 reserved bytes.
+// to the marker or the symbol layer.
+//
+// The array points to shapes that the tree may delete: every function that reads it (or the hit
+// index) first synchronises when the children-links stamp moved since the last synchronisation
+// or an edit of the children awaits publication (a links flag set: an action group publishes
+// only at its end), so that after an edit made through the tree's notifier it holds no deleted
+// shape; otherwise that check costs two comparisons. Its level of the object record is 16
+// reserved bytes.
 class ZKObjectLayerFore : public ZKObjectLayer {
     ZK_DECLARE_CLASS(ZKObjectLayerFore, "_lyFore")
 
@@ -29,9 +36,9 @@ public:
     // A new array ID: one more than the last one given in the process.
     static uint32_t NextArrayID();
 
-    // The shapes as the last synchronisation left them; null before initialisation and after
-    // deletion.
-    const ShapeArray* GetShapes() const { return fLinks ? &fLinks->shapes : nullptr; }
+    // The shapes, synchronised first when their links moved; null before initialisation and
+    // after deletion.
+    const ShapeArray* GetShapes() const;
     // Changes whenever the array is rebuilt or re-sorted.
     uint32_t GetArrayID() const { return fArrayID; }
 
@@ -46,11 +53,11 @@ public:
     // edge of the symbols' bounding boxes for a symbol layer, the largest X of the markers for a
     // marker layer, 0 for an empty layer or another class. Only the shapes of the array count.
     ZGRect GetGlobalMapBounds() const;
-    // When the children-links stamp changed since the last call, refills the array with the
-    // children of the layer's shape class and sorts it; when only the child-revised stamp
-    // changed, sorts it; a marker layer's markers then know the layer. Either way a new array ID is
-    // taken and returned; 0 when nothing changed.
-    uint32_t SynchronizeFLFastLinks();
+    // When the children-links stamp changed since the last call, or an edit of the links awaits
+    // publication, refills the array with the children of the layer's shape class and sorts it;
+    // when only the child-revised stamp changed, sorts it; a marker layer's markers then know
+    // the layer. Either way a new array ID is taken and returned; 0 when nothing changed.
+    uint32_t SynchronizeFLFastLinks() const;
     // Refills and sorts the array as a change of the children-links stamp does, and lets the hit
     // index of the symbols be rebuilt: for a caller that relinked the layer's children while
     // nothing advanced its stamps. The new array ID; 0 before initialisation and after deletion.
@@ -72,6 +79,12 @@ protected:
     // The fraction of a rectangle's size by which drawing widens it on each side.
     static constexpr double kDrawMargin = 0.050000000000000044;
 
+    // SynchronizeFLFastLinks when the children's links moved or await publication; the readers
+    // of the array call it first.
+    void SyncLinksIfStale() const;
+    // The shapes as the last synchronisation left them, for readers that synchronised already;
+    // null before initialisation and after deletion.
+    const ShapeArray* SyncedShapes() const { return fLinks ? &fLinks->shapes : nullptr; }
     // The quick-cast mask of the layer's shape class.
     ZKClassQCast ShapeClassMask() const;
     // A copy of the context drawing with the layer's alpha.
@@ -97,12 +110,14 @@ private:
 
     // Refills the array when asked, and then lets the symbols' hit index be rebuilt; sorts it,
     // lets a marker layer's markers know the layer, and takes a new array ID, which it returns.
-    uint32_t LowRefreshFastLinks(bool refill);
+    uint32_t LowRefreshFastLinks(bool refill) const;
 
-    ZKStampVers fLinksStampSeen = 0;
-    ZKStampVers fRevisionStampSeen = 0;
+    // What the last synchronisation saw and made; the readers synchronise, so these change under
+    // const.
+    mutable ZKStampVers fLinksStampSeen = 0;
+    mutable ZKStampVers fRevisionStampSeen = 0;
     std::unique_ptr<FastLinks> fLinks;
-    uint32_t fArrayID = 0;
+    mutable uint32_t fArrayID = 0;
 };
 
 // The entry procedure of "_lyFore".

@@ -55,11 +55,11 @@ void ZKObjectLayerMarker::SetThreshold(double threshold) {
 }
 
 ZKObjectMarker* ZKObjectLayerMarker::MarkerAt(uint32_t i) const {
-    return static_cast<ZKObjectMarker*>(static_cast<ZKObject*>((*GetShapes())[i]));
+    return static_cast<ZKObjectMarker*>(static_cast<ZKObject*>((*SyncedShapes())[i]));
 }
 
 bool ZKObjectLayerMarker::MarkerRange(double x0, double x1, uint32_t* first, uint32_t* last) const {
-    const ShapeArray* shapes = GetShapes();
+    const ShapeArray* shapes = SyncedShapes();
     if (shapes == nullptr || shapes->empty()) return false;
     ZTObjectShapeArray_BSearchShapeByMapPosX(*shapes, x0, kSearchBefore, first);
     ZTObjectShapeArray_BSearchShapeByMapPosX(*shapes, x1, kSearchAfter, last);
@@ -67,6 +67,7 @@ bool ZKObjectLayerMarker::MarkerRange(double x0, double x1, uint32_t* first, uin
 }
 
 int ZKObjectLayerMarker::DrawShapes(const ZGContext& ctx, const ZKDrawEvent& event) const {
+    SyncLinksIfStale();
     uint32_t first = 0;
     uint32_t last = 0;
     if (!MarkerRange(event.rect.x0, event.rect.x1, &first, &last)) return 0;
@@ -107,6 +108,7 @@ bool ZKObjectLayerMarker::FindShape(ZKFindParam& params, const ZGAffineTransform
 void ZKObjectLayerMarker::FillMagneticGrid(ZKMagneticGrid* grid, const ZGRect& area,
                                            ZKNSClientID) const {
     if (grid == nullptr || area.y0 >= area.y1 || area.x0 >= area.x1) return;
+    SyncLinksIfStale();
     uint32_t first = 0;
     uint32_t last = 0;
     if (!MarkerRange(area.x0, area.x1, &first, &last)) return;
@@ -133,7 +135,7 @@ double ZKObjectLayerMarker::GetMapExtent() const {
 }
 
 void ZKObjectLayerMarker::LinkMarkers() const {
-    for (uint32_t i = 0; i < GetShapes()->size(); ++i) MarkerAt(i)->SynchronizeFLFastLinks(this);
+    for (uint32_t i = 0; i < SyncedShapes()->size(); ++i) MarkerAt(i)->SynchronizeFLFastLinks(this);
 }
 
 ZKGUIDesc* ZKObjectLayerMarker::BuildInspectorGUIDesc() {

@@ -23,9 +23,6 @@
 namespace {
 
 constexpr unsigned int kReservedBytes = 16;
-// Stamps of the object (see ZKObject): something below was revised; links changed below.
-constexpr unsigned int kStampRevisedBelow = 2;
-constexpr unsigned int kStampLinksBelow = 4;
 constexpr unsigned int kLayerReserve = 30;
 // The reach of a hit when the caller gives none, in view units.
 constexpr double kDefaultTolerance = 3.0;
@@ -62,10 +59,12 @@ int pluginMain_ZKObjectMasterLayer(void* record) {
 }
 
 const ZKObjectMasterLayer::LayerArray& ZKObjectMasterLayer::GetLayers() const {
+    SyncIfStale();
     return fLayers ? *fLayers : EmptyLayers();
 }
 
 const ZKObjectMasterLayer::LayerArray& ZKObjectMasterLayer::GetDrawingLayers() const {
+    SyncIfStale();
     return fDrawingLayers ? *fDrawingLayers : EmptyLayers();
 }
 
@@ -73,14 +72,23 @@ bool ZKObjectMasterLayer::IsShown(const ZKObjectLayer* layer, ZKNSClientID clien
     return layer->Node() != nullptr && layer->Node()->NState().IsRealvis(client);
 }
 
-void ZKObjectMasterLayer::SynchronizeFLFastLinks() {
-    const bool linksChanged = TakeStampChange(kStampLinksBelow, &fLinksBelowSeen);
-    const bool revised = TakeStampChange(kStampRevisedBelow, &fRevisionsBelowSeen);
+void ZKObjectMasterLayer::SyncIfStale() const {
+    if (Stamp(kZKObjectStampLinksBelow) != fLinksBelowSeen ||
+        (Flags() & kZKObjectFlagLinksPending) != 0) {
+        SynchronizeFLFastLinks();
+    }
+}
+
+void ZKObjectMasterLayer::SynchronizeFLFastLinks() const {
+    const bool linksMoved = TakeStampChange(kZKObjectStampLinksBelow, &fLinksBelowSeen);
+    const bool revised = TakeStampChange(kZKObjectStampRevisedBelow, &fRevisionsBelowSeen);
+    // A group publishes at its end: until then its edits show only in the flags.
+    const bool linksChanged = linksMoved || (Flags() & kZKObjectFlagLinksPending) != 0;
     if (linksChanged) RebuildLayerArray();
-    if (!linksChanged && !revised) return;
-    for (ZKObjectLayer* layer : GetLayers()) {
+    if ((!linksChanged && !revised) || !fLayers) return;
+    for (ZKObjectLayer* layer : *fLayers) {
         if (layer->IsKindOf(ZKObjectLayerFore::_ClassQCastFlag()))
-            static_cast<ZKObjectLayerFore*>(layer)->SynchronizeFLFastLinks();
+            static_cast<const ZKObjectLayerFore*>(layer)->SynchronizeFLFastLinks();
     }
 }
 

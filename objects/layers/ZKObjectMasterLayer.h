@@ -21,23 +21,30 @@ struct ZKFindParam;
 // to draw (spectrogram, then signal, then symbol, then marker layers), rebuilt when the tree's
 // stamps show that links changed below it. With them it draws the back and the fore layers,
 // finds the shape under a point, fills the magnetic grid and gives the map rectangle that the
-// document covers. Between a change of the tree and the next synchronisation every function works
-// on the arrays as the last one left them. Its level of the object record is 16 reserved bytes.
+// document covers.
+//
+// The arrays point to layers that the tree may delete: every function that reads them first
+// synchronises when its links-below stamp moved since the last synchronisation or an edit below
+// it awaits publication (a links flag set: an action group publishes only at its end), so that
+// after an edit made through the tree's notifier no array holds a deleted layer. Otherwise that
+// check costs two comparisons. Links changed without the notifier show only once
+// RebuildLayerArray runs. Its level of the object record is 16 reserved bytes.
 class ZKObjectMasterLayer : public ZKObject {
     ZK_DECLARE_CONCRETE_CLASS(ZKObjectMasterLayer, "_mastly")
 
 public:
     using LayerArray = ZTArray<ZKObjectLayer*>;
 
-    // Every layer below the master layer, groups included, in tree order; empty before the
-    // first synchronisation and without a node.
+    // Every layer below the master layer, groups included, in tree order (synchronised first);
+    // empty without a node.
     const LayerArray& GetLayers() const;
-    // The layers drawn, in drawing order.
+    // The layers drawn, in drawing order (synchronised first).
     const LayerArray& GetDrawingLayers() const;
 
-    // When links changed below the master layer since the last call, rebuilds the arrays; when
-    // anything below changed, every fore layer synchronises its shapes too. Nothing otherwise.
-    void SynchronizeFLFastLinks();
+    // When links changed below the master layer since the last call, or an edit of them awaits
+    // publication, rebuilds the arrays; when anything below changed, every fore layer
+    // synchronises its shapes too. Nothing otherwise.
+    void SynchronizeFLFastLinks() const;
     // Rebuilds both arrays from the tree: empty without a node.
     void RebuildLayerArray() const;
 
@@ -73,6 +80,8 @@ public:
     const ZKClass* const* zkmGetAuthoChildClasses() const;
 
 private:
+    // SynchronizeFLFastLinks when the links below moved or await publication.
+    void SyncIfStale() const;
     // Appends the layers among the children of the node, each group followed by its own.
     void LowAppendLayers(const ZKNode* parent) const;
     // Appends to the drawing array the layers of the class, in tree order.
@@ -80,8 +89,9 @@ private:
     // Whether the layer's node is really visible for the client.
     static bool IsShown(const ZKObjectLayer* layer, ZKNSClientID client);
 
-    ZKStampVers fLinksBelowSeen = 0;
-    ZKStampVers fRevisionsBelowSeen = 0;
+    // What the last synchronisation saw; the readers synchronise, so these change under const.
+    mutable ZKStampVers fLinksBelowSeen = 0;
+    mutable ZKStampVers fRevisionsBelowSeen = 0;
     std::unique_ptr<LayerArray> fLayers;
     std::unique_ptr<LayerArray> fDrawingLayers;
 };

@@ -197,6 +197,18 @@ int ZKObject::kallExecute(ZKHandler& handler, const char* format, ...) {
     return ZKCallSlot<kZKSlotExecute>(this, fClass->ResolvedSlot(kZKSlotExecute), handler, args);
 }
 
+int ZKObject::kallSetIdling(bool on) {
+    return ZKCallSlot<kZKSlotSetIdling>(this, fClass->ResolvedSlot(kZKSlotSetIdling), on);
+}
+
+void ZKObject::kallIdle() {
+    ZKCallSlot<kZKSlotIdle>(this, fClass->ResolvedSlot(kZKSlotIdle));
+}
+
+void ZKObject::kallListenToMessage(const ZKMessage& message) {
+    ZKCallSlot<kZKSlotListenToMessage>(this, fClass->ResolvedSlot(kZKSlotListenToMessage), message);
+}
+
 ZKFilePath ZKObject::kallGetDocumentWorkingPath() const {
     ZKValue value;
     ZKCallSlot<kZKSlotGetDocumentProperty>(this, fClass->ResolvedSlot(kZKSlotGetDocumentProperty),

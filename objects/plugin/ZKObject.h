@@ -56,11 +56,34 @@ inline constexpr uint32_t kZKObjectFlagDeletePending = 0x20;
 inline constexpr uint32_t kZKObjectFlagIdleChanged = 0x40;  // on a tree's top root object
 inline constexpr uint32_t kZKObjectFlagStampsDue = 0x80;    // on a tree's top root object
 inline constexpr uint32_t kZKObjectFlagStamp0 = 0x100;      // stamp i: 0x100 << i
+inline constexpr uint32_t kZKObjectFlagStamps = 0x1F00;     // the five stamp flags
 // Object options, fixed by the class at initialisation.
 inline constexpr uint32_t kZKObjectOptionExtraNodeIDs = 0x01;
 inline constexpr uint32_t kZKObjectOptionDeferredDelete = 0x08;
 // The number of revision stamps (their first value is kZKNullStampVers).
 inline constexpr unsigned int kZKObjectStampCount = 5;
+// The stamps by index, each advanced when the tree's notifier publishes an edit that set its flag
+// (ZKObjectStampFlag) on the object.
+//
+// The object itself was revised.
+inline constexpr unsigned int kZKObjectStampRevised = 0;
+// One of its direct children was revised.
+inline constexpr unsigned int kZKObjectStampChildRevised = 1;
+// Some object below it, at any depth, was revised.
+inline constexpr unsigned int kZKObjectStampRevisedBelow = 2;
+// Its list of children changed: a child created, deleted or linked.
+inline constexpr unsigned int kZKObjectStampChildrenLinks = 3;
+// The structure below it changed at any depth.
+inline constexpr unsigned int kZKObjectStampLinksBelow = 4;
+
+// The flag that has stamp index advanced at the next publication.
+constexpr uint32_t ZKObjectStampFlag(unsigned int index) {
+    return kZKObjectFlagStamp0 << index;
+}
+// The flags of the two link stamps: while either is set, an edit changed (or is about to change)
+// the object's children or the structure below it and has not been published yet.
+inline constexpr uint32_t kZKObjectFlagLinksPending =
+    ZKObjectStampFlag(kZKObjectStampChildrenLinks) | ZKObjectStampFlag(kZKObjectStampLinksBelow);
 
 // The root of every graphic object ("_object"), abstract. Object operations are not virtual
 // functions: each is a method slot of the object's class record, called through the class's
@@ -101,6 +124,8 @@ public:
     // The name; the shared empty string while there is none.
     const ZKString& Name() const;
     uint32_t Stamp(unsigned int index) const { return fStamps[index]; }
+    // Adds 1 to the stamp: the tree's notifier publishes the edits so.
+    void AdvanceStamp(unsigned int index) { ++fStamps[index]; }
     // Whether the stamp differs from the value *seen that a watcher kept; *seen becomes the stamp.
     bool TakeStampChange(unsigned int index, uint32_t* seen) const {
         const bool changed = fStamps[index] != *seen;
@@ -170,6 +195,13 @@ public:
     int kallExecute(const ZKArgs& args);
     // The same with the caller's handler, through which the object may change its tree.
     int kallExecute(ZKHandler& handler, const char* format, ...) ZK_PRINTF_FORMAT(3, 4);
+    // Asks for idle calls from the tree's notifier, or gives them up (slot 17): 0, or −1 with
+    // the wish cleared outside a tree.
+    int kallSetIdling(bool on);
+    // One idle call (slot 18).
+    void kallIdle();
+    // Hands the object a message (slot 19).
+    void kallListenToMessage(const ZKMessage& message);
     // The document's working folder (slot 22 with "DocumentWorkingPath"); empty without one.
     ZKFilePath kallGetDocumentWorkingPath() const;
 
@@ -209,7 +241,9 @@ public:
     // Empties the array; the children of the class of the ID (none outside a tree).
     void zkmGetChildrenOfClass(ZTObjectArray<ZKObject>* objects, ZKClassID id) const;
     int zkmExecute(ZKHandler& handler, const ZKArgs& args);
-    // The wish for idle calls: 0 when it does not change; −1 (wish cleared) outside a tree.
+    // The wish for idle calls: 0 when it does not change. Otherwise, when the top of the
+    // object's node holds an object, flag 0x10 takes the wish and that top object gets 0x40 (the
+    // notifier rebuilds its idle list): 0; without one (outside a tree) the wish is cleared: −1.
     int zkmSetIdling(bool on);
     void zkmIdle();
     void zkmListenToMessage(const ZKMessage& message);

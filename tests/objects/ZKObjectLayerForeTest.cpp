@@ -19,6 +19,8 @@
 #include "tests/objects/LayerTestSupport.h"
 #include "tests/objects/ShapeTestSupport.h"
 #include "tests/objects/TestClasses.h"
+#include "tree/notifier/ZKTreeNotifier.h"
+#include "tree/selections/ZKTreeSel.h"
 
 namespace {
 
@@ -69,9 +71,9 @@ TEST(ZKObjectLayerMarker, FindsTheNearestMarkerWithinReach) {
     ZKNode* m10 = layer.Add(ZKNew<ZKObjectMarker>("-pos:(10;0)"));
     ZKNode* m30 = layer.Add(ZKNew<ZKObjectMarker>("-pos:(30;0)"));
     ZKNode* m20 = layer.Add(ZKNew<ZKObjectMarker>("-pos:(20;5)"));
-    ZKNode* none = nullptr;
-    EXPECT_EQ(layer.Find(20, 0, kZKFindModeAll).node, none) << "not synchronised yet";
-    EXPECT_NE(layer.Sync(), 0u);
+    // The first reader synchronises the array.
+    EXPECT_EQ(layer.Find(20, 0, kZKFindModeAll).node, m20);
+    EXPECT_EQ(layer.Sync(), 0u);
     const FindCase cases[] = {
         {25, 0, kZKFindModeAll, nullptr, 0},                 // 5 away from both: out of reach
         {15, 40, kZKFindModeAll, nullptr, 0},                // between two: the later, too far
@@ -86,6 +88,27 @@ TEST(ZKObjectLayerMarker, FindsTheNearestMarkerWithinReach) {
     EXPECT_EQ(layer.Find(29, 0, kZKFindModeSelected).node, m30);
     // Exactly between two markers the later one is the nearest.
     EXPECT_EQ(layer.Find(25, 0, kZKFindModeAll, 5.0).node, m30);
+}
+
+TEST(ZKObjectLayerMarker, ReadersSkipMarkersTheNotifierSawDeleted) {
+    for (const bool heldBack : {false, true}) {
+        SCOPED_TRACE(heldBack ? "held back" : "published");
+        LayerWithShapes<ZKObjectLayerMarker> layer;
+        ZKNode* m10 = layer.Add(ZKNew<ZKObjectMarker>("-pos:(10;0)"));
+        ZKNode* m30 = layer.Add(ZKNew<ZKObjectMarker>("-pos:(30;0)"));
+        ASSERT_NE(layer.Sync(), 0u);
+        ZKTreeNotifier notifier(&layer.tree.Tree());
+        const ZKTreeSel deleted = ZKTreeSelWithNode(&layer.tree.Tree(), m30);
+        ASSERT_EQ(notifier.UpdateObjectsStampPrepare(deleted, kZKTreeActionDeleted), 0);
+        ASSERT_EQ(layer.tree.Tree().DoTreeSelDelete(deleted), 0);
+        notifier.UpdateObjectsStamp(heldBack);
+        // Nothing synchronised by hand.
+        EXPECT_EQ(layer.Find(29, 0, kZKFindModeAll).node, nullptr);
+        EXPECT_EQ(layer.Find(11, 0, kZKFindModeAll).node, m10);
+        EXPECT_EQ(layer.Layer().GetMapExtent(), 10);
+        ASSERT_EQ(layer.Layer().GetShapes()->size(), 1u);
+        EXPECT_EQ((*layer.Layer().GetShapes())[0], m10->Object());
+    }
 }
 
 TEST(ZKObjectLayerMarker, GivesItsMarkersItsColourDimmedBelowTheThreshold) {
@@ -233,8 +256,9 @@ TEST(ZKObjectLayerMarker, KeepsThresholdControlsInStepInItsPanel) {
 }
 
 TEST(ZKObjectLayerFore, RebuildsItsArrayOnceAndBoundsItsShapes) {
+    EXPECT_EQ(LayerWithShapes<ZKObjectLayerMarker>().Layer().GetGlobalMapBounds(),
+              (ZGRect{0, 0, 0, 441}));
     LayerWithShapes<ZKObjectLayerMarker> markers;
-    EXPECT_EQ(markers.Layer().GetGlobalMapBounds(), (ZGRect{0, 0, 0, 441}));
     markers.Add(ZKNew<ZKObjectMarker>("-pos:(70;0)"));
     markers.Add(ZKNew<ZKObjectMarker>("-pos:(15;0)"));
     const uint32_t before = markers.Layer().GetArrayID();

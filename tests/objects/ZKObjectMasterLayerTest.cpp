@@ -15,6 +15,8 @@
 #include "tests/objects/LayerTestSupport.h"
 #include "tests/objects/ShapeTestSupport.h"
 #include "tests/objects/TestClasses.h"
+#include "tree/notifier/ZKTreeNotifier.h"
+#include "tree/selections/ZKTreeSel.h"
 
 namespace {
 
@@ -96,15 +98,84 @@ TEST(ZKObjectMasterLayer, PassesOverObjectsThatAreNoLayersWithTheirSubtrees) {
     EXPECT_EQ(score.Master().GetDrawingLayers().size(), 4u);
 }
 
-TEST(ZKObjectMasterLayer, KeepsItsArraysUntilTheTreeStampsChange) {
+TEST(ZKObjectMasterLayer, FollowsTheLinksTheNotifierPublishesWithoutBeingAsked) {
     Score score;
+    ZKTreeNotifier notifier(&score.tree.Tree());
+    // Linked without the notifier: nothing tells the master layer until its arrays are rebuilt.
     score.tree.Add(score.tree.Top(), ZKNew<ZKObjectLayerSymbol>(nullptr));
-    // The tree has not told the master layer of the new link: the arrays stay as they were.
-    score.tree.Master()->SynchronizeFLFastLinks();
     EXPECT_EQ(score.Master().GetLayers().size(), 5u);
     score.Master().RebuildLayerArray();
     EXPECT_EQ(score.Master().GetLayers().size(), 6u);
-    EXPECT_EQ(score.Master().GetDrawingLayers().size(), 5u);
+    // Made through the notifier: the next reader rebuilds.
+    ZKNode* added = score.tree.Add(score.g, ZKNew<ZKObjectLayerMarker>(nullptr));
+    ASSERT_EQ(notifier.UpdateObjectsStampPrepare(ZKTreeSelWithNode(&score.tree.Tree(), added),
+                                                 kZKTreeActionCreated),
+              0);
+    notifier.UpdateObjectsStamp(false);
+    EXPECT_EQ(score.Master().GetLayers().size(), 7u);
+    EXPECT_EQ(score.Master().GetDrawingLayers().size(), 6u);
+}
+
+TEST(ZKObjectMasterLayer, ReadersSkipWhatTheNotifierSawDeleted) {
+    struct Case {
+        const char* name;
+        // The nodes deleted: a layer or a marker, and the symbol.
+        ZKNode* Score::*deleted;
+        // Whether the publication is held back, as an open action group holds it.
+        bool heldBack;
+        std::vector<ZKNode * Score::*> layers;
+    };
+    const Case cases[] = {
+        {"the marker layer", &Score::m, false, {&Score::a, &Score::g, &Score::s, &Score::w}},
+        {"the marker layer, held back",
+         &Score::m,
+         true,
+         {&Score::a, &Score::g, &Score::s, &Score::w}},
+        {"the marker",
+         &Score::marker,
+         false,
+         {&Score::a, &Score::g, &Score::s, &Score::m, &Score::w}},
+        {"the marker, held back",
+         &Score::marker,
+         true,
+         {&Score::a, &Score::g, &Score::s, &Score::m, &Score::w}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Score score;
+        ZKTree& tree = score.tree.Tree();
+        ZKTreeNotifier notifier(&tree);
+        {
+            // The arrays are built by a first drawing.
+            DrawingProbe probe(64, 64);
+            score.Master().DrawForeLayers(probe.ctx, EventOver({0, 0, 64, 64}));
+            ASSERT_EQ(probe.At(kMarkerColumn, 25), kMarkerColour);
+            ASSERT_EQ(probe.At(25, 25), CTestSymbol::kBodyColour);
+        }
+        std::vector<const ZKObject*> layers;
+        for (ZKNode* Score::*layer : c.layers) layers.push_back((score.*layer)->Object());
+        const ZKTreeSel deleted =
+            ZKTreeSelWithRawSelNodes(&tree, ZKNodeArray{score.*c.deleted, score.symbol});
+        ASSERT_EQ(notifier.UpdateObjectsStampPrepare(deleted, kZKTreeActionDeleted), 0);
+        ASSERT_EQ(tree.DoTreeSelDelete(deleted), 0);
+        notifier.UpdateObjectsStamp(c.heldBack);
+
+        // Nothing synchronised by hand.
+        DrawingProbe probe(64, 64);
+        score.Master().DrawForeLayers(probe.ctx, EventOver({0, 0, 64, 64}));
+        EXPECT_TRUE(probe.IsBlank());
+        ZKFindParam params;
+        params.point = ZGPoint{31, 25};
+        params.client = kView;
+        EXPECT_FALSE(score.Master().FindShape(params, kZGAffineTransformIdentity));
+        ZKMagneticGrid grid{kZGAffineTransformIdentity};
+        score.Master().FillMagneticGrid(&grid, ZGRect{0, 0, 64, 64}, kView);
+        EXPECT_TRUE(grid.GetLines().empty());
+        EXPECT_EQ(score.Master().GetGlobalMapBounds(), (ZGRect{0, 0, 100, 441}));
+        EXPECT_EQ(ObjectsOf(score.Master().GetLayers()), layers);
+        notifier.UpdateObjectsStamp(false);
+        EXPECT_EQ(ObjectsOf(score.Master().GetLayers()), layers) << "published";
+    }
 }
 
 TEST(ZKObjectMasterLayer, DrawsTheShownSonogramThenTheWaveforms) {

@@ -7,8 +7,10 @@
 #include "kernel/values/ZKDictionary.h"
 #include "kernel/values/ZKValue.h"
 #include "kernel/values/ZKValueHelpers.h"
+#include "objects/context/ZKMessage.h"
 #include "objects/plugin/ZKClassEntry.h"
 #include "objects/plugin/ZKMethodSlots.h"
+#include "tree/nodes/ZKNode.h"
 #include "tree/nodes/ZKTreeRenum.h"
 
 namespace {
@@ -17,8 +19,15 @@ ZKClass* sFolderClass = nullptr;
 ZKClass* sItemClass = nullptr;
 ZKClass* sItemSubClass = nullptr;
 
+std::vector<ObjectCall>& Calls() {
+    static std::vector<ObjectCall> sCalls;
+    return sCalls;
+}
+
 void DeclareFolderSlots(ZKClass* cls) {
     ZKDeclareSlot<kZKSlotGetAuthoChildClasses>(cls, &CTestFolder::zkmGetAuthoChildClasses);
+    ZKDeclareSlot<kZKSlotIdle>(cls, &CTestFolder::zkmIdle);
+    ZKDeclareSlot<kZKSlotListenToMessage>(cls, &CTestFolder::zkmListenToMessage);
 }
 
 void DeclareItemSlots(ZKClass* cls) {
@@ -30,12 +39,36 @@ void DeclareItemSlots(ZKClass* cls) {
     ZKDeclareSlot<kZKSlotGetObjectProperties>(cls, &CTestItem::zkmGetObjectProperties);
     ZKDeclareSlot<kZKSlotRenumberExtraNodeIDs>(cls, &CTestItem::zkmRenumberExtraNodeIDs);
     ZKDeclareSlot<kZKSlotGetNStateChanums>(cls, &CTestItem::zkmGetNStateChanums);
+    ZKDeclareSlot<kZKSlotIdle>(cls, &CTestItem::zkmIdle);
+    ZKDeclareSlot<kZKSlotListenToMessage>(cls, &CTestItem::zkmListenToMessage);
 }
 }  // namespace
+
+std::vector<ObjectCall> ObjectCalls::Take() {
+    sOnCall = nullptr;
+    std::vector<ObjectCall> calls;
+    calls.swap(Calls());
+    return calls;
+}
+
+void ObjectCalls::Record(ZKObject* object, ObjectCall::Kind kind, int32_t value) {
+    const ZKNodeID node = object->Node() != nullptr ? object->Node()->ID() : kZKNullNodeID;
+    const ObjectCall call{kind, node, value};
+    Calls().push_back(call);
+    if (sOnCall) sOnCall(object, call);
+}
 
 const ZKClass* const* CTestFolder::zkmGetAuthoChildClasses() const {
     static const ZKClass* const sChildren[] = {CTestFolder::_Class(), CTestItem::_Class(), nullptr};
     return sChildren;
+}
+
+void CTestFolder::zkmIdle() {
+    ObjectCalls::Record(this, ObjectCall::kIdle, 0);
+}
+
+void CTestFolder::zkmListenToMessage(const ZKMessage& message) {
+    ObjectCalls::Record(this, ObjectCall::kMessage, message.value);
 }
 
 int CTestFolder::pluginMain(void* record) {
@@ -86,6 +119,14 @@ int CTestItem::zkmRenumberExtraNodeIDs(const ZKTreeRenum& renum) {
 
 const unsigned char* CTestItem::zkmGetNStateChanums() const {
     return fChanums;
+}
+
+void CTestItem::zkmIdle() {
+    ObjectCalls::Record(this, ObjectCall::kIdle, 0);
+}
+
+void CTestItem::zkmListenToMessage(const ZKMessage& message) {
+    ObjectCalls::Record(this, ObjectCall::kMessage, message.value);
 }
 
 int CTestItem::pluginMain(void* record) {

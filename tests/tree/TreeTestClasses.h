@@ -1,6 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <ostream>
+#include <vector>
 
 #include "objects/plugin/ZKObject.h"
 #include "tree/nodes/ZKNodeID.h"
@@ -9,17 +12,46 @@ class ZKArgs;
 class ZKContextObject;
 class ZKDictionary;
 class ZKFile;
+class ZKMessage;
 class ZKTreeRenum;
+
+// One idle call (slot 18) or message (slot 19) that a test folder or item received: the node
+// identifier of the object (0 outside a tree) and the message's value (0 for an idle call).
+struct ObjectCall {
+    enum Kind { kIdle, kMessage };
+    Kind kind;
+    ZKNodeID node;
+    int32_t value;
+
+    friend bool operator==(const ObjectCall&, const ObjectCall&) = default;
+    friend void PrintTo(const ObjectCall& call, std::ostream* out) {
+        *out << (call.kind == kIdle ? "idle " : "message ") << call.node << " (" << call.value
+             << ")";
+    }
+};
+
+// The idle calls and messages the test folders and items received since the last Take, in
+// order. A test may set sOnCall to act from inside each call, after it was recorded (reset by
+// Take).
+class ObjectCalls {
+public:
+    static inline std::function<void(ZKObject* object, const ObjectCall& call)> sOnCall;
+
+    static std::vector<ObjectCall> Take();
+    static void Record(ZKObject* object, ObjectCall::Kind kind, int32_t value);
+};
 
 // The object classes the tree's tests put in nodes, registered as plug-in classes:
 //
 // CTestFolder ("tstFold", under "_object"): authorises folders and items as children; no data
-// of its own.
+// of its own. Its idle calls and messages are recorded (ObjectCalls).
 class CTestFolder : public ZKObject {
     ZK_DECLARE_CONCRETE_CLASS(CTestFolder, "tstFold")
 
 public:
     const ZKClass* const* zkmGetAuthoChildClasses() const;
+    void zkmIdle();
+    void zkmListenToMessage(const ZKMessage& message);
     static int pluginMain(void* record);
 };
 
@@ -27,7 +59,8 @@ public:
 // ("-linked:", "Linked") that its slot 20 renumbers (failing for an identifier the renumbering
 // does not know), takes its object options from "-options:" / "Options" and its record, and
 // keeps a table of per-client channel numbers (slot 21). Its record level: the options (u32),
-// the linked identifier (s32). Deleting one counts in sDeleted.
+// the linked identifier (s32). Deleting one counts in sDeleted. Its idle calls and messages are
+// recorded (ObjectCalls).
 class CTestItem : public ZKObject {
     ZK_DECLARE_CONCRETE_CLASS(CTestItem, "tstItem")
 
@@ -47,6 +80,8 @@ public:
     int zkmGetObjectProperties(ZKDictionary* dictionary) const;
     int zkmRenumberExtraNodeIDs(const ZKTreeRenum& renum);
     const unsigned char* zkmGetNStateChanums() const;
+    void zkmIdle();
+    void zkmListenToMessage(const ZKMessage& message);
     static int pluginMain(void* record);
 
 private:

@@ -18,6 +18,7 @@
 #include "tests/kernel/LogCapture.h"
 #include "tests/kernel/MemoryStream.h"
 #include "tests/tree/NodeForest.h"
+#include "tests/tree/StoredTrees.h"
 #include "tree/core/ZKTree.h"
 #include "tree/nodes/ZKNodeIDArray.h"
 #include "tree/nodes/ZKTreeRenum.h"
@@ -49,40 +50,6 @@ public:
 [[maybe_unused]] ::testing::Environment* const sTypes =
     ::testing::AddGlobalTestEnvironment(new DocumentTypesEnvironment);
 
-const ZKClassID kRoot = ZKObjectFolderRoot::_ClassID();
-const ZKClassID kFolder = CTestFolder::_ClassID();
-const ZKClassID kItem = CTestItem::_ClassID();
-
-// One node of a stored tree: its identifier, its parent's (0: not linked), its object's class
-// and creation arguments.
-struct Row {
-    ZKNodeID id;
-    ZKNodeID parent;
-    ZKClassID cls;
-    const char* args = "";
-};
-
-using Edit = std::function<void(std::map<ZKNodeID, ZKNode*>& nodes)>;
-
-// The "ARND" bytes of the rows' nodes in row order, each linked as the last child of its parent;
-// edit changes the nodes before they are written.
-Bytes StoredTree(const std::vector<Row>& rows, unsigned int order = kZKFileLittleEndian,
-                 const Edit& edit = {}) {
-    NodeForest forest;
-    std::map<ZKNodeID, ZKNode*> byID;
-    ZKNodeArray nodes;
-    for (const Row& row : rows) {
-        ZKNode* node = forest.Make(row.id, row.cls, row.args);
-        byID[row.id] = node;
-        nodes.push_back(node);
-        if (row.parent != kZKNullNodeID) byID.at(row.parent)->Link(node, kZKLinkModeLastChild);
-    }
-    if (edit) edit(byID);
-    MemoryStream stream(order);
-    EXPECT_EQ(nodes.WriteNodesToFile(stream.file(), false), 0);
-    return stream.bytes();
-}
-
 // Two folders under the root, with two items in the first and one in the second.
 const std::vector<Row> kSample = {
     {1, 0, kRoot},
@@ -92,12 +59,6 @@ const std::vector<Row> kSample = {
     {5, 1, kFolder, "-name:Second"},
     {6, 5, kItem},
 };
-
-int Load(ZKTree& tree, const Bytes& bytes, ZKTreeRenum* renum = nullptr,
-         unsigned int order = kZKFileLittleEndian) {
-    MemoryStream stream(bytes, order);
-    return tree.InitFromBinFile(stream.file(), renum);
-}
 
 Bytes Save(const ZKTree& tree, unsigned int order = kZKFileLittleEndian) {
     MemoryStream stream(order);

@@ -173,6 +173,8 @@ public:
     // identifier below the next; the direct-access table (while on); every object admitted by
     // its parent's.
     int CheckTreeCoherency() const;
+    // Logs −698 "Tree \"%s\" bad coherency%s" with the tree's name and the detail; −698.
+    int LogBadCoherency(const char* detail) const;
     // The table's stage alone: 0 while the table is off.
     int CheckDANodesCoherency() const;
     // The authorised-classes stage alone: each node's children walked once; children that
@@ -199,7 +201,6 @@ private:
     // Sizes the table to the next identifier + 1 and enters the nodes; switches it off when the
     // next identifier passes the cap or a node falls outside.
     void EnterDANodes(const ZKNodeArray& nodes);
-    int LogBadCoherency(const char* detail) const;
     // The top node's sub-tree holds exactly the array's nodes; false as soon as the walk meets
     // more nodes than the array has.
     bool CountsAllNodesFromTop() const;

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <vector>
+
+class ZKFile;
+class ZKTree;
+
+// The trees that the tree's benchmarks work on, filled with the folders and items of the tree's
+// tests (tests/tree/TreeTestClasses.h).
+
+// The shapes of the trees.
+inline constexpr int kBenchTreeFolders = 0;  // folders of 100 items under the root
+inline constexpr int kBenchTreeFlat = 1;     // every item a child of one folder
+
+// Prints "<program>: what" and aborts.
+[[noreturn]] void BenchFail(const char* what);
+// Registers the built-in classes with the test folders and items, once per process.
+void BenchRegisterTreeClasses();
+// The "ARND" chunk of a tree of n objects in the shape: a root folder, then folders of 100 items
+// under it, or one folder holding every item. Made once per size and shape.
+const std::vector<unsigned char>& BenchTreeBytes(int n, int shape);
+// Loads the empty tree from the file, or from a memory stream of the bytes.
+void BenchLoadTree(ZKTree& tree, const ZKFile& file);
+void BenchLoadTree(ZKTree& tree, const std::vector<unsigned char>& bytes);
