@@ -1,7 +1,9 @@
 #include "tree/states/ZKTreeNState.h"
 
+#include "tree/core/ZKTree.h"
 #include "tree/nodes/ZKNode.h"
 #include "tree/nodes/ZKNodeArray.h"
+#include "tree/selections/ZKTreeSel.h"
 
 namespace {
 
@@ -93,4 +95,15 @@ void ZKTreeNState::CloseAll(ZKNSClientID client) {
 
 void ZKTreeNState::ResetAllDirty(ZKNSClientID client) {
     ForEachState(client, [](ZKNodeNState& state, ZKNSClientFG bit) { state.fDirty &= ~bit; });
+}
+
+void ZKTreeNState::ApplyTreeSel(ZKNSClientID client, const ZKTreeSel& selection, bool openParents) {
+    DeselectAll(client);
+    const ZKTree* tree = selection.Tree();
+    if (!ZKNSClientIsValid(client) || tree == nullptr || &tree->Nodes() != &fNodes) return;
+    for (ZKNode* node : selection.Nodes()) {
+        if (!tree->IsOwnerOfNode(node)) continue;
+        if (openParents) node->NState().SetParentsOpened(client, nullptr);
+        node->NState().SetSelected(client, true, false);
+    }
 }
