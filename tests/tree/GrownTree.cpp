@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "engine/documents/WKDocumentTypeMgr.h"
+#include "objects/layers/ZKObjectLayerSymbol.h"
+#include "objects/layers/ZKObjectMasterLayer.h"
 #include "objects/plugin/ZKObject.h"
+#include "tests/kernel/MemoryStream.h"
 #include "tests/tree/TreeTestClasses.h"
 #include "tree/selections/ZKTreeSel.h"
 
@@ -62,6 +65,17 @@ void GrowSample(GrownTree& tree) {
     tree.Item(first, "-name:Right");
     ZKNode* second = tree.Folder(tree.root(), "Second");
     tree.Item(second);
+}
+
+ZKNode* GrowSymbolLayer(GrownTree& score) {
+    ZKNode* master = score.Add(score.root(), ZKNew<ZKObjectMasterLayer>(nullptr));
+    return score.Add(master, ZKNew<ZKObjectLayerSymbol>(nullptr));
+}
+
+std::vector<unsigned char> SavedBytes(const ZKTree& tree) {
+    MemoryStream stream;
+    EXPECT_EQ(tree.WriteToBinFile(stream.file()), 0);
+    return stream.bytes();
 }
 
 ZKNodeArray NodesOf(const ZKTree& tree, const std::vector<ZKNodeID>& ids) {

@@ -44,6 +44,12 @@ private:
 //     folder "Second" [5]: item [6]
 void GrowSample(GrownTree& tree);
 
+// Under a Score's root: a master layer holding a symbol layer; the symbol layer's node.
+ZKNode* GrowSymbolLayer(GrownTree& score);
+
+// The tree's "ARND" bytes (ZKTree::WriteToBinFile).
+std::vector<unsigned char> SavedBytes(const ZKTree& tree);
+
 // The nodes of the identifiers, in order (null for an identifier without a node).
 ZKNodeArray NodesOf(const ZKTree& tree, const std::vector<ZKNodeID>& ids);
 // The identifiers of the nodes, in order.

@@ -17,6 +17,14 @@ ZKClass* sFolderClass = nullptr;
 ZKClass* sItemClass = nullptr;
 ZKClass* sItemSubClass = nullptr;
 
+// Whether a record may go through while failures are asked for: counts the turn down.
+bool TakeRecordTurn(int* before) {
+    if (*before < 0) return true;
+    if (*before == 0) return false;
+    --*before;
+    return true;
+}
+
 void DeclareFolderSlots(ZKClass* cls) {
     ZKDeclareSlot<kZKSlotGetAuthoChildClasses>(cls, &CTestFolder::zkmGetAuthoChildClasses);
 }
@@ -53,6 +61,7 @@ int CTestItem::zkmInitWithArgs(const ZKArgs& args) {
 }
 
 int CTestItem::zkmInitFromFile(const ZKFile& file, unsigned int) {
+    if (!TakeRecordTurn(&sReadsBeforeFailure)) return kRecordFailure;
     uint32_t options = 0;
     if (int err = ZKFileReadUInt32(file, &options)) return err;
     LowSetupObjectOptions(options);
@@ -60,6 +69,7 @@ int CTestItem::zkmInitFromFile(const ZKFile& file, unsigned int) {
 }
 
 int CTestItem::zkmWriteToFile(ZKFile& file) const {
+    if (!TakeRecordTurn(&sWritesBeforeFailure)) return kRecordFailure;
     if (int err = ZKFileWriteUInt32(file, Options())) return err;
     return ZKFileWriteSInt32(file, fLinked);
 }

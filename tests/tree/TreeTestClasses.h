@@ -27,7 +27,9 @@ public:
 // ("-linked:", "Linked") that its slot 20 renumbers (failing for an identifier the renumbering
 // does not know), takes its object options from "-options:" / "Options" and its record, and
 // keeps a table of per-client channel numbers (slot 21). Its record level: the options (u32),
-// the linked identifier (s32). Deleting one counts in sDeleted.
+// the linked identifier (s32). Deleting one counts in sDeleted. Its records fail on demand:
+// while sWritesBeforeFailure (sReadsBeforeFailure) is not negative, each record written (read)
+// counts it down, and the one that finds it at 0 fails with kRecordFailure.
 class CTestItem : public ZKObject {
     ZK_DECLARE_CONCRETE_CLASS(CTestItem, "tstItem")
 
@@ -35,6 +37,9 @@ public:
     // The code slot 20 returns when the linked identifier does not map.
     static constexpr int kRenumberFailure = -7;
     static inline int sDeleted = 0;
+    static constexpr int kRecordFailure = -8;
+    static inline int sWritesBeforeFailure = -1;
+    static inline int sReadsBeforeFailure = -1;
 
     ZKNodeID Linked() const { return fLinked; }
     const unsigned char* Chanums() const { return fChanums; }

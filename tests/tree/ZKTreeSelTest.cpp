@@ -252,8 +252,7 @@ TEST_F(TreeSelTest, AViewSeesTheSelectionItWasGivenUnderOpenedParents) {
 // A Score whose symbol layer holds an alias and a group, two subclasses of the symbols.
 TEST(TreeSelClasses, QueriesAnswerForSubclassesAndTheirSharedBase) {
     GrownTree score(kScoreDocumentType);
-    ZKNode* master = score.Add(score.root(), ZKNew<ZKObjectMasterLayer>(nullptr));
-    ZKNode* layer = score.Add(master, ZKNew<ZKObjectLayerSymbol>(nullptr));
+    ZKNode* layer = GrowSymbolLayer(score);
     ZKNode* alias = score.Add(layer, ZKNew<ZKObjectSymbolAlias>(nullptr));
     ZKNode* group = score.Add(layer, ZKNew<ZKObjectSymbolGroup>(nullptr));
     ASSERT_NE(group, nullptr);

@@ -169,31 +169,25 @@ bool ZKTreeSel::CanLink(const ZKObject* target, ZKLinkMode mode) const {
     return target != nullptr && CanLink(target->Node(), mode);
 }
 
-namespace {
-
-// Whether every object of a selection whose common base class is given is of cls.
-bool BaseClassIsOf(const ZKClass* base, const ZKClass* cls) {
-    return base != nullptr && cls != nullptr &&
-           (base->QCastMask() & cls->QCastMask()) == cls->QCastMask();
+bool ZKTreeSel::CommonClassIsOf(const ZKClass* cls) const {
+    return fCommonBaseClass != nullptr && fCommonBaseClass->IsKindOf(cls);
 }
 
-}  // namespace
-
 unsigned int ZKTreeSel::NodeCountOfClass(const ZKClass* cls) const {
-    if (BaseClassIsOf(fCommonBaseClass, cls)) return static_cast<unsigned int>(fNodes.size());
+    if (CommonClassIsOf(cls)) return static_cast<unsigned int>(fNodes.size());
     return fNodes.NodeCountOfClass(cls);
 }
 
 bool ZKTreeSel::HasOneNodeOfClass(const ZKClass* cls) const {
-    return fNodes.size() == 1 && BaseClassIsOf(fCommonBaseClass, cls);
+    return fNodes.size() == 1 && CommonClassIsOf(cls);
 }
 
 bool ZKTreeSel::HasOneNodeAtLeastOfClass(const ZKClass* cls) const {
-    return BaseClassIsOf(fCommonBaseClass, cls) || fNodes.HasOneNodeAtLeastOfClass(cls);
+    return CommonClassIsOf(cls) || fNodes.HasOneNodeAtLeastOfClass(cls);
 }
 
 bool ZKTreeSel::HasAllNodesOfClass(const ZKClass* cls) const {
-    return BaseClassIsOf(fCommonBaseClass, cls);
+    return CommonClassIsOf(cls);
 }
 
 bool ZKTreeSel::HasUniqueCommonParentOfClass(const ZKClass* cls) const {

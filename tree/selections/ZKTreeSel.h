@@ -124,6 +124,8 @@ private:
     // The nodes of this tree among those given, put in tree order with the tree's own client:
     // InitWithNodes of several nodes.
     void InitInTreeOrder(const ZKNodeArray& nodes);
+    // Every node is of cls, as the common base class tells.
+    bool CommonClassIsOf(const ZKClass* cls) const;
     // Takes the nodes, their objects, the parent given and the nodes' common base class.
     void Fill(ZKNodeArray nodes, ZKNode* commonParent);
     // The nodes of the tree marked for the client, walked from the root in pre-order: a marked
