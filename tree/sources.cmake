@@ -12,6 +12,7 @@ set(ZK_TREE_SOURCES
     nodes/ZKTreeRenum.cpp
     selections/ZKTreeSel.cpp
     selections/ZKTreeSelCache.cpp
+    selections/ZKTreePasteboard.cpp
     states/ZKNodeNState.cpp
     states/ZKNStateProperties.cpp
     states/ZKSearchObjectsParam.cpp

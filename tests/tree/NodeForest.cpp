@@ -19,6 +19,7 @@ namespace {
             {&CTestItem::pluginMain, "CTestItem", true},
             {&CTestItemSub::pluginMain, "CTestItemSub", true},
             {&CTestSymbol::pluginMain, "CTestSymbol", true},
+            {&CTestVectSymbol::pluginMain, "CTestVectSymbol", true},
         },
         {}));
 

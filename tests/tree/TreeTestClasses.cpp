@@ -16,6 +16,7 @@ namespace {
 ZKClass* sFolderClass = nullptr;
 ZKClass* sItemClass = nullptr;
 ZKClass* sItemSubClass = nullptr;
+ZKClass* sVectSymbolClass = nullptr;
 
 // Whether a record may go through while failures are asked for: counts the turn down.
 bool TakeRecordTurn(int* before) {
@@ -108,6 +109,13 @@ int CTestItem::pluginMain(void* record) {
 int CTestItemSub::pluginMain(void* record) {
     return ZKClassEntry<CTestItemSub>(
         record, &sItemSubClass, {CTestItem::_ClassID(), "CTestItemSub", "Tests", "Test Sub Item"},
+        nullptr);
+}
+
+int CTestVectSymbol::pluginMain(void* record) {
+    return ZKClassEntry<CTestVectSymbol>(
+        record, &sVectSymbolClass,
+        {ZKObjectSymbolVect::_ClassID(), "CTestVectSymbol", "Tests", "Test Vector Symbol"},
         nullptr);
 }
 

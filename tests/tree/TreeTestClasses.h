@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "objects/plugin/ZKObject.h"
+#include "objects/shapes/ZKObjectSymbolVect.h"
 #include "tree/nodes/ZKNodeID.h"
 
 class ZKArgs;
@@ -62,6 +63,14 @@ private:
 // CTestItemSub ("tstISub", under "tstItem"): a subclass without operations of its own.
 class CTestItemSub : public CTestItem {
     ZK_DECLARE_CONCRETE_CLASS(CTestItemSub, "tstISub")
+
+public:
+    static int pluginMain(void* record);
+};
+
+// CTestVectSymbol ("tstVSym", under "_syVect"): a vector symbol without operations of its own.
+class CTestVectSymbol : public ZKObjectSymbolVect {
+    ZK_DECLARE_CONCRETE_CLASS(CTestVectSymbol, "tstVSym")
 
 public:
     static int pluginMain(void* record);
