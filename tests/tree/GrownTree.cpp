@@ -7,6 +7,7 @@
 #include "objects/layers/ZKObjectMasterLayer.h"
 #include "objects/plugin/ZKObject.h"
 #include "tests/kernel/MemoryStream.h"
+#include "tests/objects/TreeGrowth.h"
 #include "tests/tree/TreeTestClasses.h"
 #include "tree/selections/ZKTreeSel.h"
 
@@ -36,19 +37,7 @@ GrownTree::GrownTree(unsigned int documentType, unsigned int flags) : fTree(flag
 }
 
 ZKNode* GrownTree::Add(ZKNode* target, ZKObject* object, ZKLinkMode mode) {
-    EXPECT_NE(object, nullptr);
-    const ZKNodeID id = fTree.NextNodeID();
-    ZKNode* node = ZKNode::NewNodeWithObject(fTree.Allocator(), fTree.Context(), id, object);
-    EXPECT_NE(node, nullptr);
-    if (node == nullptr) {
-        ZKClass::DeleteObject(object);
-        return nullptr;
-    }
-    target->Link(node, mode);
-    fTree.LowNodes().push_back(node);
-    EXPECT_EQ(fTree.SetupPreferedNextNodeID(id + 1), 0);
-    fTree.UpdateDANodesWithAddedNodes(ZKNodeArray{node});
-    return node;
+    return AddTreeNode(fTree, target, object, mode);
 }
 
 ZKNode* GrownTree::Folder(ZKNode* parent, const char* name) {
