@@ -10,31 +10,13 @@
 #include <cstdlib>
 #include <vector>
 
-#include "engine/documents/WKDocumentTypeMgr.h"
 #include "fuzz/fuzz_support.h"
-#include "fuzz/tree_classes.h"
-#include "graphics/drawing/ZGContext.h"
-#include "graphics/images/ZGBitmap.h"
+#include "fuzz/tree_documents.h"
 #include "kernel/files/ZKFile.h"
 #include "kernel/values/ZKDictionary.h"
-#include "objects/draw/ZKDrawEvent.h"
-#include "objects/shapes/ZKObjectSymbol.h"
-#include "tests/objects/TestClasses.h"
-#include "tests/tree/TreeTestClasses.h"
 #include "tree/core/ZKTree.h"
-#include "tree/nodes/ZKNode.h"
 
 namespace {
-
-void Register() {
-    RegisterTreeTestClasses();
-    WKDocumentTypeMgr::RegisterEngineDocumentTypes();
-    WKDocumentTypeInfo test;
-    test.name = "Test";
-    test.rootChildClasses[0] = CTestFolder::_ClassID();
-    test.rootChildClasses[1] = CTestItem::_ClassID();
-    WKDocumentTypeMgr::sShared.RegisterDocumentTypeInfo(test);
-}
 
 std::vector<unsigned char> Written(const ZKTree& tree, unsigned int order) {
     ZKFile file(kZKFileMemory);
@@ -61,25 +43,10 @@ void CheckOutcome(const ZKTree& tree, int status, unsigned int order, unsigned i
     Check(Written(again, order) == first);
 }
 
-// Names and draws every symbol into a small picture, as a view of the document would.
-void DrawSymbols(const ZKTree& tree) {
-    ZGBitmap bitmap(8, 8, kZGBitmapOptionZeroFill);
-    const ZGContext ctx = bitmap.GetContextOfBitmap();
-    for (const ZKNode* node : tree.Nodes()) {
-        const ZKObject* object = node->Object();
-        if (object == nullptr || !object->IsKindOf(ZKObjectSymbol::_ClassQCastFlag())) continue;
-        const auto* symbol = static_cast<const ZKObjectSymbol*>(object);
-        symbol->kallGetName();
-        ZKDrawEvent event;
-        event.rect = symbol->GetMapBounds();
-        symbol->DrawShape(ctx, event);
-    }
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool sRegistered = (Register(), true);
+    static const bool sRegistered = (RegisterTreeTestDocuments(), true);
     (void)sRegistered;
     if (size == 0) return 0;
     const unsigned int order = (data[0] & 1) != 0 ? kZKFileBigEndian : kZKFileLittleEndian;

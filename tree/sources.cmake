@@ -3,6 +3,7 @@
 # states and node arrays, so neither side builds without the other.
 set(ZK_TREE_SOURCES
     core/ZKTree.cpp
+    core/ZKTreeEdits.cpp
     nodes/ZKNode.cpp
     nodes/ZKNodeAllocator.cpp
     nodes/ZKNodeArray.cpp
@@ -11,6 +12,8 @@ set(ZK_TREE_SOURCES
     nodes/ZKTreeRenum.cpp
     notifier/ZKTreeNotifier.cpp
     selections/ZKTreeSel.cpp
+    selections/ZKTreeSelCache.cpp
+    selections/ZKTreePasteboard.cpp
     states/ZKNodeNState.cpp
     states/ZKNStateProperties.cpp
     states/ZKSearchObjectsParam.cpp

@@ -5,6 +5,7 @@
 #include "graphics/drawing/ZGContext.h"
 #include "objects/draw/ZKDrawEvent.h"
 #include "objects/plugin/ZKClassEntry.h"
+#include "tests/objects/TreeGrowth.h"
 
 namespace {
 
@@ -89,19 +90,7 @@ ZKObjectMasterLayer* LayerTree::Master() const {
 }
 
 ZKNode* LayerTree::Add(ZKNode* parent, ZKObject* object) {
-    EXPECT_NE(object, nullptr);
-    const ZKNodeID id = fTree.NextNodeID();
-    ZKNode* node = ZKNode::NewNodeWithObject(fTree.Allocator(), fTree.Context(), id, object);
-    EXPECT_NE(node, nullptr);
-    if (node == nullptr) {
-        ZKClass::DeleteObject(object);
-        return nullptr;
-    }
-    parent->Link(node, kZKLinkModeLastChild);
-    fTree.LowNodes().push_back(node);
-    EXPECT_EQ(fTree.SetupPreferedNextNodeID(id + 1), 0);
-    fTree.UpdateDANodesWithAddedNodes(ZKNodeArray{node});
-    return node;
+    return AddTreeNode(fTree, parent, object, kZKLinkModeLastChild);
 }
 
 void LayerTree::Show(ZKNode* node, ZKNSClientID client) {

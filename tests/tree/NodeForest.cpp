@@ -18,6 +18,8 @@ namespace {
             {&CTestFolder::pluginMain, "CTestFolder", true},
             {&CTestItem::pluginMain, "CTestItem", true},
             {&CTestItemSub::pluginMain, "CTestItemSub", true},
+            {&CTestSymbol::pluginMain, "CTestSymbol", true},
+            {&CTestVectSymbol::pluginMain, "CTestVectSymbol", true},
         },
         {}));
 

@@ -18,6 +18,15 @@ namespace {
 ZKClass* sFolderClass = nullptr;
 ZKClass* sItemClass = nullptr;
 ZKClass* sItemSubClass = nullptr;
+ZKClass* sVectSymbolClass = nullptr;
+
+// Whether a record may go through while failures are asked for: counts the turn down.
+bool TakeRecordTurn(int* before) {
+    if (*before < 0) return true;
+    if (*before == 0) return false;
+    --*before;
+    return true;
+}
 
 std::vector<ObjectCall>& Calls() {
     static std::vector<ObjectCall> sCalls;
@@ -85,6 +94,7 @@ int CTestItem::zkmInitWithArgs(const ZKArgs& args) {
 }
 
 int CTestItem::zkmInitFromFile(const ZKFile& file, unsigned int) {
+    if (!TakeRecordTurn(&sReadsBeforeFailure)) return kRecordFailure;
     uint32_t options = 0;
     if (int err = ZKFileReadUInt32(file, &options)) return err;
     LowSetupObjectOptions(options);
@@ -92,6 +102,7 @@ int CTestItem::zkmInitFromFile(const ZKFile& file, unsigned int) {
 }
 
 int CTestItem::zkmWriteToFile(ZKFile& file) const {
+    if (!TakeRecordTurn(&sWritesBeforeFailure)) return kRecordFailure;
     if (int err = ZKFileWriteUInt32(file, Options())) return err;
     return ZKFileWriteSInt32(file, fLinked);
 }
@@ -137,6 +148,11 @@ int CTestItem::pluginMain(void* record) {
 int CTestItemSub::pluginMain(void* record) {
     return ZKClassEntry<CTestItemSub, CTestItem>(
         record, &sItemSubClass, {"CTestItemSub", "Tests", "Test Sub Item"}, nullptr);
+}
+
+int CTestVectSymbol::pluginMain(void* record) {
+    return ZKClassEntry<CTestVectSymbol, ZKObjectSymbolVect>(
+        record, &sVectSymbolClass, {"CTestVectSymbol", "Tests", "Test Vector Symbol"}, nullptr);
 }
 
 const ZKContextObject* TestContext(int n) {

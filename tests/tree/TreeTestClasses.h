@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "objects/plugin/ZKObject.h"
+#include "objects/shapes/ZKObjectSymbolVect.h"
 #include "tree/nodes/ZKNodeID.h"
 
 class ZKArgs;
@@ -60,7 +61,9 @@ public:
 // does not know), takes its object options from "-options:" / "Options" and its record, and
 // keeps a table of per-client channel numbers (slot 21). Its record level: the options (u32),
 // the linked identifier (s32). Deleting one counts in sDeleted. Its idle calls and messages are
-// recorded (ObjectCalls).
+// recorded (ObjectCalls). Its records fail on demand: while sWritesBeforeFailure
+// (sReadsBeforeFailure) is not negative, each record written (read) counts it down, and the one
+// that finds it at 0 fails with kRecordFailure.
 class CTestItem : public ZKObject {
     ZK_DECLARE_CONCRETE_CLASS(CTestItem, "tstItem")
 
@@ -68,6 +71,9 @@ public:
     // The code slot 20 returns when the linked identifier does not map.
     static constexpr int kRenumberFailure = -7;
     static inline int sDeleted = 0;
+    static constexpr int kRecordFailure = -8;
+    static inline int sWritesBeforeFailure = -1;
+    static inline int sReadsBeforeFailure = -1;
 
     ZKNodeID Linked() const { return fLinked; }
     const unsigned char* Chanums() const { return fChanums; }
@@ -92,6 +98,14 @@ private:
 // CTestItemSub ("tstISub", under "tstItem"): a subclass without operations of its own.
 class CTestItemSub : public CTestItem {
     ZK_DECLARE_CONCRETE_CLASS(CTestItemSub, "tstISub")
+
+public:
+    static int pluginMain(void* record);
+};
+
+// CTestVectSymbol ("tstVSym", under "_syVect"): a vector symbol without operations of its own.
+class CTestVectSymbol : public ZKObjectSymbolVect {
+    ZK_DECLARE_CONCRETE_CLASS(CTestVectSymbol, "tstVSym")
 
 public:
     static int pluginMain(void* record);

@@ -72,6 +72,19 @@ TEST(ZKTreeRenum, RefusesNumbersBeyondTheIdentifierRange) {
     ExpectMatches(renum, {{1, false, true, 2147483647}, {5, false, false, 0}});
 }
 
+TEST(ZKTreeRenum, AnOutsideTestKeepsWhatItAcceptsAndClearsTheRest) {
+    auto keepsEven = [](ZKNodeID id) { return id % 2 == 0; };
+    ZKTreeRenum mapped(ZKNodeIDArray{3, 8}, true, 20);
+    mapped.SetOutsideTest(keepsEven);
+    ExpectMatches(mapped, {{8, false, true, 21}, {4, false, true, 4}, {5, false, false, 0}});
+    ZKTreeRenum identity(ZKNodeIDArray{20, 21}, true, 20);
+    identity.SetOutsideTest(keepsEven);
+    ExpectMatches(identity, {{21, false, true, 21}, {4, false, true, 4}, {5, false, false, 0}});
+    identity.Clear();
+    identity.Setup(ZKNodeIDArray{20, 21}, true, 20);
+    ExpectMatches(identity, {{5, false, false, 5}});
+}
+
 TEST(ZKTreeRenum, CopiesAndClears) {
     const ZKTreeRenum source(ZKNodeIDArray{3, 8}, true, 20);
     ZKTreeRenum copy;

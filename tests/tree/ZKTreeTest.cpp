@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/documents/WKDocumentTypeMgr.h"
 #include "kernel/threads/ZKIdlingCenter.h"
 #include "kernel/values/ZKDictionary.h"
 #include "kernel/values/ZKValue.h"
@@ -17,6 +16,7 @@
 #include "objects/folders/ZKObjectFolderRoot.h"
 #include "tests/kernel/LogCapture.h"
 #include "tests/kernel/MemoryStream.h"
+#include "tests/tree/GrownTree.h"
 #include "tests/tree/NodeForest.h"
 #include "tests/tree/StoredTrees.h"
 #include "tree/core/ZKTree.h"
@@ -30,25 +30,6 @@ namespace {
 
 using Bytes = MemoryStream::Bytes;
 
-// A document type of the tests whose root accepts the test folders and items, beside the
-// engine's two.
-constexpr unsigned int kTestType = 3;
-
-class DocumentTypesEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        WKDocumentTypeMgr::RegisterEngineDocumentTypes();
-        WKDocumentTypeInfo test;
-        test.name = "Test";
-        test.extension = "tst";
-        test.rootChildClasses[0] = CTestFolder::_ClassID();
-        test.rootChildClasses[1] = CTestItem::_ClassID();
-        WKDocumentTypeMgr::sShared.RegisterDocumentTypeInfo(test);
-    }
-};
-
-[[maybe_unused]] ::testing::Environment* const sTypes =
-    ::testing::AddGlobalTestEnvironment(new DocumentTypesEnvironment);
 
 // Two folders under the root, with two items in the first and one in the second.
 const std::vector<Row> kSample = {
@@ -99,7 +80,7 @@ TEST(ZKTree, InitDefaultMakesTheRootFolderOfTheDocumentType) {
     const Case cases[] = {
         {1, {ZKClassIDMake("_flShap"), kZKNullClassID}},
         {2, {ZKClassIDMake("_mastly"), kZKNullClassID}},
-        {kTestType, {kFolder, kItem, kZKNullClassID}},
+        {kTestDocumentType, {kFolder, kItem, kZKNullClassID}},
         // An unknown type lets nothing below the root.
         {0, {kZKNullClassID}},
         {9, {kZKNullClassID}},
@@ -639,7 +620,7 @@ TEST(ZKTree, DictionaryFormReloadsTheSameStructure) {
     ASSERT_EQ(tree.WriteToDictionary(&dictionary), 0);
     ZKTree reloaded(0);
     ZKTreeRenum renum;
-    ASSERT_EQ(reloaded.InitFromDictionary(dictionary, kTestType, &renum), 0);
+    ASSERT_EQ(reloaded.InitFromDictionary(dictionary, kTestDocumentType, &renum), 0);
     EXPECT_EQ(Describe(reloaded.Nodes()), Describe(tree.Nodes()));
     EXPECT_EQ(reloaded.NextNodeID(), 7);
     EXPECT_TRUE(reloaded.IsDirectAccessInUse());

@@ -22,6 +22,8 @@ constexpr size_t kGarbageReserve = 20;
 // A dictionary load prepares one full block of node records at once.
 constexpr unsigned int kDictionaryLoadRecords = 240;
 
+uint64_t sTreeSerials = 0;
+
 }  // namespace
 
 bool _ZKObjectDeleter::IsHeld(const ZKObject* object) {
@@ -34,6 +36,7 @@ void _ZKObjectDeleter::Delete(ZKObject* object) {
 
 ZKTree::ZKTree(unsigned int flags)
     : ZKIdlingClient("ZKTree", false),
+      fSerial(++sTreeSerials),
       fReadOnly((flags & kZKTreeFlagReadOnly) != 0),
       fDeferredDeletion((flags & kZKTreeFlagDeferredDeletion) != 0),
       fIDsInDictionaries((flags & (kZKTreeFlagIDsInDictionaries | kZKTreeFlagKeepIDs)) != 0),

@@ -20,6 +20,7 @@ class ZKNodeIDArray;
 class ZKObject;
 class ZKTreeRenum;
 class ZKTreeSel;
+class ZKTreeSelCache;
 
 // Construction flags of a tree.
 inline constexpr unsigned int kZKTreeFlagReadOnly = 0x1;
@@ -88,6 +89,9 @@ public:
     bool WritesIDsInDictionaries() const { return fIDsInDictionaries; }
     bool KeepsIDs() const { return fKeepIDs; }
     bool IsDirectAccessInUse() const { return fDAInUse; }
+    // A number no other tree of the process has had (unlike its address, which a later tree may
+    // reuse): what a selection cache records of the tree it was copied from.
+    uint64_t Serial() const { return fSerial; }
     // The name quoted in the tree's messages; the document sets it to its own.
     const ZKString& Name() const { return fName; }
     void SetName(const ZKString& name) { fName = name; }
@@ -158,6 +162,68 @@ public:
     // The number of objects waiting in the deletion queue.
     size_t CountPendingDeletions() const { return fGarbage.Count(); }
 
+    // Edits that copy, move and add nodes (ZKTreeEdits.cpp).
+    //
+    // Each refuses in the order given, before it changes anything, and hands its result through
+    // out, which is the null tree-sel first and is filled only on success. A link mode is one of
+    // the four, a target a node of this tree. Where a selection is written, moved or duplicated,
+    // its top nodes are (ZKNodeArray::GrabTopNodes): repeats and nodes inside another selected
+    // node's sub-tree go along with that node once, in the selection's order.
+    //
+    // Writes the selection's top nodes with their sub-trees into the cache, cleared first, and
+    // records their classes, their number, their common base class and the selection's tree.
+    // The selection may belong to another tree. −688 for an empty selection; on any failure the
+    // cache is cleared again and the status returned.
+    int WriteTreeSelToCache(ZKTreeSelCache* cache, const ZKTreeSel& selection) const;
+    // Reads the cache's nodes back as new nodes with identifiers from the next one on, and links
+    // their top nodes, in the cached order, at the target with the mode; out is the top nodes.
+    // −691 read-only; −688 empty cache; −685 no target; −683 no link mode; −690 a target of
+    // another tree. Before anything is linked: −694 when the cached identifiers or links do not
+    // make whole sub-trees under the cached top nodes, −681 when a cached node's class is not
+    // admitted by its cached parent or a top node's by the target. Node references that objects
+    // keep follow the new identifiers; one to a node outside the copy stays only when the cache
+    // was copied from this tree and that node is still in it, else it becomes 0 (an object that
+    // refuses that fails the read with −694). Object-model and file errors pass through. On any
+    // failure every node read is deleted with its object: the tree is as it was.
+    int ReadAndLinkTreeSelFromCache(ZKTreeSel* out, const ZKTreeSelCache& cache, ZKNode* target,
+                                    ZKLinkMode mode);
+    // Copies of the selection's top nodes with their sub-trees, written and read back through a
+    // cache, linked at the target with the mode; out is the copies' top nodes. The selection may
+    // belong to another tree (a copy between documents). −691 read-only; −685 no target; −683 no
+    // link mode; −688 empty selection; −690 a target of another tree; −681 the target does not
+    // admit the selection; then as ReadAndLinkTreeSelFromCache.
+    int DoTreeSelCopyTo(ZKTreeSel* out, const ZKTreeSel& selection, ZKNode* target,
+                        ZKLinkMode mode);
+    // A copy of each top node with its sub-tree right after it; out is every copy, in order.
+    // −691 read-only; −688 empty selection; −690 a selection of another tree; −681 a top node
+    // without parent (the root). All or nothing: a failure takes back the copies already made.
+    int DoTreeSelDuplicate(ZKTreeSel* out, const ZKTreeSel& selection);
+    // The cache read back after each node of the targets that admits it (ZKTreeSelCache::
+    // CanLink after it), in order; nodes that do not admit it are passed over. out is every top
+    // node pasted. −691 read-only; −688 no target node; −690 targets of another tree. All or
+    // nothing: a failure takes back the pastes already made.
+    int DoTreeSelMultiCopy(ZKTreeSel* out, const ZKTreeSel& targets, const ZKTreeSelCache& cache);
+    // Whether the selection may move to the target with the mode, adjusting both: false for no
+    // mode, no target, a read-only tree, an empty selection or one (or a target) of another
+    // tree, or a target inside a selected node's sub-tree. A target that is not selected is
+    // kept; a selected one gives, for modes 3 and 4 only, its first next brother that is not
+    // selected (mode 3), else its first previous one (mode 4), else its parent (mode 1), else
+    // false. Both outputs are cleared first and set only when the answer is true.
+    bool CanTreeSelMove(const ZKTreeSel& selection, ZKNode** target, ZKLinkMode* mode) const;
+    // Moves the selection's top nodes, in order, to the target with the mode; identifiers stay.
+    // out is the moved nodes. −691 read-only; −685 no target; −683 no link mode; −688 empty
+    // selection; −690 a selection or target of another tree; −681 the target does not admit the
+    // selection, or lies inside it (CanTreeSelMove adjusts a selected target first).
+    int DoTreeSelMove(ZKTreeSel* out, const ZKTreeSel& selection, ZKNode* target, ZKLinkMode mode);
+    // New nodes owning the objects, in order, with identifiers from the next one on, linked at
+    // the target with the mode; out is the new nodes and *first (when given, null until then)
+    // the first of them. −691 read-only; −685 no target; −683 no link mode; −682 no objects;
+    // −690 a target of another tree; −681 the target does not admit them; −692 an object that
+    // already has a node (one given twice included): the nodes made are taken back and every
+    // object stays the caller's.
+    int DoTreeSelAddNewObjects(ZKTreeSel* out, ZKNode** first, ZKNode* target, ZKLinkMode mode,
+                               const ZTObjectArray<ZKObject>& objects);
+
     // Modified flag.
     //
     // True when the tree's flag is set; otherwise true (and the flag set) when some object
@@ -201,10 +267,27 @@ private:
     // Sizes the table to the next identifier + 1 and enters the nodes; switches it off when the
     // next identifier passes the cap or a node falls outside.
     void EnterDANodes(const ZKNodeArray& nodes);
+    // What the edits take back on failure: the node count and the next identifier before them.
+    struct EditMark {
+        size_t nodeCount;
+        ZKNodeID nextID;
+    };
+    EditMark MarkEdit() const { return {fNodes.size(), fNextID}; }
+    // Unlinks and deletes, with their objects, the nodes added since the mark, and gives the
+    // next identifier back.
+    void TakeBackEdit(const EditMark& mark);
+    // The nodes read from a cache, sorted, renumbered from the next identifier and relinked
+    // among themselves, checked and linked at the target; tops holds their top nodes.
+    int LinkReadNodes(ZKTreeSel* out, ZKNodeArray& nodes, ZKNodeArray& tops,
+                      const ZKTreeSelCache& cache, ZKNode* target, ZKLinkMode mode);
+    // Appends new nodes (identifiers above every other) and links the chain of tops.
+    void AddLinkedNodes(const ZKNodeArray& nodes, const ZKNodeArray& tops, ZKNode* target,
+                        ZKLinkMode mode);
     // The top node's sub-tree holds exactly the array's nodes; false as soon as the walk meets
     // more nodes than the array has.
     bool CountsAllNodesFromTop() const;
 
+    uint64_t fSerial;
     bool fReadOnly;
     bool fDeferredDeletion;
     bool fIDsInDictionaries;

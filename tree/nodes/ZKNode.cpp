@@ -358,6 +358,10 @@ unsigned int ZKNode::CountChildren() const {
 
 ZKNode* ZKNode::NextInRChildren(const ZKNode* top) const {
     if (fSub != nullptr) return fSub;
+    return NextAfterRChildren(top);
+}
+
+ZKNode* ZKNode::NextAfterRChildren(const ZKNode* top) const {
     const ZKNode* node = this;
     while (node != top) {
         if (node->fNext != nullptr) return node->fNext;

@@ -156,6 +156,9 @@ public:
     // The node after this one in the pre-order walk of top's sub-tree (children in order), or
     // null when the walk is over; this node must be top or one of its descendants.
     ZKNode* NextInRChildren(const ZKNode* top) const;
+    // The node after this one's whole sub-tree in the same walk (its descendants skipped), or
+    // null when the walk is over.
+    ZKNode* NextAfterRChildren(const ZKNode* top) const;
     // The number of ancestors (0 for a top node), and whether it is n.
     unsigned int GetHierarchyLevel() const;
     bool HasHierarchyLevel(unsigned int n) const { return GetHierarchyLevel() == n; }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -455,6 +456,33 @@ bool ZKNodeArray::FindNodeWithRChildren(const ZKNode* node) const {
         if (Find(const_cast<ZKNode*>(ancestor))) return true;
     }
     return false;
+}
+
+void ZKNodeArray::GrabTopNodes(ZKNodeArray* tops) const {
+    tops->clear();
+    const std::unordered_set<const ZKNode*> given(begin(), end());
+    std::unordered_set<const ZKNode*> taken;
+    // What the walks up learnt of each node passed: whether some given node lies above it.
+    std::unordered_map<const ZKNode*, bool> givenAbove;
+    std::vector<const ZKNode*> path;
+    for (ZKNode* node : *this) {
+        if (node == nullptr || !taken.insert(node).second) continue;
+        path.clear();
+        bool inside = false;
+        for (const ZKNode* parent = node->Parent(); parent != nullptr; parent = parent->Parent()) {
+            if (given.count(parent) != 0) {
+                inside = true;
+                break;
+            }
+            if (auto known = givenAbove.find(parent); known != givenAbove.end()) {
+                inside = known->second;
+                break;
+            }
+            path.push_back(parent);
+        }
+        for (const ZKNode* step : path) givenAbove.emplace(step, inside);
+        if (!inside) tops->push_back(node);
+    }
 }
 
 void ZKNodeArray::GrabChildren(ZKNodeArray* children) const {

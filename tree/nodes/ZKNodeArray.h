@@ -123,6 +123,10 @@ public:
     //
     // Whether the node is one of the array's nodes or a descendant of one.
     bool FindNodeWithRChildren(const ZKNode* node) const;
+    // The nodes that repeat no earlier entry and lie inside no other entry's sub-tree, in their
+    // order (the output is emptied first; null entries are left out): the sub-trees an edit
+    // works on, each once. Each ancestor is walked once for all entries.
+    void GrabTopNodes(ZKNodeArray* tops) const;
     // The direct children of each node, node after node (the output is emptied first).
     void GrabChildren(ZKNodeArray* children) const;
     // Each node followed by its descendants in pre-order (the output is emptied first).

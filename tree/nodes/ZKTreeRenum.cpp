@@ -1,6 +1,7 @@
 #include "tree/nodes/ZKTreeRenum.h"
 
 #include <limits>
+#include <utility>
 
 ZKTreeRenum::ZKTreeRenum(const ZKNodeIDArray& ids, bool alreadySorted, ZKNodeID base) {
     Setup(ids, alreadySorted, base);
@@ -28,6 +29,7 @@ void ZKTreeRenum::Clear() {
     fOldIDs.clear();
     fBase = 1;
     fIdentity = false;
+    fOutside = nullptr;
 }
 
 bool ZKTreeRenum::MatchID(ZKNodeID* id, bool allowNonPositive) const {
@@ -40,15 +42,26 @@ bool ZKTreeRenum::MatchID(ZKNodeID* id, bool allowNonPositive) const {
     if (fIdentity) {
         const long long end =
             static_cast<long long>(fBase) + static_cast<long long>(fOldIDs.size());
-        return *id >= fBase && *id < end;
+        if (*id >= fBase && *id < end) return true;
+        return fOutside ? KeepOutside(id) : false;
     }
     unsigned int rank;
+    if (!fOldIDs.BSearchID(*id, &rank)) {
+        if (fOutside) return KeepOutside(id);
+        *id = kZKNullNodeID;
+        return false;
+    }
     // A base so high that the new number does not fit is as bad as an unknown identifier.
-    if (!fOldIDs.BSearchID(*id, &rank) ||
-        static_cast<long long>(fBase) + rank > std::numeric_limits<ZKNodeID>::max()) {
+    if (static_cast<long long>(fBase) + rank > std::numeric_limits<ZKNodeID>::max()) {
         *id = kZKNullNodeID;
         return false;
     }
     *id = fBase + static_cast<ZKNodeID>(rank);
     return true;
+}
+
+bool ZKTreeRenum::KeepOutside(ZKNodeID* id) const {
+    if (fOutside(*id)) return true;
+    *id = kZKNullNodeID;
+    return false;
 }

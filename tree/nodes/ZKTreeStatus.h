@@ -2,9 +2,18 @@
 
 // Status codes of the document tree. Errors are negative, warnings positive.
 
-// A selection without nodes.
+// The target of an edit (its parent, for links before or after it) does not authorise the
+// classes of what would be linked there, or the selection would be linked inside itself.
+inline constexpr int kZKErrTreeCantLink = -681;
+// No objects to add.
+inline constexpr int kZKErrTreeNoObjects = -682;
+// No link mode (or none of the four).
+inline constexpr int kZKErrTreeNoLinkMode = -683;
+// No target node.
+inline constexpr int kZKErrTreeNoTarget = -685;
+// A selection without nodes, an empty selection cache or no target nodes.
 inline constexpr int kZKErrTreeEmptySelection = -688;
-// A selection that names another tree, or nodes that the tree does not own.
+// A selection or a target that names another tree, or nodes that the tree does not own.
 inline constexpr int kZKErrTreeOtherTree = -690;
 // An edit of a read-only tree.
 inline constexpr int kZKErrTreeReadOnly = -691;
@@ -12,7 +21,8 @@ inline constexpr int kZKErrTreeReadOnly = -691;
 inline constexpr int kZKErrTreeObjectOwned = -692;
 // A node without an object, which can be neither written nor re-read.
 inline constexpr int kZKErrTreeNoObject = -693;
-// An identifier that names no node of the mapping or tree it is checked against.
+// An identifier that names no node of the mapping or tree it is checked against, or cached nodes
+// whose links do not make whole sub-trees under the cached top nodes.
 inline constexpr int kZKErrTreeBadNodeID = -694;
 // A tree whose nodes, links, objects or identifiers do not hold together.
 inline constexpr int kZKErrTreeBadCoherency = -698;

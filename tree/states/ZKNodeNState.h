@@ -57,6 +57,11 @@ public:
     void SetSelected(ZKNSClientID client, bool select, bool deselectDescendants);
     // SetSelected with the opposite of the bit; returns the bit after.
     bool ToggleSelected(ZKNSClientID client, bool deselectDescendants);
+    // The selected bit alone, without the ancestors' test and without a dirty bit: the marks
+    // that the tree subsystem puts with its own client while it orders nodes.
+    void LowSetSelected(ZKNSClientID client, bool select) {
+        Change(&fSelected, ZKNSClientBit(client), select);
+    }
     // Deselecting: every direct child loses the bit. Selecting, only when this node and every
     // ancestor are opened: every direct child gets it. Children whose bit changed become dirty.
     void SetChildrenSelected(ZKNSClientID client, bool select);

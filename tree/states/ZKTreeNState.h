@@ -3,6 +3,7 @@
 #include "tree/states/ZKNodeNState.h"
 
 class ZKNodeArray;
+class ZKTreeSel;
 
 // The registry of a tree's view clients: 32 owner slots, slot i for client number i + 1, of
 // which the first is the tree subsystem's own from construction, so that at most 31 views
@@ -38,6 +39,12 @@ public:
     void CloseAll(ZKNSClientID client);
     // Every node's dirty bit cleared.
     void ResetAllDirty(ZKNSClientID client);
+
+    // Shows a selection for the client: everything is deselected, then, for a valid client and
+    // a selection of the tree whose nodes these are, each of its nodes that the tree owns is
+    // selected (dirty where it changes). With openParents its ancestors are opened first;
+    // without, a node under a closed ancestor stays unselected.
+    void ApplyTreeSel(ZKNSClientID client, const ZKTreeSel& selection, bool openParents);
 
 private:
     // Calls change(state, bit) for every node's state; nothing for an invalid client.
