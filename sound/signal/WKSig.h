@@ -133,19 +133,22 @@ bool IsAlmostEqual(const T* a, const T* b, uint64_t n, double tolerance) {
     return true;
 }
 
+// d[k] = s[k]: one block move (skipped when d = s) when the types agree.
+template <class D, class S>
+void CopyCastConsecutive(D* d, const S* s, uint64_t n) {
+    if constexpr (std::is_same_v<D, S>) {
+        if (d != s) std::memmove(d, s, n * sizeof(D));
+    } else {
+        for (uint64_t k = 0; k < n; ++k) d[k] = static_cast<D>(s[k]);
+    }
+}
+
 // One planar channel into column `channel` of `channels`-wide interleaved frames:
 // d[channel + k·channels] = s[k]. Nothing when channel ≥ channels.
 template <class D, class S>
 void CopyCastInterleave(D* d, const S* s, uint32_t channel, uint32_t channels, uint64_t n) {
     if (channel >= channels || d == nullptr || s == nullptr || n == 0) return;
-    if (channels == 1) {
-        if constexpr (std::is_same_v<D, S>) {
-            if (d != s) std::memmove(d, s, n * sizeof(D));
-        } else {
-            for (uint64_t k = 0; k < n; ++k) d[k] = static_cast<D>(s[k]);
-        }
-        return;
-    }
+    if (channels == 1) return CopyCastConsecutive(d, s, n);
     D* out = d + channel;
     for (uint64_t k = 0; k < n; ++k) out[k * channels] = static_cast<D>(s[k]);
 }
@@ -154,14 +157,7 @@ void CopyCastInterleave(D* d, const S* s, uint32_t channel, uint32_t channels, u
 template <class D, class S>
 void CopyCastDeinterleave(D* d, const S* s, uint32_t channel, uint32_t channels, uint64_t n) {
     if (channel >= channels || d == nullptr || s == nullptr || n == 0) return;
-    if (channels == 1) {
-        if constexpr (std::is_same_v<D, S>) {
-            if (d != s) std::memmove(d, s, n * sizeof(D));
-        } else {
-            for (uint64_t k = 0; k < n; ++k) d[k] = static_cast<D>(s[k]);
-        }
-        return;
-    }
+    if (channels == 1) return CopyCastConsecutive(d, s, n);
     const S* in = s + channel;
     for (uint64_t k = 0; k < n; ++k) d[k] = static_cast<D>(in[k * channels]);
 }
