@@ -1,5 +1,6 @@
 #include "sound/signal/WKSigPCM.h"
 
+#include <bit>
 #include <cstring>
 
 namespace WKSig {
@@ -34,16 +35,32 @@ Kind KindOf(uint32_t e) {
     }
 }
 
-// Unsigned integer of B bytes at p in the given byte order.
+// Unsigned integer of B bytes at p in the given byte order. Whole words are loaded as one (and
+// swapped when the order is not the host's), which lets the compiler vectorise the loops.
 template <int B, bool Big>
 inline uint64_t ReadBytes(const uint8_t* p) {
-    uint64_t v = 0;
-    if constexpr (Big) {
-        for (int i = 0; i < B; ++i) v = (v << 8) | p[i];
+    constexpr bool kSwap = Big != (std::endian::native == std::endian::big);
+    if constexpr (B == 2) {
+        uint16_t v;
+        std::memcpy(&v, p, 2);
+        return kSwap ? __builtin_bswap16(v) : v;
+    } else if constexpr (B == 4) {
+        uint32_t v;
+        std::memcpy(&v, p, 4);
+        return kSwap ? __builtin_bswap32(v) : v;
+    } else if constexpr (B == 8) {
+        uint64_t v;
+        std::memcpy(&v, p, 8);
+        return kSwap ? __builtin_bswap64(v) : v;
     } else {
-        for (int i = B - 1; i >= 0; --i) v = (v << 8) | p[i];
+        uint64_t v = 0;
+        if constexpr (Big) {
+            for (int i = 0; i < B; ++i) v = (v << 8) | p[i];
+        } else {
+            for (int i = B - 1; i >= 0; --i) v = (v << 8) | p[i];
+        }
+        return v;
     }
-    return v;
 }
 
 // One sample of kind K as T. Integers go to T first and are scaled in T: the scales are powers of
