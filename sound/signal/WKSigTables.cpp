@@ -62,16 +62,15 @@ bool SpanFrames(uint64_t n, double step, uint64_t* frames) {
 }
 
 template <class D>
-void ResampleT(D* d, uint64_t n, const double* s, double step, double phase, uint32_t quality) {
+void ResampleT(D* d, uint64_t n, const double* s, double step, double phase,
+               const TableSincard<double>& table, bool interpolate) {
     if (d == nullptr || s == nullptr || n == 0) return;
     if (!(phase >= 0.0 && phase < 1.0)) return;
     uint64_t span = 0;
     if (!SpanFrames(n, step, &span)) return;
-    const TableSincard<double>& table = CopyCastResample_ChooseTable(step, quality);
     const int64_t z = table.GetZeroCrossings();
     const int32_t taps = table.GetTapCount();
     constexpr double kSteps = TableSincard<double>::kStepsPerCrossing;
-    const bool interpolate = quality >= 4;
     for (uint64_t i = 0; i < n; ++i) {
         const double x = static_cast<double>(i) * step + phase;
         const double mf = std::floor(x);
@@ -184,11 +183,16 @@ const TableSincard<double>& CopyCastResample_ChooseTable(double step, uint32_t q
 
 void CopyCastResample_Shannon(float* d, uint64_t n, const double* s, double step, double phase,
                               uint32_t quality) {
-    ResampleT(d, n, s, step, phase, quality);
+    ResampleT(d, n, s, step, phase, CopyCastResample_ChooseTable(step, quality), quality >= 4);
 }
 void CopyCastResample_Shannon(double* d, uint64_t n, const double* s, double step, double phase,
                               uint32_t quality) {
-    ResampleT(d, n, s, step, phase, quality);
+    ResampleT(d, n, s, step, phase, CopyCastResample_ChooseTable(step, quality), quality >= 4);
+}
+void CopyCastResample_ShannonWithTable(double* d, uint64_t n, const double* s, double step,
+                                       double phase, const TableSincard<double>& table,
+                                       bool interpolate) {
+    ResampleT(d, n, s, step, phase, table, interpolate);
 }
 
 bool CopyCastResample_ComputeSourceFrameCountNeeded(uint64_t n, double step, uint64_t* border,

@@ -109,6 +109,11 @@ void CopyCastResample_Shannon(float* d, uint64_t n, const double* s, double step
 void CopyCastResample_Shannon(double* d, uint64_t n, const double* s, double step, double phase,
                               uint32_t quality);
 
+// The same with the table and the interpolation given rather than chosen by step and quality.
+void CopyCastResample_ShannonWithTable(double* d, uint64_t n, const double* s, double step,
+                                       double phase, const TableSincard<double>& table,
+                                       bool interpolate);
+
 // The source frames that n destination frames at `step` need: body = ceil(|step|·n), border =
 // kResampleBorderFrames, total = body + 2 × border, each stored where a pointer is given. Returns
 // false, storing 0 in each, when the step is not finite or the total does not fit 63 bits.

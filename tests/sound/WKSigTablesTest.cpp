@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "sound/signal/WKSigTables.h"
+#include "tests/sound/SineFit.h"
 
 namespace {
 
@@ -156,27 +157,13 @@ TEST(WKSigResample, KeepsAOneKilohertzSineWithinAHundredthOfADecibel) {
         for (uint32_t quality : {0u, 4u}) {
             std::vector<double> out(n);
             WKSig::CopyCastResample_Shannon(out.data(), n, source.At0(), step, kPhase, quality);
-            // Least-squares fit of the 1 kHz component at the source positions.
-            double ss = 0, sc = 0, cc = 0, ys = 0, yc = 0;
-            for (uint64_t i = 0; i < n; ++i) {
-                const double a = 2 * kPi * cycles * (double(i) * step + kPhase) + 0.3;
-                const double s = std::sin(a), c = std::cos(a);
-                ss += s * s, sc += s * c, cc += c * c, ys += out[i] * s, yc += out[i] * c;
-            }
-            const double det = ss * cc - sc * sc;
-            const double fs = (ys * cc - yc * sc) / det, fc = (yc * ss - ys * sc) / det;
-            double signal = 0, residual = 0;
-            for (uint64_t i = 0; i < n; ++i) {
-                const double a = 2 * kPi * cycles * (double(i) * step + kPhase) + 0.3;
-                const double fit = fs * std::sin(a) + fc * std::cos(a);
-                signal += fit * fit;
-                residual += (out[i] - fit) * (out[i] - fit);
-            }
-            const double amplitude = std::hypot(fs, fc);
-            EXPECT_NEAR(20 * std::log10(amplitude / kAmp), 0.0, 0.01)
+            // The 1 kHz component at the source positions, and what remains beside it.
+            const double radiansPerSourceFrame = 2 * kPi * cycles;
+            const SineFit fit = FitSine(out.data(), n, radiansPerSourceFrame * kPhase + 0.3,
+                                        radiansPerSourceFrame * step);
+            EXPECT_NEAR(20 * std::log10(fit.amplitude / kAmp), 0.0, 0.01)
                 << "step " << step << " q" << quality;
-            EXPECT_LT(10 * std::log10(residual / signal), -70.0)
-                << "step " << step << " q" << quality;
+            EXPECT_LT(fit.residualDb, -70.0) << "step " << step << " q" << quality;
         }
     }
 }
