@@ -1,0 +1,205 @@
+#include "sound/signal/WKSigPCM.h"
+
+#include <bit>
+#include <cstring>
+
+namespace WKSig {
+
+namespace {
+
+constexpr uint32_t kFloatFlag = 0x100;
+constexpr uint32_t kUnsignedFlag = 0x200;
+constexpr uint32_t kBigEndianFlag = 0x400;
+constexpr uint32_t kLittleEndianFlag = 0x800;
+
+enum class Kind { kNone, kS8, kU8, kS16, kS24, kS32, kF32, kF64 };
+
+Kind KindOf(uint32_t e) {
+    if ((e & 0x80000000u) != 0) return Kind::kNone;
+    if ((e & kFloatFlag) && (e & kUnsignedFlag)) return Kind::kNone;
+    if ((e & kBigEndianFlag) && (e & kLittleEndianFlag)) return Kind::kNone;
+    const uint32_t bits = e & 0xFF;
+    if (e & kFloatFlag) return bits == 32 ? Kind::kF32 : bits == 64 ? Kind::kF64 : Kind::kNone;
+    if (e & kUnsignedFlag) return bits == 8 ? Kind::kU8 : Kind::kNone;
+    switch (bits) {
+        case 8:
+            return Kind::kS8;
+        case 16:
+            return Kind::kS16;
+        case 24:
+            return Kind::kS24;
+        case 32:
+            return Kind::kS32;
+        default:
+            return Kind::kNone;
+    }
+}
+
+// Unsigned integer of B bytes at p in the given byte order. Whole words are loaded as one (and
+// swapped when the order is not the host's), which lets the compiler vectorise the loops.
+template <int B, bool Big>
+inline uint64_t ReadBytes(const uint8_t* p) {
+    constexpr bool kSwap = Big != (std::endian::native == std::endian::big);
+    if constexpr (B == 2) {
+        uint16_t v;
+        std::memcpy(&v, p, 2);
+        return kSwap ? __builtin_bswap16(v) : v;
+    } else if constexpr (B == 4) {
+        uint32_t v;
+        std::memcpy(&v, p, 4);
+        return kSwap ? __builtin_bswap32(v) : v;
+    } else if constexpr (B == 8) {
+        uint64_t v;
+        std::memcpy(&v, p, 8);
+        return kSwap ? __builtin_bswap64(v) : v;
+    } else {
+        uint64_t v = 0;
+        if constexpr (Big) {
+            for (int i = 0; i < B; ++i) v = (v << 8) | p[i];
+        } else {
+            for (int i = B - 1; i >= 0; --i) v = (v << 8) | p[i];
+        }
+        return v;
+    }
+}
+
+// One sample of kind K as T. Integers go to T first and are scaled in T: the scales are powers of
+// two, so the product is the exact quotient.
+template <class T, Kind K, bool Big>
+inline T ReadSample(const uint8_t* p) {
+    if constexpr (K == Kind::kS8) {
+        return static_cast<T>(static_cast<int8_t>(p[0])) * T(1.0 / 128);
+    } else if constexpr (K == Kind::kU8) {
+        return static_cast<T>(p[0]) * T(1.0 / 128) - T(1);
+    } else if constexpr (K == Kind::kS16) {
+        const auto v = static_cast<int16_t>(ReadBytes<2, Big>(p));
+        return static_cast<T>(v) * T(1.0 / 32768);
+    } else if constexpr (K == Kind::kS24) {
+        const auto v = static_cast<int32_t>(static_cast<uint32_t>(ReadBytes<3, Big>(p)) << 8);
+        return static_cast<T>(v) * T(1.0 / 2147483648.0);
+    } else if constexpr (K == Kind::kS32) {
+        const auto v = static_cast<int32_t>(ReadBytes<4, Big>(p));
+        return static_cast<T>(v) * T(1.0 / 2147483648.0);
+    } else if constexpr (K == Kind::kF32) {
+        const auto bits = static_cast<uint32_t>(ReadBytes<4, Big>(p));
+        float f;
+        std::memcpy(&f, &bits, sizeof f);
+        return static_cast<T>(f);
+    } else {
+        const uint64_t bits = ReadBytes<8, Big>(p);
+        double f;
+        std::memcpy(&f, &bits, sizeof f);
+        return static_cast<T>(f);
+    }
+}
+
+constexpr uint32_t BytesOf(Kind k) {
+    switch (k) {
+        case Kind::kS8:
+        case Kind::kU8:
+            return 1;
+        case Kind::kS16:
+            return 2;
+        case Kind::kS24:
+            return 3;
+        case Kind::kS32:
+        case Kind::kF32:
+            return 4;
+        default:
+            return 8;
+    }
+}
+
+// d[k × dStride] = sample at src + k × sStride samples.
+template <class T, Kind K, bool Big>
+void Convert(T* d, uint64_t dStride, const uint8_t* src, uint64_t sStride, uint64_t n) {
+    constexpr uint64_t kBytes = BytesOf(K);
+    const uint64_t step = sStride * kBytes;
+    for (uint64_t k = 0; k < n; ++k) d[k * dStride] = ReadSample<T, K, Big>(src + k * step);
+}
+
+template <class T, Kind K>
+void ConvertOrder(bool big, T* d, uint64_t dStride, const uint8_t* src, uint64_t sStride,
+                  uint64_t n) {
+    if (big) {
+        Convert<T, K, true>(d, dStride, src, sStride, n);
+    } else {
+        Convert<T, K, false>(d, dStride, src, sStride, n);
+    }
+}
+
+template <class T>
+bool ConvertPCM(T* d, uint64_t dStride, const void* src, uint64_t sStride, uint32_t encoding,
+                uint64_t n) {
+    const Kind kind = KindOf(encoding);
+    const bool big = (encoding & kBigEndianFlag) != 0;
+    const auto* s = static_cast<const uint8_t*>(src);
+    switch (kind) {
+        case Kind::kNone:
+            return false;
+        case Kind::kS8:
+            ConvertOrder<T, Kind::kS8>(big, d, dStride, s, sStride, n);
+            break;
+        case Kind::kU8:
+            ConvertOrder<T, Kind::kU8>(big, d, dStride, s, sStride, n);
+            break;
+        case Kind::kS16:
+            ConvertOrder<T, Kind::kS16>(big, d, dStride, s, sStride, n);
+            break;
+        case Kind::kS24:
+            ConvertOrder<T, Kind::kS24>(big, d, dStride, s, sStride, n);
+            break;
+        case Kind::kS32:
+            ConvertOrder<T, Kind::kS32>(big, d, dStride, s, sStride, n);
+            break;
+        case Kind::kF32:
+            ConvertOrder<T, Kind::kF32>(big, d, dStride, s, sStride, n);
+            break;
+        case Kind::kF64:
+            ConvertOrder<T, Kind::kF64>(big, d, dStride, s, sStride, n);
+            break;
+    }
+    return true;
+}
+
+template <class T>
+bool Deinterleave(T* d, const void* src, uint32_t encoding, uint32_t channel, uint32_t channels,
+                  uint64_t n) {
+    if (channel >= channels || d == nullptr || src == nullptr || n == 0) return false;
+    const Kind kind = KindOf(encoding);
+    if (kind == Kind::kNone) return false;
+    const auto* first = static_cast<const uint8_t*>(src) + uint64_t(channel) * BytesOf(kind);
+    return ConvertPCM(d, 1, first, channels, encoding, n);
+}
+
+template <class T>
+bool Interleave(T* d, const void* src, uint32_t encoding, uint32_t channel, uint32_t channels,
+                uint64_t n) {
+    if (channel >= channels || d == nullptr || src == nullptr || n == 0) return false;
+    return ConvertPCM(d + channel, channels, src, 1, encoding, n);
+}
+
+}  // namespace
+
+bool IsConvertiblePCMEncoding(uint32_t encoding) {
+    return KindOf(encoding) != Kind::kNone;
+}
+
+bool CopyCastDeinterleavePCMData(float* d, const void* src, uint32_t encoding, uint32_t channel,
+                                 uint32_t channels, uint64_t n) {
+    return Deinterleave(d, src, encoding, channel, channels, n);
+}
+bool CopyCastDeinterleavePCMData(double* d, const void* src, uint32_t encoding, uint32_t channel,
+                                 uint32_t channels, uint64_t n) {
+    return Deinterleave(d, src, encoding, channel, channels, n);
+}
+bool CopyCastInterleavePCMData(float* d, const void* src, uint32_t encoding, uint32_t channel,
+                               uint32_t channels, uint64_t n) {
+    return Interleave(d, src, encoding, channel, channels, n);
+}
+bool CopyCastInterleavePCMData(double* d, const void* src, uint32_t encoding, uint32_t channel,
+                               uint32_t channels, uint64_t n) {
+    return Interleave(d, src, encoding, channel, channels, n);
+}
+
+}  // namespace WKSig

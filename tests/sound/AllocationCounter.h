@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstdint>
+
+// Counts the heap calls (malloc, calloc, realloc, free, and every form of operator new and delete)
+// that the calling thread makes while a counter lives. It works under every sanitizer: the C calls
+// are wrapped at link time (-Wl,--wrap, which linking the zono_allocation_counter library adds) and
+// operator new and delete are replaced by forms that call them. Counters do not nest.
+class AllocationCounter {
+public:
+    AllocationCounter();
+    ~AllocationCounter();
+    AllocationCounter(const AllocationCounter&) = delete;
+    AllocationCounter& operator=(const AllocationCounter&) = delete;
+
+    // The heap calls seen so far: allocations and releases alike.
+    uint64_t Count() const;
+};
