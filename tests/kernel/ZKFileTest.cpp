@@ -580,8 +580,12 @@ TEST(File, ShortCountsAndInterruptionsStillMoveEveryByte) {
     TestFolder folder;
     std::string content;
     for (int i = 0; i < 100; ++i) content += static_cast<char>('a' + i % 26);
+    // A window smaller than the transfers sends them straight to the descriptor.
+    const size_t window = ZKFile::SetWindowSizeForTests(16);
     ZKFile file(ZKFilePath(folder / "choppy.bin"), 0);
-    ASSERT_EQ(file.CreateForReadWrite(), kZKNoErr);
+    const int created = file.CreateForReadWrite();
+    ZKFile::SetWindowSizeForTests(window);
+    ASSERT_EQ(created, kZKNoErr);
     {
         ZKFileLinuxCalls calls = ZKFileLinux::kSystemCalls;
         calls.read = &ChoppyRead;
@@ -652,7 +656,9 @@ TEST(File, WriteThatStoresNothingFails) {
     calls.write = &SilentWrite;
     CallsGuard guard(calls);
     LogCapture log;
-    EXPECT_EQ(file.Write("x", 1), kZKErrFileWrite);
+    // The byte waits in the window; it is refused when Close writes it.
+    EXPECT_EQ(file.Write("x", 1), kZKNoErr);
+    EXPECT_EQ(file.Close(), kZKErrFileWrite);
     ASSERT_EQ(log.Take().size(), 1u);
 }
 
