@@ -290,6 +290,8 @@ private:
         fPosition = fWindowStart + end;
         fSize = std::max(fSize, fPosition);
     }
+    // Seeks the descriptor to pos unless it is there.
+    bool MoveSystemTo(unsigned long long pos) const;
     // Moves n bytes between memory and the file at pos, seeking first when the descriptor is
     // elsewhere.
     bool ReadAt(unsigned long long pos, void* buf, unsigned long long n) const;

@@ -34,23 +34,23 @@ bool ZKFile::IsMapped() const {
     return fMmap != nullptr && fMmap->HasMappings();
 }
 
+bool ZKFile::MoveSystemTo(unsigned long long pos) const {
+    if (fSystemPosition == pos) return true;
+    const bool moved =
+        ZKFileLinux::Seek(fDescriptor, static_cast<int64_t>(pos), kZKFileSeekStart, nullptr);
+    fSystemPosition = moved ? pos : kUnknownPosition;
+    return moved;
+}
+
 bool ZKFile::ReadAt(unsigned long long pos, void* buf, unsigned long long n) const {
-    if (fSystemPosition != pos &&
-        !ZKFileLinux::Seek(fDescriptor, static_cast<int64_t>(pos), kZKFileSeekStart, nullptr)) {
-        fSystemPosition = kUnknownPosition;
-        return false;
-    }
+    if (!MoveSystemTo(pos)) return false;
     const bool read = ZKFileLinux::ReadAll(fDescriptor, buf, n);
     fSystemPosition = read ? pos + n : kUnknownPosition;
     return read;
 }
 
 bool ZKFile::WriteAt(unsigned long long pos, const void* data, unsigned long long n) const {
-    if (fSystemPosition != pos &&
-        !ZKFileLinux::Seek(fDescriptor, static_cast<int64_t>(pos), kZKFileSeekStart, nullptr)) {
-        fSystemPosition = kUnknownPosition;
-        return false;
-    }
+    if (!MoveSystemTo(pos)) return false;
     const bool written = ZKFileLinux::WriteAll(fDescriptor, data, n);
     fSystemPosition = written ? pos + n : kUnknownPosition;
     return written;

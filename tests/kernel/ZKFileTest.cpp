@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "FileCalls.h"
 #include "FileTestSupport.h"
 #include "LogCapture.h"
 #include "kernel/files/ZKFile.h"
@@ -24,36 +25,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// Puts a table of system calls between the file layer and the system for the life of the object.
-class CallsGuard {
-public:
-    explicit CallsGuard(const ZKFileLinuxCalls& calls) : fPrevious(ZKFileLinux::SetCalls(calls)) {}
-    ~CallsGuard() { ZKFileLinux::SetCalls(fPrevious); }
-    CallsGuard(const CallsGuard&) = delete;
-    CallsGuard& operator=(const CallsGuard&) = delete;
-
-private:
-    ZKFileLinuxCalls fPrevious;
-};
-
-std::string ReadAt(const ZKFile& file, unsigned long long pos, unsigned long long n) {
-    std::string bytes(n, '\0');
-    if (file.SetPos(pos) != kZKNoErr || file.Read(bytes.data(), n) != kZKNoErr) return "<failed>";
-    return bytes;
-}
-
-unsigned long long Position(const ZKFile& file) {
-    unsigned long long pos = 999;
-    EXPECT_EQ(file.GetPos(&pos), kZKNoErr);
-    return pos;
-}
-
-unsigned long long Size(const ZKFile& file) {
-    unsigned long long size = 999;
-    EXPECT_EQ(file.GetFileInfo(&size, nullptr, nullptr), kZKNoErr);
-    return size;
-}
 
 enum class Kind { kDisk, kMemory };
 

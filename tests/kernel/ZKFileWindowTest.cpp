@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "FileCalls.h"
 #include "FileTestSupport.h"
 #include "LogCapture.h"
 #include "kernel/files/ZKFile.h"
@@ -17,28 +18,6 @@
 #include "kernel/system/ZKStatus.h"
 
 namespace {
-
-class CallsGuard {
-public:
-    explicit CallsGuard(const ZKFileLinuxCalls& calls) : fPrevious(ZKFileLinux::SetCalls(calls)) {}
-    ~CallsGuard() { ZKFileLinux::SetCalls(fPrevious); }
-    CallsGuard(const CallsGuard&) = delete;
-    CallsGuard& operator=(const CallsGuard&) = delete;
-
-private:
-    ZKFileLinuxCalls fPrevious;
-};
-
-class WindowGuard {
-public:
-    explicit WindowGuard(size_t size) : fPrevious(ZKFile::SetWindowSizeForTests(size)) {}
-    ~WindowGuard() { ZKFile::SetWindowSizeForTests(fPrevious); }
-    WindowGuard(const WindowGuard&) = delete;
-    WindowGuard& operator=(const WindowGuard&) = delete;
-
-private:
-    size_t fPrevious;
-};
 
 // Counts the calls that move bytes, and fails writes with ENOSPC once armed.
 int sWrites = 0;
@@ -63,24 +42,6 @@ ZKFileLinuxCalls CountingCalls() {
     calls.read = &CountingRead;
     calls.write = &CountingWrite;
     return calls;
-}
-
-unsigned long long Position(const ZKFile& file) {
-    unsigned long long pos = 999;
-    EXPECT_EQ(file.GetPos(&pos), kZKNoErr);
-    return pos;
-}
-
-unsigned long long Size(const ZKFile& file) {
-    unsigned long long size = 999;
-    EXPECT_EQ(file.GetFileInfo(&size, nullptr, nullptr), kZKNoErr);
-    return size;
-}
-
-std::string ReadAt(const ZKFile& file, unsigned long long pos, unsigned long long n) {
-    std::string bytes(n, '\0');
-    if (file.SetPos(pos) != kZKNoErr || file.Read(bytes.data(), n) != kZKNoErr) return "<failed>";
-    return bytes;
 }
 
 // The same random operations on a disk file and a memory stream; every result, position and

@@ -12,6 +12,7 @@
 #include "kernel/files/ZKFile.h"
 #include "kernel/linux/ZKFileLinux.h"
 #include "kernel/system/ZKStatus.h"
+#include "tests/kernel/FileCalls.h"
 #include "tests/kernel/FileTestSupport.h"
 #include "tests/kernel/LogCapture.h"
 #include "tests/kernel/MemoryStream.h"
@@ -21,17 +22,6 @@
 namespace {
 
 using Bytes = MemoryStream::Bytes;
-
-class CallsGuard {
-public:
-    explicit CallsGuard(const ZKFileLinuxCalls& calls) : fPrevious(ZKFileLinux::SetCalls(calls)) {}
-    ~CallsGuard() { ZKFileLinux::SetCalls(fPrevious); }
-    CallsGuard(const CallsGuard&) = delete;
-    CallsGuard& operator=(const CallsGuard&) = delete;
-
-private:
-    ZKFileLinuxCalls fPrevious;
-};
 
 int sReads = 0;
 int sWrites = 0;
