@@ -2,8 +2,10 @@
 // streams and through disk files, beside a plain write and read of the same bytes, in two shapes:
 // folders of 100 items under the root, and a flat tree whose items are all children of one
 // folder (a Score's symbols in one layer). The disk cases count wall time, since the system's
-// own work is most of theirs. Building a flat layer one last child at a time is timed alone.
-// "node_time" is the time per node, the bytes rate the chunk's size over the time.
+// own work is most of theirs. Typed I/O of 64 MB, 8 bytes a call, to and from a disk file is
+// measured beside one bulk write and the same reads from a memory stream. Building a flat layer one
+// last child at a time is timed alone. "node_time" is the time per node, the bytes rate the chunk's
+// size over the time.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <stdlib.h>
@@ -15,6 +17,7 @@
 
 #include "bench/tree/BenchTrees.h"
 #include "kernel/files/ZKFile.h"
+#include "kernel/files/ZKFileTyped.h"
 #include "objects/plugin/ZKObject.h"
 #include "tests/tree/TreeTestClasses.h"
 #include "tree/core/ZKTree.h"
@@ -128,6 +131,71 @@ void BM_PlainRead(benchmark::State& state) {
     Report(state, bytes.size());
 }
 
+// 64 MB as 8-byte numbers, through the typed calls, to a disk file (closed, so that every byte
+// has reached the system) and read back from it and from a memory stream; beside one bulk write of
+// the same bytes.
+constexpr uint64_t kTypedBytes = 64ull << 20;
+
+void BM_TypedWriteDisk(benchmark::State& state) {
+    for (auto _ : state) {
+        ZKFile file(ZKFilePath(TempPath()), 0);
+        if (file.CreateForReadWrite() != 0) BenchFail("creating failed");
+        for (uint64_t i = 0; i < kTypedBytes / 8; ++i) {
+            if (ZKFileWriteUInt64(file, i) != 0) BenchFail("typed write failed");
+        }
+        if (file.Close() != 0) BenchFail("closing failed");
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kTypedBytes));
+}
+
+void BM_TypedBulkWrite(benchmark::State& state) {
+    std::vector<uint64_t> numbers(kTypedBytes / 8);
+    for (uint64_t i = 0; i < numbers.size(); ++i) numbers[i] = i;
+    for (auto _ : state) {
+        const int fd = open(TempPath().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (fd < 0 || write(fd, numbers.data(), kTypedBytes) != static_cast<ssize_t>(kTypedBytes))
+            BenchFail("bulk write failed");
+        close(fd);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kTypedBytes));
+}
+
+void ReadTyped(const ZKFile& file) {
+    uint64_t sum = 0;
+    for (uint64_t i = 0; i < kTypedBytes / 8; ++i) {
+        uint64_t value;
+        if (ZKFileReadUInt64(file, &value) != 0) BenchFail("typed read failed");
+        sum += value;
+    }
+    benchmark::DoNotOptimize(sum);
+}
+
+void BM_TypedReadDisk(benchmark::State& state) {
+    {
+        ZKFile file(ZKFilePath(TempPath()), 0);
+        if (file.CreateForReadWrite() != 0) BenchFail("creating failed");
+        for (uint64_t i = 0; i < kTypedBytes / 8; ++i) ZKFileWriteUInt64(file, i);
+        if (file.Close() != 0) BenchFail("closing failed");
+    }
+    for (auto _ : state) {
+        ZKFile file(ZKFilePath(TempPath()), 0);
+        if (file.OpenForRead() != 0) BenchFail("opening failed");
+        ReadTyped(file);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kTypedBytes));
+}
+
+void BM_TypedReadMemory(benchmark::State& state) {
+    ZKFile file(kZKFileMemory);
+    file.CreateForReadWrite();
+    for (uint64_t i = 0; i < kTypedBytes / 8; ++i) ZKFileWriteUInt64(file, i);
+    for (auto _ : state) {
+        file.SetPos(0);
+        ReadTyped(file);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kTypedBytes));
+}
+
 // A folder given n items one by one as its last child; only the links are timed.
 void BM_AppendLastChild(benchmark::State& state) {
     BenchRegisterTreeClasses();
@@ -172,4 +240,8 @@ BENCHMARK(BM_TreeSaveDisk)->Apply(Sizes)->UseRealTime();
 BENCHMARK(BM_TreeLoadDisk)->Apply(Sizes)->UseRealTime();
 BENCHMARK(BM_PlainWrite)->Apply(Sizes)->UseRealTime();
 BENCHMARK(BM_PlainRead)->Apply(Sizes)->UseRealTime();
+BENCHMARK(BM_TypedWriteDisk)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TypedBulkWrite)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TypedReadDisk)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TypedReadMemory)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_AppendLastChild)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);

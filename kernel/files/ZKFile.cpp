@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -136,7 +137,17 @@ int ZKFile::Open(unsigned int openBits, int diskMode) {
     if (ZKFileUtils::GetAsSystemPath(system, fPath, false)) {
         fDescriptor = ZKFileLinux::Open(system, static_cast<ZKFileLinux::OpenMode>(diskMode));
     }
+    // The window starts from the size of a file that is not created empty.
+    ZKFileLinuxInfo info;
+    if (fDescriptor >= 0 && diskMode != ZKFileLinux::kCreateReadWrite &&
+        !ZKFileLinux::GetInfo(fDescriptor, &info)) {
+        const int err = errno;
+        ZKFileLinux::Close(fDescriptor);
+        fDescriptor = -1;
+        errno = err;
+    }
     if (fDescriptor < 0) return LogFileError(kZKErrFileCantOpen, true);
+    StartWindow(diskMode == ZKFileLinux::kCreateReadWrite ? 0 : info.size);
     fMode |= openBits;
     return kZKNoErr;
 }
@@ -151,6 +162,7 @@ int ZKFile::CreateTemporary() {
     if (fDescriptor < 0) return LogFileError(kZKErrFileCantOpen, true);
     ZKLinux::ZKFilePathConvert(created, false, &fPath);
     fName = fPath.FileName();
+    StartWindow(0);
     fMode |= kOpenRead | kOpenWrite;
     return kZKNoErr;
 }
@@ -206,12 +218,17 @@ int ZKFile::CreateForReplace() {
     }
     fReplacedPath = std::move(target);
     fReplacementFailed = false;
+    StartWindow(0);
     fMode |= kOpenRead | kOpenWrite;
     return kZKNoErr;
 }
 
 bool ZKFile::CloseDisk(bool keepFile, bool dropReplacement) {
     fMmap.reset();
+    DropWindow(0);
+    fWindow.reset();
+    fWindowCapacity = 0;
+    fPosition = fSize = 0;
     errno = 0;
     bool ok = true;
     if (!fReplacementPath.empty()) {
@@ -246,14 +263,16 @@ int ZKFile::Close() {
         return kZKNoErr;
     }
     if (fDescriptor < 0) return kZKNoErr;
+    // A temporary file's bytes go with it.
+    const int flushed = IsTemporary() ? (fWriteFailed ? kZKErrFileWrite : kZKNoErr) : FlushWindow();
     const bool failedReplacement = !fReplacementPath.empty() && fReplacementFailed;
     const bool closed = CloseDisk(false, false);
-    int status = kZKNoErr;
+    int status = flushed;
     if (failedReplacement) {
         // The failed write was reported; what the caller learns now is that nothing was saved.
         status = ZKLogError(kZKErrFileWrite,
                             "The file \"%s\" was left as it was: writing it failed", fPath.c_str());
-    } else if (!closed) {
+    } else if (!closed && status == kZKNoErr) {
         status = LogFileError(kZKErrFileWrite, true);
     }
     if (IsTemporary()) {
@@ -265,6 +284,7 @@ int ZKFile::Close() {
 
 int ZKFile::Remove() {
     if (IsMemoryStream()) return Close();
+    DropWindow(0);
     const bool replacing = !fReplacementPath.empty();
     const bool closed = fDescriptor < 0 || CloseDisk(true, true);
     const int status = closed ? kZKNoErr : LogFileError(kZKErrFileWrite, true);
@@ -317,8 +337,7 @@ int ZKFile::ReadChecked(void* buf, unsigned long long n) const {
         fStreamPosition = end;
         return kZKNoErr;
     }
-    return ZKFileLinux::ReadAll(fDescriptor, buf, n) ? kZKNoErr
-                                                     : LogFileError(kZKErrFileRead, true);
+    return ReadDisk(static_cast<unsigned char*>(buf), n);
 }
 
 int ZKFile::WriteChecked(const void* data, unsigned long long n) {
@@ -342,9 +361,7 @@ int ZKFile::WriteChecked(const void* data, unsigned long long n) {
         fStreamPosition = end;
         return kZKNoErr;
     }
-    if (ZKFileLinux::WriteAll(fDescriptor, data, n)) return kZKNoErr;
-    fReplacementFailed = true;
-    return LogFileError(kZKErrFileWrite, true);
+    return WriteDisk(static_cast<const unsigned char*>(data), n);
 }
 
 int ZKFile::GetPos(unsigned long long* pos) const {
@@ -355,11 +372,7 @@ int ZKFile::GetPos(unsigned long long* pos) const {
         *pos = fStreamPosition;
         return kZKNoErr;
     }
-    uint64_t position;
-    if (!ZKFileLinux::Seek(fDescriptor, 0, kZKFileSeekCurrent, &position)) {
-        return LogFileError(kZKErrFileGetPos, true);
-    }
-    *pos = position;
+    *pos = fPosition;
     return kZKNoErr;
 }
 
@@ -367,9 +380,20 @@ int ZKFile::Seek(long long offset, ZKFileWhence whence) const {
     errno = 0;
     if (!IsOpen()) return LogFileError(kZKErrFileNotOpen, false);
     if (!IsMemoryStream()) {
-        return ZKFileLinux::Seek(fDescriptor, offset, whence, nullptr)
-                   ? kZKNoErr
-                   : LogFileError(kZKErrFileSetPos, true);
+        // As the system would: other origins count from the start, and the target is any
+        // position from 0 to the largest a file can have.
+        const unsigned long long origin = whence == kZKFileSeekCurrent ? fPosition
+                                          : whence == kZKFileSeekEnd   ? fSize
+                                                                       : 0;
+        const unsigned long long magnitude =
+            offset < 0 ? 0ull - static_cast<unsigned long long>(offset) : offset;
+        const unsigned long long limit = static_cast<unsigned long long>(INT64_MAX);
+        if (offset < 0 ? magnitude > origin : origin > limit || magnitude > limit - origin) {
+            errno = offset < 0 ? EINVAL : EOVERFLOW;
+            return LogFileError(kZKErrFileSetPos, true);
+        }
+        fPosition = offset < 0 ? origin - magnitude : origin + magnitude;
+        return kZKNoErr;
     }
     long long origin;
     switch (whence) {
@@ -403,14 +427,8 @@ bool ZKFile::IsEndOfFile(unsigned long long n) const {
         position = fStreamPosition;
         size = fStreamBytes.size();
     } else {
-        uint64_t systemPosition;
-        ZKFileLinuxInfo info;
-        if (!ZKFileLinux::Seek(fDescriptor, 0, kZKFileSeekCurrent, &systemPosition) ||
-            !ZKFileLinux::GetInfo(fDescriptor, &info)) {
-            return true;
-        }
-        position = systemPosition;
-        size = info.size;
+        position = fPosition;
+        size = fSize;
     }
     return position >= size || n >= size - position;
 }
@@ -419,9 +437,16 @@ int ZKFile::SetFileSize(unsigned long long size) {
     errno = 0;
     if (!IsOpen()) return LogFileError(kZKErrFileNotOpen, false);
     if (!IsMemoryStream()) {
-        if (ZKFileLinux::SetSize(fDescriptor, size)) return kZKNoErr;
-        fReplacementFailed = true;
-        return LogFileError(kZKErrFileSetSize, true);
+        if (const int err = FlushWindow()) return err;
+        if (!ZKFileLinux::SetSize(fDescriptor, size)) {
+            fReplacementFailed = true;
+            return LogFileError(kZKErrFileSetSize, true);
+        }
+        fSize = size;
+        if (fWindowStart + fWindowLength > size) {
+            fWindowLength = fWindowStart < size ? static_cast<size_t>(size - fWindowStart) : 0;
+        }
+        return kZKNoErr;
     }
     if (size > kMaxStreamSize) return LogFileError(kZKErrDataTooBig, false);
     try {
@@ -441,13 +466,17 @@ int ZKFile::GetFileInfo(unsigned long long* size, unsigned long long* created,
     if (IsMemoryStream()) {
         values[0] = fStreamBytes.size();
     } else if (fDescriptor >= 0) {
+        // The size is the one the window knows; only the times need the system.
+        values[0] = fSize;
         ZKFileLinuxInfo info;
-        if (ZKFileLinux::GetInfo(fDescriptor, &info)) {
-            values[0] = info.size;
-            values[1] = info.created;
-            values[2] = info.modified;
-        } else {
-            status = LogFileError(kZKErrFileGetSize, true);
+        if (created != nullptr || modified != nullptr) {
+            if (ZKFileLinux::GetInfo(fDescriptor, &info)) {
+                values[1] = info.created;
+                values[2] = info.modified;
+            } else {
+                values[0] = 0;
+                status = LogFileError(kZKErrFileGetSize, true);
+            }
         }
     } else if (ZKFileUtils::GetFileInfo(fPath, &values[0], &values[1], &values[2]) != kZKNoErr) {
         status = LogFileError(kZKErrFileGetSize, true);

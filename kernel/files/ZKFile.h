@@ -44,6 +44,16 @@ inline constexpr unsigned int kZKFileLittleEndian = 2;
 // unspecified, except that a refused seek leaves it unchanged. Positions and sizes of memory
 // streams are 32-bit.
 //
+// Disk and temporary files move their bytes through a window of memory (read-ahead and
+// write-behind), so that reading and writing a few bytes at a time, asking the position or the
+// size and seeking near the position cost no system call. Every operation sees the bytes written
+// before it; they reach the disk when the window moves on, at SetFileSize, at MemMap and at Close
+// (a temporary file's are dropped with it), and at once while a mapping lives. A write to the
+// descriptor that fails is logged once, with the system's errno, and returns −889 from the
+// operation that caused it; the file is then failed: its unwritten bytes are dropped and later
+// writes, SetFileSize, mappings and Close return −889 without another log line. Another object or
+// process sees what one writes only after it is flushed.
+//
 // A ZKFile is used by one thread at a time. Classes that derive from it mark their files with a
 // kind code.
 class ZKFile {
@@ -65,7 +75,8 @@ public:
     // A memory stream holding a copy of the bytes (empty for null data or size 0).
     ZKFile(const void* data, unsigned int size);
     explicit ZKFile(const ZKMemoryBlock& block);
-    // Closes the file; a replacement not yet put in place by Close is dropped.
+    // Closes the file; a replacement not yet put in place by Close is dropped. A plain disk file's
+    // unwritten bytes are written first, a failure only logged.
     virtual ~ZKFile();
     ZKFile(const ZKFile&) = delete;
     ZKFile& operator=(const ZKFile&) = delete;
@@ -111,14 +122,16 @@ public:
     // and report the failure, and so does destroying the object without Close. −892 when open, −891
     // when the new file cannot be created or the object is not a disk file with a path.
     int CreateForReplace();
-    // Memory stream: drops all bytes. Disk file: releases every mapping, closes the descriptor; a
-    // temporary file is deleted and its path emptied; a replacement is put in place. Nothing
-    // happens when the file is not open. −889 when the system reports an error of the closing
-    // (the file is closed all the same).
+    // Memory stream: drops all bytes. Disk file: writes the bytes still in the window, releases
+    // every mapping, closes the descriptor; a temporary file is deleted and its path emptied; a
+    // replacement is put in place. Nothing happens when the file is not open. −889 when a write
+    // of the file failed, now or before, or the system reports an error of the closing (the file
+    // is closed all the same).
     int Close();
-    // Closes as above (a temporary file's path is emptied) and deletes the disk file at the path,
-    // ignoring a failure to delete; a replacement is dropped and the file at the path left
-    // alone. A memory stream is only closed. Returns the closing's status.
+    // Closes as above without writing what the window holds (a temporary file's path is emptied)
+    // and deletes the disk file at the path, ignoring a failure to delete; a replacement is dropped
+    // and the file at the path left alone. A memory stream is only closed. Returns the closing's
+    // status.
     int Remove();
     // 0 when open at all / open for reading / open for reading and writing; otherwise −893.
     int CheckIsOpened() const;
@@ -134,6 +147,14 @@ public:
             fStreamPosition += static_cast<uint32_t>(n);
             return kZKNoErr;
         }
+        // A disk file's bytes in the window, likewise.
+        if (n != 0 && n <= fWindowLength && fPosition >= fWindowStart &&
+            fPosition - fWindowStart <= fWindowLength - n) {
+            CopyBytes(static_cast<unsigned char*>(buf), fWindow.get() + (fPosition - fWindowStart),
+                      n);
+            fPosition += n;
+            return kZKNoErr;
+        }
         return ReadChecked(buf, n);
     }
     // Writes exactly n bytes at the position and advances it; n = 0 succeeds at once. A memory
@@ -147,6 +168,14 @@ public:
             CopyBytes(fStreamBytes.data() + fStreamPosition,
                       static_cast<const unsigned char*>(data), n);
             fStreamPosition = static_cast<uint32_t>(end);
+            return kZKNoErr;
+        }
+        // A disk file's bytes that extend or overwrite its window, likewise.
+        const unsigned long long offset = fPosition - fWindowStart;
+        if (n != 0 && fPosition >= fWindowStart && offset <= fWindowLength &&
+            n <= fWindowCapacity - offset && fMmap == nullptr && !fWriteFailed) {
+            CopyBytes(fWindow.get() + offset, static_cast<const unsigned char*>(data), n);
+            MarkWritten(static_cast<size_t>(offset), static_cast<size_t>(n));
             return kZKNoErr;
         }
         return WriteChecked(data, n);
@@ -187,6 +216,12 @@ public:
     // reads the same wherever it is found.
     int LogFileError(int code, bool withErrno) const;
 
+    // The bytes of the disk-file window for files opened from now on: the largest transfer still
+    // gathered in memory (at least 2). Returns the size it replaces. For tests that must reach
+    // every edge of the window with a few bytes; not for use while another thread opens files.
+    static constexpr size_t kDefaultWindowSize = 65536;
+    static size_t SetWindowSizeForTests(size_t size);
+
     // The file's mapping object, made at first use and owned by the file; it lasts until the file
     // is closed or destroyed.
     ZKFileMmap& MemMap() const;
@@ -221,6 +256,48 @@ private:
     // Read and Write with every check, for the transfers that they do not serve themselves.
     int ReadChecked(void* buf, unsigned long long n) const;
     int WriteChecked(const void* data, unsigned long long n);
+
+    // The window of a disk file (ZKFileWindow.cpp). Positions and sizes seen by the caller are
+    // kept here; the window holds the current bytes of [fWindowStart, fWindowStart +
+    // fWindowLength), those of [fDirtyBegin, fDirtyEnd) within it not yet written.
+    //
+    // Sets up the window of a descriptor just opened on a file of that size.
+    void StartWindow(unsigned long long size);
+    int ReadDisk(unsigned char* buf, unsigned long long n) const;
+    int WriteDisk(const unsigned char* data, unsigned long long n);
+    // Writes the unwritten bytes; 0, or −889 logged (and the file failed), or −889 silently when
+    // it failed before.
+    int FlushWindow() const;
+    // Writes the unwritten bytes of the window but its last quarter and moves the window on past
+    // them, so that what was just written stays in memory for patching.
+    int SlideWindow() const;
+    // Forgets the window (unwritten bytes included), leaving it empty at the position.
+    void DropWindow(unsigned long long at) const;
+    // Marks the file failed after a write that lost bytes; returns −889 after its one log line.
+    int FailWrite() const;
+    bool IsDirty() const { return fDirtyEnd > fDirtyBegin; }
+    // Records n bytes just copied into the window at offset, and moves the position past them.
+    void MarkWritten(size_t offset, size_t n) {
+        const size_t end = offset + n;
+        if (IsDirty()) {
+            fDirtyBegin = std::min(fDirtyBegin, offset);
+            fDirtyEnd = std::max(fDirtyEnd, end);
+        } else {
+            fDirtyBegin = offset;
+            fDirtyEnd = end;
+        }
+        fWindowLength = std::max(fWindowLength, end);
+        fPosition = fWindowStart + end;
+        fSize = std::max(fSize, fPosition);
+    }
+    // Seeks the descriptor to pos unless it is there.
+    bool MoveSystemTo(unsigned long long pos) const;
+    // Moves n bytes between memory and the file at pos, seeking first when the descriptor is
+    // elsewhere.
+    bool ReadAt(unsigned long long pos, void* buf, unsigned long long n) const;
+    bool WriteAt(unsigned long long pos, const void* data, unsigned long long n) const;
+    // Whether writes must reach the descriptor at once, so that mappings show them.
+    bool IsMapped() const;
 
     // The largest memory stream: positions and sizes are 32-bit.
     static constexpr unsigned long long kMaxStreamSize = 0xFFFFFFFFull;
@@ -278,9 +355,23 @@ private:
     // replace, and whether a write failed.
     std::string fReplacementPath;
     std::string fReplacedPath;
-    bool fReplacementFailed = false;
+    mutable bool fReplacementFailed = false;
     mutable std::unique_ptr<ZKFileMmap> fMmap;
     mutable unsigned long long fReadBound = kNoReadBound;
+
+    static constexpr unsigned long long kUnknownPosition = ~0ull;
+    static std::atomic<size_t> sWindowSize;
+    mutable unsigned long long fPosition = 0;
+    mutable unsigned long long fSize = 0;
+    // Where the descriptor's own position is, or kUnknownPosition after a failed call.
+    mutable unsigned long long fSystemPosition = 0;
+    mutable std::unique_ptr<unsigned char[]> fWindow;
+    size_t fWindowCapacity = 0;
+    mutable unsigned long long fWindowStart = 0;
+    mutable size_t fWindowLength = 0;
+    mutable size_t fDirtyBegin = 0;
+    mutable size_t fDirtyEnd = 0;
+    mutable bool fWriteFailed = false;
 };
 
 // The same as the members, as the rest of the system calls them.

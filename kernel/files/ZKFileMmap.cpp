@@ -20,6 +20,11 @@ bool ZKFileMmap::FileSize(unsigned long long* size) const {
         Fail(kZKErrFileNotOpen);
         return false;
     }
+    // A mapping shows the disk: the window's bytes go there first (a failure is logged there).
+    if (const int err = fFile.FlushWindow()) {
+        fLastError = err;
+        return false;
+    }
     // From the open descriptor: the path may name another file by now.
     ZKFileLinuxInfo info;
     if (!ZKFileLinux::GetInfo(fFile.fDescriptor, &info)) {

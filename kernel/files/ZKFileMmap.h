@@ -49,6 +49,8 @@ public:
     // The system's page size in bytes.
     static unsigned long long GetSysPageSize();
     int LastError() const { return fLastError; }
+    // Whether any mapping is listed.
+    bool HasMappings() const { return !fItems.empty(); }
 
 private:
     // The file's size; false (logged) when it cannot be read.

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "FileCalls.h"
 #include "FileTestSupport.h"
 #include "LogCapture.h"
 #include "kernel/files/ZKFile.h"
@@ -24,36 +25,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// Puts a table of system calls between the file layer and the system for the life of the object.
-class CallsGuard {
-public:
-    explicit CallsGuard(const ZKFileLinuxCalls& calls) : fPrevious(ZKFileLinux::SetCalls(calls)) {}
-    ~CallsGuard() { ZKFileLinux::SetCalls(fPrevious); }
-    CallsGuard(const CallsGuard&) = delete;
-    CallsGuard& operator=(const CallsGuard&) = delete;
-
-private:
-    ZKFileLinuxCalls fPrevious;
-};
-
-std::string ReadAt(const ZKFile& file, unsigned long long pos, unsigned long long n) {
-    std::string bytes(n, '\0');
-    if (file.SetPos(pos) != kZKNoErr || file.Read(bytes.data(), n) != kZKNoErr) return "<failed>";
-    return bytes;
-}
-
-unsigned long long Position(const ZKFile& file) {
-    unsigned long long pos = 999;
-    EXPECT_EQ(file.GetPos(&pos), kZKNoErr);
-    return pos;
-}
-
-unsigned long long Size(const ZKFile& file) {
-    unsigned long long size = 999;
-    EXPECT_EQ(file.GetFileInfo(&size, nullptr, nullptr), kZKNoErr);
-    return size;
-}
 
 enum class Kind { kDisk, kMemory };
 
@@ -580,8 +551,12 @@ TEST(File, ShortCountsAndInterruptionsStillMoveEveryByte) {
     TestFolder folder;
     std::string content;
     for (int i = 0; i < 100; ++i) content += static_cast<char>('a' + i % 26);
+    // A window smaller than the transfers sends them straight to the descriptor.
+    const size_t window = ZKFile::SetWindowSizeForTests(16);
     ZKFile file(ZKFilePath(folder / "choppy.bin"), 0);
-    ASSERT_EQ(file.CreateForReadWrite(), kZKNoErr);
+    const int created = file.CreateForReadWrite();
+    ZKFile::SetWindowSizeForTests(window);
+    ASSERT_EQ(created, kZKNoErr);
     {
         ZKFileLinuxCalls calls = ZKFileLinux::kSystemCalls;
         calls.read = &ChoppyRead;
@@ -652,7 +627,9 @@ TEST(File, WriteThatStoresNothingFails) {
     calls.write = &SilentWrite;
     CallsGuard guard(calls);
     LogCapture log;
-    EXPECT_EQ(file.Write("x", 1), kZKErrFileWrite);
+    // The byte waits in the window; it is refused when Close writes it.
+    EXPECT_EQ(file.Write("x", 1), kZKNoErr);
+    EXPECT_EQ(file.Close(), kZKErrFileWrite);
     ASSERT_EQ(log.Take().size(), 1u);
 }
 
