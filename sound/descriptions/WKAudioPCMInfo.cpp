@@ -6,7 +6,8 @@
 #include "kernel/values/ZKValueHelpers.h"
 
 bool WKAudioPCMInfoIsValid(WKAudioPCMInfo pcmInfo) {
-    if (pcmInfo == 0 || (pcmInfo & kWKAudioPCMTopBit) != 0) return false;
+    // Bits that no flag names would be lost by the text form and by every conversion.
+    if (pcmInfo == 0 || (pcmInfo & ~kWKAudioPCMKnownBits) != 0) return false;
     const bool isFloat = (pcmInfo & kWKAudioPCMFloat) != 0;
     const bool isUnsigned = (pcmInfo & kWKAudioPCMUnsigned) != 0;
     if (isFloat && isUnsigned) return false;

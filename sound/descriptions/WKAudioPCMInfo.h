@@ -16,10 +16,11 @@ inline constexpr WKAudioPCMInfo kWKAudioPCMUnsigned = 0x200;
 inline constexpr WKAudioPCMInfo kWKAudioPCMBigEndian = 0x400;
 inline constexpr WKAudioPCMInfo kWKAudioPCMLittleEndian = 0x800;
 inline constexpr WKAudioPCMInfo kWKAudioPCMTopBit = 0x80000000u;
+inline constexpr WKAudioPCMInfo kWKAudioPCMKnownBits = 0xFFF;
 
 // True for signed integers of 8, 16, 24 or 32 bits, unsigned integers of 8 bits and floats of 32
-// or 64 bits, never both float and unsigned nor both byte orders; 0 and words with the top bit
-// set are invalid.
+// or 64 bits, never both float and unsigned nor both byte orders; 0 and words with the top bit,
+// or any bit that no flag names, set are invalid.
 bool WKAudioPCMInfoIsValid(WKAudioPCMInfo pcmInfo);
 
 // The short text: the bit count as "%02d", then "F" (float), "U" (unsigned) or, for signed, "S"

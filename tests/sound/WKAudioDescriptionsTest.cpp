@@ -213,6 +213,7 @@ TEST(WKAudioPCMInfo, AcceptsOnlyTheListedEncodings) {
         {"float and unsigned", 32 | kWKAudioPCMFloat | kWKAudioPCMUnsigned, false},
         {"both orders", 16 | kWKAudioPCMBigEndian | kWKAudioPCMLittleEndian, false},
         {"top bit", 16 | kWKAudioPCMTopBit, false},
+        {"unnamed bit", 16 | 0x1000, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -238,7 +239,8 @@ TEST(WKAudioFileInfo, ShortTextOfAStereoPCMFile) {
 
     WKAudioFileInfo mp3;
     ASSERT_TRUE(mp3.SetupForRead(WKAudioFormatFromZKString("mp3"), 1, 22050, 44100.0, 0, 128.0));
-    EXPECT_EQ(mp3.GetShortInfoString().str(), std::string("MP3 Mono at 44.1kHz / 128kBps / 0.500s"));
+    EXPECT_EQ(mp3.GetShortInfoString().str(),
+              std::string("MP3 Mono at 44.1kHz / 128kBps / 0.500s"));
     EXPECT_TRUE(kWKNullAudioFileInfo.GetShortInfoString().IsEmpty());
 }
 
