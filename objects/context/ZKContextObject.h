@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/env/WKAudioInfo.h"
+#include "sound/descriptions/WKAudioInfo.h"
 #include "graphics/geometry/ZGColor.h"
 #include "kernel/files/ZKFilePath.h"
 #include "objects/plugin/ZKObject.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/env/WKAudioInfo.h"
+#include "sound/descriptions/WKAudioInfo.h"
 #include "graphics/drawing/ZGContext.h"
 #include "graphics/geometry/ZGGeometry.h"
 #include "kernel/files/ZKFile.h"

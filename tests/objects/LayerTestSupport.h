@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "engine/env/WKAudioInfo.h"
+#include "sound/descriptions/WKAudioInfo.h"
 #include "graphics/geometry/ZGColor.h"
 #include "graphics/geometry/ZGRect.h"
 #include "objects/context/ZKContextObject.h"
