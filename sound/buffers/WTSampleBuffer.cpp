@@ -1,6 +1,7 @@
 #include "sound/buffers/WTSampleBuffer.h"
 
 #include "sound/buffers/WTSampleInterleaved.h"
+#include "sound/signal/WKSig.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -333,8 +334,7 @@ template <typename S>
 bool WTSampleBuffer<T>::CopyCast(const WTSampleBuffer<S>& src, const WKSampleRange& destRange,
                                  const WKSampleRange& srcRange) {
     return PairWalk(src, destRange, srcRange, [](T* to, const S* from, uint64_t n) {
-        if (static_cast<const void*>(to) == static_cast<const void*>(from)) return;
-        for (uint64_t k = 0; k < n; ++k) to[k] = static_cast<T>(from[k]);
+        WKSig::CopyCastConsecutive(to, from, n);
     });
 }
 
@@ -354,9 +354,8 @@ bool WTSampleBuffer<T>::CopyCastDeinterleave(const WTSampleInterleaved<S>& src,
     const uint64_t n = std::min(d.frameCount, s.frameCount);
     if (n == 0) return true;
     for (uint32_t i = 0; i < pairs.count; ++i) {
-        T* to = Block(pairs.destFirst + i) + fCurrent.start + d.startFrame;
-        const S* from = src.FramePtrConst(s.startFrame) + pairs.srcFirst + i;
-        for (uint64_t k = 0; k < n; ++k) to[k] = static_cast<T>(from[k * stride]);
+        WKSig::CopyCastDeinterleave(Block(pairs.destFirst + i) + fCurrent.start + d.startFrame,
+                                    src.FramePtrConst(s.startFrame), pairs.srcFirst + i, stride, n);
     }
     return true;
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "sound/buffers/WTSampleBuffer.h"
+#include "sound/signal/WKSig.h"
 
 template <typename T>
 WTSampleInterleaved<T>::~WTSampleInterleaved() {
@@ -91,9 +92,9 @@ bool WTSampleInterleaved<T>::CopyCastInterleave(const WTSampleBuffer<S>& src,
     const WKSampleChannelPairs pairs =
         WKSampleRangePairChannels(d, fChannelCount, s, src.ChannelCount());
     for (uint32_t i = 0; i < pairs.count; ++i) {
-        T* to = fData + d.startFrame * fChannelCount + pairs.destFirst + i;
-        const S* from = src.SamplePtrConst(pairs.srcFirst + i, s.startFrame);
-        for (uint64_t k = 0; k < n; ++k) to[k * fChannelCount] = static_cast<T>(from[k]);
+        WKSig::CopyCastInterleave(fData + d.startFrame * fChannelCount,
+                                  src.SamplePtrConst(pairs.srcFirst + i, s.startFrame),
+                                  pairs.destFirst + i, fChannelCount, n);
     }
     return true;
 }
