@@ -2,8 +2,13 @@
 # nodes own objects and delete them through their class, and objects read their node, its view
 # states and node arrays, so neither side builds without the other.
 set(ZK_TREE_SOURCES
+    actions/ZKTreeActionParam.cpp
     core/ZKTree.cpp
     core/ZKTreeEdits.cpp
+    history/ZKHistoryFile.cpp
+    history/ZKTreeHistory.cpp
+    history/ZKTreeHistoryAction.cpp
+    history/ZKTreeHistoryActions.cpp
     nodes/ZKNode.cpp
     nodes/ZKNodeAllocator.cpp
     nodes/ZKNodeArray.cpp

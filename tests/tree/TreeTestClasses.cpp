@@ -23,7 +23,10 @@ ZKClass* sVectSymbolClass = nullptr;
 // Whether a record may go through while failures are asked for: counts the turn down.
 bool TakeRecordTurn(int* before) {
     if (*before < 0) return true;
-    if (*before == 0) return false;
+    if (*before == 0) {
+        if (CTestItem::sFailOnce) *before = -1;
+        return false;
+    }
     --*before;
     return true;
 }

@@ -63,7 +63,8 @@ public:
 // the linked identifier (s32). Deleting one counts in sDeleted. Its idle calls and messages are
 // recorded (ObjectCalls). Its records fail on demand: while sWritesBeforeFailure
 // (sReadsBeforeFailure) is not negative, each record written (read) counts it down, and the one
-// that finds it at 0 fails with kRecordFailure.
+// that finds it at 0 fails with kRecordFailure (and, with sFailOnce, sets it back to −1, so that
+// only that record fails).
 class CTestItem : public ZKObject {
     ZK_DECLARE_CONCRETE_CLASS(CTestItem, "tstItem")
 
@@ -74,6 +75,7 @@ public:
     static constexpr int kRecordFailure = -8;
     static inline int sWritesBeforeFailure = -1;
     static inline int sReadsBeforeFailure = -1;
+    static inline bool sFailOnce = false;
 
     ZKNodeID Linked() const { return fLinked; }
     const unsigned char* Chanums() const { return fChanums; }

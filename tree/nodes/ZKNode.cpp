@@ -9,6 +9,7 @@
 #include "objects/plugin/ZKClassArray.h"
 #include "objects/plugin/ZKMethodSlots.h"
 #include "objects/plugin/ZKObject.h"
+#include "tree/history/ZKHistoryFile.h"
 #include "tree/nodes/ZKNodeAllocator.h"
 #include "tree/nodes/ZKNodeArray.h"
 #include "tree/nodes/ZKTreeRenum.h"
@@ -505,6 +506,10 @@ int ZKNode::WriteNodeToFile(ZKFile& file, bool negateLinks) const {
     ZKFileChunk chunk;
     chunk.signature = kNodeSignature;
     if (int err = ZKFileWriteChunkHeader(file, chunk)) return err;
+    // A history finds a node's earlier states through the list of where it wrote them.
+    if (file.GetFileKind() == kZKHistoryFileKind) {
+        static_cast<ZKHistoryFile&>(file).ChunkList().AddChunkPos(chunk.start, fID);
+    }
     const ZKNodeID ids[5] = {fID, negateLinks ? Negated(fSupID) : fSupID, fSubID,
                              negateLinks ? Negated(fPrevID) : fPrevID,
                              negateLinks ? Negated(fNextID) : fNextID};

@@ -198,7 +198,8 @@ public:
     // Writes the "NODE" chunk: identifier, link identifiers (parent, previous and next negated
     // when negateLinks, for the top node of a saved sub-tree), a reserved 0, the object record
     // and zero bytes up to the next multiple of 8 of the file position. −693 without an object;
-    // the file's or object model's status on failure.
+    // the file's or object model's status on failure. Into a history file (ZKHistoryFile) whose
+    // chunk list is recording, the chunk's start is listed with the identifier.
     int WriteNodeToFile(ZKFile& file, bool negateLinks) const;
     // This node with negated links, then every descendant in pre-order with plain links; the
     // first failure stops the walk.

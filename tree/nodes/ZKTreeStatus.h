@@ -24,10 +24,20 @@ inline constexpr int kZKErrTreeNoObject = -693;
 // An identifier that names no node of the mapping or tree it is checked against, or cached nodes
 // whose links do not make whole sub-trees under the cached top nodes.
 inline constexpr int kZKErrTreeBadNodeID = -694;
+// Undo and redo: the history is not open; nothing to undo; nothing to redo.
+inline constexpr int kZKErrHistoryNotOpen = -697;
+inline constexpr int kZKErrHistoryNothingToUndo = -696;
+inline constexpr int kZKErrHistoryNothingToRedo = -695;
+// A history record that does not match its action: another action's identifier at its
+// position, a revised node without an earlier state, links that do not fit the nodes.
+inline constexpr int kZKErrHistoryBadRecord = -1;
 // A tree whose nodes, links, objects or identifiers do not hold together.
 inline constexpr int kZKErrTreeBadCoherency = -698;
 // Initialising a tree that already has nodes.
 inline constexpr int kZKErrTreeAlreadyInit = -699;
+
+// An edit's parameter was given a selection of another tree, and takes none.
+inline constexpr int kZKWarnTreeSelOtherTree = 601;
 
 // The direct-access table of a tree was switched off: lookups search from then on.
 inline constexpr int kZKWarnTreeNoDirectAccess = 603;

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "kernel/threads/ZKIdlingClient.h"
+#include "tree/actions/ZKTreeActionParam.h"
 #include "tree/nodes/ZKNodeIDArray.h"
 
 class ZKMessage;
@@ -10,13 +11,6 @@ class ZKNode;
 class ZKObject;
 class ZKTree;
 class ZKTreeSel;
-
-// The kinds of an edit, as its result bits name them, that the notifier reads; other bits are
-// ignored here.
-inline constexpr uint32_t kZKTreeActionCreated = 0x100;
-inline constexpr uint32_t kZKTreeActionDeleted = 0x200;
-inline constexpr uint32_t kZKTreeActionLinked = 0x400;
-inline constexpr uint32_t kZKTreeActionRevised = 0x800;
 
 // Tells the objects of one tree, cheaply, what changed: around every edit it marks the objects
 // concerned and their ancestors with the temporary flags of their five stamps (ZKObject), and
@@ -44,6 +38,7 @@ public:
     // within the group passes its "below" flags on to its new ancestors. Marking walks up only
     // to the first ancestor that has the flag already. 0; −688 for an empty selection, −690 for a
     // selection of another tree or naming nodes this tree does not own (nothing marked).
+    // Only the kind bits of the kinds (kZKTreeActionCreated … kZKTreeActionRevised) are read.
     int UpdateObjectsStampPrepare(const ZKTreeSel& selection, uint32_t kinds);
     // After the edit: unless inGroup (an action group still open), and when the root object has
     // stamps due, advances every flagged stamp of every object once and clears the flags.

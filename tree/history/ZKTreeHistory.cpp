@@ -1,0 +1,352 @@
+#include "tree/history/ZKTreeHistory.h"
+
+#include "kernel/files/ZKFileChunk.h"
+#include "kernel/files/ZKFileTyped.h"
+#include "kernel/system/ZKLog.h"
+#include "kernel/values/ZKDictionary.h"
+#include "tree/actions/ZKTreeActionParam.h"
+#include "tree/core/ZKTree.h"
+#include "tree/nodes/ZKNodeArray.h"
+#include "tree/nodes/ZKTreeStatus.h"
+#include "tree/notifier/ZKTreeNotifier.h"
+#include "tree/selections/ZKTreeSel.h"
+
+namespace {
+
+constexpr uint32_t kActionSignature = ZKFourCC("ACTN");
+
+// Plain integers: the history lives on the main thread.
+uint32_t sLastActionID = 1000000;
+
+// The outputs of an undo or a redo, each optional.
+struct StepOutputs {
+    int* commandID;
+    ZKString* name;
+    uint32_t* kinds;
+    ZKTreeSel* result;
+    ZKDictionary* moreInfo;
+
+    void Reset() const {
+        if (commandID != nullptr) *commandID = 0;
+        if (name != nullptr) *name = ZKString();
+        if (kinds != nullptr) *kinds = 0;
+        if (result != nullptr) *result = kZKNullTreeSel;
+        if (moreInfo != nullptr) moreInfo->Clear();
+    }
+    // The first action taken names the step and gives its results.
+    void TakeFirst(const ZKTreeHistoryAction& action, const ZKTreeSel& selection,
+                   const ZKDictionary& more) const {
+        if (commandID != nullptr) *commandID = action.CommandID();
+        if (name != nullptr) *name = action.ActionName();
+        if (result != nullptr) *result = selection;
+        if (moreInfo != nullptr) *moreInfo = more;
+    }
+    void AddKinds(uint32_t added) const {
+        if (kinds != nullptr) *kinds |= added;
+    }
+};
+
+// What an action group reports: the kinds of its members, performed now.
+uint32_t GroupKinds(uint32_t kinds) {
+    return (kinds & ~(kZKTreeActionDone | kZKTreeActionRedone)) | kZKTreeActionDone;
+}
+
+}  // namespace
+
+ZKTreeHistory::ZKTreeHistory(ZKTree* tree, ZKTreeNotifier* notifier)
+    : fTree(tree), fNotifier(notifier), fSecondFile(std::make_unique<ZKFile>(kZKFileCache)) {}
+
+ZKTreeHistory::~ZKTreeHistory() {
+    Close();
+}
+
+uint32_t ZKTreeHistory::_NextActionID() const {
+    return ++sLastActionID;
+}
+
+void ZKTreeHistory::Close() {
+    fOpen = false;
+    fDisabledCount = 0;
+    fSavedIndex = 0;
+    fUndoIndex = 0;
+    fLastTreeSelID = 0;
+    fWritePosition = 0;
+    fGroupNesting = 0;
+    fSequence = 0;
+    fGroupStart = 0;
+    fAccumulatedKinds = 0;
+    fHistoryFile.Close();
+    fSecondFile->Close();
+    fHistoryFile.ChunkList().Clear();
+    fActions.DeleteAllActions();
+}
+
+int ZKTreeHistory::Reopen() {
+    Close();
+    int err = fHistoryFile.CreateForReadWrite();
+    if (err == 0) err = fSecondFile->CreateForReadWrite();
+    if (err == 0 && fTree != nullptr) {
+        fHistoryFile.ChunkList().SetRecording(true);
+        err = fTree->Nodes().WriteNodesToFile(fHistoryFile, false);
+        fHistoryFile.ChunkList().SetRecording(false);
+    }
+    unsigned long long end = 0;
+    if (err == 0) err = fHistoryFile.Seek(0, kZKFileSeekEnd);
+    if (err == 0) err = fHistoryFile.GetPos(&end);
+    if (err != 0) {
+        Close();
+        return err;
+    }
+    fOpen = true;
+    fWritePosition = end;
+    fSequence = 1;
+    fHistoryFile.ChunkList().SetCurrChunkPos(end, true);
+    return 0;
+}
+
+bool ZKTreeHistory::MergesWithLast(const ZKTreeHistoryAction& action, bool override) const {
+    if (fActions.empty() || !override) return false;
+    const ZKTreeHistoryAction& last = *fActions.back();
+    return fLastTreeSelID == action.TreeSelID() &&
+           last.Kind() == ZKTreeHistoryAction::kKindRevise &&
+           action.Kind() == ZKTreeHistoryAction::kKindRevise && action.CommandID() != 0 &&
+           action.CommandID() == last.CommandID() && !action.ActionName().IsEmpty() &&
+           action.ActionName() == last.ActionName();
+}
+
+int ZKTreeHistory::WriteActionChunk(ZKTreeHistoryAction& action, uint64_t position, uint64_t* end) {
+    if (int err = fHistoryFile.Seek(static_cast<long long>(position), kZKFileSeekStart)) {
+        return err;
+    }
+    ZKFileChunk chunk;
+    chunk.signature = kActionSignature;
+    if (int err = ZKFileWriteChunkHeader(fHistoryFile, chunk)) return err;
+    if (int err = ZKFileWriteUInt32(fHistoryFile, action.ActionID())) return err;
+    const int stacked = action.Stack(fHistoryFile);
+    fHistoryFile.ChunkList().SetRecording(false);
+    if (stacked != 0) return stacked;
+    if (int err = ZKFileWritePadding64(fHistoryFile)) return err;
+    if (int err = ZKFileWriteChunkComplete(fHistoryFile, chunk)) return err;
+    unsigned long long after = 0;
+    if (int err = fHistoryFile.GetPos(&after)) return err;
+    *end = after;
+    return 0;
+}
+
+int ZKTreeHistory::RegisterAction(ZKTreeHistoryAction* registered, bool override) {
+    std::unique_ptr<ZKTreeHistoryAction> action(registered);
+    if (!IsEnabled()) {
+        fAccumulatedKinds |= action->ActionKindOnRedone();
+        return 0;
+    }
+    bool merge = false;
+    uint32_t actionID = 0;
+    uint64_t position = fWritePosition;
+    if (fUndoIndex < fActions.size()) {
+        // The undone actions go for good: their states cannot be reached any more, the saved
+        // one among them.
+        actionID = _NextActionID();
+        position = fActions[fUndoIndex]->FilePosition();
+        fActions.DeleteActionsFrom(fUndoIndex);
+        fWritePosition = position;
+        if (fSavedIndex != kSavedIndexUnreachable && fSavedIndex > fUndoIndex) {
+            fSavedIndex = kSavedIndexUnreachable;
+        }
+    } else if (MergesWithLast(*action, override)) {
+        merge = true;
+        actionID = fActions.back()->ActionID();
+        position = fActions.back()->FilePosition();
+    } else {
+        actionID = _NextActionID();
+    }
+    action->Setup(this, actionID, fSequence, position);
+    ZKHistoryFile::ZKChunkList& chunks = fHistoryFile.ChunkList();
+    chunks.SetCurrChunkPos(position, true);
+    uint64_t end = 0;
+    if (int err = WriteActionChunk(*action, position, &end)) {
+        // The tree holds a change that no action records.
+        chunks.SetCurrChunkPos(position, true);
+        fSavedIndex = kSavedIndexUnreachable;
+        if (merge) ReopenAfterFailedMerge(err);
+        return err;
+    }
+    chunks.SetCurrChunkPos(end, true);
+    if (merge) {
+        // The saved state was the replaced action's result, which is gone.
+        if (fSavedIndex == fActions.size()) fSavedIndex = kSavedIndexUnreachable;
+        fActions.back() = std::move(action);
+    } else {
+        fActions.push_back(std::move(action));
+    }
+    fWritePosition = end;
+    fUndoIndex = static_cast<uint32_t>(fActions.size());
+    fLastTreeSelID = fActions.back()->TreeSelID();
+    ++fSequence;
+    return 0;
+}
+
+void ZKTreeHistory::ReopenAfterFailedMerge(int status) {
+    // The previous action's chunk is half overwritten and its undo would read the wrong states:
+    // a new history at the present tree keeps every later undo true. An open group must still
+    // end, and the handler's disabling pairs still close.
+    ZKLogError(status,
+               "History of tree \"%s\": a revision could not replace the previous one (status "
+               "%d); the history starts again from the present state",
+               fTree != nullptr ? fTree->Name().c_str() : "", status);
+    const uint32_t nesting = fGroupNesting;
+    const uint32_t disabled = fDisabledCount;
+    Reopen();
+    fGroupNesting = nesting;
+    fDisabledCount = disabled;
+    fSavedIndex = kSavedIndexUnreachable;
+}
+
+int ZKTreeHistory::ActionGroupBegin() {
+    if (fGroupNesting == 0) {
+        if (IsEnabled()) {
+            fGroupStart = fUndoIndex;
+        } else {
+            fAccumulatedKinds = 0;
+        }
+    }
+    ++fGroupNesting;
+    return 0;
+}
+
+int ZKTreeHistory::ActionGroupEnd(int commandID, const ZKString& name, uint32_t* kinds) {
+    if (kinds != nullptr) *kinds = 0;
+    if (fGroupNesting == 0) return 0;
+    if (--fGroupNesting > 0) return 0;
+    if (fNotifier != nullptr) fNotifier->UpdateObjectsStamp(false);
+    if (IsEnabled()) {
+        if (fUndoIndex > fGroupStart && fUndoIndex <= fActions.size()) {
+            const uint32_t sequence = fActions[fUndoIndex - 1]->Sequence();
+            uint32_t redone = 0;
+            for (uint32_t i = fUndoIndex; i-- > fGroupStart;) {
+                ZKTreeHistoryAction& action = *fActions[i];
+                action.SetActionName(commandID, name);
+                action.SetSequence(sequence);
+                redone |= action.ActionKindOnRedone();
+            }
+            if (kinds != nullptr) *kinds = GroupKinds(redone);
+        }
+    } else {
+        if (kinds != nullptr) *kinds = GroupKinds(fAccumulatedKinds);
+        fAccumulatedKinds = 0;
+    }
+    fGroupStart = 0;
+    return 0;
+}
+
+bool ZKTreeHistory::GetUndoState(int* commandID, ZKString* name) const {
+    const bool can = fUndoIndex > 0 && fUndoIndex <= fActions.size();
+    const ZKTreeHistoryAction* action = can ? fActions[fUndoIndex - 1].get() : nullptr;
+    if (commandID != nullptr) *commandID = can ? action->CommandID() : 0;
+    if (name != nullptr) *name = can ? action->ActionName() : ZKString();
+    return can;
+}
+
+bool ZKTreeHistory::GetRedoState(int* commandID, ZKString* name) const {
+    const bool can = fUndoIndex < fActions.size();
+    const ZKTreeHistoryAction* action = can ? fActions[fUndoIndex].get() : nullptr;
+    if (commandID != nullptr) *commandID = can ? action->CommandID() : 0;
+    if (name != nullptr) *name = can ? action->ActionName() : ZKString();
+    return can;
+}
+
+int ZKTreeHistory::SeekToActionBody(const ZKTreeHistoryAction& action) const {
+    if (int err =
+            fHistoryFile.Seek(static_cast<long long>(action.FilePosition()), kZKFileSeekStart)) {
+        return err;
+    }
+    ZKFileChunk chunk;
+    chunk.signature = kActionSignature;
+    if (int err = ZKFileCheckChunkHeader(fHistoryFile, &chunk)) return err;
+    uint32_t actionID = 0;
+    if (int err = ZKFileReadUInt32(fHistoryFile, &actionID)) return err;
+    if (actionID != action.ActionID()) {
+        return ZKLogError(kZKErrHistoryBadRecord,
+                          "History of tree \"%s\": the record of action %u holds action %u",
+                          fTree != nullptr ? fTree->Name().c_str() : "", action.ActionID(),
+                          actionID);
+    }
+    return 0;
+}
+
+int ZKTreeHistory::CallUndo(int* commandID, ZKString* name, uint32_t* kinds, ZKTreeSel* result,
+                            ZKDictionary* moreInfo) {
+    const StepOutputs outputs{commandID, name, kinds, result, moreInfo};
+    outputs.Reset();
+    if (!fOpen) return kZKErrHistoryNotOpen;
+    if (fUndoIndex == 0) return kZKErrHistoryNothingToUndo;
+    const uint32_t sequence = fActions[fUndoIndex - 1]->Sequence();
+    uint32_t first = fUndoIndex - 1;
+    while (first > 0 && fActions[first - 1]->Sequence() == sequence) --first;
+    const bool inGroup = fUndoIndex - first > 1;
+    int err = 0;
+    bool taken = false;
+    while (fUndoIndex > first) {
+        ZKTreeHistoryAction& action = *fActions[fUndoIndex - 1];
+        ZKTreeSel selection;
+        ZKDictionary more;
+        err = SeekToActionBody(action);
+        if (err == 0) err = action.Undo(fHistoryFile, inGroup, &selection, &more);
+        fHistoryFile.ChunkList().SetRecording(false);
+        if (err != 0) break;
+        if (!taken) outputs.TakeFirst(action, selection, more);
+        taken = true;
+        outputs.AddKinds(action.ActionKindOnUndone());
+        fHistoryFile.ChunkList().SetCurrChunkPos(action.FilePosition(), false);
+        --fUndoIndex;
+    }
+    // Also after a failure: the actions taken back changed the tree, and a failing one may
+    // have marked objects already.
+    if (inGroup && fNotifier != nullptr) fNotifier->UpdateObjectsStamp(false);
+    if (err != 0) {
+        outputs.Reset();
+        fSavedIndex = kSavedIndexUnreachable;
+    }
+    return err;
+}
+
+int ZKTreeHistory::CallRedo(int* commandID, ZKString* name, uint32_t* kinds, ZKTreeSel* result,
+                            ZKDictionary* moreInfo) {
+    const StepOutputs outputs{commandID, name, kinds, result, moreInfo};
+    outputs.Reset();
+    if (!fOpen) return kZKErrHistoryNotOpen;
+    if (fUndoIndex >= fActions.size()) return kZKErrHistoryNothingToRedo;
+    const uint32_t sequence = fActions[fUndoIndex]->Sequence();
+    size_t last = fUndoIndex;
+    while (last + 1 < fActions.size() && fActions[last + 1]->Sequence() == sequence) ++last;
+    const bool inGroup = last > fUndoIndex;
+    ZKHistoryFile::ZKChunkList& chunks = fHistoryFile.ChunkList();
+    int err = 0;
+    bool taken = false;
+    while (fUndoIndex <= last) {
+        ZKTreeHistoryAction& action = *fActions[fUndoIndex];
+        // The action's own node states are current while it runs.
+        chunks.SetCurrChunkPos(fUndoIndex + 1 < fActions.size()
+                                   ? fActions[fUndoIndex + 1]->FilePosition()
+                                   : fWritePosition,
+                               false);
+        ZKTreeSel selection;
+        ZKDictionary more;
+        err = SeekToActionBody(action);
+        if (err == 0) err = action.Redo(fHistoryFile, inGroup, &selection, &more);
+        chunks.SetRecording(false);
+        if (err != 0) {
+            chunks.SetCurrChunkPos(action.FilePosition(), false);
+            break;
+        }
+        if (!taken) outputs.TakeFirst(action, selection, more);
+        taken = true;
+        outputs.AddKinds(action.ActionKindOnRedone());
+        ++fUndoIndex;
+    }
+    if (inGroup && fNotifier != nullptr) fNotifier->UpdateObjectsStamp(false);
+    if (err != 0) {
+        outputs.Reset();
+        fSavedIndex = kSavedIndexUnreachable;
+    }
+    return err;
+}
