@@ -353,6 +353,28 @@ TEST(ZKNodeArray, RelinksNegatedLinksInAnyOrderWithTheKeptLinks) {
     ExpectKeptLinksAsWalked(all, "relinked");
 }
 
+// Children 5, 2, 4, 6, 3 of folder 1: the last three relinked from their negated links. Linking 3
+// (first in the array) and then 4 sets every identifier of 6 before 6's own turn, and 6 must
+// still be counted among the linked nodes, or the kept links of 3 are lost.
+TEST(ZKNodeArray, RelinksANodeWhoseNeighboursSetItsIdentifiersFirst) {
+    NodeForest forest;
+    std::vector<ZKNode*> all;
+    for (ZKNodeID id = 1; id <= 6; ++id) all.push_back(forest.Folder(id));
+    for (ZKNodeID id : {5, 2, 4, 6, 3}) all[0]->Link(all[id - 1], kZKLinkModeLastChild);
+    const ZKNodeArray moved{all[3], all[5], all[2]};
+    ZKNodeIDArray ids;
+    moved.GrabNodeLinkIDs(&ids);
+    moved.UnlinkNodes();
+    ASSERT_EQ(moved.ApplyNodeLinkIDs(ids), 0);
+    ASSERT_EQ(ZKNodeArray(all.begin(), all.end()).RelinkNodesWithNegativeLinkIDs(), 0);
+    ZKNodeArray children;
+    all[0]->GrabChildren(&children);
+    EXPECT_EQ(children, (ZKNodeArray{all[4], all[1], all[3], all[5], all[2]}));
+    EXPECT_EQ(all[0]->LastChild(), all[2]);
+    EXPECT_EQ(all[2]->Parent(), all[0]);
+    ExpectKeptLinksAsWalked(all, "relinked");
+}
+
 // The table that serves dense identifiers and the search that serves the others find the same
 // nodes, null for an identifier in a gap, past the last or negative.
 TEST(ZKNodeArray, RelinksToTheSameNodesWhateverTheIdentifiersDensity) {

@@ -311,13 +311,17 @@ int ZKNodeArray::RelinkNodesWithNegativeLinkIDs() const {
             if (link < 0 && target(link) == nullptr) return kZKErrTreeBadNodeID;
         }
     }
+    // Taken before linking: linking a node sets its neighbours' identifiers, so a neighbour that
+    // still waits for its own links may no longer show a negative one, and would miss the kept
+    // links' refresh.
     std::vector<ZKNode*> linked;
     for (ZKNode* node : *this) {
-        if (node->fSupID >= 0 && node->fPrevID >= 0 && node->fNextID >= 0) continue;
+        if (node->fSupID < 0 || node->fPrevID < 0 || node->fNextID < 0) linked.push_back(node);
+    }
+    for (ZKNode* node : linked) {
         if (node->fSupID < 0) node->RawSetSup(target(node->fSupID));
         if (node->fPrevID < 0) node->RawSetPrev(target(node->fPrevID));
         if (node->fNextID < 0) node->RawSetNext(target(node->fNextID));
-        linked.push_back(node);
     }
     RefreshLinkedNodes(linked);
     return 0;
