@@ -1,9 +1,6 @@
 #include "engine/prefs/WKPrefMemberArray.h"
 
 #include "engine/env/WKParametersString.h"
-#include "graphics/geometry/ZGColor.h"
-#include "graphics/geometry/ZGInterval.h"
-#include "kernel/files/ZKFilePath.h"
 #include "kernel/values/ZKDictionary.h"
 
 int WKPrefMemberArray::ReadFromDictionary(const ZKDictionary& dictionary, uint32_t tag) {
@@ -52,56 +49,4 @@ void WKPrefMemberArray::LowRegister(const char* name, const char* key, const voi
     const auto place =
         static_cast<int32_t>(static_cast<const char*>(field) - reinterpret_cast<const char*>(this));
     fMembers.emplace_back(name, key, flags, type, place);
-}
-
-void WKPrefMemberArray::RegisterMember(const char* name, const char* key, bool* field,
-                                       uint32_t flags) {
-    *field = false;
-    LowRegister(name, key, field, kWKPrefTypeBool, flags);
-}
-
-void WKPrefMemberArray::RegisterMember(const char* name, const char* key, unsigned int* field,
-                                       uint32_t flags) {
-    *field = 0;
-    LowRegister(name, key, field, kWKPrefTypeUInt, flags);
-}
-
-void WKPrefMemberArray::RegisterMember(const char* name, const char* key, int* field,
-                                       uint32_t flags) {
-    *field = 0;
-    LowRegister(name, key, field, kWKPrefTypeSInt, flags);
-}
-
-void WKPrefMemberArray::RegisterMember(const char* name, const char* key, float* field,
-                                       uint32_t flags) {
-    *field = 0.0f;
-    LowRegister(name, key, field, kWKPrefTypeFloat32, flags);
-}
-
-void WKPrefMemberArray::RegisterMember(const char* name, const char* key, double* field,
-                                       uint32_t flags) {
-    *field = 0.0;
-    LowRegister(name, key, field, kWKPrefTypeFloat64, flags);
-}
-
-void WKPrefMemberArray::RegisterMember(const char* name, const char* key, ZKString* field,
-                                       uint32_t flags) {
-    LowRegister(name, key, field, kWKPrefTypeZKString, flags);
-}
-
-void WKPrefMemberArray::RegisterMember(const char* name, const char* key, ZKFilePath* field,
-                                       uint32_t flags) {
-    LowRegister(name, key, field, kWKPrefTypeZKFilePath, flags);
-}
-
-void WKPrefMemberArray::RegisterMember(const char* name, const char* key, ZGColor* field,
-                                       uint32_t flags) {
-    *field = kZGNullColor;
-    LowRegister(name, key, field, kWKPrefTypeZGColor, flags);
-}
-
-void WKPrefMemberArray::RegisterMember(const char* name, const char* key, ZGInterval* field,
-                                       uint32_t flags) {
-    *field = kZGNullInterval;
-    LowRegister(name, key, field, kWKPrefTypeZGInterval, flags);
 }

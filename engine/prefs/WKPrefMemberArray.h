@@ -2,13 +2,15 @@
 
 #include <cstdint>
 
-#include "engine/prefs/WKPrefMember.h"
-#include "kernel/containers/ZTArray.h"
-#include "kernel/values/ZKConstants.h"
+#include <type_traits>
 
-class ZKFilePath;
-struct ZGColor;
-struct ZGInterval;
+#include "engine/prefs/WKPrefMember.h"
+#include "graphics/geometry/ZGColor.h"
+#include "graphics/geometry/ZGInterval.h"
+#include "kernel/containers/ZTArray.h"
+#include "kernel/files/ZKFilePath.h"
+#include "kernel/text/ZKString.h"
+#include "kernel/values/ZKConstants.h"
 
 // The table of named, typed members that a preferences class is built on, with the modified
 // flag and the change stamp. A preferences class derives from it (as its first base, with no
@@ -51,18 +53,17 @@ protected:
     ~WKPrefMemberArray() = default;
 
     void ReserveMembers(unsigned int count) { fMembers.reserve(count); }
-    // Each appends a member of the field's type, placed at the field's distance from this table
-    // (the field must lie in the same object), and resets the field: false, 0 or (0, 0); texts
-    // and paths keep theirs.
-    void RegisterMember(const char* name, const char* key, bool* field, uint32_t flags);
-    void RegisterMember(const char* name, const char* key, unsigned int* field, uint32_t flags);
-    void RegisterMember(const char* name, const char* key, int* field, uint32_t flags);
-    void RegisterMember(const char* name, const char* key, float* field, uint32_t flags);
-    void RegisterMember(const char* name, const char* key, double* field, uint32_t flags);
-    void RegisterMember(const char* name, const char* key, ZKString* field, uint32_t flags);
-    void RegisterMember(const char* name, const char* key, ZKFilePath* field, uint32_t flags);
-    void RegisterMember(const char* name, const char* key, ZGColor* field, uint32_t flags);
-    void RegisterMember(const char* name, const char* key, ZGInterval* field, uint32_t flags);
+    // Appends a member of the field's type (bool, unsigned int, int, float, double, ZKString,
+    // ZKFilePath, ZGColor or ZGInterval), placed at the field's distance from this table (the
+    // field must lie in the same object), and resets the field: false, 0 or (0, 0); texts and
+    // paths keep theirs.
+    template <class T>
+    void RegisterMember(const char* name, const char* key, T* field, uint32_t flags) {
+        constexpr uint32_t type = LowTypeOf<T>();
+        static_assert(type != 0, "no member type for this field");
+        if constexpr (type != kWKPrefTypeZKString && type != kWKPrefTypeZKFilePath) *field = T{};
+        LowRegister(name, key, field, type, flags);
+    }
 
     // Sets the modified flag and raises the stamp.
     void MarkModified() {
@@ -100,6 +101,19 @@ protected:
 private:
     friend class WKPrefMember;
 
+    template <class T>
+    static constexpr uint32_t LowTypeOf() {
+        if constexpr (std::is_same_v<T, bool>) return kWKPrefTypeBool;
+        if constexpr (std::is_same_v<T, unsigned int>) return kWKPrefTypeUInt;
+        if constexpr (std::is_same_v<T, int>) return kWKPrefTypeSInt;
+        if constexpr (std::is_same_v<T, float>) return kWKPrefTypeFloat32;
+        if constexpr (std::is_same_v<T, double>) return kWKPrefTypeFloat64;
+        if constexpr (std::is_same_v<T, ZKString>) return kWKPrefTypeZKString;
+        if constexpr (std::is_same_v<T, ZKFilePath>) return kWKPrefTypeZKFilePath;
+        if constexpr (std::is_same_v<T, ZGColor>) return kWKPrefTypeZGColor;
+        if constexpr (std::is_same_v<T, ZGInterval>) return kWKPrefTypeZGInterval;
+        return 0;
+    }
     void LowRegister(const char* name, const char* key, const void* field, uint32_t type,
                      uint32_t flags);
     // The field of a member in this object.
