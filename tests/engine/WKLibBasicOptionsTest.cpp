@@ -55,10 +55,21 @@ TEST(WKLibBasicOptionsTest, SetsOnlyTheNamedSwitchesFromAParameterText) {
                   "HostIdle=1;Waveform=1;PersistIDs=1;StdPaths=1;TempFileCache=1"),
               0);
     ExpectSwitches(options, {false, true, false, true, true, false, false}, "others");
-    EXPECT_EQ(log.Take().size(), 2u);
+    EXPECT_EQ(log.Take(), (std::vector<std::string>{
+                              "# ZKLib Warning 507: Unknown parameter \"StdPaths=1\".\n",
+                              "# ZKLib Warning 507: Unknown parameter \"TempFileCache=1\".\n"}));
 }
 
-TEST(WKLibBasicOptionsTest, LeavesTheStandardFoldersEmptyWithoutStdPaths) {
+// Puts the global switches and the folder table back, whatever the test did.
+class WKLibBasicOptionsGlobalTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        gWKLib.SetupForCompleteApplication();
+        WKLibEnv::InitStandardPaths();
+    }
+};
+
+TEST_F(WKLibBasicOptionsGlobalTest, LeavesTheStandardFoldersEmptyWithoutStdPaths) {
     PrepareTestFolders();
     gWKLib.Reset();
     WKLibEnv::InitStandardPaths();

@@ -74,6 +74,11 @@ TEST(WKPrefsTest, LoadsFixtureFilesWithinTheRanges) {
     EXPECT_EQ(Loaded("keep-mode.plist").GetRepositoryKeepDurationInHours(), -1);
     EXPECT_TRUE(Loaded("wrong-types.plist").Values().PortAudio_OutDeviceName.IsEmpty());
     EXPECT_TRUE(SameAsDefaults(Loaded("empty.plist")));
+    // Without "Default" the embedded preferences keep their defaults.
+    const WKPrefs defaults = Defaults();
+    const WKPrefs loaded = Loaded("born-fade-duration.plist");
+    EXPECT_TRUE(loaded.DefaultExportPrefs().IsEqual(defaults.DefaultExportPrefs()));
+    EXPECT_TRUE(loaded.DefaultDocPrefs().IsEqual(defaults.DefaultDocPrefs()));
 }
 
 TEST(WKPrefsTest, SavesTheDefaultsAsTheGoldenFile) {
