@@ -4,3 +4,8 @@
 
 // An application property that does not exist.
 inline constexpr int kWKErrNoAppProperty = -570;
+
+// Warnings of parameter texts, logged with the whole item: a name that nothing answers to, and a
+// value that does not read as the named setting's type.
+inline constexpr int kWKWarnUnknownParameter = 507;
+inline constexpr int kWKWarnWrongParameterValue = 508;

@@ -1,6 +1,7 @@
 #include "engine/env/WKLibEnv.h"
 
 #include "engine/env/WKEngineStatus.h"
+#include "engine/env/WKLibBasicOptions.h"
 #include "kernel/files/ZKFileUtils.h"
 #include "kernel/system/ZKLog.h"
 #include "kernel/values/ZKValue.h"
@@ -25,6 +26,7 @@ ZKFilePath LowSubFolder(const ZKFilePath& root, const char* component) {
 void WKLibEnv::InitStandardPaths() {
     sStandardPaths.clear();
     sStandardPaths.resize(kWKStdPathCount);
+    if (!gWKLib.StdPaths()) return;
     bool bundled = false;
     const ZKFilePath& application = ZKFileUtils::GetApplicationDirPath(&bundled);
     ZKFilePath base = application;

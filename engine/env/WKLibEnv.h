@@ -16,7 +16,8 @@ public:
     // runs from its bundle, the base folder "<application folder>/Bundled/" and the user's
     // product folder "<Documents>/Zonoscribe/"; outside a bundle both roots are the application's
     // folder. The environment may override the user's root. Every entry has folder syntax;
-    // nothing is created. The repository (index 3) stays empty here.
+    // nothing is created. The repository (index 3) stays empty here. With gWKLib's StdPaths off
+    // the table holds 24 empty paths.
     static void InitStandardPaths();
 
     // The entry at the index; the null path beyond the table (all of it before

@@ -240,6 +240,12 @@ bool ZKFileUtils::RemoveFile(const ZKFilePath& path) {
     return system.ok && ZKFileLinux::Unlink(system.text);
 }
 
+bool ZKFileUtils::RenameFile(const ZKFilePath& from, const ZKFilePath& to) {
+    const SystemPath systemFrom(from, false);
+    const SystemPath systemTo(to, false);
+    return systemFrom.ok && systemTo.ok && ZKFileLinux::Rename(systemFrom.text, systemTo.text);
+}
+
 bool ZKFileUtils::SearchUnusedFileNameInDir(ZKFilePath* path, unsigned int* counter,
                                             const char* format) {
     if (path->IsEmpty()) return false;

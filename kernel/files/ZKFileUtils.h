@@ -59,6 +59,9 @@ public:
     static bool RemoveDir(const ZKFilePath& path);
     // Deletes the file; true when the system did.
     static bool RemoveFile(const ZKFilePath& path);
+    // Gives the file the new path in one step, replacing a file there (same file system only);
+    // true when the system did, errno telling why not otherwise.
+    static bool RenameFile(const ZKFilePath& from, const ZKFilePath& to);
 
     // A name for a new file beside the path's: when no counter is given and no file exists at
     // the path, the path itself. Otherwise the short file name becomes base + format(n) for n

@@ -411,6 +411,18 @@ TEST(FileUtils, CreatesAndRemovesFoldersAndFiles) {
     EXPECT_FALSE(ZKFileUtils::DirExists(made));
 }
 
+TEST(FileUtils, RenamesAFileOverAnother) {
+    TestFolder folder;
+    const std::string from = folder.WriteFile("a.txt", "new");
+    const std::string to = folder.WriteFile("b.txt", "old");
+    EXPECT_TRUE(ZKFileUtils::RenameFile(ZKFilePath(from), ZKFilePath(to)));
+    EXPECT_FALSE(ZKFileUtils::FileExists(ZKFilePath(from)));
+    EXPECT_EQ(ReadFileText(to), "new");
+    EXPECT_FALSE(ZKFileUtils::RenameFile(ZKFilePath(from), ZKFilePath(to)));
+    EXPECT_FALSE(ZKFileUtils::RenameFile(ZKFilePath(), ZKFilePath(to)));
+    EXPECT_EQ(ReadFileText(to), "new");
+}
+
 TEST(FileUtils, TellsFilesFromFolders) {
     TestFolder folder;
     folder.WriteFile("f.txt", "x");

@@ -1,0 +1,305 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/env/WKLibEnv.h"
+#include "engine/prefs/WKPrefs.h"
+#include "kernel/files/ZKFileUtils.h"
+#include "kernel/system/ZKStatus.h"
+#include "kernel/values/ZKDictionary.h"
+#include "kernel/values/ZKValueHelpers.h"
+#include "tests/kernel/FileTestSupport.h"
+#include "tests/kernel/LogCapture.h"
+
+namespace {
+
+const std::string kData = "tests/data/prefs/";
+
+WKPrefs Defaults() {
+    WKPrefs prefs;
+    prefs.SetupDefaults();
+    return prefs;
+}
+
+// The preferences read from a fixture file over the defaults.
+WKPrefs Loaded(const std::string& name, int* status = nullptr) {
+    WKPrefs prefs = Defaults();
+    const int result = prefs.LoadFromXmlFile(ZKFilePath(kData + name));
+    if (status != nullptr) *status = result;
+    return prefs;
+}
+
+bool SameAsDefaults(const WKPrefs& prefs) {
+    const WKPrefs defaults = Defaults();
+    return prefs.AreEqualMemberValues(defaults) && prefs.RubricLibPaths().empty() &&
+           prefs.DefaultDocPrefs().IsEqual(defaults.DefaultDocPrefs()) &&
+           prefs.DefaultExportPrefs().IsEqual(defaults.DefaultExportPrefs());
+}
+
+TEST(WKPrefsTest, LoadsFixtureFilesWithinTheRanges) {
+    struct Row {
+        const char* file;
+        std::function<double(const WKPrefsValues&)> member;
+        double expected;
+    };
+    const Row rows[] = {
+        {"born-fade-duration.plist", [](auto& v) { return v.Engine_BornFadeDuration; }, 0.01},
+        {"transient-speed-max.plist", [](auto& v) { return v.Player_SpeedMax; }, 4},
+        {"buffer-size-small.plist", [](auto& v) { return v.PortAudio_BufferSize; }, 8},
+        {"buffer-size-large.plist", [](auto& v) { return v.PortAudio_BufferSize; }, 50000},
+        {"keep-mode.plist", [](auto& v) { return v.Repository_KeepMode; }, 5},
+        {"provider-sizes.plist", [](auto& v) { return v.Provider_SimultaneousLoad; }, 1},
+        {"provider-sizes.plist", [](auto& v) { return v.Provider_ReadBlockSizeMB; }, 4095},
+        {"provider-sizes.plist", [](auto& v) { return v.Provider_SoundMaxSizeMB; }, 4095},
+        // A value of the wrong type keeps the default; NaN and infinities end in the range.
+        {"wrong-types.plist", [](auto& v) { return v.Internal_VerboseLevel; }, 1},
+        {"wrong-types.plist", [](auto& v) { return v.Internal_AppUseConsole; }, 0},
+        {"wrong-types.plist", [](auto& v) { return v.Engine_BornFadeDuration; }, 0.0001},
+        {"wrong-types.plist", [](auto& v) { return v.Engine_SpanFadeDuration; }, 0.01},
+        {"wrong-types.plist", [](auto& v) { return v.Engine_ZoneFadeDuration; }, 0.0001},
+        {"wrong-types.plist", [](auto& v) { return v.PortAudio_SampleRate; }, 100},
+    };
+    for (const Row& row : rows) {
+        LogCapture log;
+        int status = -1;
+        const WKPrefs prefs = Loaded(row.file, &status);
+        EXPECT_EQ(status, kZKNoErr) << row.file;
+        EXPECT_EQ(row.member(prefs.Values()), row.expected) << row.file;
+        EXPECT_FALSE(prefs.IsModified()) << row.file;
+        EXPECT_TRUE(log.Take().empty()) << row.file;
+    }
+    EXPECT_EQ(Loaded("keep-mode.plist").GetRepositoryKeepDurationInHours(), -1);
+    EXPECT_TRUE(Loaded("wrong-types.plist").Values().PortAudio_OutDeviceName.IsEmpty());
+    EXPECT_TRUE(SameAsDefaults(Loaded("empty.plist")));
+    // Without "Default" the embedded preferences keep their defaults.
+    const WKPrefs defaults = Defaults();
+    const WKPrefs loaded = Loaded("born-fade-duration.plist");
+    EXPECT_TRUE(loaded.DefaultExportPrefs().IsEqual(defaults.DefaultExportPrefs()));
+    EXPECT_TRUE(loaded.DefaultDocPrefs().IsEqual(defaults.DefaultDocPrefs()));
+}
+
+TEST(WKPrefsTest, SavesTheDefaultsAsTheGoldenFile) {
+    const TestFolder folder;
+    const std::string path = folder / "prefs.plist";
+    WKPrefs prefs = Defaults();
+    EXPECT_EQ(prefs.SaveToXmlFile(ZKFilePath(path), false), kZKNoErr);
+    EXPECT_EQ(ReadFileText(path), ReadFileText(kData + "defaults.plist"));
+
+    ZKDictionary saved;
+    ASSERT_EQ(saved.LoadFromXmlFile(ZKFilePath(path), true, nullptr), kZKNoErr);
+    std::vector<std::string> keys;
+    for (const auto& entry : saved) keys.push_back(entry.first.c_str());
+    EXPECT_EQ(keys,
+              (std::vector<std::string>{"Default", "Engine", "Internal", "Player", "PortAudio",
+                                        "Provider", "Repository", "Rubric", "_Version"}));
+    EXPECT_EQ(ZKValueGetasUInt(saved.GetValue("_Version"), false), 3u);
+    for (unsigned int index = 0; index < prefs.MemberCount(); ++index) {
+        const WKPrefMember& member = prefs.Member(index);
+        const bool transient = (member.Flags() & kWKPrefFlagTransient) != 0;
+        EXPECT_NE(saved.ContainsKey(member.Key()), transient) << member.Key().c_str();
+    }
+}
+
+TEST(WKPrefsTest, SavesOnlyWhenModifiedAfterAMereClamp) {
+    const TestFolder folder;
+    const std::string content = ReadFileText(kData + "buffer-size-large.plist");
+    const std::string path = folder.WriteFile("prefs.plist", content);
+    unsigned long long before = 0;
+    ASSERT_EQ(ZKFileUtils::GetFileInfo(ZKFilePath(path), nullptr, nullptr, &before), kZKNoErr);
+    // Old enough that a rewrite would show in the modification time.
+    ASSERT_EQ(system(("touch -d '2000-01-01' '" + path + "'").c_str()), 0);
+    ASSERT_EQ(ZKFileUtils::GetFileInfo(ZKFilePath(path), nullptr, nullptr, &before), kZKNoErr);
+
+    WKPrefs prefs = Defaults();
+    ASSERT_EQ(prefs.LoadFromXmlFile(ZKFilePath(path)), kZKNoErr);
+    EXPECT_EQ(prefs.Values().PortAudio_BufferSize, 50000u);
+    EXPECT_EQ(prefs.SaveToXmlFile(ZKFilePath(path), true), kZKNoErr);
+    unsigned long long after = 0;
+    ASSERT_EQ(ZKFileUtils::GetFileInfo(ZKFilePath(path), nullptr, nullptr, &after), kZKNoErr);
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(ReadFileText(path), content);
+
+    EXPECT_TRUE(prefs.SetPortAudioOutDeviceName("Out"));
+    EXPECT_EQ(prefs.SaveToXmlFile(ZKFilePath(path), true), kZKNoErr);
+    EXPECT_NE(ReadFileText(path), content);
+    EXPECT_TRUE(prefs.IsModified());
+}
+
+TEST(WKPrefsTest, KeepsTheVolumeThresholdInStepWithTheMinimum) {
+    WKPrefs prefs = Defaults();
+    EXPECT_EQ(prefs.EngineVolumeFromGain(0.0), -42.0);
+    EXPECT_EQ(prefs.EngineGainFromVolume(-42.0), 0.0);
+    prefs.SetupFromParametersString("Player_VolumeMin=-60");
+    EXPECT_NEAR(prefs.EngineVolumeFromGain(prefs.EngineGainFromVolume(-50.0)), -50.0, 1e-9);
+    EXPECT_EQ(prefs.EngineGainFromVolume(-60.0), 0.0);
+    EXPECT_NEAR(prefs.EngineGainFromVolume(-20.0), 0.1, 1e-12);
+    EXPECT_FALSE(prefs.IsModified());
+}
+
+TEST(WKPrefsTest, FirstStartCreatesTheSettingsFolderAndTheFile) {
+    const TestFolder folder;
+    const std::string user = folder / "fresh/";
+    EnvGuard env({{"ZONOSCRIBE_USER_DIR", user.c_str()}});
+    WKLibEnv::InitStandardPaths();
+    LogCapture log;
+    WKPrefs prefs = Defaults();
+    EXPECT_EQ(prefs.LoadFromDefaultXmlFile(), kZKNoErr);
+    EXPECT_TRUE(log.Take().empty());
+    EXPECT_EQ(ReadFileText(user + "Settings/Zonoscribe-Prefs.plist"),
+              ReadFileText(kData + "defaults.plist"));
+    EXPECT_TRUE(prefs.SetRepositoryDirPath(ZKFilePath("/repository/")));
+    EXPECT_EQ(prefs.SaveToDefaultXmlFile(true), kZKNoErr);
+    WKPrefs again = Defaults();
+    EXPECT_EQ(again.LoadFromDefaultXmlFile(), kZKNoErr);
+    EXPECT_EQ(again.Values().Repository_DirPath, ZKFilePath("/repository/"));
+    WKLibEnv::InitStandardPaths();
+}
+
+TEST(WKPrefsTest, KeepsAnUnreadableFileAsideBeforeReplacingIt) {
+    const std::string golden = ReadFileText(kData + "defaults.plist");
+    std::string nested = "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>A</key>";
+    for (int i = 0; i < 100000; ++i) nested += "<array>";
+    struct Row {
+        const char* what;
+        std::string content;
+        int status;
+    };
+    const Row rows[] = {
+        {"truncated", golden.substr(0, golden.size() / 2), kZKErrXmlCantRead},
+        {"invalid UTF-8",
+         std::string(golden).replace(golden.find("<string>"), 8, "<string>\xC3\x28"),
+         kZKErrXmlCantRead},
+        {"nested", nested, kZKErrXmlBadStructure},
+    };
+    for (const Row& row : rows) {
+        const TestFolder folder;
+        const std::string path = folder.WriteFile("Zonoscribe-Prefs.plist", row.content);
+        WKPrefs prefs = Defaults();
+        LogCapture log;
+        EXPECT_EQ(prefs.LoadFromXmlFile(ZKFilePath(path)), row.status) << row.what;
+        EXPECT_EQ(log.Take().size(), 1u) << row.what;
+        EXPECT_TRUE(SameAsDefaults(prefs)) << row.what;
+
+        EXPECT_EQ(prefs.SaveToXmlFile(ZKFilePath(path), false), kZKNoErr) << row.what;
+        const std::string bad = folder / "Zonoscribe-Prefs.plist.bad";
+        EXPECT_EQ(log.Take(), std::vector<std::string>{"# The unreadable preferences file was "
+                                                       "kept as \"" +
+                                                       bad + "\".\n"})
+            << row.what;
+        EXPECT_EQ(ReadFileText(bad), row.content) << row.what;
+        EXPECT_EQ(ReadFileText(path), golden) << row.what;
+
+        // The file is good again: later saves replace it.
+        EXPECT_EQ(prefs.LoadFromXmlFile(ZKFilePath(path)), kZKNoErr) << row.what;
+        EXPECT_TRUE(prefs.SetPortAudioOutDeviceName("Out"));
+        EXPECT_EQ(prefs.SaveToXmlFile(ZKFilePath(path), true), kZKNoErr) << row.what;
+        EXPECT_EQ(ReadFileText(bad), row.content) << row.what;
+        EXPECT_TRUE(log.Take().empty()) << row.what;
+    }
+}
+
+TEST(WKPrefsTest, AFailedSaveLeavesTheOldFile) {
+    const TestFolder folder;
+    const std::string old = ReadFileText(kData + "keep-mode.plist");
+    const std::string path = folder.WriteFile("prefs.plist", old);
+    WKPrefs prefs = Defaults();
+    EXPECT_TRUE(RunWithFileSizeLimit(64, [&] {
+        LogCapture log;
+        return prefs.SaveToXmlFile(ZKFilePath(path), false) == kZKErrXmlCantWrite;
+    }));
+    EXPECT_EQ(ReadFileText(path), old);
+}
+
+TEST(WKPrefsTest, SettersReportAndMarkOnlyChanges) {
+    WKPrefs prefs = Defaults();
+    WKDocPrefs docPrefs = prefs.DefaultDocPrefs();
+    docPrefs.Spectro_WindSizeL2 = 12;
+    ZKFilePathArray paths;
+    paths.push_back(ZKFilePath("/libraries/"));
+    struct Row {
+        const char* what;
+        std::function<bool()> set;
+    };
+    const Row rows[] = {
+        {"paths", [&] { return prefs.SetRubricLibPaths(paths); }},
+        {"repository", [&] { return prefs.SetRepositoryDirPath(ZKFilePath("/r/")); }},
+        {"doc prefs", [&] { return prefs.SetDefaultDocPrefs(docPrefs); }},
+        {"device", [&] { return prefs.SetPortAudioOutDeviceName("Device"); }},
+        {"verbose level", [&] { return prefs.SetInternalVerboseLevel(12); }},
+    };
+    for (const Row& row : rows) {
+        const ZKStampVers stamp = prefs.ChangeStamp();
+        EXPECT_TRUE(row.set()) << row.what;
+        EXPECT_TRUE(prefs.IsModified()) << row.what;
+        EXPECT_EQ(prefs.ChangeStamp(), stamp + 1) << row.what;
+        EXPECT_FALSE(row.set()) << row.what;
+        EXPECT_EQ(prefs.ChangeStamp(), stamp + 1) << row.what;
+    }
+    EXPECT_EQ(prefs.RubricLibPaths(), paths);
+    EXPECT_EQ(prefs.DefaultDocPrefs().Spectro_WindSizeL2, 12u);
+    EXPECT_EQ(prefs.DefaultDocPrefs().Owner(), nullptr);
+    EXPECT_EQ(prefs.Values().Internal_VerboseLevel, 9u);
+}
+
+TEST(WKPrefsTest, CopiesCarryEverything) {
+    ZKDictionary stored;
+    ASSERT_EQ(stored.LoadFromXmlFile(ZKFilePath(kData + "defaults.plist"), true, nullptr),
+              kZKNoErr);
+    stored.SetValue("Default.ExportPrefs.ImageType", ZKValueSetasZKString("Png"));
+    stored.SetValue("Default.DocPrefs.Comments.CommentTitle", ZKValueSetasZKString("T"));
+    stored.SetValue("Internal.AppUseConsole", ZKValueSetasBool(true));
+    WKPrefs source;
+    source.ReadFromDictionary(stored);
+    source.SetupFromParametersString("Player_SpeedMax=8");
+    ZKFilePathArray paths;
+    paths.push_back(ZKFilePath("/libraries/"));
+    source.SetRubricLibPaths(paths);
+
+    const WKPrefs defaults = Defaults();
+    ASSERT_FALSE(source.AreEqualMemberValues(defaults));
+    ASSERT_FALSE(source.DefaultDocPrefs().IsEqual(defaults.DefaultDocPrefs()));
+    ASSERT_FALSE(source.DefaultExportPrefs().IsEqual(defaults.DefaultExportPrefs()));
+
+    const WKPrefs constructed(source);
+    WKPrefs assigned = Defaults();
+    assigned = source;
+    for (const WKPrefs* copy : {&constructed, static_cast<const WKPrefs*>(&assigned)}) {
+        EXPECT_TRUE(copy->AreEqualMemberValues(source));
+        EXPECT_EQ(copy->Values().Player_SpeedMax, 8.0);
+        EXPECT_TRUE(copy->IsModified());
+        EXPECT_EQ(copy->ChangeStamp(), source.ChangeStamp());
+        EXPECT_EQ(copy->RubricLibPaths(), paths);
+        EXPECT_TRUE(copy->DefaultDocPrefs().IsEqual(source.DefaultDocPrefs()));
+        EXPECT_TRUE(copy->DefaultExportPrefs().IsEqual(source.DefaultExportPrefs()));
+        ZKDictionary written;
+        copy->WriteToDictionary(&written);
+        ZKDictionary fromSource;
+        source.WriteToDictionary(&fromSource);
+        EXPECT_TRUE(written.IsEqual(fromSource));
+    }
+}
+
+TEST(WKPrefsTest, LogsItsMembersUnderTheProductsName) {
+    const WKPrefs prefs = Defaults();
+    LogCapture log;
+    prefs.LogInfoPrefs();
+    const std::vector<std::string> lines = log.Take();
+    ASSERT_EQ(lines.size(), prefs.MemberCount() + 2);
+    EXPECT_EQ(lines.front(), "Zonoscribe Prefs:\n");
+    EXPECT_EQ(lines[1], "Internal_VerboseLevel                UInt         1\n");
+    EXPECT_EQ(lines.back(), "\n");
+}
+
+TEST(WKPrefsTest, GivesTheKeepDurationOfEachMode) {
+    const int hours[] = {0, 2, 48, 168, 720, -1};
+    for (unsigned int mode = 0; mode < std::size(hours); ++mode) {
+        WKPrefs prefs = Defaults();
+        prefs.SetupFromParametersString(ZKString().Assignf("Repository_KeepMode=%u", mode).c_str());
+        EXPECT_EQ(prefs.GetRepositoryKeepDurationInHours(), hours[mode]) << mode;
+    }
+}
+
+}  // namespace
