@@ -7,20 +7,14 @@ namespace WKSig {
 
 namespace {
 
-constexpr uint32_t kFloatFlag = 0x100;
-constexpr uint32_t kUnsignedFlag = 0x200;
-constexpr uint32_t kBigEndianFlag = 0x400;
-constexpr uint32_t kLittleEndianFlag = 0x800;
-
 enum class Kind { kNone, kS8, kU8, kS16, kS24, kS32, kF32, kF64 };
 
-Kind KindOf(uint32_t e) {
-    if ((e & 0x80000000u) != 0) return Kind::kNone;
-    if ((e & kFloatFlag) && (e & kUnsignedFlag)) return Kind::kNone;
-    if ((e & kBigEndianFlag) && (e & kLittleEndianFlag)) return Kind::kNone;
-    const uint32_t bits = e & 0xFF;
-    if (e & kFloatFlag) return bits == 32 ? Kind::kF32 : bits == 64 ? Kind::kF64 : Kind::kNone;
-    if (e & kUnsignedFlag) return bits == 8 ? Kind::kU8 : Kind::kNone;
+// The conversion of an encoding; the descriptions' validity rule decides which ones have one.
+Kind KindOf(WKAudioPCMInfo e) {
+    if (!WKAudioPCMInfoIsValid(e)) return Kind::kNone;
+    const uint32_t bits = e & kWKAudioPCMBitCountMask;
+    if (e & kWKAudioPCMFloat) return bits == 32 ? Kind::kF32 : Kind::kF64;
+    if (e & kWKAudioPCMUnsigned) return Kind::kU8;
     switch (bits) {
         case 8:
             return Kind::kS8;
@@ -28,10 +22,8 @@ Kind KindOf(uint32_t e) {
             return Kind::kS16;
         case 24:
             return Kind::kS24;
-        case 32:
-            return Kind::kS32;
         default:
-            return Kind::kNone;
+            return Kind::kS32;
     }
 }
 
@@ -129,10 +121,10 @@ void ConvertOrder(bool big, T* d, uint64_t dStride, const uint8_t* src, uint64_t
 }
 
 template <class T>
-bool ConvertPCM(T* d, uint64_t dStride, const void* src, uint64_t sStride, uint32_t encoding,
+bool ConvertPCM(T* d, uint64_t dStride, const void* src, uint64_t sStride, WKAudioPCMInfo encoding,
                 uint64_t n) {
     const Kind kind = KindOf(encoding);
-    const bool big = (encoding & kBigEndianFlag) != 0;
+    const bool big = (encoding & kWKAudioPCMBigEndian) != 0;
     const auto* s = static_cast<const uint8_t*>(src);
     switch (kind) {
         case Kind::kNone:
@@ -163,8 +155,8 @@ bool ConvertPCM(T* d, uint64_t dStride, const void* src, uint64_t sStride, uint3
 }
 
 template <class T>
-bool Deinterleave(T* d, const void* src, uint32_t encoding, uint32_t channel, uint32_t channels,
-                  uint64_t n) {
+bool Deinterleave(T* d, const void* src, WKAudioPCMInfo encoding, uint32_t channel,
+                  uint32_t channels, uint64_t n) {
     if (channel >= channels || d == nullptr || src == nullptr || n == 0) return false;
     const Kind kind = KindOf(encoding);
     if (kind == Kind::kNone) return false;
@@ -173,7 +165,7 @@ bool Deinterleave(T* d, const void* src, uint32_t encoding, uint32_t channel, ui
 }
 
 template <class T>
-bool Interleave(T* d, const void* src, uint32_t encoding, uint32_t channel, uint32_t channels,
+bool Interleave(T* d, const void* src, WKAudioPCMInfo encoding, uint32_t channel, uint32_t channels,
                 uint64_t n) {
     if (channel >= channels || d == nullptr || src == nullptr || n == 0) return false;
     return ConvertPCM(d + channel, channels, src, 1, encoding, n);
@@ -181,24 +173,24 @@ bool Interleave(T* d, const void* src, uint32_t encoding, uint32_t channel, uint
 
 }  // namespace
 
-bool IsConvertiblePCMEncoding(uint32_t encoding) {
-    return KindOf(encoding) != Kind::kNone;
+bool IsConvertiblePCMEncoding(WKAudioPCMInfo encoding) {
+    return WKAudioPCMInfoIsValid(encoding);
 }
 
-bool CopyCastDeinterleavePCMData(float* d, const void* src, uint32_t encoding, uint32_t channel,
-                                 uint32_t channels, uint64_t n) {
+bool CopyCastDeinterleavePCMData(float* d, const void* src, WKAudioPCMInfo encoding,
+                                 uint32_t channel, uint32_t channels, uint64_t n) {
     return Deinterleave(d, src, encoding, channel, channels, n);
 }
-bool CopyCastDeinterleavePCMData(double* d, const void* src, uint32_t encoding, uint32_t channel,
-                                 uint32_t channels, uint64_t n) {
+bool CopyCastDeinterleavePCMData(double* d, const void* src, WKAudioPCMInfo encoding,
+                                 uint32_t channel, uint32_t channels, uint64_t n) {
     return Deinterleave(d, src, encoding, channel, channels, n);
 }
-bool CopyCastInterleavePCMData(float* d, const void* src, uint32_t encoding, uint32_t channel,
+bool CopyCastInterleavePCMData(float* d, const void* src, WKAudioPCMInfo encoding, uint32_t channel,
                                uint32_t channels, uint64_t n) {
     return Interleave(d, src, encoding, channel, channels, n);
 }
-bool CopyCastInterleavePCMData(double* d, const void* src, uint32_t encoding, uint32_t channel,
-                               uint32_t channels, uint64_t n) {
+bool CopyCastInterleavePCMData(double* d, const void* src, WKAudioPCMInfo encoding,
+                               uint32_t channel, uint32_t channels, uint64_t n) {
     return Interleave(d, src, encoding, channel, channels, n);
 }
 
