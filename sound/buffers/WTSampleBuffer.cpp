@@ -376,128 +376,27 @@ bool WTSampleBuffer<T>::PairWalk(const WTSampleBuffer<S>& src, const WKSampleRan
 
 template <typename T>
 bool WTSampleBuffer<T>::LowCopy(CopyKind kind, const WTSampleBuffer& src,
-                                const WKSampleRange& destRange, const WKSampleRange& srcRange) {
-    return PairWalk(src, destRange, srcRange, [kind](T* to, const T* from, uint64_t n) {
+                                const WKSampleRange& destRange, const WKSampleRange& srcRange,
+                                double a, double b) {
+    return PairWalk(src, destRange, srcRange, [=](T* to, const T* from, uint64_t n) {
         switch (kind) {
-            case CopyKind::kMove:
             case CopyKind::kCopy:
                 if (to != from) std::memmove(to, from, n * sizeof(T));
-                break;
-            case CopyKind::kAdd:
-                WKSig::CopyAddWithGain(to, from, n, 1.0);
                 break;
             case CopyKind::kReversed:
                 for (uint64_t k = 0; k < n; ++k) to[k] = from[n - 1 - k];
                 break;
+            case CopyKind::kGain:
+                WKSig::CopyWithGain(to, from, n, a);
+                break;
+            case CopyKind::kAddGain:
+                WKSig::CopyAddWithGain(to, from, n, a);
+                break;
+            case CopyKind::kXFade:
+                WKSig::CopyAddWithXFade(to, from, n, a, b);
+                break;
         }
     });
-}
-
-template <typename T>
-bool WTSampleBuffer<T>::Move(int shift, const WKSampleRange& range) {
-    return Move(range.Shifted(shift), range);
-}
-
-template <typename T>
-bool WTSampleBuffer<T>::Move(const WKSampleRange& destRange, const WKSampleRange& srcRange) {
-    return LowCopy(CopyKind::kMove, *this, destRange, srcRange);
-}
-
-template <typename T>
-bool WTSampleBuffer<T>::Copy(const WTSampleBuffer& src, const WKSampleRange& range) {
-    return Copy(src, range, range);
-}
-
-template <typename T>
-bool WTSampleBuffer<T>::Copy(const WTSampleBuffer& src, const WKSampleRange& destRange,
-                             const WKSampleRange& srcRange) {
-    return LowCopy(CopyKind::kCopy, src, destRange, srcRange);
-}
-
-template <typename T>
-bool WTSampleBuffer<T>::CopyAdd(const WTSampleBuffer& src, const WKSampleRange& range) {
-    return CopyAdd(src, range, range);
-}
-
-template <typename T>
-bool WTSampleBuffer<T>::CopyAdd(const WTSampleBuffer& src, const WKSampleRange& destRange,
-                                const WKSampleRange& srcRange) {
-    return LowCopy(CopyKind::kAdd, src, destRange, srcRange);
-}
-
-template <typename T>
-bool WTSampleBuffer<T>::CopyReversed(const WTSampleBuffer& src, const WKSampleRange& range) {
-    return CopyReversed(src, range, range);
-}
-
-template <typename T>
-bool WTSampleBuffer<T>::CopyReversed(const WTSampleBuffer& src, const WKSampleRange& destRange,
-                                     const WKSampleRange& srcRange) {
-    return LowCopy(CopyKind::kReversed, src, destRange, srcRange);
-}
-
-template <typename T>
-bool WTSampleBuffer<T>::CopyWithGain(const WTSampleBuffer& src, double gain,
-                                     const WKSampleRange& range) {
-    return CopyWithGain(src, gain, range, range);
-}
-
-template <typename T>
-bool WTSampleBuffer<T>::CopyWithGain(const WTSampleBuffer& src, double gain,
-                                     const WKSampleRange& destRange,
-                                     const WKSampleRange& srcRange) {
-    return PairWalk(src, destRange, srcRange, [=](T* to, const T* from, uint64_t n) {
-        WKSig::CopyWithGain(to, from, n, gain);
-    });
-}
-
-template <typename T>
-bool WTSampleBuffer<T>::CopyAddWithGain(const WTSampleBuffer& src, double gain,
-                                        const WKSampleRange& range) {
-    return CopyAddWithGain(src, gain, range, range);
-}
-
-template <typename T>
-bool WTSampleBuffer<T>::CopyAddWithGain(const WTSampleBuffer& src, double gain,
-                                        const WKSampleRange& destRange,
-                                        const WKSampleRange& srcRange) {
-    return PairWalk(src, destRange, srcRange, [=](T* to, const T* from, uint64_t n) {
-        WKSig::CopyAddWithGain(to, from, n, gain);
-    });
-}
-
-template <typename T>
-bool WTSampleBuffer<T>::CopyAddWithXFade(const WTSampleBuffer& src, double from, double to,
-                                         const WKSampleRange& range) {
-    return CopyAddWithXFade(src, from, to, range, range);
-}
-
-template <typename T>
-bool WTSampleBuffer<T>::CopyAddWithXFade(const WTSampleBuffer& src, double from, double to,
-                                         const WKSampleRange& destRange,
-                                         const WKSampleRange& srcRange) {
-    return PairWalk(src, destRange, srcRange, [=](T* d, const T* s, uint64_t n) {
-        WKSig::CopyAddWithXFade(d, s, n, from, to);
-    });
-}
-
-template <typename T>
-bool WTSampleBuffer<T>::CopyAddWithXFade(const WTSampleBuffer& src, const ZKNormIntv& positions,
-                                         const WKSampleRange& range) {
-    return CopyAddWithXFade(src, positions.begin, positions.end, range, range);
-}
-
-template <typename T>
-bool WTSampleBuffer<T>::CopyAddWithXFade(const WTSampleBuffer& src, const ZKNormIntv& positions,
-                                         const WKSampleRange& destRange,
-                                         const WKSampleRange& srcRange) {
-    return CopyAddWithXFade(src, positions.begin, positions.end, destRange, srcRange);
-}
-
-template <typename T>
-bool WTSampleBuffer<T>::IsAlmostEqual(const WTSampleBuffer& other, const WKSampleRange& range,
-                                      T tolerance) const {
-    return IsAlmostEqual(other, range, range, tolerance);
 }
 
 template <typename T>
@@ -514,12 +413,6 @@ bool WTSampleBuffer<T>::IsAlmostEqual(const WTSampleBuffer& other, const WKSampl
             return false;
     }
     return true;
-}
-
-template <typename T>
-bool WTSampleBuffer<T>::CopyAddWithMatrix(const WTSampleBuffer& src, const WKGainMatrix& matrix,
-                                          const WKSampleRange& range) {
-    return CopyAddWithMatrix(src, matrix, range, range);
 }
 
 template <typename T>
@@ -557,36 +450,40 @@ bool WTSampleBuffer<T>::CopyCast(const WTSampleBuffer<S>& src, const WKSampleRan
 }
 
 template <typename T>
-template <typename S>
-bool WTSampleBuffer<T>::CopyCastDeinterleave(const WTSampleInterleaved<S>& src,
-                                             const WKSampleRange& destRange,
-                                             const WKSampleRange& srcRange) {
+template <typename Src, typename Convert>
+bool WTSampleBuffer<T>::LowDeinterleave(const Src& src, uint32_t stride,
+                                        const WKSampleRange& destRange,
+                                        const WKSampleRange& srcRange, Convert convert) {
     WKSampleRange d, s;
     if (!CheckPair(src, destRange, srcRange, &d, &s)) return false;
-    const uint32_t stride = src.ChannelCount();
     return WalkResolved(d, s, stride, [&](T* to, uint32_t channel, uint64_t n) {
-        WKSig::CopyCastDeinterleave(to, src.FramePtrConst(s.startFrame), channel, stride, n);
-        return true;
+        return convert(to, s.startFrame, channel, n);
     });
 }
 
 template <typename T>
-bool WTSampleBuffer<T>::CopyCastDeinterleavePCMData(const WKSampleRawPCMData& src,
-                                                    const WKSampleRange& range) {
-    return CopyCastDeinterleavePCMData(src, range, range);
+template <typename S>
+bool WTSampleBuffer<T>::CopyCastDeinterleave(const WTSampleInterleaved<S>& src,
+                                             const WKSampleRange& destRange,
+                                             const WKSampleRange& srcRange) {
+    const uint32_t m = src.ChannelCount();
+    return LowDeinterleave(src, m, destRange, srcRange,
+                           [&](T* to, uint64_t f, uint32_t c, uint64_t n) {
+                               WKSig::CopyCastDeinterleave(to, src.FramePtrConst(f), c, m, n);
+                               return true;
+                           });
 }
 
 template <typename T>
 bool WTSampleBuffer<T>::CopyCastDeinterleavePCMData(const WKSampleRawPCMData& src,
                                                     const WKSampleRange& destRange,
                                                     const WKSampleRange& srcRange) {
-    WKSampleRange d, s;
-    if (!CheckPair(src, destRange, srcRange, &d, &s)) return false;
-    const uint32_t stride = src.GetChannelCount();
-    return WalkResolved(d, s, stride, [&](T* to, uint32_t channel, uint64_t n) {
-        return WKSig::CopyCastDeinterleavePCMData(to, src.FramePtrConst(s.startFrame),
-                                                  src.GetEncoding(), channel, stride, n);
-    });
+    const uint32_t m = src.GetChannelCount();
+    return LowDeinterleave(src, m, destRange, srcRange,
+                           [&](T* to, uint64_t f, uint32_t c, uint64_t n) {
+                               return WKSig::CopyCastDeinterleavePCMData(
+                                   to, src.FramePtrConst(f), src.GetEncoding(), c, m, n);
+                           });
 }
 
 template <typename T>

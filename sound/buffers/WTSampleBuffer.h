@@ -145,42 +145,74 @@ public:
     //
     // Moves the range's samples by shift frames; a start that would go below the window or a
     // normalised range moves nothing.
-    bool Move(int shift, const WKSampleRange& range);
+    bool Move(int shift, const WKSampleRange& range) { return Move(range.Shifted(shift), range); }
     // Copies within this buffer, allowing overlap.
-    bool Move(const WKSampleRange& destRange, const WKSampleRange& srcRange);
+    bool Move(const WKSampleRange& destRange, const WKSampleRange& srcRange) {
+        return LowCopy(CopyKind::kCopy, *this, destRange, srcRange);
+    }
     // Copies; ranges of one buffer must not overlap unless they are the same.
-    bool Copy(const WTSampleBuffer& src, const WKSampleRange& range);
+    bool Copy(const WTSampleBuffer& src, const WKSampleRange& range) {
+        return Copy(src, range, range);
+    }
     bool Copy(const WTSampleBuffer& src, const WKSampleRange& destRange,
-              const WKSampleRange& srcRange);
+              const WKSampleRange& srcRange) {
+        return LowCopy(CopyKind::kCopy, src, destRange, srcRange);
+    }
     // dest[k] += src[k].
-    bool CopyAdd(const WTSampleBuffer& src, const WKSampleRange& range);
+    bool CopyAdd(const WTSampleBuffer& src, const WKSampleRange& range) {
+        return CopyAdd(src, range, range);
+    }
     bool CopyAdd(const WTSampleBuffer& src, const WKSampleRange& destRange,
-                 const WKSampleRange& srcRange);
+                 const WKSampleRange& srcRange) {
+        return LowCopy(CopyKind::kAddGain, src, destRange, srcRange, 1.0);
+    }
     // dest[k] = src[n − 1 − k].
-    bool CopyReversed(const WTSampleBuffer& src, const WKSampleRange& range);
+    bool CopyReversed(const WTSampleBuffer& src, const WKSampleRange& range) {
+        return CopyReversed(src, range, range);
+    }
     bool CopyReversed(const WTSampleBuffer& src, const WKSampleRange& destRange,
-                      const WKSampleRange& srcRange);
+                      const WKSampleRange& srcRange) {
+        return LowCopy(CopyKind::kReversed, src, destRange, srcRange);
+    }
     // dest[k] = src[k] × gain.
-    bool CopyWithGain(const WTSampleBuffer& src, double gain, const WKSampleRange& range);
+    bool CopyWithGain(const WTSampleBuffer& src, double gain, const WKSampleRange& range) {
+        return CopyWithGain(src, gain, range, range);
+    }
     bool CopyWithGain(const WTSampleBuffer& src, double gain, const WKSampleRange& destRange,
-                      const WKSampleRange& srcRange);
+                      const WKSampleRange& srcRange) {
+        return LowCopy(CopyKind::kGain, src, destRange, srcRange, gain);
+    }
     // dest[k] += src[k] × gain; a zero gain leaves the destination's samples (not its marks).
-    bool CopyAddWithGain(const WTSampleBuffer& src, double gain, const WKSampleRange& range);
+    bool CopyAddWithGain(const WTSampleBuffer& src, double gain, const WKSampleRange& range) {
+        return CopyAddWithGain(src, gain, range, range);
+    }
     bool CopyAddWithGain(const WTSampleBuffer& src, double gain, const WKSampleRange& destRange,
-                         const WKSampleRange& srcRange);
+                         const WKSampleRange& srcRange) {
+        return LowCopy(CopyKind::kAddGain, src, destRange, srcRange, gain);
+    }
     // dest[k] = (1 − w_k)·src[k] + w_k·dest[k], w the fade curve from position `from` to `to`:
     // from 0 to 1 the result moves from the source to the destination's own samples.
     bool CopyAddWithXFade(const WTSampleBuffer& src, double from, double to,
-                          const WKSampleRange& range);
+                          const WKSampleRange& range) {
+        return CopyAddWithXFade(src, from, to, range, range);
+    }
     bool CopyAddWithXFade(const WTSampleBuffer& src, double from, double to,
-                          const WKSampleRange& destRange, const WKSampleRange& srcRange);
+                          const WKSampleRange& destRange, const WKSampleRange& srcRange) {
+        return LowCopy(CopyKind::kXFade, src, destRange, srcRange, from, to);
+    }
     bool CopyAddWithXFade(const WTSampleBuffer& src, const ZKNormIntv& positions,
-                          const WKSampleRange& range);
+                          const WKSampleRange& range) {
+        return CopyAddWithXFade(src, positions.begin, positions.end, range, range);
+    }
     bool CopyAddWithXFade(const WTSampleBuffer& src, const ZKNormIntv& positions,
-                          const WKSampleRange& destRange, const WKSampleRange& srcRange);
+                          const WKSampleRange& destRange, const WKSampleRange& srcRange) {
+        return CopyAddWithXFade(src, positions.begin, positions.end, destRange, srcRange);
+    }
     // Every channel pair of the walk equal within tolerance (0: byte for byte); true for no
     // frames, false for a failed check or a tolerance that is not ≥ 0. Changes no mark.
-    bool IsAlmostEqual(const WTSampleBuffer& other, const WKSampleRange& range, T tolerance) const;
+    bool IsAlmostEqual(const WTSampleBuffer& other, const WKSampleRange& range, T tolerance) const {
+        return IsAlmostEqual(other, range, range, tolerance);
+    }
     bool IsAlmostEqual(const WTSampleBuffer& other, const WKSampleRange& range1,
                        const WKSampleRange& range2, T tolerance) const;
     // Mixes through the matrix: dest channel i += Σ_j matrix(i, j) · src channel j, skipping the
@@ -188,7 +220,9 @@ public:
     // buffer's working channels must be the matrix's rows and the source's its columns, and the
     // matrix must hold its rows × columns coefficients. Every destination channel loses its mark.
     bool CopyAddWithMatrix(const WTSampleBuffer& src, const WKGainMatrix& matrix,
-                           const WKSampleRange& range);
+                           const WKSampleRange& range) {
+        return CopyAddWithMatrix(src, matrix, range, range);
+    }
     bool CopyAddWithMatrix(const WTSampleBuffer& src, const WKGainMatrix& matrix,
                            const WKSampleRange& destRange, const WKSampleRange& srcRange);
 
@@ -206,7 +240,9 @@ public:
     // Converts column j of a raw PCM view's frames into each paired channel; the source range is
     // checked against the view's channels and frames. False when the view's encoding does not
     // convert, after the channels before it were converted.
-    bool CopyCastDeinterleavePCMData(const WKSampleRawPCMData& src, const WKSampleRange& range);
+    bool CopyCastDeinterleavePCMData(const WKSampleRawPCMData& src, const WKSampleRange& range) {
+        return CopyCastDeinterleavePCMData(src, range, range);
+    }
     bool CopyCastDeinterleavePCMData(const WKSampleRawPCMData& src, const WKSampleRange& destRange,
                                      const WKSampleRange& srcRange);
 
@@ -237,7 +273,7 @@ public:
                                                  uint64_t* total) const;
 
 private:
-    enum class CopyKind { kMove, kCopy, kAdd, kReversed };
+    enum class CopyKind { kCopy, kReversed, kGain, kAddGain, kXFade };
 
     uint64_t AllChannelsMask() const;
     void ClearMark(uint32_t channel) { fKnownZero &= ~(uint64_t{1} << channel); }
@@ -261,6 +297,12 @@ private:
     template <typename Work>
     bool WalkResolved(const WKSampleRange& d, const WKSampleRange& s, uint32_t srcChannels,
                       Work work);
+    // Checks both ranges against this buffer and a source of `stride` interleaved channels and
+    // hands convert(destination sample, source start frame, source channel, frames) each channel
+    // pair, as WalkResolved.
+    template <typename Src, typename Convert>
+    bool LowDeinterleave(const Src& src, uint32_t stride, const WKSampleRange& destRange,
+                         const WKSampleRange& srcRange, Convert convert);
     // Checks both ranges and hands work(destination sample, source sample, frames) each channel
     // pair of the walk, as WalkResolved.
     template <typename S, typename Work>
@@ -270,8 +312,10 @@ private:
     const T* SourceAt(uint32_t channel, const WKSampleRange& s) const {
         return Block(channel) + fCurrent.start + s.startFrame;
     }
+    // The copies between two buffers of this type: checks both ranges and runs the kind's kernel
+    // on every channel pair with the parameters a and b (gains, fade positions) as it needs them.
     bool LowCopy(CopyKind kind, const WTSampleBuffer& src, const WKSampleRange& destRange,
-                 const WKSampleRange& srcRange);
+                 const WKSampleRange& srcRange, double a = 0.0, double b = 0.0);
 
     template <typename>
     friend class WTSampleBuffer;

@@ -534,8 +534,8 @@ TYPED_TEST(WTSampleBufferSignal, ResamplesThroughTheKernelOrCopiesAtUnitSteps) {
         bool copies;
         bool backwards;
         uint64_t first;
-        double phase;
-        uint32_t quality;
+        double phase = 0;
+        uint32_t quality = 0;
     };
     struct Case {
         const char* name;
@@ -547,37 +547,12 @@ TYPED_TEST(WTSampleBufferSignal, ResamplesThroughTheKernelOrCopiesAtUnitSteps) {
     };
     const Case cases[] = {
         {"unit step copies", 40, Frames(0, 8, 40), 1.0, 0.0, 0, {true, false, 28, 0, 0}},
-        {"unit step copies from the nearer frame",
-         40,
-         Frames(0, 8, 41),
-         1.0000004,
-         0.6,
-         0,
-         {true, false, 29, 0, 0}},
+        {"copies the nearer frame", 40, Frames(0, 8, 41), 1.0000004, 0.6, 0, {true, false, 29}},
         {"step −1 reverses", 40, Frames(0, 8, 40), -1.0, 0.2, 0, {true, true, 28, 0, 0}},
-        {"unit step through the kernel",
-         40,
-         Frames(0, 8, 40),
-         1.0,
-         0.0,
-         kNoCopy | 4,
-         {false, false, 28, 0, 4}},
+        {"unit step kernel", 40, Frames(0, 8, 40), 1.0, 0.0, kNoCopy | 4, {false, false, 28, 0, 4}},
         {"half step", 40, Frames(0, 8, 20), 0.5, 0.3, 2, {false, false, 28, 0.3, 2}},
-        {"phase just below 1 is the next frame",
-         40,
-         Frames(0, 8, 20),
-         0.5,
-         0.999995,
-         0,
-         {false, false, 29, 0, 0}},
-        {"phase just above 0 is the frame",
-         40,
-         Frames(0, 8, 20),
-         0.5,
-         0.000005,
-         0,
-         {false, false, 28, 0, 0}},
-        // Backwards from the end of the body: frame k at 28 + 30 + 0.25 − 0.75·k.
+        {"phase near 1: next frame", 40, Frames(0, 8, 20), 0.5, 0.999995, 0, {false, false, 29}},
+        {"phase near 0: the frame", 40, Frames(0, 8, 20), 0.5, 0.000005, 0, {false, false, 28}},
         {"backwards", 40, Frames(0, 8, 30), -0.75, 0.25, 4, {false, false, 58, 0.25, 4}},
     };
     for (const Case& c : cases) {
