@@ -169,6 +169,10 @@ TEST(WKAudioFormat, KeepsSevenCharactersAndGivesNameAndExtensionCases) {
     EXPECT_EQ(WKAudioFormatGetName(WKAudioFormatFromZKString("mp3")), ZKString("MP3"));
     EXPECT_EQ(WKAudioFormatGetFileExtension(WKAudioFormatFromZKString("AiFF")), ZKString("aiff"));
     EXPECT_TRUE(WKAudioFormatFromZKString("").IsNull());
+    // A zero byte ends the code's text, and the padding starts there.
+    const WKAudioFormat cut = WKAudioFormatFromZKString(ZKString("ab\0cd", 5));
+    EXPECT_EQ(cut, WKAudioFormatFromZKString("ab"));
+    EXPECT_EQ(WKAudioFormatFromZKString(WKAudioFormatToZKString(cut)), cut);
 
     const ZKValue value = ZKValueSetasWKAudioFormat(WKAudioFormatFromZKString("wav"));
     EXPECT_EQ(ZKValueGetasWKAudioFormat(value), WKAudioFormatFromZKString("wav"));
