@@ -302,7 +302,7 @@ TYPED_TEST(WTSampleBufferSignal, OneRangeFormsUseTheRangeOnBothSides) {
     }
 }
 
-TYPED_TEST(WTSampleBufferSignal, MeasuresPeaksOfTheRangeWithoutTouchingMarks) {
+TYPED_TEST(WTSampleBufferSignal, MeasuresThePeakOfEachChannelOfTheRange) {
     using T = TypeParam;
     WTSampleBuffer<T> buffer;
     ASSERT_TRUE(buffer.AllocateClean(2, 6, 8000.0));
