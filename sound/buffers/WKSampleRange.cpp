@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "sound/signal/WKSampleRawPCMData.h"
+
 namespace {
 
 // The slack allowed around the unit interval, for fractions computed from frame positions.
@@ -60,6 +62,11 @@ bool WKSampleRangeCheckShape(WKSampleRange* range, uint32_t channelCount, uint64
     }
     // Written so that a start or a count near 2^64 cannot wrap the sum.
     return range->startFrame <= frameCount && range->frameCount <= frameCount - range->startFrame;
+}
+
+bool WKSampleRangeCheck(const char*, const char*, WKSampleRange* range,
+                        const WKSampleRawPCMData& view) {
+    return WKSampleRangeCheckShape(range, view.GetChannelCount(), view.GetFrameCount());
 }
 
 WKSampleChannelPairs WKSampleRangePairChannels(const WKSampleRange& dest, uint32_t destChannels,

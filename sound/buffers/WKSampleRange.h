@@ -4,6 +4,8 @@
 
 #include "kernel/values/ZKConstants.h"
 
+class WKSampleRawPCMData;
+
 // The channel and frame selection that every sample-buffer operation takes, relative to the
 // buffer's current working window. A plain value; operations work on a private copy.
 struct WKSampleRange {
@@ -52,6 +54,10 @@ bool WKSampleRangeCheck(const char* operation, const char* argument, WKSampleRan
     (void)argument;
     return WKSampleRangeCheckShape(range, buffer.ChannelCount(), buffer.FrameCount());
 }
+
+// The same against a raw PCM view's channel count and frame count.
+bool WKSampleRangeCheck(const char* operation, const char* argument, WKSampleRange* range,
+                        const WKSampleRawPCMData& view);
 
 // The channel pairs that an operation between two resolved ranges works on: destination channel
 // destFirst + i with source channel srcFirst + i for i below count. All channels with all pairs

@@ -1,11 +1,17 @@
 #include "sound/buffers/WTSampleBuffer.h"
 
-#include "sound/buffers/WTSampleInterleaved.h"
-#include "sound/signal/WKSig.h"
-
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
+
+#include "sound/buffers/WTSampleInterleaved.h"
+#include "sound/signal/WKGainMatrix.h"
+#include "sound/signal/WKSampleRawPCMData.h"
+#include "sound/signal/WKSig.h"
+#include "sound/signal/WKSigPCM.h"
+#include "sound/signal/WKSigTables.h"
 
 namespace {
 
@@ -195,6 +201,33 @@ bool WTSampleBuffer<T>::CopyWorkingSubRanges(const WTSampleBuffer& other) {
 }
 
 template <typename T>
+template <typename Work>
+bool WTSampleBuffer<T>::ForEachChannel(const WKSampleRange& range, Work work) {
+    WKSampleRange r = range;
+    if (!WKSampleRangeCheck("ForEachChannel", "range", &r, *this)) return false;
+    if (r.frameCount == 0) return true;
+    const ChannelSet set = ChannelsOf(r, fWorkingChannels);
+    for (uint32_t c = set.first; c < set.first + set.count; ++c) {
+        ClearMark(c);
+        work(Block(c) + fCurrent.start + r.startFrame, r.frameCount);
+    }
+    return true;
+}
+
+template <typename T>
+template <typename Work>
+bool WTSampleBuffer<T>::AllChannels(const WKSampleRange& range, Work work) const {
+    WKSampleRange r = range;
+    if (!WKSampleRangeCheck("AllChannels", "range", &r, *this)) return false;
+    if (r.frameCount == 0) return true;
+    const ChannelSet set = ChannelsOf(r, fWorkingChannels);
+    for (uint32_t k = 0; k < set.count; ++k) {
+        if (!work(k, SourceAt(set.first + k, r), r.frameCount)) return false;
+    }
+    return true;
+}
+
+template <typename T>
 bool WTSampleBuffer<T>::Zeroset(const WKSampleRange& range) {
     WKSampleRange r = range;
     if (!WKSampleRangeCheck("Zeroset", "range", &r, *this)) return false;
@@ -211,36 +244,120 @@ bool WTSampleBuffer<T>::Zeroset(const WKSampleRange& range) {
 
 template <typename T>
 bool WTSampleBuffer<T>::Reverse(const WKSampleRange& range) {
-    WKSampleRange r = range;
-    if (!WKSampleRangeCheck("Reverse", "range", &r, *this)) return false;
-    if (r.frameCount == 0) return true;
-    const ChannelSet set = ChannelsOf(r, fWorkingChannels);
-    for (uint32_t c = set.first; c < set.first + set.count; ++c) {
-        ClearMark(c);
-        T* p = Block(c) + fCurrent.start + r.startFrame;
-        std::reverse(p, p + r.frameCount);
-    }
-    return true;
+    return ForEachChannel(range, [](T* p, uint64_t n) { std::reverse(p, p + n); });
 }
 
 template <typename T>
 bool WTSampleBuffer<T>::ApplyClip(double low, double high, const WKSampleRange& range) {
-    WKSampleRange r = range;
-    if (!WKSampleRangeCheck("ApplyClip", "range", &r, *this)) return false;
-    if (r.frameCount == 0) return true;
-    const ChannelSet set = ChannelsOf(r, fWorkingChannels);
+    const bool clips = low < high;
     const T lo = static_cast<T>(low);
     const T hi = static_cast<T>(high);
-    for (uint32_t c = set.first; c < set.first + set.count; ++c) {
-        ClearMark(c);
-        if (!(low < high)) continue;
-        T* p = Block(c) + fCurrent.start + r.startFrame;
-        for (uint64_t k = 0; k < r.frameCount; ++k) {
+    return ForEachChannel(range, [=](T* p, uint64_t n) {
+        if (!clips) return;
+        for (uint64_t k = 0; k < n; ++k) {
             if (p[k] < lo)
                 p[k] = lo;
             else if (p[k] > hi)
                 p[k] = hi;
         }
+    });
+}
+
+template <typename T>
+bool WTSampleBuffer<T>::ApplyGain(double gain, const WKSampleRange& range) {
+    return ForEachChannel(range, [=](T* p, uint64_t n) { WKSig::ApplyGain(p, n, gain); });
+}
+
+template <typename T>
+bool WTSampleBuffer<T>::ApplyGain(double from, double to, const WKSampleRange& range) {
+    return ForEachChannel(range, [=](T* p, uint64_t n) { WKSig::ApplyGain(p, n, from, to); });
+}
+
+namespace {
+
+// A fade position as the curve reads it: NaN counts as 0, so that 1 − x of a fade-out stays a
+// number.
+double FadePosition(double x) {
+    return std::isnan(x) ? 0.0 : x;
+}
+
+}  // namespace
+
+template <typename T>
+bool WTSampleBuffer<T>::ApplyFadeIn(double from, double to, const WKSampleRange& range) {
+    return ForEachChannel(range, [=](T* p, uint64_t n) { WKSig::ApplyFadeIn(p, n, from, to); });
+}
+
+template <typename T>
+bool WTSampleBuffer<T>::ApplyFadeIn(const ZKNormIntv& positions, const WKSampleRange& range) {
+    return ApplyFadeIn(positions.begin, positions.end, range);
+}
+
+template <typename T>
+bool WTSampleBuffer<T>::ApplyFadeOut(double from, double to, const WKSampleRange& range) {
+    return ApplyFadeIn(1.0 - FadePosition(from), 1.0 - FadePosition(to), range);
+}
+
+template <typename T>
+bool WTSampleBuffer<T>::ApplyFadeOut(const ZKNormIntv& positions, const WKSampleRange& range) {
+    return ApplyFadeOut(positions.begin, positions.end, range);
+}
+
+template <typename T>
+bool WTSampleBuffer<T>::FillWithNoise(double level, const WKSampleRange& range) {
+    return ForEachChannel(range, [=](T* p, uint64_t n) { WKSig::FillWithNoise(p, n, level); });
+}
+
+template <typename T>
+bool WTSampleBuffer<T>::GetMaxLevels(ZTArray<T>* levels, bool* over,
+                                     const WKSampleRange& range) const {
+    if (levels == nullptr || levels->empty()) return false;
+    bool above = false;
+    const bool ok = AllChannels(range, [&](uint32_t k, const T* p, uint64_t n) {
+        if (k >= levels->size()) return false;
+        WKSig::GetMaxLevel(p, n, &(*levels)[k]);
+        above = above || (*levels)[k] > T(1);
+        return true;
+    });
+    // Running out of array slots is not a failure: the remaining channels are not measured.
+    WKSampleRange r = range;
+    if (!ok && !WKSampleRangeCheck("GetMaxLevels", "range", &r, *this)) return false;
+    if (over != nullptr) *over = above;
+    return true;
+}
+
+template <typename T>
+bool WTSampleBuffer<T>::IsAlmostZero(const WKSampleRange& range, T tolerance) const {
+    if (!(tolerance >= T(0))) return false;
+    return AllChannels(range, [=](uint32_t, const T* p, uint64_t n) {
+        return WKSig::IsAlmostZero(p, n, tolerance);
+    });
+}
+
+template <typename T>
+template <typename Src>
+bool WTSampleBuffer<T>::CheckPair(const Src& src, const WKSampleRange& destRange,
+                                  const WKSampleRange& srcRange, WKSampleRange* d,
+                                  WKSampleRange* s) const {
+    *d = destRange;
+    *s = srcRange;
+    return WKSampleRangeCheck("Copy", "destination range", d, *this) &&
+           WKSampleRangeCheck("Copy", "source range", s, src);
+}
+
+template <typename T>
+template <typename Work>
+bool WTSampleBuffer<T>::WalkResolved(const WKSampleRange& d, const WKSampleRange& s,
+                                     uint32_t srcChannels, Work work) {
+    const WKSampleChannelPairs pairs =
+        WKSampleRangePairChannels(d, fWorkingChannels, s, srcChannels);
+    for (uint32_t i = 0; i < pairs.count; ++i) ClearMark(pairs.destFirst + i);
+    const uint64_t n = std::min(d.frameCount, s.frameCount);
+    if (n == 0) return true;
+    for (uint32_t i = 0; i < pairs.count; ++i) {
+        if (!work(Block(pairs.destFirst + i) + fCurrent.start + d.startFrame, pairs.srcFirst + i,
+                  n))
+            return false;
     }
     return true;
 }
@@ -249,84 +366,78 @@ template <typename T>
 template <typename S, typename Work>
 bool WTSampleBuffer<T>::PairWalk(const WTSampleBuffer<S>& src, const WKSampleRange& destRange,
                                  const WKSampleRange& srcRange, Work work) {
-    WKSampleRange d = destRange;
-    WKSampleRange s = srcRange;
-    if (!WKSampleRangeCheck("Copy", "destination range", &d, *this) ||
-        !WKSampleRangeCheck("Copy", "source range", &s, src))
-        return false;
-    const WKSampleChannelPairs pairs =
-        WKSampleRangePairChannels(d, fWorkingChannels, s, src.fWorkingChannels);
-    for (uint32_t i = 0; i < pairs.count; ++i) ClearMark(pairs.destFirst + i);
-    const uint64_t n = std::min(d.frameCount, s.frameCount);
-    if (n == 0) return true;
-    for (uint32_t i = 0; i < pairs.count; ++i) {
-        T* to = Block(pairs.destFirst + i) + fCurrent.start + d.startFrame;
-        const S* from = src.Block(pairs.srcFirst + i) + src.fCurrent.start + s.startFrame;
-        work(to, from, n);
-    }
-    return true;
+    WKSampleRange d, s;
+    if (!CheckPair(src, destRange, srcRange, &d, &s)) return false;
+    return WalkResolved(d, s, src.fWorkingChannels, [&](T* to, uint32_t channel, uint64_t n) {
+        work(to, src.SourceAt(channel, s), n);
+        return true;
+    });
 }
 
 template <typename T>
 bool WTSampleBuffer<T>::LowCopy(CopyKind kind, const WTSampleBuffer& src,
-                                const WKSampleRange& destRange, const WKSampleRange& srcRange) {
-    return PairWalk(src, destRange, srcRange, [kind](T* to, const T* from, uint64_t n) {
+                                const WKSampleRange& destRange, const WKSampleRange& srcRange,
+                                double a, double b) {
+    return PairWalk(src, destRange, srcRange, [=](T* to, const T* from, uint64_t n) {
         switch (kind) {
-            case CopyKind::kMove:
             case CopyKind::kCopy:
                 if (to != from) std::memmove(to, from, n * sizeof(T));
                 break;
-            case CopyKind::kAdd:
-                for (uint64_t k = 0; k < n; ++k) to[k] += from[k];
-                break;
             case CopyKind::kReversed:
                 for (uint64_t k = 0; k < n; ++k) to[k] = from[n - 1 - k];
+                break;
+            case CopyKind::kGain:
+                WKSig::CopyWithGain(to, from, n, a);
+                break;
+            case CopyKind::kAddGain:
+                WKSig::CopyAddWithGain(to, from, n, a);
+                break;
+            case CopyKind::kXFade:
+                WKSig::CopyAddWithXFade(to, from, n, a, b);
                 break;
         }
     });
 }
 
 template <typename T>
-bool WTSampleBuffer<T>::Move(int shift, const WKSampleRange& range) {
-    return Move(range.Shifted(shift), range);
+bool WTSampleBuffer<T>::IsAlmostEqual(const WTSampleBuffer& other, const WKSampleRange& range1,
+                                      const WKSampleRange& range2, T tolerance) const {
+    WKSampleRange a, b;
+    if (!CheckPair(other, range1, range2, &a, &b) || !(tolerance >= T(0))) return false;
+    const WKSampleChannelPairs pairs =
+        WKSampleRangePairChannels(a, fWorkingChannels, b, other.fWorkingChannels);
+    const uint64_t n = std::min(a.frameCount, b.frameCount);
+    for (uint32_t i = 0; i < pairs.count && n > 0; ++i) {
+        if (!WKSig::IsAlmostEqual(SourceAt(pairs.destFirst + i, a),
+                                  other.SourceAt(pairs.srcFirst + i, b), n, tolerance))
+            return false;
+    }
+    return true;
 }
 
 template <typename T>
-bool WTSampleBuffer<T>::Move(const WKSampleRange& destRange, const WKSampleRange& srcRange) {
-    return LowCopy(CopyKind::kMove, *this, destRange, srcRange);
-}
-
-template <typename T>
-bool WTSampleBuffer<T>::Copy(const WTSampleBuffer& src, const WKSampleRange& range) {
-    return Copy(src, range, range);
-}
-
-template <typename T>
-bool WTSampleBuffer<T>::Copy(const WTSampleBuffer& src, const WKSampleRange& destRange,
-                             const WKSampleRange& srcRange) {
-    return LowCopy(CopyKind::kCopy, src, destRange, srcRange);
-}
-
-template <typename T>
-bool WTSampleBuffer<T>::CopyAdd(const WTSampleBuffer& src, const WKSampleRange& range) {
-    return CopyAdd(src, range, range);
-}
-
-template <typename T>
-bool WTSampleBuffer<T>::CopyAdd(const WTSampleBuffer& src, const WKSampleRange& destRange,
-                                const WKSampleRange& srcRange) {
-    return LowCopy(CopyKind::kAdd, src, destRange, srcRange);
-}
-
-template <typename T>
-bool WTSampleBuffer<T>::CopyReversed(const WTSampleBuffer& src, const WKSampleRange& range) {
-    return CopyReversed(src, range, range);
-}
-
-template <typename T>
-bool WTSampleBuffer<T>::CopyReversed(const WTSampleBuffer& src, const WKSampleRange& destRange,
-                                     const WKSampleRange& srcRange) {
-    return LowCopy(CopyKind::kReversed, src, destRange, srcRange);
+bool WTSampleBuffer<T>::CopyAddWithMatrix(const WTSampleBuffer& src, const WKGainMatrix& matrix,
+                                          const WKSampleRange& destRange,
+                                          const WKSampleRange& srcRange) {
+    WKSampleRange d, s;
+    const uint32_t rows = matrix.GetRows();
+    const uint32_t columns = matrix.GetColumns();
+    // An allocated matrix records its shape before it holds coefficients.
+    if (!CheckPair(src, destRange, srcRange, &d, &s) || d.channel != WKSampleRange::kAllChannels ||
+        s.channel != WKSampleRange::kAllChannels || fWorkingChannels != rows ||
+        src.fWorkingChannels != columns || matrix.GetCoeffs().size() != uint64_t{rows} * columns)
+        return false;
+    ClearAllMarks();
+    const uint64_t n = std::min(d.frameCount, s.frameCount);
+    if (n == 0) return true;
+    for (uint32_t i = 0; i < rows; ++i) {
+        T* to = Block(i) + fCurrent.start + d.startFrame;
+        for (uint32_t j = 0; j < columns; ++j) {
+            const double g = matrix.GetCoeff(i, j);
+            if (!WKSig::IsZeroGain(g)) WKSig::CopyAddWithGain(to, src.SourceAt(j, s), n, g);
+        }
+    }
+    return true;
 }
 
 template <typename T>
@@ -339,24 +450,100 @@ bool WTSampleBuffer<T>::CopyCast(const WTSampleBuffer<S>& src, const WKSampleRan
 }
 
 template <typename T>
+template <typename Src, typename Convert>
+bool WTSampleBuffer<T>::LowDeinterleave(const Src& src, uint32_t stride,
+                                        const WKSampleRange& destRange,
+                                        const WKSampleRange& srcRange, Convert convert) {
+    WKSampleRange d, s;
+    if (!CheckPair(src, destRange, srcRange, &d, &s)) return false;
+    return WalkResolved(d, s, stride, [&](T* to, uint32_t channel, uint64_t n) {
+        return convert(to, s.startFrame, channel, n);
+    });
+}
+
+template <typename T>
 template <typename S>
 bool WTSampleBuffer<T>::CopyCastDeinterleave(const WTSampleInterleaved<S>& src,
                                              const WKSampleRange& destRange,
                                              const WKSampleRange& srcRange) {
-    WKSampleRange d = destRange;
-    WKSampleRange s = srcRange;
-    if (!WKSampleRangeCheck("CopyCastDeinterleave", "destination range", &d, *this) ||
-        !WKSampleRangeCheck("CopyCastDeinterleave", "source range", &s, src))
+    const uint32_t m = src.ChannelCount();
+    return LowDeinterleave(src, m, destRange, srcRange,
+                           [&](T* to, uint64_t f, uint32_t c, uint64_t n) {
+                               WKSig::CopyCastDeinterleave(to, src.FramePtrConst(f), c, m, n);
+                               return true;
+                           });
+}
+
+template <typename T>
+bool WTSampleBuffer<T>::CopyCastDeinterleavePCMData(const WKSampleRawPCMData& src,
+                                                    const WKSampleRange& destRange,
+                                                    const WKSampleRange& srcRange) {
+    const uint32_t m = src.GetChannelCount();
+    return LowDeinterleave(src, m, destRange, srcRange,
+                           [&](T* to, uint64_t f, uint32_t c, uint64_t n) {
+                               return WKSig::CopyCastDeinterleavePCMData(
+                                   to, src.FramePtrConst(f), src.GetEncoding(), c, m, n);
+                           });
+}
+
+template <typename T>
+bool WTSampleBuffer<T>::ComputeSourceFrameCountNeededToResample(double step, uint64_t* border,
+                                                                uint64_t* body,
+                                                                uint64_t* total) const {
+    return WKSig::CopyCastResample_ComputeSourceFrameCountNeeded(fCurrent.count, step, border, body,
+                                                                 total);
+}
+
+template <typename T>
+template <typename S>
+bool WTSampleBuffer<T>::CopyCastResample(const WTSampleBuffer<S>& src,
+                                         const WKSampleRange& destRange,
+                                         const WKSampleRange& srcRange, double step, double phase,
+                                         uint32_t flags, bool* copied) {
+    static_assert(std::is_same_v<S, double>, "the resampler reads double sources");
+    WKSampleRange d, s;
+    // Written so that a NaN phase fails.
+    if (!CheckPair(src, destRange, srcRange, &d, &s) || !(phase >= 0.0 && phase < 1.0))
         return false;
-    const uint32_t stride = src.ChannelCount();
-    const WKSampleChannelPairs pairs = WKSampleRangePairChannels(d, fWorkingChannels, s, stride);
-    for (uint32_t i = 0; i < pairs.count; ++i) ClearMark(pairs.destFirst + i);
-    const uint64_t n = std::min(d.frameCount, s.frameCount);
-    if (n == 0) return true;
-    for (uint32_t i = 0; i < pairs.count; ++i) {
-        WKSig::CopyCastDeinterleave(Block(pairs.destFirst + i) + fCurrent.start + d.startFrame,
-                                    src.FramePtrConst(s.startFrame), pairs.srcFirst + i, stride, n);
+    const uint64_t n = d.frameCount;
+    uint64_t body = 0;
+    if (!WKSig::CopyCastResample_ComputeSourceFrameCountNeeded(n, step, nullptr, &body, nullptr))
+        return false;
+    const bool forwards = std::fabs(step - 1.0) <= WKSig::kGainEpsilon;
+    const bool backwards = std::fabs(step + 1.0) <= WKSig::kGainEpsilon;
+    const bool copies = (flags & kResampleNoCopy) == 0 && (forwards || backwards);
+    // A copy reads n frames, which a step just below 1 would not cover on long runs.
+    if (copies) body = std::max(body, n);
+    if (s.frameCount < body) return false;
+    // The margins may lie outside the source's window but not outside its blocks.
+    const uint64_t first = src.fCurrent.start + s.startFrame;
+    if (first < kResampleBorder || s.frameCount + kResampleBorder > src.TotalFrameCount() - first)
+        return false;
+    if (body < 2) return Zeroset(destRange);
+
+    uint64_t advance = 0;
+    if (copies) {
+        advance = phase >= 0.5 ? 1 : 0;
+        phase = 0.0;
+    } else if (phase < 0.00001) {
+        phase = 0.0;
+    } else if (phase > 0.99999) {
+        phase = 0.0;
+        advance = 1;
     }
+    const uint32_t quality = flags & kResampleQualityMask;
+    WalkResolved(d, s, src.fWorkingChannels, [&](T* to, uint32_t channel, uint64_t) {
+        const S* p = src.SourceAt(channel, s) + advance;
+        if (copies && forwards) {
+            WKSig::CopyCastConsecutive(to, p, n);
+        } else if (copies) {
+            for (uint64_t k = 0; k < n; ++k) to[k] = static_cast<T>(p[n - 1 - k]);
+        } else {
+            WKSig::CopyCastResample_Shannon(to, n, step > 0 ? p : p + body, step, phase, quality);
+        }
+        return true;
+    });
+    if (copied != nullptr) *copied = copies;
     return true;
 }
 
@@ -382,3 +569,9 @@ template bool WTSampleBuffer<double>::CopyCastDeinterleave(const WTSampleInterle
 template bool WTSampleBuffer<double>::CopyCastDeinterleave(const WTSampleInterleaved<double>&,
                                                            const WKSampleRange&,
                                                            const WKSampleRange&);
+template bool WTSampleBuffer<float>::CopyCastResample(const WTSampleBuffer<double>&,
+                                                      const WKSampleRange&, const WKSampleRange&,
+                                                      double, double, uint32_t, bool*);
+template bool WTSampleBuffer<double>::CopyCastResample(const WTSampleBuffer<double>&,
+                                                       const WKSampleRange&, const WKSampleRange&,
+                                                       double, double, uint32_t, bool*);

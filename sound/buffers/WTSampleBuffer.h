@@ -4,8 +4,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "kernel/containers/ZTArray.h"
 #include "kernel/values/ZKConstants.h"
 #include "sound/buffers/WKSampleRange.h"
+#include "sound/signal/WKSigTables.h"
+
+class WKGainMatrix;
+class WKSampleRawPCMData;
 
 // A planar multichannel sample buffer: one heap block per channel, instantiated for float (sound
 // data) and double (real-time work). A working set narrows what operations see: a working channel
@@ -111,6 +116,27 @@ public:
     // With low < high, clamps each sample into [low, high] (compared in T; NaN stays); otherwise
     // changes nothing.
     bool ApplyClip(double low, double high, const WKSampleRange& range);
+    // Multiplies by gain (zero and unity by the gain epsilon: zeros and nothing).
+    bool ApplyGain(double gain, const WKSampleRange& range);
+    // Multiplies by a linear ramp from `from`, reaching `to` one frame after the range.
+    bool ApplyGain(double from, double to, const WKSampleRange& range);
+    // Multiplies by the fade curve from position `from` to `to` (limited to [0, 1]; NaN counts as
+    // 0). A fade-out runs the same curve from 1 − from to 1 − to.
+    bool ApplyFadeIn(double from, double to, const WKSampleRange& range);
+    bool ApplyFadeIn(const ZKNormIntv& positions, const WKSampleRange& range);
+    bool ApplyFadeOut(double from, double to, const WKSampleRange& range);
+    bool ApplyFadeOut(const ZKNormIntv& positions, const WKSampleRange& range);
+    // White noise of min(level, 1); a level not above the gain epsilon gives zeros.
+    bool FillWithNoise(double level, const WKSampleRange& range);
+
+    // Measures, changing no mark. Stores the peak absolute value of the k-th channel of the range
+    // into (*levels)[k] for k below the array's length, and *over (when given) = some level stored
+    // is above 1. False (over untouched) for a null or empty array or a failed check; with no
+    // frames over becomes false and the array keeps its values.
+    bool GetMaxLevels(ZTArray<T>* levels, bool* over, const WKSampleRange& range) const;
+    // Every sample of the range within tolerance of 0; true for no frames, false for a failed
+    // check or a tolerance that is not ≥ 0.
+    bool IsAlmostZero(const WKSampleRange& range, T tolerance) const;
 
     // Operations between two ranges: the destination is this buffer. Channel sets are walked in
     // step (all with all pairs channel i with i; all with one pairs the first of the set with the
@@ -119,21 +145,87 @@ public:
     //
     // Moves the range's samples by shift frames; a start that would go below the window or a
     // normalised range moves nothing.
-    bool Move(int shift, const WKSampleRange& range);
+    bool Move(int shift, const WKSampleRange& range) { return Move(range.Shifted(shift), range); }
     // Copies within this buffer, allowing overlap.
-    bool Move(const WKSampleRange& destRange, const WKSampleRange& srcRange);
+    bool Move(const WKSampleRange& destRange, const WKSampleRange& srcRange) {
+        return LowCopy(CopyKind::kCopy, *this, destRange, srcRange);
+    }
     // Copies; ranges of one buffer must not overlap unless they are the same.
-    bool Copy(const WTSampleBuffer& src, const WKSampleRange& range);
+    bool Copy(const WTSampleBuffer& src, const WKSampleRange& range) {
+        return Copy(src, range, range);
+    }
     bool Copy(const WTSampleBuffer& src, const WKSampleRange& destRange,
-              const WKSampleRange& srcRange);
+              const WKSampleRange& srcRange) {
+        return LowCopy(CopyKind::kCopy, src, destRange, srcRange);
+    }
     // dest[k] += src[k].
-    bool CopyAdd(const WTSampleBuffer& src, const WKSampleRange& range);
+    bool CopyAdd(const WTSampleBuffer& src, const WKSampleRange& range) {
+        return CopyAdd(src, range, range);
+    }
     bool CopyAdd(const WTSampleBuffer& src, const WKSampleRange& destRange,
-                 const WKSampleRange& srcRange);
+                 const WKSampleRange& srcRange) {
+        return LowCopy(CopyKind::kAddGain, src, destRange, srcRange, 1.0);
+    }
     // dest[k] = src[n − 1 − k].
-    bool CopyReversed(const WTSampleBuffer& src, const WKSampleRange& range);
+    bool CopyReversed(const WTSampleBuffer& src, const WKSampleRange& range) {
+        return CopyReversed(src, range, range);
+    }
     bool CopyReversed(const WTSampleBuffer& src, const WKSampleRange& destRange,
-                      const WKSampleRange& srcRange);
+                      const WKSampleRange& srcRange) {
+        return LowCopy(CopyKind::kReversed, src, destRange, srcRange);
+    }
+    // dest[k] = src[k] × gain.
+    bool CopyWithGain(const WTSampleBuffer& src, double gain, const WKSampleRange& range) {
+        return CopyWithGain(src, gain, range, range);
+    }
+    bool CopyWithGain(const WTSampleBuffer& src, double gain, const WKSampleRange& destRange,
+                      const WKSampleRange& srcRange) {
+        return LowCopy(CopyKind::kGain, src, destRange, srcRange, gain);
+    }
+    // dest[k] += src[k] × gain; a zero gain leaves the destination's samples (not its marks).
+    bool CopyAddWithGain(const WTSampleBuffer& src, double gain, const WKSampleRange& range) {
+        return CopyAddWithGain(src, gain, range, range);
+    }
+    bool CopyAddWithGain(const WTSampleBuffer& src, double gain, const WKSampleRange& destRange,
+                         const WKSampleRange& srcRange) {
+        return LowCopy(CopyKind::kAddGain, src, destRange, srcRange, gain);
+    }
+    // dest[k] = (1 − w_k)·src[k] + w_k·dest[k], w the fade curve from position `from` to `to`:
+    // from 0 to 1 the result moves from the source to the destination's own samples.
+    bool CopyAddWithXFade(const WTSampleBuffer& src, double from, double to,
+                          const WKSampleRange& range) {
+        return CopyAddWithXFade(src, from, to, range, range);
+    }
+    bool CopyAddWithXFade(const WTSampleBuffer& src, double from, double to,
+                          const WKSampleRange& destRange, const WKSampleRange& srcRange) {
+        return LowCopy(CopyKind::kXFade, src, destRange, srcRange, from, to);
+    }
+    bool CopyAddWithXFade(const WTSampleBuffer& src, const ZKNormIntv& positions,
+                          const WKSampleRange& range) {
+        return CopyAddWithXFade(src, positions.begin, positions.end, range, range);
+    }
+    bool CopyAddWithXFade(const WTSampleBuffer& src, const ZKNormIntv& positions,
+                          const WKSampleRange& destRange, const WKSampleRange& srcRange) {
+        return CopyAddWithXFade(src, positions.begin, positions.end, destRange, srcRange);
+    }
+    // Every channel pair of the walk equal within tolerance (0: byte for byte); true for no
+    // frames, false for a failed check or a tolerance that is not ≥ 0. Changes no mark.
+    bool IsAlmostEqual(const WTSampleBuffer& other, const WKSampleRange& range, T tolerance) const {
+        return IsAlmostEqual(other, range, range, tolerance);
+    }
+    bool IsAlmostEqual(const WTSampleBuffer& other, const WKSampleRange& range1,
+                       const WKSampleRange& range2, T tolerance) const;
+    // Mixes through the matrix: dest channel i += Σ_j matrix(i, j) · src channel j, skipping the
+    // coefficients within the gain epsilon of 0. Both ranges must select all channels, this
+    // buffer's working channels must be the matrix's rows and the source's its columns, and the
+    // matrix must hold its rows × columns coefficients. Every destination channel loses its mark.
+    bool CopyAddWithMatrix(const WTSampleBuffer& src, const WKGainMatrix& matrix,
+                           const WKSampleRange& range) {
+        return CopyAddWithMatrix(src, matrix, range, range);
+    }
+    bool CopyAddWithMatrix(const WTSampleBuffer& src, const WKGainMatrix& matrix,
+                           const WKSampleRange& destRange, const WKSampleRange& srcRange);
+
     // Converts element by element: double to float rounds to nearest, float to double is exact.
     template <typename S>
     bool CopyCast(const WTSampleBuffer<S>& src, const WKSampleRange& destRange,
@@ -145,18 +237,85 @@ public:
     bool CopyCastDeinterleave(const WTSampleInterleaved<S>& src, const WKSampleRange& destRange,
                               const WKSampleRange& srcRange);
 
+    // Converts column j of a raw PCM view's frames into each paired channel; the source range is
+    // checked against the view's channels and frames. False when the view's encoding does not
+    // convert, after the channels before it were converted.
+    bool CopyCastDeinterleavePCMData(const WKSampleRawPCMData& src, const WKSampleRange& range) {
+        return CopyCastDeinterleavePCMData(src, range, range);
+    }
+    bool CopyCastDeinterleavePCMData(const WKSampleRawPCMData& src, const WKSampleRange& destRange,
+                                     const WKSampleRange& srcRange);
+
+    // Resamples the source range into the destination range: destination frame k takes the
+    // source at start + phase + k·step (for a negative step start + body + phase + k·step,
+    // reading backwards from the body's end), body = ceil(|step| × destination frames). The source
+    // range must hold the body, and the kResampleBorder frames on each side of it must lie inside
+    // the source's blocks (they may lie outside its window). False, leaving the destination, when a
+    // check fails, the phase is not in [0, 1) or the step is not finite or its body does not fit
+    // 63 bits. A body below 2 zero-fills the destination range. Without kResampleNoCopy a step
+    // within the gain epsilon of ±1 copies (forwards or backwards) from the nearest frame and
+    // sets *copied; otherwise the phase snaps to a frame within 0.00001 and flags & 0xF is the
+    // resampler's quality. *copied (when given) is written unless the body was below 2.
+    template <typename S>
+    bool CopyCastResample(const WTSampleBuffer<S>& src, const WKSampleRange& destRange,
+                          const WKSampleRange& srcRange, double step, double phase, uint32_t flags,
+                          bool* copied);
+    // Interpolates even at a step of ±1.
+    static constexpr uint32_t kResampleNoCopy = 0x100;
+    static constexpr uint32_t kResampleQualityMask = 0xF;
+    // The frames a resampled source needs beyond its body on each side.
+    static constexpr uint64_t kResampleBorder = WKSig::kResampleBorderFrames;
+    static uint64_t GetSourceBorderFrameCountNeededToResample() { return kResampleBorder; }
+    // The source frames that resampling the working window at step needs: body = ceil(|step| ×
+    // frames), border, total = body + 2 × border. False (each 0) when the step is not finite or
+    // the total does not fit 63 bits.
+    bool ComputeSourceFrameCountNeededToResample(double step, uint64_t* border, uint64_t* body,
+                                                 uint64_t* total) const;
+
 private:
-    enum class CopyKind { kMove, kCopy, kAdd, kReversed };
+    enum class CopyKind { kCopy, kReversed, kGain, kAddGain, kXFade };
 
     uint64_t AllChannelsMask() const;
     void ClearMark(uint32_t channel) { fKnownZero &= ~(uint64_t{1} << channel); }
     void ClearAllMarks() { fKnownZero = 0; }
     T* Block(uint32_t channel) const { return fBlocks[channel]; }
+    // Checks the range and hands work(first sample, frames) each channel of it, after clearing
+    // the channel's mark; true at once for no frames.
+    template <typename Work>
+    bool ForEachChannel(const WKSampleRange& range, Work work);
+    // The same for measuring, marks untouched: work(index in the set, first sample, frames) →
+    // false stops the walk and is the result.
+    template <typename Work>
+    bool AllChannels(const WKSampleRange& range, Work work) const;
+    // Checks destRange against this buffer and srcRange against src into *d and *s.
+    template <typename Src>
+    bool CheckPair(const Src& src, const WKSampleRange& destRange, const WKSampleRange& srcRange,
+                   WKSampleRange* d, WKSampleRange* s) const;
+    // The walk of resolved ranges over a source of srcChannels channels: clears the marks of the
+    // destination channels, then hands work(destination sample, source channel, frames) each
+    // channel pair; false from work stops the walk and is the result. True at once for no frames.
+    template <typename Work>
+    bool WalkResolved(const WKSampleRange& d, const WKSampleRange& s, uint32_t srcChannels,
+                      Work work);
+    // Checks both ranges against this buffer and a source of `stride` interleaved channels and
+    // hands convert(destination sample, source start frame, source channel, frames) each channel
+    // pair, as WalkResolved.
+    template <typename Src, typename Convert>
+    bool LowDeinterleave(const Src& src, uint32_t stride, const WKSampleRange& destRange,
+                         const WKSampleRange& srcRange, Convert convert);
+    // Checks both ranges and hands work(destination sample, source sample, frames) each channel
+    // pair of the walk, as WalkResolved.
     template <typename S, typename Work>
     bool PairWalk(const WTSampleBuffer<S>& src, const WKSampleRange& destRange,
                   const WKSampleRange& srcRange, Work work);
+    // The source sample of a resolved range's frame 0 in a channel.
+    const T* SourceAt(uint32_t channel, const WKSampleRange& s) const {
+        return Block(channel) + fCurrent.start + s.startFrame;
+    }
+    // The copies between two buffers of this type: checks both ranges and runs the kind's kernel
+    // on every channel pair with the parameters a and b (gains, fade positions) as it needs them.
     bool LowCopy(CopyKind kind, const WTSampleBuffer& src, const WKSampleRange& destRange,
-                 const WKSampleRange& srcRange);
+                 const WKSampleRange& srcRange, double a = 0.0, double b = 0.0);
 
     template <typename>
     friend class WTSampleBuffer;

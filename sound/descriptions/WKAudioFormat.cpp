@@ -8,7 +8,9 @@
 
 WKAudioFormat WKAudioFormatFromZKString(const ZKString& text) {
     WKAudioFormat format;
-    const size_t n = std::min<size_t>(text.Length(), sizeof(format.code) - 1);
+    // The code's text ends at a zero byte, so the characters after one would be lost on the way
+    // back to text: the padding starts there.
+    const size_t n = strnlen(text.data(), std::min<size_t>(text.Length(), sizeof(format.code) - 1));
     std::memcpy(format.code, text.data(), n);
     return format;
 }

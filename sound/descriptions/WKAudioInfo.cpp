@@ -66,9 +66,12 @@ bool WKAudioInfo::ReadFromValue(const ZKValue& value, bool strict) {
     unsigned int channels = 0;
     unsigned long long frames = 0;
     double rate = 0.0;
-    const bool readChannels = ZKValueGetasUInt(dict->GetValue(kKeyChannelCount), &channels, strict);
-    const bool readFrames = ZKValueGetasUInt(dict->GetValue(kKeyFrameCount), &frames, strict);
-    const bool readRate = ZKValueGetasFloat64(dict->GetValue(kKeySampleRate), &rate, strict);
+    // The getters' flag allows conversion, the opposite of strict.
+    const bool convert = !strict;
+    const bool readChannels =
+        ZKValueGetasUInt(dict->GetValue(kKeyChannelCount), &channels, convert);
+    const bool readFrames = ZKValueGetasUInt(dict->GetValue(kKeyFrameCount), &frames, convert);
+    const bool readRate = ZKValueGetasFloat64(dict->GetValue(kKeySampleRate), &rate, convert);
     if (!readChannels && !readFrames && !readRate) return true;
     Setup(readChannels ? channels : 0, readFrames ? frames : 0, readRate ? rate : 0.0);
     return true;

@@ -35,8 +35,10 @@ struct WKAudioInfo {
     // Writes the three fields; the first error code or 0.
     int WriteToFile(ZKFile& file) const;
 
-    // The value form: a dictionary of "ChannelCount", "FrameCount" and "SampleRate". `strict` is
-    // handed to the value getters as their convert argument. A value that is no dictionary, an
+    // The value form: a dictionary of "ChannelCount", "FrameCount" and "SampleRate". With `strict`
+    // each key must hold its own type (the value getters run without conversion); otherwise
+    // other types convert as the getters allow (a rate stored as an integer, a count as text).
+    // A value that is no dictionary, an
     // empty one, or one where none of the keys reads, leaves the description as it is; otherwise
     // it is set up from the keys that read (a missing one counts as 0), which may clear it.
     // Always true.

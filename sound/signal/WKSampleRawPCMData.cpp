@@ -1,15 +1,15 @@
 #include "sound/signal/WKSampleRawPCMData.h"
 
-#include "sound/signal/WKSigPCM.h"
+#include "sound/descriptions/WKAudioPCMInfo.h"
 
-bool WKSampleRawPCMData::AttachPCMData(const void* data, uint32_t encoding, uint32_t channels,
+bool WKSampleRawPCMData::AttachPCMData(const void* data, WKAudioPCMInfo encoding, uint32_t channels,
                                        uint64_t frames, double sampleRate) {
     const uint32_t bytes = (encoding >> 3) & 0x1F;
     uint64_t samples = 0;
     uint64_t size = 0;
     const bool fits = !__builtin_mul_overflow(frames, uint64_t(channels), &samples) &&
                       !__builtin_mul_overflow(samples, uint64_t(bytes), &size);
-    if (data == nullptr || !WKSig::IsConvertiblePCMEncoding(encoding) || channels == 0 || !fits) {
+    if (data == nullptr || !WKAudioPCMInfoIsValid(encoding) || channels == 0 || !fits) {
         DetachPCMData();
         mSampleRate = sampleRate;
         return false;

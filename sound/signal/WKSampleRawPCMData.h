@@ -2,17 +2,19 @@
 
 #include <cstdint>
 
+#include "sound/descriptions/WKAudioPCMInfo.h"
+
 // A read-only view of raw interleaved PCM bytes that it does not own (a memory-mapped sound file).
 class WKSampleRawPCMData {
 public:
     // Detached: every field 0.
     WKSampleRawPCMData() = default;
 
-    // Attaches to `frames` frames of `channels` channels at data in the given encoding (see
-    // WKSigPCM.h). Refuses (detaching, keeping only the rate, false) a null pointer, an encoding
-    // that does not convert, zero channels, or a byte size beyond 64 bits.
-    bool AttachPCMData(const void* data, uint32_t encoding, uint32_t channels, uint64_t frames,
-                       double sampleRate);
+    // Attaches to `frames` frames of `channels` channels at data in the given encoding. Refuses
+    // (detaching, keeping only the rate, false) a null pointer, an invalid encoding
+    // (WKAudioPCMInfoIsValid), zero channels, or a byte size beyond 64 bits.
+    bool AttachPCMData(const void* data, WKAudioPCMInfo encoding, uint32_t channels,
+                       uint64_t frames, double sampleRate);
     // Clears every field.
     void DetachPCMData();
 
@@ -20,7 +22,7 @@ public:
     const uint8_t* FramePtrConst(uint64_t frame) const;
 
     const uint8_t* GetData() const { return mData; }
-    uint32_t GetEncoding() const { return mEncoding; }
+    WKAudioPCMInfo GetEncoding() const { return mEncoding; }
     uint32_t GetBytesPerSample() const { return mBytesPerSample; }
     uint32_t GetChannelCount() const { return mChannelCount; }
     uint64_t GetFrameCount() const { return mFrameCount; }
@@ -30,7 +32,7 @@ public:
 
 private:
     const uint8_t* mData = nullptr;
-    uint32_t mEncoding = 0;
+    WKAudioPCMInfo mEncoding = 0;
     uint32_t mBytesPerSample = 0;
     uint32_t mChannelCount = 0;
     uint64_t mFrameCount = 0;

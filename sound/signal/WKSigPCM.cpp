@@ -7,20 +7,14 @@ namespace WKSig {
 
 namespace {
 
-constexpr uint32_t kFloatFlag = 0x100;
-constexpr uint32_t kUnsignedFlag = 0x200;
-constexpr uint32_t kBigEndianFlag = 0x400;
-constexpr uint32_t kLittleEndianFlag = 0x800;
-
 enum class Kind { kNone, kS8, kU8, kS16, kS24, kS32, kF32, kF64 };
 
-Kind KindOf(uint32_t e) {
-    if ((e & 0x80000000u) != 0) return Kind::kNone;
-    if ((e & kFloatFlag) && (e & kUnsignedFlag)) return Kind::kNone;
-    if ((e & kBigEndianFlag) && (e & kLittleEndianFlag)) return Kind::kNone;
-    const uint32_t bits = e & 0xFF;
-    if (e & kFloatFlag) return bits == 32 ? Kind::kF32 : bits == 64 ? Kind::kF64 : Kind::kNone;
-    if (e & kUnsignedFlag) return bits == 8 ? Kind::kU8 : Kind::kNone;
+// The conversion of an encoding; the descriptions' validity rule decides which ones have one.
+Kind KindOf(WKAudioPCMInfo e) {
+    if (!WKAudioPCMInfoIsValid(e)) return Kind::kNone;
+    const uint32_t bits = e & kWKAudioPCMBitCountMask;
+    if (e & kWKAudioPCMFloat) return bits == 32 ? Kind::kF32 : Kind::kF64;
+    if (e & kWKAudioPCMUnsigned) return Kind::kU8;
     switch (bits) {
         case 8:
             return Kind::kS8;
@@ -28,10 +22,8 @@ Kind KindOf(uint32_t e) {
             return Kind::kS16;
         case 24:
             return Kind::kS24;
-        case 32:
-            return Kind::kS32;
         default:
-            return Kind::kNone;
+            return Kind::kS32;
     }
 }
 
@@ -93,6 +85,19 @@ inline T ReadSample(const uint8_t* p) {
     }
 }
 
+// A 24-bit sample read through a whole 32-bit word, the byte after it shifted or masked away; the
+// same value as ReadSample, in a form the compiler vectorises. The caller makes sure that the byte
+// after the sample is inside the data.
+template <class T, bool Big>
+inline T ReadSample24Wide(const uint8_t* p) {
+    constexpr bool kHostBig = std::endian::native == std::endian::big;
+    uint32_t w;
+    std::memcpy(&w, p, 4);
+    if constexpr (Big != kHostBig) w = __builtin_bswap32(w);
+    const uint32_t top = Big ? (w & 0xFFFFFF00u) : (w << 8);
+    return static_cast<T>(static_cast<int32_t>(top)) * T(1.0 / 2147483648.0);
+}
+
 constexpr uint32_t BytesOf(Kind k) {
     switch (k) {
         case Kind::kS8:
@@ -110,95 +115,117 @@ constexpr uint32_t BytesOf(Kind k) {
     }
 }
 
-// d[k × dStride] = sample at src + k × sStride samples.
-template <class T, Kind K, bool Big>
-void Convert(T* d, uint64_t dStride, const uint8_t* src, uint64_t sStride, uint64_t n) {
+// How a conversion walks memory: reading one column of interleaved frames into consecutive
+// samples (deinterleave), or consecutive samples into one column (interleave). Each has its own
+// loop so that the compiler sees one side contiguous and can vectorise it; stereo, the common
+// layout, also gets its stride as a constant.
+enum class Walk { kColumnToPlanar, kStereoColumnToPlanar, kPlanarToColumn };
+
+// The samples of kind K at src into d, n of them, the other side `stride` samples apart.
+template <class T, Kind K, bool Big, Walk W>
+void Convert(T* d, const uint8_t* src, uint64_t stride, uint64_t n) {
     constexpr uint64_t kBytes = BytesOf(K);
-    const uint64_t step = sStride * kBytes;
-    for (uint64_t k = 0; k < n; ++k) d[k * dStride] = ReadSample<T, K, Big>(src + k * step);
+    if constexpr (K == Kind::kS24 && W != Walk::kPlanarToColumn) {
+        // Every sample but the last has a next one after it, so its word stays inside the data.
+        const uint64_t step = (W == Walk::kStereoColumnToPlanar ? 2 : stride) * kBytes;
+        for (uint64_t k = 0; k + 1 < n; ++k) d[k] = ReadSample24Wide<T, Big>(src + k * step);
+        d[n - 1] = ReadSample<T, K, Big>(src + (n - 1) * step);
+    } else if constexpr (W == Walk::kColumnToPlanar) {
+        const uint64_t step = stride * kBytes;
+        for (uint64_t k = 0; k < n; ++k) d[k] = ReadSample<T, K, Big>(src + k * step);
+    } else if constexpr (W == Walk::kStereoColumnToPlanar) {
+        for (uint64_t k = 0; k < n; ++k) d[k] = ReadSample<T, K, Big>(src + k * 2 * kBytes);
+    } else {
+        for (uint64_t k = 0; k < n; ++k) d[k * stride] = ReadSample<T, K, Big>(src + k * kBytes);
+    }
 }
 
-template <class T, Kind K>
-void ConvertOrder(bool big, T* d, uint64_t dStride, const uint8_t* src, uint64_t sStride,
-                  uint64_t n) {
+template <class T, Kind K, Walk W>
+void ConvertOrder(bool big, T* d, const uint8_t* src, uint64_t stride, uint64_t n) {
     if (big) {
-        Convert<T, K, true>(d, dStride, src, sStride, n);
+        Convert<T, K, true, W>(d, src, stride, n);
     } else {
-        Convert<T, K, false>(d, dStride, src, sStride, n);
+        Convert<T, K, false, W>(d, src, stride, n);
+    }
+}
+
+template <class T, Walk W>
+void ConvertPCM(T* d, const uint8_t* src, uint64_t stride, Kind kind, bool big, uint64_t n) {
+    switch (kind) {
+        case Kind::kNone:
+            break;
+        case Kind::kS8:
+            ConvertOrder<T, Kind::kS8, W>(big, d, src, stride, n);
+            break;
+        case Kind::kU8:
+            ConvertOrder<T, Kind::kU8, W>(big, d, src, stride, n);
+            break;
+        case Kind::kS16:
+            ConvertOrder<T, Kind::kS16, W>(big, d, src, stride, n);
+            break;
+        case Kind::kS24:
+            ConvertOrder<T, Kind::kS24, W>(big, d, src, stride, n);
+            break;
+        case Kind::kS32:
+            ConvertOrder<T, Kind::kS32, W>(big, d, src, stride, n);
+            break;
+        case Kind::kF32:
+            ConvertOrder<T, Kind::kF32, W>(big, d, src, stride, n);
+            break;
+        case Kind::kF64:
+            ConvertOrder<T, Kind::kF64, W>(big, d, src, stride, n);
+            break;
     }
 }
 
 template <class T>
-bool ConvertPCM(T* d, uint64_t dStride, const void* src, uint64_t sStride, uint32_t encoding,
-                uint64_t n) {
+bool Deinterleave(T* d, const void* src, WKAudioPCMInfo encoding, uint32_t channel,
+                  uint32_t channels, uint64_t n) {
+    if (channel >= channels || d == nullptr || src == nullptr || n == 0) return false;
     const Kind kind = KindOf(encoding);
-    const bool big = (encoding & kBigEndianFlag) != 0;
-    const auto* s = static_cast<const uint8_t*>(src);
-    switch (kind) {
-        case Kind::kNone:
-            return false;
-        case Kind::kS8:
-            ConvertOrder<T, Kind::kS8>(big, d, dStride, s, sStride, n);
-            break;
-        case Kind::kU8:
-            ConvertOrder<T, Kind::kU8>(big, d, dStride, s, sStride, n);
-            break;
-        case Kind::kS16:
-            ConvertOrder<T, Kind::kS16>(big, d, dStride, s, sStride, n);
-            break;
-        case Kind::kS24:
-            ConvertOrder<T, Kind::kS24>(big, d, dStride, s, sStride, n);
-            break;
-        case Kind::kS32:
-            ConvertOrder<T, Kind::kS32>(big, d, dStride, s, sStride, n);
-            break;
-        case Kind::kF32:
-            ConvertOrder<T, Kind::kF32>(big, d, dStride, s, sStride, n);
-            break;
-        case Kind::kF64:
-            ConvertOrder<T, Kind::kF64>(big, d, dStride, s, sStride, n);
-            break;
+    if (kind == Kind::kNone) return false;
+    const bool big = (encoding & kWKAudioPCMBigEndian) != 0;
+    const auto* first = static_cast<const uint8_t*>(src) + uint64_t(channel) * BytesOf(kind);
+    if (channels == 2) {
+        ConvertPCM<T, Walk::kStereoColumnToPlanar>(d, first, channels, kind, big, n);
+    } else {
+        ConvertPCM<T, Walk::kColumnToPlanar>(d, first, channels, kind, big, n);
     }
     return true;
 }
 
 template <class T>
-bool Deinterleave(T* d, const void* src, uint32_t encoding, uint32_t channel, uint32_t channels,
-                  uint64_t n) {
+bool Interleave(T* d, const void* src, WKAudioPCMInfo encoding, uint32_t channel, uint32_t channels,
+                uint64_t n) {
     if (channel >= channels || d == nullptr || src == nullptr || n == 0) return false;
     const Kind kind = KindOf(encoding);
     if (kind == Kind::kNone) return false;
-    const auto* first = static_cast<const uint8_t*>(src) + uint64_t(channel) * BytesOf(kind);
-    return ConvertPCM(d, 1, first, channels, encoding, n);
-}
-
-template <class T>
-bool Interleave(T* d, const void* src, uint32_t encoding, uint32_t channel, uint32_t channels,
-                uint64_t n) {
-    if (channel >= channels || d == nullptr || src == nullptr || n == 0) return false;
-    return ConvertPCM(d + channel, channels, src, 1, encoding, n);
+    const bool big = (encoding & kWKAudioPCMBigEndian) != 0;
+    ConvertPCM<T, Walk::kPlanarToColumn>(d + channel, static_cast<const uint8_t*>(src), channels,
+                                         kind, big, n);
+    return true;
 }
 
 }  // namespace
 
-bool IsConvertiblePCMEncoding(uint32_t encoding) {
-    return KindOf(encoding) != Kind::kNone;
+bool IsConvertiblePCMEncoding(WKAudioPCMInfo encoding) {
+    return WKAudioPCMInfoIsValid(encoding);
 }
 
-bool CopyCastDeinterleavePCMData(float* d, const void* src, uint32_t encoding, uint32_t channel,
-                                 uint32_t channels, uint64_t n) {
+bool CopyCastDeinterleavePCMData(float* d, const void* src, WKAudioPCMInfo encoding,
+                                 uint32_t channel, uint32_t channels, uint64_t n) {
     return Deinterleave(d, src, encoding, channel, channels, n);
 }
-bool CopyCastDeinterleavePCMData(double* d, const void* src, uint32_t encoding, uint32_t channel,
-                                 uint32_t channels, uint64_t n) {
+bool CopyCastDeinterleavePCMData(double* d, const void* src, WKAudioPCMInfo encoding,
+                                 uint32_t channel, uint32_t channels, uint64_t n) {
     return Deinterleave(d, src, encoding, channel, channels, n);
 }
-bool CopyCastInterleavePCMData(float* d, const void* src, uint32_t encoding, uint32_t channel,
+bool CopyCastInterleavePCMData(float* d, const void* src, WKAudioPCMInfo encoding, uint32_t channel,
                                uint32_t channels, uint64_t n) {
     return Interleave(d, src, encoding, channel, channels, n);
 }
-bool CopyCastInterleavePCMData(double* d, const void* src, uint32_t encoding, uint32_t channel,
-                               uint32_t channels, uint64_t n) {
+bool CopyCastInterleavePCMData(double* d, const void* src, WKAudioPCMInfo encoding,
+                               uint32_t channel, uint32_t channels, uint64_t n) {
     return Interleave(d, src, encoding, channel, channels, n);
 }
 

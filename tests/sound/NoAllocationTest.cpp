@@ -4,6 +4,9 @@
 #include <memory>
 #include <vector>
 
+#include "sound/buffers/WTSampleBuffer.h"
+#include "sound/buffers/WTSampleCircular.h"
+#include "sound/buffers/WTSampleInterleaved.h"
 #include "sound/signal/WKGainMatrix.h"
 #include "sound/signal/WKSampleMinimax.h"
 #include "sound/signal/WKSampleRawPCMData.h"
@@ -120,6 +123,120 @@ TEST(NoAllocation, KernelsMatrixAndConversionsAllocateNothingAfterSetUp) {
         m.SetSize(1, 16);
         count = counter.Count();
     }
+    EXPECT_EQ(count, 0u);
+}
+
+WKSampleRange Run(uint32_t channel, uint64_t start, uint64_t count) {
+    return WKSampleRange{channel, start, count, false, kZKUnaryNormIntv};
+}
+
+// Every operation that the audio thread runs on a planar buffer of element type T, beside a
+// double source with resampling margins; false when one of them refused, which would prove
+// nothing.
+template <class T>
+bool RunBufferOperations(WTSampleBuffer<T>& a, WTSampleBuffer<T>& b, WTSampleBuffer<T>& windows,
+                         const WTSampleBuffer<double>& source, const WKGainMatrix& matrix,
+                         const WKSampleRawPCMData& pcm, WTSampleInterleaved<T>& frames,
+                         ZTArray<T>& levels) {
+    constexpr uint32_t kAll = WKSampleRange::kAllChannels;
+    const WKSampleRange all = kWKSampleRangeAll;
+    bool ok = a.AllocateClean(2, 512, 48000.0) && b.Allocate(2, 512, 48000.0, false);
+    ok = ok && a.StackWorkingSubRange(16, 256) && a.StackWorkingSubRange(ZKNormIntv{0, 0.5});
+    ok = ok && a.Zeroset(all) && a.ApplyGain(0.5, all) && a.ApplyGain(0.0, 1.0, all);
+    ok = ok && a.ApplyFadeIn(0.1, 0.9, all) && a.ApplyFadeOut(ZKNormIntv{0, 1}, all);
+    ok = ok && a.FillWithNoise(0.2, all) && a.ApplyClip(-0.1, 0.1, all) && a.Reverse(all);
+    bool over = false;
+    ok = ok && a.GetMaxLevels(&levels, &over, all) && !a.IsAlmostZero(all, T(0));
+    ok = ok && a.UnstackWorkingSubRange() && a.CopyWorkingSubRanges(windows);
+    a.ResetAllWorkingSubRanges();
+    ok = ok && a.SetWorkingChannelCount(1, false) && a.ResetWorkingChannelCount() == 2;
+    ok = ok && a.Move(3, Run(kAll, 0, 100)) && a.Move(Run(0, 0, 10), Run(1, 5, 10));
+    ok = ok && b.Copy(a, all) && b.CopyAdd(a, all) &&
+         b.CopyReversed(a, Run(1, 0, 64), Run(0, 8, 64));
+    ok = ok && b.CopyWithGain(a, 0.3, all) && b.CopyAddWithGain(a, 0.7, all, all);
+    ok = ok && b.CopyAddWithXFade(a, 0.0, 1.0, all) &&
+         b.CopyAddWithXFade(a, ZKNormIntv{0.2, 0.4}, all);
+    ok = ok && b.IsAlmostEqual(b, all, T(0)) && b.CopyAddWithMatrix(a, matrix, all);
+    ok = ok && b.CopyCast(source, Run(kAll, 0, 400), Run(kAll, 0, 400)) && a.CopyCast(b, all, all);
+    ok = ok && frames.CopyCastInterleave(b, all, all) && a.CopyCastDeinterleave(frames, all, all);
+    ok = ok && a.CopyCastDeinterleavePCMData(pcm, Run(kAll, 0, 256), Run(kAll, 0, 256));
+    for (double step : {1.0, -1.0, 0.91875, 0.4, 0.15, 0.04, -2.5}) {
+        for (uint32_t flags : {0u, 0x100u, 0x104u, 0x2u}) {
+            bool copied = false;
+            uint64_t border = 0, body = 0, total = 0;
+            ok = ok && a.StackWorkingSubRange(0, 128) &&
+                 a.ComputeSourceFrameCountNeededToResample(step, &border, &body, &total) &&
+                 a.CopyCastResample(source, all, Run(kAll, border, body), step, 0.3, flags,
+                                    &copied) &&
+                 a.UnstackWorkingSubRange();
+        }
+    }
+    return ok;
+}
+
+template <class T>
+bool RunRing(WTSampleCircular<T>& ring, WTSampleBuffer<T>& block, WTSampleBuffer<T>& frame) {
+    // Each round writes 64 + 96 frames and consumes 96 + 32 + 32, wrapping around the ring.
+    bool ok = true;
+    ring.Reset();
+    ok = ok && ring.PushZeros(96);
+    for (int i = 0; i < 20; ++i) {
+        ok = ok && ring.PushFrames(block, kWKSampleRangeAll, 0);
+        ok = ok && ring.PeekFrames(&frame, kWKSampleRangeAll, 32, false) == 128;
+        ok = ok && ring.PushFrames(frame, kWKSampleRangeAll, 32);
+        ok = ok &&
+             ring.PeekFrames(&block, Run(WKSampleRange::kAllChannels, 0, 32), 0, i % 2 == 0) == 32;
+        ok = ok && ring.SkipFrames(32) == 32;
+    }
+    return ok;
+}
+
+TEST(NoAllocation, BuffersAndRingsAllocateNothingAfterAllocate) {
+    WTSampleBuffer<float> fa, fb, fWindows;
+    WTSampleBuffer<double> da, db, dWindows;
+    ASSERT_TRUE(fa.Allocate(2, 512, 48000.0, false));
+    ASSERT_TRUE(fb.Allocate(2, 512, 48000.0, false));
+    ASSERT_TRUE(da.Allocate(2, 512, 48000.0, false));
+    ASSERT_TRUE(db.Allocate(2, 512, 48000.0, false));
+    ASSERT_TRUE(fWindows.Allocate(2, 512, 48000.0, false));
+    ASSERT_TRUE(fWindows.StackWorkingSubRange(8, 300));
+    ASSERT_TRUE(dWindows.Allocate(2, 512, 48000.0, false));
+    ASSERT_TRUE(dWindows.StackWorkingSubRange(8, 300));
+    WTSampleBuffer<double> source;
+    ASSERT_TRUE(source.Allocate(2, 1024, 44100.0, false));
+    for (uint32_t c = 0; c < 2; ++c)
+        for (uint64_t f = 0; f < 1024; ++f) *source.SamplePtr(c, f) = 0.001 * double(f % 97);
+    WKGainMatrix matrix;
+    ASSERT_TRUE(matrix.Allocate(2, 16));
+    ASSERT_TRUE(matrix.SetSize(2, 2));
+    matrix.DistributePanoramics(0, 0, 0.3);
+    std::vector<uint8_t> bytes(2 * 2 * 512, 0x21);
+    WKSampleRawPCMData pcm;
+    ASSERT_TRUE(pcm.AttachPCMData(bytes.data(), 16, 2, 512, 44100.0));
+    WTSampleInterleaved<float> fFrames;
+    WTSampleInterleaved<double> dFrames;
+    ASSERT_TRUE(fFrames.Allocate(2, 512, 48000.0, false));
+    ASSERT_TRUE(dFrames.Allocate(2, 512, 48000.0, false));
+    ZTArray<float> fLevels;
+    ZTArray<double> dLevels;
+    fLevels.Resize(2);
+    dLevels.Resize(2);
+    WTSampleCircular<double> ring;
+    ASSERT_TRUE(ring.Allocate(2, 300, 48000.0));
+    WTSampleBuffer<double> block, frame;
+    ASSERT_TRUE(block.AllocateClean(2, 64, 48000.0));
+    ASSERT_TRUE(frame.AllocateClean(2, 128, 48000.0));
+
+    uint64_t count = 0;
+    bool ok = false;
+    {
+        AllocationCounter counter;
+        ok = RunBufferOperations(fa, fb, fWindows, source, matrix, pcm, fFrames, fLevels) &&
+             RunBufferOperations(da, db, dWindows, source, matrix, pcm, dFrames, dLevels) &&
+             RunRing(ring, block, frame) && fFrames.Allocate(2, 512, 48000.0, true);
+        count = counter.Count();
+    }
+    EXPECT_TRUE(ok);
     EXPECT_EQ(count, 0u);
 }
 

@@ -131,6 +131,37 @@ TEST(WKAudioInfo, ValueFormRoundTripsAndKeepsTheDescriptionWhenNothingReads) {
     EXPECT_EQ(back, kWKNullAudioInfo);
 }
 
+TEST(WKAudioInfo, StrictValueReadsRefuseKeysOfAnotherType) {
+    // A count stored as text, a frame count as a real and a rate as an integer: they convert
+    // unless the read is strict.
+    ZKDictionary loose;
+    loose.SetValue("ChannelCount", ZKValueSetasZKString(ZKString("2")));
+    loose.SetValue("FrameCount", ZKValueSetasFloat64(100.0));
+    loose.SetValue("SampleRate", ZKValueSetasUInt(48000));
+    ZKValue looseValue;
+    looseValue.SetasZKDictionary(loose);
+    WKAudioInfo expected;
+    ASSERT_TRUE(expected.Setup(2, 100, 48000.0));
+
+    struct Case {
+        bool strict;
+        bool converts;
+    };
+    for (const Case c : {Case{false, true}, Case{true, false}}) {
+        WKAudioInfo info;
+        ASSERT_TRUE(info.Setup(1, 5, 8000.0));
+        const WKAudioInfo before = info;
+        EXPECT_TRUE(info.ReadFromValue(looseValue, c.strict));
+        EXPECT_EQ(info, c.converts ? expected : before) << "strict " << c.strict;
+    }
+    // Keys of their own type read either way.
+    ZKValue exact;
+    expected.WriteToValue(&exact);
+    WKAudioInfo info;
+    EXPECT_TRUE(info.ReadFromValue(exact, true));
+    EXPECT_EQ(info, expected);
+}
+
 TEST(WKAudioFormat, KeepsSevenCharactersAndGivesNameAndExtensionCases) {
     const WKAudioFormat format = WKAudioFormatFromZKString("FlacLong9");
     EXPECT_EQ(WKAudioFormatToZKString(format), ZKString("FlacLon"));
@@ -138,6 +169,10 @@ TEST(WKAudioFormat, KeepsSevenCharactersAndGivesNameAndExtensionCases) {
     EXPECT_EQ(WKAudioFormatGetName(WKAudioFormatFromZKString("mp3")), ZKString("MP3"));
     EXPECT_EQ(WKAudioFormatGetFileExtension(WKAudioFormatFromZKString("AiFF")), ZKString("aiff"));
     EXPECT_TRUE(WKAudioFormatFromZKString("").IsNull());
+    // A zero byte ends the code's text, and the padding starts there.
+    const WKAudioFormat cut = WKAudioFormatFromZKString(ZKString("ab\0cd", 5));
+    EXPECT_EQ(cut, WKAudioFormatFromZKString("ab"));
+    EXPECT_EQ(WKAudioFormatFromZKString(WKAudioFormatToZKString(cut)), cut);
 
     const ZKValue value = ZKValueSetasWKAudioFormat(WKAudioFormatFromZKString("wav"));
     EXPECT_EQ(ZKValueGetasWKAudioFormat(value), WKAudioFormatFromZKString("wav"));

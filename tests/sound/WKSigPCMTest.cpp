@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "sound/descriptions/WKAudioPCMInfo.h"
 #include "sound/signal/WKSampleRawPCMData.h"
 #include "sound/signal/WKSigPCM.h"
 
@@ -143,6 +144,9 @@ TEST(WKSigPCM, RefusedEncodingsAndArgumentsWriteNothing) {
         32 | kFloat | kUnsigned,
         16 | kBig | kLittle,
         0x80000000u | 16,
+        // Bits that no flag names.
+        0x1000u | 16,
+        0x40000000u | 32 | kFloat,
     };
     for (uint32_t word : refused) {
         EXPECT_FALSE(WKSig::IsConvertiblePCMEncoding(word)) << std::hex << word;
@@ -162,6 +166,22 @@ TEST(WKSigPCM, RefusedEncodingsAndArgumentsWriteNothing) {
     EXPECT_FALSE(
         WKSig::CopyCastInterleavePCMData(static_cast<double*>(nullptr), bytes, 16, 0, 1, 1));
     EXPECT_EQ(d, 7.0);
+}
+
+TEST(WKSigPCM, ConvertsExactlyTheEncodingsThatTheDescriptionsCallValid) {
+    const uint8_t bytes[8] = {};
+    for (uint32_t low = 0; low < 0x2000; ++low) {
+        for (uint32_t high : {0u, 0x10000u, 0x80000000u}) {
+            const uint32_t word = low | high;
+            const bool valid = WKAudioPCMInfoIsValid(word);
+            double d = 7;
+            ASSERT_EQ(WKSig::CopyCastDeinterleavePCMData(&d, bytes, word, 0, 1, 1), valid)
+                << std::hex << word;
+            ASSERT_EQ(WKSig::IsConvertiblePCMEncoding(word), valid) << std::hex << word;
+            WKSampleRawPCMData view;
+            ASSERT_EQ(view.AttachPCMData(bytes, word, 1, 1, 8000), valid) << std::hex << word;
+        }
+    }
 }
 
 TEST(WKSampleRawPCMData, AttachesAValidViewAndRefusesTheRest) {

@@ -7,6 +7,8 @@
 
 #include "sound/buffers/WKSampleRange.h"
 #include "sound/buffers/WTSampleBuffer.h"
+#include "sound/signal/WKGainMatrix.h"
+#include "sound/signal/WKSampleRawPCMData.h"
 #include "tests/sound/SampleBufferTestSupport.h"
 
 namespace {
@@ -318,6 +320,20 @@ TEST(WTSampleBuffer, NoChannelIsMarkedZeroWhileItHoldsASample) {
     WTSampleBuffer<float> windows;
     ASSERT_TRUE(windows.AllocateClean(4, 64, 8000.0));
     ASSERT_TRUE(windows.StackWorkingSubRange(8, 40));
+    // A resampling source with its margins outside the window.
+    WTSampleBuffer<double> wide;
+    ASSERT_TRUE(wide.Allocate(4, 64 + 56, 8000.0, false));
+    FillRamp(&wide, 0.5);
+    ASSERT_TRUE(wide.StackWorkingSubRange(28, 64));
+    WKGainMatrix matrix;
+    ASSERT_TRUE(matrix.Allocate(4, 4));
+    std::vector<uint8_t> pcm(4 * 64 * 2);
+    for (size_t k = 0; k < pcm.size(); ++k) pcm[k] = static_cast<uint8_t>(k * 37);
+    WKSampleRawPCMData view;
+    ASSERT_TRUE(view.AttachPCMData(pcm.data(), 16, 4, 64, 8000.0));
+    // Gains and fade positions, some of which write zeros.
+    const double values[] = {0.0, 0.0000005, 0.5, 1.0, 1.5};
+    auto value = [&]() { return values[pick(5)]; };
 
     auto randomRange = [&]() {
         const uint64_t n = buffer.FrameCount();
@@ -328,7 +344,7 @@ TEST(WTSampleBuffer, NoChannelIsMarkedZeroWhileItHoldsASample) {
     };
     int marked = 0;
     for (int step = 0; step < 20000; ++step) {
-        switch (pick(12)) {
+        switch (pick(23)) {
             case 0:
                 buffer.Zeroset(kWKSampleRangeAll);
                 break;
@@ -372,6 +388,47 @@ TEST(WTSampleBuffer, NoChannelIsMarkedZeroWhileItHoldsASample) {
                 else
                     buffer.ResetAllWorkingSubRanges();
                 break;
+            case 12:
+                buffer.ApplyGain(value(), randomRange());
+                break;
+            case 13:
+                buffer.ApplyGain(value(), value(), randomRange());
+                break;
+            case 14:
+                buffer.ApplyFadeIn(value(), value(), randomRange());
+                break;
+            case 15:
+                buffer.ApplyFadeOut(value(), value(), randomRange());
+                break;
+            case 16:
+                buffer.FillWithNoise(value(), randomRange());
+                break;
+            case 17:
+                buffer.CopyWithGain(source, value(), randomRange(), randomRange());
+                break;
+            case 18:
+                buffer.CopyAddWithGain(source, value(), randomRange(), randomRange());
+                break;
+            case 19:
+                buffer.CopyAddWithXFade(source, value(), value(), randomRange(), randomRange());
+                break;
+            case 20: {
+                matrix.SetSize(buffer.ChannelCount(), 4);
+                matrix.DistributePanoramics(static_cast<uint32_t>(pick(4)), 0, value() - 0.5);
+                const WKSampleRange r = randomRange();
+                buffer.CopyAddWithMatrix(source, matrix, Frames(kAll, r.startFrame, r.frameCount),
+                                         kWKSampleRangeAll);
+                break;
+            }
+            case 21:
+                buffer.CopyCastDeinterleavePCMData(view, randomRange(), randomRange());
+                break;
+            case 22: {
+                const double steps[] = {1.0, -1.0, 0.5, -0.7, 2.0};
+                buffer.CopyCastResample(wide, randomRange(), Frames(kAll, 0, 64), steps[pick(5)],
+                                        0.25, static_cast<uint32_t>(pick(2)) << 8, nullptr);
+                break;
+            }
         }
         const uint32_t working = buffer.ChannelCount();
         buffer.ResetWorkingChannelCount();
