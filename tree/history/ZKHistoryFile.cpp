@@ -6,11 +6,34 @@ ZKHistoryFile::ZKHistoryFile() : ZKFile(kZKFileCache) {
     SetFileKind(kZKHistoryFileKind);
 }
 
+uint32_t ZKHistoryFile::ZKChunkList::LastOfNode(ZKNodeID id) const {
+    if (id >= 0 && id < kDenseIDs) {
+        const auto index = static_cast<size_t>(id);
+        return index < fLastOfDenseNode.size() ? fLastOfDenseNode[index] : kNone;
+    }
+    const auto found = fLastOfNode.find(id);
+    return found != fLastOfNode.end() ? found->second : kNone;
+}
+
+void ZKHistoryFile::ZKChunkList::SetLastOfNode(ZKNodeID id, uint32_t index) {
+    if (id >= 0 && id < kDenseIDs) {
+        const auto at = static_cast<size_t>(id);
+        if (at >= fLastOfDenseNode.size()) {
+            const size_t grown = std::max(at + 1, 2 * fLastOfDenseNode.size());
+            fLastOfDenseNode.resize(std::min(grown, static_cast<size_t>(kDenseIDs)), kNone);
+        }
+        fLastOfDenseNode[at] = index;
+    } else if (index == kNone) {
+        fLastOfNode.erase(id);
+    } else {
+        fLastOfNode[id] = index;
+    }
+}
+
 void ZKHistoryFile::ZKChunkList::AddChunkPos(uint64_t position, ZKNodeID id) {
     if (!fRecording) return;
-    const auto found = fLastOfNode.find(id);
-    const uint32_t previous = found != fLastOfNode.end() ? found->second : kNone;
-    fLastOfNode[id] = static_cast<uint32_t>(fEntries.size());
+    const uint32_t previous = LastOfNode(id);
+    SetLastOfNode(id, static_cast<uint32_t>(fEntries.size()));
     fEntries.push_back({{position, id}, previous});
 }
 
@@ -23,18 +46,13 @@ void ZKHistoryFile::ZKChunkList::SetCurrChunkPos(uint64_t position, bool truncat
     // The newest entries go first, so each node's chain loses its head each time.
     while (fEntries.size() > fCurrentCount) {
         const Item& last = fEntries.back();
-        if (last.previousOfNode == kNone) {
-            fLastOfNode.erase(last.chunk.nodeID);
-        } else {
-            fLastOfNode[last.chunk.nodeID] = last.previousOfNode;
-        }
+        SetLastOfNode(last.chunk.nodeID, last.previousOfNode);
         fEntries.pop_back();
     }
 }
 
 uint32_t ZKHistoryFile::ZKChunkList::LastOfNodeBelow(ZKNodeID id, uint32_t limit) const {
-    const auto found = fLastOfNode.find(id);
-    uint32_t index = found != fLastOfNode.end() ? found->second : kNone;
+    uint32_t index = LastOfNode(id);
     while (index != kNone && index >= limit) index = fEntries[index].previousOfNode;
     return index;
 }
@@ -53,8 +71,7 @@ uint64_t ZKHistoryFile::ZKChunkList::GetPreviousChunkPosForNode(ZKNodeID id) con
 
 uint64_t ZKHistoryFile::ZKChunkList::GetLastChunkPosForNodeBefore(ZKNodeID id,
                                                                   uint64_t position) const {
-    const auto found = fLastOfNode.find(id);
-    uint32_t index = found != fLastOfNode.end() ? found->second : kNone;
+    uint32_t index = LastOfNode(id);
     while (index != kNone && fEntries[index].chunk.position >= position) {
         index = fEntries[index].previousOfNode;
     }
@@ -71,5 +88,6 @@ void ZKHistoryFile::ZKChunkList::Clear() {
     fRecording = false;
     fCurrentCount = 0;
     fEntries.clear();
+    fLastOfDenseNode.clear();
     fLastOfNode.clear();
 }

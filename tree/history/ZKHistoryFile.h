@@ -65,10 +65,18 @@ public:
         };
         // The node's last entry below the limit index, or kNone.
         uint32_t LastOfNodeBelow(ZKNodeID id, uint32_t limit) const;
+        // The node's last entry, or kNone; and its replacement.
+        uint32_t LastOfNode(ZKNodeID id) const;
+        void SetLastOfNode(ZKNodeID id, uint32_t index);
+
+        // Identifiers below this find their last entry by index, the others by hashing: a tree's
+        // identifiers are mostly dense, and a snapshot lists every node.
+        static constexpr ZKNodeID kDenseIDs = 1 << 20;
 
         bool fRecording = false;
         uint32_t fCurrentCount = 0;
         std::vector<Item> fEntries;
+        std::vector<uint32_t> fLastOfDenseNode;
         std::unordered_map<ZKNodeID, uint32_t> fLastOfNode;
     };
 

@@ -77,5 +77,10 @@ int ZKTreeHistoryAction::BeginUndoRedo(const ZKHistoryFile& file, ZKTreeSel* res
 int ZKTreeHistoryAction::ReadNodes(const ZKHistoryFile& file, ZKNodeIDArray* ids,
                                    ZKNodeArray* nodes) const {
     if (int err = ZKFileReadNumbersT(file, ids)) return err;
-    return nodes->FillWithNodesOfID(*ids, fTree->Nodes());
+    // Through the tree's direct access: an undo of many nodes must not search for each.
+    if (!fTree->GetNodes(*ids, nodes)) {
+        nodes->clear();
+        return kZKErrTreeBadNodeID;
+    }
+    return 0;
 }

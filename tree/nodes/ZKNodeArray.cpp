@@ -399,10 +399,19 @@ void ZKNodeArray::SortByID() {
 }
 
 ZKNode* ZKNodeArray::BSearchNodeByID(ZKNodeID id) const {
-    if (id == kZKNullNodeID) return nullptr;
-    auto it = std::lower_bound(begin(), end(), id,
+    if (id == kZKNullNodeID || empty()) return nullptr;
+    // Identifiers rise by 1 at least from one node to the next, so the node of id lies at the
+    // index id − first at most, and exactly there while no identifier below it is missing: a
+    // tree's array is mostly dense, and every probe of the search reads another node.
+    const long long first = front()->ID();
+    if (id < first) return nullptr;
+    const auto last = static_cast<size_t>(std::min<long long>(static_cast<long long>(size()) - 1,
+                                                              static_cast<long long>(id) - first));
+    if ((*this)[last]->ID() == id) return (*this)[last];
+    const auto end = begin() + static_cast<std::ptrdiff_t>(last);
+    auto it = std::lower_bound(begin(), end, id,
                                [](const ZKNode* node, ZKNodeID key) { return node->ID() < key; });
-    return it != end() && (*it)->ID() == id ? *it : nullptr;
+    return it != end && (*it)->ID() == id ? *it : nullptr;
 }
 
 ZKNode* ZKNodeArray::FindNodeByID(ZKNodeID id) const {
