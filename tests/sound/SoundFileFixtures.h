@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Sound files that the tests write at run time, so that the repository holds no binary fixture.
+
+// A deterministic test signal: frames × channels interleaved doubles, a different tone per
+// channel at 0.5 of full scale.
+std::vector<double> MakeTone(uint32_t channels, uint64_t frames, double rate);
+
+// Writes the interleaved samples with libsndfile in the given format (SF_FORMAT_* bits); false
+// when libsndfile refuses.
+bool WriteSndFile(const std::string& path, int format, uint32_t channels, double rate,
+                  const std::vector<double>& samples);
+
+// Reads a whole file with libsndfile as floats; empty when it cannot.
+std::vector<float> ReadSndFileFloats(const std::string& path, uint32_t* channels = nullptr);
+
+// Writes bytes to a file, replacing it.
+void WriteBytes(const std::string& path, const std::string& bytes);
+std::string ReadBytes(const std::string& path);
+
+// The number of captured log lines that carry the status code (as "Error -585:").
+int CountCodeLines(const std::vector<std::string>& lines, int code);
+
