@@ -25,3 +25,17 @@ std::string ReadBytes(const std::string& path);
 // The number of captured log lines that carry the status code (as "Error -585:").
 int CountCodeLines(const std::vector<std::string>& lines, int code);
 
+// MP3 bytes of MakeTone(channels, frames, rate) encoded by LAME at kbps, with LAME's information
+// frame first when infoFrame.
+std::string EncodeMp3(uint32_t channels, uint64_t frames, double rate, int kbps, bool infoFrame);
+
+// The MPEG audio frames found by walking their headers from offset: how many follow one another
+// up to the end of the bytes, and the samples per frame of the first (0 when none).
+struct Mp3FrameWalk {
+    uint64_t frames = 0;
+    uint64_t samplesPerFrame = 0;
+};
+Mp3FrameWalk WalkMp3Frames(const std::string& bytes, size_t offset);
+
+// An ID3v2 tag of `size` bytes in all (header included), with a footer when footer.
+std::string Id3v2Tag(size_t size, bool footer);
