@@ -1,8 +1,13 @@
 #include "SoundFileFixtures.h"
 
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
 #include <lame/lame.h>
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -129,4 +134,79 @@ std::string Id3v2Tag(size_t size, bool footer) {
     std::string tag = header + std::string(body, '\0');
     if (footer) tag += "3DI" + header.substr(3);
     return tag;
+}
+
+namespace {
+
+// Sends one frame (null: the end) and writes every packet the encoder gives back.
+bool EncodeAndWrite(AVCodecContext* encoder, AVFrame* frame, AVFormatContext* output,
+                    AVStream* stream) {
+    if (avcodec_send_frame(encoder, frame) < 0) return false;
+    AVPacket* packet = av_packet_alloc();
+    bool ok = true;
+    for (;;) {
+        const int status = avcodec_receive_packet(encoder, packet);
+        if (status == AVERROR(EAGAIN) || status == AVERROR_EOF) break;
+        if (status < 0) {
+            ok = false;
+            break;
+        }
+        av_packet_rescale_ts(packet, encoder->time_base, stream->time_base);
+        packet->stream_index = stream->index;
+        ok = av_interleaved_write_frame(output, packet) >= 0 && ok;
+    }
+    av_packet_free(&packet);
+    return ok;
+}
+
+}  // namespace
+
+bool WriteAacFile(const std::string& path, const char* muxer, uint32_t channels, uint64_t frames,
+                  int rate) {
+    const std::vector<double> tone = MakeTone(channels, frames, rate);
+    const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_AAC);
+    AVFormatContext* output = nullptr;
+    if (codec == nullptr ||
+        avformat_alloc_output_context2(&output, nullptr, muxer, path.c_str()) < 0) {
+        return false;
+    }
+    AVStream* stream = avformat_new_stream(output, nullptr);
+    AVCodecContext* encoder = avcodec_alloc_context3(codec);
+    encoder->sample_fmt = AV_SAMPLE_FMT_FLTP;
+    encoder->sample_rate = rate;
+    av_channel_layout_default(&encoder->ch_layout, static_cast<int>(channels));
+    encoder->bit_rate = 128000;
+    encoder->time_base = AVRational{1, rate};
+    if ((output->oformat->flags & AVFMT_GLOBALHEADER) != 0) {
+        encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    }
+    bool ok = avcodec_open2(encoder, codec, nullptr) >= 0 &&
+              avcodec_parameters_from_context(stream->codecpar, encoder) >= 0;
+    stream->time_base = encoder->time_base;
+    ok = ok && avio_open(&output->pb, path.c_str(), AVIO_FLAG_WRITE) >= 0 &&
+         avformat_write_header(output, nullptr) >= 0;
+    AVFrame* frame = av_frame_alloc();
+    for (uint64_t start = 0; ok && start < frames; start += encoder->frame_size) {
+        av_frame_unref(frame);
+        frame->nb_samples = static_cast<int>(
+            std::min<uint64_t>(static_cast<uint64_t>(encoder->frame_size), frames - start));
+        frame->format = encoder->sample_fmt;
+        frame->sample_rate = rate;
+        av_channel_layout_copy(&frame->ch_layout, &encoder->ch_layout);
+        ok = av_frame_get_buffer(frame, 0) >= 0;
+        for (int i = 0; ok && i < frame->nb_samples; ++i) {
+            for (uint32_t c = 0; c < channels; ++c) {
+                reinterpret_cast<float*>(frame->data[c])[i] =
+                    static_cast<float>(tone[(start + static_cast<uint64_t>(i)) * channels + c]);
+            }
+        }
+        frame->pts = static_cast<int64_t>(start);
+        ok = ok && EncodeAndWrite(encoder, frame, output, stream);
+    }
+    ok = ok && EncodeAndWrite(encoder, nullptr, output, stream) && av_write_trailer(output) >= 0;
+    av_frame_free(&frame);
+    avcodec_free_context(&encoder);
+    if (output->pb != nullptr) avio_closep(&output->pb);
+    avformat_free_context(output);
+    return ok;
 }

@@ -39,3 +39,8 @@ Mp3FrameWalk WalkMp3Frames(const std::string& bytes, size_t offset);
 
 // An ID3v2 tag of `size` bytes in all (header included), with a footer when footer.
 std::string Id3v2Tag(size_t size, bool footer);
+
+// AAC of MakeTone(channels, frames, rate) at 128 kbit/s encoded by libavcodec and written by the
+// libavformat muxer ("ipod" for M4A, "adts"); false when either refuses.
+bool WriteAacFile(const std::string& path, const char* muxer, uint32_t channels, uint64_t frames,
+                  int rate);
