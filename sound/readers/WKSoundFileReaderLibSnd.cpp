@@ -170,7 +170,9 @@ int WKSoundFileReaderLibSnd::Open() {
     fRawInfo.Appendf("frames:             %lld\n", static_cast<long long>(info.frames));
     fRawInfo.Appendf("sections:           %d\n", info.sections);
     fRawInfo.Appendf("seekable:           %d\n", info.seekable);
-    if (info.channels <= 0 || info.frames < 0 || info.samplerate <= 0) {
+    // libsndfile gives the largest count for a length it does not know (a damaged Ogg file).
+    if (info.channels <= 0 || info.frames < 0 || info.frames == SF_COUNT_MAX ||
+        info.samplerate <= 0) {
         Close();
         return FailInfo();
     }

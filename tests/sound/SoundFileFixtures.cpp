@@ -3,6 +3,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/log.h>
 }
 #include <lame/lame.h>
 #include <sndfile.h>
@@ -163,6 +164,7 @@ bool EncodeAndWrite(AVCodecContext* encoder, AVFrame* frame, AVFormatContext* ou
 
 bool WriteAacFile(const std::string& path, const char* muxer, uint32_t channels, uint64_t frames,
                   int rate) {
+    av_log_set_level(AV_LOG_QUIET);
     const std::vector<double> tone = MakeTone(channels, frames, rate);
     const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_AAC);
     AVFormatContext* output = nullptr;
