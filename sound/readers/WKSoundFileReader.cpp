@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "kernel/files/ZKFileUtils.h"
 #include "kernel/system/ZKLog.h"
@@ -241,6 +242,27 @@ int WKSoundFileReader::FinishSkip(uint64_t passed, int status, uint64_t* count) 
     fFramePosition += passed;
     *count = passed;
     return status;
+}
+
+int WKSoundFileReader::SkipByDecoding(
+    uint64_t* count, const std::function<int(float* dest, uint64_t n, uint64_t* got)>& decode) {
+    if (!IsOpened()) {
+        *count = 0;
+        return FailNotOpen();
+    }
+    if (*count == 0 || fEndOfFile) return FinishSkip(0, 0, count);
+    constexpr uint64_t kBlock = 4096;
+    std::vector<float> scratch(kBlock * fFileInfo.channelCount);
+    uint64_t passed = 0;
+    while (passed < *count) {
+        uint64_t got = 0;
+        if (decode(scratch.data(), std::min(kBlock, *count - passed), &got) != 0) {
+            return FinishSkip(0, FailSkip(), count);
+        }
+        if (got == 0) break;
+        passed += got;
+    }
+    return FinishSkip(passed, 0, count);
 }
 
 void WKSoundFileReader::ResetPosition() {

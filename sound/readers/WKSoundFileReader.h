@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "kernel/files/ZKFilePath.h"
@@ -109,6 +110,11 @@ protected:
     int FinishRead(float* dest, uint64_t asked, uint64_t read, int status, uint64_t* count);
     // Ends a skip likewise (no end flag: skipping past the end is not reading it).
     int FinishSkip(uint64_t passed, int status, uint64_t* count);
+    // The whole skip of a reader whose seeks are not frame-exact: decode(dest, n, got) delivers
+    // up to n frames (got 0 at the end, a non-zero status on failure) into a scratch block, which
+    // is dropped.
+    int SkipByDecoding(uint64_t* count,
+                       const std::function<int(float* dest, uint64_t n, uint64_t* got)>& decode);
     // Back to the state after construction's opening: position 0, end flag clear.
     void ResetPosition();
 

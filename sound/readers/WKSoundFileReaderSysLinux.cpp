@@ -318,21 +318,7 @@ int WKSoundFileReaderSysLinux::ReadNextFrames(float* dest, uint64_t* count) {
 }
 
 int WKSoundFileReaderSysLinux::SkipNextFrames(uint64_t* count) {
-    if (!IsOpened()) {
-        *count = 0;
-        return FailNotOpen();
-    }
-    if (*count == 0 || IsEndOfFile()) return FinishSkip(0, 0, count);
-    constexpr uint64_t kBlock = 4096;
-    std::vector<float> scratch(kBlock * fFileInfo.channelCount);
-    uint64_t passed = 0;
-    while (passed < *count) {
-        uint64_t got = 0;
-        if (DecodeFrames(scratch.data(), std::min(kBlock, *count - passed), &got) != 0) {
-            return FinishSkip(0, FailSkip(), count);
-        }
-        if (got == 0) break;
-        passed += got;
-    }
-    return FinishSkip(passed, 0, count);
+    return SkipByDecoding(count, [this](float* dest, uint64_t n, uint64_t* got) {
+        return DecodeFrames(dest, n, got);
+    });
 }

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "sound/settings/WKSoundSettings.h"
+
 // Sound files that the tests write at run time, so that the repository holds no binary fixture.
 
 // A deterministic test signal: frames × channels interleaved doubles, a different tone per
@@ -44,3 +46,17 @@ std::string Id3v2Tag(size_t size, bool footer);
 // libavformat muxer ("ipod" for M4A, "adts"); false when either refuses.
 bool WriteAacFile(const std::string& path, const char* muxer, uint32_t channels, uint64_t frames,
                   int rate);
+
+// Sets PreferSysReader for the life of the object.
+class PreferSys {
+public:
+    explicit PreferSys(bool on) : fSaved(WKSoundSettings::sShared.GetProvider()) {
+        WKSoundSettings::Provider values = fSaved;
+        values.preferSysReader = on;
+        WKSoundSettings::sShared.SetProvider(values);
+    }
+    ~PreferSys() { WKSoundSettings::sShared.SetProvider(fSaved); }
+
+private:
+    WKSoundSettings::Provider fSaved;
+};

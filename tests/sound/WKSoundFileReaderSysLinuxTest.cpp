@@ -17,19 +17,6 @@ namespace {
 
 constexpr int kRate = 44100;
 
-class PreferSys {
-public:
-    explicit PreferSys(bool on) : fSaved(WKSoundSettings::sShared.GetProvider()) {
-        WKSoundSettings::Provider values = fSaved;
-        values.preferSysReader = on;
-        WKSoundSettings::sShared.SetProvider(values);
-    }
-    ~PreferSys() { WKSoundSettings::sShared.SetProvider(fSaved); }
-
-private:
-    WKSoundSettings::Provider fSaved;
-};
-
 class SysReaderTest : public ::testing::Test {
 protected:
     TestFolder fFolder;

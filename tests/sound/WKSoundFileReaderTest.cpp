@@ -22,20 +22,6 @@ namespace {
 constexpr double kRate = 44100.0;
 constexpr uint64_t kFrames = 5000;
 
-// Sets PreferSysReader for the life of the object.
-class PreferSys {
-public:
-    explicit PreferSys(bool on) : fSaved(WKSoundSettings::sShared.GetProvider()) {
-        WKSoundSettings::Provider values = fSaved;
-        values.preferSysReader = on;
-        WKSoundSettings::sShared.SetProvider(values);
-    }
-    ~PreferSys() { WKSoundSettings::sShared.SetProvider(fSaved); }
-
-private:
-    WKSoundSettings::Provider fSaved;
-};
-
 struct SndFixture {
     const char* name;
     int format;
