@@ -76,6 +76,7 @@ TEST_F(Mp3ReaderTest, CountsTheAudioFramesAfterEveryKindOfMetadataAndDecodesThem
         EXPECT_EQ(reader->GetReaderName(), ZKString("Mad"));
         EXPECT_EQ(reader->GetFileInfo().channelCount, c.channels);
         EXPECT_EQ(reader->GetFileInfo().frameCount, expected);
+        EXPECT_EQ(reader->GetFileInfo().dataPosition, -1);
         EXPECT_EQ(ReadToEnd(*reader).size(), expected * c.channels);
         EXPECT_TRUE(reader->IsEndOfFile());
         EXPECT_FALSE(HasLine(log.Take(), "pass a zero buffer"));
