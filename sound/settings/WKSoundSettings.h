@@ -1,0 +1,43 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+// The preference values that the sound engine reads, in one record of atomics. The sound engine
+// never reads the application's preferences: the engine hands their values over here whenever it
+// loads or changes them, so that a reader on any thread sees each value whole. Until then every
+// member holds its documented default, so the sound code needs no engine to run.
+class WKSoundSettings {
+public:
+    // The "Provider" group of the preferences, as one plain value for the hand-over.
+    struct Provider {
+        // The system reader is tried first (else last) for the extensions it lists.
+        bool preferSysReader = true;
+        bool useMemoryMapping = true;
+        uint32_t simultaneousLoad = 3;
+        uint32_t soundMaxSizeMB = 2000;
+        uint32_t readBlockSizeMB = 8;
+    };
+
+    // The one record of the process.
+    static WKSoundSettings sShared;
+
+    // Stores every member of the group; each member is read on its own, so a reader may see some
+    // members of a hand-over before others, never a torn value.
+    void SetProvider(const Provider& values);
+    // The members as they stand now.
+    Provider GetProvider() const;
+
+    bool PreferSysReader() const { return fPreferSysReader.load(std::memory_order_relaxed); }
+    bool UseMemoryMapping() const { return fUseMemoryMapping.load(std::memory_order_relaxed); }
+    uint32_t SimultaneousLoad() const { return fSimultaneousLoad.load(std::memory_order_relaxed); }
+    uint32_t SoundMaxSizeMB() const { return fSoundMaxSizeMB.load(std::memory_order_relaxed); }
+    uint32_t ReadBlockSizeMB() const { return fReadBlockSizeMB.load(std::memory_order_relaxed); }
+
+private:
+    std::atomic<bool> fPreferSysReader{Provider{}.preferSysReader};
+    std::atomic<bool> fUseMemoryMapping{Provider{}.useMemoryMapping};
+    std::atomic<uint32_t> fSimultaneousLoad{Provider{}.simultaneousLoad};
+    std::atomic<uint32_t> fSoundMaxSizeMB{Provider{}.soundMaxSizeMB};
+    std::atomic<uint32_t> fReadBlockSizeMB{Provider{}.readBlockSizeMB};
+};

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "sound/writers/WKSoundFileWriter.h"
+
+struct lame_global_struct;
+
+// The writer "Lame": MP3 through LAME, mono or stereo. The encoder's bytes go straight into the
+// writer's replacement file; no tag is written and the start of the file is never rewritten.
+class WKSoundFileWriterLibLame : public WKSoundFileWriter {
+public:
+    // Options of SetMoreOption.
+    static constexpr uint32_t kOptionQuality = 1;      // 0 … 10, chooses the bit rate
+    static constexpr uint32_t kOptionJointStereo = 2;  // value > 0: joint stereo
+
+    // Format code "mp3".
+    static bool IsSupportedFileFormat(const WKAudioFileInfo& info);
+    // The bit rate (kbit/s) that a quality chooses when the description has none; 0 for LAME's
+    // own default.
+    static int DefaultBitRate(int quality);
+
+    WKSoundFileWriterLibLame(const ZKFilePath& path, const WKAudioFileInfo& info);
+    ~WKSoundFileWriterLibLame() override;
+
+    // Refused while open and for unknown options. Quality is clamped to 0 … 10.
+    bool SetMoreOption(uint32_t option, int32_t value) override;
+    int32_t GetMoreOption(uint32_t option) const override;
+
+    bool IsOpened() const override { return fEncoder != nullptr; }
+    int Open() override;
+    int Close() override;
+    int WriteNextFrames(const float* frames, uint64_t n) override;
+    int WriteNextFrames(const double* frames, uint64_t n) override;
+    using WKSoundFileWriter::WriteNextFrames;
+
+private:
+    template <typename T>
+    int WriteFrames(const T* frames, uint64_t n);
+    // Releases the encoder (the file is left to the caller).
+    void ReleaseEncoder();
+
+    lame_global_struct* fEncoder = nullptr;
+    int32_t fQuality = 0;
+    bool fJointStereo = false;
+    // The encoder's output, reused between writes.
+    std::vector<unsigned char> fOutput;
+};
