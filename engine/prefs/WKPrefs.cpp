@@ -10,6 +10,7 @@
 #include "kernel/values/ZKDictionary.h"
 #include "kernel/values/ZKValueHelpers.h"
 #include "objects/plugin/WKServices.h"
+#include "sound/settings/WKSoundSettings.h"
 
 WKPrefs WKPrefs::sShared;
 WKPrefs* const gWKPrefs = &WKPrefs::sShared;
@@ -50,6 +51,18 @@ WKPrefs& WKPrefs::operator=(const WKPrefs& other) {
     fUnreadablePath = other.fUnreadablePath;
     HandOverToSound();
     return *this;
+}
+
+void WKPrefs::HandOverToSound() const {
+    // Only the application's own preferences drive the sound engine, never a working copy.
+    if (this != &sShared) return;
+    WKSoundSettings::Provider provider;
+    provider.preferSysReader = fValues.Provider_PreferSysReader;
+    provider.useMemoryMapping = fValues.Provider_UseMemoryMapping;
+    provider.simultaneousLoad = fValues.Provider_SimultaneousLoad;
+    provider.soundMaxSizeMB = fValues.Provider_SoundMaxSizeMB;
+    provider.readBlockSizeMB = fValues.Provider_ReadBlockSizeMB;
+    WKSoundSettings::sShared.SetProvider(provider);
 }
 
 void WKPrefs::RegisterMembers() {

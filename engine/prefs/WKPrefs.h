@@ -142,7 +142,7 @@ private:
     // stands below the engine, and its audio thread must never see a half-assigned object); it
     // keeps its own record of the values it needs, and this is the one place that hands them
     // over, for the shared instance.
-    void HandOverToSound() const {}
+    void HandOverToSound() const;
 
     WKPrefsValues fValues;
     ZKFilePathArray fRubricLibPaths;

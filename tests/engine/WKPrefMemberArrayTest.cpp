@@ -39,20 +39,21 @@ public:
     // A change as the setters of real preferences make it.
     void Touch() { MarkModified(); }
 
-    double speed;
-    bool loop;
-    unsigned int count;
-    int offset;
-    float ratio;
+    // Set, so that copying a table whose members were never read copies defined values.
+    double speed = 0.0;
+    bool loop = false;
+    unsigned int count = 0;
+    int offset = 0;
+    float ratio = 0.0f;
     ZKString title;
     ZKFilePath path;
     ZGColor color;
     ZGInterval span;
-    unsigned int tagAll;
-    unsigned int tag20;
-    unsigned int tag40;
-    unsigned int hidden;
-    bool extra;
+    unsigned int tagAll = 0;
+    unsigned int tag20 = 0;
+    unsigned int tag40 = 0;
+    unsigned int hidden = 0;
+    bool extra = false;
 };
 
 // Gives every member a value other than its registration value.

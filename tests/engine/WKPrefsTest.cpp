@@ -11,6 +11,7 @@
 #include "kernel/system/ZKStatus.h"
 #include "kernel/values/ZKDictionary.h"
 #include "kernel/values/ZKValueHelpers.h"
+#include "sound/settings/WKSoundSettings.h"
 #include "tests/kernel/FileTestSupport.h"
 #include "tests/kernel/LogCapture.h"
 
@@ -300,6 +301,40 @@ TEST(WKPrefsTest, GivesTheKeepDurationOfEachMode) {
         prefs.SetupFromParametersString(ZKString().Assignf("Repository_KeepMode=%u", mode).c_str());
         EXPECT_EQ(prefs.GetRepositoryKeepDurationInHours(), hours[mode]) << mode;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The sound engine reads its provider values from its own record, which the application's
+// preferences fill on every change; a working copy of the preferences leaves it alone.
+TEST(WKPrefsTest, TheSharedPreferencesHandTheProviderValuesToTheSoundEngine) {
+    const WKPrefs saved = WKPrefs::sShared;
+    WKPrefs::sShared.SetupDefaults();
+    const WKPrefs defaults = WKPrefs::sShared;
+    ZKDictionary provider;
+    provider.SetValue("SimultaneousLoad", ZKValueSetasUInt(0));
+    provider.SetValue("ReadBlockSizeMB", ZKValueSetasUInt(16));
+    provider.SetValue("UseMemoryMapping", ZKValueSetasBool(false));
+    ZKDictionary file;
+    file.SetValue("Provider", ZKValueSetasZKDictionary(provider));
+
+    WKPrefs copy;
+    ASSERT_EQ(copy.ReadFromDictionary(file), 0);
+    EXPECT_EQ(WKSoundSettings::sShared.ReadBlockSizeMB(),
+              defaults.Values().Provider_ReadBlockSizeMB);
+
+    ASSERT_EQ(WKPrefs::sShared.ReadFromDictionary(file), 0);
+    EXPECT_EQ(WKSoundSettings::sShared.SimultaneousLoad(), 1u);  // clamped before handing over
+    EXPECT_EQ(WKSoundSettings::sShared.ReadBlockSizeMB(), 16u);
+    EXPECT_FALSE(WKSoundSettings::sShared.UseMemoryMapping());
+
+    WKPrefs::sShared = defaults;
+    EXPECT_EQ(WKSoundSettings::sShared.ReadBlockSizeMB(),
+              defaults.Values().Provider_ReadBlockSizeMB);
+    EXPECT_TRUE(WKSoundSettings::sShared.UseMemoryMapping());
+    WKPrefs::sShared = saved;
 }
 
 }  // namespace
