@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <utility>
 
 #include "kernel/files/ZKFile.h"
@@ -96,4 +97,14 @@ void BenchLoadTree(ZKTree& tree, const Bytes& bytes) {
     ZKFile file(bytes.data(), static_cast<unsigned int>(bytes.size()));
     if (file.OpenForRead() != 0) BenchFail("opening the stream failed");
     BenchLoadTree(tree, file);
+}
+
+ZKTree& BenchLoadedTree(int n, int shape) {
+    static std::map<std::pair<int, int>, ZKTree*> sTrees;
+    ZKTree*& tree = sTrees[{n, shape}];
+    if (tree == nullptr) {
+        tree = new ZKTree(0);
+        BenchLoadTree(*tree, BenchTreeBytes(n, shape));
+    }
+    return *tree;
 }

@@ -19,6 +19,8 @@ void BenchRegisterTreeClasses();
 // The "ARND" chunk of a tree of n objects in the shape: a root folder, then folders of 100 items
 // under it, or one folder holding every item. Made once per size and shape.
 const std::vector<unsigned char>& BenchTreeBytes(int n, int shape);
+// The tree of n objects in the shape, loaded once and kept for the whole run.
+ZKTree& BenchLoadedTree(int n, int shape);
 // Loads the empty tree from the file, or from a memory stream of the bytes.
 void BenchLoadTree(ZKTree& tree, const ZKFile& file);
 void BenchLoadTree(ZKTree& tree, const std::vector<unsigned char>& bytes);

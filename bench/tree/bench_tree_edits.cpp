@@ -22,12 +22,8 @@ constexpr size_t kCopiedFolders = 99;
 // The load flags of a cache read.
 constexpr unsigned int kCacheLoadFlags = 3;
 
-// The tree of the benchmarks, loaded once.
 ZKTree& Tree() {
-    static ZKTree sTree(0);
-    static const bool sLoaded = (BenchLoadTree(sTree, BenchTreeBytes(kTreeNodes, kBenchTreeFolders)), true);
-    (void)sLoaded;
-    return sTree;
+    return BenchLoadedTree(kTreeNodes, kBenchTreeFolders);
 }
 
 // The first folders under the root.

@@ -30,14 +30,8 @@ constexpr int kNodes = 100000;
 constexpr int kActions = 1000;
 constexpr size_t kRevisedNodes = 10000;
 
-// The loaded tree, kept for the whole run.
 ZKTree& Tree() {
-    static ZKTree* const sTree = [] {
-        auto* tree = new ZKTree(0);
-        BenchLoadTree(*tree, BenchTreeBytes(kNodes, kBenchTreeFolders));
-        return tree;
-    }();
-    return *sTree;
+    return BenchLoadedTree(kNodes, kBenchTreeFolders);
 }
 
 void Report(benchmark::State& state, size_t nodes) {

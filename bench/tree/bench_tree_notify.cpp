@@ -15,14 +15,8 @@ namespace {
 
 constexpr int kNodes = 100000;
 
-// The loaded tree, kept for the whole run.
 ZKTree& Tree() {
-    static ZKTree* const sTree = [] {
-        auto* tree = new ZKTree(0);
-        BenchLoadTree(*tree, BenchTreeBytes(kNodes, kBenchTreeFolders));
-        return tree;
-    }();
-    return *sTree;
+    return BenchLoadedTree(kNodes, kBenchTreeFolders);
 }
 
 void Report(benchmark::State& state) {

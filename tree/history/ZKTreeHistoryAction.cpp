@@ -4,6 +4,7 @@
 
 #include "kernel/files/ZKFileTyped.h"
 #include "kernel/values/ZKDictionary.h"
+#include "tree/actions/ZKTreeActionParam.h"
 #include "tree/core/ZKTree.h"
 #include "tree/history/ZKHistoryFile.h"
 #include "tree/history/ZKTreeHistory.h"
@@ -33,6 +34,40 @@ void ZKTreeHistoryAction::Setup(const ZKTreeHistory* history, uint32_t actionID,
     fActionID = actionID;
     fSequence = sequence;
     fFilePosition = position;
+}
+
+namespace {
+
+// The change an action of the kind makes when it is done again (redone) and when it is taken back.
+struct KindChanges {
+    uint32_t kind;
+    uint32_t redone;
+    uint32_t undone;
+};
+constexpr KindChanges kKindChanges[] = {
+    {ZKTreeHistoryAction::kKindCreate, kZKTreeActionCreated, kZKTreeActionDeleted},
+    {ZKTreeHistoryAction::kKindDelete, kZKTreeActionDeleted, kZKTreeActionCreated},
+    {ZKTreeHistoryAction::kKindLink, kZKTreeActionLinked, kZKTreeActionLinked},
+    {ZKTreeHistoryAction::kKindRevise, kZKTreeActionRevised, kZKTreeActionRevised},
+};
+
+const KindChanges* ChangesOf(uint32_t kind) {
+    for (const KindChanges& changes : kKindChanges) {
+        if (changes.kind == kind) return &changes;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+uint32_t ZKTreeHistoryAction::ActionKindOnUndone() const {
+    const KindChanges* changes = ChangesOf(fKind);
+    return kZKTreeActionUndone | (changes != nullptr ? changes->undone : 0);
+}
+
+uint32_t ZKTreeHistoryAction::ActionKindOnRedone() const {
+    const KindChanges* changes = ChangesOf(fKind);
+    return kZKTreeActionRedone | (changes != nullptr ? changes->redone : 0);
 }
 
 void ZKTreeHistoryAction::SetActionName(int commandID, const ZKString& name) {

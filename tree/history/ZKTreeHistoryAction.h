@@ -50,10 +50,11 @@ public:
                      ZKDictionary* moreInfo) = 0;
     virtual int Redo(const ZKHistoryFile& file, bool inGroup, ZKTreeSel* result,
                      ZKDictionary* moreInfo) = 0;
-    // The result bits of an undo and of a redo of this action (kZKTreeActionUndone or
-    // kZKTreeActionRedone with the kind of change).
-    virtual uint32_t ActionKindOnUndone() const = 0;
-    virtual uint32_t ActionKindOnRedone() const = 0;
+    // The result bits of an undo and of a redo of this action: kZKTreeActionUndone or
+    // kZKTreeActionRedone with the change it makes then (undoing a creation deletes, undoing a
+    // deletion creates; links and revisions stay what they are).
+    virtual uint32_t ActionKindOnUndone() const;
+    virtual uint32_t ActionKindOnRedone() const;
 
     void SetActionName(int commandID, const ZKString& name);
     void SetSequence(uint32_t sequence) { fSequence = sequence; }

@@ -151,14 +151,6 @@ int ZKTreeHistoryActionOnCreate::Redo(const ZKHistoryFile& file, bool inGroup, Z
     return RecreateNodes(file, inGroup, ActionKindOnRedone(), result);
 }
 
-uint32_t ZKTreeHistoryActionOnCreate::ActionKindOnUndone() const {
-    return kZKTreeActionUndone | kZKTreeActionDeleted;
-}
-
-uint32_t ZKTreeHistoryActionOnCreate::ActionKindOnRedone() const {
-    return kZKTreeActionRedone | kZKTreeActionCreated;
-}
-
 ZKTreeHistoryActionOnDelete::ZKTreeHistoryActionOnDelete(int commandID, const ZKString& name,
                                                          const ZKTreeSel& deleted)
     : ZKTreeHistoryActionOnCreate(kKindDelete, commandID, name, deleted) {}
@@ -173,14 +165,6 @@ int ZKTreeHistoryActionOnDelete::Redo(const ZKHistoryFile& file, bool inGroup, Z
                                       ZKDictionary* moreInfo) {
     if (int err = BeginUndoRedo(file, result, moreInfo)) return err;
     return DeleteNodes(file, inGroup, ActionKindOnRedone());
-}
-
-uint32_t ZKTreeHistoryActionOnDelete::ActionKindOnUndone() const {
-    return kZKTreeActionUndone | kZKTreeActionCreated;
-}
-
-uint32_t ZKTreeHistoryActionOnDelete::ActionKindOnRedone() const {
-    return kZKTreeActionRedone | kZKTreeActionDeleted;
 }
 
 // Links.
@@ -246,14 +230,6 @@ int ZKTreeHistoryActionOnLink::Redo(const ZKHistoryFile& file, bool inGroup, ZKT
                                     ZKDictionary* moreInfo) {
     if (int err = BeginUndoRedo(file, result, moreInfo)) return err;
     return Relink(file, inGroup, false, ActionKindOnRedone(), result);
-}
-
-uint32_t ZKTreeHistoryActionOnLink::ActionKindOnUndone() const {
-    return kZKTreeActionUndone | kZKTreeActionLinked;
-}
-
-uint32_t ZKTreeHistoryActionOnLink::ActionKindOnRedone() const {
-    return kZKTreeActionRedone | kZKTreeActionLinked;
 }
 
 // Revisions.
@@ -336,12 +312,4 @@ int ZKTreeHistoryActionOnRevise::Redo(const ZKHistoryFile& file, bool inGroup, Z
     fNotifier->UpdateObjectsStamp(inGroup);
     *moreInfo = fMoreInfo;
     return err;
-}
-
-uint32_t ZKTreeHistoryActionOnRevise::ActionKindOnUndone() const {
-    return kZKTreeActionUndone | kZKTreeActionRevised;
-}
-
-uint32_t ZKTreeHistoryActionOnRevise::ActionKindOnRedone() const {
-    return kZKTreeActionRedone | kZKTreeActionRevised;
 }

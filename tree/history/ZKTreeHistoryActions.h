@@ -26,8 +26,6 @@ public:
              ZKDictionary* moreInfo) override;
     int Redo(const ZKHistoryFile& file, bool inGroup, ZKTreeSel* result,
              ZKDictionary* moreInfo) override;
-    uint32_t ActionKindOnUndone() const override;
-    uint32_t ActionKindOnRedone() const override;
 
     // Where the latest record of this action starts in the second file; kNoRecord while none.
     static constexpr uint64_t kNoRecord = 0xFFFFFFFF;
@@ -58,8 +56,6 @@ public:
              ZKDictionary* moreInfo) override;
     int Redo(const ZKHistoryFile& file, bool inGroup, ZKTreeSel* result,
              ZKDictionary* moreInfo) override;
-    uint32_t ActionKindOnUndone() const override;
-    uint32_t ActionKindOnRedone() const override;
 };
 
 // Nodes linked elsewhere: the body holds each node's parent, previous and next link identifiers
@@ -74,8 +70,6 @@ public:
              ZKDictionary* moreInfo) override;
     int Redo(const ZKHistoryFile& file, bool inGroup, ZKTreeSel* result,
              ZKDictionary* moreInfo) override;
-    uint32_t ActionKindOnUndone() const override;
-    uint32_t ActionKindOnRedone() const override;
 
 private:
     // Reads the nodes and the old (or new) links and links the nodes by them.
@@ -99,8 +93,6 @@ public:
              ZKDictionary* moreInfo) override;
     int Redo(const ZKHistoryFile& file, bool inGroup, ZKTreeSel* result,
              ZKDictionary* moreInfo) override;
-    uint32_t ActionKindOnUndone() const override;
-    uint32_t ActionKindOnRedone() const override;
 
     const ZKDictionary& MoreInfo() const { return fMoreInfo; }
     bool WithDescendants() const { return fWithDescendants; }
