@@ -9,11 +9,38 @@ else()
     set(ZONO_GTEST_MAIN GTest::gtest_main)
     set(ZONO_GMOCK GTest::gmock)
 endif()
-include(GoogleTest)
 
 # Suites whose name ends in "Threads" are labelled "threads" and also run under
 # ThreadSanitizer; zono_threads_tests builds the programs that hold such suites.
 add_custom_target(zono_threads_tests)
+
+# A sanitized test program takes about half a second to start and to scan for leaks at exit, more
+# than most of its cases take to run; one process per case would spend most of the test run
+# starting programs. So each program is registered as a few CTest entries, each running one
+# GoogleTest shard of its cases (GTEST_TOTAL_SHARDS, GTEST_SHARD_INDEX), their number counted from
+# the program's list of cases when CTest runs (ZonoTestShards.cmake): a few seconds of work each.
+set(ZONO_CASES_PER_SHARD 50)
+# Cases of "Threads" suites wait on workers for seconds each, and ThreadSanitizer slows them more.
+set(ZONO_THREADS_CASES_PER_SHARD 4)
+set(ZONO_TEST_SHARDS_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/ZonoTestShards.cmake)
+
+# The shards of program name's cases that filter selects, labelled label.
+function(zono_add_test_shards name label filter cases_per_shard)
+    set(base ${CMAKE_CURRENT_BINARY_DIR}/${name}.${label})
+    file(GENERATE OUTPUT ${base}.shards.cmake CONTENT
+"include([==[${ZONO_TEST_SHARDS_SCRIPT}]==])
+zono_test_shards(
+    NAME [==[${name}.${label}]==]
+    PROGRAM [==[$<TARGET_FILE:${name}>]==]
+    WORKING_DIRECTORY [==[${CMAKE_SOURCE_DIR}]==]
+    LABEL [==[${label}]==]
+    FILTER [==[${filter}]==]
+    CASES_PER_SHARD ${cases_per_shard}
+    COUNT_FILE [==[${base}.cases]==]
+    REGISTRATION [==[${base}.shards.cmake]==])
+")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${base}.shards.cmake)
+endfunction()
 
 # zono_add_test(NAME SOURCES ... LIBS ... [THREADS]); THREADS: the program has "...Threads" suites.
 function(zono_add_test name)
@@ -21,17 +48,9 @@ function(zono_add_test name)
     add_executable(${name} ${T_SOURCES})
     target_link_libraries(${name} PRIVATE ${T_LIBS} ${ZONO_GMOCK} ${ZONO_GTEST_MAIN})
     zono_target_warnings(${name})
-    gtest_discover_tests(${name}
-        DISCOVERY_MODE PRE_TEST
-        TEST_FILTER "-*Threads.*"
-        PROPERTIES LABELS unit
-        WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
+    zono_add_test_shards(${name} unit "-*Threads.*" ${ZONO_CASES_PER_SHARD})
     if(T_THREADS)
         add_dependencies(zono_threads_tests ${name})
-        gtest_discover_tests(${name}
-            DISCOVERY_MODE PRE_TEST
-            TEST_FILTER "*Threads.*"
-            PROPERTIES LABELS threads
-            WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
+        zono_add_test_shards(${name} threads "*Threads.*" ${ZONO_THREADS_CASES_PER_SHARD})
     endif()
 endfunction()
