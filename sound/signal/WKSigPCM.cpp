@@ -88,14 +88,18 @@ inline T ReadSample(const uint8_t* p) {
 // A 24-bit sample read through a whole 32-bit word, the byte after it shifted or masked away; the
 // same value as ReadSample, in a form the compiler vectorises. The caller makes sure that the byte
 // after the sample is inside the data.
-template <class T, bool Big>
-inline T ReadSample24Wide(const uint8_t* p) {
+template <bool Big>
+inline int32_t ReadWord24(const uint8_t* p) {
     constexpr bool kHostBig = std::endian::native == std::endian::big;
     uint32_t w;
     std::memcpy(&w, p, 4);
     if constexpr (Big != kHostBig) w = __builtin_bswap32(w);
-    const uint32_t top = Big ? (w & 0xFFFFFF00u) : (w << 8);
-    return static_cast<T>(static_cast<int32_t>(top)) * T(1.0 / 2147483648.0);
+    return static_cast<int32_t>(Big ? (w & 0xFFFFFF00u) : (w << 8));
+}
+
+template <class T, bool Big>
+inline T ReadSample24Wide(const uint8_t* p) {
+    return static_cast<T>(ReadWord24<Big>(p)) * T(1.0 / 2147483648.0);
 }
 
 constexpr uint32_t BytesOf(Kind k) {
@@ -128,7 +132,17 @@ void Convert(T* d, const uint8_t* src, uint64_t stride, uint64_t n) {
     if constexpr (K == Kind::kS24 && W != Walk::kPlanarToColumn) {
         // Every sample but the last has a next one after it, so its word stays inside the data.
         const uint64_t step = (W == Walk::kStereoColumnToPlanar ? 2 : stride) * kBytes;
-        for (uint64_t k = 0; k + 1 < n; ++k) d[k] = ReadSample24Wide<T, Big>(src + k * step);
+        // Four words gathered first and converted together: the strided loads stay scalar, and
+        // the conversion of the four becomes one vector operation.
+        uint64_t k = 0;
+        for (; k + 4 < n; k += 4) {
+            int32_t words[4];
+            for (int j = 0; j < 4; ++j) words[j] = ReadWord24<Big>(src + (k + j) * step);
+            for (int j = 0; j < 4; ++j) {
+                d[k + j] = static_cast<T>(words[j]) * T(1.0 / 2147483648.0);
+            }
+        }
+        for (; k + 1 < n; ++k) d[k] = ReadSample24Wide<T, Big>(src + k * step);
         d[n - 1] = ReadSample<T, K, Big>(src + (n - 1) * step);
     } else if constexpr (W == Walk::kColumnToPlanar) {
         const uint64_t step = stride * kBytes;
