@@ -257,7 +257,9 @@ public:
     // The bytes of the disk-file window for files opened from now on: the largest transfer still
     // gathered in memory (at least 2). Returns the size it replaces. For tests that must reach
     // every edge of the window with a few bytes; not for use while another thread opens files.
-    static constexpr size_t kDefaultWindowSize = 65536;
+    // The default is 256 KiB: each transfer to or from the system costs far more than the copy
+    // of a few kilobytes, and reading 64 MB through a 64 KiB window took twice as long.
+    static constexpr size_t kDefaultWindowSize = 262144;
     static size_t SetWindowSizeForTests(size_t size);
 
     // The file's mapping object, made at first use and owned by the file; it lasts until the file
