@@ -123,42 +123,23 @@ inline int ZKFileWriteBool(ZKFile& file, bool value) {
     return ZKFileWriteNumber(file, static_cast<uint8_t>(value ? 1 : 0), 0);
 }
 
-inline int ZKFileReadSInt16(const ZKFile& file, int16_t* value, unsigned int order = 0) {
-    return ZKFileReadNumber(file, value, order);
-}
-inline int ZKFileWriteSInt16(ZKFile& file, int16_t value, unsigned int order = 0) {
-    return ZKFileWriteNumber(file, value, order);
-}
-inline int ZKFileReadUInt16(const ZKFile& file, uint16_t* value, unsigned int order = 0) {
-    return ZKFileReadNumber(file, value, order);
-}
-inline int ZKFileWriteUInt16(ZKFile& file, uint16_t value, unsigned int order = 0) {
-    return ZKFileWriteNumber(file, value, order);
-}
-inline int ZKFileReadSInt32(const ZKFile& file, int32_t* value, unsigned int order = 0) {
-    return ZKFileReadNumber(file, value, order);
-}
-inline int ZKFileWriteSInt32(ZKFile& file, int32_t value, unsigned int order = 0) {
-    return ZKFileWriteNumber(file, value, order);
-}
-inline int ZKFileReadUInt32(const ZKFile& file, uint32_t* value, unsigned int order = 0) {
-    return ZKFileReadNumber(file, value, order);
-}
-inline int ZKFileWriteUInt32(ZKFile& file, uint32_t value, unsigned int order = 0) {
-    return ZKFileWriteNumber(file, value, order);
-}
-inline int ZKFileReadSInt64(const ZKFile& file, int64_t* value, unsigned int order = 0) {
-    return ZKFileReadNumber(file, value, order);
-}
-inline int ZKFileWriteSInt64(ZKFile& file, int64_t value, unsigned int order = 0) {
-    return ZKFileWriteNumber(file, value, order);
-}
-inline int ZKFileReadUInt64(const ZKFile& file, uint64_t* value, unsigned int order = 0) {
-    return ZKFileReadNumber(file, value, order);
-}
-inline int ZKFileWriteUInt64(ZKFile& file, uint64_t value, unsigned int order = 0) {
-    return ZKFileWriteNumber(file, value, order);
-}
+// ZKFileRead<Name> and ZKFileWrite<Name> for the numbers of one type: SInt16, UInt16, SInt32,
+// UInt32, SInt64, UInt64 and Float64 here, ZGCoord with the geometry values.
+#define ZK_FILE_NUMBER_FORM(Name, Type)                                                    \
+    inline int ZKFileRead##Name(const ZKFile& file, Type* value, unsigned int order = 0) { \
+        return ZKFileReadNumber(file, value, order);                                       \
+    }                                                                                      \
+    inline int ZKFileWrite##Name(ZKFile& file, Type value, unsigned int order = 0) {       \
+        return ZKFileWriteNumber(file, value, order);                                      \
+    }
+ZK_FILE_NUMBER_FORM(SInt16, int16_t)
+ZK_FILE_NUMBER_FORM(UInt16, uint16_t)
+ZK_FILE_NUMBER_FORM(SInt32, int32_t)
+ZK_FILE_NUMBER_FORM(UInt32, uint32_t)
+ZK_FILE_NUMBER_FORM(SInt64, int64_t)
+ZK_FILE_NUMBER_FORM(UInt64, uint64_t)
+ZK_FILE_NUMBER_FORM(Float64, double)
+
 // A 32-bit float, read as it is or widened into a double; written narrowed to the nearest float.
 inline int ZKFileReadFloat32(const ZKFile& file, float* value, unsigned int order = 0) {
     return ZKFileReadNumber(file, value, order);
@@ -172,21 +153,11 @@ inline int ZKFileReadFloat32(const ZKFile& file, double* value, unsigned int ord
 inline int ZKFileWriteFloat32(ZKFile& file, double value, unsigned int order = 0) {
     return ZKFileWriteNumber(file, static_cast<float>(value), order);
 }
-inline int ZKFileReadFloat64(const ZKFile& file, double* value, unsigned int order = 0) {
-    return ZKFileReadNumber(file, value, order);
-}
-inline int ZKFileWriteFloat64(ZKFile& file, double value, unsigned int order = 0) {
-    return ZKFileWriteNumber(file, value, order);
-}
 
 // Geometry values as consecutive 64-bit floats in their fields' order; a colour as its four bytes
 // R, G, B, A, never converted.
-inline int ZKFileReadZGCoord(const ZKFile& file, double* value, unsigned int order = 0) {
-    return ZKFileReadNumber(file, value, order);
-}
-inline int ZKFileWriteZGCoord(ZKFile& file, double value, unsigned int order = 0) {
-    return ZKFileWriteNumber(file, value, order);
-}
+ZK_FILE_NUMBER_FORM(ZGCoord, double)
+#undef ZK_FILE_NUMBER_FORM
 int ZKFileReadZGPoint(const ZKFile& file, ZGPoint* value, unsigned int order = 0);
 int ZKFileWriteZGPoint(ZKFile& file, const ZGPoint& value, unsigned int order = 0);
 int ZKFileReadZGSize(const ZKFile& file, ZGSize* value, unsigned int order = 0);
