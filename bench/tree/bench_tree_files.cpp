@@ -38,6 +38,15 @@ std::string TempPath() {
     return sFolder + "/tree.bin";
 }
 
+// Each writing iteration starts from no file, its removal untimed. Truncating the last
+// iteration's file would wait for the writing-out that the system starts when a truncated file is
+// closed, a delay of the disk that falls on whichever benchmark reopens the file after it began.
+void RemoveTempFile(benchmark::State& state) {
+    state.PauseTiming();
+    unlink(TempPath().c_str());
+    state.ResumeTiming();
+}
+
 const Bytes& BenchBytes(const benchmark::State& state) {
     return BenchTreeBytes(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
 }
@@ -76,6 +85,7 @@ void BM_TreeSaveDisk(benchmark::State& state) {
     ZKTree tree(0);
     BenchLoadTree(tree, bytes);
     for (auto _ : state) {
+        RemoveTempFile(state);
         ZKFile file(ZKFilePath(TempPath()), 0);
         if (file.CreateForReadWrite() != 0 || tree.WriteToBinFile(file) != 0 || file.Close() != 0) {
             BenchFail("saving to disk failed");
@@ -109,6 +119,7 @@ void BM_TreeLoadDisk(benchmark::State& state) {
 void BM_PlainWrite(benchmark::State& state) {
     const Bytes& bytes = BenchBytes(state);
     for (auto _ : state) {
+        RemoveTempFile(state);
         const int fd = open(TempPath().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
         if (fd < 0 || write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
             BenchFail("plain write failed");
@@ -138,6 +149,7 @@ constexpr uint64_t kTypedBytes = 64ull << 20;
 
 void BM_TypedWriteDisk(benchmark::State& state) {
     for (auto _ : state) {
+        RemoveTempFile(state);
         ZKFile file(ZKFilePath(TempPath()), 0);
         if (file.CreateForReadWrite() != 0) BenchFail("creating failed");
         for (uint64_t i = 0; i < kTypedBytes / 8; ++i) {
@@ -152,6 +164,7 @@ void BM_TypedBulkWrite(benchmark::State& state) {
     std::vector<uint64_t> numbers(kTypedBytes / 8);
     for (uint64_t i = 0; i < numbers.size(); ++i) numbers[i] = i;
     for (auto _ : state) {
+        RemoveTempFile(state);
         const int fd = open(TempPath().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
         if (fd < 0 || write(fd, numbers.data(), kTypedBytes) != static_cast<ssize_t>(kTypedBytes))
             BenchFail("bulk write failed");

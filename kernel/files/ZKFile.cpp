@@ -228,6 +228,7 @@ bool ZKFile::CloseDisk(bool keepFile, bool dropReplacement) {
     DropWindow(0);
     fWindow.reset();
     fWindowCapacity = 0;
+    fWindowWritable = 0;
     fPosition = fSize = 0;
     errno = 0;
     bool ok = true;
@@ -364,37 +365,26 @@ int ZKFile::WriteChecked(const void* data, unsigned long long n) {
     return WriteDisk(static_cast<const unsigned char*>(data), n);
 }
 
-int ZKFile::GetPos(unsigned long long* pos) const {
-    *pos = 0;
+int ZKFile::RefuseClosed() const {
     errno = 0;
-    if (!IsOpen()) return LogFileError(kZKErrFileNotOpen, false);
-    if (IsMemoryStream()) {
-        *pos = fStreamPosition;
-        return kZKNoErr;
-    }
-    *pos = fPosition;
-    return kZKNoErr;
+    return LogFileError(kZKErrFileNotOpen, false);
 }
 
-int ZKFile::Seek(long long offset, ZKFileWhence whence) const {
+int ZKFile::RefuseBytesLeft() const {
+    if (!IsOpen()) return RefuseClosed();
     errno = 0;
-    if (!IsOpen()) return LogFileError(kZKErrFileNotOpen, false);
+    return LogFileError(kZKErrFileRead, false);
+}
+
+int ZKFile::SeekChecked(long long offset, ZKFileWhence whence) const {
+    if (!IsOpen()) return RefuseClosed();
     if (!IsMemoryStream()) {
-        // As the system would: other origins count from the start, and the target is any
-        // position from 0 to the largest a file can have.
-        const unsigned long long origin = whence == kZKFileSeekCurrent ? fPosition
-                                          : whence == kZKFileSeekEnd   ? fSize
-                                                                       : 0;
-        const unsigned long long magnitude =
-            offset < 0 ? 0ull - static_cast<unsigned long long>(offset) : offset;
-        const unsigned long long limit = static_cast<unsigned long long>(INT64_MAX);
-        if (offset < 0 ? magnitude > origin : origin > limit || magnitude > limit - origin) {
-            errno = offset < 0 ? EINVAL : EOVERFLOW;
-            return LogFileError(kZKErrFileSetPos, true);
-        }
-        fPosition = offset < 0 ? origin - magnitude : origin + magnitude;
-        return kZKNoErr;
+        // Seek moves a disk file to every target in range itself: this one lies outside, and
+        // the error is the one the system gives.
+        errno = offset < 0 ? EINVAL : EOVERFLOW;
+        return LogFileError(kZKErrFileSetPos, true);
     }
+    errno = 0;
     long long origin;
     switch (whence) {
         case kZKFileSeekStart:
@@ -418,19 +408,6 @@ int ZKFile::Seek(long long offset, ZKFileWhence whence) const {
     }
     fStreamPosition = static_cast<uint32_t>(target);
     return kZKNoErr;
-}
-
-bool ZKFile::IsEndOfFile(unsigned long long n) const {
-    if (!IsOpen()) return true;
-    unsigned long long position, size;
-    if (IsMemoryStream()) {
-        position = fStreamPosition;
-        size = fStreamBytes.size();
-    } else {
-        position = fPosition;
-        size = fSize;
-    }
-    return position >= size || n >= size - position;
 }
 
 int ZKFile::SetFileSize(unsigned long long size) {
@@ -508,7 +485,11 @@ int ZKFile::GetMemoryStreamDataBlock(ZKMemoryBlock* block) const {
 }
 
 ZKFileMmap& ZKFile::MemMap() const {
-    if (fMmap == nullptr) fMmap = std::make_unique<ZKFileMmap>(*this);
+    if (fMmap == nullptr) {
+        fMmap = std::make_unique<ZKFileMmap>(*this);
+        // Writes reach the descriptor at once while a mapping lives: WriteDisk decides.
+        fWindowWritable = 0;
+    }
     return *fMmap;
 }
 

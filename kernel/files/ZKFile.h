@@ -141,18 +141,20 @@ public:
     // Reads exactly n bytes at the position and advances it; n = 0 succeeds at once. −890 when
     // fewer bytes can be read (a memory stream then copies nothing and keeps its position).
     int Read(void* buf, unsigned long long n) const {
-        // As Write: the bytes of an open memory stream are copied here.
+        // As Write: a disk file's bytes in the window are copied here. The offsets wrap, so that
+        // a position before the window and a count that runs past 2^64 both fail the one test
+        // (a memory stream's window is always empty).
+        const unsigned long long offset = fPosition - fWindowStart;
+        const unsigned long long end = offset + n;
+        if (end <= fWindowLength && end > offset) {
+            CopyBytes(static_cast<unsigned char*>(buf), fWindow.get() + offset, n);
+            fPosition += n;
+            return kZKNoErr;
+        }
+        // The bytes of an open memory stream, likewise.
         if (IsOpen() && IsMemoryStream() && n <= fStreamBytes.size() - fStreamPosition) {
             CopyBytes(static_cast<unsigned char*>(buf), fStreamBytes.data() + fStreamPosition, n);
             fStreamPosition += static_cast<uint32_t>(n);
-            return kZKNoErr;
-        }
-        // A disk file's bytes in the window, likewise.
-        if (n != 0 && n <= fWindowLength && fPosition >= fWindowStart &&
-            fPosition - fWindowStart <= fWindowLength - n) {
-            CopyBytes(static_cast<unsigned char*>(buf), fWindow.get() + (fPosition - fWindowStart),
-                      n);
-            fPosition += n;
             return kZKNoErr;
         }
         return ReadChecked(buf, n);
@@ -160,38 +162,63 @@ public:
     // Writes exactly n bytes at the position and advances it; n = 0 succeeds at once. A memory
     // stream grows as needed (−881 beyond 32 bits).
     int Write(const void* data, unsigned long long n) {
-        // A save writes a few bytes at a time, most of them into a memory stream that has room:
-        // those are copied here, everything else goes through the full checks.
-        if (IsOpen() && IsMemoryStream() && n <= StreamRoom()) {
-            const size_t end = fStreamPosition + n;
-            if (end > fStreamBytes.size()) fStreamBytes.resize(end);
-            CopyBytes(fStreamBytes.data() + fStreamPosition,
-                      static_cast<const unsigned char*>(data), n);
-            fStreamPosition = static_cast<uint32_t>(end);
+        // A save writes a few bytes at a time, most of them into a disk file's window that has
+        // room, or into a memory stream that has: those are copied here, everything else goes
+        // through the full checks. As in Read, a wrapped offset or end fails the tests.
+        const unsigned long long offset = fPosition - fWindowStart;
+        const unsigned long long end = offset + n;
+        if (offset <= fWindowLength && end <= fWindowWritable && end > offset) {
+            CopyBytes(fWindow.get() + offset, static_cast<const unsigned char*>(data), n);
+            MarkWritten(static_cast<size_t>(offset), static_cast<size_t>(end));
             return kZKNoErr;
         }
-        // A disk file's bytes that extend or overwrite its window, likewise.
-        const unsigned long long offset = fPosition - fWindowStart;
-        if (n != 0 && fPosition >= fWindowStart && offset <= fWindowLength &&
-            n <= fWindowCapacity - offset && fMmap == nullptr && !fWriteFailed) {
-            CopyBytes(fWindow.get() + offset, static_cast<const unsigned char*>(data), n);
-            MarkWritten(static_cast<size_t>(offset), static_cast<size_t>(n));
+        if (IsOpen() && IsMemoryStream() && n <= StreamRoom()) {
+            const size_t streamEnd = fStreamPosition + n;
+            if (streamEnd > fStreamBytes.size()) fStreamBytes.resize(streamEnd);
+            CopyBytes(fStreamBytes.data() + fStreamPosition,
+                      static_cast<const unsigned char*>(data), n);
+            fStreamPosition = static_cast<uint32_t>(streamEnd);
             return kZKNoErr;
         }
         return WriteChecked(data, n);
     }
     // The current position; *pos is 0 on failure (−887).
-    int GetPos(unsigned long long* pos) const;
+    int GetPos(unsigned long long* pos) const {
+        *pos = 0;
+        if (!IsOpen()) return RefuseClosed();
+        *pos = Position();
+        return kZKNoErr;
+    }
     int SetPos(unsigned long long pos) const { return Seek(static_cast<long long>(pos), 0); }
     int Skip(unsigned long long n) const { return Seek(static_cast<long long>(n), 1); }
     int SkipBack(unsigned long long n) const { return Seek(-static_cast<long long>(n), 1); }
     // Moves offset from the start (0), the current position (1) or the end (2); −888 when
     // refused. A memory stream refuses other origins and targets outside 0…size; a disk file
     // counts other origins from the start and may move past the end.
-    int Seek(long long offset, ZKFileWhence whence) const;
-    // True when position + n is at or past the end; also when the file is not open or its
-    // position or size cannot be read.
-    bool IsEndOfFile(unsigned long long n) const;
+    int Seek(long long offset, ZKFileWhence whence) const {
+        // Every chunk written seeks back to patch its size and forward again, and a reader
+        // skips to its chunks' ends: a disk file's seek only moves the position kept here.
+        if (IsOpen() && !IsMemoryStream()) {
+            const unsigned long long origin = whence == kZKFileSeekCurrent ? fPosition
+                                              : whence == kZKFileSeekEnd   ? fSize
+                                                                           : 0;
+            // As the system would: other origins count from the start, and the target is any
+            // position from 0 to the largest a file can have. The sum wraps past 0 and 2^64
+            // exactly when the exact target lies outside.
+            const unsigned long long target = origin + static_cast<unsigned long long>(offset);
+            if (offset < 0 ? target < origin : target >= origin && target <= kMaxDiskPosition) {
+                fPosition = target;
+                return kZKNoErr;
+            }
+        }
+        return SeekChecked(offset, whence);
+    }
+    // True when position + n is at or past the end; also when the file is not open.
+    bool IsEndOfFile(unsigned long long n) const {
+        if (!IsOpen()) return true;
+        const unsigned long long position = Position(), size = Size();
+        return position >= size || n >= size - position;
+    }
     // Truncates or extends the file (new bytes read as zeros). A memory stream pulls a position
     // beyond the new size back to it. −886 when refused, −881 beyond 32 bits for a stream.
     int SetFileSize(unsigned long long size);
@@ -210,6 +237,17 @@ public:
     // which ZKFileCheckBytesLeft finds no byte; kNoReadBound when no chunk bounds the reading.
     static constexpr unsigned long long kNoReadBound = ~0ull;
     unsigned long long GetReadBound() const { return fReadBound; }
+    // 0 when n bytes remain after the position, before the end of the file and the read bound;
+    // −890 (logged) when they do not (also for n = 0 with the position past either end), −893
+    // when the file is not open. ZKFileCheckBytesLeft (ZKFileTyped.h) is how readers ask.
+    int CheckBytesLeft(unsigned long long n) const {
+        if (IsOpen()) {
+            const unsigned long long position = Position();
+            const unsigned long long end = std::min(Size(), fReadBound);
+            if (position <= end && n <= end - position) return kZKNoErr;
+        }
+        return RefuseBytesLeft();
+    }
 
     // Logs the message of a file status code (−881 to −893) naming this file, with the current
     // errno when withErrno; returns the code. For the code built on files, so that a failure
@@ -219,7 +257,9 @@ public:
     // The bytes of the disk-file window for files opened from now on: the largest transfer still
     // gathered in memory (at least 2). Returns the size it replaces. For tests that must reach
     // every edge of the window with a few bytes; not for use while another thread opens files.
-    static constexpr size_t kDefaultWindowSize = 65536;
+    // The default is 256 KiB: each transfer to or from the system costs far more than the copy
+    // of a few kilobytes, and reading 64 MB through a 64 KiB window took twice as long.
+    static constexpr size_t kDefaultWindowSize = 262144;
     static size_t SetWindowSizeForTests(size_t size);
 
     // The file's mapping object, made at first use and owned by the file; it lasts until the file
@@ -242,6 +282,15 @@ private:
     static constexpr unsigned int kOpenWrite = 0x200;
 
     bool IsOpen() const { return (fMode & (kOpenRead | kOpenWrite)) != 0; }
+    // The position and the size of an open file, as the caller sees them.
+    unsigned long long Position() const { return IsMemoryStream() ? fStreamPosition : fPosition; }
+    unsigned long long Size() const { return IsMemoryStream() ? fStreamBytes.size() : fSize; }
+    // The failures of the inline calls: −893 for a closed file, and −890 (or −893) for
+    // CheckBytesLeft; each logged.
+    int RefuseClosed() const;
+    int RefuseBytesLeft() const;
+    // Seek with every check, for the seeks that it does not serve itself.
+    int SeekChecked(long long offset, ZKFileWhence whence) const;
     // Opens the memory stream with the open bits, or the disk file in the system's mode.
     int Open(unsigned int openBits, int diskMode);
     int CreateTemporary();
@@ -276,16 +325,17 @@ private:
     // Marks the file failed after a write that lost bytes; returns −889 after its one log line.
     int FailWrite() const;
     bool IsDirty() const { return fDirtyEnd > fDirtyBegin; }
-    // Records n bytes just copied into the window at offset, and moves the position past them.
-    void MarkWritten(size_t offset, size_t n) {
-        const size_t end = offset + n;
-        if (IsDirty()) {
-            fDirtyBegin = std::min(fDirtyBegin, offset);
-            fDirtyEnd = std::max(fDirtyEnd, end);
-        } else {
-            fDirtyBegin = offset;
-            fDirtyEnd = end;
-        }
+    // Records the bytes from offset to end just copied into the window, and moves the position
+    // past them. A clean window's unwritten range is empty from kClean to 0, so that the range
+    // only grows here.
+    static constexpr size_t kClean = ~size_t{0};
+    void MarkClean() const {
+        fDirtyBegin = kClean;
+        fDirtyEnd = 0;
+    }
+    void MarkWritten(size_t offset, size_t end) {
+        fDirtyBegin = std::min(fDirtyBegin, offset);
+        fDirtyEnd = std::max(fDirtyEnd, end);
         fWindowLength = std::max(fWindowLength, end);
         fPosition = fWindowStart + end;
         fSize = std::max(fSize, fPosition);
@@ -360,6 +410,9 @@ private:
     mutable unsigned long long fReadBound = kNoReadBound;
 
     static constexpr unsigned long long kUnknownPosition = ~0ull;
+    // The largest position of a disk file.
+    static constexpr unsigned long long kMaxDiskPosition =
+        static_cast<unsigned long long>(INT64_MAX);
     static std::atomic<size_t> sWindowSize;
     mutable unsigned long long fPosition = 0;
     mutable unsigned long long fSize = 0;
@@ -367,9 +420,12 @@ private:
     mutable unsigned long long fSystemPosition = 0;
     mutable std::unique_ptr<unsigned char[]> fWindow;
     size_t fWindowCapacity = 0;
+    // The window's capacity while writes are gathered in it; 0 while they go to the descriptor
+    // at once (a mapping object exists) or are refused (a write failed), and for memory streams.
+    mutable size_t fWindowWritable = 0;
     mutable unsigned long long fWindowStart = 0;
     mutable size_t fWindowLength = 0;
-    mutable size_t fDirtyBegin = 0;
+    mutable size_t fDirtyBegin = kClean;
     mutable size_t fDirtyEnd = 0;
     mutable bool fWriteFailed = false;
 };

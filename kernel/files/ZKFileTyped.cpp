@@ -26,23 +26,7 @@ void LowSwapElements(unsigned char* bytes, unsigned long long size, unsigned int
 // uses no heap memory.
 constexpr unsigned int kLocalConversion = 32;
 
-template <class T>
-int LowRead(const ZKFile& file, T* value, unsigned int order) {
-    return _NumbersCalibrated_ReadT<T>(file, value, 1, sizeof(T), order);
-}
-
-template <class T>
-int LowWrite(ZKFile& file, T value, unsigned int order) {
-    return _NumbersCalibrated_WriteT<T>(file, &value, 1, sizeof(T), order);
-}
-
 }  // namespace
-
-bool ZKFileIsBigEndianOrder(const ZKFile& file, unsigned int order) {
-    if (order == kZKFileBigEndian) return true;
-    if (order == kZKFileLittleEndian) return false;
-    return file.GetEndianness() == kZKFileBigEndian;
-}
 
 template <class N>
 int _NumbersCalibrated_ReadT(const ZKFile& file, void* buffer, unsigned int count,
@@ -51,8 +35,7 @@ int _NumbersCalibrated_ReadT(const ZKFile& file, void* buffer, unsigned int coun
     if (itemSize == 0) itemSize = sizeof(N);
     const unsigned long long size = static_cast<unsigned long long>(count) * itemSize;
     if (int err = file.Read(buffer, size)) return err;
-    if (sizeof(N) > 1 &&
-        ZKFileIsBigEndianOrder(file, order) != (ZKFile::kEndianHost == kZKFileBigEndian)) {
+    if (ZKFileSwapsNumbers<N>(file, order)) {
         LowSwapElements(static_cast<unsigned char*>(buffer), size, sizeof(N));
     }
     return kZKNoErr;
@@ -64,10 +47,7 @@ int _NumbersCalibrated_WriteT(ZKFile& file, const void* data, unsigned int count
     if (count == 0) return kZKNoErr;
     if (itemSize == 0) itemSize = sizeof(N);
     const unsigned long long size = static_cast<unsigned long long>(count) * itemSize;
-    if (sizeof(N) == 1 ||
-        ZKFileIsBigEndianOrder(file, order) == (ZKFile::kEndianHost == kZKFileBigEndian)) {
-        return file.Write(data, size);
-    }
+    if (!ZKFileSwapsNumbers<N>(file, order)) return file.Write(data, size);
     unsigned char local[kLocalConversion];
     std::unique_ptr<unsigned char[]> heap;
     unsigned char* copy = local;
@@ -99,95 +79,6 @@ ZK_NUMBERS_INSTANCE(long long)
 ZK_NUMBERS_INSTANCE(float)
 ZK_NUMBERS_INSTANCE(double)
 #undef ZK_NUMBERS_INSTANCE
-
-int ZKFileReadSInt8(const ZKFile& file, int8_t* value) {
-    return file.Read(value, 1);
-}
-int ZKFileWriteSInt8(ZKFile& file, int8_t value) {
-    return file.Write(&value, 1);
-}
-int ZKFileReadUInt8(const ZKFile& file, uint8_t* value) {
-    return file.Read(value, 1);
-}
-int ZKFileWriteUInt8(ZKFile& file, uint8_t value) {
-    return file.Write(&value, 1);
-}
-
-int ZKFileReadBool(const ZKFile& file, bool* value) {
-    uint8_t byte = 0;
-    if (int err = file.Read(&byte, 1)) return err;
-    *value = byte != 0;
-    return kZKNoErr;
-}
-
-int ZKFileWriteBool(ZKFile& file, bool value) {
-    const uint8_t byte = value ? 1 : 0;
-    return file.Write(&byte, 1);
-}
-
-int ZKFileReadSInt16(const ZKFile& file, int16_t* value, unsigned int order) {
-    return LowRead(file, value, order);
-}
-int ZKFileWriteSInt16(ZKFile& file, int16_t value, unsigned int order) {
-    return LowWrite(file, value, order);
-}
-int ZKFileReadUInt16(const ZKFile& file, uint16_t* value, unsigned int order) {
-    return LowRead(file, value, order);
-}
-int ZKFileWriteUInt16(ZKFile& file, uint16_t value, unsigned int order) {
-    return LowWrite(file, value, order);
-}
-int ZKFileReadSInt32(const ZKFile& file, int32_t* value, unsigned int order) {
-    return LowRead(file, value, order);
-}
-int ZKFileWriteSInt32(ZKFile& file, int32_t value, unsigned int order) {
-    return LowWrite(file, value, order);
-}
-int ZKFileReadUInt32(const ZKFile& file, uint32_t* value, unsigned int order) {
-    return LowRead(file, value, order);
-}
-int ZKFileWriteUInt32(ZKFile& file, uint32_t value, unsigned int order) {
-    return LowWrite(file, value, order);
-}
-int ZKFileReadSInt64(const ZKFile& file, int64_t* value, unsigned int order) {
-    return LowRead(file, value, order);
-}
-int ZKFileWriteSInt64(ZKFile& file, int64_t value, unsigned int order) {
-    return LowWrite(file, value, order);
-}
-int ZKFileReadUInt64(const ZKFile& file, uint64_t* value, unsigned int order) {
-    return LowRead(file, value, order);
-}
-int ZKFileWriteUInt64(ZKFile& file, uint64_t value, unsigned int order) {
-    return LowWrite(file, value, order);
-}
-int ZKFileReadFloat32(const ZKFile& file, float* value, unsigned int order) {
-    return LowRead(file, value, order);
-}
-int ZKFileReadFloat64(const ZKFile& file, double* value, unsigned int order) {
-    return LowRead(file, value, order);
-}
-int ZKFileWriteFloat64(ZKFile& file, double value, unsigned int order) {
-    return LowWrite(file, value, order);
-}
-
-int ZKFileReadFloat32(const ZKFile& file, double* value, unsigned int order) {
-    float narrow = 0.0f;
-    if (int err = LowRead(file, &narrow, order)) return err;
-    *value = narrow;
-    return kZKNoErr;
-}
-
-int ZKFileWriteFloat32(ZKFile& file, double value, unsigned int order) {
-    return LowWrite(file, static_cast<float>(value), order);
-}
-
-int ZKFileReadZGCoord(const ZKFile& file, double* value, unsigned int order) {
-    return LowRead(file, value, order);
-}
-int ZKFileWriteZGCoord(ZKFile& file, double value, unsigned int order) {
-    return LowWrite(file, value, order);
-}
 
 // Geometry values are plain structures of doubles, converted field by field.
 #define ZK_GEOMETRY_FORM(Type)                                                               \
@@ -232,17 +123,4 @@ int ZKFileReadZKUniChars(const ZKFile& file, ZKUniStringArray* value, unsigned i
 
 int ZKFileWriteZKUniChars(ZKFile& file, const ZKUniStringArray& value, unsigned int order) {
     return ZKFileWriteNumbersT(file, value, order);
-}
-
-int ZKFileSkipBytes(const ZKFile& file, unsigned long long n) {
-    return file.Skip(n);
-}
-
-int ZKFileCheckBytesLeft(const ZKFile& file, unsigned long long n) {
-    unsigned long long pos = 0, size = 0;
-    if (int err = file.GetPos(&pos)) return err;
-    if (int err = file.GetFileInfo(&size, nullptr, nullptr)) return err;
-    const unsigned long long end = std::min(size, file.GetReadBound());
-    if (pos <= end && n <= end - pos) return kZKNoErr;
-    return file.LogFileError(kZKErrFileRead, false);
 }

@@ -1,13 +1,16 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
 
 #include "kernel/containers/ZTNumberArray.h"
+#include "kernel/files/ZKFile.h"
 #include "kernel/files/ZKFileChunk.h"
+#include "kernel/system/ZKEndian.h"
+#include "kernel/system/ZKStatus.h"
 #include "kernel/text/ZKStringEncoding.h"
 
-class ZKFile;
 class ZKFilePath;
 class ZKString;
 struct ZGColor;
@@ -25,7 +28,52 @@ struct ZGSize;
 // already been logged. A failed read leaves a single value unspecified and an array empty.
 
 // Whether numbers read or written with this order argument are big-endian.
-bool ZKFileIsBigEndianOrder(const ZKFile& file, unsigned int order);
+inline bool ZKFileIsBigEndianOrder(const ZKFile& file, unsigned int order) {
+    if (order == kZKFileBigEndian) return true;
+    if (order == kZKFileLittleEndian) return false;
+    return file.GetEndianness() == kZKFileBigEndian;
+}
+
+// One number of type N (an integer or a floating-point type) in the call's byte order. A save or
+// a load moves millions of them: each is a copy into or out of the file's window or stream, made
+// here, and a byte swap when the order is not the processor's. The bytes are swapped as an
+// unsigned integer, so that a floating-point number never holds them in the wrong order.
+template <class N>
+using ZKFileNumberBits =
+    std::conditional_t<sizeof(N) == 1, uint8_t,
+                       std::conditional_t<sizeof(N) == 2, uint16_t,
+                                          std::conditional_t<sizeof(N) == 4, uint32_t, uint64_t>>>;
+
+template <class N>
+inline bool ZKFileSwapsNumbers(const ZKFile& file, unsigned int order) {
+    return sizeof(N) > 1 &&
+           ZKFileIsBigEndianOrder(file, order) != (ZKFile::kEndianHost == kZKFileBigEndian);
+}
+
+template <class N>
+inline int ZKFileReadNumber(const ZKFile& file, N* value, unsigned int order) {
+    using Bits = ZKFileNumberBits<N>;
+    static_assert(std::is_arithmetic_v<N> && sizeof(Bits) == sizeof(N));
+    Bits bits;
+    if (int err = file.Read(&bits, sizeof bits)) return err;
+    if constexpr (sizeof(N) > 1) {
+        if (ZKFileSwapsNumbers<N>(file, order)) bits = zk_endian_detail::Reverse(bits);
+    }
+    std::memcpy(value, &bits, sizeof bits);
+    return kZKNoErr;
+}
+
+template <class N>
+inline int ZKFileWriteNumber(ZKFile& file, N value, unsigned int order) {
+    using Bits = ZKFileNumberBits<N>;
+    static_assert(std::is_arithmetic_v<N> && sizeof(Bits) == sizeof(N));
+    Bits bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    if constexpr (sizeof(N) > 1) {
+        if (ZKFileSwapsNumbers<N>(file, order)) bits = zk_endian_detail::Reverse(bits);
+    }
+    return file.Write(&bits, sizeof bits);
+}
 
 // Blocks of count items of itemSize bytes (0: the size of one N), made of numbers of type N that
 // are converted one by one; count 0 succeeds without touching the file. Reads convert in place
@@ -52,37 +100,64 @@ struct ZTNumbersLow {
 };
 
 // One byte.
-int ZKFileReadSInt8(const ZKFile& file, int8_t* value);
-int ZKFileWriteSInt8(ZKFile& file, int8_t value);
-int ZKFileReadUInt8(const ZKFile& file, uint8_t* value);
-int ZKFileWriteUInt8(ZKFile& file, uint8_t value);
+inline int ZKFileReadSInt8(const ZKFile& file, int8_t* value) {
+    return ZKFileReadNumber(file, value, 0);
+}
+inline int ZKFileWriteSInt8(ZKFile& file, int8_t value) {
+    return ZKFileWriteNumber(file, value, 0);
+}
+inline int ZKFileReadUInt8(const ZKFile& file, uint8_t* value) {
+    return ZKFileReadNumber(file, value, 0);
+}
+inline int ZKFileWriteUInt8(ZKFile& file, uint8_t value) {
+    return ZKFileWriteNumber(file, value, 0);
+}
 // One byte: any value but 0 reads as true; writes 1 or 0.
-int ZKFileReadBool(const ZKFile& file, bool* value);
-int ZKFileWriteBool(ZKFile& file, bool value);
+inline int ZKFileReadBool(const ZKFile& file, bool* value) {
+    uint8_t byte = 0;
+    if (int err = ZKFileReadNumber(file, &byte, 0)) return err;
+    *value = byte != 0;
+    return kZKNoErr;
+}
+inline int ZKFileWriteBool(ZKFile& file, bool value) {
+    return ZKFileWriteNumber(file, static_cast<uint8_t>(value ? 1 : 0), 0);
+}
 
-int ZKFileReadSInt16(const ZKFile& file, int16_t* value, unsigned int order = 0);
-int ZKFileWriteSInt16(ZKFile& file, int16_t value, unsigned int order = 0);
-int ZKFileReadUInt16(const ZKFile& file, uint16_t* value, unsigned int order = 0);
-int ZKFileWriteUInt16(ZKFile& file, uint16_t value, unsigned int order = 0);
-int ZKFileReadSInt32(const ZKFile& file, int32_t* value, unsigned int order = 0);
-int ZKFileWriteSInt32(ZKFile& file, int32_t value, unsigned int order = 0);
-int ZKFileReadUInt32(const ZKFile& file, uint32_t* value, unsigned int order = 0);
-int ZKFileWriteUInt32(ZKFile& file, uint32_t value, unsigned int order = 0);
-int ZKFileReadSInt64(const ZKFile& file, int64_t* value, unsigned int order = 0);
-int ZKFileWriteSInt64(ZKFile& file, int64_t value, unsigned int order = 0);
-int ZKFileReadUInt64(const ZKFile& file, uint64_t* value, unsigned int order = 0);
-int ZKFileWriteUInt64(ZKFile& file, uint64_t value, unsigned int order = 0);
+// ZKFileRead<Name> and ZKFileWrite<Name> for the numbers of one type: SInt16, UInt16, SInt32,
+// UInt32, SInt64, UInt64 and Float64 here, ZGCoord with the geometry values.
+#define ZK_FILE_NUMBER_FORM(Name, Type)                                                    \
+    inline int ZKFileRead##Name(const ZKFile& file, Type* value, unsigned int order = 0) { \
+        return ZKFileReadNumber(file, value, order);                                       \
+    }                                                                                      \
+    inline int ZKFileWrite##Name(ZKFile& file, Type value, unsigned int order = 0) {       \
+        return ZKFileWriteNumber(file, value, order);                                      \
+    }
+ZK_FILE_NUMBER_FORM(SInt16, int16_t)
+ZK_FILE_NUMBER_FORM(UInt16, uint16_t)
+ZK_FILE_NUMBER_FORM(SInt32, int32_t)
+ZK_FILE_NUMBER_FORM(UInt32, uint32_t)
+ZK_FILE_NUMBER_FORM(SInt64, int64_t)
+ZK_FILE_NUMBER_FORM(UInt64, uint64_t)
+ZK_FILE_NUMBER_FORM(Float64, double)
+
 // A 32-bit float, read as it is or widened into a double; written narrowed to the nearest float.
-int ZKFileReadFloat32(const ZKFile& file, float* value, unsigned int order = 0);
-int ZKFileReadFloat32(const ZKFile& file, double* value, unsigned int order = 0);
-int ZKFileWriteFloat32(ZKFile& file, double value, unsigned int order = 0);
-int ZKFileReadFloat64(const ZKFile& file, double* value, unsigned int order = 0);
-int ZKFileWriteFloat64(ZKFile& file, double value, unsigned int order = 0);
+inline int ZKFileReadFloat32(const ZKFile& file, float* value, unsigned int order = 0) {
+    return ZKFileReadNumber(file, value, order);
+}
+inline int ZKFileReadFloat32(const ZKFile& file, double* value, unsigned int order = 0) {
+    float narrow = 0.0f;
+    if (int err = ZKFileReadNumber(file, &narrow, order)) return err;
+    *value = narrow;
+    return kZKNoErr;
+}
+inline int ZKFileWriteFloat32(ZKFile& file, double value, unsigned int order = 0) {
+    return ZKFileWriteNumber(file, static_cast<float>(value), order);
+}
 
 // Geometry values as consecutive 64-bit floats in their fields' order; a colour as its four bytes
 // R, G, B, A, never converted.
-int ZKFileReadZGCoord(const ZKFile& file, double* value, unsigned int order = 0);
-int ZKFileWriteZGCoord(ZKFile& file, double value, unsigned int order = 0);
+ZK_FILE_NUMBER_FORM(ZGCoord, double)
+#undef ZK_FILE_NUMBER_FORM
 int ZKFileReadZGPoint(const ZKFile& file, ZGPoint* value, unsigned int order = 0);
 int ZKFileWriteZGPoint(ZKFile& file, const ZGPoint& value, unsigned int order = 0);
 int ZKFileReadZGSize(const ZKFile& file, ZGSize* value, unsigned int order = 0);
@@ -103,14 +178,18 @@ int ZKFileWriteZKFilePath(ZKFile& file, const ZKFilePath& value);
 int ZKFileReadZKUniChars(const ZKFile& file, ZKUniStringArray* value, unsigned int order = 0);
 int ZKFileWriteZKUniChars(ZKFile& file, const ZKUniStringArray& value, unsigned int order = 0);
 
-// Moves forward by n bytes (ZKFile::Skip, for the templates here that see ZKFile only declared).
-int ZKFileSkipBytes(const ZKFile& file, unsigned long long n);
+// Moves forward by n bytes (ZKFile::Skip).
+inline int ZKFileSkipBytes(const ZKFile& file, unsigned long long n) {
+    return file.Skip(n);
+}
 
 // Checks that n bytes remain after the position, before the end of the file and the end of the
 // chunk being read under a ZKFileChunkBound (ZKFileChunk.h); −890 (logged) when they do not (also
 // for n = 0 with the position past either end), so that a count read from a damaged file never
 // sizes an allocation.
-int ZKFileCheckBytesLeft(const ZKFile& file, unsigned long long n);
+inline int ZKFileCheckBytesLeft(const ZKFile& file, unsigned long long n) {
+    return file.CheckBytesLeft(n);
+}
 
 // Counted arrays: a 32-bit count in the call's order, then the items converted number by number.
 // Reading checks the count against the bytes left before sizing the array; on failure the array

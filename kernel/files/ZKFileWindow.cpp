@@ -21,13 +21,14 @@ void ZKFile::StartWindow(unsigned long long size) {
     fSize = size;
     fSystemPosition = 0;
     fWriteFailed = false;
+    fWindowWritable = fWindowCapacity;
     DropWindow(0);
 }
 
 void ZKFile::DropWindow(unsigned long long at) const {
     fWindowStart = at;
     fWindowLength = 0;
-    fDirtyBegin = fDirtyEnd = 0;
+    MarkClean();
 }
 
 bool ZKFile::IsMapped() const {
@@ -60,6 +61,7 @@ int ZKFile::FailWrite() const {
     // The bytes that could not be written are lost: a save that goes on would write a file with a
     // hole, so every later write is refused and the caller learns it at the latest from Close.
     fWriteFailed = true;
+    fWindowWritable = 0;
     fReplacementFailed = true;
     DropWindow(fPosition);
     return LogFileError(kZKErrFileWrite, true);
@@ -73,7 +75,7 @@ int ZKFile::FlushWindow() const {
                  fDirtyEnd - fDirtyBegin)) {
         return FailWrite();
     }
-    fDirtyBegin = fDirtyEnd = 0;
+    MarkClean();
     return kZKNoErr;
 }
 
@@ -95,7 +97,7 @@ int ZKFile::SlideWindow() const {
         fDirtyBegin -= moved;
         fDirtyEnd -= moved;
     } else {
-        fDirtyBegin = fDirtyEnd = 0;
+        MarkClean();
     }
     return kZKNoErr;
 }
@@ -168,7 +170,7 @@ int ZKFile::WriteDisk(const unsigned char* data, unsigned long long n) {
         const size_t k =
             static_cast<size_t>(std::min<unsigned long long>(n, fWindowCapacity - offset));
         std::memcpy(fWindow.get() + offset, data, k);
-        MarkWritten(offset, k);
+        MarkWritten(offset, offset + k);
         data += k;
         n -= k;
     }

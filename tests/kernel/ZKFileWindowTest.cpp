@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <random>
 #include <string>
@@ -196,6 +197,49 @@ TEST(FileWindow, ReadsBackWhatItWroteOverBytesReadAhead) {
         ASSERT_EQ(file.Close(), kZKNoErr);
         EXPECT_EQ(ReadFileText(path), "abcdeFGHIJklmnopqrstuvwxYZ!") << window;
     }
+}
+
+// A disk file's seeks reach the largest position a file can have and refuse every target beyond
+// it or before the start, leaving the position; also from beyond the largest position, where bytes
+// gathered in the window can take it and the sum of position and offset runs past 2^64.
+TEST(FileWindow, SeeksStopAtTheLargestPosition) {
+    TestFolder folder;
+    LogCapture log;
+    ZKFile file{ZKFilePath(folder / "far.bin"), 0};
+    ASSERT_EQ(file.CreateForReadWrite(), kZKNoErr);
+    const unsigned long long largest = INT64_MAX;
+    struct Case {
+        unsigned long long start;
+        long long offset;
+        ZKFileWhence whence;
+        int status;
+        unsigned long long position;  // afterwards
+    };
+    const Case cases[] = {
+        {0, INT64_MAX, kZKFileSeekStart, kZKNoErr, largest},
+        {largest, 0, kZKFileSeekCurrent, kZKNoErr, largest},
+        {largest, 1, kZKFileSeekCurrent, kZKErrFileSetPos, largest},
+        {1, INT64_MAX, kZKFileSeekCurrent, kZKErrFileSetPos, 1},
+        {1, -1, kZKFileSeekCurrent, kZKNoErr, 0},
+        {1, -2, kZKFileSeekCurrent, kZKErrFileSetPos, 1},
+        {1, INT64_MIN, kZKFileSeekCurrent, kZKErrFileSetPos, 1},
+        {largest, INT64_MIN, kZKFileSeekCurrent, kZKErrFileSetPos, largest},
+        {largest, -INT64_MAX, kZKFileSeekCurrent, kZKNoErr, 0},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(file.SetPos(c.start), kZKNoErr);
+        EXPECT_EQ(file.Seek(c.offset, c.whence), c.status) << c.offset << " from " << c.start;
+        EXPECT_EQ(Position(file), c.position) << c.offset << " from " << c.start;
+    }
+    ASSERT_EQ(file.SetPos(largest), kZKNoErr);
+    ASSERT_EQ(file.Write("01234567", 8), kZKNoErr);
+    EXPECT_EQ(file.Seek(INT64_MAX, kZKFileSeekCurrent), kZKErrFileSetPos);
+    EXPECT_EQ(file.Seek(INT64_MAX, kZKFileSeekEnd), kZKErrFileSetPos);
+    EXPECT_EQ(Position(file), largest + 8);
+    EXPECT_EQ(file.Seek(-8, kZKFileSeekCurrent), kZKNoErr);
+    EXPECT_EQ(Position(file), largest);
+    // The gathered bytes could never be written: they are dropped.
+    EXPECT_EQ(file.Remove(), kZKNoErr);
 }
 
 TEST(FileWindow, WritingPastTheEndLeavesZerosBetween) {
