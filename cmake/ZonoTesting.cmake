@@ -42,13 +42,18 @@ zono_test_shards(
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${base}.shards.cmake)
 endfunction()
 
-# zono_add_test(NAME SOURCES ... LIBS ... [THREADS]); THREADS: the program has "...Threads" suites.
+# zono_add_test(NAME SOURCES ... LIBS ... [THREADS] [CASES_PER_SHARD n]); THREADS: the program has
+# "...Threads" suites; CASES_PER_SHARD: fewer cases a shard for a program whose cases run long, so
+# that they spread over the cores.
 function(zono_add_test name)
-    cmake_parse_arguments(T "THREADS" "" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(T "THREADS" "CASES_PER_SHARD" "SOURCES;LIBS" ${ARGN})
+    if(NOT T_CASES_PER_SHARD)
+        set(T_CASES_PER_SHARD ${ZONO_CASES_PER_SHARD})
+    endif()
     add_executable(${name} ${T_SOURCES})
     target_link_libraries(${name} PRIVATE ${T_LIBS} ${ZONO_GMOCK} ${ZONO_GTEST_MAIN})
     zono_target_warnings(${name})
-    zono_add_test_shards(${name} unit "-*Threads.*" ${ZONO_CASES_PER_SHARD})
+    zono_add_test_shards(${name} unit "-*Threads.*" ${T_CASES_PER_SHARD})
     if(T_THREADS)
         add_dependencies(zono_threads_tests ${name})
         zono_add_test_shards(${name} threads "*Threads.*" ${ZONO_THREADS_CASES_PER_SHARD})
