@@ -264,14 +264,21 @@ int ZKTreeHistoryActionOnRevise::Stack(ZKHistoryFile& file) {
     return err;
 }
 
-int ZKTreeHistoryActionOnRevise::Undo(const ZKHistoryFile& file, bool inGroup, ZKTreeSel* result,
-                                      ZKDictionary* moreInfo) {
+int ZKTreeHistoryActionOnRevise::ReadRevisedNodes(const ZKHistoryFile& file, ZKTreeSel* result,
+                                                  ZKDictionary* moreInfo, ZKNodeArray* nodes,
+                                                  ZKNodeArray* revised) const {
     if (int err = BeginUndoRedo(file, result, moreInfo)) return err;
     ZKNodeIDArray ids;
+    if (int err = ReadNodes(file, &ids, nodes)) return err;
+    GrabRevisedNodes(*nodes, revised);
+    return 0;
+}
+
+int ZKTreeHistoryActionOnRevise::Undo(const ZKHistoryFile& file, bool inGroup, ZKTreeSel* result,
+                                      ZKDictionary* moreInfo) {
     ZKNodeArray nodes;
-    if (int err = ReadNodes(file, &ids, &nodes)) return err;
     ZKNodeArray revised;
-    GrabRevisedNodes(nodes, &revised);
+    if (int err = ReadRevisedNodes(file, result, moreInfo, &nodes, &revised)) return err;
     // Each node's state before this action is the last one written before its chunk: also for
     // a node written twice by it (a node and an ancestor of it, both with descendants).
     std::vector<uint64_t> positions;
@@ -300,12 +307,9 @@ int ZKTreeHistoryActionOnRevise::Undo(const ZKHistoryFile& file, bool inGroup, Z
 
 int ZKTreeHistoryActionOnRevise::Redo(const ZKHistoryFile& file, bool inGroup, ZKTreeSel* result,
                                       ZKDictionary* moreInfo) {
-    if (int err = BeginUndoRedo(file, result, moreInfo)) return err;
-    ZKNodeIDArray ids;
     ZKNodeArray nodes;
-    if (int err = ReadNodes(file, &ids, &nodes)) return err;
     ZKNodeArray revised;
-    GrabRevisedNodes(nodes, &revised);
+    if (int err = ReadRevisedNodes(file, result, moreInfo, &nodes, &revised)) return err;
     *result = ZKTreeSelWithRawSelNodes(fTree, nodes);
     fNotifier->UpdateObjectsStampPrepare(*result, ActionKindOnRedone());
     const int err = revised.ReinitNodesFromFile(file);

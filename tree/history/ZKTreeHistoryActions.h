@@ -100,6 +100,10 @@ public:
 private:
     // The nodes whose states the body holds, in the body's order.
     void GrabRevisedNodes(const ZKNodeArray& nodes, ZKNodeArray* revised) const;
+    // The start of an undo or redo: the kind checked, the selection's nodes found, and those
+    // whose states the body holds.
+    int ReadRevisedNodes(const ZKHistoryFile& file, ZKTreeSel* result, ZKDictionary* moreInfo,
+                         ZKNodeArray* nodes, ZKNodeArray* revised) const;
 
     ZKDictionary fMoreInfo;
     bool fWithDescendants;
