@@ -18,8 +18,15 @@ constexpr uint32_t kActionSignature = ZKFourCC("ACTN");
 // Plain integers: the history lives on the main thread.
 uint32_t sLastActionID = 1000000;
 
+// What an action group reports: the kinds of its members, performed now.
+uint32_t GroupKinds(uint32_t kinds) {
+    return (kinds & ~(kZKTreeActionDone | kZKTreeActionRedone)) | kZKTreeActionDone;
+}
+
+}  // namespace
+
 // The outputs of an undo or a redo, each optional.
-struct StepOutputs {
+struct ZKTreeHistory::StepOutputs {
     int* commandID;
     ZKString* name;
     uint32_t* kinds;
@@ -46,13 +53,6 @@ struct StepOutputs {
     }
 };
 
-// What an action group reports: the kinds of its members, performed now.
-uint32_t GroupKinds(uint32_t kinds) {
-    return (kinds & ~(kZKTreeActionDone | kZKTreeActionRedone)) | kZKTreeActionDone;
-}
-
-}  // namespace
-
 ZKTreeHistory::ZKTreeHistory(ZKTree* tree, ZKTreeNotifier* notifier)
     : fTree(tree), fNotifier(notifier), fSecondFile(std::make_unique<ZKFile>(kZKFileCache)) {}
 
@@ -69,7 +69,6 @@ void ZKTreeHistory::Close() {
     fDisabledCount = 0;
     fSavedIndex = 0;
     fUndoIndex = 0;
-    fLastTreeSelID = 0;
     fWritePosition = 0;
     fGroupNesting = 0;
     fSequence = 0;
@@ -107,7 +106,7 @@ int ZKTreeHistory::Reopen() {
 bool ZKTreeHistory::MergesWithLast(const ZKTreeHistoryAction& action, bool override) const {
     if (fActions.empty() || !override) return false;
     const ZKTreeHistoryAction& last = *fActions.back();
-    return fLastTreeSelID == action.TreeSelID() &&
+    return last.TreeSelID() == action.TreeSelID() &&
            last.Kind() == ZKTreeHistoryAction::kKindRevise &&
            action.Kind() == ZKTreeHistoryAction::kKindRevise && action.CommandID() != 0 &&
            action.CommandID() == last.CommandID() && !action.ActionName().IsEmpty() &&
@@ -149,9 +148,7 @@ int ZKTreeHistory::RegisterAction(ZKTreeHistoryAction* registered, bool override
         position = fActions[fUndoIndex]->FilePosition();
         fActions.DeleteActionsFrom(fUndoIndex);
         fWritePosition = position;
-        if (fSavedIndex != kSavedIndexUnreachable && fSavedIndex > fUndoIndex) {
-            fSavedIndex = kSavedIndexUnreachable;
-        }
+        if (fSavedIndex > fUndoIndex) fSavedIndex = kSavedIndexUnreachable;
     } else if (MergesWithLast(*action, override)) {
         merge = true;
         actionID = fActions.back()->ActionID();
@@ -180,7 +177,6 @@ int ZKTreeHistory::RegisterAction(ZKTreeHistoryAction* registered, bool override
     }
     fWritePosition = end;
     fUndoIndex = static_cast<uint32_t>(fActions.size());
-    fLastTreeSelID = fActions.back()->TreeSelID();
     ++fSequence;
     return 0;
 }
@@ -283,30 +279,17 @@ int ZKTreeHistory::CallUndo(int* commandID, ZKString* name, uint32_t* kinds, ZKT
     uint32_t first = fUndoIndex - 1;
     while (first > 0 && fActions[first - 1]->Sequence() == sequence) --first;
     const bool inGroup = fUndoIndex - first > 1;
+    const uint32_t start = fUndoIndex;
     int err = 0;
-    bool taken = false;
-    while (fUndoIndex > first) {
+    while (err == 0 && fUndoIndex > first) {
         ZKTreeHistoryAction& action = *fActions[fUndoIndex - 1];
-        ZKTreeSel selection;
-        ZKDictionary more;
-        err = SeekToActionBody(action);
-        if (err == 0) err = action.Undo(fHistoryFile, inGroup, &selection, &more);
-        fHistoryFile.ChunkList().SetRecording(false);
-        if (err != 0) break;
-        if (!taken) outputs.TakeFirst(action, selection, more);
-        taken = true;
-        outputs.AddKinds(action.ActionKindOnUndone());
-        fHistoryFile.ChunkList().SetCurrChunkPos(action.FilePosition(), false);
-        --fUndoIndex;
+        err = TakeAction(action, true, inGroup, fUndoIndex == start, outputs);
+        if (err == 0) {
+            fHistoryFile.ChunkList().SetCurrChunkPos(action.FilePosition(), false);
+            --fUndoIndex;
+        }
     }
-    // Also after a failure: the actions taken back changed the tree, and a failing one may
-    // have marked objects already.
-    if (inGroup && fNotifier != nullptr) fNotifier->UpdateObjectsStamp(false);
-    if (err != 0) {
-        outputs.Reset();
-        fSavedIndex = kSavedIndexUnreachable;
-    }
-    return err;
+    return EndStep(err, inGroup, outputs);
 }
 
 int ZKTreeHistory::CallRedo(int* commandID, ZKString* name, uint32_t* kinds, ZKTreeSel* result,
@@ -320,33 +303,47 @@ int ZKTreeHistory::CallRedo(int* commandID, ZKString* name, uint32_t* kinds, ZKT
     while (last + 1 < fActions.size() && fActions[last + 1]->Sequence() == sequence) ++last;
     const bool inGroup = last > fUndoIndex;
     ZKHistoryFile::ZKChunkList& chunks = fHistoryFile.ChunkList();
+    const uint32_t start = fUndoIndex;
     int err = 0;
-    bool taken = false;
-    while (fUndoIndex <= last) {
+    while (err == 0 && fUndoIndex <= last) {
         ZKTreeHistoryAction& action = *fActions[fUndoIndex];
         // The action's own node states are current while it runs.
         chunks.SetCurrChunkPos(fUndoIndex + 1 < fActions.size()
                                    ? fActions[fUndoIndex + 1]->FilePosition()
                                    : fWritePosition,
                                false);
-        ZKTreeSel selection;
-        ZKDictionary more;
-        err = SeekToActionBody(action);
-        if (err == 0) err = action.Redo(fHistoryFile, inGroup, &selection, &more);
-        chunks.SetRecording(false);
-        if (err != 0) {
+        err = TakeAction(action, false, inGroup, fUndoIndex == start, outputs);
+        if (err == 0) {
+            ++fUndoIndex;
+        } else {
             chunks.SetCurrChunkPos(action.FilePosition(), false);
-            break;
         }
-        if (!taken) outputs.TakeFirst(action, selection, more);
-        taken = true;
-        outputs.AddKinds(action.ActionKindOnRedone());
-        ++fUndoIndex;
     }
+    return EndStep(err, inGroup, outputs);
+}
+
+int ZKTreeHistory::TakeAction(ZKTreeHistoryAction& action, bool undo, bool inGroup, bool first,
+                              const StepOutputs& outputs) {
+    ZKTreeSel selection;
+    ZKDictionary more;
+    int err = SeekToActionBody(action);
+    if (err == 0) {
+        err = undo ? action.Undo(fHistoryFile, inGroup, &selection, &more)
+                   : action.Redo(fHistoryFile, inGroup, &selection, &more);
+    }
+    if (err != 0) return err;
+    if (first) outputs.TakeFirst(action, selection, more);
+    outputs.AddKinds(undo ? action.ActionKindOnUndone() : action.ActionKindOnRedone());
+    return 0;
+}
+
+int ZKTreeHistory::EndStep(int status, bool inGroup, const StepOutputs& outputs) {
+    // Also after a failure: the actions taken changed the tree, and a failing one may have
+    // marked objects already.
     if (inGroup && fNotifier != nullptr) fNotifier->UpdateObjectsStamp(false);
-    if (err != 0) {
+    if (status != 0) {
         outputs.Reset();
         fSavedIndex = kSavedIndexUnreachable;
     }
-    return err;
+    return status;
 }

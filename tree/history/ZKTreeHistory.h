@@ -123,6 +123,15 @@ private:
     int WriteActionChunk(ZKTreeHistoryAction& action, uint64_t position, uint64_t* end);
     // Positions the history file at the action's body, checking its header and identifier.
     int SeekToActionBody(const ZKTreeHistoryAction& action) const;
+    // The outputs of an undo or a redo.
+    struct StepOutputs;
+    // One action undone (redone) from its record; the first one taken (first) names the step
+    // and gives its results, every one adds its kinds.
+    int TakeAction(ZKTreeHistoryAction& action, bool undo, bool inGroup, bool first,
+                   const StepOutputs& outputs);
+    // After the last action of a step: a group publishes its stamps; a failure resets the
+    // outputs and leaves the saved state unreachable. Returns the status.
+    int EndStep(int status, bool inGroup, const StepOutputs& outputs);
     // A merge failed while the previous action's chunk was being overwritten.
     void ReopenAfterFailedMerge(int status);
 
@@ -135,7 +144,6 @@ private:
     bool fOpen = false;
     uint32_t fSavedIndex = 0;
     uint32_t fUndoIndex = 0;
-    uint32_t fLastTreeSelID = 0;
     uint64_t fWritePosition = 0;
     uint32_t fGroupNesting = 0;
     uint32_t fSequence = 0;
