@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/commands/WKCommands.h"
+#include "tests/objects/ClassSystemEnvironment.h"
+#include "tests/tree/TreeTestClasses.h"
 
 namespace {
 
@@ -25,6 +27,14 @@ public:
         WKCommands::BuildCommandInfoList();
     }
 };
+
+[[maybe_unused]] ::testing::Environment* const sClasses =
+    ::testing::AddGlobalTestEnvironment(NewClassSystemEnvironment(
+        {
+            {&CTestFolder::pluginMain, "CTestFolder", true},
+            {&CTestItem::pluginMain, "CTestItem", true},
+        },
+        {}));
 
 [[maybe_unused]] ::testing::Environment* const sTable =
     ::testing::AddGlobalTestEnvironment(new CommandTableEnvironment);
