@@ -11,30 +11,33 @@
 #include "objects/plugin/ZKClass.h"
 #include "objects/plugin/ZKObject.h"
 #include "tree/actions/ZKTreeActionParam.h"
+#include "tree/nodes/ZKTreeStatus.h"
 #include "tree/selections/ZKTreeSel.h"
 
 namespace {
 
-// The texts that the command log gives the tree's errors.
+// The texts that the command log gives the tree's errors. No edit returns −678 (an unknown
+// model) or −687 (a selection without a common parent) yet, so the tree names no constant for
+// them.
 struct ErrorText {
     int status;
     const char* text;
 };
 constexpr ErrorText kTreeErrorTexts[] = {
     {-678, "Model unknown"},
-    {-679, "Incompatible pasteboard"},
-    {-680, "Empty pasteboard"},
-    {-681, "Incompatible link"},
-    {-682, "No object to add"},
-    {-683, "Link-mode isn't defined"},
-    {-684, "Target-node hasn't the well type"},
-    {-685, "Target-node isn't defined"},
-    {-686, "Tree-selection can't be moved"},
+    {kZKErrTreePasteNoTarget, "Incompatible pasteboard"},
+    {kZKErrTreePasteboardEmpty, "Empty pasteboard"},
+    {kZKErrTreeCantLink, "Incompatible link"},
+    {kZKErrTreeNoObjects, "No object to add"},
+    {kZKErrTreeNoLinkMode, "Link-mode isn't defined"},
+    {kZKErrTreeTargetClass, "Target-node hasn't the well type"},
+    {kZKErrTreeNoTarget, "Target-node isn't defined"},
+    {kZKErrTreeCantMove, "Tree-selection can't be moved"},
     {-687, "Tree-selection is disjoint (no common parent)"},
-    {-688, "Tree-selection is empty"},
-    {-689, "Tree-selection hasn't the well type"},
-    {-690, "Tree-selection isn't owned by document"},
-    {-691, "Document is read-only"},
+    {kZKErrTreeEmptySelection, "Tree-selection is empty"},
+    {kZKErrTreeSelWrongKind, "Tree-selection hasn't the well type"},
+    {kZKErrTreeOtherTree, "Tree-selection isn't owned by document"},
+    {kZKErrTreeReadOnly, "Document is read-only"},
 };
 
 const char* ErrorTextOf(int status) {
