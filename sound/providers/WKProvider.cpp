@@ -216,6 +216,7 @@ int WKProvider::DoLoadStart() {
                          "\"%s\"",
                          static_cast<int>(frames - held), fPath.c_str());
             fFileInfo.SetFrameCount(held);
+            LowBuildStatusStrings();
         }
         if (!fRawView.AttachPCMData(base + position, fFileInfo.pcmInfo, channels, FrameCount(),
                                     rate)) {

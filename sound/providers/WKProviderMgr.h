@@ -13,6 +13,8 @@
 #include "sound/providers/WKProviderDocuments.h"
 #include "sound/providers/WKProviderID.h"
 
+class ZKDictionary;
+
 // How a load request starts loading: at once unless a delayed start is pending; at once with one
 // idle pass run on the spot; after 20 idle passes (documents being opened).
 inline constexpr int kWKLoadModeNow = 0;
@@ -116,6 +118,22 @@ public:
 
     // The manager's report, then each provider's block.
     void LogInfo(uint32_t level) const;
+
+    // Re-points each lost provider at a file of the same name found in the folder tree whose
+    // stream matches the recorded one (or whose name alone matches, when allowWeak and nothing was
+    // recorded); removes the duplicates this makes. The walk's status (0 when skipped); the counts
+    // are 0 when the walk failed.
+    int RetrieveAllLostSounds(const ZKFilePath& folder, bool allowWeak, uint32_t* lost = nullptr,
+                              uint32_t* retrieved = nullptr, uint32_t* weak = nullptr,
+                              uint32_t* duplicates = nullptr);
+
+    // The provider records under "Providers": registers each complete record's sound and, with a
+    // renumberer, maps its recorded identifier to the provider's. Always 0.
+    int ReadMoreFromDictionary(const ZKDictionary& dictionary, const ZKFilePath& base,
+                               WKProviderRenum* renum);
+    // One record per provider the document uses, under "Providers" when there is any. Always 0.
+    int WriteLinkedToDictionary(ZKDictionary* dictionary, const ZKFilePath& base,
+                                const WKDocument* document);
 
     // Raised whenever the set of providers or a provider's file changes (main thread).
     uint32_t GetListStamp() const { return fListStamp; }

@@ -108,6 +108,21 @@ TEST_F(ProviderTest, UndescribableFilesGiveKindZeroWithTheirError) {
     }
 }
 
+// Gives dst two channels of noise, so that a copy must write every sample it claims.
+template <typename T>
+void MakeNoisy(WTSampleBuffer<T>& dst, uint64_t frames) {
+    ASSERT_TRUE(dst.Allocate(2, frames, kRate, false));
+    dst.FillWithNoise(0.5, kWKSampleRangeAll);
+}
+
+// Copies every channel from frame start.
+template <typename T>
+bool CopyAll(const WKProvider& provider, WTSampleBuffer<T>& dst, int64_t start, bool zero,
+             uint64_t* copied = nullptr) {
+    return provider.CopySampleBuffer(dst, WKProvider::kAllChannels, WKProvider::kAllChannels, start,
+                                     zero, copied);
+}
+
 template <typename T>
 void ExpectCopiesOfBothKinds(const std::string& path, WKProvider& mapped, WKProvider& decoded) {
     const Reference ref(path);
@@ -115,11 +130,9 @@ void ExpectCopiesOfBothKinds(const std::string& path, WKProvider& mapped, WKProv
         SCOPED_TRACE(start);
         for (WKProvider* provider : {&mapped, &decoded}) {
             WTSampleBuffer<T> dst;
-            ASSERT_TRUE(dst.Allocate(2, 1000, kRate, false));
-            dst.FillWithNoise(0.5, kWKSampleRangeAll);
+            MakeNoisy(dst, 1000);
             uint64_t copied = 7;
-            EXPECT_TRUE(provider->CopySampleBuffer(
-                dst, WKProvider::kAllChannels, WKProvider::kAllChannels, start, false, &copied));
+            EXPECT_TRUE(CopyAll(*provider, dst, start, false, &copied));
             EXPECT_EQ(copied, start < 0 ? 900u : start == 0 ? 1000u : 300u);
             ExpectFramesFrom(dst, start, ref);
         }
@@ -135,11 +148,9 @@ void ExpectCopiesOfBothKinds(const std::string& path, WKProvider& mapped, WKProv
     for (WKProvider* provider : {&mapped, &decoded}) {
         for (const bool zero : {false, true}) {
             WTSampleBuffer<T> dst;
-            ASSERT_TRUE(dst.Allocate(2, 1000, kRate, false));
-            dst.FillWithNoise(0.5, kWKSampleRangeAll);
+            MakeNoisy(dst, 1000);
             uint64_t copied = 7;
-            EXPECT_FALSE(provider->CopySampleBuffer(
-                dst, WKProvider::kAllChannels, WKProvider::kAllChannels, kFrames, zero, &copied));
+            EXPECT_FALSE(CopyAll(*provider, dst, kFrames, zero, &copied));
             EXPECT_EQ(copied, 0u);
             EXPECT_EQ(dst.IsAlmostZero(kWKSampleRangeAll, T(0)), zero);
         }
@@ -184,11 +195,9 @@ TEST_F(ProviderTest, CopiesOfBothKindsAgreeWithTheFileSampleForSample) {
 TEST_F(ProviderTest, CopiesFromAProviderNotLoadingFail) {
     WKProvider provider(WriteWav("tone.wav"));
     WTSampleBuffer<float> dst;
-    ASSERT_TRUE(dst.Allocate(2, 100, kRate, false));
-    dst.FillWithNoise(0.5, kWKSampleRangeAll);
+    MakeNoisy(dst, 100);
     uint64_t copied = 7;
-    EXPECT_FALSE(provider.CopySampleBuffer(dst, WKProvider::kAllChannels, WKProvider::kAllChannels,
-                                           0, true, &copied));
+    EXPECT_FALSE(CopyAll(provider, dst, 0, true, &copied));
     EXPECT_EQ(copied, 7u);
     EXPECT_TRUE(dst.IsAlmostZero(kWKSampleRangeAll, 0.0f));
     uint32_t frames = 10;
@@ -238,8 +247,7 @@ TEST_F(ProviderTest, AZeroBlockSizeStillLoadsTheWholeSound) {
     EXPECT_EQ(CountCodeLines(log.Take(), kWKWarnProviderShorter), 0);
     WTSampleBuffer<float> dst;
     ASSERT_TRUE(dst.AllocateClean(2, kFrames, kRate));
-    ASSERT_TRUE(provider.CopySampleBuffer(dst, WKProvider::kAllChannels, WKProvider::kAllChannels,
-                                          0, false));
+    ASSERT_TRUE(CopyAll(provider, dst, 0, false));
     ExpectFramesFrom(dst, 0, Reference(path));
 }
 
@@ -259,9 +267,8 @@ TEST_F(ProviderTest, AFileCutAfterItWasDescribedLoadsTheFramesItHolds) {
         EXPECT_EQ(provider.GetError(), WKProvider::kErrorNone);
         // Copies across the cut: the frames the file held, then silence.
         WTSampleBuffer<double> dst;
-        ASSERT_TRUE(dst.Allocate(2, 150000, kRate, false));
-        dst.FillWithNoise(0.5, kWKSampleRangeAll);
-        provider.CopySampleBuffer(dst, WKProvider::kAllChannels, WKProvider::kAllChannels, 0, true);
+        MakeNoisy(dst, 150000);
+        CopyAll(provider, dst, 0, true);
         for (uint64_t f = 0; f < dst.FrameCount(); ++f) {
             const double want = f < kKept ? whole.At(f, 1) : 0.0;
             ASSERT_EQ(*dst.SamplePtrConst(1, f), want) << f;
