@@ -2,6 +2,7 @@
 #include <sndfile.h>
 
 #include <chrono>
+#include <cstdio>
 #include <string>
 #include <thread>
 #include <vector>
@@ -294,6 +295,31 @@ TEST_F(ProviderMgrTest, LostSoundsAreCounted) {
     EXPECT_EQ(fMgr.GetSortedProviders()[2]->GetName(), ZKString("here"));
     EXPECT_EQ(fMgr.GetProviderIDs().size(), 3u);
     EXPECT_NE(fMgr.GetProviderByRandom(), nullptr);
+}
+
+TEST_F(ProviderMgrTest, TheReportListsEveryProvider) {
+    fSettings.Mapping(true);
+    WKProvider* provider = fMgr.RegisterProvider(ZKFilePath(WriteWav("tone.wav")));
+    ASSERT_EQ(provider->LoadSoundSync(), 0);
+    LogCapture log;
+    fMgr.LogInfo(2);
+    const std::string equals = "+" + std::string(82, '=') + "+\n";
+    char id[32];
+    std::snprintf(id, sizeof id, "| ID:       %04u\n", provider->GetID());
+    const std::vector<std::string> want = {
+        equals,
+        "| Provider-Manager has 1 Provider(s) that occupied 0 MB\n",
+        equals,
+        id,
+        "| Data:     \"tone\" " + std::string(provider->GetFormatString().c_str()) + "\n",
+        "| File:     \"" + std::string(provider->GetFilePath().c_str()) + "\"\n",
+        "| Format:   [wav]  PCM:[" +
+            std::string(WKAudioPCMInfoToZKString(provider->GetFileInfo().pcmInfo, false).c_str()) +
+            "]  Pos:44  (Mapped)\n",
+        "+" + std::string(82, '-') + "+\n",
+        "\n",
+    };
+    EXPECT_EQ(log.Take(), want);
 }
 
 }  // namespace
