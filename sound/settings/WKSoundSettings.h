@@ -34,10 +34,22 @@ public:
     uint32_t SoundMaxSizeMB() const { return fSoundMaxSizeMB.load(std::memory_order_relaxed); }
     uint32_t ReadBlockSizeMB() const { return fReadBlockSizeMB.load(std::memory_order_relaxed); }
 
+    // "Internal.VerboseLevel" (default 1): from 2 on the sound providers log each step of their
+    // loads.
+    void SetVerboseLevel(uint32_t level) { fVerboseLevel.store(level, std::memory_order_relaxed); }
+    uint32_t VerboseLevel() const { return fVerboseLevel.load(std::memory_order_relaxed); }
+    // The engine's "RealTime" switch: sounds load on the provider manager's worker thread, paced
+    // by idle passes; off, every load request loads at once on the calling thread. On by default,
+    // as the program always runs it.
+    void SetRealTime(bool on) { fRealTime.store(on, std::memory_order_relaxed); }
+    bool RealTime() const { return fRealTime.load(std::memory_order_relaxed); }
+
 private:
     std::atomic<bool> fPreferSysReader{Provider{}.preferSysReader};
     std::atomic<bool> fUseMemoryMapping{Provider{}.useMemoryMapping};
     std::atomic<uint32_t> fSimultaneousLoad{Provider{}.simultaneousLoad};
     std::atomic<uint32_t> fSoundMaxSizeMB{Provider{}.soundMaxSizeMB};
     std::atomic<uint32_t> fReadBlockSizeMB{Provider{}.readBlockSizeMB};
+    std::atomic<uint32_t> fVerboseLevel{1};
+    std::atomic<bool> fRealTime{true};
 };
