@@ -7,8 +7,7 @@
 #include "tests/kernel/FileTestSupport.h"
 #include "tests/objects/BundleFolders.h"
 #include "tests/objects/ClassSystemEnvironment.h"
-#include "tests/objects/TestClasses.h"
-#include "tests/tree/TreeTestClasses.h"
+#include "tests/tree/TreeClassEntries.h"
 
 namespace {
 
@@ -19,16 +18,7 @@ void InstallBundles() {
     InstallBundle(ZK_ALGO_BUNDLE_PATH, folder, "TestAlgo");
 }
 
-[[maybe_unused]] ::testing::Environment* const sEnvironment =
-    ::testing::AddGlobalTestEnvironment(NewClassSystemEnvironment(
-        {
-            {&CTestPoint::pluginMain, "CTestPoint", true},
-            {&CTestFolder::pluginMain, "CTestFolder", true},
-            {&CTestItem::pluginMain, "CTestItem", true},
-            {&CTestItemSub::pluginMain, "CTestItemSub", true},
-            {&CTestSymbol::pluginMain, "CTestSymbol", true},
-            {&CTestVectSymbol::pluginMain, "CTestVectSymbol", true},
-        },
-        &InstallBundles));
+[[maybe_unused]] ::testing::Environment* const sEnvironment = ::testing::AddGlobalTestEnvironment(
+    NewClassSystemEnvironment(TreeTestClassEntries(), &InstallBundles));
 
 }  // namespace

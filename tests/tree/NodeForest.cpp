@@ -8,20 +8,12 @@
 #include "kernel/text/ZKString.h"
 #include "tests/objects/ClassSystemEnvironment.h"
 #include "tests/objects/TestClasses.h"
+#include "tests/tree/TreeClassEntries.h"
 
 namespace {
 
 [[maybe_unused]] ::testing::Environment* const sEnvironment =
-    ::testing::AddGlobalTestEnvironment(NewClassSystemEnvironment(
-        {
-            {&CTestPoint::pluginMain, "CTestPoint", true},
-            {&CTestFolder::pluginMain, "CTestFolder", true},
-            {&CTestItem::pluginMain, "CTestItem", true},
-            {&CTestItemSub::pluginMain, "CTestItemSub", true},
-            {&CTestSymbol::pluginMain, "CTestSymbol", true},
-            {&CTestVectSymbol::pluginMain, "CTestVectSymbol", true},
-        },
-        {}));
+    ::testing::AddGlobalTestEnvironment(NewClassSystemEnvironment(TreeTestClassEntries(), {}));
 
 }  // namespace
 

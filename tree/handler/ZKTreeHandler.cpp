@@ -65,14 +65,16 @@ bool ZKTreeHandler::CanRedo(int* commandID, ZKString* name) const {
     return false;
 }
 
-int ZKTreeHandler::DoUndo(ZKTreeActionParam& param) {
+int ZKTreeHandler::TakeHistoryStep(ZKTreeActionParam& param, bool undo) {
     if (int err = CheckCanBeModified()) return err;
     int commandID = 0;
     ZKString name;
     uint32_t kinds = 0;
     ZKTreeSel result;
     ZKDictionary moreInfo;
-    if (int err = fHistory.CallUndo(&commandID, &name, &kinds, &result, &moreInfo)) return err;
+    const int err = undo ? fHistory.CallUndo(&commandID, &name, &kinds, &result, &moreInfo)
+                         : fHistory.CallRedo(&commandID, &name, &kinds, &result, &moreInfo);
+    if (err != 0) return err;
     param.SetActionName(commandID, name);
     param.SetResultKinds(kinds);
     param.SetResultTreeSel(result);
@@ -81,20 +83,12 @@ int ZKTreeHandler::DoUndo(ZKTreeActionParam& param) {
     return 0;
 }
 
+int ZKTreeHandler::DoUndo(ZKTreeActionParam& param) {
+    return TakeHistoryStep(param, true);
+}
+
 int ZKTreeHandler::DoRedo(ZKTreeActionParam& param) {
-    if (int err = CheckCanBeModified()) return err;
-    int commandID = 0;
-    ZKString name;
-    uint32_t kinds = 0;
-    ZKTreeSel result;
-    ZKDictionary moreInfo;
-    if (int err = fHistory.CallRedo(&commandID, &name, &kinds, &result, &moreInfo)) return err;
-    param.SetActionName(commandID, name);
-    param.SetResultKinds(kinds);
-    param.SetResultTreeSel(result);
-    param.MoreInfo() = moreInfo;
-    param.LowUpdateResultTreeSelTimeSelFromMoreInfo();
-    return 0;
+    return TakeHistoryStep(param, false);
 }
 
 bool ZKTreeHandler::CanBeModified() const {
@@ -367,45 +361,38 @@ int ZKTreeHandler::FinishCreation(ZKTreeActionParam& param, const ZKTreeSel& cre
 
 // The Dos.
 
-int ZKTreeHandler::DoDelete(ZKTreeActionParam& param) {
-    if (int err = CheckDelete(param)) return err;
-    const ZKTreeSel selection = TopTreeSel(param.TreeSel());
+int ZKTreeHandler::DeleteRecorded(ZKTreeActionParam& param, const ZKTreeSel& selection,
+                                  uint32_t kinds, const char* edit) {
     // Recorded first: the action keeps the state of the nodes before they go.
     if (int err = fHistory.RegisterAction(
             new ZKTreeHistoryActionOnDelete(param.CommandID(), param.ActionName(), selection),
             false)) {
         return err;
     }
-    fNotifier.UpdateObjectsStampPrepare(selection, kDeleteKinds);
+    fNotifier.UpdateObjectsStampPrepare(selection, kinds);
     const int err = fTree->DoTreeSelDelete(selection);
     fNotifier.UpdateObjectsStamp(InGroup());
     if (err != 0) {
-        ForgetHistoryAfterFailedRevert("deletion", err);
+        ForgetHistoryAfterFailedRevert(edit, err);
         return err;
     }
-    return FinishDo(param, kDeleteKinds, param.ResultTreeSel());
+    return FinishDo(param, kinds, param.ResultTreeSel());
+}
+
+int ZKTreeHandler::DoDelete(ZKTreeActionParam& param) {
+    if (int err = CheckDelete(param)) return err;
+    return DeleteRecorded(param, TopTreeSel(param.TreeSel()), kDeleteKinds, "deletion");
 }
 
 int ZKTreeHandler::DoCutToPasteboard(ZKTreeActionParam& param, ZKTreeSelCache* cache) {
     if (int err = CheckCutToPasteboard(param)) return err;
     const ZKTreeSel selection = TopTreeSel(param.TreeSel());
-    ZKTreeSelCache* into = PasteboardFor(cache, selection);
     // The copy first: a deletion recorded before a copy that fails would be undone into nodes
     // that were never taken away.
-    if (int err = fTree->WriteTreeSelToCache(into, selection)) return err;
-    if (int err = fHistory.RegisterAction(
-            new ZKTreeHistoryActionOnDelete(param.CommandID(), param.ActionName(), selection),
-            false)) {
+    if (int err = fTree->WriteTreeSelToCache(PasteboardFor(cache, selection), selection)) {
         return err;
     }
-    fNotifier.UpdateObjectsStampPrepare(selection, kCutKinds);
-    const int err = fTree->DoTreeSelDelete(selection);
-    fNotifier.UpdateObjectsStamp(InGroup());
-    if (err != 0) {
-        ForgetHistoryAfterFailedRevert("cut", err);
-        return err;
-    }
-    return FinishDo(param, kCutKinds, param.ResultTreeSel());
+    return DeleteRecorded(param, selection, kCutKinds, "cut");
 }
 
 int ZKTreeHandler::DoCopyToPasteboard(ZKTreeActionParam& param, ZKTreeSelCache* cache) {

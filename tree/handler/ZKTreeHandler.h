@@ -207,6 +207,11 @@ protected:
     void ForgetHistoryAfterFailedRevert(const char* edit, int status);
 
 private:
+    // The undo or redo of one step, its results into the parameter.
+    int TakeHistoryStep(ZKTreeActionParam& param, bool undo);
+    // Records the deletion of the selection, then deletes it with the stamps of the kinds.
+    int DeleteRecorded(ZKTreeActionParam& param, const ZKTreeSel& selection, uint32_t kinds,
+                       const char* edit);
     // The selection's nodes are all this tree's.
     bool OwnsSelection(const ZKTreeSel& selection) const;
     // Whether the selection holds the tree's top node.
