@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/threads/ZKIdlingCenter.h"
 #include "kernel/values/ZKDictionary.h"
 #include "kernel/values/ZKValueHelpers.h"
 #include "objects/plugin/ZKObject.h"
@@ -480,6 +481,16 @@ TEST_P(TreeHandlerTest, EasyCopiesHandTheNewObjectsOut) {
     EXPECT_EQ(copy, copies[1]);
     EXPECT_EQ(Recorded(), 2u);
     ExpectSound();
+}
+
+TEST_P(TreeHandlerTest, IdlingObjectsAreServedOnceTheHandlerStartsThem) {
+    ObjectCalls::Take();
+    ASSERT_EQ(N(2)->Object()->kallSetIdling(true), 0);
+    ZKIdlingCenter::sShared.DoGlobalIdling();
+    EXPECT_TRUE(ObjectCalls::Take().empty()) << "not before the handler starts them";
+    handler.StartIdlingObjects();
+    ZKIdlingCenter::sShared.DoGlobalIdling();
+    EXPECT_EQ(ObjectCalls::Take(), std::vector<ObjectCall>({{ObjectCall::kIdle, 2, 0}}));
 }
 
 }  // namespace
