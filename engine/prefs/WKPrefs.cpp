@@ -63,6 +63,15 @@ void WKPrefs::HandOverToSound() const {
     provider.soundMaxSizeMB = fValues.Provider_SoundMaxSizeMB;
     provider.readBlockSizeMB = fValues.Provider_ReadBlockSizeMB;
     WKSoundSettings::sShared.SetProvider(provider);
+    WKSoundSettings::Player player;
+    player.scratchAlgoMode = fValues.Player_ScratchAlgoMode;
+    player.scratchSmoothness = fValues.Player_ScratchSmoothness;
+    player.scratchAutoStopDelay = fValues.Player_ScratchAutoStopDelay;
+    WKSoundSettings::sShared.SetPlayer(player);
+    WKSoundSettings::Engine engine;
+    engine.bornFadeDuration = fValues.Engine_BornFadeDuration;
+    engine.zoneFadeDuration = fValues.Engine_ZoneFadeDuration;
+    WKSoundSettings::sShared.SetEngine(engine);
 }
 
 void WKPrefs::RegisterMembers() {

@@ -3,7 +3,8 @@
 #include <atomic>
 #include <cstdint>
 
-// The preference values that the sound engine reads, in one record of atomics. The sound engine
+// The preference values that the sound engine reads, in one record of atomics (lock-free, so the
+// audio thread reads them too). The sound engine
 // never reads the application's preferences: the engine hands their values over here whenever it
 // loads or changes them, so that a reader on any thread sees each value whole. Until then every
 // member holds its documented default, so the sound code needs no engine to run.
@@ -17,6 +18,24 @@ public:
         uint32_t simultaneousLoad = 3;
         uint32_t soundMaxSizeMB = 2000;
         uint32_t readBlockSizeMB = 8;
+    };
+
+    // The members of the "Player" group that the sound engine reads.
+    struct Player {
+        // 1: the scrubber that follows the target position; 2: the one that follows the speed.
+        uint32_t scratchAlgoMode = 1;
+        // 0 … 1.
+        double scratchSmoothness = 0.8;
+        // Seconds.
+        double scratchAutoStopDelay = 0.04;
+    };
+
+    // The members of the "Engine" group that the sound engine reads, in seconds.
+    struct Engine {
+        // Start and stop fades, and the band-pass filter's cross-fade.
+        double bornFadeDuration = 0.005;
+        // The fade border of track zones.
+        double zoneFadeDuration = 0.005;
     };
 
     // The one record of the process.
@@ -34,10 +53,29 @@ public:
     uint32_t SoundMaxSizeMB() const { return fSoundMaxSizeMB.load(std::memory_order_relaxed); }
     uint32_t ReadBlockSizeMB() const { return fReadBlockSizeMB.load(std::memory_order_relaxed); }
 
+    // The same for the other groups.
+    void SetPlayer(const Player& values);
+    Player GetPlayer() const;
+    void SetEngine(const Engine& values);
+    Engine GetEngine() const;
+
+    uint32_t ScratchAlgoMode() const { return fScratchAlgoMode.load(std::memory_order_relaxed); }
+    double ScratchSmoothness() const { return fScratchSmoothness.load(std::memory_order_relaxed); }
+    double ScratchAutoStopDelay() const {
+        return fScratchAutoStopDelay.load(std::memory_order_relaxed);
+    }
+    double BornFadeDuration() const { return fBornFadeDuration.load(std::memory_order_relaxed); }
+    double ZoneFadeDuration() const { return fZoneFadeDuration.load(std::memory_order_relaxed); }
+
 private:
     std::atomic<bool> fPreferSysReader{Provider{}.preferSysReader};
     std::atomic<bool> fUseMemoryMapping{Provider{}.useMemoryMapping};
     std::atomic<uint32_t> fSimultaneousLoad{Provider{}.simultaneousLoad};
     std::atomic<uint32_t> fSoundMaxSizeMB{Provider{}.soundMaxSizeMB};
     std::atomic<uint32_t> fReadBlockSizeMB{Provider{}.readBlockSizeMB};
+    std::atomic<uint32_t> fScratchAlgoMode{Player{}.scratchAlgoMode};
+    std::atomic<double> fScratchSmoothness{Player{}.scratchSmoothness};
+    std::atomic<double> fScratchAutoStopDelay{Player{}.scratchAutoStopDelay};
+    std::atomic<double> fBornFadeDuration{Engine{}.bornFadeDuration};
+    std::atomic<double> fZoneFadeDuration{Engine{}.zoneFadeDuration};
 };
