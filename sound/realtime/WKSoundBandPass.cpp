@@ -31,21 +31,22 @@ WKSoundBandPass::~WKSoundBandPass() {
 }
 
 void WKSoundBandPass::PublishBand(double low, double high) {
+    // An odd count marks a write in progress. Each release store keeps the stores before it
+    // before it, so a reader that sees a new end also sees the odd count.
     const uint32_t sequence = fBandSequence.load(std::memory_order_relaxed);
     fBandSequence.store(sequence + 1, std::memory_order_relaxed);
-    std::atomic_thread_fence(std::memory_order_release);
-    fBandLow.store(low, std::memory_order_relaxed);
-    fBandHigh.store(high, std::memory_order_relaxed);
+    fBandLow.store(low, std::memory_order_release);
+    fBandHigh.store(high, std::memory_order_release);
     fBandSequence.store(sequence + 2, std::memory_order_release);
 }
 
 void WKSoundBandPass::ReadBand(double* low, double* high) const {
     uint32_t before = 0, after = 0;
     do {
+        // Acquire loads keep the second count's load after both ends.
         before = fBandSequence.load(std::memory_order_acquire);
-        *low = fBandLow.load(std::memory_order_relaxed);
-        *high = fBandHigh.load(std::memory_order_relaxed);
-        std::atomic_thread_fence(std::memory_order_acquire);
+        *low = fBandLow.load(std::memory_order_acquire);
+        *high = fBandHigh.load(std::memory_order_acquire);
         after = fBandSequence.load(std::memory_order_relaxed);
     } while (before != after || (before & 1) != 0);
 }
