@@ -9,6 +9,8 @@ if(ZONO_SANITIZE)
     endif()
     add_compile_options(${_zono_san_flags})
     add_link_options(-fsanitize=${ZONO_SANITIZE})
+    # The tree's edits check the whole tree after each change in these builds only.
+    add_compile_definitions(ZONO_TREE_DEBUG_CHECKS)
 endif()
 
 # The libraries the fuzz targets call are instrumented for coverage too, so this comes before

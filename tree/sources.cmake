@@ -9,6 +9,7 @@ set(ZK_TREE_SOURCES
     history/ZKTreeHistory.cpp
     history/ZKTreeHistoryAction.cpp
     history/ZKTreeHistoryActions.cpp
+    handler/ZKTreeHandler.cpp
     nodes/ZKNode.cpp
     nodes/ZKNodeAllocator.cpp
     nodes/ZKNodeArray.cpp

@@ -46,6 +46,8 @@ void BenchRegisterTreeClasses() {
             ZKClassBuilder::BuildInternalClasses() != 0 ||
             ZKClassBuilder::CreateClassWithEntryProc(&CTestFolder::pluginMain, "folder", true) ||
             ZKClassBuilder::CreateClassWithEntryProc(&CTestItem::pluginMain, "item", true) ||
+            ZKClassBuilder::CreateClassWithEntryProc(&CTestVectSymbol::pluginMain, "symbol",
+                                                     true) ||
             ZKClassMgr::sShared.RegisterComplete(nullptr) != 0) {
             BenchFail("class registration failed");
         }

@@ -9,3 +9,6 @@ inline constexpr int kWKErrNoAppProperty = -570;
 // value that does not read as the named setting's type.
 inline constexpr int kWKWarnUnknownParameter = 507;
 inline constexpr int kWKWarnWrongParameterValue = 508;
+
+// A standard dialog that the application does not show.
+inline constexpr int kWKErrUnknownDialog = -1;

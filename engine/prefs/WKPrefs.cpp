@@ -63,6 +63,7 @@ void WKPrefs::HandOverToSound() const {
     provider.soundMaxSizeMB = fValues.Provider_SoundMaxSizeMB;
     provider.readBlockSizeMB = fValues.Provider_ReadBlockSizeMB;
     WKSoundSettings::sShared.SetProvider(provider);
+    WKSoundSettings::sShared.SetVerboseLevel(fValues.Internal_VerboseLevel);
     WKSoundSettings::Player player;
     player.scratchAlgoMode = fValues.Player_ScratchAlgoMode;
     player.scratchSmoothness = fValues.Player_ScratchSmoothness;

@@ -42,15 +42,15 @@ int ZKHandlerMirror::AddObjects(const ZTObjectArray<ZKObject>& objects, ZKObject
                                 ZKHandlerLinkMode mode) {
     auto action = LowAction(*this, sTreeActions, &ZKHandlerTreeActions::addNewObjects);
     if (action == nullptr) return kZKErrGeneric;
-    return action(fTreeHandler, objects, parent, mode == 0 ? kLinkLastChild : mode);
+    return action(fTreeHandler, fActionName, objects, parent, mode == 0 ? kLinkLastChild : mode);
 }
 
 int ZKHandlerMirror::DeleteObjects(const ZTObjectArray<ZKObject>& objects) {
     auto action = LowAction(*this, sTreeActions, &ZKHandlerTreeActions::deleteObjects);
-    return action != nullptr ? action(fTreeHandler, objects) : kZKErrGeneric;
+    return action != nullptr ? action(fTreeHandler, fActionName, objects) : kZKErrGeneric;
 }
 
 int ZKHandlerMirror::ReviseObjects(const ZTObjectArray<ZKObject>& objects) {
     auto action = LowAction(*this, sTreeActions, &ZKHandlerTreeActions::reviseObjects);
-    return action != nullptr ? action(fTreeHandler, objects) : kZKErrGeneric;
+    return action != nullptr ? action(fTreeHandler, fActionName, objects) : kZKErrGeneric;
 }

@@ -12,17 +12,21 @@ class WKTreeHandler;
 // The tree actions behind active handlers: what the document's tree handler does for each
 // request. The document engine installs them with its tree handler; until then they are absent
 // and every request of an active handler fails with −1. Each entry makes one undoable tree action
-// and returns the tree handler's status unchanged.
+// and returns the tree handler's status unchanged; each action is named after the name the
+// object has given its change so far.
 struct ZKHandlerTreeActions {
     // Adds the new objects, linked to the node of the parent object by the mode (1 to 4; the
     // mirror has already turned 0 into 2); a null parent, or one outside the tree, lets the tree
-    // choose the target.
-    int (*addNewObjects)(WKTreeHandler* treeHandler, const ZTObjectArray<ZKObject>& objects,
-                         ZKObject* parent, ZKHandlerLinkMode mode);
+    // choose the target. On failure the objects stay the caller's.
+    int (*addNewObjects)(WKTreeHandler* treeHandler, const ZKString& actionName,
+                         const ZTObjectArray<ZKObject>& objects, ZKObject* parent,
+                         ZKHandlerLinkMode mode);
     // Deletes the nodes that own the objects.
-    int (*deleteObjects)(WKTreeHandler* treeHandler, const ZTObjectArray<ZKObject>& objects);
+    int (*deleteObjects)(WKTreeHandler* treeHandler, const ZKString& actionName,
+                         const ZTObjectArray<ZKObject>& objects);
     // Records the objects, changed in place, as revised.
-    int (*reviseObjects)(WKTreeHandler* treeHandler, const ZTObjectArray<ZKObject>& objects);
+    int (*reviseObjects)(WKTreeHandler* treeHandler, const ZKString& actionName,
+                         const ZTObjectArray<ZKObject>& objects);
     // The document's master layer, or null.
     ZKObjectMasterLayer* (*masterLayer)(const WKTreeHandler* treeHandler);
 };

@@ -15,6 +15,7 @@
 #include "objects/plugin/ZKObject.h"
 #include "objects/plugin/ZKObjectsStatus.h"
 #include "tree/nodes/ZKNode.h"
+#include "tree/nodes/ZKNodeArray.h"
 
 namespace {
 
@@ -141,14 +142,26 @@ ZGRect ZKObject::zkmGetNaturalBounds() const {
     return ZGRect{};
 }
 
-ZKObject* ZKObject::zkmGetFirstParentOfClass(ZKClassID) const {
-    // Only an object in a tree has parents.
+ZKObject* ZKObject::zkmGetFirstParentOfClass(ZKClassID id) const {
+    const ZKClass* cls = ZKClassOfID(id);
+    if (cls == nullptr || fNode == nullptr) return nullptr;
+    for (ZKNode* node = fNode->Parent(); node != nullptr; node = node->Parent()) {
+        ZKObject* object = node->Object();
+        if (object != nullptr && object->IsKindOf(cls)) return object;
+    }
     return nullptr;
 }
 
-void ZKObject::zkmGetChildrenOfClass(ZTObjectArray<ZKObject>* objects, ZKClassID) const {
-    // Only an object in a tree has children.
+void ZKObject::zkmGetChildrenOfClass(ZTObjectArray<ZKObject>* objects, ZKClassID id) const {
     objects->clear();
+    const ZKClass* cls = ZKClassOfID(id);
+    if (cls == nullptr || fNode == nullptr) return;
+    ZKNodeArray children;
+    fNode->GrabChildren(&children);
+    for (ZKNode* child : children) {
+        ZKObject* object = child->Object();
+        if (object != nullptr && object->IsKindOf(cls)) objects->push_back(object);
+    }
 }
 
 int ZKObject::zkmExecute(ZKHandler&, const ZKArgs&) {

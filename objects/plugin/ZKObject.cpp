@@ -142,6 +142,11 @@ void ZKObject::kallGetChildren(ZTObjectArray<ZKObject>* objects) const {
     kallGetChildrenOfClass(objects, ZKObject::_ClassID());
 }
 
+ZKObject* ZKObject::kallGetFirstParentOfClass(ZKClassID id) const {
+    return ZKCallSlot<kZKSlotGetFirstParentOfClass>(
+        this, fClass->ResolvedSlot(kZKSlotGetFirstParentOfClass), id);
+}
+
 void ZKObject::kallGetChildrenOfClass(ZTObjectArray<ZKObject>* objects, ZKClassID id) const {
     ZKCallSlot<kZKSlotGetChildrenOfClass>(this, fClass->ResolvedSlot(kZKSlotGetChildrenOfClass),
                                           objects, id);

@@ -183,6 +183,8 @@ public:
     // Empties the array and fills it with the child objects (slot 15 with "_object").
     void kallGetChildren(ZTObjectArray<ZKObject>* objects) const;
     void kallGetChildrenOfClass(ZTObjectArray<ZKObject>* objects, ZKClassID id) const;
+    // The nearest ancestor's object of the class (slot 14), or null.
+    ZKObject* kallGetFirstParentOfClass(ZKClassID id) const;
     bool kallSetName(const ZKString& name, bool onlyIfEmpty);
     const ZKString& kallGetName() const;
     // Performs a command (slot 16) with the arguments split from the formatted text (quotes

@@ -4,10 +4,10 @@
 #include <cstdint>
 
 // The preference values that the sound engine reads, in one record of atomics (lock-free, so the
-// audio thread reads them too). The sound engine
-// never reads the application's preferences: the engine hands their values over here whenever it
-// loads or changes them, so that a reader on any thread sees each value whole. Until then every
-// member holds its documented default, so the sound code needs no engine to run.
+// audio thread reads them too). The sound engine never reads the application's preferences: the
+// engine hands their values over here whenever it loads or changes them, so that a reader on any
+// thread sees each value whole. Until then every member holds its documented default, so the sound
+// code needs no engine to run.
 class WKSoundSettings {
 public:
     // The "Provider" group of the preferences, as one plain value for the hand-over.
@@ -53,7 +53,17 @@ public:
     uint32_t SoundMaxSizeMB() const { return fSoundMaxSizeMB.load(std::memory_order_relaxed); }
     uint32_t ReadBlockSizeMB() const { return fReadBlockSizeMB.load(std::memory_order_relaxed); }
 
-    // The same for the other groups.
+    // "Internal.VerboseLevel" (default 1): from 2 on the sound providers log each step of their
+    // loads.
+    void SetVerboseLevel(uint32_t level) { fVerboseLevel.store(level, std::memory_order_relaxed); }
+    uint32_t VerboseLevel() const { return fVerboseLevel.load(std::memory_order_relaxed); }
+    // The engine's "RealTime" switch: sounds load on the provider manager's worker thread, paced
+    // by idle passes; off, every load request loads at once on the calling thread. On by default,
+    // as the program always runs it.
+    void SetRealTime(bool on) { fRealTime.store(on, std::memory_order_relaxed); }
+    bool RealTime() const { return fRealTime.load(std::memory_order_relaxed); }
+
+    // The "Player" and "Engine" groups, handed over and read as the provider group.
     void SetPlayer(const Player& values);
     Player GetPlayer() const;
     void SetEngine(const Engine& values);
@@ -73,6 +83,8 @@ private:
     std::atomic<uint32_t> fSimultaneousLoad{Provider{}.simultaneousLoad};
     std::atomic<uint32_t> fSoundMaxSizeMB{Provider{}.soundMaxSizeMB};
     std::atomic<uint32_t> fReadBlockSizeMB{Provider{}.readBlockSizeMB};
+    std::atomic<uint32_t> fVerboseLevel{1};
+    std::atomic<bool> fRealTime{true};
     std::atomic<uint32_t> fScratchAlgoMode{Player{}.scratchAlgoMode};
     std::atomic<double> fScratchSmoothness{Player{}.scratchSmoothness};
     std::atomic<double> fScratchAutoStopDelay{Player{}.scratchAutoStopDelay};

@@ -23,6 +23,8 @@ public:
     struct Request {
         std::string action;
         WKTreeHandler* treeHandler;
+        // The name the object had given its change when it asked.
+        std::string actionName;
         ZTObjectArray<ZKObject> objects;
         ZKObject* parent;
         ZKHandlerLinkMode mode;
@@ -45,17 +47,20 @@ public:
     ZKObjectMasterLayer* masterLayer = nullptr;
 
 private:
-    static int Add(WKTreeHandler* tree, const ZTObjectArray<ZKObject>& objects, ZKObject* parent,
+    static int Add(WKTreeHandler* tree, const ZKString& name,
+                   const ZTObjectArray<ZKObject>& objects, ZKObject* parent,
                    ZKHandlerLinkMode mode) {
-        sActive->requests.push_back({"add", tree, objects, parent, mode});
+        sActive->requests.push_back({"add", tree, name.c_str(), objects, parent, mode});
         return sActive->status;
     }
-    static int Delete(WKTreeHandler* tree, const ZTObjectArray<ZKObject>& objects) {
-        sActive->requests.push_back({"delete", tree, objects, nullptr, 0});
+    static int Delete(WKTreeHandler* tree, const ZKString& name,
+                      const ZTObjectArray<ZKObject>& objects) {
+        sActive->requests.push_back({"delete", tree, name.c_str(), objects, nullptr, 0});
         return sActive->status;
     }
-    static int Revise(WKTreeHandler* tree, const ZTObjectArray<ZKObject>& objects) {
-        sActive->requests.push_back({"revise", tree, objects, nullptr, 0});
+    static int Revise(WKTreeHandler* tree, const ZKString& name,
+                      const ZTObjectArray<ZKObject>& objects) {
+        sActive->requests.push_back({"revise", tree, name.c_str(), objects, nullptr, 0});
         return sActive->status;
     }
     static ZKObjectMasterLayer* Master(const WKTreeHandler*) { return sActive->masterLayer; }
@@ -110,6 +115,7 @@ TEST(ActionHandler, WithTreeHandlerMakesOneTreeActionPerRequest) {
     ObjectGuard parent(ZKNew<CTestPoint>(nullptr));
     ZKHandler handler(FakeTreeHandler());
     EXPECT_TRUE(handler.IsActive());
+    handler.SetActionName("Draw Spiral");
     const char* actions[] = {"add", "delete", "revise", "add", "delete", "revise"};
     for (size_t i = 0; i < std::size(kRequests); ++i) {
         tree.requests.clear();
@@ -119,6 +125,7 @@ TEST(ActionHandler, WithTreeHandlerMakesOneTreeActionPerRequest) {
         const RecordingTreeActions::Request& made = tree.requests[0];
         EXPECT_EQ(made.action, actions[i]) << kRequests[i].name;
         EXPECT_EQ(made.treeHandler, FakeTreeHandler());
+        EXPECT_EQ(made.actionName, "Draw Spiral") << kRequests[i].name;
         EXPECT_EQ(made.objects, ZTObjectArray<ZKObject>{point.object}) << kRequests[i].name;
         if (made.action == "add") {
             EXPECT_EQ(made.parent, parent.object);

@@ -62,7 +62,7 @@ std::string ReadBytes(const std::string& path) {
 }
 
 int CountCodeLines(const std::vector<std::string>& lines, int code) {
-    const std::string mark = "Error " + std::to_string(code) + ":";
+    const std::string mark = (code < 0 ? "Error " : "Warning ") + std::to_string(code) + ":";
     int n = 0;
     for (const std::string& line : lines) n += line.find(mark) != std::string::npos ? 1 : 0;
     return n;

@@ -24,7 +24,7 @@ std::vector<float> ReadSndFileFloats(const std::string& path, uint32_t* channels
 void WriteBytes(const std::string& path, const std::string& bytes);
 std::string ReadBytes(const std::string& path);
 
-// The number of captured log lines that carry the status code (as "Error -585:").
+// The number of captured log lines that carry the status code (as "Error -585:", "Warning 505:").
 int CountCodeLines(const std::vector<std::string>& lines, int code);
 
 // MP3 bytes of MakeTone(channels, frames, rate) encoded by LAME at kbps, with LAME's information

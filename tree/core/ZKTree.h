@@ -224,6 +224,27 @@ public:
     int DoTreeSelAddNewObjects(ZKTreeSel* out, ZKNode** first, ZKNode* target, ZKLinkMode mode,
                                const ZTObjectArray<ZKObject>& objects);
 
+    // Taking back an edit that added nodes, for the edits here and for callers that must undo a
+    // creation they could not record. New nodes always take identifiers above every other, so
+    // they are the array's last entries until something else is added.
+    //
+    // The node count and the next identifier now.
+    struct EditMark {
+        size_t nodeCount;
+        ZKNodeID nextID;
+    };
+    EditMark MarkEdit() const { return {fNodes.size(), fNextID}; }
+    // Unlinks and deletes the nodes added since the mark (their neighbours join again as they
+    // were) and gives the next identifier back. Their objects are deleted, or with keepObjects
+    // detached and left to whoever handed them in.
+    void TakeBackEdit(const EditMark& mark, bool keepObjects = false);
+
+    // Links the nodes again by their link identifiers (three per node: parent, previous and
+    // next, as ZKNodeArray::GrabNodeLinkIDs gives them), taking them out of where they are
+    // first: how a move is taken back. Nothing changes unless there are three identifiers per
+    // node, none negative (−1), each naming a node of the tree or none (−694).
+    int RelinkNodes(const ZKNodeArray& nodes, const ZKNodeIDArray& links);
+
     // Modified flag.
     //
     // True when the tree's flag is set; otherwise true (and the flag set) when some object
@@ -239,6 +260,16 @@ public:
     // identifier below the next; the direct-access table (while on); every object admitted by
     // its parent's.
     int CheckTreeCoherency() const;
+    // What the edits run after each change: CheckTreeCoherency in the sanitizer builds, where a
+    // broken edit should stop the test that made it, and 0 elsewhere, where it would cost a walk
+    // of the whole tree per edit.
+    int CheckTreeCoherencyDebug() const {
+#ifdef ZONO_TREE_DEBUG_CHECKS
+        return CheckTreeCoherency();
+#else
+        return 0;
+#endif
+    }
     // Logs −698 "Tree \"%s\" bad coherency%s" with the tree's name and the detail; −698.
     int LogBadCoherency(const char* detail) const;
     // The table's stage alone: 0 while the table is off.
@@ -267,15 +298,6 @@ private:
     // Sizes the table to the next identifier + 1 and enters the nodes; switches it off when the
     // next identifier passes the cap or a node falls outside.
     void EnterDANodes(const ZKNodeArray& nodes);
-    // What the edits take back on failure: the node count and the next identifier before them.
-    struct EditMark {
-        size_t nodeCount;
-        ZKNodeID nextID;
-    };
-    EditMark MarkEdit() const { return {fNodes.size(), fNextID}; }
-    // Unlinks and deletes, with their objects, the nodes added since the mark, and gives the
-    // next identifier back.
-    void TakeBackEdit(const EditMark& mark);
     // The nodes read from a cache, sorted, renumbered from the next identifier and relinked
     // among themselves, checked and linked at the target; tops holds their top nodes.
     int LinkReadNodes(ZKTreeSel* out, ZKNodeArray& nodes, ZKNodeArray& tops,

@@ -207,13 +207,26 @@ void ZKTree::AddLinkedNodes(const ZKNodeArray& nodes, const ZKNodeArray& tops, Z
     UpdateDANodesWithAddedNodes(nodes);
 }
 
-void ZKTree::TakeBackEdit(const EditMark& mark) {
+int ZKTree::RelinkNodes(const ZKNodeArray& nodes, const ZKNodeIDArray& links) {
+    // Unlinking is only started once the nodes can be linked back: every neighbour named must
+    // be there.
+    if (links.size() != 3 * nodes.size()) return kZKErrGeneric;
+    for (ZKNodeID link : links) {
+        if (link < 0) return kZKErrGeneric;
+        if (link != kZKNullNodeID && GetNode(link) == nullptr) return kZKErrTreeBadNodeID;
+    }
+    nodes.UnlinkNodes();
+    if (int err = nodes.ApplyNodeLinkIDs(links)) return err;
+    return fNodes.RelinkNodesWithNegativeLinkIDs();
+}
+
+void ZKTree::TakeBackEdit(const EditMark& mark, bool keepObjects) {
     ZKNodeArray added(fNodes.begin() + static_cast<std::ptrdiff_t>(mark.nodeCount), fNodes.end());
     // Their neighbours join again as they were; links among the added nodes no longer matter.
     added.UnlinkNodes();
     fNodes.resize(mark.nodeCount);
     UpdateDANodesWithRemovedNodes(added);
-    added.DeleteAllNodes(true);
+    added.DeleteAllNodes(!keepObjects);
     fNextID = mark.nextID;
 }
 

@@ -198,19 +198,11 @@ int ZKTreeHistoryActionOnLink::Relink(const ZKHistoryFile& file, bool inGroup, b
     int err = toOld ? ZKFileReadNumbersT(file, &links) : ZKFileSkipNumbersT(file, links);
     if (err == 0) err = toOld ? ZKFileSkipNumbersT(file, links) : ZKFileReadNumbersT(file, &links);
     if (err != 0) return err;
-    // Unlinking is only started once the nodes can be linked back: every recorded neighbour
-    // must still be there.
-    if (links.size() != 3 * nodes.size()) return kZKErrHistoryBadRecord;
-    for (ZKNodeID link : links) {
-        if (link < 0) return kZKErrHistoryBadRecord;
-        if (link != kZKNullNodeID && fTree->GetNode(link) == nullptr) return kZKErrTreeBadNodeID;
-    }
     ZKTreeSelWithRawSelNodes selection(fTree, nodes);
-    // Marked where the nodes leave, then where they arrive.
+    // Marked where the nodes leave, then where they arrive. The tree refuses (−1 for links that
+    // do not fit the nodes, −694 for a neighbour that is gone) before it unlinks anything.
     fNotifier->UpdateObjectsStampPrepare(selection, kinds);
-    nodes.UnlinkNodes();
-    err = nodes.ApplyNodeLinkIDs(links);
-    if (err == 0) err = fTree->LowNodes().RelinkNodesWithNegativeLinkIDs();
+    err = fTree->RelinkNodes(nodes, links);
     if (err == 0) {
         selection.UpdateAfterMoved();
         fNotifier->UpdateObjectsStampPrepare(selection, kinds);

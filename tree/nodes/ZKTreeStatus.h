@@ -2,6 +2,10 @@
 
 // Status codes of the document tree. Errors are negative, warnings positive.
 
+// The pasteboard's content fits no target of a paste.
+inline constexpr int kZKErrTreePasteNoTarget = -679;
+// The pasteboard (or the selection cache given) holds no node.
+inline constexpr int kZKErrTreePasteboardEmpty = -680;
 // The target of an edit (its parent, for links before or after it) does not authorise the
 // classes of what would be linked there, or the selection would be linked inside itself.
 inline constexpr int kZKErrTreeCantLink = -681;
@@ -9,8 +13,15 @@ inline constexpr int kZKErrTreeCantLink = -681;
 inline constexpr int kZKErrTreeNoObjects = -682;
 // No link mode (or none of the four).
 inline constexpr int kZKErrTreeNoLinkMode = -683;
+// The target node has no object, or one of the wrong class.
+inline constexpr int kZKErrTreeTargetClass = -684;
 // No target node.
 inline constexpr int kZKErrTreeNoTarget = -685;
+// The tree refuses to move the selection there.
+inline constexpr int kZKErrTreeCantMove = -686;
+// A selection of the wrong kind: several nodes where one is needed, or the tree's top node
+// where an edit cannot take it.
+inline constexpr int kZKErrTreeSelWrongKind = -689;
 // A selection without nodes, an empty selection cache or no target nodes.
 inline constexpr int kZKErrTreeEmptySelection = -688;
 // A selection or a target that names another tree, or nodes that the tree does not own.

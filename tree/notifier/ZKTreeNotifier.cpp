@@ -18,40 +18,39 @@ constexpr uint32_t kFlagLinksBelow = ZKObjectStampFlag(kZKObjectStampLinksBelow)
 constexpr uint32_t kKindsOfLinks =
     kZKTreeActionCreated | kZKTreeActionDeleted | kZKTreeActionLinked;
 
-// Gives the flag to the object of the node and of each ancestor, up to the first that has it
-// already. Marking keeps every flagged object's ancestors flagged, so that one stops the walk:
-// marking many brothers walks up once. True when some object took the flag.
-bool MarkUp(ZKNode* first, uint32_t flag) {
+}  // namespace
+
+bool ZKTreeNotifier::Flag(ZKNode* node, uint32_t flags) {
+    ZKObject* object = node->Object();
+    if ((object->Flags() & kZKObjectFlagStamps) == 0) fMarked.push_back(node->ID());
+    object->SetFlags(flags, true);
+    return true;
+}
+
+bool ZKTreeNotifier::MarkUp(ZKNode* first, uint32_t flag) {
     bool marked = false;
     for (ZKNode* node = first; node != nullptr; node = node->Parent()) {
         ZKObject* object = node->Object();
         if (object == nullptr) continue;
         if ((object->Flags() & flag) != 0) break;
-        object->SetFlags(flag, true);
-        marked = true;
+        marked = Flag(node, flag);
     }
     return marked;
 }
 
-// The parent's object is told that a child was revised, and every ancestor that something below
-// was. False when the parent is null or holds no object.
-bool MarkRevisedBelow(ZKNode* parent) {
+bool ZKTreeNotifier::MarkRevisedBelow(ZKNode* parent) {
     if (parent == nullptr || parent->Object() == nullptr) return false;
-    parent->Object()->SetFlags(kFlagChildRevised | kFlagRevisedBelow, true);
+    Flag(parent, kFlagChildRevised | kFlagRevisedBelow);
     MarkUp(parent->Parent(), kFlagRevisedBelow);
     return true;
 }
 
-// The parent's object is told that its children changed, and every ancestor that the structure
-// below changed. False when the parent is null or holds no object.
-bool MarkLinksBelow(ZKNode* parent) {
+bool ZKTreeNotifier::MarkLinksBelow(ZKNode* parent) {
     if (parent == nullptr || parent->Object() == nullptr) return false;
-    parent->Object()->SetFlags(kFlagChildrenLinks | kFlagLinksBelow, true);
+    Flag(parent, kFlagChildrenLinks | kFlagLinksBelow);
     MarkUp(parent->Parent(), kFlagLinksBelow);
     return true;
 }
-
-}  // namespace
 
 ZKTreeNotifier::ZKTreeNotifier(ZKTree* tree)
     : ZKIdlingClient("ZKTreeNotifier", false), fTree(tree) {}
@@ -78,8 +77,7 @@ int ZKTreeNotifier::UpdateObjectsStampPrepare(const ZKTreeSel& selection, uint32
         if (object == nullptr) continue;
         if (revised) {
             MarkRevisedBelow(node->Parent());
-            object->SetFlags(kFlagRevised, true);
-            marked = true;
+            marked = Flag(node, kFlagRevised);
         }
         if (linksOfEachParent) marked = MarkLinksBelow(node->Parent()) || marked;
         // A node that carries a "below" flag of an earlier edit of the group and was moved since
@@ -96,10 +94,17 @@ int ZKTreeNotifier::UpdateObjectsStampPrepare(const ZKTreeSel& selection, uint32
 void ZKTreeNotifier::UpdateObjectsStamp(bool inGroup) {
     if (inGroup) return;
     ZKObject* root = RootObject();
-    if (root == nullptr || (root->Flags() & kZKObjectFlagStampsDue) == 0) return;
+    if (root == nullptr || (root->Flags() & kZKObjectFlagStampsDue) == 0) {
+        fMarked.clear();
+        return;
+    }
     root->SetFlags(kZKObjectFlagStampsDue, false);
-    for (const ZKNode* node : fTree->Nodes()) {
-        ZKObject* object = node->Object();
+    // Only the objects marked since the last publication carry flags: an edit costs what it
+    // touched, not the size of the tree. A marked node that is gone took its flags with it; one
+    // listed twice is passed over once its flags are cleared.
+    for (ZKNodeID id : fMarked) {
+        const ZKNode* node = fTree->GetNode(id);
+        ZKObject* object = node != nullptr ? node->Object() : nullptr;
         if (object == nullptr) continue;
         const uint32_t flags = object->Flags() & kZKObjectFlagStamps;
         if (flags == 0) continue;
@@ -108,6 +113,7 @@ void ZKTreeNotifier::UpdateObjectsStamp(bool inGroup) {
         }
         object->SetFlags(kZKObjectFlagStamps, false);
     }
+    fMarked.clear();
 }
 
 void ZKTreeNotifier::UpdateObjectsStampCancel() {
@@ -115,6 +121,7 @@ void ZKTreeNotifier::UpdateObjectsStampCancel() {
         if (ZKObject* object = node->Object())
             object->SetFlags(kZKObjectFlagStamps | kZKObjectFlagStampsDue, false);
     }
+    fMarked.clear();
 }
 
 int ZKTreeNotifier::CheckObjectsFlags() const {

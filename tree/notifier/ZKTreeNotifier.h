@@ -41,7 +41,8 @@ public:
     // Only the kind bits of the kinds (kZKTreeActionCreated … kZKTreeActionRevised) are read.
     int UpdateObjectsStampPrepare(const ZKTreeSel& selection, uint32_t kinds);
     // After the edit: unless inGroup (an action group still open), and when the root object has
-    // stamps due, advances every flagged stamp of every object once and clears the flags.
+    // stamps due, advances every flagged stamp of every object once and clears the flags. It
+    // visits only the objects marked since the last publication.
     void UpdateObjectsStamp(bool inGroup);
     // Clears the stamp flags of every object, and the root's stamps due, without advancing any
     // stamp: also the flags of earlier edits of an open group.
@@ -74,7 +75,21 @@ private:
     ZKObject* RootObject() const;
     // The identifiers of the nodes whose object wants idle calls, in identifier order.
     void RebuildIdleList();
+    // Gives the node's object the stamp flags, listing the node when it had none; true.
+    bool Flag(ZKNode* node, uint32_t flags);
+    // Gives the flag to the object of the node and of each ancestor, up to the first that has it
+    // already. Marking keeps every flagged object's ancestors flagged, so that one stops the
+    // walk: marking many brothers walks up once. True when some object took the flag.
+    bool MarkUp(ZKNode* first, uint32_t flag);
+    // The parent's object is told that a child was revised, and every ancestor that something
+    // below was. False when the parent is null or holds no object.
+    bool MarkRevisedBelow(ZKNode* parent);
+    // The parent's object is told that its children changed, and every ancestor that the
+    // structure below changed. False when the parent is null or holds no object.
+    bool MarkLinksBelow(ZKNode* parent);
 
     ZKTree* fTree;
     ZKNodeIDArray fIdleList;
+    // The nodes whose objects took stamp flags since the last publication or cancel.
+    ZKNodeIDArray fMarked;
 };

@@ -1,0 +1,135 @@
+// The sound providers beside the bare work they stand for: a whole load of a 10-minute stereo
+// 16-bit WAV, decoded (kind 1) and mapped (kind 2), beside one sf_readf_float of the whole file;
+// and copies of 512-frame blocks as doubles from each kind beside memcpy of the same bytes. The
+// fixture is written at start-up into a temporary folder.
+#include <benchmark/benchmark.h>
+#include <sndfile.h>
+
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "sound/buffers/WTSampleBuffer.h"
+#include "sound/providers/WKProvider.h"
+#include "sound/settings/WKSoundSettings.h"
+#include "tests/sound/SoundFileFixtures.h"
+
+namespace {
+
+constexpr int kRate = 44100;
+constexpr uint64_t kFrames = 600ull * kRate;
+constexpr uint64_t kBlock = 512;
+// Blocks copied per iteration of the copy benchmarks, spread over the whole sound.
+constexpr uint64_t kBlocksPerRound = 4096;
+
+struct Fixture {
+    std::string folder, wav;
+
+    Fixture() {
+        folder = (std::filesystem::temp_directory_path() / "zono-bench-providers").string();
+        std::filesystem::create_directories(folder);
+        wav = folder + "/ten-minutes.wav";
+        WriteSndFile(wav, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, kRate, MakeTone(2, kFrames, kRate));
+    }
+    ~Fixture() { std::filesystem::remove_all(folder); }
+};
+
+const Fixture& File() {
+    static const Fixture fixture;
+    return fixture;
+}
+
+// A provider of the fixture, of the kind asked for (1 decoded, 2 mapped).
+std::unique_ptr<WKProvider> MakeProvider(int64_t kind) {
+    WKSoundSettings::Provider values = WKSoundSettings::sShared.GetProvider();
+    values.useMemoryMapping = kind == WKProvider::kKindMapped;
+    WKSoundSettings::sShared.SetProvider(values);
+    return std::make_unique<WKProvider>(File().wav);
+}
+
+void LabelLoad(benchmark::State& state) {
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFrames * 2 * sizeof(float)));
+}
+
+// LoadSoundSync of a fresh provider: 1 decoded, 2 mapped.
+void BM_ProviderLoad(benchmark::State& state) {
+    File();  // written before the timing starts
+    for (auto _ : state) {
+        std::unique_ptr<WKProvider> provider = MakeProvider(state.range(0));
+        if (provider->LoadSoundSync() != 0) state.SkipWithError("load failed");
+        benchmark::DoNotOptimize(provider.get());
+    }
+    state.SetLabel(state.range(0) == WKProvider::kKindDecoded ? "decoded" : "mapped");
+    LabelLoad(state);
+}
+BENCHMARK(BM_ProviderLoad)
+    ->Arg(WKProvider::kKindDecoded)
+    ->Arg(WKProvider::kKindMapped)
+    ->Unit(benchmark::kMillisecond);
+
+// The whole file read as interleaved floats in one call.
+void BM_BareSndFileWhole(benchmark::State& state) {
+    File();
+    for (auto _ : state) {
+        SF_INFO info{};
+        SNDFILE* file = sf_open(File().wav.c_str(), SFM_READ, &info);
+        std::vector<float> samples(static_cast<size_t>(info.frames * info.channels));
+        if (sf_readf_float(file, samples.data(), info.frames) != info.frames) {
+            state.SkipWithError("read failed");
+        }
+        sf_close(file);
+        benchmark::DoNotOptimize(samples.data());
+    }
+    LabelLoad(state);
+}
+BENCHMARK(BM_BareSndFileWhole)->Unit(benchmark::kMillisecond);
+
+void LabelCopy(benchmark::State& state) {
+    state.SetBytesProcessed(
+        static_cast<int64_t>(state.iterations() * kBlocksPerRound * kBlock * 2 * sizeof(double)));
+}
+
+// The start of block k of a round: spread over the sound, as a player's reads jump.
+uint64_t BlockStart(uint64_t k) {
+    return (k * 6151 * kBlock) % (kFrames - kBlock);
+}
+
+// CopySampleBuffer<double> of 512-frame blocks from a loaded provider: 1 decoded, 2 mapped.
+void BM_ProviderCopy(benchmark::State& state) {
+    std::unique_ptr<WKProvider> provider = MakeProvider(state.range(0));
+    if (provider->LoadSoundSync() != 0) state.SkipWithError("load failed");
+    WTSampleBuffer<double> dst;
+    dst.AllocateClean(2, kBlock, kRate);
+    for (auto _ : state) {
+        for (uint64_t k = 0; k < kBlocksPerRound; ++k) {
+            provider->CopySampleBuffer(dst, WKProvider::kAllChannels, WKProvider::kAllChannels,
+                                       static_cast<int64_t>(BlockStart(k)), true);
+        }
+        benchmark::DoNotOptimize(dst.SamplePtr(0, 0));
+    }
+    state.SetLabel(state.range(0) == WKProvider::kKindDecoded ? "decoded" : "mapped");
+    LabelCopy(state);
+}
+BENCHMARK(BM_ProviderCopy)->Arg(WKProvider::kKindDecoded)->Arg(WKProvider::kKindMapped);
+
+// memcpy of the same destination bytes from the same places of a sound held as planar doubles.
+void BM_BareMemcpy(benchmark::State& state) {
+    std::vector<double> left(kFrames, 0.25), right(kFrames, -0.25);
+    std::vector<double> dstLeft(kBlock), dstRight(kBlock);
+    for (auto _ : state) {
+        for (uint64_t k = 0; k < kBlocksPerRound; ++k) {
+            const uint64_t start = BlockStart(k);
+            std::memcpy(dstLeft.data(), left.data() + start, kBlock * sizeof(double));
+            std::memcpy(dstRight.data(), right.data() + start, kBlock * sizeof(double));
+        }
+        benchmark::DoNotOptimize(dstLeft.data());
+        benchmark::DoNotOptimize(dstRight.data());
+    }
+    LabelCopy(state);
+}
+BENCHMARK(BM_BareMemcpy);
+
+}  // namespace

@@ -1,0 +1,156 @@
+#include "engine/commands/WKGandler.h"
+
+#include <cstdarg>
+
+#include "engine/commands/WKGandlerDocumentSource.h"
+#include "engine/commands/WKGandlerParam.h"
+#include "engine/env/WKCommandInfo.h"
+#include "engine/prefs/WKPrefs.h"
+#include "kernel/system/ZKLog.h"
+#include "kernel/text/ZKString.h"
+#include "objects/plugin/ZKClass.h"
+#include "objects/plugin/ZKObject.h"
+#include "tree/actions/ZKTreeActionParam.h"
+#include "tree/nodes/ZKTreeStatus.h"
+#include "tree/selections/ZKTreeSel.h"
+
+namespace {
+
+// The texts that the command log gives the tree's errors. No edit returns −678 (an unknown
+// model) or −687 (a selection without a common parent) yet, so the tree names no constant for
+// them.
+struct ErrorText {
+    int status;
+    const char* text;
+};
+constexpr ErrorText kTreeErrorTexts[] = {
+    {-678, "Model unknown"},
+    {kZKErrTreePasteNoTarget, "Incompatible pasteboard"},
+    {kZKErrTreePasteboardEmpty, "Empty pasteboard"},
+    {kZKErrTreeCantLink, "Incompatible link"},
+    {kZKErrTreeNoObjects, "No object to add"},
+    {kZKErrTreeNoLinkMode, "Link-mode isn't defined"},
+    {kZKErrTreeTargetClass, "Target-node hasn't the well type"},
+    {kZKErrTreeNoTarget, "Target-node isn't defined"},
+    {kZKErrTreeCantMove, "Tree-selection can't be moved"},
+    {-687, "Tree-selection is disjoint (no common parent)"},
+    {kZKErrTreeEmptySelection, "Tree-selection is empty"},
+    {kZKErrTreeSelWrongKind, "Tree-selection hasn't the well type"},
+    {kZKErrTreeOtherTree, "Tree-selection isn't owned by document"},
+    {kZKErrTreeReadOnly, "Document is read-only"},
+};
+
+const char* ErrorTextOf(int status) {
+    for (const ErrorText& entry : kTreeErrorTexts) {
+        if (entry.status == status) return entry.text;
+    }
+    return "Internal Error";
+}
+
+// The command log is written while the verbose level is not 0; the level may change between
+// two commands, so it is read each time.
+bool IsVerbose() {
+    return gWKPrefs->Values().Internal_VerboseLevel != 0;
+}
+
+// A command line's text: empty while the log is off, for a null or empty format, or when the
+// format gives nothing.
+ZKString LowCommandText(const char* fmt, va_list args) ZK_PRINTF_FORMAT(1, 0);
+ZKString LowCommandText(const char* fmt, va_list args) {
+    ZKString text;
+    if (IsVerbose() && fmt != nullptr && fmt[0] != '\0') text.Assignv(fmt, args);
+    return text;
+}
+
+ZKTree* TreeOf(const WKDocument* document) {
+    return WKGandlerDocumentSource::Installed().DocumentTree(document);
+}
+
+}  // namespace
+
+WKGandler WKGandler::sShared;
+
+WKGandler::WKGandler() : fLibext(std::make_unique<WKGandlerLibext>()) {}
+
+WKGandler::~WKGandler() = default;
+
+void WKGandler::SetWKLibExtendedFunctions(std::unique_ptr<WKGandlerLibext> libext) {
+    fLibext.reset();
+    fLibext = libext != nullptr ? std::move(libext) : std::make_unique<WKGandlerLibext>();
+}
+
+WKDocument* WKGandler::GetTargetOrDefaultDocument(const WKGandlerParam& param) const {
+    if (param.Document() != nullptr) return param.Document();
+    return WKGandlerDocumentSource::Installed().ActiveDocument();
+}
+
+void WKGandler::VerboseCommand(const char* fmt, ...) const {
+    va_list args;
+    va_start(args, fmt);
+    const ZKString text = LowCommandText(fmt, args);
+    va_end(args);
+    if (!text.IsEmpty()) ZKLog("# %s.\n", text.c_str());
+}
+
+void WKGandler::VerboseCommandWithTreeSel(const ZKTreeSel& selection, const char* fmt, ...) const {
+    va_list args;
+    va_start(args, fmt);
+    const ZKString text = LowCommandText(fmt, args);
+    va_end(args);
+    if (text.IsEmpty()) return;
+    ZKString className;
+    ZKString objectText;
+    if (!selection.IsEmpty()) {
+        if (selection.CommonBaseClass() != nullptr) {
+            className = selection.CommonBaseClass()->UserName();
+        }
+        if (selection.Nodes().size() >= 2) {
+            objectText = "<list>";
+        } else if (selection.Objects().size() == 1 && selection.Objects()[0] != nullptr) {
+            objectText = selection.Objects()[0]->kallGetName();
+        }
+    }
+    ZKLog("# %s:\"%s\" %s.\n", className.c_str(), objectText.c_str(), text.c_str());
+}
+
+void WKGandler::VerboseResult(int status, bool canceled, const char* text) const {
+    if (!IsVerbose()) return;
+    if (status != 0) {
+        ZKLog("# Error %d.\n\n", status);
+    } else if (canceled) {
+        ZKLog("# Canceled.\n\n");
+    } else if (text != nullptr) {
+        ZKLog("# Ok (%s).\n\n", text);
+    } else {
+        ZKLog("# Ok\n\n");
+    }
+}
+
+int WKGandler::TreatAndVerboseError(int status) const {
+    if (status != 0) ZKLogError(status, "%s", ErrorTextOf(status));
+    return status;
+}
+
+void WKGandler::BuildResultParam(WKDocument* document, ZKTreeActionParam* action, ZKObject* object,
+                                 const WKCommandInfo& command, uint32_t kinds,
+                                 const ZKDictionary& moreInfo) const {
+    LowSetResults(action, ZKTreeSelWithObject(TreeOf(document), object), command, kinds, moreInfo);
+}
+
+void WKGandler::BuildResultParam(WKDocument* document, ZKTreeActionParam* action,
+                                 const ZTObjectArray<ZKObject>& objects,
+                                 const WKCommandInfo& command, uint32_t kinds,
+                                 const ZKDictionary& moreInfo) const {
+    LowSetResults(action, ZKTreeSelWithRawSelObjects(TreeOf(document), objects), command, kinds,
+                  moreInfo);
+}
+
+void WKGandler::LowSetResults(ZKTreeActionParam* action, const ZKTreeSel& selection,
+                              const WKCommandInfo& command, uint32_t kinds,
+                              const ZKDictionary& moreInfo) {
+    action->SetActionName(command);
+    action->SetResultTreeSel(selection);
+    action->SetResultKinds(kinds);
+    action->MoreInfo() = moreInfo;
+    action->LowUpdateResultTreeSelTimeSelFromMoreInfo();
+}

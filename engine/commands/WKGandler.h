@@ -1,0 +1,82 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "engine/commands/WKGandlerLibext.h"
+#include "kernel/containers/ZTObjectArray.h"
+#include "kernel/system/ZKPlatformDefs.h"
+
+class WKCommandInfo;
+class WKDocument;
+class WKGandlerParam;
+class ZKDictionary;
+class ZKObject;
+class ZKTreeActionParam;
+class ZKTreeSel;
+
+// The command executor: the one place through which the shell and the views change documents,
+// load sounds and run the application's commands. Each command takes a WKGandlerParam and
+// returns 0 or a negative status that has been logged. This is its frame: the application
+// interface it asks, the rule that picks a command's document, the command log and the texts of
+// the tree's errors. One instance, sShared. Main thread only.
+//
+// The command log goes to the kernel's log only while the application preferences'
+// "Internal.VerboseLevel" is not 0, read at every call. Each command writes one block: its line
+// ("# <text>.", with the selection's class and object before the text when it works on a
+// selection), the errors logged meanwhile, and its result line followed by an empty line. Texts
+// that come from documents (names, paths) only ever travel as arguments of fixed formats.
+class WKGandler {
+public:
+    static WKGandler sShared;
+
+    // With the engine's own application interface.
+    WKGandler();
+    WKGandler(const WKGandler&) = delete;
+    WKGandler& operator=(const WKGandler&) = delete;
+    // Deletes the installed application interface.
+    ~WKGandler();
+
+    // Deletes the installed application interface and installs the given one, or a fresh
+    // engine's own for null.
+    void SetWKLibExtendedFunctions(std::unique_ptr<WKGandlerLibext> libext);
+    WKGandlerLibext& Libext() const { return *fLibext; }
+
+    // The parameter's document, or else the document active now; null when neither exists.
+    WKDocument* GetTargetOrDefaultDocument(const WKGandlerParam& param) const;
+
+    // A command's line: "# <text>.\n" with the formatted text; nothing for a null or empty
+    // format or an empty text.
+    void VerboseCommand(const char* fmt, ...) const ZK_PRINTF_FORMAT(2, 3);
+    // A command's line on a selection: "# <class>:\"<object>\" <text>.\n", with the display name
+    // of the class the selection records for its objects, and the name of its single object,
+    // "<list>" for two nodes or more, or an empty text otherwise; both are empty for an empty
+    // selection. Nothing for a null or empty format or an empty text.
+    void VerboseCommandWithTreeSel(const ZKTreeSel& selection, const char* fmt, ...) const
+        ZK_PRINTF_FORMAT(3, 4);
+    // A command's result line, then an empty line: "# Error <status>." for a status other than
+    // 0, else "# Canceled." when canceled, else "# Ok (<text>)." with a text, else "# Ok".
+    void VerboseResult(int status, bool canceled, const char* text) const;
+    // Logs a status other than 0 as an error, whatever the verbose level: the tree's codes with
+    // their texts, any other as "Internal Error". Returns the status unchanged.
+    int TreatAndVerboseError(int status) const;
+
+    // Fills the action parameter with the results of an edit made with the tree handler's easy
+    // operations: the command's identifier and menu text, a result selection of the object(s) on
+    // the document's tree, the kind bits, a copy of the extra results, and the time selection
+    // that these name.
+    void BuildResultParam(WKDocument* document, ZKTreeActionParam* action, ZKObject* object,
+                          const WKCommandInfo& command, uint32_t kinds,
+                          const ZKDictionary& moreInfo) const;
+    void BuildResultParam(WKDocument* document, ZKTreeActionParam* action,
+                          const ZTObjectArray<ZKObject>& objects, const WKCommandInfo& command,
+                          uint32_t kinds, const ZKDictionary& moreInfo) const;
+
+private:
+    // The shared tail of both BuildResultParam forms.
+    static void LowSetResults(ZKTreeActionParam* action, const ZKTreeSel& selection,
+                              const WKCommandInfo& command, uint32_t kinds,
+                              const ZKDictionary& moreInfo);
+
+    std::unique_ptr<WKGandlerLibext> fLibext;
+};

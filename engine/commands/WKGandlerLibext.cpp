@@ -1,0 +1,34 @@
+#include "engine/commands/WKGandlerLibext.h"
+
+#include "engine/documents/WKDocument.h"
+#include "engine/env/WKEngineStatus.h"
+
+WKDocument* WKGandlerLibext::DoDocumentNew(unsigned type, unsigned flags) {
+    return new WKDocument(type, flags);
+}
+
+int WKGandlerLibext::DoApplicationQuit(unsigned, bool*) {
+    return 0;
+}
+
+void WKGandlerLibext::DoAlertMessage(const ZKString&) {}
+
+bool WKGandlerLibext::DoAlertOkCancel(const ZKString&) {
+    return false;
+}
+
+bool WKGandlerLibext::DoDialogSaveFile(ZKFilePath*, const ZKString&, const ZKString&, void*) {
+    return false;
+}
+
+bool WKGandlerLibext::DoDialogOpenSoundFiles(ZKFilePathArray*, const ZKString&, bool) {
+    return false;
+}
+
+bool WKGandlerLibext::DoDialogChooseDirectory(ZKFilePath*, const ZKString&) {
+    return false;
+}
+
+int WKGandlerLibext::DoDialogStandard(WKGandlerDialogID) {
+    return kWKErrUnknownDialog;
+}

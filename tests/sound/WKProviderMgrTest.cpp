@@ -1,0 +1,325 @@
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ProviderFixtures.h"
+#include "SoundFileFixtures.h"
+#include "kernel/threads/ZKIdlingCenter.h"
+#include "sound/providers/WKProviderMgr.h"
+#include "sound/providers/WKProviderStatus.h"
+#include "tests/kernel/FileTestSupport.h"
+#include "tests/kernel/LogCapture.h"
+
+namespace {
+
+constexpr double kRate = 44100.0;
+constexpr int kWav16 = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+
+// Count the lines that contain text.
+int CountLines(const std::vector<std::string>& lines, const std::string& text) {
+    int n = 0;
+    for (const std::string& line : lines) n += line.find(text) != std::string::npos ? 1 : 0;
+    return n;
+}
+
+class ProviderMgrTest : public ::testing::Test {
+protected:
+    void SetUp() override { fMgr.RemoveAllProviders(); }
+    void TearDown() override {
+        fMgr.RemoveAllProviders();
+        fMgr.SetSoundsBasePath(ZKFilePath());
+        WKProviderMgr::InstallDocuments(nullptr);
+    }
+
+    std::string WriteWav(const std::string& name, uint64_t frames = 5000) {
+        const std::string path = fFolder / name;
+        EXPECT_TRUE(WriteSndFile(path, kWav16, 2, kRate, MakeTone(2, frames, kRate)));
+        return path;
+    }
+
+    // Runs idle passes until loading ends (at most `passes`); the passes run.
+    int PumpUntilLoaded(int passes = 20000) {
+        int n = 0;
+        while (n < passes && fMgr.IsLoading()) {
+            ZKIdlingCenter::sShared.DoGlobalIdling();
+            ++n;
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        return n;
+    }
+
+    void Pump(int passes) {
+        for (int i = 0; i < passes; ++i) ZKIdlingCenter::sShared.DoGlobalIdling();
+    }
+
+    WKProviderMgr& fMgr = WKProviderMgr::sShared;
+    TestFolder fFolder;
+    ProviderSettings fSettings;
+};
+
+// A documents' side that the tests fill: the open documents and the identifiers each marks.
+class RecordingDocuments : public WKProviderDocuments {
+public:
+    struct Document {
+        const WKDocument* key;
+        std::vector<WKProviderID> used;
+    };
+    void GrabOpenDocuments(ZTArray<const WKDocument*>* documents) const override {
+        documents->clear();
+        for (const Document& d : fOpen) documents->push_back(d.key);
+    }
+    void MarkUsedProviders(const WKDocument* document, ZTArray<uint8_t>* marks) const override {
+        for (const Document& d : fOpen) {
+            if (d.key != document) continue;
+            for (WKProviderID id : d.used) {
+                if (id < marks->size()) (*marks)[id] = 1;
+            }
+        }
+    }
+    // A document key that is only compared, never dereferenced.
+    static const WKDocument* Key(int n) {
+        static char keys[4];
+        return reinterpret_cast<const WKDocument*>(&keys[n]);
+    }
+    std::vector<Document> fOpen;
+};
+
+TEST_F(ProviderMgrTest, RegisteringFindsOneProviderPerFile) {
+    const std::string path = WriteWav("tone.wav");
+    fMgr.SetSoundsBasePath(ZKFilePath(fFolder.Path()));
+    WKProvider* absolute = fMgr.RegisterProvider(ZKFilePath(path));
+    ASSERT_NE(absolute, nullptr);
+    EXPECT_EQ(fMgr.RegisterProvider(ZKFilePath("tone.wav")), absolute);
+    EXPECT_EQ(fMgr.RegisterProvider(ZKFilePath("./x/../tone.wav")), absolute);
+    EXPECT_EQ(fMgr.RegisterProvider(ZKFilePath()), nullptr);
+    const std::string byID = "#" + std::to_string(absolute->GetID());
+    EXPECT_EQ(fMgr.RegisterProvider(ZKFilePath(byID)), absolute);
+    EXPECT_EQ(fMgr.RegisterProvider(ZKFilePath("#3")), fMgr.GetProviderByID(3));
+    EXPECT_EQ(fMgr.GetProviders().size(), 1u);
+
+    struct Case {
+        std::string path;
+        bool allowID;
+        WKProvider* want;
+    };
+    const Case cases[] = {
+        {"#", true, nullptr},          {"#x", true, nullptr},   {"#0", true, nullptr},
+        {"#99999", true, nullptr},     {byID, true, absolute},  {byID, false, nullptr},
+        {"tone.wav", false, absolute}, {path, false, absolute}, {"other.wav", false, nullptr},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(fMgr.GetProviderByPath(ZKFilePath(c.path), c.allowID), c.want) << c.path;
+    }
+    EXPECT_EQ(fMgr.GetProviderByID(absolute->GetID()), absolute);
+    EXPECT_EQ(fMgr.GetProviderByID(kWKNullProviderID), nullptr);
+}
+
+TEST_F(ProviderMgrTest, ReplacingKeepsTheIdentifierAndLoadsTheNewFile) {
+    const std::string first = WriteWav("first.wav", 5000);
+    const std::string second = WriteWav("second.wav", 7000);
+    WKProvider* provider = fMgr.RegisterProvider(ZKFilePath(first));
+    ASSERT_EQ(provider->LoadSoundSync(), 0);
+    const WKProviderID id = provider->GetID();
+    const uint32_t stamp = fMgr.GetListStamp();
+
+    LogCapture log;
+    EXPECT_EQ(fMgr.ReplaceSoundProvider(ZKFilePath(first), ZKFilePath(first), true), 0);
+    EXPECT_EQ(fMgr.GetListStamp(), stamp);
+    EXPECT_EQ(provider->GetLoadState(), WKProvider::kLoadDone);
+    EXPECT_EQ(fMgr.ReplaceSoundProvider(ZKFilePath(first), ZKFilePath("#2"), true),
+              kWKErrProviderNotValid);
+    EXPECT_EQ(
+        fMgr.ReplaceSoundProvider(ZKFilePath(fFolder / "unknown.wav"), ZKFilePath(second), true),
+        kWKErrProviderNotFound);
+    const std::vector<std::string> lines = log.Take();
+    EXPECT_EQ(CountCodeLines(lines, kWKErrProviderNotValid), 1);
+    EXPECT_EQ(CountCodeLines(lines, kWKErrProviderNotFound), 1);
+
+    EXPECT_EQ(
+        fMgr.ReplaceSoundProvider(ZKFilePath("#" + std::to_string(id)), ZKFilePath(second), true),
+        0);
+    EXPECT_EQ(fMgr.GetProviderByID(id), provider);
+    EXPECT_EQ(provider->GetFilePath(), ZKFilePath(second));
+    EXPECT_EQ(provider->GetLoadState(), WKProvider::kLoadToDo);
+    EXPECT_NE(fMgr.GetListStamp(), stamp);
+    fMgr.LoadAllProvidersSoundFile(kWKLoadModeNowAndIdle);
+    PumpUntilLoaded();
+    EXPECT_EQ(provider->GetLoadState(), WKProvider::kLoadDone);
+    EXPECT_EQ(provider->LoadingFrameCount(), 7000u);
+}
+
+TEST_F(ProviderMgrTest, PurgesKeepProvidersThatAreHeldOrUsedByADocument) {
+    const std::string a = WriteWav("a.wav");
+    WKProvider* held = fMgr.RegisterProvider(ZKFilePath(WriteWav("held.wav")));
+    WKProvider* free1 = fMgr.RegisterProvider(ZKFilePath(WriteWav("free.wav")));
+    WKProvider* marked = fMgr.RegisterProvider(ZKFilePath(WriteWav("marked.wav")));
+    // Two providers of a.wav, the second made a duplicate by replacing its file.
+    WKProvider* first = fMgr.RegisterProvider(ZKFilePath(a));
+    WKProvider* heldCopy = fMgr.RegisterProvider(ZKFilePath(WriteWav("b.wav")));
+    ASSERT_EQ(fMgr.ReplaceSoundProvider(ZKFilePath(heldCopy->GetFilePath()), ZKFilePath(a), false),
+              0);
+    held->Hold();
+    heldCopy->Hold();
+
+    // With a document open, duplicates stay and the marked provider counts as used.
+    RecordingDocuments documents;
+    documents.fOpen.push_back({RecordingDocuments::Key(0), {marked->GetID()}});
+    WKProviderMgr::InstallDocuments(&documents);
+    uint32_t count = 9;
+    EXPECT_FALSE(fMgr.RemoveUnusedDuplicates(&count));
+    EXPECT_EQ(count, 0u);
+    ZTArray<WKProviderID> ids;
+    fMgr.GrabActiveProviderIDsInDocument(&ids, RecordingDocuments::Key(0));
+    EXPECT_EQ(ids, ZTArray<WKProviderID>{marked->GetID()});
+
+    // No document open: the held member of the pair is the one kept.
+    documents.fOpen.clear();
+    const WKProviderID firstID = first->GetID();
+    EXPECT_TRUE(fMgr.RemoveUnusedDuplicates(&count));
+    EXPECT_EQ(count, 1u);
+    EXPECT_EQ(fMgr.GetProviderByID(firstID), nullptr);
+    EXPECT_EQ(fMgr.GetProviderByPath(ZKFilePath(a), false), heldCopy);
+
+    documents.fOpen.push_back({RecordingDocuments::Key(1), {marked->GetID()}});
+    const WKProviderID freeID = free1->GetID();
+    EXPECT_TRUE(fMgr.RemoveUnusedProviders(&count));
+    EXPECT_EQ(count, 1u);
+    EXPECT_EQ(fMgr.GetProviderByID(freeID), nullptr);
+    ZTArray<WKProvider*> left = fMgr.GetProviders();
+    EXPECT_EQ(left, (ZTArray<WKProvider*>{held, marked, heldCopy}));
+
+    held->Unhold();
+    heldCopy->Unhold();
+    documents.fOpen.clear();
+    EXPECT_TRUE(fMgr.RemoveUnusedProviders(&count));
+    EXPECT_EQ(count, 3u);
+    EXPECT_TRUE(fMgr.GetProviders().empty());
+}
+
+TEST_F(ProviderMgrTest, PacedLoaderLoadsInRegistrationOrderAndStops) {
+    // A preference of 0 loads as 1 does.
+    for (const uint32_t simultaneous : {1u, 0u}) {
+        SCOPED_TRACE(simultaneous);
+        fMgr.RemoveAllProviders();
+        fSettings.Simultaneous(simultaneous).BlockMB(1).Mapping(false);
+        std::vector<WKProvider*> providers;
+        for (const char* name : {"one.wav", "two.wav", "three.wav"}) {
+            providers.push_back(fMgr.RegisterProvider(ZKFilePath(WriteWav(name, 300000))));
+        }
+        LogCapture log;
+        fMgr.LoadAllProvidersSoundFile(kWKLoadModeNow);
+        EXPECT_TRUE(fMgr.Thread().IsRunning());
+        std::vector<WKProvider*> started;
+        int passes = 0;
+        while (fMgr.IsLoading() && passes++ < 20000) {
+            ZKIdlingCenter::sShared.DoGlobalIdling();
+            int busy = 0;
+            for (WKProvider* p : providers) {
+                const uint32_t state = p->GetLoadState();
+                busy += state == WKProvider::kLoadLoading || state == WKProvider::kLoadRead;
+                if (state != WKProvider::kLoadToDo &&
+                    std::find(started.begin(), started.end(), p) == started.end()) {
+                    started.push_back(p);
+                }
+            }
+            ASSERT_LE(busy, 1);
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        EXPECT_EQ(started, providers);
+        for (WKProvider* p : providers) {
+            EXPECT_EQ(p->GetLoadState(), WKProvider::kLoadDone);
+            EXPECT_EQ(p->GetError(), WKProvider::kErrorNone);
+        }
+        EXPECT_EQ(CountLines(log.Take(),
+                             "# PROVIDERS: Has finished to load some sounds (3 in total).\n\n"),
+                  1);
+        EXPECT_FALSE(fMgr.Thread().IsRunning());
+        EXPECT_FALSE(fMgr.IsIdlingRegistered());
+        EXPECT_EQ(fMgr.GetFinishedCount(), 3u);
+        EXPECT_EQ(fMgr.GetMemory(), 3u * 300000 * 2 * 4);
+    }
+}
+
+TEST_F(ProviderMgrTest, ADelayedStartWaitsTwentyPassesUnlessAskedAtOnce) {
+    struct Case {
+        const char* name;
+        int interject;  // mode requested after 5 passes, −1 for none
+        bool startsAtOnce;
+    };
+    const Case cases[] = {
+        {"no request", -1, false},
+        {"now", kWKLoadModeNow, false},
+        {"now with a pass", kWKLoadModeNowAndIdle, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fMgr.RemoveAllProviders();
+        WKProvider* provider = fMgr.RegisterProvider(ZKFilePath(WriteWav("tone.wav")));
+        fMgr.LoadAllProvidersSoundFile(kWKLoadModeDelayed);
+        Pump(5);
+        if (c.interject >= 0) fMgr.LoadAllProvidersSoundFile(c.interject);
+        EXPECT_EQ(provider->GetLoadState() != WKProvider::kLoadToDo, c.startsAtOnce);
+        if (c.startsAtOnce) continue;
+        Pump(15);
+        EXPECT_EQ(provider->GetLoadState(), WKProvider::kLoadToDo);
+        EXPECT_TRUE(fMgr.Thread().IsRunning());
+        Pump(1);
+        EXPECT_NE(provider->GetLoadState(), WKProvider::kLoadToDo);
+        PumpUntilLoaded();
+        EXPECT_EQ(provider->GetLoadState(), WKProvider::kLoadDone);
+    }
+}
+
+TEST_F(ProviderMgrTest, WithoutRealTimeLoadsAtOnce) {
+    WKSoundSettings::sShared.SetRealTime(false);
+    WKProvider* a = fMgr.RegisterProvider(ZKFilePath(WriteWav("a.wav")));
+    WKProvider* b = fMgr.RegisterProvider(ZKFilePath(WriteWav("b.wav")));
+    fMgr.LoadAllProvidersSoundFile(kWKLoadModeDelayed);
+    EXPECT_EQ(a->GetLoadState(), WKProvider::kLoadDone);
+    EXPECT_EQ(b->GetLoadState(), WKProvider::kLoadDone);
+    EXPECT_FALSE(fMgr.IsLoading());
+    EXPECT_FALSE(fMgr.IsIdlingRegistered());
+}
+
+TEST_F(ProviderMgrTest, LostSoundsAreCounted) {
+    fMgr.RegisterProvider(ZKFilePath(fFolder / "gone.wav"));
+    fMgr.RegisterProvider(ZKFilePath(WriteWav("here.wav")));
+    fMgr.RegisterProvider(ZKFilePath(fFolder / "gone too.wav"));
+    EXPECT_EQ(fMgr.GetTotalLostSoundCount(), 2);
+    EXPECT_EQ(fMgr.GetSortedProviders()[0]->GetName(), ZKString("gone"));
+    EXPECT_EQ(fMgr.GetSortedProviders()[2]->GetName(), ZKString("here"));
+    EXPECT_EQ(fMgr.GetProviderIDs().size(), 3u);
+    EXPECT_NE(fMgr.GetProviderByRandom(), nullptr);
+}
+
+TEST_F(ProviderMgrTest, TheReportListsEveryProvider) {
+    fSettings.Mapping(true);
+    WKProvider* provider = fMgr.RegisterProvider(ZKFilePath(WriteWav("tone.wav")));
+    ASSERT_EQ(provider->LoadSoundSync(), 0);
+    LogCapture log;
+    fMgr.LogInfo(2);
+    const std::string equals = "+" + std::string(82, '=') + "+\n";
+    char id[32];
+    std::snprintf(id, sizeof id, "| ID:       %04u\n", provider->GetID());
+    const std::vector<std::string> want = {
+        equals,
+        "| Provider-Manager has 1 Provider(s) that occupied 0 MB\n",
+        equals,
+        id,
+        "| Data:     \"tone\" " + std::string(provider->GetFormatString().c_str()) + "\n",
+        "| File:     \"" + std::string(provider->GetFilePath().c_str()) + "\"\n",
+        "| Format:   [wav]  PCM:[" +
+            std::string(WKAudioPCMInfoToZKString(provider->GetFileInfo().pcmInfo, false).c_str()) +
+            "]  Pos:44  (Mapped)\n",
+        "+" + std::string(82, '-') + "+\n",
+        "\n",
+    };
+    EXPECT_EQ(log.Take(), want);
+}
+
+}  // namespace

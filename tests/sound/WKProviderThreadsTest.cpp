@@ -1,0 +1,131 @@
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <atomic>
+#include <chrono>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ProviderFixtures.h"
+#include "SoundFileFixtures.h"
+#include "kernel/threads/ZKIdlingCenter.h"
+#include "sound/providers/WKProviderMgr.h"
+#include "tests/kernel/FileTestSupport.h"
+#include "tests/kernel/LogCapture.h"
+
+namespace {
+
+constexpr double kRate = 44100.0;
+constexpr uint64_t kFrames = 400000;
+
+// The paths whose loads started, each with the number of starts, from the verbose log.
+std::map<std::string, int> CountLoadStarts(const std::vector<std::string>& lines) {
+    const std::string mark = "- WKProvider::LowLoadStart() ";
+    std::map<std::string, int> starts;
+    for (const std::string& line : lines) {
+        if (line.rfind(mark, 0) != 0) continue;
+        const size_t open = line.find("path:\"");
+        starts[line.substr(open + 6, line.rfind('"') - open - 6)] += 1;
+    }
+    return starts;
+}
+
+// While the worker loads four sounds and the main thread pumps idle passes, registering,
+// replacing and removing other providers, a third thread copies from a decoded sound still
+// loading and a fourth loads a sound of its own synchronously.
+TEST(ProviderLoadingThreads, LoadsRunBesideCopiesSyncLoadsAndListChanges) {
+    WKProviderMgr& mgr = WKProviderMgr::sShared;
+    mgr.RemoveAllProviders();
+    TestFolder folder;
+    ProviderSettings settings;
+    settings.Mapping(false).BlockMB(1).Simultaneous(2);
+    WKSoundSettings::sShared.SetVerboseLevel(2);
+    auto write = [&folder](const std::string& name) {
+        const std::string path = folder / name;
+        EXPECT_TRUE(WriteSndFile(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, kRate,
+                                 MakeTone(2, kFrames, kRate)));
+        return path;
+    };
+    std::vector<WKProvider*> loading;
+    for (const char* name : {"a.wav", "b.wav", "c.wav", "d.wav"}) {
+        loading.push_back(mgr.RegisterProvider(ZKFilePath(write(name))));
+    }
+    WKProvider* synced = mgr.RegisterProvider(ZKFilePath(write("sync.wav")));
+    WKProvider* replaced = mgr.RegisterProvider(ZKFilePath(write("old.wav")));
+    WKProvider* removed = mgr.RegisterProvider(ZKFilePath(write("gone.wav")));
+    const std::string later = write("later.wav");
+    const std::string fresh = write("new.wav");
+    std::vector<float> reference = ReadSndFileFloats(folder / "a.wav");
+    ASSERT_EQ(reference.size(), kFrames * 2);
+
+    LogCapture log(true);
+    std::atomic<bool> copying{true};
+    std::atomic<int> badSamples{0};
+    std::atomic<int> copies{0};
+    WKProvider* watched = loading[0];
+    std::thread copier([&] {
+        WTSampleBuffer<float> dst;
+        ASSERT_TRUE(dst.Allocate(2, 4096, kRate, false));
+        uint64_t start = 0;
+        while (copying.load()) {
+            start = (start + 48611) % kFrames;
+            if (!watched->CopySampleBuffer(dst, WKProvider::kAllChannels, WKProvider::kAllChannels,
+                                           static_cast<int64_t>(start), true)) {
+                continue;
+            }
+            ++copies;
+            for (uint32_t c = 0; c < 2; ++c) {
+                for (uint64_t k = 0; k < dst.FrameCount() && start + k < kFrames; ++k) {
+                    const float got = *dst.SamplePtrConst(c, k);
+                    if (got != 0.0f && got != reference[(start + k) * 2 + c]) ++badSamples;
+                }
+            }
+        }
+    });
+    std::thread syncLoader([synced] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_EQ(synced->LoadSoundSync(), 0);
+    });
+
+    mgr.LoadAllProvidersSoundFile(kWKLoadModeNow);
+    WKProvider* added = nullptr;
+    for (int pass = 0; pass < 100000 && mgr.IsLoading(); ++pass) {
+        ZKIdlingCenter::sShared.DoGlobalIdling();
+        if (pass == 3) added = mgr.RegisterProvider(ZKFilePath(later));
+        if (pass == 5) {
+            EXPECT_EQ(mgr.ReplaceSoundProvider(ZKFilePath(replaced->GetFilePath()),
+                                               ZKFilePath(fresh), false),
+                      0);
+        }
+        if (pass == 7) {
+            EXPECT_TRUE(mgr.RemoveProvider(removed));
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    syncLoader.join();
+    copying = false;
+    copier.join();
+
+    EXPECT_FALSE(mgr.IsLoading());
+    EXPECT_EQ(badSamples.load(), 0);
+    EXPECT_GT(copies.load(), 0);
+    loading.push_back(synced);
+    loading.push_back(replaced);
+    loading.push_back(added);
+    for (WKProvider* provider : loading) {
+        EXPECT_EQ(provider->GetLoadState(), WKProvider::kLoadDone) << provider->GetName().c_str();
+        EXPECT_EQ(provider->GetError(), WKProvider::kErrorNone);
+    }
+    const std::map<std::string, int> starts = CountLoadStarts(log.Take());
+    for (WKProvider* provider : loading) {
+        const auto it = starts.find(provider->GetFilePath().c_str());
+        ASSERT_NE(it, starts.end()) << provider->GetFilePath().c_str();
+        EXPECT_EQ(it->second, 1) << it->first;
+    }
+    for (const auto& [path, count] : starts) EXPECT_EQ(count, 1) << path;
+    mgr.RemoveAllProviders();
+}
+
+}  // namespace
