@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-WKTrackZone WKTrackZone::Make(uint32_t identifier, double begin, double duration) {
+#include "sound/providers/WKProvider.h"
+#include "sound/providers/WKProviderMgr.h"
+#include "sound/settings/WKSoundSettings.h"
+
+WKTrackZone WKTrackZone::Make(WKProviderID identifier, double begin, double duration) {
     WKTrackZone zone;
     zone.identifier = identifier;
     zone.sourceBegin = begin;
@@ -90,4 +94,26 @@ bool WKTrackZoneArray::BSearchZone(double t, int32_t* index, bool clamp) const {
     }
     if (index != nullptr) *index = found;
     return found >= 0;
+}
+
+bool WKTrackZoneArray::RelinkZonesProviders() {
+    bool all = true;
+    for (WKTrackZone& zone : *this) {
+        zone.provider = WKProviderMgr::sShared.GetProviderByID(zone.identifier);
+        all = all && zone.provider != nullptr;
+    }
+    return all;
+}
+
+void WKTrackZoneArray::UpdateZonesLocalTime(double* total, uint32_t* maxChannels) {
+    const double fade = WKSoundSettings::sShared.ZoneFadeDuration();
+    double cursor = 0.0;
+    uint32_t channels = 0;
+    for (WKTrackZone& zone : *this) {
+        zone.UpdateZoneLocalTime(&cursor, fade);
+        if (zone.provider != nullptr)
+            channels = std::max(channels, zone.provider->GetBestInfo().channelCount);
+    }
+    if (total != nullptr) *total = cursor;
+    if (maxChannels != nullptr) *maxChannels = channels;
 }

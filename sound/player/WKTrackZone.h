@@ -4,6 +4,7 @@
 
 #include "kernel/containers/ZTArray.h"
 #include "kernel/values/ZKTimeIntv.h"
+#include "sound/providers/WKProviderID.h"
 
 class WKProvider;
 
@@ -14,8 +15,7 @@ class WKProvider;
 // identifier and not owned.
 struct WKTrackZone {
     WKProvider* provider = nullptr;
-    // The provider's identifier; 0 is none.
-    uint32_t identifier = 0;
+    WKProviderID identifier = kWKNullProviderID;
     double sourceBegin = 0.0;
     double sourceEnd = 0.0;
     double scale = 1.0;
@@ -26,7 +26,7 @@ struct WKTrackZone {
 
     // Source [begin, begin + max(0, duration)], scale 1, no provider, empty local and fade
     // intervals.
-    static WKTrackZone Make(uint32_t identifier, double begin, double duration);
+    static WKTrackZone Make(WKProviderID identifier, double begin, double duration);
 
     // (t − local begin) / scale + (source begin for a positive scale, else source end).
     double GetSourceTimeFromLocalTime(double t) const;
@@ -59,4 +59,10 @@ public:
     // its local begin (only with clamp, or when t is not after its local end); else the last zone
     // whose local begin is at or before t. Writes its index, −1 when there is none; false then.
     bool BSearchZone(double t, int32_t* index, bool clamp) const;
+    // Links every zone to the provider manager's provider of its identifier (none for an unknown
+    // identifier); true when every zone found one (an empty array too). Main thread.
+    bool RelinkZonesProviders();
+    // Lays the zones end to end from 0 with the fade border "Engine.ZoneFadeDuration"; writes the
+    // total local length and the largest channel count among the linked providers (0 for none).
+    void UpdateZonesLocalTime(double* total, uint32_t* maxChannels);
 };
