@@ -64,6 +64,15 @@ void WKPrefs::HandOverToSound() const {
     provider.readBlockSizeMB = fValues.Provider_ReadBlockSizeMB;
     WKSoundSettings::sShared.SetProvider(provider);
     WKSoundSettings::sShared.SetVerboseLevel(fValues.Internal_VerboseLevel);
+    WKSoundSettings::Player player;
+    player.scratchAlgoMode = fValues.Player_ScratchAlgoMode;
+    player.scratchSmoothness = fValues.Player_ScratchSmoothness;
+    player.scratchAutoStopDelay = fValues.Player_ScratchAutoStopDelay;
+    WKSoundSettings::sShared.SetPlayer(player);
+    WKSoundSettings::Engine engine;
+    engine.bornFadeDuration = fValues.Engine_BornFadeDuration;
+    engine.zoneFadeDuration = fValues.Engine_ZoneFadeDuration;
+    WKSoundSettings::sShared.SetEngine(engine);
 }
 
 void WKPrefs::RegisterMembers() {

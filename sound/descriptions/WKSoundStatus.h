@@ -19,3 +19,6 @@ inline constexpr int kWKErrSoundFileNotOpen = -589;
 
 // Warnings of the decoders (positive codes are logged as warnings).
 inline constexpr int kWKWarnSoundDecoder = 1;
+
+// The FFT tables of an order cannot be built: the order is out of range or the planner failed.
+inline constexpr int kWKErrFFTSetup = -1;

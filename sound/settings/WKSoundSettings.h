@@ -3,10 +3,11 @@
 #include <atomic>
 #include <cstdint>
 
-// The preference values that the sound engine reads, in one record of atomics. The sound engine
-// never reads the application's preferences: the engine hands their values over here whenever it
-// loads or changes them, so that a reader on any thread sees each value whole. Until then every
-// member holds its documented default, so the sound code needs no engine to run.
+// The preference values that the sound engine reads, in one record of atomics (lock-free, so the
+// audio thread reads them too). The sound engine never reads the application's preferences: the
+// engine hands their values over here whenever it loads or changes them, so that a reader on any
+// thread sees each value whole. Until then every member holds its documented default, so the sound
+// code needs no engine to run.
 class WKSoundSettings {
 public:
     // The "Provider" group of the preferences, as one plain value for the hand-over.
@@ -17,6 +18,24 @@ public:
         uint32_t simultaneousLoad = 3;
         uint32_t soundMaxSizeMB = 2000;
         uint32_t readBlockSizeMB = 8;
+    };
+
+    // The members of the "Player" group that the sound engine reads.
+    struct Player {
+        // 1: the scrubber that follows the target position; 2: the one that follows the speed.
+        uint32_t scratchAlgoMode = 1;
+        // 0 … 1.
+        double scratchSmoothness = 0.8;
+        // Seconds.
+        double scratchAutoStopDelay = 0.04;
+    };
+
+    // The members of the "Engine" group that the sound engine reads, in seconds.
+    struct Engine {
+        // Start and stop fades, and the band-pass filter's cross-fade.
+        double bornFadeDuration = 0.005;
+        // The fade border of track zones.
+        double zoneFadeDuration = 0.005;
     };
 
     // The one record of the process.
@@ -44,6 +63,20 @@ public:
     void SetRealTime(bool on) { fRealTime.store(on, std::memory_order_relaxed); }
     bool RealTime() const { return fRealTime.load(std::memory_order_relaxed); }
 
+    // The "Player" and "Engine" groups, handed over and read as the provider group.
+    void SetPlayer(const Player& values);
+    Player GetPlayer() const;
+    void SetEngine(const Engine& values);
+    Engine GetEngine() const;
+
+    uint32_t ScratchAlgoMode() const { return fScratchAlgoMode.load(std::memory_order_relaxed); }
+    double ScratchSmoothness() const { return fScratchSmoothness.load(std::memory_order_relaxed); }
+    double ScratchAutoStopDelay() const {
+        return fScratchAutoStopDelay.load(std::memory_order_relaxed);
+    }
+    double BornFadeDuration() const { return fBornFadeDuration.load(std::memory_order_relaxed); }
+    double ZoneFadeDuration() const { return fZoneFadeDuration.load(std::memory_order_relaxed); }
+
 private:
     std::atomic<bool> fPreferSysReader{Provider{}.preferSysReader};
     std::atomic<bool> fUseMemoryMapping{Provider{}.useMemoryMapping};
@@ -52,4 +85,9 @@ private:
     std::atomic<uint32_t> fReadBlockSizeMB{Provider{}.readBlockSizeMB};
     std::atomic<uint32_t> fVerboseLevel{1};
     std::atomic<bool> fRealTime{true};
+    std::atomic<uint32_t> fScratchAlgoMode{Player{}.scratchAlgoMode};
+    std::atomic<double> fScratchSmoothness{Player{}.scratchSmoothness};
+    std::atomic<double> fScratchAutoStopDelay{Player{}.scratchAutoStopDelay};
+    std::atomic<double> fBornFadeDuration{Engine{}.bornFadeDuration};
+    std::atomic<double> fZoneFadeDuration{Engine{}.zoneFadeDuration};
 };

@@ -307,9 +307,10 @@ TEST(WKPrefsTest, GivesTheKeepDurationOfEachMode) {
 
 namespace {
 
-// The sound engine reads its provider values from its own record, which the application's
-// preferences fill on every change; a working copy of the preferences leaves it alone.
-TEST(WKPrefsTest, TheSharedPreferencesHandTheProviderValuesToTheSoundEngine) {
+// The sound engine reads its provider, player and engine values from its own record, which the
+// application's preferences fill on every change; a working copy of the preferences leaves it
+// alone.
+TEST(WKPrefsTest, TheSharedPreferencesHandTheSoundValuesToTheSoundEngine) {
     const WKPrefs saved = WKPrefs::sShared;
     WKPrefs::sShared.SetupDefaults();
     const WKPrefs defaults = WKPrefs::sShared;
@@ -317,8 +318,12 @@ TEST(WKPrefsTest, TheSharedPreferencesHandTheProviderValuesToTheSoundEngine) {
     provider.SetValue("SimultaneousLoad", ZKValueSetasUInt(0));
     provider.SetValue("ReadBlockSizeMB", ZKValueSetasUInt(16));
     provider.SetValue("UseMemoryMapping", ZKValueSetasBool(false));
+    ZKDictionary engine;
+    engine.SetValue("BornFadeDuration", ZKValueSetasFloat64(0.002));
+    engine.SetValue("ZoneFadeDuration", ZKValueSetasFloat64(0.008));
     ZKDictionary file;
     file.SetValue("Provider", ZKValueSetasZKDictionary(provider));
+    file.SetValue("Engine", ZKValueSetasZKDictionary(engine));
 
     WKPrefs copy;
     ASSERT_EQ(copy.ReadFromDictionary(file), 0);
@@ -329,11 +334,21 @@ TEST(WKPrefsTest, TheSharedPreferencesHandTheProviderValuesToTheSoundEngine) {
     EXPECT_EQ(WKSoundSettings::sShared.SimultaneousLoad(), 1u);  // clamped before handing over
     EXPECT_EQ(WKSoundSettings::sShared.ReadBlockSizeMB(), 16u);
     EXPECT_FALSE(WKSoundSettings::sShared.UseMemoryMapping());
+    // The player's scrubbing members are never in the file.
+    WKPrefs::sShared.SetupFromParametersString("Player_ScratchAlgoMode=2");
+    WKPrefs::sShared.SetupFromParametersString("Player_ScratchAutoStopDelay=0.5");
+    EXPECT_EQ(WKSoundSettings::sShared.ScratchAlgoMode(), 2u);
+    EXPECT_EQ(WKSoundSettings::sShared.ScratchAutoStopDelay(), 0.1);  // clamped
+    EXPECT_EQ(WKSoundSettings::sShared.ScratchSmoothness(), 0.8);
+    EXPECT_EQ(WKSoundSettings::sShared.BornFadeDuration(), 0.002);
+    EXPECT_EQ(WKSoundSettings::sShared.ZoneFadeDuration(), 0.008);
 
     WKPrefs::sShared = defaults;
     EXPECT_EQ(WKSoundSettings::sShared.ReadBlockSizeMB(),
               defaults.Values().Provider_ReadBlockSizeMB);
     EXPECT_TRUE(WKSoundSettings::sShared.UseMemoryMapping());
+    EXPECT_EQ(WKSoundSettings::sShared.ScratchAlgoMode(), 1u);
+    EXPECT_EQ(WKSoundSettings::sShared.BornFadeDuration(), 0.005);
     WKPrefs::sShared = saved;
 }
 

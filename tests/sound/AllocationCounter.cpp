@@ -1,5 +1,7 @@
 #include "tests/sound/AllocationCounter.h"
 
+#include <pthread.h>
+
 #include <cstdlib>
 #include <new>
 
@@ -8,9 +10,14 @@ namespace {
 // Constant-initialised, so reading them needs no thread-local set-up inside an allocation.
 thread_local bool tArmed = false;
 thread_local uint64_t tCount = 0;
+thread_local uint64_t tLockCount = 0;
 
 inline void Note() {
     if (tArmed) ++tCount;
+}
+
+inline void NoteLock() {
+    if (tArmed) ++tLockCount;
 }
 
 void* NewBlock(std::size_t size) {
@@ -50,6 +57,18 @@ void* __wrap_realloc(void* block, std::size_t size) {
 void __wrap_free(void* block) {
     if (block != nullptr) Note();
     __real_free(block);
+}
+
+int __real_pthread_mutex_lock(pthread_mutex_t* mutex);
+int __real_pthread_cond_wait(pthread_cond_t* condition, pthread_mutex_t* mutex);
+
+int __wrap_pthread_mutex_lock(pthread_mutex_t* mutex) {
+    NoteLock();
+    return __real_pthread_mutex_lock(mutex);
+}
+int __wrap_pthread_cond_wait(pthread_cond_t* condition, pthread_mutex_t* mutex) {
+    NoteLock();
+    return __real_pthread_cond_wait(condition, mutex);
 }
 }
 
@@ -98,6 +117,7 @@ void operator delete[](void* block, std::size_t, std::align_val_t) noexcept {
 
 AllocationCounter::AllocationCounter() {
     tCount = 0;
+    tLockCount = 0;
     tArmed = true;
 }
 
@@ -107,4 +127,8 @@ AllocationCounter::~AllocationCounter() {
 
 uint64_t AllocationCounter::Count() const {
     return tCount;
+}
+
+uint64_t AllocationCounter::LockCount() const {
+    return tLockCount;
 }

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
 #include <cstdlib>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "sound/buffers/WTSampleBuffer.h"
@@ -48,6 +52,37 @@ TEST(AllocationCounter, SeesEveryKindOfHeapCall) {
         seen = counter.Count();
     }
     EXPECT_EQ(seen, 0u);
+}
+
+// The counting thread's locks and waits count, another thread's do not: the helper below locks
+// the same mutex while the counter is armed.
+TEST(AllocationCounter, SeesTheCountingThreadsLocksAndWaitsOnly) {
+    pthread_mutex_t mutex = PTHREAD_MUTEX_INITIALIZER;
+    pthread_cond_t condition = PTHREAD_COND_INITIALIZER;
+    bool ready = false;
+    std::mutex plain;
+    uint64_t locks = 0;
+    {
+        AllocationCounter counter;
+        { std::lock_guard<std::mutex> hold(plain); }
+        pthread_mutex_lock(&mutex);
+        std::thread helper([&] {
+            pthread_mutex_lock(&mutex);
+            ready = true;
+            pthread_cond_signal(&condition);
+            pthread_mutex_unlock(&mutex);
+        });
+        while (!ready) pthread_cond_wait(&condition, &mutex);
+        pthread_mutex_unlock(&mutex);
+        helper.join();
+        locks = counter.LockCount();
+    }
+    EXPECT_EQ(locks, 3u);
+    {
+        AllocationCounter counter;
+        locks = counter.LockCount();
+    }
+    EXPECT_EQ(locks, 0u);
 }
 
 template <class T>
