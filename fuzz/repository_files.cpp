@@ -49,14 +49,7 @@ const std::string& Folder() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     const std::string& folder = Folder();
-    SRProcessSetup setup;
-    setup.channelCount = 1;
-    setup.blockCount = (data[0] & 15u) + 1;
-    setup.blockMemorySize = 64;
-    setup.reductionFactor = 4;
-    setup.blockCtxWidth = 8;
-    setup.blockCtxHeight = 4;
-    setup.firstBlockBounds = {0, 0, 10, 100};
+    const SRProcessSetup setup{1, (data[0] & 15u) + 1, 64, 4, 8, 4, {0, 0, 10, 100}};
     SRBlockOffsetArray layout;
     layout.SetupAndFill(setup.blockCount, setup.reductionFactor);
     const uint64_t expected = GetRoundedToMemmapPageSize(kSRRepFileHeaderSize) +

@@ -48,15 +48,7 @@ constexpr uint32_t kCtxHeight = 32;
 constexpr uint32_t kBlockBytes = 2 * kCtxWidth * kCtxHeight;
 
 SRProcessSetup Setup(uint32_t n) {
-    SRProcessSetup setup;
-    setup.channelCount = 1;
-    setup.blockCount = n;
-    setup.blockMemorySize = kBlockBytes;
-    setup.reductionFactor = 4;
-    setup.blockCtxWidth = kCtxWidth;
-    setup.blockCtxHeight = kCtxHeight;
-    setup.firstBlockBounds = {0, 0, kCtxWidth, 100};
-    return setup;
+    return {1, n, kBlockBytes, 4, kCtxWidth, kCtxHeight, {0, 0, kCtxWidth, 100}};
 }
 
 // Cells that vary along both axes; a parent's cells are a constant that tells only whether its

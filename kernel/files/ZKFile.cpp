@@ -190,13 +190,18 @@ int ZKFile::CreateForReadWrite() {
     return Open(kOpenRead | kOpenWrite, ZKFileLinux::kCreateReadWrite);
 }
 
-int ZKFile::CreateForReplace() {
+int ZKFile::StartReplacement(char* system) {
     errno = 0;
     if (IsOpen()) return LogFileError(kZKErrFileAlreadyOpen, false);
-    char system[kZKSystemPathBufferSize];
     if (IsMemoryStream() || IsTemporary() || !ZKFileUtils::GetAsSystemPath(system, fPath, false)) {
         return LogFileError(kZKErrFileCantOpen, false);
     }
+    return kZKNoErr;
+}
+
+int ZKFile::CreateForReplace() {
+    char system[kZKSystemPathBufferSize];
+    if (const int err = StartReplacement(system)) return err;
     // A link is replaced at the file it leads to, so that the link stays.
     std::string target = system;
     if (ZKFileLinux::IsLink(system) && !ZKFileLinux::ResolveLinks(system, &target)) {
@@ -242,12 +247,8 @@ int ZKFile::CreateReplacement(unsigned int permissions, bool keepPermissions,
 }
 
 int ZKFile::CreateOwnForReplace() {
-    errno = 0;
-    if (IsOpen()) return LogFileError(kZKErrFileAlreadyOpen, false);
     char system[kZKSystemPathBufferSize];
-    if (IsMemoryStream() || IsTemporary() || !ZKFileUtils::GetAsSystemPath(system, fPath, false)) {
-        return LogFileError(kZKErrFileCantOpen, false);
-    }
+    if (const int err = StartReplacement(system)) return err;
     // The new file is named after the one it replaces, so that whatever recognises the old
     // file by its name (a purge of old cache files) finds one left behind by a crash too; the
     // name is cut at a character's start to leave room for the drawn letters within the

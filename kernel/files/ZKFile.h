@@ -313,6 +313,9 @@ private:
     // Opens the memory stream with the open bits, or the disk file in the system's mode.
     int Open(unsigned int openBits, int diskMode);
     int CreateTemporary();
+    // The checks a replacement starts with (not open, a disk file with a path), and the path's
+    // system text in system (kZKSystemPathBufferSize bytes); 0 or the logged refusal.
+    int StartReplacement(char* system);
     // Opens the new file of a replacement, named prefix and six drawn letters, with the
     // permission bits (set past the creation mask when keepPermissions), beside the file at the
     // system path target that it replaces.

@@ -57,25 +57,6 @@ SREquatzTable::SREquatzTable() {
     fColor.fill(kOpaqueBlack);
 }
 
-SREquatzTable::SREquatzTable(const SREquatzTable& other)
-    : fForkMin(other.fForkMin),
-      fForkMax(other.fForkMax),
-      fEnable(other.fEnable),
-      fColor(other.fColor),
-      fAmpli(other.fAmpli) {}
-
-SREquatzTable& SREquatzTable::operator=(const SREquatzTable& other) {
-    fForkMin = other.fForkMin;
-    fForkMax = other.fForkMax;
-    fEnable = other.fEnable;
-    fColor = other.fColor;
-    fAmpli = other.fAmpli;
-    Invalidate();
-    return *this;
-}
-
-SREquatzTable::~SREquatzTable() = default;
-
 bool SREquatzTable::SetForkMin(float value, bool keepWidth) {
     if (std::isnan(value)) return false;
     value = std::clamp(value, 0.0f, 1.0f);
@@ -217,12 +198,11 @@ void SREquatzTable::NormalizeAmplitudes() {
 
 const ZGColor* SREquatzTable::GetColtab() const {
     if (!fComputed) ColtabCompute();
-    return fColtab.get();
+    return fColtab.data();
 }
 
 void SREquatzTable::ColtabCompute() const {
-    if (fColtab == nullptr) fColtab = std::make_unique<ZGColor[]>(kColtabSize);
-    std::fill_n(fColtab.get(), kColtabSize, kOpaqueBlack);
+    fColtab.assign(kColtabSize, kOpaqueBlack);
     const double forkMin = fForkMin;
     const double width = static_cast<double>(fForkMax) - forkMin;
     const auto position = [&](float amplitude) {

@@ -2,7 +2,7 @@
 
 #include <array>
 #include <cstdint>
-#include <memory>
+#include <vector>
 
 #include "graphics/geometry/ZGColor.h"
 #include "kernel/text/ZKString.h"
@@ -31,9 +31,6 @@ public:
 
     // Eight disabled opaque black points at amplitude 0, fork 0 to 1.
     SREquatzTable();
-    SREquatzTable(const SREquatzTable& other);
-    SREquatzTable& operator=(const SREquatzTable& other);
-    ~SREquatzTable();
 
     float GetForkMin() const { return fForkMin; }
     float GetForkMax() const { return fForkMax; }
@@ -104,7 +101,7 @@ private:
     std::array<uint16_t, kPointCount> fEnable{};
     std::array<ZGColor, kPointCount> fColor{};
     std::array<float, kPointCount> fAmpli{};
-    mutable std::unique_ptr<ZGColor[]> fColtab;
+    mutable std::vector<ZGColor> fColtab;
     mutable bool fComputed = false;
 };
 

@@ -15,14 +15,7 @@ namespace {
 
 TEST(SRAnalysisThreads, ReadersPauseTheWorkerBetweenItsSteps) {
     RepositoryFolder folder;
-    SRProcessSetup setup;
-    setup.channelCount = 2;
-    setup.blockCount = 120;
-    setup.blockMemorySize = 64;
-    setup.reductionFactor = 4;
-    setup.blockCtxWidth = 8;
-    setup.blockCtxHeight = 4;
-    setup.firstBlockBounds = {0, 0, 10, 100};
+    const SRProcessSetup setup{2, 120, 64, 4, 8, 4, {0, 0, 10, 100}};
     TestDataProvider provider;
     ASSERT_EQ(provider.SetupProcess(setup, "ZONOS-threads"), 0);
     ASSERT_EQ(provider.StartProcess(kSRProcessModeCompute), 0);

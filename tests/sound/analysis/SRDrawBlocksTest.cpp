@@ -103,24 +103,14 @@ TEST(SRMapTransCompute, RefusesWhatGivesNoPixelOrNoIndex) {
 
 // Ten level-0 blocks of 8 × 4 cells, each 10 map units wide and 100 high, f = 4.
 SRProcessSetup OneChannel(uint32_t blockMemorySize = 64) {
-    SRProcessSetup setup;
-    setup.channelCount = 1;
-    setup.blockCount = 10;
-    setup.blockMemorySize = blockMemorySize;
-    setup.reductionFactor = 4;
-    setup.blockCtxWidth = 8;
-    setup.blockCtxHeight = 4;
-    setup.firstBlockBounds = {0, 0, 10, 100};
-    return setup;
+    return {1, 10, blockMemorySize, 4, 8, 4, {0, 0, 10, 100}};
 }
 
 class SRDrawBlocksTest : public ::testing::Test {
 protected:
     // Computes the first `blocks` level-0 blocks (and their parents).
     void Compute(uint32_t blocks, uint32_t blockMemorySize = 64) {
-        ASSERT_EQ(fProvider.SetupProcess(OneChannel(blockMemorySize), "ZONOS-draw"), 0);
-        ASSERT_TRUE(fProvider.NeedAccessToBlocks());
-        ASSERT_EQ(fProvider.StartProcess(kSRProcessModeCompute), 0);
+        ASSERT_TRUE(fProvider.StartHeld(OneChannel(blockMemorySize), "ZONOS-draw"));
         fProvider.Step(blocks);
         fProvider.StopProcess();
     }

@@ -24,15 +24,7 @@ namespace {
 
 // Two channels, f = 4, blocks of 64 cells.
 SRProcessSetup TwoChannels(uint32_t n) {
-    SRProcessSetup setup;
-    setup.channelCount = 2;
-    setup.blockCount = n;
-    setup.blockMemorySize = 128;
-    setup.reductionFactor = 4;
-    setup.blockCtxWidth = 8;
-    setup.blockCtxHeight = 8;
-    setup.firstBlockBounds = {0.0, 0.0, 10.0, 100.0};
-    return setup;
+    return {2, n, 128, 4, 8, 8, {0.0, 0.0, 10.0, 100.0}};
 }
 
 const char* const kName = "ZONOS-A1-x";
@@ -87,9 +79,7 @@ const uint16_t* Cells(const SRDataProvider& provider, uint32_t channel, uint32_t
 TEST(SRProcess, LastLevel0BlockFinishesThePyramidBeforeItCounts) {
     RepositoryFolder folder;
     TestDataProvider provider;
-    ASSERT_EQ(provider.SetupProcess(TwoChannels(10), kName), kSRNoErr);
-    ASSERT_TRUE(provider.NeedAccessToBlocks());
-    ASSERT_EQ(provider.StartProcess(kSRProcessModeCompute), kSRNoErr);
+    ASSERT_TRUE(provider.StartHeld(TwoChannels(10), kName));
     provider.Step(10);
     EXPECT_EQ(provider.GetProgress(), 1.0);
     for (uint32_t c = 0; c < 2; ++c) {
@@ -117,9 +107,7 @@ TEST(SRProcess, StopRecordsProgressAndResumeEndsByteIdentical) {
     RepositoryFolder folder;
     {
         TestDataProvider provider;
-        ASSERT_EQ(provider.SetupProcess(TwoChannels(40), kName), kSRNoErr);
-        ASSERT_TRUE(provider.NeedAccessToBlocks());
-        ASSERT_EQ(provider.StartProcess(kSRProcessModeCompute), kSRNoErr);
+        ASSERT_TRUE(provider.StartHeld(TwoChannels(40), kName));
         provider.Step(37);
         provider.StopProcess();
         EXPECT_EQ(provider.GetProcessState(false), kSRProcessStateIncomplete);
@@ -205,9 +193,7 @@ TEST(SRProcess, BlocksAreRefusedWhileTheWorkerRunsUnpaused) {
 TEST(SRProcess, LoadBlocksPicksTheLevelAndBoundsTheMissingPart) {
     RepositoryFolder folder;
     TestDataProvider provider;
-    ASSERT_EQ(provider.SetupProcess(TwoChannels(10), kName), kSRNoErr);
-    ASSERT_TRUE(provider.NeedAccessToBlocks());
-    ASSERT_EQ(provider.StartProcess(kSRProcessModeCompute), kSRNoErr);
+    ASSERT_TRUE(provider.StartHeld(TwoChannels(10), kName));
     provider.Step(5);
     ZTArray<const void*> blocks;
     ZGRect loaded, missing;
@@ -243,9 +229,7 @@ std::atomic<int> sWritesLeft{0};
     ZKFileLinux::SetCalls(calls);
     {
         TestDataProvider provider;
-        provider.SetupProcess(TwoChannels(6), kName);
-        provider.NeedAccessToBlocks();
-        provider.StartProcess(kSRProcessModeCompute);
+        provider.StartHeld(TwoChannels(6), kName);
         provider.Step(6);
         provider.StopProcess();
     }
@@ -383,9 +367,7 @@ TEST(SRDataProvider, LastProviderGoingAwayRecordsProgressAndEndsTheProcess) {
     RepositoryFolder folder;
     {
         TestDataProvider provider;
-        ASSERT_EQ(provider.SetupProcess(TwoChannels(40), kName), kSRNoErr);
-        ASSERT_TRUE(provider.NeedAccessToBlocks());
-        ASSERT_EQ(provider.StartProcess(kSRProcessModeCompute), kSRNoErr);
+        ASSERT_TRUE(provider.StartHeld(TwoChannels(40), kName));
         provider.Step(12);
     }
     EXPECT_EQ(SRProcessMgr::sShared.GetProcessByRepFileName(kName), nullptr);

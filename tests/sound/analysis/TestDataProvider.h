@@ -48,8 +48,14 @@ public:
         lastEndFinished = finished;
     }
 
-    // Runs the worker's steps on the calling thread while the worker is held: after
-    // NeedAccessToBlocks and StartProcess, each call is one step and nothing runs beside it.
+    // Binds the analysis and starts computing it with the worker held, so that Step drives it;
+    // false when any of it fails.
+    bool StartHeld(const SRProcessSetup& setup, const char* name) {
+        return SetupProcess(setup, name) == 0 && NeedAccessToBlocks() &&
+               StartProcess(kSRProcessModeCompute) == 0;
+    }
+    // Runs the worker's steps on the calling thread while the worker is held (StartHeld): each
+    // call is one step and nothing runs beside it.
     void Step(uint32_t steps) {
         for (uint32_t i = 0; i < steps; ++i) GetProcess()->ThreadCallback();
     }
