@@ -22,6 +22,9 @@ namespace {
 // The prefixes of the names that new files get before they are known under their own.
 constexpr const char* kTemporaryPrefix = "tmp_";
 constexpr const char* kReplacementPrefix = ".zonoscribe-save-";
+// The bytes of a replaced file's own name that name its replacement, before a dot and six
+// drawn letters.
+constexpr size_t kReplacementNameRoom = 248;
 
 // The message of a file failure, naming the file.
 ZKString LowFileMessage(int code, const char* name) {
@@ -175,17 +178,30 @@ int ZKFile::OpenForReadWrite() {
     return Open(kOpenRead | kOpenWrite, ZKFileLinux::kOpenReadWrite);
 }
 
+int ZKFile::OpenOwnForRead() {
+    return Open(kOpenRead, ZKFileLinux::kOpenReadOwnRegular);
+}
+
+int ZKFile::OpenOwnForReadWrite() {
+    return Open(kOpenRead | kOpenWrite, ZKFileLinux::kOpenReadWriteOwnRegular);
+}
+
 int ZKFile::CreateForReadWrite() {
     return Open(kOpenRead | kOpenWrite, ZKFileLinux::kCreateReadWrite);
 }
 
-int ZKFile::CreateForReplace() {
+int ZKFile::StartReplacement(char* system) {
     errno = 0;
     if (IsOpen()) return LogFileError(kZKErrFileAlreadyOpen, false);
-    char system[kZKSystemPathBufferSize];
     if (IsMemoryStream() || IsTemporary() || !ZKFileUtils::GetAsSystemPath(system, fPath, false)) {
         return LogFileError(kZKErrFileCantOpen, false);
     }
+    return kZKNoErr;
+}
+
+int ZKFile::CreateForReplace() {
+    char system[kZKSystemPathBufferSize];
+    if (const int err = StartReplacement(system)) return err;
     // A link is replaced at the file it leads to, so that the link stays.
     std::string target = system;
     if (ZKFileLinux::IsLink(system) && !ZKFileLinux::ResolveLinks(system, &target)) {
@@ -202,9 +218,16 @@ int ZKFile::CreateForReplace() {
     if (replacing && !ZKFileUtilsLinux::IsAccessible(target.c_str(), 'w')) {
         return LogFileError(kZKErrFileCantOpen, true);
     }
+    return CreateReplacement(replacing ? permissions : 0644, replacing, kReplacementPrefix,
+                             std::move(target));
+}
+
+int ZKFile::CreateReplacement(unsigned int permissions, bool keepPermissions,
+                              const std::string& prefix, std::string target) {
     const std::string folder = target.substr(0, target.rfind('/') + 1);
-    const int fd = ZKFileLinux::CreateUnique(folder, kReplacementPrefix, 0644, &fReplacementPath);
-    if (fd >= 0 && replacing && !ZKFileLinux::SetPermissions(fd, permissions)) {
+    const int fd = ZKFileLinux::CreateUnique(folder, prefix, permissions, &fReplacementPath);
+    // The creation mask may have narrowed the old file's bits.
+    if (fd >= 0 && keepPermissions && !ZKFileLinux::SetPermissions(fd, permissions)) {
         const int err = errno;
         ZKFileLinux::Close(fd);
         ZKFileLinux::Unlink(fReplacementPath.c_str());
@@ -220,6 +243,45 @@ int ZKFile::CreateForReplace() {
     fReplacementFailed = false;
     StartWindow(0);
     fMode |= kOpenRead | kOpenWrite;
+    return kZKNoErr;
+}
+
+int ZKFile::CreateOwnForReplace() {
+    char system[kZKSystemPathBufferSize];
+    if (const int err = StartReplacement(system)) return err;
+    // The new file is named after the one it replaces, so that whatever recognises the old
+    // file by its name (a purge of old cache files) finds one left behind by a crash too; the
+    // name is cut at a character's start to leave room for the drawn letters within the
+    // system's 255 bytes.
+    const std::string target = system;
+    std::string prefix = target.substr(target.rfind('/') + 1);
+    size_t cut = std::min<size_t>(prefix.size(), kReplacementNameRoom);
+    while (cut > 0 && cut < prefix.size() && (prefix[cut] & 0xC0) == 0x80) --cut;
+    prefix.resize(cut);
+    prefix += '.';
+    return CreateReplacement(0600, false, prefix, target);
+}
+
+int ZKFile::PutInPlace() {
+    errno = 0;
+    if (fReplacementPath.empty() || fDescriptor < 0) return LogFileError(kZKErrFileNotOpen, false);
+    if (const int err = FlushWindow()) return err;
+    if (fReplacementFailed) return kZKErrFileWrite;
+    if (!ZKFileLinux::Sync(fDescriptor) ||
+        !ZKFileLinux::Rename(fReplacementPath.c_str(), fReplacedPath.c_str())) {
+        return LogFileError(kZKErrFileWrite, true);
+    }
+    fReplacementPath.clear();
+    fReplacedPath.clear();
+    return kZKNoErr;
+}
+
+int ZKFile::SyncData() {
+    if (IsMemoryStream()) return CheckIsOpenedForWrite();
+    errno = 0;
+    if (const int err = CheckIsOpenedForWrite()) return err;
+    if (const int err = FlushWindow()) return err;
+    if (!ZKFileLinux::SyncData(fDescriptor)) return LogFileError(kZKErrFileWrite, true);
     return kZKNoErr;
 }
 

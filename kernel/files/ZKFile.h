@@ -122,6 +122,25 @@ public:
     // and report the failure, and so does destroying the object without Close. −892 when open, −891
     // when the new file cannot be created or the object is not a disk file with a path.
     int CreateForReplace();
+    // As OpenForRead and OpenForReadWrite, for a file that only this user's program writes (a
+    // cache): never through a symbolic link at the path, and only a regular file that belongs to
+    // the user; −891 for anything else. A memory stream opens as usual.
+    int OpenOwnForRead();
+    int OpenOwnForReadWrite();
+    // As CreateForReplace, for such a file: the new file is readable and writable by the user
+    // alone (0600), named after the path's file name, and an entry at the path is replaced
+    // itself, a link included, never followed or read. PutInPlace puts it in place before
+    // Close, which then only closes.
+    int CreateOwnForReplace();
+    // Puts a replacement that CreateForReplace or CreateOwnForReplace opened in place now, its
+    // bytes written through to the disk first, and keeps the file open at the path: another
+    // program that still maps the old file keeps reading the old bytes. −889 when a write failed
+    // or the system refuses (the replacement then stays pending), −893 when none is pending.
+    int PutInPlace();
+    // Writes the window and then the file's data through to the disk, so that what was written
+    // so far survives a power loss before anything written later. −889 when that fails, −893 when
+    // not open for writing. Nothing for a memory stream.
+    int SyncData();
     // Memory stream: drops all bytes. Disk file: writes the bytes still in the window, releases
     // every mapping, closes the descriptor; a temporary file is deleted and its path emptied; a
     // replacement is put in place. Nothing happens when the file is not open. −889 when a write
@@ -294,6 +313,14 @@ private:
     // Opens the memory stream with the open bits, or the disk file in the system's mode.
     int Open(unsigned int openBits, int diskMode);
     int CreateTemporary();
+    // The checks a replacement starts with (not open, a disk file with a path), and the path's
+    // system text in system (kZKSystemPathBufferSize bytes); 0 or the logged refusal.
+    int StartReplacement(char* system);
+    // Opens the new file of a replacement, named prefix and six drawn letters, with the
+    // permission bits (set past the creation mask when keepPermissions), beside the file at the
+    // system path target that it replaces.
+    int CreateReplacement(unsigned int permissions, bool keepPermissions, const std::string& prefix,
+                          std::string target);
     // Closes the descriptor; the temporary file is deleted unless keepFile, a replacement put in
     // place unless dropReplacement or a write failed (then deleted). False, with errno, when the
     // system reported an error.

@@ -22,8 +22,13 @@ std::ptrdiff_t LowSystemWrite(int fd, const void* data, size_t size) {
     return ::write(fd, data, size);
 }
 
+int LowSystemSyncData(int fd) {
+    return ::fdatasync(fd);
+}
+
 // Set without running code, so that it is ready before any static constructor.
-ZKFileLinuxCalls sCalls = {&LowSystemRead, &LowSystemWrite, &ZKLinux::FillRandomBytes};
+ZKFileLinuxCalls sCalls = {&LowSystemRead, &LowSystemWrite, &ZKLinux::FillRandomBytes,
+                           &LowSystemSyncData};
 
 // Linux moves at most this many bytes per call, whatever is asked.
 constexpr uint64_t kMaxTransfer = 0x7FFFF000;
@@ -54,7 +59,7 @@ bool LowStatx(int dirfd, const char* path, int flags, ZKFileLinuxInfo* info) {
 }  // namespace
 
 const ZKFileLinuxCalls ZKFileLinux::kSystemCalls = {&LowSystemRead, &LowSystemWrite,
-                                                    &ZKLinux::FillRandomBytes};
+                                                    &ZKLinux::FillRandomBytes, &LowSystemSyncData};
 
 ZKFileLinuxCalls ZKFileLinux::SetCalls(const ZKFileLinuxCalls& calls) {
     const ZKFileLinuxCalls previous = sCalls;
@@ -77,6 +82,23 @@ int OpenRegularForRead(const char* path) {
     return -1;
 }
 
+// A file that a user's own cache names: never reached through a link planted at its name, never
+// a FIFO or a device, never another user's file put into a folder that others may write.
+int OpenOwnRegular(const char* path, int access) {
+    const int fd = ::open(path, access | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid()) {
+        // Reads and writes of a regular file never wait anyway; the flag only kept the open
+        // from waiting on what is not one.
+        if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0) return fd;
+    }
+    const int error = st.st_mode == 0 ? errno : !S_ISREG(st.st_mode) ? EINVAL : EACCES;
+    ::close(fd);
+    errno = error;
+    return -1;
+}
+
 }  // namespace
 
 int ZKFileLinux::Open(const char* path, OpenMode mode) {
@@ -89,6 +111,10 @@ int ZKFileLinux::Open(const char* path, OpenMode mode) {
             return ::open(path, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         case kOpenReadRegular:
             return OpenRegularForRead(path);
+        case kOpenReadOwnRegular:
+            return OpenOwnRegular(path, O_RDONLY);
+        case kOpenReadWriteOwnRegular:
+            return OpenOwnRegular(path, O_RDWR);
     }
     errno = EINVAL;
     return -1;
@@ -215,6 +241,14 @@ bool ZKFileLinux::Sync(int fd) {
     int result;
     do {
         result = ::fsync(fd);
+    } while (result != 0 && errno == EINTR);
+    return result == 0;
+}
+
+bool ZKFileLinux::SyncData(int fd) {
+    int result;
+    do {
+        result = sCalls.syncData(fd);
     } while (result != 0 && errno == EINTR);
     return result == 0;
 }

@@ -12,6 +12,8 @@ struct ZKFileLinuxCalls {
     std::ptrdiff_t (*write)(int fd, const void* data, size_t size);
     // Fills the buffer with random bytes; the names of new temporary files are drawn from them.
     void (*randomBytes)(void* buffer, size_t size);
+    // As the system's fdatasync: 0, or −1 with errno.
+    int (*syncData)(int fd);
 };
 
 // What the system says about a file or folder.
@@ -42,6 +44,11 @@ public:
         // An existing regular file, read-only, opened without waiting: a FIFO or a device never
         // blocks the call and is refused (errno EINVAL).
         kOpenReadRegular,
+        // An existing regular file that belongs to the user, read-only or for reading and
+        // writing, opened without waiting and never through a symbolic link at the path (errno
+        // ELOOP); another kind of file is refused with EINVAL, another user's with EACCES.
+        kOpenReadOwnRegular,
+        kOpenReadWriteOwnRegular,
     };
     // A new descriptor, or −1.
     static int Open(const char* path, OpenMode mode);
@@ -73,6 +80,9 @@ public:
     static bool SetPermissions(int fd, unsigned int permissions);
     // Writes the file's data through to the disk.
     static bool Sync(int fd);
+    // Writes the file's data, and the size when it changed, through to the disk, without the
+    // other attributes.
+    static bool SyncData(int fd);
     // Releases the descriptor whatever happens; false when the system reported an error (a write
     // that failed late). An interruption is not an error: the descriptor is gone either way.
     static bool Close(int fd);

@@ -738,6 +738,48 @@ TEST(File, CloseReportsAReplacementThatCannotBePutInPlace) {
     EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path()), fs::directory_iterator()), 1);
 }
 
+TEST(File, OwnFilesAreOpenedOnlyAsTheUsersRegularFiles) {
+    TestFolder folder;
+    const std::string path = folder.WriteFile("cache", "mine");
+    const std::string link = folder / "link";
+    fs::create_symlink(path, link);
+    const std::string fifo = folder / "fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const struct {
+        std::string path;
+        int status;
+    } cases[] = {{path, kZKNoErr}, {link, kZKErrFileCantOpen}, {fifo, kZKErrFileCantOpen}};
+    LogCapture log;
+    for (const auto& c : cases) {
+        ZKFile reader(ZKFilePath(c.path), 0);
+        EXPECT_EQ(reader.OpenOwnForRead(), c.status) << c.path;
+        ZKFile writer(ZKFilePath(c.path), 0);
+        EXPECT_EQ(writer.OpenOwnForReadWrite(), c.status) << c.path;
+    }
+}
+
+TEST(File, OwnReplacementGoesInPlaceWhileOpenAndReplacesALinkItself) {
+    TestFolder folder;
+    const std::string target = folder.WriteFile("target", "elsewhere");
+    const std::string path = folder / "cache";
+    fs::create_symlink(target, path);
+    ZKFile file(ZKFilePath(path), 0);
+    ASSERT_EQ(file.CreateOwnForReplace(), kZKNoErr);
+    ASSERT_EQ(file.Write("new", 3), kZKNoErr);
+    EXPECT_TRUE(fs::is_symlink(path));
+    ASSERT_EQ(file.PutInPlace(), kZKNoErr);
+    EXPECT_FALSE(fs::is_symlink(path));
+    EXPECT_EQ(ReadFileText(path), "new");
+    EXPECT_EQ(PermissionBits(path), 0600);
+    EXPECT_EQ(ReadFileText(target), "elsewhere");
+    // Still open at the path: later writes land in the file put in place.
+    ASSERT_EQ(file.Write("er", 2), kZKNoErr);
+    EXPECT_EQ(file.SyncData(), kZKNoErr);
+    EXPECT_EQ(ReadFileText(path), "newer");
+    EXPECT_EQ(file.Close(), kZKNoErr);
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path()), fs::directory_iterator()), 2);
+}
+
 TEST(File, LoadsWholeFilesByPath) {
     TestFolder folder;
     const std::string path = folder.WriteFile("abc.txt", std::string("abc\0\0", 5));
