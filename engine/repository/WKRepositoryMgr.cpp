@@ -34,19 +34,19 @@ uint64_t LowRotateAddHash(const unsigned char* bytes, uint64_t count) {
         ZKStringPiece(reinterpret_cast<const char*>(bytes), static_cast<size_t>(count)));
 }
 
-uint64_t LowFingerprint(const unsigned char* bytes, uint64_t size) {
-    uint64_t h = LowRotateAddHash(bytes, std::min(size, kHeadBytes));
-    h ^= size * size * size;
-    const uint64_t step = std::max(size / kStepDivisor, kMinStep);
-    for (uint64_t offset = step + kHeadBytes; offset <= size && size - offset >= kBlockBytes;
-         offset += step) {
-        h ^= LowRotateAddHash(bytes + offset, kBlockBytes);
+// The hash of count bytes at offset, into *hash; false when they cannot all be read.
+bool LowHashAt(int fd, uint64_t offset, uint64_t count, unsigned char* buffer, uint64_t* hash) {
+    if (!ZKFileLinux::Seek(fd, static_cast<int64_t>(offset), 0, nullptr) ||
+        !ZKFileLinux::ReadAll(fd, buffer, count)) {
+        return false;
     }
-    return h;
+    *hash = LowRotateAddHash(buffer, count);
+    return true;
 }
 
-// The fingerprint of the file, 0 when it cannot be opened as a regular file or mapped. A FIFO or
-// a device that a document names as its sound is refused without waiting.
+// The fingerprint of the file, 0 when it cannot be opened as a regular file or read. A FIFO or a
+// device that a document names as its sound is refused without waiting. Only the sampled bytes
+// are read: a mapping of the whole file would make the system read around every sampled block.
 uint64_t LowFileFingerprint(const ZKFilePath& path) {
     char system[kZKSystemPathBufferSize];
     if (!ZKFileUtils::GetAsSystemPath(system, path, false)) return 0;
@@ -54,14 +54,19 @@ uint64_t LowFileFingerprint(const ZKFilePath& path) {
     if (fd < 0) return 0;
     uint64_t h = 0;
     ZKFileLinuxInfo info;
-    if (ZKFileLinux::GetInfo(fd, &info) && info.size > 0) {
-        if (const void* bytes = ZKFileLinux::Map(fd, 0, info.size)) {
-            h = LowFingerprint(static_cast<const unsigned char*>(bytes), info.size);
-            ZKFileLinux::Unmap(bytes, info.size);
-        }
+    unsigned char buffer[kHeadBytes];
+    const uint64_t size = ZKFileLinux::GetInfo(fd, &info) ? info.size : 0;
+    bool read = size > 0 && LowHashAt(fd, 0, std::min(size, kHeadBytes), buffer, &h);
+    h ^= size * size * size;
+    const uint64_t step = std::max(size / kStepDivisor, kMinStep);
+    for (uint64_t offset = step + kHeadBytes;
+         read && offset <= size && size - offset >= kBlockBytes; offset += step) {
+        uint64_t block = 0;
+        read = LowHashAt(fd, offset, kBlockBytes, buffer, &block);
+        h ^= block;
     }
     ZKFileLinux::Close(fd);
-    return h;
+    return read ? h : 0;
 }
 
 // Whether the file starts with the cache files' signature.

@@ -27,7 +27,7 @@ public:
     // The fingerprint of the file's content as 16 upper-case hexadecimal digits: a rotate-add
     // hash of its first 16 KiB, mixed with the cube of its size and with hashes of 1 KiB blocks
     // sampled every hundredth of the file (at least every 32 KiB). Empty for an empty path, a
-    // file that is not a regular file that can be opened and mapped (a FIFO is refused without
+    // file that is not a regular file that can be opened and read (a FIFO is refused without
     // waiting), or a fingerprint of 0. Computed values are cached by the path's text until
     // Terminate, so a file changed afterwards keeps its first value; failures are not cached.
     // File errors are muted.
