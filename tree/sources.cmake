@@ -10,6 +10,7 @@ set(ZK_TREE_SOURCES
     history/ZKTreeHistoryAction.cpp
     history/ZKTreeHistoryActions.cpp
     handler/ZKTreeHandler.cpp
+    models/ZKTreeSelModel.cpp
     nodes/ZKNode.cpp
     nodes/ZKNodeAllocator.cpp
     nodes/ZKNodeArray.cpp

@@ -2,6 +2,13 @@
 
 // Status codes of the document engine.
 
+// A call that the engine's state refuses: the engine not started (or already started), or the
+// repository already in use. Not logged.
+inline constexpr int kWKErrEngineState = -1;
+
+// A repository folder in which no file can be made.
+inline constexpr int kWKErrRepositoryNotFound = -569;
+
 // An application property that does not exist.
 inline constexpr int kWKErrNoAppProperty = -570;
 

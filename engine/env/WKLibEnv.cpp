@@ -1,13 +1,21 @@
 #include "engine/env/WKLibEnv.h"
 
+#include <string>
+
 #include "engine/env/WKEngineStatus.h"
 #include "engine/env/WKLibBasicOptions.h"
 #include "kernel/files/ZKFileUtils.h"
+#include "kernel/linux/ZKFileLinux.h"
+#include "kernel/linux/ZKFileUtilsLinux.h"
 #include "kernel/system/ZKLog.h"
 #include "kernel/values/ZKValue.h"
 #include "kernel/values/ZKValueHelpers.h"
 
 ZTArray<ZKFilePath> WKLibEnv::sStandardPaths;
+ZKFilePath WKLibEnv::sDefaultRepository;
+bool WKLibEnv::sInitialized = false;
+bool WKLibEnv::sRepositoryOk = false;
+bool WKLibEnv::sRepositoryUsed = false;
 
 namespace {
 
@@ -26,6 +34,7 @@ ZKFilePath LowSubFolder(const ZKFilePath& root, const char* component) {
 void WKLibEnv::InitStandardPaths() {
     sStandardPaths.clear();
     sStandardPaths.resize(kWKStdPathCount);
+    sDefaultRepository.Clear();
     if (!gWKLib.StdPaths()) return;
     bool bundled = false;
     const ZKFilePath& application = ZKFileUtils::GetApplicationDirPath(&bundled);
@@ -41,6 +50,7 @@ void WKLibEnv::InitStandardPaths() {
 
     sStandardPaths[kWKStdPathApplication] = application;
     sStandardPaths[kWKStdPathTemporary] = ZKFileUtils::GetSystemTemporaryDirPath();
+    sDefaultRepository = ZKFileUtilsLinux::FindRepositoryDirPath();
     sStandardPaths[kWKStdPathBase] = base;
     sStandardPaths[kWKStdPathResources] = LowSubFolder(base, "Resources");
     sStandardPaths[kWKStdPathLanguages] =
@@ -66,10 +76,71 @@ void WKLibEnv::InitStandardPaths() {
 
 const ZKFilePath& WKLibEnv::GetStandardPath(unsigned int index) {
     if (index >= sStandardPaths.size()) return kZKNullFilePath;
-    if (index == kWKStdPathRepository && sStandardPaths[index].IsEmpty()) {
-        return sStandardPaths[kWKStdPathTemporary];
+    if (index == kWKStdPathRepository) {
+        sRepositoryUsed = true;
+        if (!sRepositoryOk || sStandardPaths[index].IsEmpty()) return sDefaultRepository;
     }
     return sStandardPaths[index];
+}
+
+const ZKFilePath& WKLibEnv::GetUserRepository() {
+    if (sStandardPaths.size() <= kWKStdPathRepository) return kZKNullFilePath;
+    return sStandardPaths[kWKStdPathRepository];
+}
+
+namespace {
+
+// Bytes that the repository's write test stores.
+constexpr unsigned int kRepositoryTestSize = 512;
+
+// Whether a file can be made in the folder: one is created under a drawn name, exclusively and
+// never through a link (the folder may be shared), 512 zero bytes written, then removed.
+bool LowRepositoryAcceptsFiles(const ZKFilePath& folder) {
+    char system[kZKSystemPathBufferSize];
+    if (!ZKFileUtils::GetAsSystemPath(system, folder, true)) return false;
+    std::string created;
+    const int fd = ZKFileLinux::CreateUnique(system, "TEST", 0600, &created);
+    if (fd < 0) return false;
+    const unsigned char zeros[kRepositoryTestSize] = {};
+    bool written = ZKFileLinux::WriteAll(fd, zeros, sizeof zeros);
+    written = ZKFileLinux::Close(fd) && written;
+    ZKFileLinux::Unlink(created.c_str());
+    return written;
+}
+
+}  // namespace
+
+int WKLibEnv::InitRepository(const ZKFilePath& path) {
+    if (!sInitialized || sRepositoryUsed) return kWKErrEngineState;
+    // Folder syntax, so that file paths in the repository land inside it, not beside it.
+    ZKFilePath stored = path;
+    stored.ForceDirectorySyntax();
+    if (stored == sDefaultRepository) stored.Clear();
+    sStandardPaths[kWKStdPathRepository] = stored;
+    sRepositoryOk = true;
+    const bool accepted = LowRepositoryAcceptsFiles(GetStandardPath(kWKStdPathRepository));
+    sRepositoryOk = false;
+    sRepositoryUsed = false;
+    if (!accepted) {
+        return ZKLogError(kWKErrRepositoryNotFound, "Can't find the repository \"%s\"",
+                          stored.c_str());
+    }
+    sRepositoryOk = true;
+    return 0;
+}
+
+void WKLibEnv::EnterStarted() {
+    sInitialized = true;
+    sRepositoryOk = true;
+    sRepositoryUsed = false;
+}
+
+void WKLibEnv::EnterStopped() {
+    sStandardPaths.clear();
+    sDefaultRepository.Clear();
+    sInitialized = false;
+    sRepositoryOk = false;
+    sRepositoryUsed = false;
 }
 
 const ZKFilePath& WKGetStandardPath(unsigned int index) {

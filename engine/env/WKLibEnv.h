@@ -10,6 +10,15 @@ class ZKValue;
 // objects/plugin/WKServices.h) that every part of the program and the plug-ins ask for by index,
 // and the application's properties.
 // Static state, used on the main thread only.
+//
+// The repository (index 3), where the analysis caches live, is unset until InitRepository; while
+// it is unset or its write test failed, index 3 answers the user's private default repository
+// folder (in the cache folder, made 0700 and checked as the temporary folder is; empty while
+// StdPaths is off). Once anybody has asked for index 3 the repository can no longer change.
+//
+// The engine's start-up and shut-down reach the object model, the tree, the sound engine and the
+// documents, so they live in the engine library; they set this state through EnterStarted and
+// EnterStopped.
 class WKLibEnv {
 public:
     // Fills the table from the two roots: the application's folder and, when the application
@@ -30,6 +39,28 @@ public:
     // have the property \"%s\"".
     static int GetApplicationProperty(const ZKString& name, ZKValue* value);
 
+    // The repository: the folder (folder syntax) is stored, with an empty entry for the default
+    // folder itself, and tested by creating a file of 512 zero bytes in it exclusively (a drawn
+    // name, never through a link, 0600) and removing it. −1 (not logged) before the start or
+    // once index 3 was asked for; 0 when the test passed; otherwise −569 "Can't find the
+    // repository \"%s\"" with the path as stored, and index 3 answers the default folder.
+    static int InitRepository(const ZKFilePath& path);
+    // Whether the repository passed its write test.
+    static bool IsUserRepositoryOk() { return sRepositoryOk; }
+    // Entry 3 as stored (the null path before the start).
+    static const ZKFilePath& GetUserRepository();
+    static bool IsInitialized() { return sInitialized; }
+
+    // The state after a start: initialised, the repository counted as tested and unused.
+    static void EnterStarted();
+    // The state after a stop: not initialised, the repository flags cleared, the table emptied
+    // (every index answers the null path).
+    static void EnterStopped();
+
 private:
     static ZTArray<ZKFilePath> sStandardPaths;
+    static ZKFilePath sDefaultRepository;
+    static bool sInitialized;
+    static bool sRepositoryOk;
+    static bool sRepositoryUsed;
 };

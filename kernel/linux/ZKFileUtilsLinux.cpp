@@ -147,26 +147,47 @@ ZKFilePath ZKFileUtilsLinux::FindApplicationDirPath(bool* isBundled) {
     return path;
 }
 
-ZKFilePath ZKFileUtilsLinux::FindTemporaryDirPath() {
-    std::string folder = LowAbsoluteEnvFolder("TMPDIR", "/tmp");
-    if (folder.back() != '/') folder += '/';
-    folder += "zonoscribe-" + std::to_string(geteuid());
+namespace {
+
+// The folder, created with mode 0700 when missing; what names it in messages. Another user may
+// have put something at the name first: only a real folder of ours will do, and nobody else may
+// look into it. Empty, with a logged reason, when it cannot be made so.
+ZKFilePath LowPrivateFolder(const std::string& folder, const char* what) {
     if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-        ZKLogErrorWithErrno(kZKErrFileCantOpen, "Can't create the temporary folder \"%s\"",
+        ZKLogErrorWithErrno(kZKErrFileCantOpen, "Can't create the %s \"%s\"", what,
                             ZKLinux::SystemPathForDisplay(folder).c_str());
         return ZKFilePath();
     }
-    // Another user may have put something at the name first: only a real folder of ours will
-    // do, and nobody else may look into it.
     struct stat st {};
     if (lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid() ||
         ((st.st_mode & 077) != 0 && chmod(folder.c_str(), 0700) != 0)) {
         ZKLogErrorWithErrno(kZKErrFileCantOpen,
-                            "The temporary folder \"%s\" is not a private folder of this user",
+                            "The %s \"%s\" is not a private folder of this user", what,
                             ZKLinux::SystemPathForDisplay(folder).c_str());
         return ZKFilePath();
     }
     return LowFolderPath(folder);
+}
+
+}  // namespace
+
+ZKFilePath ZKFileUtilsLinux::FindTemporaryDirPath() {
+    std::string folder = LowAbsoluteEnvFolder("TMPDIR", "/tmp");
+    if (folder.back() != '/') folder += '/';
+    folder += "zonoscribe-" + std::to_string(geteuid());
+    return LowPrivateFolder(folder, "temporary folder");
+}
+
+ZKFilePath ZKFileUtilsLinux::FindRepositoryDirPath() {
+    const std::string home = LowHomeFolder();
+    if (home.empty()) return ZKFilePath();
+    std::string folder = LowAbsoluteEnvFolder("XDG_CACHE_HOME", home + "/.cache");
+    if (folder.back() != '/') folder += '/';
+    // The cache home and the program's folder in it are made when missing, private as well.
+    mkdir(folder.c_str(), 0700);
+    folder += "zonoscribe";
+    mkdir(folder.c_str(), 0700);
+    return LowPrivateFolder(folder + "/repository", "repository folder");
 }
 
 ZKFilePath ZKFileUtilsLinux::FindStandardFolderPath(const ZKString& name) {

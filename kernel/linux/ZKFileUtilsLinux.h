@@ -35,6 +35,10 @@ public:
     // when missing. It must be a real folder (not a symbolic link) owned by this user; access by
     // others is taken away. Empty, with a logged reason, when it cannot be made so.
     static ZKFilePath FindTemporaryDirPath();
+    // The default analysis repository ${XDG_CACHE_HOME:-$HOME/.cache}/zonoscribe/repository/,
+    // made and checked as the temporary folder is (the folders on the way made 0700 when
+    // missing). Empty, with a logged reason, when it cannot be made so or there is no home.
+    static ZKFilePath FindRepositoryDirPath();
     // The system's folder behind a standard-folder name, in folder syntax:
     //   "Desktop", "Documents", "Pictures", "Music", "Movies": the XDG user folders DESKTOP,
     //   DOCUMENTS, PICTURES, MUSIC and VIDEOS from $XDG_CONFIG_HOME/user-dirs.dirs, else

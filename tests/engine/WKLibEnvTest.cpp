@@ -32,7 +32,7 @@ TEST_F(WKLibEnvTest, LaysOutTheBundledAndUserFolders) {
         {0, ""},
         {kWKStdPathApplication, root + "app/"},
         {kWKStdPathTemporary, root + "tmp/zonoscribe-" + std::to_string(geteuid()) + "/"},
-        {kWKStdPathRepository, root + "tmp/zonoscribe-" + std::to_string(geteuid()) + "/"},
+        {kWKStdPathRepository, root + "cache/zonoscribe/repository/"},
         {kWKStdPathBase, root + "app/Bundled/"},
         {kWKStdPathResources, root + "app/Bundled/Resources/"},
         {kWKStdPathLanguages, root + "app/Bundled/Resources/Languages/"},
