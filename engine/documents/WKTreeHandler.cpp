@@ -1,16 +1,49 @@
 #include "engine/documents/WKTreeHandler.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "kernel/system/ZKStatus.h"
+#include "kernel/values/ZKDictionary.h"
+#include "objects/folders/ZKObjectFolderShape.h"
+#include "objects/layers/ZKObjectLayer.h"
+#include "objects/layers/ZKObjectLayerBack.h"
+#include "objects/layers/ZKObjectLayerFore.h"
+#include "objects/layers/ZKObjectLayerGroup.h"
+#include "objects/layers/ZKObjectLayerMarker.h"
+#include "objects/layers/ZKObjectLayerSymbol.h"
 #include "objects/layers/ZKObjectMasterLayer.h"
 #include "objects/plugin/ZKClass.h"
+#include "objects/plugin/ZKObjectsStatus.h"
+#include "objects/shapes/ZKObjectMarker.h"
+#include "objects/shapes/ZKObjectShape.h"
+#include "objects/shapes/ZKObjectSymbol.h"
+#include "objects/shapes/ZKObjectSymbolGroup.h"
 #include "tree/core/ZKTree.h"
 #include "tree/nodes/ZKNode.h"
 #include "tree/nodes/ZKNodeID.h"
+#include "tree/nodes/ZKTreeStatus.h"
+#include "tree/selections/ZKTreePasteboard.h"
 
 namespace {
 
 // Documents whose tree keeps a master layer.
 constexpr uint32_t kScoreKind = 2;
+
+// What the selection Checks test beyond the tree: each rule, in this order, when asked.
+enum SelectionRule : unsigned {
+    kNotEmpty = 0x1,         // −688 when empty
+    kTwoNodesAtLeast = 0x2,  // −689 with fewer than two nodes
+    kCommonParent = 0x4,     // −687 without a unique common parent
+};
+
+bool AllOf(const ZKTreeSel& selection, const ZKClass* cls) {
+    return selection.HasAllNodesOfClass(cls);
+}
+
+bool IsFinite(double v) {
+    return std::isfinite(v);
+}
 
 }  // namespace
 
@@ -66,4 +99,339 @@ int WKTreeHandler::RebuildDefaultFoldersIfNeeded(uint32_t documentKind) {
 ZKNode* WKTreeHandler::GetDefaultFolderTargetNode(const ZKClass*, bool) const {
     if (ZKNode* master = GetNodeMasterLayer()) return master;
     return RootNode();
+}
+
+// Checks.
+
+int WKTreeHandler::CheckSelectionIsOurs(const ZKTreeActionParam& param) const {
+    const ZKTreeSel& selection = param.TreeSel();
+    if (param.Tree() != Tree()) return kZKErrTreeOtherTree;
+    if (selection.IsEmpty()) return 0;
+    if (selection.Tree() != Tree() || !Tree()->IsOwnerOfNodes(selection.Nodes())) {
+        return kZKErrTreeOtherTree;
+    }
+    return 0;
+}
+
+int WKTreeHandler::CheckSelection(const ZKTreeActionParam& param, unsigned rules) const {
+    if (int err = CheckCanBeModified()) return err;
+    if (int err = CheckSelectionIsOurs(param)) return err;
+    const ZKTreeSel& selection = param.TreeSel();
+    if ((rules & kNotEmpty) != 0 && selection.IsEmpty()) return kZKErrTreeEmptySelection;
+    if ((rules & kTwoNodesAtLeast) != 0 && selection.Nodes().size() < 2) {
+        return kZKErrTreeSelWrongKind;
+    }
+    if ((rules & kCommonParent) != 0 && !selection.HasUniqueCommonParent()) {
+        return kZKErrTreeSelDisjoint;
+    }
+    return 0;
+}
+
+int WKTreeHandler::ChooseNewTarget(const ZKTreeActionParam& param, ZKClassID classID,
+                                   ZKNode** targetOut, ZKLinkMode* modeOut) const {
+    if (targetOut != nullptr) *targetOut = nullptr;
+    if (modeOut != nullptr) *modeOut = kZKLinkModeNone;
+    if (int err = CheckCanBeModified()) return err;
+    const ZKClass* cls = ZKClass::GetClassOfID(classID);
+    auto accepts = [&](const ZKNode* node) {
+        return cls != nullptr && node != nullptr && Tree()->IsOwnerOfNode(node) &&
+               node->CanAcceptChildrenOfClass(cls);
+    };
+    ZKNode* target = nullptr;
+    if (param.Tree() == Tree()) {
+        if (accepts(param.TargetNode())) {
+            target = param.TargetNode();
+        } else if (accepts(param.TreeSel().CommonParent())) {
+            target = param.TreeSel().CommonParent();
+        }
+    }
+    if (target == nullptr) {
+        ZKNode* fallback = GetDefaultFolderTargetNode(cls, false);
+        if (!accepts(fallback)) return kZKErrTreeCantLink;
+        target = fallback;
+    }
+    if (targetOut != nullptr) *targetOut = target;
+    if (modeOut != nullptr) {
+        *modeOut = param.LinkMode() != kZKLinkModeNone ? param.LinkMode() : kZKLinkModeLastChild;
+    }
+    return 0;
+}
+
+int WKTreeHandler::CheckNewFolderShape(const ZKTreeActionParam& param, ZKNode** target,
+                                       ZKLinkMode* mode) const {
+    return ChooseNewTarget(param, ZKObjectFolderShape::_ClassID(), target, mode);
+}
+
+int WKTreeHandler::CheckNewLayer(const ZKTreeActionParam& param, ZKClassID layerClass,
+                                 ZKNode** target, ZKLinkMode* mode) const {
+    return ChooseNewTarget(param, layerClass, target, mode);
+}
+
+bool WKTreeHandler::CanNewLayer(const ZKTreeActionParam& param, ZKClassID layerClass) const {
+    return CheckNewLayer(param, layerClass, nullptr, nullptr) == 0;
+}
+bool WKTreeHandler::CanNewLayerBack(const ZKTreeActionParam& param) const {
+    return CanNewLayer(param, ZKObjectLayerBack::_ClassID());
+}
+bool WKTreeHandler::CanNewLayerSymbol(const ZKTreeActionParam& param) const {
+    return CanNewLayer(param, ZKObjectLayerSymbol::_ClassID());
+}
+bool WKTreeHandler::CanNewLayerMarker(const ZKTreeActionParam& param) const {
+    return CanNewLayer(param, ZKObjectLayerMarker::_ClassID());
+}
+bool WKTreeHandler::CanNewLayerGroup(const ZKTreeActionParam& param) const {
+    return CanNewLayer(param, ZKObjectLayerGroup::_ClassID());
+}
+
+int WKTreeHandler::CheckRestack(const ZKTreeActionParam& param, ZKLinkMode where, ZKNode** target,
+                                ZKLinkMode* mode) const {
+    if (target != nullptr) *target = nullptr;
+    if (mode != nullptr) *mode = where;
+    if (int err = CheckSelection(param, kNotEmpty | kCommonParent)) return err;
+    const ZKTreeSel& selection = param.TreeSel();
+    if (!AllOf(selection, ZKObjectLayer::_Class()) && !AllOf(selection, ZKObjectSymbol::_Class())) {
+        return kZKErrTreeSelWrongKind;
+    }
+    if (target != nullptr) *target = selection.CommonParent();
+    return 0;
+}
+
+int WKTreeHandler::CheckBringToFront(const ZKTreeActionParam& param, ZKNode** target,
+                                     ZKLinkMode* mode) const {
+    return CheckRestack(param, kZKLinkModeLastChild, target, mode);
+}
+
+int WKTreeHandler::CheckSendToBack(const ZKTreeActionParam& param, ZKNode** target,
+                                   ZKLinkMode* mode) const {
+    return CheckRestack(param, kZKLinkModeFirstChild, target, mode);
+}
+
+int WKTreeHandler::CheckAmalgamateLayers(const ZKTreeActionParam& param) const {
+    if (int err = CheckSelection(param, kTwoNodesAtLeast | kCommonParent)) return err;
+    const ZKTreeSel& selection = param.TreeSel();
+    const bool same = AllOf(selection, ZKObjectLayerSymbol::_Class()) ||
+                      AllOf(selection, ZKObjectLayerMarker::_Class());
+    return same ? 0 : kZKErrTreeSelWrongKind;
+}
+
+int WKTreeHandler::CheckAliasSymbols(const ZKTreeActionParam& param) const {
+    if (int err = CheckSelection(param, kNotEmpty | kCommonParent)) return err;
+    return AllOf(param.TreeSel(), ZKObjectSymbol::_Class()) ? 0 : kZKErrTreeSelWrongKind;
+}
+
+int WKTreeHandler::CheckReifySymbols(const ZKTreeActionParam&) const {
+    return kZKErrGeneric;
+}
+
+int WKTreeHandler::CheckGroupSymbols(const ZKTreeActionParam& param) const {
+    if (int err = CheckSelection(param, kTwoNodesAtLeast | kCommonParent)) return err;
+    return AllOf(param.TreeSel(), ZKObjectSymbol::_Class()) ? 0 : kZKErrTreeSelWrongKind;
+}
+
+int WKTreeHandler::CheckUngroupSymbols(const ZKTreeActionParam& param) const {
+    if (int err = CheckSelection(param, 0)) return err;
+    return param.TreeSel().HasOneNodeAtLeastOfClass(ZKObjectSymbolGroup::_Class())
+               ? 0
+               : kZKErrTreeSelWrongKind;
+}
+
+int WKTreeHandler::CheckAlignSymbols(const ZKTreeActionParam& param) const {
+    if (int err = CheckSelection(param, kTwoNodesAtLeast | kCommonParent)) return err;
+    const ZKTreeSel& selection = param.TreeSel();
+    const bool fits = AllOf(selection, ZKObjectSymbol::_Class()) &&
+                      selection.HasUniqueCommonParentOfClass(ZKObjectLayerSymbol::_Class());
+    return fits ? 0 : kZKErrTreeSelWrongKind;
+}
+
+int WKTreeHandler::CheckTranslateShapes(const ZKTreeActionParam& param) const {
+    if (int err = CheckSelection(param, kNotEmpty | kCommonParent)) return err;
+    const ZKTreeSel& selection = param.TreeSel();
+    const bool fits = AllOf(selection, ZKObjectShape::_Class()) &&
+                      selection.HasUniqueCommonParentOfClass(ZKObjectLayerFore::_Class());
+    return fits ? 0 : kZKErrTreeSelWrongKind;
+}
+
+int WKTreeHandler::CheckResizeShapes(const ZKTreeActionParam& param) const {
+    return CheckTranslateShapes(param);
+}
+
+int WKTreeHandler::CheckPasteReplaceSymbols(const ZKTreeActionParam& param,
+                                            ZKSymbolProp props) const {
+    if (int err = CheckSelection(param, kNotEmpty)) return err;
+    if (!AllOf(param.TreeSel(), ZKObjectSymbol::_Class())) return kZKErrTreeSelWrongKind;
+    const ZKTreePasteboard& pasteboard = ZKTreePasteboard::sShared;
+    if (pasteboard.TopNodeCount() != 1) return kZKErrTreePasteNoTarget;
+    if ((props & kZKSymbolPropForm) != 0 &&
+        pasteboard.HasOneNodeOfClass(ZKObjectSymbol::_Class())) {
+        return 0;
+    }
+    if ((props & (kZKSymbolPropBrush | kZKSymbolPropPen)) != 0 && pasteboard.HasSymbolStyle()) {
+        return 0;
+    }
+    return kZKErrTreePasteNoTarget;
+}
+
+int WKTreeHandler::CheckRandomSymbols(const ZKTreeActionParam& param, ZKSymbolProp) const {
+    if (int err = CheckSelection(param, kNotEmpty)) return err;
+    return AllOf(param.TreeSel(), ZKObjectSymbol::_Class()) ? 0 : kZKErrTreeSelWrongKind;
+}
+
+// New folders and layers.
+
+int WKTreeHandler::AddCreated(ZKTreeActionParam& param, ZKObject* object, ZKNode* target,
+                              ZKLinkMode mode) {
+    ZKTreeActionParam add(Tree());
+    add.WithActionNameOf(param).WithNewObject(object).WithTargetNode(target, mode);
+    if (int err = DoAddNewObjects(add)) {
+        ZKClass::DeleteObject(object);
+        return err;
+    }
+    param.CopyResults(add);
+    return 0;
+}
+
+int WKTreeHandler::DoNewFolderShape(ZKTreeActionParam& param) {
+    ZKNode* target = nullptr;
+    ZKLinkMode mode = kZKLinkModeNone;
+    if (int err = CheckNewFolderShape(param, &target, &mode)) return err;
+    ZKObject* folder = ZKNew<ZKObjectFolderShape>(nullptr);
+    if (folder == nullptr) return ZKClass::GetErrorNew();
+    return AddCreated(param, folder, target, mode);
+}
+
+int WKTreeHandler::DoNewLayer(ZKTreeActionParam& param, ZKClassID layerClass,
+                              const ZKString& args) {
+    ZKNode* target = nullptr;
+    ZKLinkMode mode = kZKLinkModeNone;
+    if (int err = CheckNewLayer(param, layerClass, &target, &mode)) return err;
+    // The options are text, never a format. Only layers: an object of another kind is deleted
+    // at once, which the creation's own status does not tell.
+    ZKObject* layer = ZKNew<ZKObjectLayer>(layerClass, "%s", args.c_str());
+    if (layer == nullptr) {
+        const int err = ZKClass::GetErrorNew();
+        return err != 0 ? err : kZKErrObjWrongKind;
+    }
+    return AddCreated(param, layer, target, mode);
+}
+
+int WKTreeHandler::DoNewLayerSymbol(ZKTreeActionParam& param) {
+    return DoNewLayer(param, ZKObjectLayerSymbol::_ClassID(), ZKString());
+}
+int WKTreeHandler::DoNewLayerMarker(ZKTreeActionParam& param) {
+    return DoNewLayer(param, ZKObjectLayerMarker::_ClassID(), ZKString());
+}
+int WKTreeHandler::DoNewLayerGroup(ZKTreeActionParam& param) {
+    return DoNewLayer(param, ZKObjectLayerGroup::_ClassID(), ZKString());
+}
+
+// Stacking.
+
+int WKTreeHandler::DoRestack(ZKTreeActionParam& param, ZKLinkMode where) {
+    ZKNode* target = nullptr;
+    ZKLinkMode mode = where;
+    if (int err = CheckRestack(param, where, &target, &mode)) return err;
+    ZKTreeActionParam move(Tree());
+    move.WithActionNameOf(param).WithTreeSel(param.TreeSel()).WithTargetNode(target, mode);
+    if (int err = DoMoveTo(move)) return err;
+    param.CopyResults(move);
+    return 0;
+}
+
+int WKTreeHandler::DoBringToFront(ZKTreeActionParam& param) {
+    return DoRestack(param, kZKLinkModeLastChild);
+}
+
+int WKTreeHandler::DoSendToBack(ZKTreeActionParam& param) {
+    return DoRestack(param, kZKLinkModeFirstChild);
+}
+
+// Geometry.
+
+int WKTreeHandler::ReviseMovedShapes(ZKTreeActionParam& param) {
+    // A drag sends a stream of these: each revision may replace the previous one.
+    param.WithOverrideHistory(true);
+    return DoReviseObjects(param, ZKDictionary(), false);
+}
+
+int WKTreeHandler::DoAlignSymbols(ZKTreeActionParam& param, ZKSymbolAlignment alignment) {
+    if (int err = CheckAlignSymbols(param)) return err;
+    if (alignment < kZKSymbolAlignHorBottom || alignment > kZKSymbolAlignVerRight) {
+        return kZKErrGeneric;
+    }
+    const ZTObjectArray<ZKObject>& objects = param.TreeSel().Objects();
+    bool any = false;
+    ZGRect all;
+    for (const ZKObject* symbol : objects) {
+        const ZGRect box = ZKObjectShape::GetMapBoundsBox(symbol);
+        if (box.IsEmpty()) continue;
+        if (!any) {
+            all = box;
+            any = true;
+            continue;
+        }
+        all.x0 = std::min(all.x0, box.x0);
+        all.y0 = std::min(all.y0, box.y0);
+        all.x1 = std::max(all.x1, box.x1);
+        all.y1 = std::max(all.y1, box.y1);
+    }
+    if (!any) return 0;
+    for (ZKObject* symbol : objects) {
+        const ZGRect box = ZKObjectShape::GetMapBoundsBox(symbol);
+        ZGPoint offset;
+        switch (alignment) {
+            case kZKSymbolAlignHorBottom:
+                offset.y = all.y0 - box.y0;
+                break;
+            case kZKSymbolAlignHorCenter:
+                offset.y = (all.y0 + all.y1) / 2 - (box.y0 + box.y1) / 2;
+                break;
+            case kZKSymbolAlignHorTop:
+                offset.y = all.y1 - box.y1;
+                break;
+            case kZKSymbolAlignVerLeft:
+                offset.x = all.x0 - box.x0;
+                break;
+            case kZKSymbolAlignVerCenter:
+                offset.x = (all.x0 + all.x1) / 2 - (box.x0 + box.x1) / 2;
+                break;
+            default:
+                offset.x = all.x1 - box.x1;
+                break;
+        }
+        ZGRect bounds = ZKObjectShape::GetMapBounds(symbol);
+        bounds.x0 += offset.x;
+        bounds.x1 += offset.x;
+        bounds.y0 += offset.y;
+        bounds.y1 += offset.y;
+        ZKObjectShape::SetMapBounds(symbol, bounds);
+    }
+    return ReviseMovedShapes(param);
+}
+
+int WKTreeHandler::DoTranslateShapes(ZKTreeActionParam& param, const ZGPoint& delta) {
+    if (int err = CheckTranslateShapes(param)) return err;
+    // The setters clamp what is not finite to 0: every shape would land there.
+    if (!IsFinite(delta.x) || !IsFinite(delta.y)) return kZKErrGeneric;
+    if (delta.x == 0.0 && delta.y == 0.0) return 0;
+    for (ZKObject* shape : param.TreeSel().Objects()) {
+        // Markers stand at a time: only the time axis moves them.
+        const double dy = shape->IsKindOf(ZKObjectMarker::_Class()) ? 0.0 : delta.y;
+        ZGRect bounds = ZKObjectShape::GetMapBounds(shape);
+        bounds.x0 += delta.x;
+        bounds.x1 += delta.x;
+        bounds.y0 += dy;
+        bounds.y1 += dy;
+        ZKObjectShape::SetMapBounds(shape, bounds);
+    }
+    return ReviseMovedShapes(param);
+}
+
+int WKTreeHandler::DoResizeShapes(ZKTreeActionParam& param, const ZGRect& bounds) {
+    if (int err = CheckResizeShapes(param)) return err;
+    if (!IsFinite(bounds.x0) || !IsFinite(bounds.y0) || !IsFinite(bounds.x1) ||
+        !IsFinite(bounds.y1)) {
+        return kZKErrGeneric;
+    }
+    for (ZKObject* shape : param.TreeSel().Objects()) ZKObjectShape::SetMapBounds(shape, bounds);
+    return ReviseMovedShapes(param);
 }

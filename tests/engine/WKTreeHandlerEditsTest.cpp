@@ -1,0 +1,554 @@
+// The document tree handler's own edits over a small Score: their Checks, their results, and
+// undo and redo of each as one step back to the very bytes before and after.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <vector>
+
+#include "engine/documents/WKTreeHandler.h"
+#include "objects/folders/ZKObjectFolderShape.h"
+#include "objects/layers/ZKObjectLayerGroup.h"
+#include "objects/layers/ZKObjectLayerMarker.h"
+#include "objects/layers/ZKObjectLayerSymbol.h"
+#include "objects/layers/ZKObjectMasterLayer.h"
+#include "objects/plugin/ZKObject.h"
+#include "objects/plugin/ZKObjectsStatus.h"
+#include "objects/shapes/ZKObjectMarker.h"
+#include "objects/shapes/ZKObjectShape.h"
+#include "objects/shapes/ZKObjectSymbolGroup.h"
+#include "tests/tree/GrownTree.h"
+#include "tree/nodes/ZKNode.h"
+#include "tree/nodes/ZKTreeStatus.h"
+#include "tree/selections/ZKTreePasteboard.h"
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+constexpr int kCommand = 8200;
+const char* const kEditName = "Edit Symbols";
+const double kInf = std::numeric_limits<double>::infinity();
+const double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+ZKObject* Vect(const char* args) {
+    return ZKNew<ZKObject>(ZKClassIDMake("tstVect"), "%s", args);
+}
+
+// A Score:
+//   master layer
+//     layer group
+//       symbol layer "A": a1 (0;10;10;20), a2 (20;10;30;30) turned a quarter, a3 (40;30;50;50),
+//                         a symbol group g holding g1 and g2
+//       symbol layer "B": b1, b2
+//     marker layer: m1 at (3;2) (a frequency marker), m2 at (9;0)
+// with the handler's history open on it.
+struct Score {
+    explicit Score(unsigned int flags = 0) : grown(kScoreDocumentType, flags) {
+        master = grown.Add(grown.root(), ZKNew<ZKObjectMasterLayer>(nullptr));
+        layers = grown.Add(master, ZKNew<ZKObjectLayerGroup>(nullptr));
+        layerA = grown.Add(layers, ZKNew<ZKObjectLayerSymbol>("-name:A"));
+        a1 = grown.Add(layerA, Vect("-bounds:(0;10;10;20)"));
+        a2 = grown.Add(layerA, Vect("-bounds:(20;10;30;30) -rotation:1.5707963267948966"));
+        a3 = grown.Add(layerA, Vect("-bounds:(40;30;50;50)"));
+        group = grown.Add(layerA, ZKNew<ZKObjectSymbolGroup>(nullptr));
+        g1 = grown.Add(group, Vect("-bounds:(1;1;2;2)"));
+        g2 = grown.Add(group, Vect("-bounds:(3;3;4;4)"));
+        layerB = grown.Add(layers, ZKNew<ZKObjectLayerSymbol>("-name:B"));
+        b1 = grown.Add(layerB, Vect("-bounds:(5;5;6;6)"));
+        b2 = grown.Add(layerB, Vect("-bounds:(7;7;8;8)"));
+        markers = grown.Add(master, ZKNew<ZKObjectLayerMarker>(nullptr));
+        m1 = grown.Add(markers, ZKNew<ZKObjectMarker>("-pos:(3;2)"));
+        m2 = grown.Add(markers, ZKNew<ZKObjectMarker>("-pos:(9;0)"));
+        handler.SynchronizeFLFastLinks();
+        EXPECT_EQ(handler.ReopenHistory(), 0);
+    }
+    ZKTree& tree() { return grown.tree(); }
+    // A parameter of this tree under the test's command, on the nodes as given.
+    ZKTreeActionParam Param(const ZKNodeArray& nodes = {}) {
+        ZKTreeActionParam param(&tree());
+        param.SetActionName(kCommand, kEditName);
+        if (!nodes.empty()) param.WithTreeRawSelNodes(nodes);
+        return param;
+    }
+
+    GrownTree grown;
+    WKTreeHandler handler{&grown.tree()};
+    ZKNode *master, *layers, *layerA, *a1, *a2, *a3, *group, *g1, *g2, *layerB, *b1, *b2;
+    ZKNode *markers, *m1, *m2;
+};
+
+ZGRect BoundsOf(const ZKNode* node) {
+    return ZKObjectShape::GetMapBounds(node->Object());
+}
+ZGRect BoxOf(const ZKNode* node) {
+    return ZKObjectShape::GetMapBoundsBox(node->Object());
+}
+
+// Checks.
+
+enum class Edit {
+    kFront,
+    kBack,
+    kAmalgamate,
+    kAlias,
+    kReify,
+    kGroup,
+    kUngroup,
+    kAlign,
+    kTranslate,
+    kResize,
+    kPasteReplace,
+    kRandom,
+    kNewLayer,
+    kNewFolder
+};
+
+int RunCheck(Score& s, Edit edit, const ZKTreeActionParam& p) {
+    const WKTreeHandler& h = s.handler;
+    switch (edit) {
+        case Edit::kFront:
+            return h.CheckBringToFront(p, nullptr, nullptr);
+        case Edit::kBack:
+            return h.CheckSendToBack(p, nullptr, nullptr);
+        case Edit::kAmalgamate:
+            return h.CheckAmalgamateLayers(p);
+        case Edit::kAlias:
+            return h.CheckAliasSymbols(p);
+        case Edit::kReify:
+            return h.CheckReifySymbols(p);
+        case Edit::kGroup:
+            return h.CheckGroupSymbols(p);
+        case Edit::kUngroup:
+            return h.CheckUngroupSymbols(p);
+        case Edit::kAlign:
+            return h.CheckAlignSymbols(p);
+        case Edit::kTranslate:
+            return h.CheckTranslateShapes(p);
+        case Edit::kResize:
+            return h.CheckResizeShapes(p);
+        case Edit::kPasteReplace:
+            return h.CheckPasteReplaceSymbols(p, kZKSymbolPropAll);
+        case Edit::kRandom:
+            return h.CheckRandomSymbols(p, kZKSymbolPropAll);
+        case Edit::kNewLayer:
+            return h.CheckNewLayer(p, ZKObjectLayerSymbol::_ClassID(), nullptr, nullptr);
+        case Edit::kNewFolder:
+            return h.CheckNewFolderShape(p, nullptr, nullptr);
+    }
+    return 1;
+}
+
+struct CheckCase {
+    const char* what;
+    Edit edit;
+    bool readOnly;
+    // The selection (its nodes, picked from the Score); none for an empty one.
+    std::function<ZKNodeArray(const Score&)> nodes;
+    int expected;
+};
+
+TEST(DocumentTreeHandlerChecks, RefuseInTheirOrder) {
+    using N = ZKNodeArray;
+    const auto none = [](const Score&) { return N{}; };
+    const auto symbols = [](const Score& s) { return N{s.a1, s.a2}; };
+    const auto disjoint = [](const Score& s) { return N{s.a1, s.b1}; };
+    const auto mixed = [](const Score& s) { return N{s.a1, s.layerB}; };
+    const auto one = [](const Score& s) { return N{s.a1}; };
+    const auto symbolLayers = [](const Score& s) { return N{s.layerA, s.layerB}; };
+    const auto markers = [](const Score& s) { return N{s.m1, s.m2}; };
+    const CheckCase cases[] = {
+        {"read-only first", Edit::kFront, true, mixed, kZKErrTreeReadOnly},
+        {"new layers on a read-only tree", Edit::kNewLayer, true, none, kZKErrTreeReadOnly},
+        {"front: empty", Edit::kFront, false, none, kZKErrTreeEmptySelection},
+        {"front: disjoint before kinds", Edit::kFront, false,
+         [](const Score& s) {
+             return N{s.a1, s.layerB};
+         },
+         kZKErrTreeSelDisjoint},
+        {"back: layers and symbols", Edit::kBack, false,
+         [](const Score& s) {
+             return N{s.layers, s.markers};
+         },
+         0},
+        {"back: a layer among symbols", Edit::kBack, false,
+         [](const Score& s) {
+             return N{s.a1, s.group};
+         },
+         0},
+        {"amalgamate: one node", Edit::kAmalgamate, false,
+         [](const Score& s) { return N{s.layerA}; }, kZKErrTreeSelWrongKind},
+        {"amalgamate: one layer of each kind", Edit::kAmalgamate, false,
+         [](const Score& s) {
+             return N{s.layers, s.markers};
+         },
+         kZKErrTreeSelWrongKind},
+        {"amalgamate: two symbol layers", Edit::kAmalgamate, false, symbolLayers, 0},
+        {"alias: empty", Edit::kAlias, false, none, kZKErrTreeEmptySelection},
+        {"alias: disjoint", Edit::kAlias, false, disjoint, kZKErrTreeSelDisjoint},
+        {"alias: markers", Edit::kAlias, false, markers, kZKErrTreeSelWrongKind},
+        {"reify: never", Edit::kReify, false, symbols, -1},
+        {"group: one symbol", Edit::kGroup, false, one, kZKErrTreeSelWrongKind},
+        {"group: disjoint", Edit::kGroup, false, disjoint, kZKErrTreeSelDisjoint},
+        {"group: two symbols", Edit::kGroup, false, symbols, 0},
+        {"ungroup: no group", Edit::kUngroup, false, symbols, kZKErrTreeSelWrongKind},
+        {"ungroup: a group among others, even disjoint", Edit::kUngroup, false,
+         [](const Score& s) {
+             return N{s.group, s.b1};
+         },
+         0},
+        {"align: one symbol", Edit::kAlign, false, one, kZKErrTreeSelWrongKind},
+        {"align: symbols of a group", Edit::kAlign, false,
+         [](const Score& s) {
+             return N{s.g1, s.g2};
+         },
+         kZKErrTreeSelWrongKind},
+        {"align: markers", Edit::kAlign, false, markers, kZKErrTreeSelWrongKind},
+        {"translate: empty", Edit::kTranslate, false, none, kZKErrTreeEmptySelection},
+        {"translate: markers", Edit::kTranslate, false, markers, 0},
+        {"resize: layers", Edit::kResize, false, symbolLayers, kZKErrTreeSelWrongKind},
+        {"resize: disjoint", Edit::kResize, false, disjoint, kZKErrTreeSelDisjoint},
+        {"paste-replace: markers", Edit::kPasteReplace, false, markers, kZKErrTreeSelWrongKind},
+        {"paste-replace: disjoint symbols pass to the pasteboard", Edit::kPasteReplace, false,
+         disjoint, kZKErrTreePasteNoTarget},
+        {"random: empty", Edit::kRandom, false, none, kZKErrTreeEmptySelection},
+        {"random: disjoint symbols", Edit::kRandom, false, disjoint, 0},
+        {"random: a layer", Edit::kRandom, false, symbolLayers, kZKErrTreeSelWrongKind},
+    };
+    ZKTreePasteboard::sShared.Clear();
+    for (const CheckCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        Score score(c.readOnly ? kZKTreeFlagReadOnly : 0);
+        EXPECT_EQ(RunCheck(score, c.edit, score.Param(c.nodes(score))), c.expected);
+    }
+}
+
+TEST(DocumentTreeHandlerChecks, RefuseAnotherTreesSelectionAfterReadOnly) {
+    Score score;
+    Score other;
+    ZKTreeActionParam param = score.Param();
+    param.WithFarTreeSel(ZKTreeSelWithNodes(&other.tree(), {other.a1, other.a2}));
+    for (Edit edit : {Edit::kFront, Edit::kAmalgamate, Edit::kAlias, Edit::kGroup, Edit::kUngroup,
+                      Edit::kAlign, Edit::kTranslate, Edit::kPasteReplace, Edit::kRandom}) {
+        EXPECT_EQ(RunCheck(score, edit, param), kZKErrTreeOtherTree) << static_cast<int>(edit);
+    }
+}
+
+// Where a new layer or folder goes.
+struct TargetCase {
+    const char* what;
+    bool library;
+    ZKClassID cls;
+    std::function<ZKNode*(const Score&)> target;  // the parameter's target, or null
+    ZKLinkMode mode;                              // the parameter's mode
+    std::function<ZKNodeArray(const Score&)> nodes;
+    std::function<ZKNode*(const Score&)> chosen;  // null: −681
+    ZKLinkMode chosenMode;
+};
+
+TEST(DocumentTreeHandlerChecks, ChooseTheTargetOfNewLayersAndFolders) {
+    using N = ZKNodeArray;
+    const auto no = [](const Score&) -> ZKNode* { return nullptr; };
+    const auto none = [](const Score&) { return N{}; };
+    const ZKClassID symbolLayer = ZKObjectLayerSymbol::_ClassID();
+    const ZKClassID folder = ZKObjectFolderShape::_ClassID();
+    const TargetCase cases[] = {
+        {"the target when it accepts", false, symbolLayer, [](const Score& s) { return s.layers; },
+         kZKLinkModeFirstChild, none, [](const Score& s) { return s.layers; },
+         kZKLinkModeFirstChild},
+        {"a refusing target gives way to the common parent", false, symbolLayer,
+         [](const Score& s) { return s.layerA; }, kZKLinkModeNone,
+         [](const Score& s) {
+             return N{s.layerA, s.layerB};
+         },
+         [](const Score& s) { return s.layers; }, kZKLinkModeLastChild},
+        {"a refusing parent gives way to the master layer", false, symbolLayer, no, kZKLinkModeNone,
+         [](const Score& s) {
+             return N{s.a1, s.a2};
+         },
+         [](const Score& s) { return s.master; }, kZKLinkModeLastChild},
+        {"the parameter's mode with the default target", false, symbolLayer, no,
+         kZKLinkModeFirstChild, none, [](const Score& s) { return s.master; },
+         kZKLinkModeFirstChild},
+        {"a Score takes no folder", false, folder, no, kZKLinkModeNone, none, nullptr,
+         kZKLinkModeNone},
+        {"a Library's root takes a folder", true, folder, no, kZKLinkModeNone, none,
+         [](const Score& s) { return s.grown.root(); }, kZKLinkModeLastChild},
+        {"a Library takes no layer", true, symbolLayer, no, kZKLinkModeNone, none, nullptr,
+         kZKLinkModeNone},
+    };
+    for (const TargetCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        Score score;
+        GrownTree library(1);
+        WKTreeHandler libraryHandler(&library.tree());
+        WKTreeHandler& handler = c.library ? libraryHandler : score.handler;
+        ZKTreeActionParam param = c.library ? ZKTreeActionParam(&library.tree()) : score.Param();
+        if (!c.library) {
+            param.WithTreeSel(ZKTreeSelWithRawSelNodes(&score.tree(), c.nodes(score)));
+            param.WithTargetNode(c.target(score), c.mode);
+        }
+        ZKNode* target = nullptr;
+        ZKLinkMode mode = kZKLinkModeNone;
+        const int status = c.cls == folder ? handler.CheckNewFolderShape(param, &target, &mode)
+                                           : handler.CheckNewLayer(param, c.cls, &target, &mode);
+        ZKNode* expected = c.chosen ? (c.library ? library.root() : c.chosen(score)) : nullptr;
+        EXPECT_EQ(status, expected != nullptr ? 0 : kZKErrTreeCantLink);
+        EXPECT_EQ(target, expected);
+        if (expected != nullptr) {
+            EXPECT_EQ(mode, c.chosenMode);
+        }
+    }
+}
+
+TEST(DocumentTreeHandlerChecks, ANewLayerWithoutMasterLayerGoesUnderARootThatTakesIt) {
+    GrownTree score(kScoreDocumentType);
+    WKTreeHandler handler(&score.tree());
+    ZKTreeActionParam param(&score.tree());
+    EXPECT_EQ(handler.CheckNewLayer(param, ZKObjectLayerSymbol::_ClassID(), nullptr, nullptr),
+              kZKErrTreeCantLink);
+    ZKNode* target = nullptr;
+    EXPECT_EQ(handler.CheckNewLayer(param, ZKObjectMasterLayer::_ClassID(), &target, nullptr), 0);
+    EXPECT_EQ(target, score.root());
+    EXPECT_FALSE(handler.CanNewLayerSymbol(param));
+}
+
+// The edits, each as one undo step.
+
+struct EditCase {
+    const char* what;
+    std::function<int(Score&, ZKTreeActionParam&)> run;
+    uint32_t kinds;
+    // The result selection expected, from the Score after the edit.
+    std::function<ZKNodeArray(Score&)> result;
+};
+
+// Runs the edit on a fresh Score and checks its status, kinds and result, then undo and redo:
+// back to the bytes before and forward to those after, one step under the caller's name.
+void CheckEditCase(const EditCase& c) {
+    SCOPED_TRACE(c.what);
+    Score score;
+    const Bytes before = SavedBytes(score.tree());
+    ZKTreeActionParam param = score.Param();
+    ASSERT_EQ(c.run(score, param), 0);
+    EXPECT_EQ(param.ResultKinds(), c.kinds);
+    EXPECT_EQ(IDsOf(param.ResultTreeSel()), IDsOf(c.result(score)));
+    EXPECT_EQ(score.tree().CheckTreeCoherency(), 0);
+    const Bytes after = SavedBytes(score.tree());
+    EXPECT_NE(after, before);
+    int command = 0;
+    ZKString name;
+    ASSERT_TRUE(score.handler.CanUndo(&command, &name));
+    EXPECT_EQ(command, kCommand);
+    EXPECT_EQ(name, kEditName);
+    ZKTreeActionParam undo(&score.tree());
+    ASSERT_EQ(score.handler.DoUndo(undo), 0);
+    EXPECT_EQ(SavedBytes(score.tree()), before);
+    EXPECT_FALSE(score.handler.CanUndo(nullptr, nullptr)) << "one step";
+    ZKTreeActionParam redo(&score.tree());
+    ASSERT_EQ(score.handler.DoRedo(redo), 0);
+    EXPECT_EQ(SavedBytes(score.tree()), after);
+}
+
+// The last child of the node.
+ZKNode* LastChild(const ZKNode* node) {
+    ZKNode* child = node->Sub();
+    while (child != nullptr && child->Next() != nullptr) child = child->Next();
+    return child;
+}
+
+TEST(DocumentTreeHandlerEdits, EachIsOneUndoStepBackToTheSameBytes) {
+    using N = ZKNodeArray;
+    const EditCase cases[] = {
+        {"new symbol layer under the master layer",
+         [](Score& s, ZKTreeActionParam& p) { return s.handler.DoNewLayerSymbol(p); }, 0x101,
+         [](Score& s) { return N{LastChild(s.master)}; }},
+        {"new marker layer with options, first in the group",
+         [](Score& s, ZKTreeActionParam& p) {
+             p.WithTargetNode(s.layers, kZKLinkModeFirstChild);
+             return s.handler.DoNewLayer(p, ZKObjectLayerMarker::_ClassID(), "-name:Back%d");
+         },
+         0x101, [](Score& s) { return N{s.layers->Sub()}; }},
+        {"bring symbols to front",
+         [](Score& s, ZKTreeActionParam& p) {
+             p.WithTreeRawSelNodes({s.a1, s.a2});
+             return s.handler.DoBringToFront(p);
+         },
+         0x401,
+         [](Score& s) {
+             return N{s.a1, s.a2};
+         }},
+        {"send a layer to back",
+         [](Score& s, ZKTreeActionParam& p) {
+             p.WithTreeRawSelNodes({s.layerB});
+             return s.handler.DoSendToBack(p);
+         },
+         0x401, [](Score& s) { return N{s.layerB}; }},
+        {"align to the right",
+         [](Score& s, ZKTreeActionParam& p) {
+             p.WithTreeRawSelNodes({s.a1, s.a2, s.a3});
+             return s.handler.DoAlignSymbols(p, kZKSymbolAlignVerRight);
+         },
+         0x801,
+         [](Score& s) {
+             return N{s.a1, s.a2, s.a3};
+         }},
+        {"translate symbols and a group",
+         [](Score& s, ZKTreeActionParam& p) {
+             p.WithTreeRawSelNodes({s.a1, s.group});
+             return s.handler.DoTranslateShapes(p, {2.5, 1.0});
+         },
+         0x801,
+         [](Score& s) {
+             return N{s.a1, s.group};
+         }},
+        {"resize markers",
+         [](Score& s, ZKTreeActionParam& p) {
+             p.WithTreeRawSelNodes({s.m1, s.m2});
+             return s.handler.DoResizeShapes(p, {20, 1, 22, 3});
+         },
+         0x801,
+         [](Score& s) {
+             return N{s.m1, s.m2};
+         }},
+    };
+    for (const EditCase& c : cases) CheckEditCase(c);
+}
+
+TEST(DocumentTreeHandlerEdits, ANewFolderGoesIntoTheLibraryAsOneStep) {
+    GrownTree library(1);
+    WKTreeHandler handler(&library.tree());
+    ASSERT_EQ(handler.ReopenHistory(), 0);
+    const Bytes before = SavedBytes(library.tree());
+    ZKTreeActionParam param(&library.tree());
+    param.SetActionName(kCommand, "New Folder");
+    ASSERT_EQ(handler.DoNewFolderShape(param), 0);
+    EXPECT_EQ(param.ResultKinds(), 0x101u);
+    ASSERT_EQ(param.ResultTreeSel().Nodes().size(), 1u);
+    ZKNode* made = param.ResultTreeSel().Nodes().front();
+    EXPECT_EQ(made->Parent(), library.root());
+    EXPECT_TRUE(made->Object()->IsKindOf(ZKObjectFolderShape::_Class()));
+    ZKTreeActionParam undo(&library.tree());
+    ASSERT_EQ(handler.DoUndo(undo), 0);
+    EXPECT_EQ(SavedBytes(library.tree()), before);
+    EXPECT_EQ(undo.ActionName(), "New Folder");
+}
+
+TEST(DocumentTreeHandlerEdits, BringingTheLastChildrenToFrontRecordsNothing) {
+    Score score;
+    ZKTreeActionParam param = score.Param({score.a3, score.group});
+    ASSERT_EQ(score.handler.DoBringToFront(param), 0);
+    EXPECT_EQ(param.ResultKinds(), 0u);
+    EXPECT_FALSE(score.handler.CanUndo(nullptr, nullptr));
+}
+
+TEST(DocumentTreeHandlerEdits, ANewLayerOfAClassThatIsNoLayerIsNotMade) {
+    Score score;
+    const Bytes before = SavedBytes(score.tree());
+    ZKTreeActionParam param = score.Param();
+    param.WithTargetNode(score.layerA, kZKLinkModeLastChild);
+    EXPECT_EQ(score.handler.DoNewLayer(param, ZKClassIDMake("tstVect"), ""), kZKErrObjWrongKind);
+    EXPECT_EQ(SavedBytes(score.tree()), before);
+}
+
+TEST(DocumentTreeHandlerEdits, ALayersOptionsAreTextNeverAFormat) {
+    Score score;
+    ZKTreeActionParam param = score.Param();
+    ASSERT_EQ(score.handler.DoNewLayer(param, ZKObjectLayerMarker::_ClassID(), "-name:Back%d%s"),
+              0);
+    EXPECT_EQ(LastChild(score.master)->Object()->Name(), "Back%d%s");
+    ZKTreeActionParam quoted = score.Param();
+    EXPECT_EQ(score.handler.DoNewLayer(quoted, ZKObjectLayerMarker::_ClassID(), "-name:\"A\" -x"),
+              kZKErrGUIBadParameter)
+        << "a text that would change the words is refused";
+}
+
+// Geometry.
+
+struct AlignCase {
+    ZKSymbolAlignment value;
+    // The offsets of a1 and a3, whose boxes are their bounds; a2's is computed from its box.
+    ZGPoint a1, a3;
+};
+
+TEST(DocumentTreeHandlerGeometry, AligningMovesEachSymbolByTheOffsetOfItsBox) {
+    // a1 (0;10;10;20), a3 (40;30;50;50) and a2 turned a quarter about (25;20): its box is
+    // (15;15;35;25) up to rounding. The union: L 0, B 10, R 50, T 50.
+    const AlignCase cases[] = {
+        {kZKSymbolAlignHorBottom, {0, 0}, {0, -20}},  {kZKSymbolAlignHorCenter, {0, 15}, {0, -10}},
+        {kZKSymbolAlignHorTop, {0, 30}, {0, 0}},      {kZKSymbolAlignVerLeft, {0, 0}, {-40, 0}},
+        {kZKSymbolAlignVerCenter, {20, 0}, {-20, 0}}, {kZKSymbolAlignVerRight, {40, 0}, {0, 0}},
+    };
+    for (const AlignCase& c : cases) {
+        SCOPED_TRACE(c.value);
+        Score score;
+        const ZGRect box2 = BoxOf(score.a2);
+        ASSERT_NEAR(box2.x0, 15, 1e-9);
+        ASSERT_NEAR(box2.y1, 25, 1e-9);
+        const double L = 0, B = 10, R = 50, T = 50;
+        const ZGPoint a2Offsets[] = {
+            {0, B - box2.y0}, {0, (B + T) / 2 - (box2.y0 + box2.y1) / 2}, {0, T - box2.y1},
+            {L - box2.x0, 0}, {(L + R) / 2 - (box2.x0 + box2.x1) / 2, 0}, {R - box2.x1, 0}};
+        const ZGPoint a2 = a2Offsets[c.value - 1];
+        ZKTreeActionParam param = score.Param({score.a1, score.a2, score.a3});
+        ASSERT_EQ(score.handler.DoAlignSymbols(param, c.value), 0);
+        EXPECT_EQ(BoundsOf(score.a1), (ZGRect{c.a1.x, 10 + c.a1.y, 10 + c.a1.x, 20 + c.a1.y}));
+        EXPECT_EQ(BoundsOf(score.a2), (ZGRect{20 + a2.x, 10 + a2.y, 30 + a2.x, 30 + a2.y}));
+        EXPECT_EQ(BoundsOf(score.a3), (ZGRect{40 + c.a3.x, 30 + c.a3.y, 50 + c.a3.x, 50 + c.a3.y}));
+    }
+}
+
+TEST(DocumentTreeHandlerGeometry, AligningRefusesValuesOutsideOneToSix) {
+    Score score;
+    const Bytes before = SavedBytes(score.tree());
+    for (ZKSymbolAlignment value : {0u, 7u}) {
+        ZKTreeActionParam param = score.Param({score.a1, score.a3});
+        EXPECT_EQ(score.handler.DoAlignSymbols(param, value), -1) << value;
+    }
+    EXPECT_EQ(SavedBytes(score.tree()), before);
+    EXPECT_FALSE(score.handler.CanUndo(nullptr, nullptr));
+}
+
+TEST(DocumentTreeHandlerGeometry, TranslatingMovesMarkersAlongTimeOnly) {
+    Score score;
+    const ZGRect symbol = BoundsOf(score.a1);
+    const ZGRect marker = BoundsOf(score.m1);
+    ZKTreeActionParam zero = score.Param({score.a1, score.a3});
+    ASSERT_EQ(score.handler.DoTranslateShapes(zero, {0, 0}), 0);
+    EXPECT_FALSE(score.handler.CanUndo(nullptr, nullptr)) << "(0, 0) records nothing";
+
+    ZKTreeActionParam markers = score.Param({score.m1});
+    ASSERT_EQ(score.handler.DoTranslateShapes(markers, {5, 7}), 0);
+    EXPECT_EQ(BoundsOf(score.m1), (ZGRect{marker.x0 + 5, marker.y0, marker.x1 + 5, marker.y1}));
+    ZKTreeActionParam symbols = score.Param({score.a1});
+    ASSERT_EQ(score.handler.DoTranslateShapes(symbols, {5, 7}), 0);
+    EXPECT_EQ(BoundsOf(score.a1),
+              (ZGRect{symbol.x0 + 5, symbol.y0 + 7, symbol.x1 + 5, symbol.y1 + 7}));
+}
+
+TEST(DocumentTreeHandlerGeometry, ResizingGivesEveryShapeTheRectangle) {
+    Score score;
+    ZKTreeActionParam param = score.Param({score.a1, score.a2, score.a3});
+    const ZGRect r{11, 12, 17, 19};
+    ASSERT_EQ(score.handler.DoResizeShapes(param, r), 0);
+    for (const ZKNode* node : {score.a1, score.a2, score.a3}) EXPECT_EQ(BoundsOf(node), r);
+}
+
+TEST(DocumentTreeHandlerGeometry, ANonFiniteDeltaOrRectangleChangesNothing) {
+    Score score;
+    const Bytes before = SavedBytes(score.tree());
+    const ZKNodeArray nodes{score.a1, score.a3};
+    for (const ZGPoint& delta : {ZGPoint{kNaN, 0}, ZGPoint{1, kInf}}) {
+        ZKTreeActionParam param = score.Param(nodes);
+        EXPECT_EQ(score.handler.DoTranslateShapes(param, delta), -1);
+    }
+    for (const ZGRect& r : {ZGRect{0, 0, kInf, 1}, ZGRect{kNaN, 0, 1, 1}}) {
+        ZKTreeActionParam param = score.Param(nodes);
+        EXPECT_EQ(score.handler.DoResizeShapes(param, r), -1);
+    }
+    EXPECT_EQ(SavedBytes(score.tree()), before);
+    EXPECT_FALSE(score.handler.CanUndo(nullptr, nullptr));
+}
+
+}  // namespace
