@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
+#include "kernel/files/ZKFile.h"
 #include "kernel/system/ZKStatus.h"
 #include "kernel/values/ZKDictionary.h"
 #include "objects/folders/ZKObjectFolderShape.h"
@@ -13,6 +16,7 @@
 #include "objects/layers/ZKObjectLayerMarker.h"
 #include "objects/layers/ZKObjectLayerSymbol.h"
 #include "objects/layers/ZKObjectMasterLayer.h"
+#include "objects/plugin/WKServices.h"
 #include "objects/plugin/ZKClass.h"
 #include "objects/plugin/ZKObjectsStatus.h"
 #include "objects/shapes/ZKObjectMarker.h"
@@ -21,6 +25,7 @@
 #include "objects/shapes/ZKObjectSymbolGroup.h"
 #include "tree/core/ZKTree.h"
 #include "tree/nodes/ZKNode.h"
+#include "tree/nodes/ZKNodeArray.h"
 #include "tree/nodes/ZKNodeID.h"
 #include "tree/nodes/ZKTreeStatus.h"
 #include "tree/selections/ZKTreePasteboard.h"
@@ -29,6 +34,10 @@ namespace {
 
 // Documents whose tree keeps a master layer.
 constexpr uint32_t kScoreKind = 2;
+
+// The result kinds of the edits that create, move and delete nodes in one step.
+constexpr uint32_t kComposedKinds =
+    kZKTreeActionDone | kZKTreeActionCreated | kZKTreeActionDeleted | kZKTreeActionLinked;
 
 // What the selection Checks test beyond the tree: each rule, in this order, when asked.
 enum SelectionRule : unsigned {
@@ -43,6 +52,49 @@ bool AllOf(const ZKTreeSel& selection, const ZKClass* cls) {
 
 bool IsFinite(double v) {
     return std::isfinite(v);
+}
+
+// The records of the objects of some nodes, kept to put them back exactly when an edit that
+// changed them in place cannot record the change.
+class SavedRecords {
+public:
+    // Writes each node's object record; the first failing status.
+    int Save(const ZKNodeArray& nodes) {
+        if (int err = fFile.CreateForReadWrite()) return err;
+        for (ZKNode* node : nodes) {
+            unsigned long long at = 0;
+            fFile.GetPos(&at);
+            if (int err = ZKClass::WriteObjectToFile(node->Object(), fFile)) return err;
+            fRecords.push_back({node->Object(), at});
+        }
+        return 0;
+    }
+    // Each object re-read from its record.
+    void Restore() const {
+        for (const auto& [object, at] : fRecords) {
+            fFile.SetPos(at);
+            ZKClass::ReinitObjectFromFile(object, fFile);
+        }
+    }
+
+private:
+    ZKFile fFile{kZKFileMemory};
+    std::vector<std::pair<ZKObject*, unsigned long long>> fRecords;
+};
+
+// A fresh parameter for one step of a composed edit: the caller's command, name and
+// post-treatment client, which places what each step moves.
+ZKTreeActionParam StepParam(ZKTree* tree, const ZKTreeActionParam& caller) {
+    ZKTreeActionParam step(tree);
+    step.WithActionNameOf(caller).WithPostTreatmentClient(caller.PostTreatmentClient());
+    return step;
+}
+
+// The node's children, in order.
+void AppendChildren(const ZKNode* node, ZKNodeArray* into) {
+    for (ZKNode* child = node->Sub(); child != nullptr; child = child->Next()) {
+        into->push_back(child);
+    }
 }
 
 }  // namespace
@@ -280,8 +332,8 @@ int WKTreeHandler::CheckRandomSymbols(const ZKTreeActionParam& param, ZKSymbolPr
 
 int WKTreeHandler::AddCreated(ZKTreeActionParam& param, ZKObject* object, ZKNode* target,
                               ZKLinkMode mode) {
-    ZKTreeActionParam add(Tree());
-    add.WithActionNameOf(param).WithNewObject(object).WithTargetNode(target, mode);
+    ZKTreeActionParam add = StepParam(Tree(), param);
+    add.WithNewObject(object).WithTargetNode(target, mode);
     if (int err = DoAddNewObjects(add)) {
         ZKClass::DeleteObject(object);
         return err;
@@ -330,8 +382,8 @@ int WKTreeHandler::DoRestack(ZKTreeActionParam& param, ZKLinkMode where) {
     ZKNode* target = nullptr;
     ZKLinkMode mode = where;
     if (int err = CheckRestack(param, where, &target, &mode)) return err;
-    ZKTreeActionParam move(Tree());
-    move.WithActionNameOf(param).WithTreeSel(param.TreeSel()).WithTargetNode(target, mode);
+    ZKTreeActionParam move = StepParam(Tree(), param);
+    move.WithTreeSel(param.TreeSel()).WithTargetNode(target, mode);
     if (int err = DoMoveTo(move)) return err;
     param.CopyResults(move);
     return 0;
@@ -434,4 +486,138 @@ int WKTreeHandler::DoResizeShapes(ZKTreeActionParam& param, const ZGRect& bounds
     }
     for (ZKObject* shape : param.TreeSel().Objects()) ZKObjectShape::SetMapBounds(shape, bounds);
     return ReviseMovedShapes(param);
+}
+
+// Composed edits.
+
+template <class Steps>
+int WKTreeHandler::RunComposed(const ZKTreeActionParam& param, const ZKString& name, Steps steps) {
+    const bool recording = History().IsEnabled();
+    const uint32_t start = History().UndoIndex();
+    History().ActionGroupBegin();
+    const int err = steps();
+    // Closed in every case: an open group would hold back every later stamp and take every
+    // later edit into this step.
+    History().ActionGroupEnd(param.CommandID(), name, nullptr);
+    if (err != 0 && recording) TakeBackComposed(start);
+    return err;
+}
+
+void WKTreeHandler::TakeBackComposed(uint32_t start) {
+    // Nothing recorded: a redo tail from before stays offered.
+    if (History().UndoIndex() <= start) return;
+    while (History().UndoIndex() > start) {
+        if (int err = History().CallUndo(nullptr, nullptr, nullptr, nullptr, nullptr)) {
+            ForgetHistoryAfterFailedRevert("composed edit", err);
+            return;
+        }
+    }
+    History().DropRedoTail();
+}
+
+int WKTreeHandler::DoAmalgamateLayers(ZKTreeActionParam& param) {
+    if (int err = CheckAmalgamateLayers(param)) return err;
+    const ZKTreeSel selection = param.TreeSel();
+    WKLocaleSetDomain("Application");
+    const char* name = WKLocaleGetString("Amalgamated Layers");
+    const bool symbols = AllOf(selection, ZKObjectLayerSymbol::_Class());
+    // The name goes in as text: a translation with a double quote is refused, not obeyed.
+    ZKObject* layer =
+        symbols ? static_cast<ZKObject*>(ZKNew<ZKObjectLayerSymbol>("-name:\"%s\"", name))
+                : static_cast<ZKObject*>(ZKNew<ZKObjectLayerMarker>("-name:\"%s\"", name));
+    if (layer == nullptr) return ZKClass::GetErrorNew();
+    ZKNode* made = nullptr;
+    const int err = RunComposed(param, param.ActionName(), [&] {
+        ZKTreeActionParam add = StepParam(Tree(), param);
+        add.WithNewObject(layer).WithTargetNode(selection.Nodes().back(), kZKLinkModeAfter);
+        if (int err = DoAddNewObjects(add)) return err;
+        made = add.ResultTreeSel().Nodes().front();
+        ZKTreeActionParam move = StepParam(Tree(), param);
+        move.WithTreeChildrenOfNodes(selection.Nodes()).WithTargetNode(made, kZKLinkModeFirstChild);
+        // Layers without children have nothing to give.
+        if (!move.TreeSel().IsEmpty()) {
+            if (int err = DoMoveTo(move)) return err;
+        }
+        ZKTreeActionParam remove = StepParam(Tree(), param);
+        remove.WithTreeSel(selection);
+        return DoDelete(remove);
+    });
+    // Until it entered the tree, the layer is ours; after, undoing its creation freed it.
+    if (made == nullptr) ZKClass::DeleteObject(layer);
+    if (err != 0) return err;
+    return FinishDo(param, kComposedKinds, ZKTreeSelWithNode(Tree(), made));
+}
+
+int WKTreeHandler::DoGroupSymbols(ZKTreeActionParam& param) {
+    if (int err = CheckGroupSymbols(param)) return err;
+    const ZKTreeSel selection = param.TreeSel();
+    auto* group = ZKNew<ZKObjectSymbolGroup>(nullptr);
+    if (group == nullptr) return ZKClass::GetErrorNew();
+    group->InitSelfBoundsWithSubSymbols(selection.Nodes());
+    ZKNode* made = nullptr;
+    const int err = RunComposed(param, param.ActionName(), [&] {
+        ZKTreeActionParam add = StepParam(Tree(), param);
+        add.WithNewObject(group).WithTargetNode(selection.Nodes().front(), kZKLinkModeBefore);
+        if (int err = DoAddNewObjects(add)) return err;
+        made = add.ResultTreeSel().Nodes().front();
+        ZKTreeActionParam move = StepParam(Tree(), param);
+        move.WithTreeSel(selection).WithTargetNode(made, kZKLinkModeFirstChild);
+        if (int err = DoMoveTo(move)) return err;
+        // The group itself too: it takes its aspect now, which a redo of its creation would not
+        // know.
+        ZKNodeArray revised{made};
+        AppendChildren(made, &revised);
+        SavedRecords before;
+        if (int err = before.Save(revised)) return err;
+        group->ComputeSubSymbolsBoundsAfterGroup();
+        ZKTreeActionParam revise = StepParam(Tree(), param);
+        revise.WithTreeRawSelNodes(revised);
+        const int err = DoReviseObjects(revise, ZKDictionary(), false);
+        // Unrecorded, the members' new bounds would outlive the move's undo.
+        if (err != 0) before.Restore();
+        return err;
+    });
+    if (made == nullptr) ZKClass::DeleteObject(group);
+    if (err != 0) return err;
+    return FinishDo(param, kComposedKinds, ZKTreeSelWithNode(Tree(), made));
+}
+
+int WKTreeHandler::DoUngroupSymbols(ZKTreeActionParam& param) {
+    if (int err = CheckUngroupSymbols(param)) return err;
+    ZKNodeArray groups;
+    for (ZKNode* node : param.TreeSel().Nodes()) {
+        if (node->Object() != nullptr && node->Object()->IsKindOf(ZKObjectSymbolGroup::_Class())) {
+            groups.push_back(node);
+        }
+    }
+    ZKNodeArray members;
+    for (const ZKNode* node : groups) AppendChildren(node, &members);
+    const int err = RunComposed(param, param.ActionName(), [&] {
+        SavedRecords before;
+        if (int err = before.Save(members)) return err;
+        for (ZKNode* node : groups) {
+            static_cast<ZKObjectSymbolGroup*>(node->Object())
+                ->RestoreSubSymbolsBoundsBeforeUngroup();
+        }
+        if (!members.empty()) {
+            ZKTreeActionParam revise = StepParam(Tree(), param);
+            revise.WithTreeRawSelNodes(members);
+            if (int err = DoReviseObjects(revise, ZKDictionary(), false)) {
+                // Unrecorded: the members would keep map bounds inside their groups.
+                before.Restore();
+                return err;
+            }
+        }
+        for (ZKNode* node : groups) {
+            if (node->Sub() == nullptr) continue;
+            ZKTreeActionParam move = StepParam(Tree(), param);
+            move.WithTreeChildrenOfNode(node).WithTargetNode(node, kZKLinkModeAfter);
+            if (int err = DoMoveTo(move)) return err;
+        }
+        ZKTreeActionParam remove = StepParam(Tree(), param);
+        remove.WithTreeRawSelNodes(groups);
+        return DoDelete(remove);
+    });
+    if (err != 0) return err;
+    return FinishDo(param, kComposedKinds, ZKTreeSelWithRawSelNodes(Tree(), members));
 }

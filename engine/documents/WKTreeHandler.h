@@ -136,6 +136,20 @@ public:
     // and nothing changed for a rectangle that is not finite.
     int DoResizeShapes(ZKTreeActionParam& param, const ZGRect& bounds);
 
+    // Composed edits, each one undo step under the caller's command and name. When a step fails,
+    // the edit returns its status with the group closed, everything it recorded undone and
+    // nothing to redo, and the object it made deleted; the tree is as before.
+    //
+    // Amalgamate: a new layer of the selected layers' kind, named "Amalgamated Layers", after the
+    // last selected layer, takes all their children in order; they go. 0x701 and the new layer.
+    int DoAmalgamateLayers(ZKTreeActionParam& param);
+    // Group: a new symbol group enclosing the symbols, where the first of them was, takes them
+    // with their bounds made relative to it. 0x701 and the group.
+    int DoGroupSymbols(ZKTreeActionParam& param);
+    // Ungroup: every selected group's members get their map bounds back and go right after their
+    // group, which goes. 0x701 and the members.
+    int DoUngroupSymbols(ZKTreeActionParam& param);
+
 private:
     // The root node, or null for an empty tree.
     ZKNode* RootNode() const;
@@ -154,6 +168,12 @@ private:
     int CheckRestack(const ZKTreeActionParam& param, ZKLinkMode where, ZKNode** target,
                      ZKLinkMode* mode) const;
     int DoRestack(ZKTreeActionParam& param, ZKLinkMode where);
+    // Runs the steps of a composed edit inside one action group closed under the command and
+    // name; when they fail, takes back what they recorded (TakeBackComposed). Their status.
+    template <class Steps>
+    int RunComposed(const ZKTreeActionParam& param, const ZKString& name, Steps steps);
+    // Undoes the actions recorded since the undo index and drops them from redo.
+    void TakeBackComposed(uint32_t start);
     // The revision that ends aligning, translating and resizing.
     int ReviseMovedShapes(ZKTreeActionParam& param);
 

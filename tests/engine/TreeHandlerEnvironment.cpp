@@ -1,9 +1,11 @@
-// The class system of the tree handler's tests: the tree's test classes, and the bundles of a
-// vector symbol class ("tstVect") and an algorithm class ("tstAlgo") in the plug-in folder.
+// The class system of the tree handler's tests: the tree's test classes, a vector symbol whose
+// records fail on demand, and the bundles of a vector symbol class ("tstVect") and an algorithm
+// class ("tstAlgo") in the plug-in folder.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
+#include "tests/engine/TreeHandlerTestClasses.h"
 #include "tests/kernel/FileTestSupport.h"
 #include "tests/objects/BundleFolders.h"
 #include "tests/objects/ClassSystemEnvironment.h"
@@ -28,6 +30,7 @@ void InstallBundles() {
             {&CTestItemSub::pluginMain, "CTestItemSub", true},
             {&CTestSymbol::pluginMain, "CTestSymbol", true},
             {&CTestVectSymbol::pluginMain, "CTestVectSymbol", true},
+            {&CFailingVectSymbol::pluginMain, "CFailingVectSymbol", true},
         },
         &InstallBundles));
 

@@ -18,6 +18,7 @@
 #include "objects/shapes/ZKObjectMarker.h"
 #include "objects/shapes/ZKObjectShape.h"
 #include "objects/shapes/ZKObjectSymbolGroup.h"
+#include "tests/engine/TreeHandlerTestClasses.h"
 #include "tests/tree/GrownTree.h"
 #include "tree/nodes/ZKNode.h"
 #include "tree/nodes/ZKTreeStatus.h"
@@ -35,12 +36,16 @@ const double kNaN = std::numeric_limits<double>::quiet_NaN();
 ZKObject* Vect(const char* args) {
     return ZKNew<ZKObject>(ZKClassIDMake("tstVect"), "%s", args);
 }
+ZKObject* Failing(const char* args) {
+    return ZKNew<ZKObject>(CFailingVectSymbol::_ClassID(), "%s", args);
+}
 
 // A Score:
 //   master layer
 //     layer group
 //       symbol layer "A": a1 (0;10;10;20), a2 (20;10;30;30) turned a quarter, a3 (40;30;50;50),
-//                         a symbol group g holding g1 and g2
+//                         a symbol group g holding g1 and gf, fa
+//       (gf and fa are symbols whose records fail on demand)
 //       symbol layer "B": b1, b2
 //     marker layer: m1 at (3;2) (a frequency marker), m2 at (9;0)
 // with the handler's history open on it.
@@ -54,7 +59,12 @@ struct Score {
         a3 = grown.Add(layerA, Vect("-bounds:(40;30;50;50)"));
         group = grown.Add(layerA, ZKNew<ZKObjectSymbolGroup>(nullptr));
         g1 = grown.Add(group, Vect("-bounds:(1;1;2;2)"));
-        g2 = grown.Add(group, Vect("-bounds:(3;3;4;4)"));
+        gf = grown.Add(group, Failing("-bounds:(3;3;4;6)"));
+        // As grouping leaves a group: its own bounds and aspect, its members relative to it.
+        auto* grouped = static_cast<ZKObjectSymbolGroup*>(group->Object());
+        grouped->InitSelfBoundsWithSubSymbols({g1, gf});
+        grouped->ComputeSubSymbolsBoundsAfterGroup();
+        fa = grown.Add(layerA, Failing("-bounds:(60;5;70;9) -rotation:0.5"));
         layerB = grown.Add(layers, ZKNew<ZKObjectLayerSymbol>("-name:B"));
         b1 = grown.Add(layerB, Vect("-bounds:(5;5;6;6)"));
         b2 = grown.Add(layerB, Vect("-bounds:(7;7;8;8)"));
@@ -75,7 +85,7 @@ struct Score {
 
     GrownTree grown;
     WKTreeHandler handler{&grown.tree()};
-    ZKNode *master, *layers, *layerA, *a1, *a2, *a3, *group, *g1, *g2, *layerB, *b1, *b2;
+    ZKNode *master, *layers, *layerA, *a1, *a2, *a3, *group, *g1, *gf, *fa, *layerB, *b1, *b2;
     ZKNode *markers, *m1, *m2;
 };
 
@@ -201,7 +211,7 @@ TEST(DocumentTreeHandlerChecks, RefuseInTheirOrder) {
         {"align: one symbol", Edit::kAlign, false, one, kZKErrTreeSelWrongKind},
         {"align: symbols of a group", Edit::kAlign, false,
          [](const Score& s) {
-             return N{s.g1, s.g2};
+             return N{s.g1, s.gf};
          },
          kZKErrTreeSelWrongKind},
         {"align: markers", Edit::kAlign, false, markers, kZKErrTreeSelWrongKind},
@@ -403,6 +413,27 @@ TEST(DocumentTreeHandlerEdits, EachIsOneUndoStepBackToTheSameBytes) {
          [](Score& s) {
              return N{s.a1, s.group};
          }},
+        {"amalgamate two symbol layers",
+         [](Score& s, ZKTreeActionParam& p) {
+             p.WithTreeRawSelNodes({s.layerA, s.layerB});
+             return s.handler.DoAmalgamateLayers(p);
+         },
+         0x701, [](Score& s) { return N{s.layers->Sub()}; }},
+        {"group three symbols",
+         [](Score& s, ZKTreeActionParam& p) {
+             p.WithTreeRawSelNodes({s.a2, s.a3, s.fa});
+             return s.handler.DoGroupSymbols(p);
+         },
+         0x701, [](Score& s) { return N{s.a1->Next()}; }},
+        {"ungroup",
+         [](Score& s, ZKTreeActionParam& p) {
+             p.WithTreeRawSelNodes({s.group, s.a1});
+             return s.handler.DoUngroupSymbols(p);
+         },
+         0x701,
+         [](Score& s) {
+             return N{s.g1, s.gf};
+         }},
         {"resize markers",
          [](Score& s, ZKTreeActionParam& p) {
              p.WithTreeRawSelNodes({s.m1, s.m2});
@@ -437,7 +468,7 @@ TEST(DocumentTreeHandlerEdits, ANewFolderGoesIntoTheLibraryAsOneStep) {
 
 TEST(DocumentTreeHandlerEdits, BringingTheLastChildrenToFrontRecordsNothing) {
     Score score;
-    ZKTreeActionParam param = score.Param({score.a3, score.group});
+    ZKTreeActionParam param = score.Param({score.group, score.fa});
     ASSERT_EQ(score.handler.DoBringToFront(param), 0);
     EXPECT_EQ(param.ResultKinds(), 0u);
     EXPECT_FALSE(score.handler.CanUndo(nullptr, nullptr));
@@ -549,6 +580,166 @@ TEST(DocumentTreeHandlerGeometry, ANonFiniteDeltaOrRectangleChangesNothing) {
     }
     EXPECT_EQ(SavedBytes(score.tree()), before);
     EXPECT_FALSE(score.handler.CanUndo(nullptr, nullptr));
+}
+
+// Composed edits.
+
+std::vector<ZKObject*> ChildObjects(const ZKNode* node) {
+    std::vector<ZKObject*> objects;
+    for (const ZKNode* child = node->Sub(); child != nullptr; child = child->Next()) {
+        objects.push_back(child->Object());
+    }
+    return objects;
+}
+
+TEST(DocumentTreeHandlerComposed, AmalgamatingLeavesOneLayerWithAllChildrenInOrder) {
+    Score score;
+    const std::vector<ZKObject*> a = ChildObjects(score.layerA);
+    const std::vector<ZKObject*> b = ChildObjects(score.layerB);
+    std::vector<ZKObject*> all = a;
+    all.insert(all.end(), b.begin(), b.end());
+    ZKTreeActionParam param = score.Param({score.layerA, score.layerB});
+    ASSERT_EQ(score.handler.DoAmalgamateLayers(param), 0);
+    ASSERT_EQ(ChildObjects(score.layers).size(), 1u);
+    const ZKNode* made = score.layers->Sub();
+    EXPECT_TRUE(made->Object()->IsKindOf(ZKObjectLayerSymbol::_Class()));
+    EXPECT_EQ(made->Object()->Name(), "Amalgamated Layers");
+    EXPECT_EQ(ChildObjects(made), all);
+
+    // Marker layers make a marker layer, placed after the last one.
+    ZKNode* second = score.grown.Add(score.master, ZKNew<ZKObjectLayerMarker>(nullptr));
+    ZKNode* later = score.grown.Add(score.master, ZKNew<ZKObjectLayerMarker>(nullptr));
+    ZKTreeActionParam markers = score.Param({score.markers, second});
+    ASSERT_EQ(score.handler.DoAmalgamateLayers(markers), 0);
+    ASSERT_EQ(markers.ResultTreeSel().Nodes().size(), 1u);
+    const ZKNode* joined = markers.ResultTreeSel().Nodes().front();
+    EXPECT_TRUE(joined->Object()->IsKindOf(ZKObjectLayerMarker::_Class()));
+    EXPECT_EQ(joined->Next(), later);
+}
+
+TEST(DocumentTreeHandlerComposed, GroupingThenUngroupingGivesTheBoundsBack) {
+    Score score;
+    const ZKNodeArray symbols{score.a1, score.a2, score.fa};
+    std::vector<ZGRect> bounds;
+    std::vector<double> rotations;
+    for (const ZKNode* node : symbols) {
+        bounds.push_back(BoundsOf(node));
+        rotations.push_back(ZKObjectShape::GetRotation(node->Object()));
+    }
+    ZKTreeActionParam group = score.Param(symbols);
+    ASSERT_EQ(score.handler.DoGroupSymbols(group), 0);
+    ZKNode* made = group.ResultTreeSel().Nodes().front();
+    EXPECT_EQ(score.layerA->Sub(), made) << "where the first symbol was";
+    EXPECT_EQ(made->Next(), score.a3);
+    EXPECT_NE(BoundsOf(score.a1), bounds[0]) << "relative to the group now";
+
+    ZKTreeActionParam ungroup = score.Param({made});
+    ASSERT_EQ(score.handler.DoUngroupSymbols(ungroup), 0);
+    EXPECT_EQ(IDsOf(ungroup.ResultTreeSel()), IDsOf(symbols));
+    EXPECT_EQ(score.layerA->Sub(), score.a1);
+    for (size_t i = 0; i < symbols.size(); ++i) {
+        SCOPED_TRACE(i);
+        const ZGRect r = BoundsOf(symbols[i]);
+        EXPECT_NEAR(r.x0, bounds[i].x0, 1e-9);
+        EXPECT_NEAR(r.y0, bounds[i].y0, 1e-9);
+        EXPECT_NEAR(r.x1, bounds[i].x1, 1e-9);
+        EXPECT_NEAR(r.y1, bounds[i].y1, 1e-9);
+        EXPECT_NEAR(ZKObjectShape::GetRotation(symbols[i]->Object()), rotations[i], 1e-9);
+    }
+}
+
+// A post-treatment that refuses every edit.
+class RefusingClient : public ZKTreeActionPostTreatmentClient {
+public:
+    int ApplyTreeActionPostTreatment(int, const ZKTreeSel&) const override { return -1; }
+};
+
+struct FailureCase {
+    const char* what;
+    std::function<int(Score&, ZKTreeActionParam&)> run;
+    // Whether the failure comes from the post-treatment (else from a record writer).
+    bool postTreatment;
+};
+
+// After a failed edit: the tree as before, nothing to undo or redo, no group left open, and the
+// next edit publishes its stamps as it returns.
+void CheckTakenBack(Score& score, const Bytes& before, int status, int expected) {
+    EXPECT_EQ(status, expected);
+    EXPECT_EQ(SavedBytes(score.tree()), before);
+    EXPECT_FALSE(score.handler.CanRedo(nullptr, nullptr));
+    EXPECT_FALSE(score.handler.CanUndo(nullptr, nullptr));
+    EXPECT_FALSE(score.handler.History().IsInGroup());
+    EXPECT_EQ(score.tree().CheckTreeCoherency(), 0);
+    const uint32_t stamp = score.a3->Object()->Stamp(kZKObjectStampRevised);
+    ZKTreeActionParam next = score.Param({score.a3});
+    ASSERT_EQ(score.handler.DoTranslateShapes(next, {1, 1}), 0);
+    EXPECT_EQ(score.a3->Object()->Stamp(kZKObjectStampRevised), stamp + 1);
+}
+
+TEST(DocumentTreeHandlerComposed, AFailingStepTakesTheWholeEditBack) {
+    const FailureCase cases[] = {
+        {"amalgamate",
+         [](Score& s, ZKTreeActionParam& p) {
+             p.WithTreeRawSelNodes({s.layerA, s.layerB});
+             return s.handler.DoAmalgamateLayers(p);
+         },
+         true},
+        {"group",
+         [](Score& s, ZKTreeActionParam& p) {
+             p.WithTreeRawSelNodes({s.a1, s.a2, s.fa});
+             return s.handler.DoGroupSymbols(p);
+         },
+         false},
+        {"group, refused where it moves",
+         [](Score& s, ZKTreeActionParam& p) {
+             p.WithTreeRawSelNodes({s.a1, s.fa});
+             return s.handler.DoGroupSymbols(p);
+         },
+         true},
+        {"ungroup",
+         [](Score& s, ZKTreeActionParam& p) {
+             p.WithTreeRawSelNodes({s.group});
+             return s.handler.DoUngroupSymbols(p);
+         },
+         false},
+        {"ungroup, refused where it moves",
+         [](Score& s, ZKTreeActionParam& p) {
+             p.WithTreeRawSelNodes({s.group});
+             return s.handler.DoUngroupSymbols(p);
+         },
+         true},
+    };
+    const RefusingClient refusing;
+    for (const FailureCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.postTreatment) {
+            Score score;
+            const Bytes before = SavedBytes(score.tree());
+            ZKTreeActionParam param = score.Param();
+            param.WithPostTreatmentClient(&refusing);
+            CheckTakenBack(score, before, c.run(score, param), -1);
+            continue;
+        }
+        // Every record the edit writes fails once in turn, until the edit gets through.
+        bool done = false;
+        for (int failing = 0; failing < 64 && !done; ++failing) {
+            SCOPED_TRACE(failing);
+            Score score;
+            const Bytes before = SavedBytes(score.tree());
+            ZKTreeActionParam param = score.Param();
+            CFailingVectSymbol::sWritesBeforeFailure = failing;
+            const int status = c.run(score, param);
+            done = status == 0;
+            const bool untouched = CFailingVectSymbol::sWritesBeforeFailure >= 0;
+            CFailingVectSymbol::sWritesBeforeFailure = -1;
+            if (done) {
+                EXPECT_TRUE(untouched) << "a failure was swallowed";
+            } else {
+                CheckTakenBack(score, before, status, CFailingVectSymbol::kRecordFailure);
+            }
+        }
+        EXPECT_TRUE(done);
+    }
 }
 
 }  // namespace
