@@ -7,7 +7,9 @@
 
 #include "kernel/files/ZKFile.h"
 #include "kernel/system/ZKStatus.h"
+#include "kernel/text/ZKStringForms.h"
 #include "kernel/values/ZKDictionary.h"
+#include "objects/folders/ZKObjectAlgo.h"
 #include "objects/folders/ZKObjectFolderShape.h"
 #include "objects/layers/ZKObjectLayer.h"
 #include "objects/layers/ZKObjectLayerBack.h"
@@ -18,12 +20,17 @@
 #include "objects/layers/ZKObjectMasterLayer.h"
 #include "objects/plugin/WKServices.h"
 #include "objects/plugin/ZKClass.h"
+#include "objects/plugin/ZKHandler.h"
+#include "objects/plugin/ZKMethodSlots.h"
 #include "objects/plugin/ZKObjectsStatus.h"
 #include "objects/shapes/ZKObjectMarker.h"
 #include "objects/shapes/ZKObjectShape.h"
 #include "objects/shapes/ZKObjectSymbol.h"
+#include "objects/shapes/ZKObjectSymbolAlias.h"
 #include "objects/shapes/ZKObjectSymbolGroup.h"
+#include "objects/shapes/ZKObjectSymbolVect.h"
 #include "tree/core/ZKTree.h"
+#include "tree/history/ZKTreeHistoryActions.h"
 #include "tree/nodes/ZKNode.h"
 #include "tree/nodes/ZKNodeArray.h"
 #include "tree/nodes/ZKNodeID.h"
@@ -34,6 +41,15 @@ namespace {
 
 // Documents whose tree keeps a master layer.
 constexpr uint32_t kScoreKind = 2;
+
+// The result kinds of aliasing, and of paste-replacing forms.
+constexpr uint32_t kAliasKinds = kZKTreeActionDone | kZKTreeActionCreated;
+constexpr uint32_t kReplaceKinds = kAliasKinds | kZKTreeActionDeleted;
+
+// The result kinds of running an algorithm: it may create, delete, link and revise.
+constexpr uint32_t kAlgorithmKinds = kZKTreeActionDone | kZKTreeActionCreated |
+                                     kZKTreeActionDeleted | kZKTreeActionLinked |
+                                     kZKTreeActionRevised;
 
 // The result kinds of the edits that create, move and delete nodes in one step.
 constexpr uint32_t kComposedKinds =
@@ -88,6 +104,20 @@ ZKTreeActionParam StepParam(ZKTree* tree, const ZKTreeActionParam& caller) {
     ZKTreeActionParam step(tree);
     step.WithActionNameOf(caller).WithPostTreatmentClient(caller.PostTreatmentClient());
     return step;
+}
+
+// The vector symbols among the nodes and all their descendants.
+std::vector<ZKObjectSymbolVect*> VectorSymbolsBelow(const ZKNodeArray& nodes) {
+    ZKNodeArray all;
+    nodes.GrabNodesWithRChildren(&all);
+    std::vector<ZKObjectSymbolVect*> symbols;
+    for (ZKNode* node : all) {
+        ZKObject* object = node->Object();
+        if (object != nullptr && object->IsKindOf(ZKObjectSymbolVect::_Class())) {
+            symbols.push_back(static_cast<ZKObjectSymbolVect*>(object));
+        }
+    }
+    return symbols;
 }
 
 // The node's children, in order.
@@ -621,3 +651,188 @@ int WKTreeHandler::DoUngroupSymbols(ZKTreeActionParam& param) {
     if (err != 0) return err;
     return FinishDo(param, kComposedKinds, ZKTreeSelWithRawSelNodes(Tree(), members));
 }
+
+// Symbols.
+
+int WKTreeHandler::DoAliasSymbols(ZKTreeActionParam& param) {
+    if (int err = CheckAliasSymbols(param)) return err;
+    const ZKTreeSel& selection = param.TreeSel();
+    ZTObjectArray<ZKObject> aliases;
+    for (ZKNode* node : selection.Nodes()) {
+        const ZKObject* symbol = node->Object();
+        if (symbol == nullptr || !symbol->IsKindOf(ZKObjectSymbol::_Class())) continue;
+        // The kernel's writers: the text reads back the same under every locale.
+        char bounds[160];
+        char rotation[48];
+        strSetasZGRect(bounds, ZKObjectShape::GetMapBounds(symbol), -1);
+        strSetasFloat64(rotation, ZKObjectShape::GetRotation(symbol), 3);
+        ZKObject* alias = ZKNew<ZKObjectSymbolAlias>(
+            "-oid:%d -bounds:%s -rotation:%s", static_cast<int>(node->ID()), bounds, rotation);
+        if (alias != nullptr) aliases.push_back(alias);
+    }
+    if (aliases.empty()) return 0;
+    const ZKTree::EditMark mark = Tree()->MarkEdit();
+    ZKTreeSel made;
+    if (int err = Tree()->DoTreeSelAddNewObjects(&made, nullptr, selection.CommonParent(),
+                                                 kZKLinkModeLastChild, aliases)) {
+        // Never in the tree: they are ours to lose.
+        ZKDeletes(&aliases);
+        return err;
+    }
+    // Stamps, post-treatment and record, each refusal taking the aliases back as the base's
+    // creations do.
+    return FinishCreation(param, made, mark, true, false);
+}
+
+int WKTreeHandler::DoReifySymbols(ZKTreeActionParam& param) {
+    return CheckReifySymbols(param);
+}
+
+int WKTreeHandler::DoPasteReplaceSymbols(ZKTreeActionParam& param, ZKSymbolProp props) {
+    return (props & kZKSymbolPropForm) != 0 ? DoPasteReplaceSymbolsForm(param, props)
+                                            : DoPasteReplaceSymbolsBrush(param, props);
+}
+
+int WKTreeHandler::PasteReplaceForms(ZKTreeActionParam& param, ZKSymbolProp props,
+                                     ZKTreeSel* copies) {
+    // A symbol inside another selected one goes with it: it is neither copied nor deleted twice.
+    const ZKTreeSel selection = TopTreeSel(param.TreeSel());
+    const ZKTree::EditMark mark = Tree()->MarkEdit();
+    if (int err = Tree()->DoTreeSelMultiCopy(copies, selection, ZKTreePasteboard::sShared)) {
+        return err;
+    }
+    const ZKNodeArray& olds = selection.Nodes();
+    const ZKNodeArray& news = copies->Nodes();
+    if (news.size() == olds.size()) {
+        const bool keepBrush = (props & kZKSymbolPropBrush) == 0;
+        const bool keepPen = (props & kZKSymbolPropPen) == 0;
+        for (size_t i = 0; i < olds.size(); ++i) {
+            ZKObject* old = olds[i]->Object();
+            ZKObject* copy = news[i]->Object();
+            const ZKClass* symbol = ZKObjectSymbol::_Class();
+            if (old == nullptr || copy == nullptr || !old->IsKindOf(symbol) ||
+                !copy->IsKindOf(symbol)) {
+                continue;
+            }
+            ZKObjectShape::SetMapBounds(copy, ZKObjectShape::GetMapBounds(old));
+            ZKObjectShape::SetRotation(copy, ZKObjectShape::GetRotation(old));
+            const ZKClass* vect = ZKObjectSymbolVect::_Class();
+            if (!old->IsKindOf(vect) || !copy->IsKindOf(vect)) continue;
+            auto* from = static_cast<ZKObjectSymbolVect*>(old);
+            auto* to = static_cast<ZKObjectSymbolVect*>(copy);
+            if (keepBrush) to->SetBrush(from->GetBrush());
+            if (keepPen) to->SetPen(from->GetPen());
+        }
+    }
+    Notifier().UpdateObjectsStampPrepare(*copies, kReplaceKinds);
+    if (int err = History().RegisterAction(
+            new ZKTreeHistoryActionOnCreate(param.CommandID(), param.ActionName(), *copies),
+            false)) {
+        // Nothing recorded: the copies go again.
+        Notifier().UpdateObjectsStampPrepare(*copies, kZKTreeActionDone | kZKTreeActionDeleted);
+        Tree()->TakeBackEdit(mark, false);
+        Notifier().UpdateObjectsStamp(InGroup());
+        return err;
+    }
+    // Recorded before they go: the action keeps the replaced nodes' state.
+    if (int err = History().RegisterAction(
+            new ZKTreeHistoryActionOnDelete(param.CommandID(), param.ActionName(), selection),
+            false)) {
+        return err;
+    }
+    Notifier().UpdateObjectsStampPrepare(selection, kReplaceKinds);
+    const int err = Tree()->DoTreeSelDelete(selection);
+    Notifier().UpdateObjectsStamp(InGroup());
+    if (err != 0) ForgetHistoryAfterFailedRevert("paste-replace", err);
+    return err;
+}
+
+int WKTreeHandler::DoPasteReplaceSymbolsForm(ZKTreeActionParam& param, ZKSymbolProp props) {
+    if (int err = CheckPasteReplaceSymbols(param, props)) return err;
+    ZKTreeSel copies;
+    if (int err = RunComposed(param, param.ActionName(),
+                              [&] { return PasteReplaceForms(param, props, &copies); })) {
+        return err;
+    }
+    return FinishDo(param, kReplaceKinds, copies);
+}
+
+int WKTreeHandler::DoPasteReplaceSymbolsBrush(ZKTreeActionParam& param, ZKSymbolProp props) {
+    if (int err = CheckPasteReplaceSymbols(param, props)) return err;
+    const ZKTreePasteboard& pasteboard = ZKTreePasteboard::sShared;
+    if ((props & (kZKSymbolPropBrush | kZKSymbolPropPen)) == 0 || !pasteboard.HasSymbolStyle()) {
+        return 0;
+    }
+    const std::vector<ZKObjectSymbolVect*> symbols = VectorSymbolsBelow(param.TreeSel().Nodes());
+    if (symbols.empty()) return 0;
+    for (ZKObjectSymbolVect* symbol : symbols) {
+        if ((props & kZKSymbolPropBrush) != 0) symbol->SetBrush(pasteboard.SymbolBrush());
+        if ((props & kZKSymbolPropPen) != 0) symbol->SetPen(pasteboard.SymbolPen());
+    }
+    return DoReviseObjects(param, ZKDictionary(), true);
+}
+
+int WKTreeHandler::DoRandomSymbols(ZKTreeActionParam& param, ZKSymbolProp props, double variation) {
+    if (int err = CheckRandomSymbols(param, props)) return err;
+    if ((props & kZKSymbolPropAll) == 0) return 0;
+    bool changed = false;
+    for (ZKObjectSymbolVect* symbol : VectorSymbolsBelow(param.TreeSel().Nodes())) {
+        if ((props & kZKSymbolPropForm) != 0) {
+            const ZKMethod& slot = symbol->Class()->ResolvedSlot(kZKSlotRandomize);
+            if (ZKCallSlot<kZKSlotRandomize>(static_cast<ZKObject*>(symbol), slot, variation) ==
+                0) {
+                changed = true;
+            }
+        }
+        if ((props & kZKSymbolPropBrush) != 0) {
+            ZGBrush brush = symbol->GetBrush();
+            brush.Randomize(variation);
+            symbol->SetBrush(brush);
+            changed = true;
+        }
+        if ((props & kZKSymbolPropPen) != 0) {
+            ZGPen pen = symbol->GetPen();
+            pen.Randomize(variation);
+            symbol->SetPen(pen);
+            changed = true;
+        }
+    }
+    if (!changed) return 0;
+    return DoReviseObjects(param, ZKDictionary(), true);
+}
+
+// Algorithms and players.
+
+int WKTreeHandler::CheckNewAlgorithm(const ZKTreeActionParam&, ZKClassID) const {
+    return CheckCanBeModified();
+}
+
+bool WKTreeHandler::CanNewAlgorithm(const ZKTreeActionParam& param,
+                                    ZKClassID algorithmClass) const {
+    return CheckNewAlgorithm(param, algorithmClass) == 0;
+}
+
+int WKTreeHandler::DoNewAlgorithm(ZKTreeActionParam& param, ZKClassID algorithmClass) {
+    if (int err = CheckNewAlgorithm(param, algorithmClass)) return err;
+    ZKObjectAlgo* algorithm = ZKNew<ZKObjectAlgo>(algorithmClass, nullptr);
+    if (algorithm == nullptr) {
+        const int err = ZKClass::GetErrorNew();
+        return err != 0 ? err : kZKErrObjWrongKind;
+    }
+    algorithm->AttachContextObject(Tree()->Context());
+    // Named after the run: the algorithm may name its change.
+    ZKString name = param.ActionName();
+    const int err = RunComposed(param, name, [&] {
+        ZKHandler handler(this);
+        const int status = algorithm->kallExecute(handler, "algo_start");
+        if (status == 0 && !handler.ActionName().IsEmpty()) name = handler.ActionName();
+        return status;
+    });
+    ZKClass::DeleteObject(algorithm);
+    if (err != 0) return err;
+    return FinishDo(param, kAlgorithmKinds, ZKTreeSel());
+}
+
+void WKTreeHandler::DoStopAllPlayers() {}
+
+void WKTreeHandler::GrabActiveProviders(ZTArray<uint8_t>*) const {}

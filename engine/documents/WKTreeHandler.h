@@ -4,6 +4,7 @@
 
 #include "graphics/geometry/ZGPoint.h"
 #include "graphics/geometry/ZGRect.h"
+#include "kernel/containers/ZTArray.h"
 #include "objects/plugin/ZKClassID.h"
 #include "tree/handler/ZKTreeHandler.h"
 
@@ -150,6 +151,45 @@ public:
     // group, which goes. 0x701 and the members.
     int DoUngroupSymbols(ZKTreeActionParam& param);
 
+    // Alias: an alias of each selected symbol, all added as last children of the common parent
+    // in one recorded creation. 0 and nothing done when none could be made. A post-treatment
+    // that refuses takes the aliases back, unrecorded. 0x101 and the aliases.
+    int DoAliasSymbols(ZKTreeActionParam& param);
+    // Never done: −1, nothing changed.
+    int DoReifySymbols(ZKTreeActionParam& param);
+
+    // Paste-replace: with the form asked, the form variant; else the brush variant.
+    int DoPasteReplaceSymbols(ZKTreeActionParam& param, ZKSymbolProp props);
+    // The pasteboard's node copied after each selected symbol, which goes, as one undo step. A
+    // copy takes its replaced symbol's bounds and rotation, and of two vector symbols the brush
+    // (pen) too unless the brush (pen) is asked, so that the asked bits name what comes from the
+    // pasteboard. 0x301 and the copies.
+    int DoPasteReplaceSymbolsForm(ZKTreeActionParam& param, ZKSymbolProp props);
+    // Every vector symbol among the selected nodes and their descendants takes the pasteboard's
+    // brush and/or pen, as asked, recorded with descendants; 0 and nothing done unless the brush
+    // or pen is asked and the pasteboard keeps a vector symbol's style.
+    int DoPasteReplaceSymbolsBrush(ZKTreeActionParam& param, ZKSymbolProp props);
+    // Randomises every vector symbol among the selected nodes and their descendants with the
+    // variation: its own method for the form, its brush and pen as asked, then records the
+    // revision with descendants. 0 and nothing done for a mask without 0x7 bits or no change.
+    int DoRandomSymbols(ZKTreeActionParam& param, ZKSymbolProp props, double variation);
+
+    // Algorithms. The Check: −691 when read-only, whatever the class; the Can: whether it gives 0.
+    int CheckNewAlgorithm(const ZKTreeActionParam& param, ZKClassID algorithmClass) const;
+    bool CanNewAlgorithm(const ZKTreeActionParam& param, ZKClassID algorithmClass) const;
+    // Runs a new algorithm object of the class (with the tree's context) through an action
+    // handler on this tree handler: its edits are one undo step under the caller's command, named
+    // as the algorithm names it, else as the caller does; 0xF01. When it fails, its edits are
+    // taken back as a composed edit's are and its status returned. The object never enters the
+    // tree and is deleted in every case.
+    int DoNewAlgorithm(ZKTreeActionParam& param, ZKClassID algorithmClass);
+
+    // No document owns a player yet: nothing to stop.
+    void DoStopAllPlayers();
+    // Marks the providers the document's players use, for the provider manager: none yet, so
+    // the array of provider identifiers is left as it is.
+    void GrabActiveProviders(ZTArray<uint8_t>* providers) const;
+
 private:
     // The root node, or null for an empty tree.
     ZKNode* RootNode() const;
@@ -169,11 +209,14 @@ private:
                      ZKLinkMode* mode) const;
     int DoRestack(ZKTreeActionParam& param, ZKLinkMode where);
     // Runs the steps of a composed edit inside one action group closed under the command and
-    // name; when they fail, takes back what they recorded (TakeBackComposed). Their status.
+    // the name as it is once they ran (they may change it); when they fail, takes back what they
+    // recorded (TakeBackComposed). Their status.
     template <class Steps>
     int RunComposed(const ZKTreeActionParam& param, const ZKString& name, Steps steps);
     // Undoes the actions recorded since the undo index and drops them from redo.
     void TakeBackComposed(uint32_t start);
+    // The steps of the form variant of paste-replace, inside its group.
+    int PasteReplaceForms(ZKTreeActionParam& param, ZKSymbolProp props, ZKTreeSel* copies);
     // The revision that ends aligning, translating and resizing.
     int ReviseMovedShapes(ZKTreeActionParam& param);
 

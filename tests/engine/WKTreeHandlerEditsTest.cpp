@@ -2,12 +2,15 @@
 // undo and redo of each as one step back to the very bytes before and after.
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cmath>
 #include <functional>
 #include <limits>
 #include <vector>
 
 #include "engine/documents/WKTreeHandler.h"
+#include "graphics/geometry/ZGColor.h"
+#include "kernel/system/ZKSys.h"
 #include "objects/folders/ZKObjectFolderShape.h"
 #include "objects/layers/ZKObjectLayerGroup.h"
 #include "objects/layers/ZKObjectLayerMarker.h"
@@ -17,7 +20,10 @@
 #include "objects/plugin/ZKObjectsStatus.h"
 #include "objects/shapes/ZKObjectMarker.h"
 #include "objects/shapes/ZKObjectShape.h"
+#include "objects/shapes/ZKObjectSymbolAlias.h"
 #include "objects/shapes/ZKObjectSymbolGroup.h"
+#include "objects/shapes/ZKObjectSymbolVect.h"
+#include "tests/engine/TreeHandlerSteps.h"
 #include "tests/engine/TreeHandlerTestClasses.h"
 #include "tests/tree/GrownTree.h"
 #include "tree/nodes/ZKNode.h"
@@ -88,6 +94,28 @@ struct Score {
     ZKNode *master, *layers, *layerA, *a1, *a2, *a3, *group, *g1, *gf, *fa, *layerB, *b1, *b2;
     ZKNode *markers, *m1, *m2;
 };
+
+ZKObjectSymbolVect* VectOf(const ZKNode* node) {
+    return static_cast<ZKObjectSymbolVect*>(node->Object());
+}
+
+// Gives the symbol a brush and a pen of the colour.
+void Paint(const ZKNode* node, ZGColor color) {
+    ZGBrush brush(kZGBrushStyleSolid, color, color);
+    VectOf(node)->SetBrush(brush);
+    VectOf(node)->SetPen(ZGPen(kZGBrushStyleSolid, color, color, 2, 1));
+}
+
+// b1, painted blue, copied to the shared pasteboard (which keeps its style); a1 is painted red.
+// The history starts again from there.
+void CopyStyledSymbol(Score& s) {
+    Paint(s.b1, kZGColorBlue);
+    Paint(s.a1, kZGColorRed);
+    ZKTreeActionParam copy = s.Param({s.b1});
+    ASSERT_EQ(s.handler.DoCopyToPasteboard(copy, nullptr), 0);
+    ASSERT_TRUE(ZKTreePasteboard::sShared.HasSymbolStyle());
+    ASSERT_EQ(s.handler.ReopenHistory(), 0);
+}
 
 ZGRect BoundsOf(const ZKNode* node) {
     return ZKObjectShape::GetMapBounds(node->Object());
@@ -245,6 +273,42 @@ TEST(DocumentTreeHandlerChecks, RefuseAnotherTreesSelectionAfterReadOnly) {
     }
 }
 
+struct PasteboardCase {
+    const char* what;
+    std::function<ZKNodeArray(const Score&)> copied;
+    ZKSymbolProp mask;
+    int expected;
+};
+
+TEST(DocumentTreeHandlerChecks, PasteReplaceAsksThePasteboardForWhatTheMaskNames) {
+    using N = ZKNodeArray;
+    const auto marker = [](const Score& s) { return N{s.m1}; };
+    const auto symbol = [](const Score& s) { return N{s.b1}; };
+    const PasteboardCase cases[] = {
+        {"two symbols",
+         [](const Score& s) {
+             return N{s.b1, s.b2};
+         },
+         kZKSymbolPropAll, kZKErrTreePasteNoTarget},
+        {"a marker for the form", marker, kZKSymbolPropForm, kZKErrTreePasteNoTarget},
+        {"a marker for the brush", marker, kZKSymbolPropBrush, kZKErrTreePasteNoTarget},
+        {"a symbol for the form", symbol, kZKSymbolPropForm, 0},
+        {"a symbol for the pen", symbol, kZKSymbolPropPen, 0},
+        {"a group for the form", [](const Score& s) { return N{s.group}; }, kZKSymbolPropForm, 0},
+        {"a group for the brush", [](const Score& s) { return N{s.group}; }, kZKSymbolPropBrush,
+         kZKErrTreePasteNoTarget},
+    };
+    for (const PasteboardCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        Score score;
+        ZKTreeActionParam copy = score.Param(c.copied(score));
+        ASSERT_EQ(score.handler.DoCopyToPasteboard(copy, nullptr), 0);
+        EXPECT_EQ(score.handler.CheckPasteReplaceSymbols(score.Param({score.a1}), c.mask),
+                  c.expected);
+    }
+    ZKTreePasteboard::sShared.Clear();
+}
+
 // Where a new layer or folder goes.
 struct TargetCase {
     const char* what;
@@ -332,6 +396,8 @@ struct EditCase {
     uint32_t kinds;
     // The result selection expected, from the Score after the edit.
     std::function<ZKNodeArray(Score&)> result;
+    // What the edit needs first, outside the history.
+    void (*prepare)(Score&) = nullptr;
 };
 
 // Runs the edit on a fresh Score and checks its status, kinds and result, then undo and redo:
@@ -339,6 +405,7 @@ struct EditCase {
 void CheckEditCase(const EditCase& c) {
     SCOPED_TRACE(c.what);
     Score score;
+    if (c.prepare != nullptr) c.prepare(score);
     const Bytes before = SavedBytes(score.tree());
     ZKTreeActionParam param = score.Param();
     ASSERT_EQ(c.run(score, param), 0);
@@ -347,18 +414,7 @@ void CheckEditCase(const EditCase& c) {
     EXPECT_EQ(score.tree().CheckTreeCoherency(), 0);
     const Bytes after = SavedBytes(score.tree());
     EXPECT_NE(after, before);
-    int command = 0;
-    ZKString name;
-    ASSERT_TRUE(score.handler.CanUndo(&command, &name));
-    EXPECT_EQ(command, kCommand);
-    EXPECT_EQ(name, kEditName);
-    ZKTreeActionParam undo(&score.tree());
-    ASSERT_EQ(score.handler.DoUndo(undo), 0);
-    EXPECT_EQ(SavedBytes(score.tree()), before);
-    EXPECT_FALSE(score.handler.CanUndo(nullptr, nullptr)) << "one step";
-    ZKTreeActionParam redo(&score.tree());
-    ASSERT_EQ(score.handler.DoRedo(redo), 0);
-    EXPECT_EQ(SavedBytes(score.tree()), after);
+    ExpectOneUndoStep(score.handler, before, after, kCommand, kEditName);
 }
 
 // The last child of the node.
@@ -433,6 +489,45 @@ TEST(DocumentTreeHandlerEdits, EachIsOneUndoStepBackToTheSameBytes) {
          0x701,
          [](Score& s) {
              return N{s.g1, s.gf};
+         }},
+        {"alias a symbol and a turned one",
+         [](Score& s, ZKTreeActionParam& p) {
+             p.WithTreeRawSelNodes({s.a1, s.fa});
+             return s.handler.DoAliasSymbols(p);
+         },
+         0x101,
+         [](Score& s) {
+             return N{LastChild(s.layerA)->Prev(), LastChild(s.layerA)};
+         }},
+        {"paste-replace forms",
+         [](Score& s, ZKTreeActionParam& p) {
+             p.WithTreeRawSelNodes({s.a1, s.fa});
+             return s.handler.DoPasteReplaceSymbols(p, kZKSymbolPropForm);
+         },
+         0x301,
+         [](Score& s) {
+             return N{s.layerA->Sub(), s.group->Next()};
+         },
+         CopyStyledSymbol},
+        {"paste-replace brushes",
+         [](Score& s, ZKTreeActionParam& p) {
+             p.WithTreeRawSelNodes({s.a1, s.group});
+             return s.handler.DoPasteReplaceSymbols(p, kZKSymbolPropBrush);
+         },
+         0x801,
+         [](Score& s) {
+             return N{s.a1, s.group};
+         },
+         CopyStyledSymbol},
+        {"randomise",
+         [](Score& s, ZKTreeActionParam& p) {
+             arh::randomInit(7);
+             p.WithTreeRawSelNodes({s.a1, s.group});
+             return s.handler.DoRandomSymbols(p, kZKSymbolPropAll, 0.5);
+         },
+         0x801,
+         [](Score& s) {
+             return N{s.a1, s.group};
          }},
         {"resize markers",
          [](Score& s, ZKTreeActionParam& p) {
@@ -582,6 +677,99 @@ TEST(DocumentTreeHandlerGeometry, ANonFiniteDeltaOrRectangleChangesNothing) {
     EXPECT_FALSE(score.handler.CanUndo(nullptr, nullptr));
 }
 
+// Symbols.
+
+TEST(DocumentTreeHandlerSymbols, AnAliasReadsBackItsSymbolsBoundsAndRotationInEveryLocale) {
+    for (const char* locale : {"C", "de_DE.UTF-8"}) {
+        SCOPED_TRACE(locale);
+        ASSERT_NE(std::setlocale(LC_ALL, locale), nullptr);
+        Score score;
+        VectOf(score.a1)->SetMapBounds({0.125, 10.5, 10.25, 20.75});
+        ZKTreeActionParam param = score.Param({score.a1, score.fa});
+        const int status = score.handler.DoAliasSymbols(param);
+        std::setlocale(LC_ALL, "C");
+        ASSERT_EQ(status, 0);
+        ASSERT_EQ(param.ResultTreeSel().Nodes().size(), 2u);
+        for (size_t i = 0; i < 2; ++i) {
+            const ZKNode* original = i == 0 ? score.a1 : score.fa;
+            const ZKNode* alias = param.ResultTreeSel().Nodes()[i];
+            EXPECT_TRUE(alias->Object()->IsKindOf(ZKObjectSymbolAlias::_Class()));
+            EXPECT_EQ(BoundsOf(alias), BoundsOf(original));
+            EXPECT_EQ(ZKObjectShape::GetRotation(alias->Object()),
+                      ZKObjectShape::GetRotation(original->Object()));
+        }
+    }
+}
+
+TEST(DocumentTreeHandlerSymbols, ReifyIsNeverDone) {
+    Score score;
+    const Bytes before = SavedBytes(score.tree());
+    ZKTreeActionParam param = score.Param({score.a1});
+    EXPECT_EQ(score.handler.DoReifySymbols(param), -1);
+    EXPECT_EQ(SavedBytes(score.tree()), before);
+}
+
+struct ReplaceCase {
+    ZKSymbolProp mask;
+    bool brushFromPasteboard, penFromPasteboard;
+};
+
+TEST(DocumentTreeHandlerSymbols, PasteReplaceTakesWhatTheMaskNamesFromThePasteboard) {
+    const ReplaceCase cases[] = {{1, false, false}, {3, true, false}, {7, true, true}};
+    for (const ReplaceCase& c : cases) {
+        SCOPED_TRACE(c.mask);
+        Score score;
+        CopyStyledSymbol(score);
+        const ZGRect bounds = BoundsOf(score.a1);
+        const ZGBrush oldBrush = VectOf(score.a1)->GetBrush();
+        const ZGPen oldPen = VectOf(score.a1)->GetPen();
+        ZKTreeActionParam param = score.Param({score.a1});
+        ASSERT_EQ(score.handler.DoPasteReplaceSymbols(param, c.mask), 0);
+        ASSERT_EQ(param.ResultTreeSel().Nodes().size(), 1u);
+        const ZKNode* copy = param.ResultTreeSel().Nodes().front();
+        EXPECT_EQ(score.layerA->Sub(), copy) << "in the replaced symbol's place";
+        EXPECT_EQ(BoundsOf(copy), bounds);
+        const ZKTreePasteboard& pasted = ZKTreePasteboard::sShared;
+        EXPECT_EQ(VectOf(copy)->GetBrush(),
+                  c.brushFromPasteboard ? pasted.SymbolBrush() : oldBrush);
+        EXPECT_EQ(VectOf(copy)->GetPen(), c.penFromPasteboard ? pasted.SymbolPen() : oldPen);
+    }
+}
+
+TEST(DocumentTreeHandlerSymbols, PasteReplacingBrushesReachesSymbolsInsideGroups) {
+    Score score;
+    CopyStyledSymbol(score);
+    const ZGPen pen = VectOf(score.g1)->GetPen();
+    ZKTreeActionParam param = score.Param({score.group});
+    ASSERT_EQ(score.handler.DoPasteReplaceSymbols(param, kZKSymbolPropBrush), 0);
+    const ZKTreePasteboard& pasted = ZKTreePasteboard::sShared;
+    for (const ZKNode* member : {score.g1, score.gf}) {
+        EXPECT_EQ(VectOf(member)->GetBrush(), pasted.SymbolBrush());
+        EXPECT_EQ(VectOf(member)->GetPen(), pen);
+    }
+    EXPECT_NE(VectOf(score.a1)->GetBrush(), pasted.SymbolBrush()) << "not selected";
+}
+
+TEST(DocumentTreeHandlerSymbols, RandomisingFromOneSeedGivesTheSameBytes) {
+    Bytes results[2];
+    for (Bytes& bytes : results) {
+        Score score;
+        arh::randomInit(1234);
+        ZKTreeActionParam param = score.Param({score.a1, score.group});
+        ASSERT_EQ(score.handler.DoRandomSymbols(param, kZKSymbolPropAll, 0.5), 0);
+        bytes = SavedBytes(score.tree());
+    }
+    EXPECT_EQ(results[0], results[1]);
+
+    Score score;
+    const Bytes before = SavedBytes(score.tree());
+    EXPECT_NE(results[0], before);
+    ZKTreeActionParam none = score.Param({score.a1});
+    EXPECT_EQ(score.handler.DoRandomSymbols(none, 0x8, 0.5), 0);
+    EXPECT_EQ(SavedBytes(score.tree()), before);
+    EXPECT_FALSE(score.handler.CanUndo(nullptr, nullptr));
+}
+
 // Composed edits.
 
 std::vector<ZKObject*> ChildObjects(const ZKNode* node) {
@@ -659,6 +847,8 @@ struct FailureCase {
     std::function<int(Score&, ZKTreeActionParam&)> run;
     // Whether the failure comes from the post-treatment (else from a record writer).
     bool postTreatment;
+    // Whether the edit needs a styled symbol on the pasteboard.
+    bool pasteboard = false;
 };
 
 // After a failed edit: the tree as before, nothing to undo or redo, no group left open, and the
@@ -702,6 +892,18 @@ TEST(DocumentTreeHandlerComposed, AFailingStepTakesTheWholeEditBack) {
              return s.handler.DoUngroupSymbols(p);
          },
          false},
+        {"alias, refused once made",
+         [](Score& s, ZKTreeActionParam& p) {
+             p.WithTreeRawSelNodes({s.a1, s.fa});
+             return s.handler.DoAliasSymbols(p);
+         },
+         true},
+        {"paste-replace forms",
+         [](Score& s, ZKTreeActionParam& p) {
+             p.WithTreeRawSelNodes({s.a1, s.fa});
+             return s.handler.DoPasteReplaceSymbols(p, kZKSymbolPropForm);
+         },
+         false, true},
         {"ungroup, refused where it moves",
          [](Score& s, ZKTreeActionParam& p) {
              p.WithTreeRawSelNodes({s.group});
@@ -714,6 +916,7 @@ TEST(DocumentTreeHandlerComposed, AFailingStepTakesTheWholeEditBack) {
         SCOPED_TRACE(c.what);
         if (c.postTreatment) {
             Score score;
+            if (c.pasteboard) CopyStyledSymbol(score);
             const Bytes before = SavedBytes(score.tree());
             ZKTreeActionParam param = score.Param();
             param.WithPostTreatmentClient(&refusing);
@@ -725,6 +928,7 @@ TEST(DocumentTreeHandlerComposed, AFailingStepTakesTheWholeEditBack) {
         for (int failing = 0; failing < 64 && !done; ++failing) {
             SCOPED_TRACE(failing);
             Score score;
+            if (c.pasteboard) CopyStyledSymbol(score);
             const Bytes before = SavedBytes(score.tree());
             ZKTreeActionParam param = score.Param();
             CFailingVectSymbol::sWritesBeforeFailure = failing;
