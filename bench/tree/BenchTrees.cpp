@@ -16,6 +16,7 @@
 #include "tree/core/ZKTree.h"
 #include "tree/nodes/ZKNode.h"
 #include "tree/nodes/ZKNodeArray.h"
+#include "tree/selections/ZKTreeSel.h"
 
 namespace {
 
@@ -37,6 +38,17 @@ Bytes StreamBytes(const ZKFile& file) {
 void BenchFail(const char* what) {
     std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, what);
     std::abort();
+}
+
+ZKNode* BenchAddNode(ZKTree& tree, ZKNode* target, ZKObject* object) {
+    ZKTreeSel made;
+    ZKNode* first = nullptr;
+    if (object == nullptr ||
+        tree.DoTreeSelAddNewObjects(&made, &first, target, kZKLinkModeLastChild,
+                                    ZTObjectArray<ZKObject>{object}) != 0) {
+        BenchFail("a node is not added");
+    }
+    return first;
 }
 
 void BenchRegisterTreeClasses() {

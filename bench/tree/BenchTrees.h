@@ -3,6 +3,8 @@
 #include <vector>
 
 class ZKFile;
+class ZKNode;
+class ZKObject;
 class ZKTree;
 
 // The trees that the tree's benchmarks work on, filled with the folders and items of the tree's
@@ -14,6 +16,9 @@ inline constexpr int kBenchTreeFlat = 1;     // every item a child of one folder
 
 // Prints "<program>: what" and aborts.
 [[noreturn]] void BenchFail(const char* what);
+// A new node of the tree owning the object, the target's last child; aborts when the object is
+// null or the tree refuses it.
+ZKNode* BenchAddNode(ZKTree& tree, ZKNode* target, ZKObject* object);
 // Registers the built-in classes with the test folders and items, once per process.
 void BenchRegisterTreeClasses();
 // The "ARND" chunk of a tree of n objects in the shape: a root folder, then folders of 100 items

@@ -55,16 +55,7 @@ struct Score {
         }
         if (handler.ReopenHistory() != 0) BenchFail("the history does not open");
     }
-    ZKNode* Add(ZKNode* target, ZKObject* object) {
-        ZKTreeSel made;
-        ZKNode* first = nullptr;
-        if (object == nullptr ||
-            tree.DoTreeSelAddNewObjects(&made, &first, target, kZKLinkModeLastChild,
-                                        ZTObjectArray<ZKObject>{object}) != 0) {
-            BenchFail("a layer is not added");
-        }
-        return first;
-    }
+    ZKNode* Add(ZKNode* target, ZKObject* object) { return BenchAddNode(tree, target, object); }
 
     ZKTree tree{0};
     ZKTreeHandler handler{&tree};

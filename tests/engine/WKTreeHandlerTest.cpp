@@ -11,6 +11,8 @@
 #include "objects/layers/ZKObjectMasterLayer.h"
 #include "objects/plugin/ZKHandler.h"
 #include "objects/plugin/ZKObject.h"
+#include "objects/plugin/ZKObjectsStatus.h"
+#include "tests/engine/TreeHandlerSteps.h"
 #include "tests/tree/GrownTree.h"
 #include "tree/nodes/ZKNode.h"
 #include "tree/selections/ZKTreeSelCache.h"
@@ -142,6 +144,44 @@ TEST_F(AlgorithmTest, APlugInAlgorithmEditsTheScoreAsOneNamedUndoStep) {
     ASSERT_EQ(score.handler.DoUndo(undo), 0);
     EXPECT_EQ(SavedBytes(score.tree()), before);
     EXPECT_FALSE(score.handler.CanUndo(nullptr, nullptr)) << "one step";
+}
+
+TEST_F(AlgorithmTest, ANewAlgorithmIsOneUndoStepUnderItsOwnName) {
+    Score score;
+    ZKNode* symbols = GrowSymbolLayer(score.grown);
+    ASSERT_EQ(score.handler.ReopenHistory(), 0);
+    const Bytes before = SavedBytes(score.tree());
+    ZKTreeActionParam param(&score.tree());
+    param.SetActionName(8400, "Run Algorithm");
+    ASSERT_EQ(score.handler.DoNewAlgorithm(param, ZKClassIDMake("tstAlgo")), 0);
+    EXPECT_EQ(param.ResultKinds(), 0xF01u);
+    ASSERT_EQ(symbols->CountChildren(), 1u);
+    EXPECT_EQ(symbols->Sub()->Object()->Name(), "Revised");
+    ExpectOneUndoStep(score.handler, before, SavedBytes(score.tree()), 8400, "Draw Test Figure");
+}
+
+TEST_F(AlgorithmTest, AFailingAlgorithmIsTakenBackWhole) {
+    Score score;
+    ZKNode* symbols = GrowSymbolLayer(score.grown);
+    symbols->Object()->kallSetName("Fail Here", false);
+    ASSERT_EQ(score.handler.ReopenHistory(), 0);
+    const Bytes before = SavedBytes(score.tree());
+    ZKTreeActionParam param(&score.tree());
+    param.SetActionName(8400, "Run Algorithm");
+    // The algorithm made its edits before it failed.
+    EXPECT_EQ(score.handler.DoNewAlgorithm(param, ZKClassIDMake("tstAlgo")), -3);
+    EXPECT_EQ(SavedBytes(score.tree()), before);
+    EXPECT_FALSE(score.handler.CanUndo(nullptr, nullptr));
+    EXPECT_FALSE(score.handler.CanRedo(nullptr, nullptr));
+    EXPECT_FALSE(score.handler.History().IsInGroup());
+    // The next edit is a step of its own, published as it returns.
+    const uint32_t links = symbols->Object()->Stamp(kZKObjectStampChildrenLinks);
+    ZKObject* added = ZKNew<ZKObject>(ZKClassIDMake("tstVect"), nullptr);
+    ASSERT_EQ(score.handler.DoEasyAddNewObject(&added, symbols->Object(), kZKLinkModeLastChild), 0);
+    EXPECT_EQ(symbols->Object()->Stamp(kZKObjectStampChildrenLinks), links + 1);
+
+    // A class of another kind is refused before anything runs.
+    EXPECT_EQ(score.handler.DoNewAlgorithm(param, ZKClassIDMake("tstVect")), kZKErrObjWrongKind);
 }
 
 TEST_F(AlgorithmTest, AnInactiveHandlerRefusesTheAlgorithm) {

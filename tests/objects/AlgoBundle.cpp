@@ -11,18 +11,22 @@
 
 namespace {
 
-// Run with "-symbol:<class ID>", the class of the vector symbols it makes. With a master layer,
+// Run with "-symbol:<class ID>", the class of the vector symbols it makes ("tstVect" when not
+// given, as when it is run as a new algorithm with "algo_start"). With a master layer,
 // it adds two symbols to the master layer's first symbol layer, asks for a third without a parent
 // (which the master layer refuses), renames and revises the first, deletes the second and names
 // the change "Draw Test Figure". Its own name becomes the statuses of those five requests and
 // whether the first symbol finds the master layer as its parent of that class, in that order.
-// Without a master layer it asks for one symbol without parent and returns that status.
+// Without a master layer it asks for one symbol without parent and returns that status. When the
+// first symbol layer is named "Fail Here", it fails with kFailOnRequest after all that.
 class CTestAlgo : public ZKObjectAlgo {
     ZK_DECLARE_CONCRETE_CLASS(CTestAlgo, "tstAlgo")
 
 public:
     int zkmExecute(ZKHandler& handler, const ZKArgs& args) {
-        const ZKClassID symbolClass = ZKClassIDFromText(args.GetParam("-symbol:").c_str());
+        const ZKString symbol = args.GetParam("-symbol:");
+        const ZKClassID symbolClass =
+            ZKClassIDFromText(symbol.IsEmpty() ? "tstVect" : symbol.c_str());
         auto make = [symbolClass] { return ZKNew<ZKObject>(symbolClass, nullptr); };
         // A request that fails leaves the object to us.
         auto add = [&](ZKObject* object, ZKObject* parent) {
@@ -53,11 +57,13 @@ public:
         std::snprintf(report, sizeof report, "%d %d %d %d %d %d", addFirst, addSecond, addThird,
                       revise, remove, found ? 1 : 0);
         kallSetName(report, false);
-        return 0;
+        return layers.front()->kallGetName() == "Fail Here" ? kFailOnRequest : 0;
     }
 
     // What it returns when the master layer holds no symbol layer.
     static constexpr int kNoSymbolLayer = -2;
+    // What it returns when asked to fail.
+    static constexpr int kFailOnRequest = -3;
 };
 
 ZKClass* sClass = nullptr;

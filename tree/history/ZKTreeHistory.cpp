@@ -181,6 +181,15 @@ int ZKTreeHistory::RegisterAction(ZKTreeHistoryAction* registered, bool override
     return 0;
 }
 
+void ZKTreeHistory::DropRedoTail() {
+    if (fUndoIndex >= fActions.size()) return;
+    fWritePosition = fActions[fUndoIndex]->FilePosition();
+    fActions.DeleteActionsFrom(fUndoIndex);
+    fHistoryFile.ChunkList().SetCurrChunkPos(fWritePosition, true);
+    // The saved state, when it lay among them, cannot be reached any more.
+    if (fSavedIndex > fUndoIndex) fSavedIndex = kSavedIndexUnreachable;
+}
+
 void ZKTreeHistory::ReopenAfterFailedMerge(int status) {
     // The previous action's chunk is half overwritten and its undo would read the wrong states:
     // a new history at the present tree keeps every later undo true. An open group must still

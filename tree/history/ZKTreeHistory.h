@@ -76,6 +76,10 @@ public:
     // reopened at the tree's present state and the failure logged.
     int RegisterAction(ZKTreeHistoryAction* action, bool override);
 
+    // Drops the undone actions for good, as the next recorded action would: an edit that took
+    // itself back leaves nothing to redo. Nothing when there are none.
+    void DropRedoTail();
+
     // Groups nest; the outermost end publishes the stamps the group's edits prepared, names every
     // action registered since the begin after the group's command and gives them one sequence
     // number. *kinds (when given) := the union of their redone kinds with kZKTreeActionRedone

@@ -22,6 +22,8 @@ inline constexpr int kZKErrTreeCantMove = -686;
 // A selection of the wrong kind: several nodes where one is needed, or the tree's top node
 // where an edit cannot take it.
 inline constexpr int kZKErrTreeSelWrongKind = -689;
+// A selection whose nodes do not share one parent.
+inline constexpr int kZKErrTreeSelDisjoint = -687;
 // A selection without nodes, an empty selection cache or no target nodes.
 inline constexpr int kZKErrTreeEmptySelection = -688;
 // A selection or a target that names another tree, or nodes that the tree does not own.
