@@ -1,5 +1,8 @@
 #include "objects/context/ZKContextObject.h"
 
+#include "kernel/system/ZKLog.h"
+#include "kernel/values/ZKValue.h"
+#include "objects/plugin/ZKObjectsStatus.h"
 #include "tree/core/ZKTree.h"
 #include "tree/nodes/ZKNode.h"
 
@@ -24,4 +27,9 @@ ZGColor ZKContextObject::GetScoreBackColor() const {
 const WKAudioInfo& ZKContextObject::GetScoreCurrSoundInfo() const {
     static const WKAudioInfo sNoSound;
     return sNoSound;
+}
+
+int ZKContextObject::GetDocumentProperty(const ZKString&, ZKValue* value) const {
+    value->Clear();
+    return ZKLogError(kZKErrObjNoDocument, "This object isn't attached to any document");
 }

@@ -1,12 +1,14 @@
 #pragma once
 
-#include "sound/descriptions/WKAudioInfo.h"
 #include "graphics/geometry/ZGColor.h"
 #include "kernel/files/ZKFilePath.h"
 #include "objects/plugin/ZKObject.h"
+#include "sound/descriptions/WKAudioInfo.h"
 #include "tree/nodes/ZKNodeID.h"
 
+class ZKString;
 class ZKTree;
+class ZKValue;
 
 // The context that a tree hands to every one of its objects: the link from an object to the tree
 // it lives in, through which it finds other objects of the tree by node identifier. The tree owns
@@ -44,6 +46,9 @@ public:
     // The description of the score's current sound, valid for as long as the context lives; one
     // that is not valid (no channels, no sample rate) without a document.
     virtual const WKAudioInfo& GetScoreCurrSoundInfo() const;
+    // The document property of the name, what an object asks through its method slot: here the
+    // value is cleared and −788 (logged) answers that no document gave the object this context.
+    virtual int GetDocumentProperty(const ZKString& name, ZKValue* value) const;
 
 private:
     const ZKTree* fTree;

@@ -11,6 +11,7 @@
 #include "kernel/values/ZKDictionary.h"
 #include "kernel/values/ZKValue.h"
 #include "kernel/values/ZKValueHelpers.h"
+#include "objects/context/ZKContextObject.h"
 #include "objects/plugin/ZKClassEntry.h"
 #include "objects/plugin/ZKObject.h"
 #include "objects/plugin/ZKObjectsStatus.h"
@@ -194,9 +195,11 @@ const unsigned char* ZKObject::zkmGetNStateChanums() const {
     return nullptr;
 }
 
-int ZKObject::zkmGetDocumentProperty(const ZKString&, ZKValue* value) const {
-    // Only a document's context answers document properties, and no document has given this
-    // object one.
+int ZKObject::zkmGetDocumentProperty(const ZKString& key, ZKValue* value) const {
+    // Only a document's context answers document properties.
+    if (fContext != nullptr && fContext->IsDocumentContext()) {
+        return fContext->GetDocumentProperty(key, value);
+    }
     value->Clear();
     return ZKLogError(kZKErrObjNoDocument, "An object of class <%s> isn't attached to any document",
                       ZKClassIDToString(fClassID).c_str());

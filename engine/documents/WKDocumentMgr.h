@@ -1,0 +1,94 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/commands/WKGandlerDocumentSource.h"
+#include "engine/documents/WKDocument.h"
+#include "kernel/containers/ZTArray.h"
+#include "kernel/files/ZKFilePath.h"
+#include "sound/providers/WKProviderDocuments.h"
+
+// Document identifiers above this are never entered in the direct-access table: the first such
+// document switches direct access off for good, and lookups search the list.
+inline constexpr WKDocumentID kWKDocumentMaxDirectAccessID = 9999;
+
+// The list of open documents, in order of addition: documents by identifier (through a
+// direct-access table while identifiers stay small) and by file path, the active document,
+// closing them all, the resolution of document paths, and stopping every analysis process before
+// a modal dialog. Documents enter and leave it themselves (construction, Delete, close).
+//
+// It is what the provider manager asks for the open documents and the providers they use, and
+// what the commands ask for the active document and a document's tree: it installs itself as
+// both at construction.
+//
+// The real-time mix of the playing Scores walks this list; it is built with the Scores' audio
+// source and is not part of this class yet. Main thread only.
+class WKDocumentMgr : public WKProviderDocuments, public WKGandlerDocumentSource {
+public:
+    static WKDocumentMgr sShared;
+
+    WKDocumentMgr();
+    ~WKDocumentMgr() override;
+    WKDocumentMgr(const WKDocumentMgr&) = delete;
+    WKDocumentMgr& operator=(const WKDocumentMgr&) = delete;
+
+    // Appends the document unless null or present (by identifier).
+    void AddDocument(WKDocument* document);
+    // Removes it, keeping the others' order; the active identifier becomes 0 when it was active;
+    // the provider manager then drops duplicated providers once no document is left.
+    void RemoveDocument(WKDocument* document);
+
+    WKDocument* GetDocumentByID(WKDocumentID id) const;
+    // The first document whose stored (resolved) path equals the resolved path, byte for byte;
+    // null for an empty path.
+    WKDocument* GetDocumentByFilePath(const ZKFilePath& path) const;
+    // The first document with that exact name; null for an empty name.
+    WKDocument* GetDocumentByName(const ZKString& name) const;
+    // The identifiers in list order.
+    const std::vector<WKDocumentID>& GetDocumentIDs() const;
+    const std::vector<WKDocument*>& Documents() const { return fDocuments; }
+    bool IsDirectAccessAllowed() const { return fDirectAccess; }
+
+    // Stores the document's identifier, 0 for null.
+    void SetActiveDocument(const WKDocument* document);
+    WKDocumentID GetActiveDocumentID() const { return fActiveID; }
+
+    // Sets the extension when one is given, makes a relative path absolute against the base
+    // folder (the application folder while none is set) and simplifies "." and "..". The
+    // variant with a type takes the type's extension.
+    void ResolveDocumentFilePath(ZKFilePath* path, const ZKString& extension) const;
+    void ResolveDocumentFilePath(ZKFilePath* path, unsigned int type) const;
+    void SetDocumentsBasePath(const ZKFilePath& folder);
+
+    void ForceRefreshAllDocuments();
+    // Asks the last document to close until the list is empty or a close reports a cancel:
+    // answers (and stores where given) whether one did.
+    bool DoCloseAllDocuments(unsigned int flags, bool* canceled);
+    // Deletes every document, last first, without questions.
+    void CloseAllDocuments();
+    void Terminate() { CloseAllDocuments(); }
+    void StopAllProcesses();
+    void ResetAllProcesses();
+    void LogInfo(unsigned int) const;
+
+    // The provider manager's view.
+    void GrabOpenDocuments(ZTArray<const WKDocument*>* documents) const override;
+    // Marks nothing so far: the providers a document uses are found through its tree handler,
+    // which does not list them yet.
+    void MarkUsedProviders(const WKDocument* document, ZTArray<uint8_t>* marks) const override;
+
+    // The commands' view.
+    WKDocument* ActiveDocument() const override { return GetDocumentByID(fActiveID); }
+    ZKTree* DocumentTree(const WKDocument* document) const override;
+
+private:
+    void EnterDirectAccess(WKDocument* document);
+
+    bool fDirectAccess = true;
+    std::vector<WKDocument*> fTable;
+    std::vector<WKDocument*> fDocuments;
+    WKDocumentID fActiveID = kWKNullDocumentID;
+    ZKFilePath fBasePath;
+    mutable std::vector<WKDocumentID> fIDs;
+};

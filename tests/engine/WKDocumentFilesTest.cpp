@@ -1,0 +1,467 @@
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <type_traits>
+
+#include "engine/documents/WKDocProcess.h"
+#include "engine/documents/WKDocument.h"
+#include "engine/documents/WKDocumentStatus.h"
+#include "engine/documents/WKTreeHandler.h"
+#include "engine/prefs/WKDocPrefs.h"
+#include "kernel/files/ZKFile.h"
+#include "kernel/files/ZKFileChunk.h"
+#include "kernel/files/ZKFileTyped.h"
+#include "kernel/files/ZKFileUtils.h"
+#include "kernel/linux/ZKFileLinux.h"
+#include "kernel/system/ZKStatus.h"
+#include "kernel/values/ZKValue.h"
+#include "kernel/values/ZKValueArray.h"
+#include "objects/folders/ZKObjectFolderShape.h"
+#include "objects/layers/ZKObjectLayerGroup.h"
+#include "objects/layers/ZKObjectLayerSymbol.h"
+#include "tests/engine/DocumentsTestSupport.h"
+#include "tests/kernel/FileCalls.h"
+#include "tests/kernel/FileTestSupport.h"
+#include "tests/tree/TreeTestClasses.h"
+#include "tree/actions/ZKTreeActionParam.h"
+#include "tree/core/ZKTree.h"
+#include "tree/nodes/ZKNode.h"
+#include "tree/nodes/ZKTreeStatus.h"
+#include "tree/states/ZKNStateProperties.h"
+
+namespace {
+
+template <class T>
+ZKValue ValueOf(T content) {
+    ZKValue value;
+    if constexpr (std::is_same_v<T, ZKDictionary>) {
+        value.SetasZKDictionary(std::move(content));
+    } else {
+        value.SetasZKValueArray(std::move(content));
+    }
+    return value;
+}
+
+ZKDictionary TreeForm(const WKDocument& document) {
+    ZKDictionary form;
+    EXPECT_EQ(document.Tree()->WriteToDictionary(&form), 0);
+    return form;
+}
+
+// The first node under the parent (depth first) whose object is of the class.
+ZKNode* FindNodeOfClass(const WKDocument& document, const ZKClass* cls) {
+    for (ZKNode* node : document.Tree()->Nodes()) {
+        if (node->Object() != nullptr && node->Object()->IsKindOf(cls)) return node;
+    }
+    return nullptr;
+}
+
+int AddChild(WKDocument& document, ZKObject* object, ZKNode* target) {
+    ZKTreeActionParam param(document.Tree());
+    param.WithNewObject(object).WithTargetNode(target, kZKLinkModeLastChild);
+    return document.TreeHandler().DoAddNewObjects(param);
+}
+
+// {"Window": {"Boxes": [{"Renderers": [{"NStates": [one entry for the node]}]}]}}
+ZKDictionary WindowSettingsFor(ZKNodeID id) {
+    ZKValueArray entries;
+    SetNStateToProperties(entries, id, true, true, 2);
+    ZKDictionary renderer;
+    renderer.SetValue(ZKString("NStates"), ValueOf(std::move(entries)));
+    ZKValueArray renderers{ValueOf(std::move(renderer))};
+    ZKDictionary box;
+    box.SetValue(ZKString("Renderers"), ValueOf(std::move(renderers)));
+    ZKValueArray boxes{ValueOf(std::move(box))};
+    ZKDictionary window;
+    window.SetValue(ZKString("Boxes"), ValueOf(std::move(boxes)));
+    ZKDictionary settings;
+    settings.SetValue(ZKString("Window"), ValueOf(std::move(window)));
+    return settings;
+}
+
+const ZKValueArray* NStatesOf(const ZKDictionary& settings) {
+    const ZKDictionary* window = settings.GetValue(ZKString("Window")).GetasZKDictionary();
+    const ZKValueArray* boxes =
+        window ? window->GetValue(ZKString("Boxes")).GetasZKValueArray() : nullptr;
+    const ZKDictionary* box = boxes && !boxes->empty() ? (*boxes)[0].GetasZKDictionary() : nullptr;
+    const ZKValueArray* renderers =
+        box ? box->GetValue(ZKString("Renderers")).GetasZKValueArray() : nullptr;
+    const ZKDictionary* renderer =
+        renderers && !renderers->empty() ? (*renderers)[0].GetasZKDictionary() : nullptr;
+    return renderer ? renderer->GetValue(ZKString("NStates")).GetasZKValueArray() : nullptr;
+}
+
+// A new document with its default folders, a vector symbol in its first symbol layer or folder,
+// comments and window settings naming that layer or folder.
+DocumentPtr EditedDocument(uint32_t type) {
+    DocumentPtr document = NewDocument(type);
+    EXPECT_EQ(document->OnDocumentNew(ZKString(), 0, true), 0);
+    const ZKClass* holder = type == kWKDocumentTypeScore ? ZKObjectLayerSymbol::_Class()
+                                                         : ZKObjectFolderShape::_Class();
+    ZKNode* target = FindNodeOfClass(*document, holder);
+    EXPECT_NE(target, nullptr);
+    EXPECT_EQ(AddChild(*document, ZKNew<CTestVectSymbol>(nullptr), target), 0);
+    document->Prefs().SetCommentTitle(ZKString("A title"));
+    document->UserSettings() = WindowSettingsFor(target->ID());
+    return document;
+}
+
+std::string SaveAs(WKDocument& document, const std::string& path) {
+    EXPECT_EQ(document.DoDocumentSaveAs(ZKFilePath(path), kWKDocOpReplaceFile, nullptr), 0);
+    return FileBytes(path);
+}
+
+uint32_t LittleUInt32(const std::string& bytes, size_t at) {
+    uint32_t value = 0;
+    for (int i = 3; i >= 0; --i) value = (value << 8) | static_cast<unsigned char>(bytes[at + i]);
+    return value;
+}
+
+int OpenStatus(uint32_t type, const std::string& path, DocumentPtr* out = nullptr) {
+    DocumentPtr document = NewDocument(type);
+    const int status = document->OnDocumentOpen(ZKFilePath(path), 0, false);
+    if (out != nullptr) *out = std::move(document);
+    return status;
+}
+
+struct TypeCase {
+    const char* name;
+    uint32_t type;
+    const char* extension;
+};
+
+class DocumentFileRoundTrip : public ::testing::TestWithParam<TypeCase> {};
+
+TEST_P(DocumentFileRoundTrip, SavesHeaderAndPropertiesAndReopensEqual) {
+    const TypeCase& c = GetParam();
+    const std::string path = FreshFolder(c.name) + "doc." + c.extension;
+    DocumentPtr original = EditedDocument(c.type);
+    ASSERT_TRUE(original->IsModified());
+    const std::string bytes = SaveAs(*original, path);
+    EXPECT_FALSE(original->IsModified());
+    EXPECT_EQ(original->Name(), ZKString("doc"));
+
+    ASSERT_GT(bytes.size(), 48u);
+    EXPECT_EQ(bytes.substr(0, 12), std::string("ZKOSLITE\x00\x02\x01\x00", 12));
+    EXPECT_EQ(bytes.substr(12, 4), std::string(4, '\0'));
+    EXPECT_EQ(LittleUInt32(bytes, 16), original->Tree()->Nodes().size());
+    EXPECT_EQ(bytes.substr(20, 12), std::string(12, '\0'));
+    EXPECT_EQ(bytes.substr(32, 4), "PROP");
+    const size_t treeChunk = 40 + LittleUInt32(bytes, 36);
+    EXPECT_EQ(treeChunk % 8, 0u);
+    EXPECT_EQ(bytes.substr(treeChunk, 4), "ARND");
+
+    DocumentPtr reopened;
+    ASSERT_EQ(OpenStatus(c.type, path, &reopened), 0);
+    EXPECT_TRUE(TreeForm(*reopened) == TreeForm(*original));
+    EXPECT_TRUE(reopened->Prefs().IsEqual(original->Prefs()));
+    EXPECT_TRUE(reopened->UserSettings().GetValue(ZKString("Window")) ==
+                original->UserSettings().GetValue(ZKString("Window")));
+    // The preferences travel in the properties under the type's name.
+    EXPECT_TRUE(reopened->UserSettings().GetValue(ZKString(c.name)).GetasZKDictionary());
+    EXPECT_FALSE(reopened->IsModified());
+    EXPECT_TRUE(reopened->FileExists());
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, DocumentFileRoundTrip,
+                         ::testing::Values(TypeCase{"Score", kWKDocumentTypeScore, "zks"},
+                                           TypeCase{"Library", kWKDocumentTypeLibrary, "zkl"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DocumentFileTest, NewScoreHasThreeGroupsASymbolAndAMarkerLayerWithoutPlugInLayers) {
+    DocumentPtr score = NewDocument(kWKDocumentTypeScore);
+    ASSERT_EQ(score->OnDocumentNew(ZKString(), 0, true), 0);
+    const ZKNode* master = score->TreeHandler().GetNodeMasterLayer();
+    ASSERT_NE(master, nullptr);
+    std::vector<std::string> layout;
+    for (const ZKNode* group = master->Sub(); group; group = group->Next()) {
+        std::string line = group->Object()->kallGetName().c_str();
+        for (const ZKNode* layer = group->Sub(); layer; layer = layer->Next()) {
+            line += std::string(" ") + ZKClassIDToString(layer->Object()->ClassID()).c_str();
+        }
+        layout.push_back(line);
+    }
+    EXPECT_EQ(layout, (std::vector<std::string>{"Background Layers", "Symbols Layers _lySymb",
+                                                "Markers Layers _lyMark"}));
+}
+
+// A file in the other byte order, written as the engine would but with big-endian numbers: the
+// engine itself writes only "LITE".
+void WriteBigEndian(const WKDocument& source, const std::string& path) {
+    ZKFile file(ZKFilePath(path), 0);
+    ASSERT_EQ(file.CreateForReadWrite(), 0);
+    file.SetEndianness(kZKFileBigEndian);
+    ASSERT_EQ(ZKFileWriteSignat32(file, ZKFourCC("ZKOS")), 0);
+    ASSERT_EQ(ZKFileWriteSignat32(file, ZKFourCC("BIGE")), 0);
+    ASSERT_EQ(ZKFileWriteSignat32(file, 0x00020100), 0);
+    ASSERT_EQ(ZKFileWriteZeros(file, 4), 0);
+    ASSERT_EQ(ZKFileWriteUInt32(file, static_cast<uint32_t>(source.Tree()->Nodes().size())), 0);
+    ASSERT_EQ(ZKFileWriteZeros(file, 12), 0);
+    ZKFileChunk chunk;
+    chunk.signature = ZKFourCC("PROP");
+    ASSERT_EQ(ZKFileWriteChunkHeader(file, chunk), 0);
+    ASSERT_EQ(source.UserSettings().WriteToFile(file), 0);
+    ASSERT_EQ(ZKFileWritePadding64(file), 0);
+    ASSERT_EQ(ZKFileWriteChunkComplete(file, chunk), 0);
+    ASSERT_EQ(source.Tree()->WriteToBinFile(file), 0);
+    ASSERT_EQ(file.Close(), 0);
+}
+
+TEST(DocumentFileTest, ReadsBigEndianFiles) {
+    const std::string folder = FreshFolder("BigEndian");
+    DocumentPtr original = EditedDocument(kWKDocumentTypeScore);
+    SaveAs(*original, folder + "little.zks");
+    DocumentPtr little;
+    ASSERT_EQ(OpenStatus(kWKDocumentTypeScore, folder + "little.zks", &little), 0);
+    WriteBigEndian(*little, folder + "big.zks");
+    ASSERT_EQ(FileBytes(folder + "big.zks").substr(4, 4), "BIGE");
+
+    DocumentPtr big;
+    ASSERT_EQ(OpenStatus(kWKDocumentTypeScore, folder + "big.zks", &big), 0);
+    EXPECT_TRUE(TreeForm(*big) == TreeForm(*original));
+    EXPECT_TRUE(big->Prefs().IsEqual(original->Prefs()));
+    EXPECT_TRUE(big->UserSettings() == little->UserSettings());
+}
+
+std::string WithBytes(std::string bytes, size_t at, const std::string& patch) {
+    bytes.replace(at, patch.size(), patch);
+    return bytes;
+}
+
+struct ReaderCase {
+    const char* name;
+    // Makes the file's bytes from a saved Score's and a saved Library's.
+    std::string (*make)(const std::string& score, const std::string& library);
+    int status;
+};
+
+size_t TreeChunkAt(const std::string& bytes) {
+    return 40 + LittleUInt32(bytes, 36);
+}
+
+const ReaderCase kReaderCases[] = {
+    {"NotADocument",
+     [](const std::string& s, const std::string&) { return WithBytes(s, 0, "ZKOX"); },
+     kZKErrChunkSignature},
+    {"UnknownByteOrder",
+     [](const std::string& s, const std::string&) { return WithBytes(s, 4, "MIDE"); },
+     kWKErrUnknownEndianness},
+    {"VersionTooOld",
+     [](const std::string& s, const std::string&) {
+         return WithBytes(s, 8, std::string("\x00\x01\xFF\xFF", 4));
+     },
+     kWKErrUnknownVersion},
+    {"VersionTooNew",
+     [](const std::string& s, const std::string&) {
+         return WithBytes(s, 8, std::string("\x00\x02\x01\x01", 4));
+     },
+     kWKErrUnknownVersion},
+    {"OldestVersion",
+     [](const std::string& s, const std::string&) {
+         return WithBytes(s, 8, std::string("\x00\x02\x00\x00", 4));
+     },
+     0},
+    {"HeaderOnly", [](const std::string& s, const std::string&) { return s.substr(0, 32); },
+     kWKErrFormatNotRecognized},
+    {"LibraryAsScore", [](const std::string&, const std::string& l) { return l; },
+     kWKErrFormatNotRecognized},
+    {"UnknownChunkSkipped",
+     [](const std::string& s, const std::string&) {
+         const size_t at = TreeChunkAt(s);
+         return s.substr(0, at) +
+                std::string(
+                    "JUNK\x08\x00\x00\x00"
+                    "12345678",
+                    16) +
+                s.substr(at);
+     },
+     0},
+    {"SecondTree",
+     [](const std::string& s, const std::string&) { return s + s.substr(TreeChunkAt(s)); },
+     kZKErrTreeAlreadyInit},
+};
+
+class DocumentFileReader : public ::testing::TestWithParam<ReaderCase> {};
+
+TEST_P(DocumentFileReader, AnswersTheFileItIsGiven) {
+    const ReaderCase& c = GetParam();
+    const std::string folder = FreshFolder(std::string("Reader") + c.name);
+    DocumentPtr score = EditedDocument(kWKDocumentTypeScore);
+    DocumentPtr library = EditedDocument(kWKDocumentTypeLibrary);
+    const std::string bytes =
+        c.make(SaveAs(*score, folder + "s.zks"), SaveAs(*library, folder + "l.zkl"));
+    WriteBytes(folder + "case.zks", bytes);
+    DocumentPtr read;
+    EXPECT_EQ(OpenStatus(kWKDocumentTypeScore, folder + "case.zks", &read), c.status);
+    if (c.status == 0) {
+        EXPECT_TRUE(TreeForm(*read) == TreeForm(*score));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DocumentFileReader, ::testing::ValuesIn(kReaderCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DocumentFileTest, ObjectsSeeTheVersionOfTheFile) {
+    const std::string folder = FreshFolder("Version");
+    DocumentPtr library = NewDocument(kWKDocumentTypeLibrary);
+    ASSERT_EQ(library->OnDocumentNew(ZKString(), 0, true), 0);
+    ASSERT_EQ(AddChild(*library, ZKNew<CTestVersionSymbol>(nullptr),
+                       FindNodeOfClass(*library, ZKObjectFolderShape::_Class())),
+              0);
+    const std::string bytes = SaveAs(*library, folder + "v.zkl");
+    for (const uint32_t version : {0x00020000u, 0x00020100u}) {
+        const char patch[4] = {0, 2, static_cast<char>((version >> 8) & 0xFF), 0};
+        WriteBytes(folder + "w.zkl", WithBytes(bytes, 8, std::string(patch, 4)));
+        CTestVersionSymbol::sLastVersionRead = 0;
+        EXPECT_EQ(OpenStatus(kWKDocumentTypeLibrary, folder + "w.zkl"), 0);
+        EXPECT_EQ(CTestVersionSymbol::sLastVersionRead, version);
+    }
+}
+
+TEST(DocumentFileTest, WindowNodeStatesFollowARenumberingLoad) {
+    const std::string folder = FreshFolder("Renumber");
+    DocumentPtr score = EditedDocument(kWKDocumentTypeScore);
+    const ZKNodeID layerBefore = FindNodeOfClass(*score, ZKObjectLayerSymbol::_Class())->ID();
+    // Deleting the first group leaves a gap in the identifiers before the symbol layer.
+    ZKTreeActionParam remove(score->Tree());
+    remove.WithTreeNode(FindNodeOfClass(*score, ZKObjectLayerGroup::_Class()));
+    ASSERT_EQ(score->TreeHandler().DoDelete(remove), 0);
+    SaveAs(*score, folder + "r.zks");
+
+    DocumentPtr read;
+    ASSERT_EQ(OpenStatus(kWKDocumentTypeScore, folder + "r.zks", &read), 0);
+    const ZKNodeID layerAfter = FindNodeOfClass(*read, ZKObjectLayerSymbol::_Class())->ID();
+    ASSERT_NE(layerAfter, layerBefore);
+    const ZKValueArray* entries = NStatesOf(read->UserSettings());
+    ASSERT_NE(entries, nullptr);
+    unsigned char channel = 0;
+    EXPECT_TRUE(GetNStateFromProperties(*entries, layerAfter, nullptr, nullptr, &channel));
+    EXPECT_EQ(channel, 2);
+    EXPECT_FALSE(GetNStateFromProperties(*entries, layerBefore, nullptr, nullptr, nullptr));
+}
+
+TEST(DocumentFileTest, HugeNodeCountReservesOnlyWhatTheFileCanHold) {
+    const std::string folder = FreshFolder("NodeCount");
+    DocumentPtr score = EditedDocument(kWKDocumentTypeScore);
+    const std::string bytes = SaveAs(*score, folder + "s.zks");
+    WriteBytes(folder + "huge.zks", WithBytes(bytes, 16, std::string(4, '\xFF')));
+    DocumentPtr read;
+    ASSERT_EQ(OpenStatus(kWKDocumentTypeScore, folder + "huge.zks", &read), 0);
+    // One block of records covers a file this small.
+    EXPECT_LT(read->Tree()->Allocator().CountRecords(), 8192u);
+    EXPECT_TRUE(TreeForm(*read) == TreeForm(*score));
+}
+
+TEST(DocumentFileTest, EveryTruncationFailsCleanly) {
+    const std::string folder = FreshFolder("Truncated");
+    DocumentPtr score = EditedDocument(kWKDocumentTypeScore);
+    const std::string bytes = SaveAs(*score, folder + "s.zks");
+    for (size_t size = 0; size < bytes.size(); ++size) {
+        WriteBytes(folder + "cut.zks", bytes.substr(0, size));
+        EXPECT_LT(OpenStatus(kWKDocumentTypeScore, folder + "cut.zks"), 0) << "cut at " << size;
+    }
+}
+
+// The system's write, failing with ENOSPC once the budget is spent.
+unsigned long long sWriteBudget = 0;
+std::ptrdiff_t BudgetedWrite(int fd, const void* data, size_t size) {
+    if (size > sWriteBudget) {
+        errno = ENOSPC;
+        return -1;
+    }
+    sWriteBudget -= size;
+    return ZKFileLinux::kSystemCalls.write(fd, data, size);
+}
+
+class DocumentFailedSave : public ::testing::TestWithParam<unsigned long long> {};
+
+TEST_P(DocumentFailedSave, KeepsThePreviousFileAndTheModification) {
+    const std::string folder = FreshFolder("FailedSave" + std::to_string(GetParam()));
+    const std::string path = folder + "s.zks";
+    DocumentPtr score = EditedDocument(kWKDocumentTypeScore);
+    const std::string before = SaveAs(*score, path);
+    ASSERT_EQ(AddChild(*score, ZKNew<CTestVectSymbol>(nullptr),
+                       FindNodeOfClass(*score, ZKObjectLayerSymbol::_Class())),
+              0);
+    ASSERT_TRUE(score->IsModified());
+    {
+        const WindowGuard window(64);
+        ZKFileLinuxCalls calls = ZKFileLinux::kSystemCalls;
+        calls.write = &BudgetedWrite;
+        sWriteBudget = GetParam();
+        const CallsGuard guard(calls);
+        EXPECT_EQ(score->DoDocumentSave(0, nullptr), kZKErrFileWrite);
+    }
+    EXPECT_EQ(FileBytes(path), before);
+    EXPECT_EQ(CountFolderEntries(folder), 1);
+    EXPECT_TRUE(score->IsModified());
+}
+
+INSTANTIATE_TEST_SUITE_P(Budgets, DocumentFailedSave, ::testing::Values(0u, 40u, 200u, 1000u));
+
+TEST(DocumentFileTest, SaveAsOntoAnExistingFileNeedsThePermission) {
+    const std::string folder = FreshFolder("Overwrite");
+    DocumentPtr score = EditedDocument(kWKDocumentTypeScore);
+    WriteBytes(folder + "taken.zks", "keep me");
+    EXPECT_EQ(score->DoDocumentSaveAs(ZKFilePath(folder + "taken.zks"), 0, nullptr),
+              kWKErrCantOverwrite);
+    EXPECT_EQ(FileBytes(folder + "taken.zks"), "keep me");
+    EXPECT_TRUE(score->IsModified());
+    EXPECT_EQ(score->DoDocumentSaveAs(ZKFilePath(folder + "taken"), kWKDocOpReplaceFile, nullptr),
+              0);
+    EXPECT_EQ(FileBytes(folder + "taken.zks").substr(0, 4), "ZKOS");
+}
+
+TEST(DocumentFileTest, PathsWithoutFileNameWriteNothing) {
+    const std::string folder = FreshFolder("EmptyPath");
+    DocumentPtr score = EditedDocument(kWKDocumentTypeScore);
+    ZKFilePath hiddenScore(".zks"), hiddenXml(".xml");
+    hiddenScore.MakeAbsoluteWithApplicationPath();
+    hiddenXml.MakeAbsoluteWithApplicationPath();
+    ASSERT_FALSE(ZKFileUtils::FileExists(hiddenScore));
+    ASSERT_FALSE(ZKFileUtils::FileExists(hiddenXml));
+    for (const ZKFilePath& path : {ZKFilePath(""), ZKFilePath(folder)}) {
+        EXPECT_EQ(score->DoDocumentSaveAs(path, kWKDocOpReplaceFile | kWKDocOpInteractive, nullptr),
+                  kWKErrNoAssociatedFile);
+        EXPECT_EQ(score->DoDocumentExport(path, kWKDocOpInteractive, nullptr),
+                  kWKErrNoAssociatedFile);
+    }
+    EXPECT_FALSE(ZKFileUtils::FileExists(hiddenScore));
+    EXPECT_FALSE(ZKFileUtils::FileExists(hiddenXml));
+    EXPECT_EQ(CountFolderEntries(folder), 0);
+    EXPECT_TRUE(score->IsModified());
+}
+
+TEST(DocumentFileTest, ExportAndImportKeepTreeAndPreferences) {
+    const std::string folder = FreshFolder("Xml");
+    for (const uint32_t type : {kWKDocumentTypeScore, kWKDocumentTypeLibrary}) {
+        DocumentPtr original = EditedDocument(type);
+        ASSERT_EQ(original->DoDocumentExport(ZKFilePath(folder + "x"), 0, nullptr), 0);
+        EXPECT_TRUE(original->IsModified());
+        DocumentPtr imported = NewDocument(type);
+        ASSERT_EQ(imported->OnDocumentImport(ZKFilePath(folder + "x.xml"), 0, nullptr), 0);
+        EXPECT_TRUE(TreeForm(*imported) == TreeForm(*original));
+        EXPECT_TRUE(imported->Prefs().IsEqual(original->Prefs()));
+        // The window settings are not part of the XML form.
+        EXPECT_TRUE(imported->UserSettings().IsEmpty());
+    }
+}
+
+TEST(DocumentFileTest, XmlWithoutOneTypeKeyIsNotRecognized) {
+    const std::string folder = FreshFolder("XmlKeys");
+    ZKDictionary two;
+    two.SetValue(ZKString("Score"), ValueOf(ZKDictionary()));
+    two.SetValue(ZKString("Library"), ValueOf(ZKDictionary()));
+    ZKDictionary other;
+    other.SetValue(ZKString("Scores"), ValueOf(ZKDictionary()));
+    for (const ZKDictionary* loaded : {&two, &other}) {
+        DocumentPtr document = NewDocument(kWKDocumentTypeScore);
+        EXPECT_EQ(document->OnDocumentImport(ZKFilePath(folder + "x.xml"), 0, loaded),
+                  kWKErrFormatNotRecognized);
+    }
+}
+
+}  // namespace
