@@ -2,9 +2,13 @@
 
 #include <cstdarg>
 
+#include "engine/commands/WKCommands.h"
 #include "engine/commands/WKGandlerDocumentSource.h"
 #include "engine/commands/WKGandlerParam.h"
+#include "engine/documents/WKDocument.h"
+#include "engine/documents/WKTreeHandler.h"
 #include "engine/env/WKCommandInfo.h"
+#include "engine/env/WKEngineStatus.h"
 #include "engine/prefs/WKPrefs.h"
 #include "kernel/system/ZKLog.h"
 #include "kernel/text/ZKString.h"
@@ -33,7 +37,7 @@ constexpr ErrorText kTreeErrorTexts[] = {
     {kZKErrTreeTargetClass, "Target-node hasn't the well type"},
     {kZKErrTreeNoTarget, "Target-node isn't defined"},
     {kZKErrTreeCantMove, "Tree-selection can't be moved"},
-    {-687, "Tree-selection is disjoint (no common parent)"},
+    {kZKErrTreeSelDisjoint, "Tree-selection is disjoint (no common parent)"},
     {kZKErrTreeEmptySelection, "Tree-selection is empty"},
     {kZKErrTreeSelWrongKind, "Tree-selection hasn't the well type"},
     {kZKErrTreeOtherTree, "Tree-selection isn't owned by document"},
@@ -153,4 +157,115 @@ void WKGandler::LowSetResults(ZKTreeActionParam* action, const ZKTreeSel& select
     action->SetResultKinds(kinds);
     action->MoreInfo() = moreInfo;
     action->LowUpdateResultTreeSelTimeSelFromMoreInfo();
+}
+
+void WKGandler::NotifyDocument(WKDocument* document, const ZKTreeActionParam& action) const {
+    if (document != nullptr) document->SynchronizeAllAndNotifyGandlerListeners(action);
+}
+
+int WKGandler::RunTreeEdit(WKGandlerParam& param, const TreeEdit& edit) {
+    WKDocument* document = GetTargetOrDefaultDocument(param);
+    ZKTreeActionParam& action = param.Action();
+    if (edit.logsTreeSel) {
+        VerboseCommandWithTreeSel(action.TreeSel(), "%s", edit.text);
+    } else {
+        VerboseCommand("%s", edit.text);
+    }
+    action.SetActionName(*edit.command);
+    int status = 0;
+    if (document == nullptr) {
+        status = ZKLogError(kWKErrUndefinedDocument, "Undefined current document");
+    } else if (edit.ownTests && (status = edit.ownTests(*document)) != 0) {
+        // The command's own tests logged their refusal.
+    } else {
+        status = TreatAndVerboseError(edit.check(document->TreeHandler(), action));
+    }
+    if (status == 0) status = edit.perform(document->TreeHandler(), action);
+    // Only the low byte says an edit was done, undone or redone.
+    if (status == 0 && (action.ResultKinds() & 0xFFu) != 0) NotifyDocument(document, action);
+    VerboseResult(status, false, nullptr);
+    return status;
+}
+
+bool WKGandler::GetUndoRedoState(int commandID, const WKGandlerParam& param, ZKString* text) const {
+    const bool undo = commandID == kWKCmdID_EditUndo;
+    const bool redo = commandID == kWKCmdID_EditRedo;
+    const WKDocument* document = GetTargetOrDefaultDocument(param);
+    ZKString out;
+    bool can = false;
+    if (document != nullptr && (undo || redo)) {
+        ZKString name;
+        can = undo ? document->TreeHandler().CanUndo(nullptr, &name)
+                   : document->TreeHandler().CanRedo(nullptr, &name);
+        out = (undo ? "Undo " : "Redo ") + name;
+    } else if (undo || redo) {
+        out = undo ? "Undo" : "Redo";
+    }
+    if (text != nullptr) *text = out;
+    return can;
+}
+
+bool WKGandler::CanGenericCommand(int commandID, const WKGandlerParam& param) const {
+    const WKDocument* document = GetTargetOrDefaultDocument(param);
+    if (document == nullptr) return false;
+    const WKTreeHandler& handler = document->TreeHandler();
+    const ZKTreeActionParam& action = param.Action();
+    switch (commandID) {
+        case kWKCmdID_EditUndo:
+            return handler.CanUndo(nullptr, nullptr);
+        case kWKCmdID_EditRedo:
+            return handler.CanRedo(nullptr, nullptr);
+        case kWKCmdID_EditCut:
+            return handler.CanCutToPasteboard(action);
+        case kWKCmdID_EditCopy:
+            return handler.CanCopyToPasteboard(action);
+        case kWKCmdID_EditPaste:
+            return handler.CanPasteFromPasteboard(action);
+        case kWKCmdID_EditDuplicate:
+            return handler.CanDuplicate(action);
+        case kWKCmdID_EditDelete:
+            return handler.CanDelete(action);
+        case kWKCmdID_EditGroup:
+            return handler.CheckGroupSymbols(action) == 0;
+        case kWKCmdID_EditUngroup:
+            return handler.CheckUngroupSymbols(action) == 0;
+        case kWKCmdID_EditBringToFront:
+            return handler.CheckBringToFront(action, nullptr, nullptr) == 0;
+        case kWKCmdID_EditSendToBack:
+            return handler.CheckSendToBack(action, nullptr, nullptr) == 0;
+        case kWKCmdID_LibraryNewFolderShape:
+            return handler.CheckNewFolderShape(action, nullptr, nullptr) == 0;
+        case kWKCmdID_ScoreNewAlgorithm:
+            return handler.CanNewAlgorithm(action, kZKNullClassID);
+        case kWKCmdID_ScoreNewLayerGroup:
+            return handler.CanNewLayerGroup(action);
+        case kWKCmdID_ScoreNewLayerMarker:
+            return handler.CanNewLayerMarker(action);
+        case kWKCmdID_ScoreNewLayerSymbol:
+            return handler.CanNewLayerSymbol(action);
+        case kWKCmdID_ScoreNewLayerBack:
+            return handler.CanNewLayerBack(action);
+        case kWKCmdID_ScoreAmalgamateLayers:
+            return handler.CheckAmalgamateLayers(action) == 0;
+        case kWKCmdID_SymbolsAlign:
+        case kWKCmdID_SymbolsAlignHorBottom:
+        case kWKCmdID_SymbolsAlignHorCenter:
+        case kWKCmdID_SymbolsAlignHorTop:
+        case kWKCmdID_SymbolsAlignVerLeft:
+        case kWKCmdID_SymbolsAlignVerCenter:
+        case kWKCmdID_SymbolsAlignVerRight:
+            return handler.CheckAlignSymbols(action) == 0;
+        case kWKCmdID_SymbolsPasteReplace:
+        case kWKCmdID_SymbolsPasteReplaceSetup:
+            return handler.CheckPasteReplaceSymbols(action, kZKSymbolPropAll) == 0;
+        case kWKCmdID_SymbolsRandom:
+        case kWKCmdID_SymbolsRandomSetup:
+            return handler.CheckRandomSymbols(action, kZKSymbolPropAll) == 0;
+        case kWKCmdID_SymbolsAlias:
+            return handler.CheckAliasSymbols(action) == 0;
+        case kWKCmdID_SymbolsReify:
+            return handler.CheckReifySymbols(action) == 0;
+        default:
+            return false;
+    }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "engine/commands/WKGandlerLibext.h"
@@ -10,6 +11,8 @@
 class WKCommandInfo;
 class WKDocument;
 class WKGandlerParam;
+class WKTreeHandler;
+class ZKString;
 class ZKDictionary;
 class ZKObject;
 class ZKTreeActionParam;
@@ -71,6 +74,39 @@ public:
     void BuildResultParam(WKDocument* document, ZKTreeActionParam* action,
                           const ZTObjectArray<ZKObject>& objects, const WKCommandInfo& command,
                           uint32_t kinds, const ZKDictionary& moreInfo) const;
+
+    // Tells the document, which synchronises itself and tells its listeners, about the edit the
+    // action parameter describes.
+    void NotifyDocument(WKDocument* document, const ZKTreeActionParam& action) const;
+
+    // One command that edits a tree, for RunTreeEdit: its log text (a fixed text, logged with the
+    // selection when logsTreeSel), the record that names its action, its own tests once the
+    // document is known (an absent option −597, a missing object −598; may be empty), and the
+    // document tree handler's Check and Do of the edit.
+    struct TreeEdit {
+        const char* text;
+        bool logsTreeSel;
+        const WKCommandInfo* command;
+        std::function<int(WKDocument& document)> ownTests;
+        std::function<int(const WKTreeHandler& handler, const ZKTreeActionParam& action)> check;
+        std::function<int(WKTreeHandler& handler, ZKTreeActionParam& action)> perform;
+    };
+    // The steps every command that edits a tree takes, in order: the target document, the
+    // command line, the action named after the record, the checks (−599 "Undefined current
+    // document" without a document, then the command's own tests, then the handler's Check,
+    // whose refusal is logged with its text), the Do, the document told when the edit did
+    // something, and the result line. The status.
+    int RunTreeEdit(WKGandlerParam& param, const TreeEdit& edit);
+
+    // For the Edit menu: for undo (8229) and redo (8230), whether the document's handler can
+    // take the step and the item's text "Undo <name>" / "Redo <name>" (the name empty when it
+    // cannot); without a document "Undo" / "Redo" and false; any other identifier false and an
+    // empty text. The text goes through text when it is not null.
+    bool GetUndoRedoState(int commandID, const WKGandlerParam& param, ZKString* text) const;
+    // Whether the command of the identifier can run on the parameter's (or the active)
+    // document, by the handler's Can or Check (silently); false without a document and for an
+    // identifier the generic table does not list.
+    bool CanGenericCommand(int commandID, const WKGandlerParam& param) const;
 
 private:
     // The shared tail of both BuildResultParam forms.
