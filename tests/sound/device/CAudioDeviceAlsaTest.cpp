@@ -50,7 +50,7 @@ TEST(CAudioDeviceAlsa, DefaultDeviceWritesWhatItPlays) {
         juce::StringArray names;
         for (juce::AudioIODeviceType* type : devices.getAvailableDeviceTypes())
             if (type->getTypeName() == "ALSA") names = type->getDeviceNames();
-        EXPECT_TRUE(names.contains("Default ALSA Output") || names.contains("default"))
+        EXPECT_TRUE(names.contains("default"))
             << names.joinIntoString("|");
 
         mgr.InitializeWithCurrentPrefs();
