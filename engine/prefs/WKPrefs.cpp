@@ -313,6 +313,22 @@ bool WKPrefs::SetPortAudioOutDeviceName(const ZKString& name) {
     return LowSet(&fValues.PortAudio_OutDeviceName, name);
 }
 
+bool WKPrefs::SetPortAudioOutDeviceType(const ZKString& type) {
+    return LowSet(&fValues.PortAudio_OutDeviceType, type);
+}
+
+bool WKPrefs::SetPortAudioOutChannelsBitmap(unsigned int bitmap) {
+    return LowSet(&fValues.PortAudio_OutChannelsBitmap, bitmap);
+}
+
+bool WKPrefs::SetPortAudioSampleRate(double rate) {
+    return LowSet(&fValues.PortAudio_SampleRate, rate);
+}
+
+bool WKPrefs::SetPortAudioBufferSize(unsigned int frames) {
+    return LowSet(&fValues.PortAudio_BufferSize, frames);
+}
+
 bool WKPrefs::SetInternalVerboseLevel(unsigned int level) {
     return LowSet(&fValues.Internal_VerboseLevel, std::min(level, kMaxVerboseLevel));
 }

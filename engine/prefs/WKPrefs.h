@@ -126,6 +126,11 @@ public:
     bool SetRepositoryDirPath(const ZKFilePath& path);
     bool SetDefaultDocPrefs(const WKDocPrefs& docPrefs);
     bool SetPortAudioOutDeviceName(const ZKString& name);
+    // The audio device's effective setup, written back when the device opens or changes.
+    bool SetPortAudioOutDeviceType(const ZKString& type);
+    bool SetPortAudioOutChannelsBitmap(unsigned int bitmap);
+    bool SetPortAudioSampleRate(double rate);
+    bool SetPortAudioBufferSize(unsigned int frames);
     // The verbose-level command's change; the level is capped at 9.
     bool SetInternalVerboseLevel(unsigned int level);
 

@@ -1,0 +1,51 @@
+# JUCE 7 from Debian, compiled once into one static library, zono_juce, that every JUCE user of
+# the product links: JUCE's modules are source libraries, and each target that linked them would
+# compile them again. zono_juce links the modules PRIVATE (so their sources are compiled here
+# only) and hands on their include folder, their "module available" flags and the definitions
+# that every target including JUCE must share.
+find_package(JUCE CONFIG REQUIRED)
+
+set(ZONO_JUCE_MODULES
+    juce_core
+    juce_events
+    juce_data_structures
+    juce_graphics
+    juce_gui_basics
+    juce_gui_extra
+    juce_audio_basics
+    juce_audio_devices
+    juce_audio_formats
+    juce_audio_processors
+    juce_audio_utils
+)
+
+set(ZONO_JUCE_DEFINITIONS
+    JUCE_GLOBAL_MODULE_SETTINGS_INCLUDED=1
+    JUCE_STANDALONE_APPLICATION=1
+    $<IF:$<CONFIG:Debug>,DEBUG=1 _DEBUG=1,NDEBUG=1 _NDEBUG=1>
+    # Modal dialogs run nested loops; sound files go through the engine's own readers, and
+    # nothing reaches the network.
+    JUCE_MODAL_LOOPS_PERMITTED=1
+    JUCE_WEB_BROWSER=0
+    JUCE_USE_CURL=0
+    JUCE_USE_FLAC=0
+    JUCE_USE_OGGVORBIS=0
+    JUCE_USE_MP3AUDIOFORMAT=0
+    JUCE_DISPLAY_SPLASH_SCREEN=0
+)
+
+# JUCE's own sources need a translation unit to hang on.
+file(WRITE ${CMAKE_BINARY_DIR}/zono_juce/zono_juce.cpp
+    "// The JUCE modules' sources are compiled into this library through its links.\n")
+add_library(zono_juce STATIC ${CMAKE_BINARY_DIR}/zono_juce/zono_juce.cpp)
+set(_zono_juce_module_targets)
+set(_zono_juce_available)
+foreach(module IN LISTS ZONO_JUCE_MODULES)
+    list(APPEND _zono_juce_module_targets juce::${module})
+    list(APPEND _zono_juce_available JUCE_MODULE_AVAILABLE_${module}=1)
+endforeach()
+target_link_libraries(zono_juce PRIVATE ${_zono_juce_module_targets})
+target_compile_definitions(zono_juce PUBLIC ${ZONO_JUCE_DEFINITIONS} ${_zono_juce_available})
+# JUCE's headers are third-party code: our warnings do not apply to them.
+target_include_directories(zono_juce SYSTEM PUBLIC
+    $<TARGET_PROPERTY:juce::juce_core,INTERFACE_INCLUDE_DIRECTORIES>)

@@ -1,0 +1,61 @@
+#include "widgets/conversions/JCConversions.h"
+
+#include <algorithm>
+
+#include "kernel/text/ZKStringEncoding.h"
+
+ZKString JC2ZKString(const juce::String& string) {
+    const juce::CharPointer_UTF8 utf8 = string.toUTF8();
+    const ZKString bytes(utf8.getAddress(), static_cast<unsigned int>(utf8.sizeInBytes() - 1));
+    return ZKStringCopyWithEncoding(bytes, kZKStringEncodingUTF8, kZKStringEncodingMacRoman);
+}
+
+juce::String ZK2JCString(const ZKString& string) {
+    const ZKString utf8 =
+        ZKStringCopyWithEncoding(string, kZKStringEncodingMacRoman, kZKStringEncodingUTF8);
+    const std::string_view text = utf8.view();
+    return juce::String::fromUTF8(text.data(), static_cast<int>(text.size()));
+}
+
+namespace {
+
+// The channels and frames that both sides hold.
+struct TBlockShape {
+    int channels = 0;
+    int frames = 0;
+};
+
+TBlockShape SharedShape(const juce::AudioSourceChannelInfo& info,
+                        const WTSampleBuffer<double>& buffer) {
+    if (info.buffer == nullptr) return {};
+    const int channels =
+        std::min<int>(info.buffer->getNumChannels(), static_cast<int>(buffer.ChannelCount()));
+    const uint64_t frames = std::min<uint64_t>(static_cast<uint64_t>(std::max(0, info.numSamples)),
+                                               buffer.FrameCount());
+    return {channels, static_cast<int>(frames)};
+}
+
+}  // namespace
+
+void WK2JCAudioSampleBuffer(const juce::AudioSourceChannelInfo& info,
+                            const WTSampleBuffer<double>& buffer) {
+    const TBlockShape shape = SharedShape(info, buffer);
+    if (shape.channels == 0 || shape.frames == 0) return;
+    for (int c = 0; c < shape.channels; ++c) {
+        const double* from = buffer.SamplePtrConst(static_cast<uint32_t>(c), 0);
+        // getWritePointer marks the channel as not clear.
+        float* to = info.buffer->getWritePointer(c, info.startSample);
+        for (int i = 0; i < shape.frames; ++i) to[i] = static_cast<float>(from[i]);
+    }
+}
+
+void JC2WKAudioSampleBuffer(WTSampleBuffer<double>* buffer,
+                            const juce::AudioSourceChannelInfo& info) {
+    const TBlockShape shape = SharedShape(info, *buffer);
+    if (shape.channels == 0 || shape.frames == 0) return;
+    for (int c = 0; c < shape.channels; ++c) {
+        const float* from = info.buffer->getReadPointer(c, info.startSample);
+        double* to = buffer->SamplePtr(static_cast<uint32_t>(c), 0);
+        for (int i = 0; i < shape.frames; ++i) to[i] = from[i];
+    }
+}
