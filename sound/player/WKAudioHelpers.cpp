@@ -146,28 +146,24 @@ bool WKAudioHelpers::ComputeLoopDesc(WKAudioLoopDesc* desc, const ZKTimeIntv& in
 
 void WKAudioSectorDebugPrint(const WKAudioSector& sector, const ZKTimeIntv& interval) {
     const bool mapped = !(interval.begin == 0.0 && interval.end == 0.0);
-    auto onto = [&](bool has, const ZKNormIntv& part) {
-        if (!has) return ZKTimeIntv{0.0, 0.0};
-        const double width = interval.end - interval.begin;
-        return ZKTimeIntv{interval.begin + width * part.begin, interval.begin + width * part.end};
+    // The fade-in and the fade-out print alike under their own names.
+    auto fade = [&](const char* name, bool has, const ZKNormIntv& part, const ZKNormIntv& ramp) {
+        ZKLog("  DesHas%s         %d\n", name, has ? 1 : 0);
+        if (mapped) {
+            const double width = interval.end - interval.begin;
+            const ZKTimeIntv t = has ? ZKTimeIntv{interval.begin + width * part.begin,
+                                                  interval.begin + width * part.end}
+                                     : ZKTimeIntv{0.0, 0.0};
+            ZKLog("  Des%sTimeIntv   (%.3lf;%.3lf)\n", name, t.begin, t.end);
+        }
+        ZKLog("  Des%sNormIntv   (%.3lf;%.3lf)\n", name, part.begin, part.end);
+        ZKLog("  Des%sNormCoeff  (%.3lf;%.3lf)\n", name, ramp.begin, ramp.end);
     };
     ZKLog("  SrcZoneIndex      %d\n", static_cast<int>(sector.zoneIndex));
     ZKLog("  SrcLocalTimeIntv  (%.3lf;%.3lf)\n", sector.localIntv.begin, sector.localIntv.end);
     ZKLog("  SrcPlayTimeIntv   (%.3lf;%.3lf)\n", sector.sourceIntv.begin, sector.sourceIntv.end);
     ZKLog("  DesIsFull         %d\n", sector.wholeBlock ? 1 : 0);
     ZKLog("  DesBodyNormIntv   (%.3lf;%.3lf)\n", sector.blockPart.begin, sector.blockPart.end);
-    ZKLog("  DesHasFadi         %d\n", sector.hasFadeIn ? 1 : 0);
-    if (mapped) {
-        const ZKTimeIntv t = onto(sector.hasFadeIn, sector.fadeInPart);
-        ZKLog("  DesFadiTimeIntv   (%.3lf;%.3lf)\n", t.begin, t.end);
-    }
-    ZKLog("  DesFadiNormIntv   (%.3lf;%.3lf)\n", sector.fadeInPart.begin, sector.fadeInPart.end);
-    ZKLog("  DesFadiNormCoeff  (%.3lf;%.3lf)\n", sector.fadeInRamp.begin, sector.fadeInRamp.end);
-    ZKLog("  DesHasFado         %d\n", sector.hasFadeOut ? 1 : 0);
-    if (mapped) {
-        const ZKTimeIntv t = onto(sector.hasFadeOut, sector.fadeOutPart);
-        ZKLog("  DesFadoTimeIntv   (%.3lf;%.3lf)\n", t.begin, t.end);
-    }
-    ZKLog("  DesFadoNormIntv   (%.3lf;%.3lf)\n", sector.fadeOutPart.begin, sector.fadeOutPart.end);
-    ZKLog("  DesFadoNormCoeff  (%.3lf;%.3lf)\n", sector.fadeOutRamp.begin, sector.fadeOutRamp.end);
+    fade("Fadi", sector.hasFadeIn, sector.fadeInPart, sector.fadeInRamp);
+    fade("Fado", sector.hasFadeOut, sector.fadeOutPart, sector.fadeOutRamp);
 }

@@ -117,29 +117,25 @@ bool WKSoundPlayer::DoUserTogglePlay() {
 }
 
 bool WKSoundPlayer::DoUserRewind() {
-    const bool on = !IsUserRewind();
-    if (on) {
-        fRwdFwdSpeed.store(
-            IsUserPlay() ? std::max(kRwdFwdSpeedMinFromPlay, std::fabs(GetUserSpeed())) : 1.0,
-            std::memory_order_relaxed);
-    }
-    fRewind.store(on, std::memory_order_relaxed);
-    fForward.store(false, std::memory_order_relaxed);
-    Changed();
+    ToggleRwdFwd(&fRewind, &fForward);
     return true;
 }
 
 bool WKSoundPlayer::DoUserForward() {
-    const bool on = !IsUserForward();
-    if (on) {
-        fRwdFwdSpeed.store(
-            IsUserPlay() ? std::max(kRwdFwdSpeedMinFromPlay, std::fabs(GetUserSpeed())) : 1.0,
-            std::memory_order_relaxed);
-    }
-    fForward.store(on, std::memory_order_relaxed);
-    fRewind.store(false, std::memory_order_relaxed);
-    Changed();
+    ToggleRwdFwd(&fForward, &fRewind);
     return true;
+}
+
+void WKSoundPlayer::ToggleRwdFwd(std::atomic<bool>* mode, std::atomic<bool>* other) {
+    const bool on = !mode->load(std::memory_order_relaxed);
+    if (on) {
+        const double speed =
+            IsUserPlay() ? std::max(kRwdFwdSpeedMinFromPlay, std::fabs(GetUserSpeed())) : 1.0;
+        fRwdFwdSpeed.store(speed, std::memory_order_relaxed);
+    }
+    mode->store(on, std::memory_order_relaxed);
+    other->store(false, std::memory_order_relaxed);
+    Changed();
 }
 
 void WKSoundPlayer::SwapScrubber(std::unique_ptr<WKSoundScrubber> scrubber) {

@@ -149,6 +149,9 @@ public:
 
 private:
     void Changed() { fCounter.fetch_add(1, std::memory_order_relaxed); }
+    // Turns the mode (rewind or fast forward) over and the other off; a mode turning on starts at
+    // the playing speed (at least 0.1), or at 1 from a stop.
+    void ToggleRwdFwd(std::atomic<bool>* mode, std::atomic<bool>* other);
     // The selection, or the sound interval when the selection is empty.
     ZKTimeIntv PlayInterval() const;
     WKPlayableRTState ComputeNewState(double elapsed, double time, bool reposition) const;

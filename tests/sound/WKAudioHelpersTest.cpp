@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "sound/realtime/WKAudioMemory.h"
 #include "sound/realtime/WKEngineConstants.h"
+#include "tests/kernel/LogCapture.h"
 #include "tests/sound/AllocationCounter.h"
 
 namespace {
@@ -114,6 +117,23 @@ TEST(WKAudioHelpers, LoopSectorsNeverGoPastTheRoomReserved) {
     ASSERT_TRUE(WKAudioHelpers::ComputeLoopDesc(&desc, {0.0, 0.0005}, kFade, 0.0, 0.1, 0.0, 16.0));
     EXPECT_EQ(counter.Count(), 0u);
     EXPECT_EQ(desc.size(), room);
+}
+
+TEST(WKAudioHelpers, DebugPrintListsTheSectorAndMapsItsFadesOntoAGivenInterval) {
+    WKAudioLoopDesc desc = Reserved(kWKEngineLoopSectorReserveMin);
+    ASSERT_TRUE(WKAudioHelpers::ComputeLoopDesc(&desc, {1.0, 2.0}, kFade, 1.9, 0.2, 0.0, 1.0));
+    LogCapture log;
+    WKAudioSectorDebugPrint(desc[0], kZKNullTimeIntv);
+    std::vector<std::string> lines = log.Take();
+    ASSERT_EQ(lines.size(), 11u);
+    EXPECT_EQ(lines[3], "  DesIsFull         0\n");
+    EXPECT_EQ(lines[5], "  DesHasFadi         0\n");
+    EXPECT_EQ(lines[8], "  DesHasFado         1\n");
+    WKAudioSectorDebugPrint(desc[0], {0.0, 20.0});
+    lines = log.Take();
+    ASSERT_EQ(lines.size(), 13u);
+    EXPECT_EQ(lines[6], "  DesFadiTimeIntv   (0.000;0.000)\n");
+    EXPECT_EQ(lines[10], "  DesFadoTimeIntv   (9.750;10.250)\n");
 }
 
 }  // namespace
