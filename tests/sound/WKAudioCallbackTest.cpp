@@ -10,7 +10,9 @@
 
 #include "sound/providers/WKProviderMgr.h"
 #include "sound/realtime/WKAudioMemory.h"
+#include "sound/realtime/WKSoundBandPass.h"
 #include "tests/kernel/FileTestSupport.h"
+#include "tests/sound/AllocationCounter.h"
 #include "tests/sound/SoundFileFixtures.h"
 
 namespace {
@@ -216,6 +218,79 @@ TEST_F(WKAudioCallbackRender, StopAndMuteFadeOutOverOneBlockThenGoSilent) {
             for (const double sample : channel) ASSERT_EQ(sample, 0.0);
         }
     }
+}
+
+// 10^4 blocks through starts, stops, loops, scrub toggles, speeds, backwards play, resampling and
+// band-pass switching: the block side (state update, rendering, filter) neither allocates nor
+// locks. The main thread's changes between blocks are not counted.
+TEST_F(WKAudioCallbackRender, RenderingNeverAllocatesNorLocks) {
+    Setup(2, MakeTone(2, 4 * 44100, kRate), 2, 48000.0);
+    WKSoundBandPass filter;
+    ASSERT_TRUE(filter.PrepareAudioResources(fDevice));
+    uint64_t heapCalls = 0, lockCalls = 0;
+    int audibleBlocks = 0;
+    for (int b = 0; b < 10000; ++b) {
+        switch (b % 500) {
+            case 0:
+                fPlayer.SetUserPlay(true);
+                break;
+            case 50:
+                fPlayer.SetUserLoop(true);
+                fPlayer.SetTimeSelection({1.0, 1.001}, true);
+                break;
+            case 90:
+                fPlayer.SetUserSpeed(4.0);
+                break;
+            case 120:
+                fPlayer.SetTimeSelection({0.5, 2.5}, true);
+                fPlayer.SetUserSpeed(-1.0);
+                break;
+            case 160:
+                fPlayer.SetUserScrubMode(true);
+                fPlayer.SetUserTime(1.5);
+                break;
+            case 200:
+                fPlayer.SetUserScrubMode(false);
+                fPlayer.SetUserLoop(false);
+                break;
+            case 240:
+                filter.SetFreqSelection(300.0, 3000.0);
+                fPlayer.SetUserSpeed(0.25);
+                break;
+            case 300:
+                fPlayer.DoUserForward();
+                break;
+            case 340:
+                filter.SetFreqSelection(0.0, 0.0);
+                fPlayer.SetUserMute(true);
+                break;
+            case 360:
+                fPlayer.SetUserMute(false);
+                fPlayer.SetUserSpeed(1.0);
+                break;
+            case 420:
+                fPlayer.SetUserPlay(false);
+                break;
+            default:
+                break;
+        }
+        WTSampleBuffer<double>* out = fMemory.RetainWorkingBuffer(1);
+        ASSERT_NE(out, nullptr);
+        bool played = false;
+        {
+            AllocationCounter counter;
+            fCallback.UpdatePlayerRTState(&fPlayer, kBlock / fDevice.sampleRate, false);
+            played = fCallback.GrabAudioBlockOfPlayer(out, fPlayer, &filter);
+            heapCalls += counter.Count();
+            lockCalls += counter.LockCount();
+        }
+        if (played && !out->IsAlmostZero(kWKSampleRangeAll, 0.0)) ++audibleBlocks;
+        fMemory.ReleaseWorkingBuffer(out);
+        ASSERT_TRUE(fMemory.AreAllWorkingBuffersAndMatrixesReleased());
+    }
+    EXPECT_EQ(heapCalls, 0u);
+    EXPECT_EQ(lockCalls, 0u);
+    EXPECT_GT(audibleBlocks, 5000);
 }
 
 }  // namespace
