@@ -12,6 +12,7 @@
 #include "sound/buffers/WKSampleRange.h"
 #include "sound/providers/WKProviderStatus.h"
 #include "sound/readers/WKSoundFileReader.h"
+#include "sound/realtime/WKAudioGate.h"
 #include "sound/settings/WKSoundSettings.h"
 #include "sound/signal/WKSig.h"
 #include "sound/signal/WKSigPCM.h"
@@ -87,20 +88,30 @@ void WKProvider::Unclaim() const {
 }
 
 void WKProvider::LowFreeMemory(bool keepSamples) {
-    fReader.reset();
-    fStaging.Free();
-    fScratch.Free();
-    if (!keepSamples) {
-        fSamples.Free();
-        fRawView.DetachPCMData();
-        fMappedFile.reset();
+    // The audio thread may be copying from the samples or the mapping: they change only while it
+    // keeps out. The reader and the file are handed out of the gate and closed after it reopens.
+    std::unique_ptr<WKSoundFileReader> reader;
+    std::unique_ptr<ZKFile> mappedFile;
+    {
+        WKAudioGateClosed gate;
+        reader = std::move(fReader);
+        fStaging.Free();
+        fScratch.Free();
+        if (!keepSamples) {
+            fSamples.Free();
+            fRawView.DetachPCMData();
+            mappedFile = std::move(fMappedFile);
+        }
+        fFramesLoaded.store(0, std::memory_order_release);
+        fBlockFrames = 0;
+        fEmptyReads = 0;
     }
-    fFramesLoaded.store(0, std::memory_order_release);
-    fBlockFrames = 0;
-    fEmptyReads = 0;
 }
 
 int WKProvider::Reinit(const ZKFilePath& path) {
+    // The audio thread reads the description of a provider it plays: it keeps out until the
+    // provider is described again.
+    WKAudioGateClosed gate;
     LowFreeMemory(false);
     fPath = path;
     fName = path.ShortFileName();

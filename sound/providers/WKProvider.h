@@ -32,7 +32,7 @@ class WKSoundFileReader;
 //
 // Reinit, LowLoadStart, LowLoadEnd and the destructor run on the main thread, never while another
 // thread copies from a provider that holds an error or is re-described: the manager pauses its
-// worker around them, and the player pauses its audio thread.
+// worker around them, and the audio thread is kept out through the audio gate (WKAudioGate).
 class WKProvider {
 public:
     enum Kind : uint32_t { kKindNone = 0, kKindDecoded = 1, kKindMapped = 2 };
@@ -133,8 +133,9 @@ public:
 
 private:
     // The one place that frees what a load holds. Reinit, the end of a load, a failed start and
-    // the destructor all release through it, and Reinit re-describes only after it: so the wait
-    // for a thread that may still copy from the provider (the audio thread) goes here, once.
+    // the destructor all release through it, and Reinit re-describes only after it (with the gate
+    // still closed): so the wait for the audio thread, which may still copy from the provider,
+    // goes here, once, through the audio gate.
     void LowFreeMemory(bool keepSamples);
 
     // The steps without the claim, for callers that hold it.

@@ -28,6 +28,14 @@ void WKSoundSettings::SetPlayer(const Player& values) {
     fScratchAlgoMode.store(values.scratchAlgoMode, std::memory_order_relaxed);
     fScratchSmoothness.store(values.scratchSmoothness, std::memory_order_relaxed);
     fScratchAutoStopDelay.store(values.scratchAutoStopDelay, std::memory_order_relaxed);
+    fDefaultLoopMode.store(values.defaultLoopMode, std::memory_order_relaxed);
+    fMinSelDuration.store(values.minSelDuration, std::memory_order_relaxed);
+    fVolumeMin.store(values.volumeMin, std::memory_order_relaxed);
+    fVolumeMax.store(values.volumeMax, std::memory_order_relaxed);
+    fSpeedMax.store(values.speedMax, std::memory_order_relaxed);
+    fRwdFwdSpeed.store(values.rwdFwdSpeed, std::memory_order_relaxed);
+    fRwdFwdGainAttenuation.store(values.rwdFwdGainAttenuation, std::memory_order_relaxed);
+    fScratchEnabled.store(values.scratchEnabled, std::memory_order_relaxed);
 }
 
 WKSoundSettings::Player WKSoundSettings::GetPlayer() const {
@@ -35,17 +43,29 @@ WKSoundSettings::Player WKSoundSettings::GetPlayer() const {
     values.scratchAlgoMode = ScratchAlgoMode();
     values.scratchSmoothness = ScratchSmoothness();
     values.scratchAutoStopDelay = ScratchAutoStopDelay();
+    values.defaultLoopMode = fDefaultLoopMode.load(std::memory_order_relaxed);
+    values.minSelDuration = fMinSelDuration.load(std::memory_order_relaxed);
+    values.volumeMin = fVolumeMin.load(std::memory_order_relaxed);
+    values.volumeMax = fVolumeMax.load(std::memory_order_relaxed);
+    values.speedMax = fSpeedMax.load(std::memory_order_relaxed);
+    values.rwdFwdSpeed = fRwdFwdSpeed.load(std::memory_order_relaxed);
+    values.rwdFwdGainAttenuation = fRwdFwdGainAttenuation.load(std::memory_order_relaxed);
+    values.scratchEnabled = fScratchEnabled.load(std::memory_order_relaxed);
     return values;
 }
 
 void WKSoundSettings::SetEngine(const Engine& values) {
     fBornFadeDuration.store(values.bornFadeDuration, std::memory_order_relaxed);
     fZoneFadeDuration.store(values.zoneFadeDuration, std::memory_order_relaxed);
+    fSpanFadeDuration.store(values.spanFadeDuration, std::memory_order_relaxed);
+    fResamplingQuality.store(values.resamplingQuality, std::memory_order_relaxed);
 }
 
 WKSoundSettings::Engine WKSoundSettings::GetEngine() const {
     Engine values;
     values.bornFadeDuration = BornFadeDuration();
     values.zoneFadeDuration = ZoneFadeDuration();
+    values.spanFadeDuration = fSpanFadeDuration.load(std::memory_order_relaxed);
+    values.resamplingQuality = fResamplingQuality.load(std::memory_order_relaxed);
     return values;
 }

@@ -28,6 +28,20 @@ public:
         double scratchSmoothness = 0.8;
         // Seconds.
         double scratchAutoStopDelay = 0.04;
+        // The loop flag of a new player.
+        bool defaultLoopMode = false;
+        // Seconds: a shorter play selection is widened to it.
+        double minSelDuration = 0.001;
+        // dB: the volume range; a volume at or below the minimum is silence.
+        double volumeMin = -42.0;
+        double volumeMax = 12.0;
+        // The largest speed magnitude a user may set.
+        double speedMax = 4.0;
+        // Rewind and fast forward: the speed they grow to and their gain factor.
+        double rwdFwdSpeed = 12.0;
+        double rwdFwdGainAttenuation = 0.4;
+        // Whether a new scrubber is active.
+        bool scratchEnabled = true;
     };
 
     // The members of the "Engine" group that the sound engine reads, in seconds.
@@ -36,6 +50,10 @@ public:
         double bornFadeDuration = 0.005;
         // The fade border of track zones.
         double zoneFadeDuration = 0.005;
+        // The cross-fade at loop points.
+        double spanFadeDuration = 0.005;
+        // 0 … 2: the real-time resampler's quality is one more.
+        uint32_t resamplingQuality = 2;
     };
 
     // The one record of the process.
@@ -76,6 +94,10 @@ public:
     }
     double BornFadeDuration() const { return fBornFadeDuration.load(std::memory_order_relaxed); }
     double ZoneFadeDuration() const { return fZoneFadeDuration.load(std::memory_order_relaxed); }
+    double SpanFadeDuration() const { return fSpanFadeDuration.load(std::memory_order_relaxed); }
+    uint32_t ResamplingQuality() const {
+        return fResamplingQuality.load(std::memory_order_relaxed);
+    }
 
 private:
     std::atomic<bool> fPreferSysReader{Provider{}.preferSysReader};
@@ -90,4 +112,14 @@ private:
     std::atomic<double> fScratchAutoStopDelay{Player{}.scratchAutoStopDelay};
     std::atomic<double> fBornFadeDuration{Engine{}.bornFadeDuration};
     std::atomic<double> fZoneFadeDuration{Engine{}.zoneFadeDuration};
+    std::atomic<double> fSpanFadeDuration{Engine{}.spanFadeDuration};
+    std::atomic<uint32_t> fResamplingQuality{Engine{}.resamplingQuality};
+    std::atomic<bool> fDefaultLoopMode{Player{}.defaultLoopMode};
+    std::atomic<double> fMinSelDuration{Player{}.minSelDuration};
+    std::atomic<double> fVolumeMin{Player{}.volumeMin};
+    std::atomic<double> fVolumeMax{Player{}.volumeMax};
+    std::atomic<double> fSpeedMax{Player{}.speedMax};
+    std::atomic<double> fRwdFwdSpeed{Player{}.rwdFwdSpeed};
+    std::atomic<double> fRwdFwdGainAttenuation{Player{}.rwdFwdGainAttenuation};
+    std::atomic<bool> fScratchEnabled{Player{}.scratchEnabled};
 };

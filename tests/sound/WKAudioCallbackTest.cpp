@@ -1,0 +1,296 @@
+#include "sound/player/WKAudioCallback.h"
+
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <cmath>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "sound/providers/WKProviderMgr.h"
+#include "sound/realtime/WKAudioMemory.h"
+#include "sound/realtime/WKSoundBandPass.h"
+#include "tests/kernel/FileTestSupport.h"
+#include "tests/sound/AllocationCounter.h"
+#include "tests/sound/SoundFileFixtures.h"
+
+namespace {
+
+constexpr double kRate = 44100.0;
+constexpr uint64_t kBlock = 256;
+// The start and stop fades at 44.1 kHz: ⌊0.005 · 44100 + 0.5⌋ frames.
+constexpr uint64_t kBornFade = 221;
+
+// One rendered block, planar.
+struct Block {
+    bool result = false;
+    std::vector<std::vector<double>> channels;
+};
+
+// Blocks of a player over a WAV that the test writes (32-bit float, so the provider's samples are
+// the file's exactly), on a device of the given format.
+class WKAudioCallbackRender : public ::testing::Test {
+protected:
+    void TearDown() override {
+        fPlayer.SetAttachedProvider(nullptr);
+        fMemory.ReleaseAudioResources();
+        WKProviderMgr::sShared.RemoveAllProviders();
+    }
+
+    // Writes the interleaved samples as a WAV, loads it and attaches it; prepares the device.
+    void Setup(uint32_t soundChannels, const std::vector<double>& samples, uint32_t deviceChannels,
+               double deviceRate) {
+        WKProviderMgr::sShared.RemoveAllProviders();
+        const std::string path = fFolder / "sound.wav";
+        ASSERT_TRUE(
+            WriteSndFile(path, SF_FORMAT_WAV | SF_FORMAT_FLOAT, soundChannels, kRate, samples));
+        fFile = samples;
+        fSoundChannels = soundChannels;
+        WKProvider* provider = WKProviderMgr::sShared.RegisterProvider(ZKFilePath(path));
+        ASSERT_NE(provider, nullptr);
+        ASSERT_EQ(provider->LoadSoundSync(), 0);
+        fPlayer.SetAttachedProvider(provider);
+        ASSERT_TRUE(fDevice.Setup(deviceChannels, kBlock, deviceRate));
+        ASSERT_TRUE(fMemory.PrepareAudioResources(fDevice));
+    }
+
+    Block Render() {
+        Block block;
+        fCallback.UpdatePlayerRTState(&fPlayer, kBlock / fDevice.sampleRate, false);
+        WTSampleBuffer<double>* out = fMemory.RetainWorkingBuffer(1);
+        EXPECT_NE(out, nullptr);
+        if (out == nullptr) return block;
+        block.result = fCallback.GrabAudioBlockOfPlayer(out, fPlayer, nullptr);
+        for (uint32_t c = 0; c < out->ChannelCount(); ++c) {
+            const double* p = out->SamplePtrConst(c, 0);
+            block.channels.emplace_back(p, p + out->FrameCount());
+        }
+        fMemory.ReleaseWorkingBuffer(out);
+        EXPECT_TRUE(fMemory.AreAllWorkingBuffersAndMatrixesReleased());
+        return block;
+    }
+
+    // The file's sample of a channel at a frame, as the provider holds it (float).
+    double File(uint32_t channel, int64_t frame) const {
+        return static_cast<double>(static_cast<float>(fFile[frame * fSoundChannels + channel]));
+    }
+
+    // A silent first block, then play: the first block that plays.
+    Block StartPlaying() {
+        EXPECT_FALSE(Render().result);
+        fPlayer.SetUserPlay(true);
+        return Render();
+    }
+
+    TestFolder fFolder;
+    WKAudioMemory fMemory;
+    WKAudioCallback fCallback{&fMemory, true};
+    WKSoundPlayer fPlayer;
+    WKAudioInfo fDevice;
+    std::vector<double> fFile;
+    uint32_t fSoundChannels = 0;
+};
+
+std::vector<double> Sine(uint32_t channels, uint64_t frames, double hz) {
+    std::vector<double> samples(frames * channels);
+    for (uint64_t f = 0; f < frames; ++f) {
+        for (uint32_t c = 0; c < channels; ++c) {
+            samples[f * channels + c] = 0.5 * std::sin(2.0 * std::numbers::pi * hz * (c + 1) *
+                                                       static_cast<double>(f) / kRate);
+        }
+    }
+    return samples;
+}
+
+TEST_F(WKAudioCallbackRender, SpeedOneAtEqualRatesCopiesTheFileExactlyAfterTheFadeIn) {
+    Setup(2, MakeTone(2, 44100, kRate), 2, kRate);
+    const Block first = StartPlaying();
+    ASSERT_TRUE(first.result);
+    for (uint32_t c = 0; c < 2; ++c) {
+        for (uint64_t f = 0; f < kBlock; ++f) {
+            if (f < kBornFade) {
+                EXPECT_LE(std::fabs(first.channels[c][f]), std::fabs(File(c, f)) + 1e-12);
+            } else {
+                ASSERT_EQ(first.channels[c][f], File(c, f)) << c << " " << f;
+            }
+        }
+    }
+    EXPECT_EQ(first.channels[0][0], 0.0);
+    const Block second = Render();
+    for (uint32_t c = 0; c < 2; ++c) {
+        for (uint64_t f = 0; f < kBlock; ++f) ASSERT_EQ(second.channels[c][f], File(c, kBlock + f));
+    }
+}
+
+TEST_F(WKAudioCallbackRender, SpeedMinusOneGivesTheFileReversed) {
+    Setup(2, MakeTone(2, 44100, kRate), 2, kRate);
+    fPlayer.SetUserTime(0.5);
+    fPlayer.SetUserSpeed(-1.0);
+    StartPlaying();
+    const Block block = Render();
+    const int64_t end = 22050 - static_cast<int64_t>(kBlock);
+    for (uint32_t c = 0; c < 2; ++c) {
+        for (uint64_t f = 0; f < kBlock; ++f) {
+            ASSERT_EQ(block.channels[c][f], File(c, end - 1 - static_cast<int64_t>(f))) << f;
+        }
+    }
+}
+
+// A 44.1 kHz mono sine on a 48 kHz stereo device: resampled (step 0.91875), continuous from block
+// to block, and at 0.707 on both outputs.
+TEST_F(WKAudioCallbackRender, ResamplesToTheDeviceRateContinuouslyAndSpreadsMonoOverBothOutputs) {
+    Setup(1, Sine(1, 44100, 1000.0), 2, 48000.0);
+    StartPlaying();
+    double worst = 0.0;
+    for (int b = 1; b <= 8; ++b) {
+        const Block block = Render();
+        for (uint64_t f = 0; f < kBlock; ++f) {
+            const double t = static_cast<double>(b * kBlock + f) / 48000.0;
+            const double expected =
+                0.70710678 * 0.5 * std::sin(2.0 * std::numbers::pi * 1000.0 * t);
+            for (uint32_t c = 0; c < 2; ++c) {
+                worst = std::max(worst, std::fabs(block.channels[c][f] - expected));
+            }
+        }
+    }
+    EXPECT_LT(worst, 2e-3);
+}
+
+TEST_F(WKAudioCallbackRender, StereoOnFourOutputsGoesOneTwoOneTwo) {
+    Setup(2, MakeTone(2, 44100, kRate), 4, kRate);
+    StartPlaying();
+    const Block block = Render();
+    for (uint64_t f = 0; f < kBlock; ++f) {
+        ASSERT_NEAR(block.channels[0][f], File(0, kBlock + f), 1e-12);
+        ASSERT_NEAR(block.channels[1][f], File(1, kBlock + f), 1e-12);
+        ASSERT_EQ(block.channels[2][f], block.channels[0][f]);
+        ASSERT_EQ(block.channels[3][f], block.channels[1][f]);
+    }
+}
+
+TEST_F(WKAudioCallbackRender, AStepOfAHundredSourceFramesPerFrameIsSilent) {
+    Setup(1, Sine(1, 44100, 1000.0), 1, kRate);
+    WTSampleBuffer<double>* buffer = fMemory.RetainWorkingBuffer(2);
+    ASSERT_NE(buffer, nullptr);
+    buffer->FillWithNoise(0.5, kWKSampleRangeAll);
+    bool exact = true;
+    EXPECT_FALSE(fCallback.GrabAudioBlockOfProvider(buffer, 0.0, *fPlayer.GetAttachedProvider(),
+                                                    0.1, 1.0, 100.0, WKAudioCallback::kModeDefault,
+                                                    true, &exact));
+    EXPECT_TRUE(buffer->IsAlmostZero(kWKSampleRangeAll, 0.0));
+    fMemory.ReleaseWorkingBuffer(buffer);
+}
+
+struct EndingCase {
+    const char* name;
+    bool mute;
+    bool resultAfter;
+};
+
+// A stop gives one block that fades out, then silence and false; a mute the same fade, then silence
+// that still counts as playing.
+TEST_F(WKAudioCallbackRender, StopAndMuteFadeOutOverOneBlockThenGoSilent) {
+    const EndingCase cases[] = {{"stop", false, false}, {"mute", true, true}};
+    Setup(2, MakeTone(2, 44100, kRate), 2, kRate);
+    for (const EndingCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        fPlayer.SetUserMute(false);
+        fPlayer.SetUserPlay(false);
+        fPlayer.SetUserTime(0.0);
+        StartPlaying();
+        Render();
+        if (c.mute) {
+            fPlayer.SetUserMute(true);
+        } else {
+            fPlayer.SetUserPlay(false);
+        }
+        const Block fading = Render();
+        EXPECT_TRUE(fading.result);
+        const int64_t start = 2 * static_cast<int64_t>(kBlock);
+        for (uint64_t f = 0; f < kBlock - kBornFade; ++f) {
+            ASSERT_EQ(fading.channels[0][f], File(0, start + static_cast<int64_t>(f)));
+        }
+        EXPECT_LT(std::fabs(fading.channels[0][kBlock - 1]), 0.01);
+        const Block after = Render();
+        EXPECT_EQ(after.result, c.resultAfter);
+        for (const std::vector<double>& channel : after.channels) {
+            for (const double sample : channel) ASSERT_EQ(sample, 0.0);
+        }
+    }
+}
+
+// 10^4 blocks through starts, stops, loops, scrub toggles, speeds, backwards play, resampling and
+// band-pass switching: the block side (state update, rendering, filter) neither allocates nor
+// locks. The main thread's changes between blocks are not counted.
+TEST_F(WKAudioCallbackRender, RenderingNeverAllocatesNorLocks) {
+    Setup(2, MakeTone(2, 4 * 44100, kRate), 2, 48000.0);
+    WKSoundBandPass filter;
+    ASSERT_TRUE(filter.PrepareAudioResources(fDevice));
+    uint64_t heapCalls = 0, lockCalls = 0;
+    int audibleBlocks = 0;
+    for (int b = 0; b < 10000; ++b) {
+        switch (b % 500) {
+            case 0:
+                fPlayer.SetUserPlay(true);
+                break;
+            case 50:
+                fPlayer.SetUserLoop(true);
+                fPlayer.SetTimeSelection({1.0, 1.001}, true);
+                break;
+            case 90:
+                fPlayer.SetUserSpeed(4.0);
+                break;
+            case 120:
+                fPlayer.SetTimeSelection({0.5, 2.5}, true);
+                fPlayer.SetUserSpeed(-1.0);
+                break;
+            case 160:
+                fPlayer.SetUserScrubMode(true);
+                fPlayer.SetUserTime(1.5);
+                break;
+            case 200:
+                fPlayer.SetUserScrubMode(false);
+                fPlayer.SetUserLoop(false);
+                break;
+            case 240:
+                filter.SetFreqSelection(300.0, 3000.0);
+                fPlayer.SetUserSpeed(0.25);
+                break;
+            case 300:
+                fPlayer.DoUserForward();
+                break;
+            case 340:
+                filter.SetFreqSelection(0.0, 0.0);
+                fPlayer.SetUserMute(true);
+                break;
+            case 360:
+                fPlayer.SetUserMute(false);
+                fPlayer.SetUserSpeed(1.0);
+                break;
+            case 420:
+                fPlayer.SetUserPlay(false);
+                break;
+            default:
+                break;
+        }
+        WTSampleBuffer<double>* out = fMemory.RetainWorkingBuffer(1);
+        ASSERT_NE(out, nullptr);
+        bool played = false;
+        {
+            AllocationCounter counter;
+            fCallback.UpdatePlayerRTState(&fPlayer, kBlock / fDevice.sampleRate, false);
+            played = fCallback.GrabAudioBlockOfPlayer(out, fPlayer, &filter);
+            heapCalls += counter.Count();
+            lockCalls += counter.LockCount();
+        }
+        if (played && !out->IsAlmostZero(kWKSampleRangeAll, 0.0)) ++audibleBlocks;
+        fMemory.ReleaseWorkingBuffer(out);
+        ASSERT_TRUE(fMemory.AreAllWorkingBuffersAndMatrixesReleased());
+    }
+    EXPECT_EQ(heapCalls, 0u);
+    EXPECT_EQ(lockCalls, 0u);
+    EXPECT_GT(audibleBlocks, 5000);
+}
+
+}  // namespace

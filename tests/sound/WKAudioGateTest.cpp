@@ -1,0 +1,113 @@
+#include "sound/realtime/WKAudioGate.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "tests/kernel/LogCapture.h"
+
+namespace {
+
+const char* const kTimeOutWarning =
+    "# AUDIO Warning: Time-out of 50.000 ms, waiting for (mIsInCallback).\n";
+
+TEST(WKAudioGate, EntersReentrantlyWhileOpenAndRefusesWhileClosed) {
+    WKAudioGate gate;
+    ASSERT_TRUE(gate.Enter());
+    ASSERT_TRUE(gate.Enter());  // the mix and a document's source
+    gate.Leave();
+    EXPECT_TRUE(gate.IsInBlock());
+    gate.Leave();
+    EXPECT_FALSE(gate.IsInBlock());
+
+    gate.Close();
+    gate.Close();  // a change that calls another change
+    EXPECT_FALSE(gate.Enter());
+    EXPECT_FALSE(gate.IsInBlock());
+    gate.Open();
+    {
+        WKAudioGateBlock block(gate);
+        EXPECT_FALSE(block.IsEntered());
+    }
+    gate.Open();
+    WKAudioGateBlock block(gate);
+    EXPECT_TRUE(block.IsEntered());
+    EXPECT_TRUE(gate.IsInBlock());
+}
+
+// A block that stays inside keeps the closer waiting past the warning (logged once, after 5000
+// sleeps of 10 µs) until the block leaves: what the block uses is never changed under it. The block
+// leaves only once the warning is out (or after 20 s, which fails).
+TEST(WKAudioGate, CloseWaitsUntilTheBlockLeavesAndWarnsOnceOnTheWay) {
+    WKAudioGate gate;
+    LogCapture log;
+    std::atomic<bool> inside{false};
+    std::atomic<bool> left{false};
+    std::vector<std::string> lines;
+    std::thread audio([&] {
+        ASSERT_TRUE(gate.Enter());
+        inside.store(true);
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (lines.empty() && std::chrono::steady_clock::now() < limit) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            lines = log.Take();
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        left.store(true);
+        gate.Leave();
+    });
+    while (!inside.load()) std::this_thread::yield();
+    {
+        WKAudioGateClosed closed(gate);
+        EXPECT_TRUE(left.load());
+        EXPECT_FALSE(gate.Enter());
+    }
+    audio.join();
+    for (std::string& line : log.Take()) lines.push_back(std::move(line));
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], kTimeOutWarning);
+}
+
+TEST(WKAudioGate, CloseWithoutABlockReturnsAtOnceWithoutWarning) {
+    WKAudioGate gate;
+    LogCapture log;
+    { WKAudioGateClosed closed(gate); }
+    EXPECT_TRUE(log.Take().empty());
+    EXPECT_FALSE(gate.IsClosed());
+}
+
+// The handshake under ThreadSanitizer: the main thread changes two plain fields together while the
+// gate is closed; the audio thread reads them inside blocks and must never see them apart.
+TEST(WKAudioGateThreads, BlocksNeverSeeAChangeHalfMade) {
+    WKAudioGate gate;
+    int first = 0;
+    int second = 0;
+    std::atomic<bool> stop{false};
+    std::atomic<int> blocks{0};
+    std::atomic<int> torn{0};
+    std::thread audio([&] {
+        while (!stop.load(std::memory_order_relaxed)) {
+            WKAudioGateBlock block(gate);
+            if (!block.IsEntered()) continue;
+            if (first != second) torn.fetch_add(1, std::memory_order_relaxed);
+            blocks.fetch_add(1, std::memory_order_relaxed);
+        }
+    });
+    for (int change = 1; change <= 2000; ++change) {
+        WKAudioGateClosed closed(gate);
+        first = change;
+        std::this_thread::yield();
+        second = change;
+    }
+    while (blocks.load() < 100) std::this_thread::yield();
+    stop.store(true);
+    audio.join();
+    EXPECT_EQ(torn.load(), 0);
+}
+
+}  // namespace

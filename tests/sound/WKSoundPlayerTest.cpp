@@ -1,0 +1,307 @@
+#include "sound/player/WKSoundPlayer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "sound/player/WKAudioHelpers.h"
+#include "sound/providers/WKProviderMgr.h"
+#include "sound/realtime/WKEngineConstants.h"
+#include "tests/kernel/FileTestSupport.h"
+#include "tests/sound/PlayerSettings.h"
+#include "tests/sound/ProviderFixtures.h"
+
+namespace {
+
+constexpr double kBlock256 = 256.0 / 44100.0;
+constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// A player attached to a silent 10 s WAV that the provider manager holds.
+class WKSoundPlayerWithSound : public ::testing::Test {
+protected:
+    void SetUp() override {
+        WKProviderMgr::sShared.RemoveAllProviders();
+        const std::string path = fFolder / "ten.wav";
+        ASSERT_TRUE(WriteSparseWav16(path, 2, 441000, 44100));
+        fProvider = WKProviderMgr::sShared.RegisterProvider(ZKFilePath(path));
+        ASSERT_NE(fProvider, nullptr);
+        fPlayer.SetAttachedProvider(fProvider);
+    }
+    void TearDown() override {
+        fPlayer.SetAttachedProvider(nullptr);
+        WKProviderMgr::sShared.RemoveAllProviders();
+    }
+
+    TestFolder fFolder;
+    WKProvider* fProvider = nullptr;
+    WKSoundPlayer fPlayer;
+};
+
+struct SpeedStepCase {
+    double speedMax;
+    double start;
+    int n;
+    double expected;
+    bool changed;
+};
+
+TEST(WKSoundPlayer, StepsTheSpeedThroughTheTableKeepingItsSign) {
+    const SpeedStepCase cases[] = {
+        {4, 1.0, +1, 1.5, true},    {4, 1.0, -1, 2.0 / 3.0, true}, {4, -1.0, -1, -2.0 / 3.0, true},
+        {4, 0.05, +1, 0.125, true}, {4, 0.125, -1, 0.125, false},  {8, 7.0, +1, 8.0, true},
+        {4, 4.0, +1, 4.0, false},   {8, 0.0, +1, 0.125, true},     {16, 10.0, -1, 10.0, false},
+    };
+    for (const SpeedStepCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.start << " by " << c.n << " max " << c.speedMax);
+        PlayerSettings settings;
+        settings.Player(&WKSoundSettings::Player::speedMax, c.speedMax);
+        WKSoundPlayer player;
+        player.SetUserSpeed(c.start);
+        const uint32_t counter = player.GetChangeCounter();
+        EXPECT_EQ(player.DoUserSpeedMoreOrLess(c.n), c.changed);
+        EXPECT_DOUBLE_EQ(player.GetUserSpeed(), c.expected);
+        EXPECT_EQ(player.GetChangeCounter() - counter, c.changed ? 1u : 0u);
+    }
+}
+
+struct SelectionCase {
+    ZKTimeIntv given;
+    bool exact;
+    ZKTimeIntv expected;
+};
+
+TEST_F(WKSoundPlayerWithSound, WidensShortSelectionsAboutTheirMiddleUnlessExact) {
+    const SelectionCase cases[] = {
+        {{2.0, 2.0004}, false, {2.0 - 0.0003, 2.0 - 0.0003 + 0.001}},
+        {{2.0, 2.0004}, true, {2.0, 2.0004}},
+        {{3.0, 2.0}, false, {0.0, 0.0}},
+        {{-1.0, 12.0}, false, {0.0, 10.0}},
+    };
+    for (const SelectionCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.given.begin << " " << c.given.end << " " << c.exact);
+        fPlayer.SetTimeSelection({5.0, 6.0}, true);
+        EXPECT_TRUE(fPlayer.SetTimeSelection(c.given, c.exact));
+        EXPECT_DOUBLE_EQ(fPlayer.GetTimeSelection().begin, c.expected.begin);
+        EXPECT_DOUBLE_EQ(fPlayer.GetTimeSelection().end, c.expected.end);
+        EXPECT_FALSE(fPlayer.SetTimeSelection(c.given, c.exact));
+    }
+}
+
+// Values that are not finite would become NaN source positions: refused, nothing changes.
+TEST_F(WKSoundPlayerWithSound, RefusesValuesThatAreNotFinite) {
+    fPlayer.SetTimeSelection({1.0, 2.0}, true);
+    const uint32_t counter = fPlayer.GetChangeCounter();
+    for (const double bad : {kNaN, kInf, -kInf}) {
+        SCOPED_TRACE(bad);
+        EXPECT_FALSE(fPlayer.SetUserTime(bad));
+        EXPECT_FALSE(fPlayer.SetUserSpeed(bad));
+        EXPECT_FALSE(fPlayer.SetUserVolume(bad));
+        EXPECT_FALSE(fPlayer.SetUserGain(bad));
+        EXPECT_FALSE(fPlayer.SetTimeSelection({bad, 2.0}, false));
+        EXPECT_FALSE(fPlayer.SetTimeSelection({1.0, bad}, true));
+    }
+    EXPECT_EQ(fPlayer.GetChangeCounter(), counter);
+    EXPECT_EQ(fPlayer.GetUserTime(), 0.0);
+    EXPECT_EQ(fPlayer.GetUserSpeed(), 1.0);
+    EXPECT_EQ(fPlayer.GetUserVolume(), 0.0);
+    EXPECT_EQ(fPlayer.GetUserGain(), 1.0);
+    EXPECT_EQ(fPlayer.GetTimeSelection().begin, 1.0);
+    EXPECT_EQ(fPlayer.GetTimeSelection().end, 2.0);
+    fPlayer.SetUserPlay(true);
+    const WKPlayableRTState q = fPlayer.ComputeRTCurrState(kBlock256, false);
+    EXPECT_TRUE(std::isfinite(q.nextTime));
+}
+
+TEST_F(WKSoundPlayerWithSound, RewindFromStopGrowsTwoPercentPerBlockToTheRewindSpeedAtReducedGain) {
+    WKSoundPlayer& player = fPlayer;
+    player.SetUserTime(10.0);
+    player.SetUserGain(0.5);
+    ASSERT_TRUE(player.DoUserRewind());
+    double expected = 1.0;
+    for (int block = 0; block < 200; ++block) {
+        SCOPED_TRACE(block);
+        const double before = expected;
+        expected = std::min(12.0, expected * 1.02);
+        const WKPlayableRTState q = player.ComputeRTCurrState(kBlock256, false);
+        EXPECT_NEAR(q.speed, -expected, 1e-9 * expected);
+        EXPECT_DOUBLE_EQ(q.gain, 0.5 * 0.4);
+        EXPECT_TRUE(q.playing);
+        EXPECT_FALSE(q.endReached);
+        if (before == 12.0) {
+            EXPECT_EQ(q.speed, -12.0);
+        }
+    }
+    EXPECT_EQ(player.GetRwdFwdSpeed(), 12.0);
+}
+
+TEST_F(WKSoundPlayerWithSound, LoopsOverTheSelectionAndStartsInsideIt) {
+    fPlayer.SetTimeSelection({1.0, 2.0}, true);
+    fPlayer.SetUserLoop(true);
+    fPlayer.SetUserTime(1.9);
+    fPlayer.SetUserPlay(true);
+    WKPlayableRTState q = fPlayer.ComputeRTCurrState(0.2, false);
+    EXPECT_TRUE(q.looping);
+    EXPECT_FALSE(q.endReached);
+    EXPECT_DOUBLE_EQ(q.time, 1.9);
+    EXPECT_NEAR(q.nextTime, 1.1, 1e-12);
+    fPlayer.SetUserSpeed(-1);
+    q = fPlayer.ComputeRTCurrState(0.2, false);
+    EXPECT_NEAR(q.nextTime, 1.9, 1e-12);  // backwards from 1.1 wraps at the begin
+
+    // Starting from outside the selection: forward at its begin, backward at its end.
+    for (const double speed : {1.0, -1.0}) {
+        fPlayer.SetUserPlay(false);
+        fPlayer.ComputeRTCurrState(0.01, false);
+        fPlayer.SetUserTime(7.0);
+        fPlayer.SetUserSpeed(speed);
+        fPlayer.SetUserPlay(true);
+        q = fPlayer.ComputeRTCurrState(0.01, false);
+        EXPECT_DOUBLE_EQ(q.time, speed > 0 ? 1.0 : 2.0);
+    }
+}
+
+struct EndCase {
+    const char* name;
+    bool play;
+    bool forward;
+    bool playAfter;
+};
+
+TEST_F(WKSoundPlayerWithSound, ReachingTheEndStopsUnlessFastForwardWasPlaying) {
+    const EndCase cases[] = {
+        {"play", true, false, false},
+        {"forward while playing", true, true, true},
+        {"forward from stop", false, true, false},
+    };
+    for (const EndCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        fPlayer.SetUserPlay(false);
+        fPlayer.ComputeRTCurrState(0.01, false);
+        fPlayer.SetUserTime(9.95);
+        fPlayer.SetUserPlay(c.play);
+        if (c.forward) fPlayer.DoUserForward();
+        const uint32_t counter = fPlayer.GetChangeCounter();
+        const WKPlayableRTState q = fPlayer.ComputeRTCurrState(0.1, false);
+        EXPECT_TRUE(q.endReached);
+        EXPECT_EQ(q.nextTime, 10.0);
+        EXPECT_EQ(fPlayer.IsUserPlay(), c.playAfter);
+        EXPECT_FALSE(fPlayer.IsUserForward());
+        EXPECT_GT(fPlayer.GetChangeCounter(), counter);
+    }
+}
+
+TEST(WKSoundPlayer, AVerySlowSpeedIsInaudible) {
+    WKSoundPlayer player;
+    player.SetUserSpeed(0.0005);
+    player.SetUserPlay(true);
+    EXPECT_FALSE(player.ComputeRTCurrState(kBlock256, false).audible);
+    player.SetUserSpeed(0.01);
+    EXPECT_TRUE(player.ComputeRTCurrState(kBlock256, false).audible);
+}
+
+TEST(WKSoundPlayer, MutingAChannelChangesTheMaskButNotTheCounter) {
+    WKSoundPlayer player;
+    const uint32_t counter = player.GetChangeCounter();
+    EXPECT_TRUE(player.SetUserMutedChannel(3, true));
+    EXPECT_FALSE(player.SetUserMutedChannel(3, true));
+    EXPECT_TRUE(player.IsUserMutedChannel(3));
+    EXPECT_EQ(player.GetUserMutedChannels(), 0x8u);
+    EXPECT_FALSE(player.SetUserMutedChannel(16, true));
+    EXPECT_FALSE(player.IsUserMutedChannel(16));
+    EXPECT_TRUE(player.SetUserMutedChannels(true));
+    EXPECT_EQ(player.GetUserMutedChannels(), 0xFFFFu);
+    EXPECT_EQ(player.GetChangeCounter(), counter);
+}
+
+// Without a sound the play interval is [0, 0]: play stops at the first block, looping or not,
+// and the time stays 0 (a loop over an empty interval would wrap by fmod(x, 0), NaN for good).
+TEST(WKSoundPlayer, PlayWithoutASoundStopsAtTheFirstBlock) {
+    for (const bool loop : {false, true}) {
+        SCOPED_TRACE(loop);
+        WKSoundPlayer player;
+        player.SetUserLoop(loop);
+        player.SetUserPlay(true);
+        const WKPlayableRTState q = player.ComputeRTCurrState(kBlock256, false);
+        EXPECT_TRUE(q.endReached);
+        EXPECT_FALSE(q.looping);
+        EXPECT_EQ(q.nextTime, 0.0);
+        EXPECT_FALSE(player.IsUserPlay());
+        EXPECT_EQ(player.GetUserTime(), 0.0);
+        EXPECT_FALSE(player.ComputeRTCurrState(kBlock256, false).playing);
+    }
+}
+
+// A seek starts the next block, whose end becomes the play position.
+TEST_F(WKSoundPlayerWithSound, ASeekStartsTheNextBlock) {
+    fPlayer.SetUserPlay(true);
+    fPlayer.ComputeRTCurrState(0.1, false);
+    fPlayer.SetUserTime(4.0);
+    WKPlayableRTState q = fPlayer.ComputeRTCurrState(0.1, false);
+    EXPECT_DOUBLE_EQ(q.time, 4.0);
+    EXPECT_DOUBLE_EQ(fPlayer.GetUserTime(), 4.1);
+}
+
+TEST_F(WKSoundPlayerWithSound, AttachingSetsTheSoundIntervalAndOneZoneAndHoldsTheProvider) {
+    EXPECT_TRUE(fProvider->IsHeld());
+    EXPECT_TRUE(fPlayer.IsValidSoundFile());
+    EXPECT_DOUBLE_EQ(fPlayer.SoundDuration(), 10.0);
+    EXPECT_EQ(fPlayer.GetSoundInterval().end, 10.0);
+    ASSERT_EQ(fPlayer.Zones().size(), 1u);
+    EXPECT_EQ(fPlayer.Zones()[0].provider, fProvider);
+    EXPECT_DOUBLE_EQ(fPlayer.Zones()[0].localEnd, 10.0);
+    fPlayer.SetTimeSelection({8.0, 9.0}, true);
+    const uint32_t counter = fPlayer.GetChangeCounter();
+    fPlayer.SetAttachedProvider(fProvider);  // the same identifier: nothing
+    EXPECT_EQ(fPlayer.GetChangeCounter(), counter);
+    fPlayer.SetAttachedProvider(nullptr);
+    EXPECT_FALSE(fProvider->IsHeld());
+    EXPECT_TRUE(fPlayer.Zones().empty());
+    EXPECT_EQ(fPlayer.GetTimeSelection().end, 0.0);
+    EXPECT_FALSE(fPlayer.IsValidSoundFile());
+}
+
+TEST(WKSoundPlayer, ScrubbingMakesAndDropsItsScrubber) {
+    WKSoundPlayer player;
+    EXPECT_TRUE(player.SetUserScrubMode(true));
+    EXPECT_FALSE(player.SetUserScrubMode(true));
+    EXPECT_TRUE(player.ComputeRTCurrState(kBlock256, false).scrubbing);
+    EXPECT_FALSE(player.DoUserToEnd());
+    EXPECT_TRUE(player.SetUserScrubMode(false));
+    EXPECT_FALSE(player.ComputeRTCurrState(kBlock256, false).scrubbing);
+}
+
+TEST(WKSoundPlayer, VolumeAndGainFollowEachOtherWithinTheirBounds) {
+    WKSoundPlayer player;
+    EXPECT_TRUE(player.SetUserVolume(-6.0));
+    EXPECT_NEAR(player.GetUserGain(), std::pow(10.0, -0.3), 1e-12);
+    EXPECT_TRUE(player.SetUserVolume(100.0));
+    EXPECT_EQ(player.GetUserVolume(), 12.0);
+    EXPECT_TRUE(player.SetUserVolume(-42.0));
+    EXPECT_EQ(player.GetUserGain(), 0.0);
+    EXPECT_TRUE(player.SetUserGain(1000.0));
+    EXPECT_NEAR(player.GetUserGain(), std::pow(10.0, 0.6), 1e-12);
+    EXPECT_NEAR(player.GetUserVolume(), 12.0, 1e-9);
+}
+
+// The zone sectors of the player's one zone; an empty track part (a still block) has none, where
+// its fractions would be 0/0.
+TEST_F(WKSoundPlayerWithSound, AnEmptyTrackPartGivesNoZoneSector) {
+    WKAudioZoneDesc desc;
+    desc.reserve(kWKEngineZoneSectorReserve);
+    WKAudioHelpers::ComputeZoneDesc(&desc, fPlayer.Zones(), {2.0, 2.0});
+    EXPECT_TRUE(desc.empty());
+    WKAudioHelpers::ComputeZoneDesc(&desc, fPlayer.Zones(), {2.0, 2.5});
+    ASSERT_EQ(desc.size(), 1u);
+    EXPECT_TRUE(desc[0].wholeBlock);
+    EXPECT_FALSE(desc[0].hasFadeIn);
+    WKAudioHelpers::ComputeZoneDesc(&desc, fPlayer.Zones(), {-0.1, 0.1});
+    ASSERT_EQ(desc.size(), 1u);
+    EXPECT_TRUE(desc[0].hasFadeIn);
+    EXPECT_NEAR(desc[0].blockPart.begin, (-0.0025 + 0.1) / 0.2, 1e-12);
+    EXPECT_NEAR(desc[0].fadeInRamp.begin, 0.0, 1e-9);
+}
+
+}  // namespace
