@@ -49,3 +49,7 @@ target_compile_definitions(zono_juce PUBLIC ${ZONO_JUCE_DEFINITIONS} ${_zono_juc
 # JUCE's headers are third-party code: our warnings do not apply to them.
 target_include_directories(zono_juce SYSTEM PUBLIC
     $<TARGET_PROPERTY:juce::juce_core,INTERFACE_INCLUDE_DIRECTORIES>)
+# JUCE's sources are most of a cold build's compile time (its GUI modules alone take longer than
+# the whole product): compiled without optimisation and without debug information they build in
+# about half the time, still under the same sanitizers as everything else.
+target_compile_options(zono_juce PRIVATE -O0 -g0)
