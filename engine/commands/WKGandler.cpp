@@ -3,6 +3,7 @@
 #include <cstdarg>
 
 #include "engine/commands/WKCommands.h"
+#include "engine/commands/WKGandlerCommandSupport.h"
 #include "engine/commands/WKGandlerDocumentSource.h"
 #include "engine/commands/WKGandlerParam.h"
 #include "engine/documents/WKDocument.h"
@@ -171,18 +172,17 @@ int WKGandler::RunTreeEdit(WKGandlerParam& param, const TreeEdit& edit) {
     } else {
         VerboseCommand("%s", edit.text);
     }
-    action.SetActionName(*edit.command);
+    if (edit.command != nullptr) action.SetActionName(*edit.command);
     int status = 0;
     if (document == nullptr) {
-        status = ZKLogError(kWKErrUndefinedDocument, "Undefined current document");
+        status = LogUndefinedDocument();
     } else if (edit.ownTests && (status = edit.ownTests(*document)) != 0) {
         // The command's own tests logged their refusal.
     } else {
         status = TreatAndVerboseError(edit.check(document->TreeHandler(), action));
     }
     if (status == 0) status = edit.perform(document->TreeHandler(), action);
-    // Only the low byte says an edit was done, undone or redone.
-    if (status == 0 && (action.ResultKinds() & 0xFFu) != 0) NotifyDocument(document, action);
+    if (status == 0) NotifyWhenDone(*this, document, action);
     VerboseResult(status, false, nullptr);
     return status;
 }
@@ -269,3 +269,4 @@ bool WKGandler::CanGenericCommand(int commandID, const WKGandlerParam& param) co
             return false;
     }
 }
+

@@ -7,6 +7,7 @@
 #include "engine/commands/WKGandlerLibext.h"
 #include "kernel/containers/ZTObjectArray.h"
 #include "kernel/system/ZKPlatformDefs.h"
+#include "objects/plugin/ZKClassID.h"
 
 class WKCommandInfo;
 class WKDocument;
@@ -17,6 +18,7 @@ class ZKDictionary;
 class ZKObject;
 class ZKTreeActionParam;
 class ZKTreeSel;
+class ZKTreeSelCache;
 
 // The command executor: the one place through which the shell and the views change documents,
 // load sounds and run the application's commands. Each command takes a WKGandlerParam and
@@ -82,7 +84,8 @@ public:
     // One command that edits a tree, for RunTreeEdit: its log text (a fixed text, logged with the
     // selection when logsTreeSel), the record that names its action, its own tests once the
     // document is known (an absent option −597, a missing object −598; may be empty), and the
-    // document tree handler's Check and Do of the edit.
+    // document tree handler's Check and Do of the edit. A null record leaves the action named as
+    // the caller named it.
     struct TreeEdit {
         const char* text;
         bool logsTreeSel;
@@ -107,6 +110,35 @@ public:
     // document, by the handler's Can or Check (silently); false without a document and for an
     // identifier the generic table does not list.
     bool CanGenericCommand(int commandID, const WKGandlerParam& param) const;
+    // Edit commands. Each edits the target document's tree through its handler as one undo
+    // step under the command's record, in RunTreeEdit's order, unless said otherwise.
+    //
+    // Undo and redo: −599 (logged with the command line "Undo" / "Redo") without a document; 0
+    // with nothing logged when there is no step to take; else the step taken, logged as
+    // "Undo (<name>)" / "Redo (<name>)", the action named after the step.
+    int DoCmd_EditUndo(WKGandlerParam& param);
+    int DoCmd_EditRedo(WKGandlerParam& param);
+    // Cut always fills the shared pasteboard; copy fills the cache, or the shared pasteboard for
+    // null. Paste is checked against the shared pasteboard whatever the cache, then reads the
+    // cache (the shared pasteboard for null); the pasted objects keep their names.
+    int DoCmd_EditCut(WKGandlerParam& param);
+    int DoCmd_EditCopy(WKGandlerParam& param, ZKTreeSelCache* cache);
+    int DoCmd_EditPaste(WKGandlerParam& param, const ZKTreeSelCache* cache);
+    int DoCmd_EditDuplicate(WKGandlerParam& param);
+    int DoCmd_EditDelete(WKGandlerParam& param);
+    int DoCmd_EditGroup(WKGandlerParam& param);
+    int DoCmd_EditUngroup(WKGandlerParam& param);
+    int DoCmd_EditBringToFront(WKGandlerParam& param);
+    int DoCmd_EditSendToBack(WKGandlerParam& param);
+    // Records what the caller already changed in the selected objects, under the identifier and
+    // name the caller gave the action, logged as "Modify (<name>)".
+    int DoCmd_EditRevise(WKGandlerParam& param);
+    // Renames the selection's single object to the option "Name": −599, −598 without exactly one
+    // object, −597 without "Name", then the handler's check. The same name: 0, "Unchanged", and
+    // nothing recorded. A change is recorded as a revision that a following rename of the same
+    // selection merges into; when it cannot be recorded, the old name is put back. The bool is
+    // not used.
+    int DoCmd_EditRename(WKGandlerParam& param, bool unused);
 
 private:
     // The shared tail of both BuildResultParam forms.
