@@ -13,6 +13,9 @@
 #include "engine/prefs/WKPrefs.h"
 #include "kernel/system/ZKLog.h"
 #include "kernel/text/ZKString.h"
+#include "objects/layers/ZKObjectLayerGroup.h"
+#include "objects/layers/ZKObjectLayerMarker.h"
+#include "objects/layers/ZKObjectLayerSymbol.h"
 #include "objects/plugin/ZKClass.h"
 #include "objects/plugin/ZKObject.h"
 #include "tree/actions/ZKTreeActionParam.h"
@@ -270,3 +273,67 @@ bool WKGandler::CanGenericCommand(int commandID, const WKGandlerParam& param) co
     }
 }
 
+int WKGandler::DoGenericCommand(int commandID, WKGandlerParam& param, bool) {
+    switch (commandID) {
+        case kWKCmdID_EditUndo:
+            return DoCmd_EditUndo(param);
+        case kWKCmdID_EditRedo:
+            return DoCmd_EditRedo(param);
+        case kWKCmdID_EditCut:
+            return DoCmd_EditCut(param);
+        case kWKCmdID_EditCopy:
+            return DoCmd_EditCopy(param, nullptr);
+        case kWKCmdID_EditPaste:
+            return DoCmd_EditPaste(param, nullptr);
+        case kWKCmdID_EditDuplicate:
+            return DoCmd_EditDuplicate(param);
+        case kWKCmdID_EditDelete:
+            return DoCmd_EditDelete(param);
+        case kWKCmdID_EditGroup:
+            return DoCmd_EditGroup(param);
+        case kWKCmdID_EditUngroup:
+            return DoCmd_EditUngroup(param);
+        case kWKCmdID_EditBringToFront:
+            return DoCmd_EditBringToFront(param);
+        case kWKCmdID_EditSendToBack:
+            return DoCmd_EditSendToBack(param);
+        case kWKCmdID_LibraryNewFolderShape:
+            return DoCmd_LibraryNewFolderShape(param);
+        case kWKCmdID_ScoreNewAlgorithm:
+            return DoCmd_ScoreNewAlgorithm(param);
+        case kWKCmdID_ScoreNewLayerGroup:
+            return DoCmd_ScoreNewLayerLow(param, ZKObjectLayerGroup::_ClassID());
+        case kWKCmdID_ScoreNewLayerMarker:
+            return DoCmd_ScoreNewLayerLow(param, ZKObjectLayerMarker::_ClassID());
+        case kWKCmdID_ScoreNewLayerSymbol:
+            return DoCmd_ScoreNewLayerLow(param, ZKObjectLayerSymbol::_ClassID());
+        case kWKCmdID_ScoreNewLayerBack:
+            return DoCmd_ScoreNewLayerBack(param);
+        case kWKCmdID_ScoreAmalgamateLayers:
+            return DoCmd_ScoreAmalgamateLayers(param);
+        case kWKCmdID_SymbolsAlignHorBottom:
+            return DoCmd_SymbolsAlignLow(param, kZKSymbolAlignHorBottom);
+        case kWKCmdID_SymbolsAlignHorCenter:
+            return DoCmd_SymbolsAlignLow(param, kZKSymbolAlignHorCenter);
+        case kWKCmdID_SymbolsAlignHorTop:
+            return DoCmd_SymbolsAlignLow(param, kZKSymbolAlignHorTop);
+        case kWKCmdID_SymbolsAlignVerLeft:
+            return DoCmd_SymbolsAlignLow(param, kZKSymbolAlignVerLeft);
+        case kWKCmdID_SymbolsAlignVerCenter:
+            return DoCmd_SymbolsAlignLow(param, kZKSymbolAlignVerCenter);
+        case kWKCmdID_SymbolsAlignVerRight:
+            return DoCmd_SymbolsAlignLow(param, kZKSymbolAlignVerRight);
+        case kWKCmdID_SymbolsPasteReplace:
+            return DoCmd_SymbolsPasteReplace(param);
+        case kWKCmdID_SymbolsRandom:
+            return DoCmd_SymbolsRandom(param);
+        case kWKCmdID_SymbolsAlias:
+            return DoCmd_SymbolsAlias(param);
+        case kWKCmdID_SymbolsReify:
+            return DoCmd_SymbolsReify(param);
+        default:
+            // The plain align, the two setups and rename have no generic form: their views ask
+            // the user first.
+            return kWKErrNoGenericCommand;
+    }
+}
