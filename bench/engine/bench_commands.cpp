@@ -14,8 +14,6 @@
 #include "engine/prefs/WKPrefs.h"
 #include "kernel/files/ZKFile.h"
 #include "objects/layers/ZKObjectLayerSymbol.h"
-#include "objects/shapes/ZKObjectShape.h"
-#include "tests/tree/TreeTestClasses.h"
 #include "tree/core/ZKTree.h"
 #include "tree/nodes/ZKNode.h"
 #include "tree/nodes/ZKNodeAllocator.h"
@@ -59,14 +57,7 @@ struct Scores {
         ZKFile::SetPreferedModeCache(kZKFileMemory);
         source = NewScore("source");
         target = NewScore("target");
-        ZTObjectArray<ZKObject> made;
-        for (int k = 0; k < kSymbols; ++k) {
-            ZKObject* symbol = ZKNew<CTestVectSymbol>(nullptr);
-            const double x = k % 100;
-            const double y = k / 100;
-            ZKObjectShape::SetMapBounds(symbol, {x, y, x + 1 + k % 7, y + 1 + k % 3});
-            made.push_back(symbol);
-        }
+        const ZTObjectArray<ZKObject> made = BenchSpreadSymbols(kSymbols);
         ZKTreeSel added;
         if (source->Tree()->DoTreeSelAddNewObjects(&added, nullptr, SymbolLayerOf(*source),
                                                    kZKLinkModeLastChild, made) != 0) {

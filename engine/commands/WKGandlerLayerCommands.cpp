@@ -111,6 +111,16 @@ WKGandler::TreeEdit NewMarkerEdit(const char* text, const WKCommandInfo& command
             }};
 }
 
+// A copy of the selected model to the action's target.
+WKGandler::TreeEdit NewFromModelEdit(const char* text, const WKCommandInfo& command) {
+    return {text,
+            false,
+            &command,
+            nullptr,
+            [](const Handler& h, const Action& a) { return h.CheckCopyTo(a, nullptr, nullptr); },
+            [](Handler& h, Action& a) { return h.DoCopyTo(a); }};
+}
+
 // Whether the document's player has a sound and where it stands, in seconds. Documents own no
 // audio source yet, so no document has a player to ask.
 bool PlayerTimeOf(const WKDocument&, double*) {
@@ -293,19 +303,11 @@ int WKGandler::DoCmd_MarkerNewAtPlayTime(WKGandlerParam& param) {
 }
 
 int WKGandler::DoCmd_MarkerNewFromModel(WKGandlerParam& param) {
-    return RunTreeEdit(param, {"Marker New", false, &kWKCmd_MarkerNewFromModel, nullptr,
-                               [](const Handler& h, const Action& a) {
-                                   return h.CheckCopyTo(a, nullptr, nullptr);
-                               },
-                               [](Handler& h, Action& a) { return h.DoCopyTo(a); }});
+    return RunTreeEdit(param, NewFromModelEdit("Marker New", kWKCmd_MarkerNewFromModel));
 }
 
 int WKGandler::DoCmd_SymbolNewFromModel(WKGandlerParam& param) {
-    return RunTreeEdit(param, {"Symbol New", false, &kWKCmd_SymbolNewFromModel, nullptr,
-                               [](const Handler& h, const Action& a) {
-                                   return h.CheckCopyTo(a, nullptr, nullptr);
-                               },
-                               [](Handler& h, Action& a) { return h.DoCopyTo(a); }});
+    return RunTreeEdit(param, NewFromModelEdit("Symbol New", kWKCmd_SymbolNewFromModel));
 }
 
 int WKGandler::DoCmd_ShapesTranslate(WKGandlerParam& param) {
