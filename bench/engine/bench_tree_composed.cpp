@@ -10,8 +10,6 @@
 #include "kernel/files/ZKFile.h"
 #include "objects/layers/ZKObjectLayerSymbol.h"
 #include "objects/layers/ZKObjectMasterLayer.h"
-#include "objects/shapes/ZKObjectShape.h"
-#include "tests/tree/TreeTestClasses.h"
 #include "tree/core/ZKTree.h"
 #include "tree/nodes/ZKNode.h"
 #include "tree/nodes/ZKNodeArray.h"
@@ -38,14 +36,7 @@ struct Score {
         if (tree.InitDefault(kScoreType) != 0) BenchFail("no Score");
         ZKNode* master = Add(tree.GetNode(kZKRootNodeID), ZKNew<ZKObjectMasterLayer>(nullptr));
         layer = Add(master, ZKNew<ZKObjectLayerSymbol>(nullptr));
-        ZTObjectArray<ZKObject> made;
-        for (int k = 0; k < kSymbols; ++k) {
-            ZKObject* symbol = ZKNew<CTestVectSymbol>(nullptr);
-            const double x = k % 100;
-            const double y = k / 100;
-            ZKObjectShape::SetMapBounds(symbol, {x, y, x + 1 + k % 7, y + 1 + k % 3});
-            made.push_back(symbol);
-        }
+        const ZTObjectArray<ZKObject> made = BenchSpreadSymbols(kSymbols);
         ZKTreeSel added;
         if (tree.DoTreeSelAddNewObjects(&added, nullptr, layer, kZKLinkModeLastChild, made) != 0) {
             BenchFail("the symbols are not added");

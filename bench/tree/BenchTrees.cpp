@@ -12,6 +12,7 @@
 #include "objects/host/ZKClassMgr.h"
 #include "objects/host/ZKHostTables.h"
 #include "objects/plugin/ZKObject.h"
+#include "objects/shapes/ZKObjectShape.h"
 #include "tests/tree/TreeTestClasses.h"
 #include "tree/core/ZKTree.h"
 #include "tree/nodes/ZKNode.h"
@@ -121,4 +122,16 @@ ZKTree& BenchLoadedTree(int n, int shape) {
         BenchLoadTree(*tree, BenchTreeBytes(n, shape));
     }
     return *tree;
+}
+
+ZTObjectArray<ZKObject> BenchSpreadSymbols(int n) {
+    ZTObjectArray<ZKObject> made;
+    for (int k = 0; k < n; ++k) {
+        ZKObject* symbol = ZKNew<CTestVectSymbol>(nullptr);
+        const double x = k % 100;
+        const double y = k / 100;
+        ZKObjectShape::SetMapBounds(symbol, {x, y, x + 1 + k % 7, y + 1 + k % 3});
+        made.push_back(symbol);
+    }
+    return made;
 }

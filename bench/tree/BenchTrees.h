@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "kernel/containers/ZTObjectArray.h"
+
 class ZKFile;
 class ZKNode;
 class ZKObject;
@@ -19,6 +21,9 @@ inline constexpr int kBenchTreeFlat = 1;     // every item a child of one folder
 // A new node of the tree owning the object, the target's last child; aborts when the object is
 // null or the tree refuses it.
 ZKNode* BenchAddNode(ZKTree& tree, ZKNode* target, ZKObject* object);
+// n new test vector symbols, each at a place of its own (a grid of 100 columns, sizes varying),
+// owned by no node yet.
+ZTObjectArray<ZKObject> BenchSpreadSymbols(int n);
 // Registers the built-in classes with the test folders and items, once per process.
 void BenchRegisterTreeClasses();
 // The "ARND" chunk of a tree of n objects in the shape: a root folder, then folders of 100 items

@@ -3,6 +3,7 @@
 #include <cstdarg>
 
 #include "engine/commands/WKCommands.h"
+#include "engine/commands/WKGandlerCommandSupport.h"
 #include "engine/commands/WKGandlerDocumentSource.h"
 #include "engine/commands/WKGandlerParam.h"
 #include "engine/documents/WKDocument.h"
@@ -12,6 +13,9 @@
 #include "engine/prefs/WKPrefs.h"
 #include "kernel/system/ZKLog.h"
 #include "kernel/text/ZKString.h"
+#include "objects/layers/ZKObjectLayerGroup.h"
+#include "objects/layers/ZKObjectLayerMarker.h"
+#include "objects/layers/ZKObjectLayerSymbol.h"
 #include "objects/plugin/ZKClass.h"
 #include "objects/plugin/ZKObject.h"
 #include "tree/actions/ZKTreeActionParam.h"
@@ -171,18 +175,17 @@ int WKGandler::RunTreeEdit(WKGandlerParam& param, const TreeEdit& edit) {
     } else {
         VerboseCommand("%s", edit.text);
     }
-    action.SetActionName(*edit.command);
+    if (edit.command != nullptr) action.SetActionName(*edit.command);
     int status = 0;
     if (document == nullptr) {
-        status = ZKLogError(kWKErrUndefinedDocument, "Undefined current document");
+        status = LogUndefinedDocument();
     } else if (edit.ownTests && (status = edit.ownTests(*document)) != 0) {
         // The command's own tests logged their refusal.
     } else {
         status = TreatAndVerboseError(edit.check(document->TreeHandler(), action));
     }
     if (status == 0) status = edit.perform(document->TreeHandler(), action);
-    // Only the low byte says an edit was done, undone or redone.
-    if (status == 0 && (action.ResultKinds() & 0xFFu) != 0) NotifyDocument(document, action);
+    if (status == 0) NotifyWhenDone(*this, document, action);
     VerboseResult(status, false, nullptr);
     return status;
 }
@@ -267,5 +270,70 @@ bool WKGandler::CanGenericCommand(int commandID, const WKGandlerParam& param) co
             return handler.CheckReifySymbols(action) == 0;
         default:
             return false;
+    }
+}
+
+int WKGandler::DoGenericCommand(int commandID, WKGandlerParam& param, bool) {
+    switch (commandID) {
+        case kWKCmdID_EditUndo:
+            return DoCmd_EditUndo(param);
+        case kWKCmdID_EditRedo:
+            return DoCmd_EditRedo(param);
+        case kWKCmdID_EditCut:
+            return DoCmd_EditCut(param);
+        case kWKCmdID_EditCopy:
+            return DoCmd_EditCopy(param, nullptr);
+        case kWKCmdID_EditPaste:
+            return DoCmd_EditPaste(param, nullptr);
+        case kWKCmdID_EditDuplicate:
+            return DoCmd_EditDuplicate(param);
+        case kWKCmdID_EditDelete:
+            return DoCmd_EditDelete(param);
+        case kWKCmdID_EditGroup:
+            return DoCmd_EditGroup(param);
+        case kWKCmdID_EditUngroup:
+            return DoCmd_EditUngroup(param);
+        case kWKCmdID_EditBringToFront:
+            return DoCmd_EditBringToFront(param);
+        case kWKCmdID_EditSendToBack:
+            return DoCmd_EditSendToBack(param);
+        case kWKCmdID_LibraryNewFolderShape:
+            return DoCmd_LibraryNewFolderShape(param);
+        case kWKCmdID_ScoreNewAlgorithm:
+            return DoCmd_ScoreNewAlgorithm(param);
+        case kWKCmdID_ScoreNewLayerGroup:
+            return DoCmd_ScoreNewLayerLow(param, ZKObjectLayerGroup::_ClassID());
+        case kWKCmdID_ScoreNewLayerMarker:
+            return DoCmd_ScoreNewLayerLow(param, ZKObjectLayerMarker::_ClassID());
+        case kWKCmdID_ScoreNewLayerSymbol:
+            return DoCmd_ScoreNewLayerLow(param, ZKObjectLayerSymbol::_ClassID());
+        case kWKCmdID_ScoreNewLayerBack:
+            return DoCmd_ScoreNewLayerBack(param);
+        case kWKCmdID_ScoreAmalgamateLayers:
+            return DoCmd_ScoreAmalgamateLayers(param);
+        case kWKCmdID_SymbolsAlignHorBottom:
+            return DoCmd_SymbolsAlignLow(param, kZKSymbolAlignHorBottom);
+        case kWKCmdID_SymbolsAlignHorCenter:
+            return DoCmd_SymbolsAlignLow(param, kZKSymbolAlignHorCenter);
+        case kWKCmdID_SymbolsAlignHorTop:
+            return DoCmd_SymbolsAlignLow(param, kZKSymbolAlignHorTop);
+        case kWKCmdID_SymbolsAlignVerLeft:
+            return DoCmd_SymbolsAlignLow(param, kZKSymbolAlignVerLeft);
+        case kWKCmdID_SymbolsAlignVerCenter:
+            return DoCmd_SymbolsAlignLow(param, kZKSymbolAlignVerCenter);
+        case kWKCmdID_SymbolsAlignVerRight:
+            return DoCmd_SymbolsAlignLow(param, kZKSymbolAlignVerRight);
+        case kWKCmdID_SymbolsPasteReplace:
+            return DoCmd_SymbolsPasteReplace(param);
+        case kWKCmdID_SymbolsRandom:
+            return DoCmd_SymbolsRandom(param);
+        case kWKCmdID_SymbolsAlias:
+            return DoCmd_SymbolsAlias(param);
+        case kWKCmdID_SymbolsReify:
+            return DoCmd_SymbolsReify(param);
+        default:
+            // The plain align, the two setups and rename have no generic form: their views ask
+            // the user first.
+            return kWKErrNoGenericCommand;
     }
 }

@@ -7,6 +7,7 @@
 #include "engine/commands/WKGandlerLibext.h"
 #include "kernel/containers/ZTObjectArray.h"
 #include "kernel/system/ZKPlatformDefs.h"
+#include "objects/plugin/ZKClassID.h"
 
 class WKCommandInfo;
 class WKDocument;
@@ -17,6 +18,7 @@ class ZKDictionary;
 class ZKObject;
 class ZKTreeActionParam;
 class ZKTreeSel;
+class ZKTreeSelCache;
 
 // The command executor: the one place through which the shell and the views change documents,
 // load sounds and run the application's commands. Each command takes a WKGandlerParam and
@@ -82,7 +84,8 @@ public:
     // One command that edits a tree, for RunTreeEdit: its log text (a fixed text, logged with the
     // selection when logsTreeSel), the record that names its action, its own tests once the
     // document is known (an absent option −597, a missing object −598; may be empty), and the
-    // document tree handler's Check and Do of the edit.
+    // document tree handler's Check and Do of the edit. A null record leaves the action named as
+    // the caller named it.
     struct TreeEdit {
         const char* text;
         bool logsTreeSel;
@@ -107,6 +110,92 @@ public:
     // document, by the handler's Can or Check (silently); false without a document and for an
     // identifier the generic table does not list.
     bool CanGenericCommand(int commandID, const WKGandlerParam& param) const;
+    // Runs the command of the identifier, as the generic table names it, on the parameter; −1
+    // with nothing logged for an identifier the table does not run. The bool is not used.
+    int DoGenericCommand(int commandID, WKGandlerParam& param, bool unused);
+
+    // Edit commands. Each edits the target document's tree through its handler as one undo
+    // step under the command's record, in RunTreeEdit's order, unless said otherwise.
+    //
+    // Undo and redo: −599 (logged with the command line "Undo" / "Redo") without a document; 0
+    // with nothing logged when there is no step to take; else the step taken, logged as
+    // "Undo (<name>)" / "Redo (<name>)", the action named after the step.
+    int DoCmd_EditUndo(WKGandlerParam& param);
+    int DoCmd_EditRedo(WKGandlerParam& param);
+    // Cut always fills the shared pasteboard; copy fills the cache, or the shared pasteboard for
+    // null. Paste is checked against the shared pasteboard whatever the cache, then reads the
+    // cache (the shared pasteboard for null); the pasted objects keep their names.
+    int DoCmd_EditCut(WKGandlerParam& param);
+    int DoCmd_EditCopy(WKGandlerParam& param, ZKTreeSelCache* cache);
+    int DoCmd_EditPaste(WKGandlerParam& param, const ZKTreeSelCache* cache);
+    int DoCmd_EditDuplicate(WKGandlerParam& param);
+    int DoCmd_EditDelete(WKGandlerParam& param);
+    int DoCmd_EditGroup(WKGandlerParam& param);
+    int DoCmd_EditUngroup(WKGandlerParam& param);
+    int DoCmd_EditBringToFront(WKGandlerParam& param);
+    int DoCmd_EditSendToBack(WKGandlerParam& param);
+    // Records what the caller already changed in the selected objects, under the identifier and
+    // name the caller gave the action, logged as "Modify (<name>)".
+    int DoCmd_EditRevise(WKGandlerParam& param);
+    // Renames the selection's single object to the option "Name": −599, −598 without exactly one
+    // object, −597 without "Name", then the handler's check. The same name: 0, "Unchanged", and
+    // nothing recorded. A change is recorded as a revision that a following rename of the same
+    // selection merges into; when it cannot be recorded, the old name is put back. The bool is
+    // not used.
+    int DoCmd_EditRename(WKGandlerParam& param, bool unused);
+
+    // Layer, folder and algorithm commands. New layers go where the handler's CheckNewLayer puts
+    // them; a back layer's class comes from "LayerClassID" (−597 when absent, before any test
+    // of the tree) and its creation text from "Args", handed to the class as text.
+    int DoCmd_LibraryNewFolderShape(WKGandlerParam& param);
+    int DoCmd_ScoreNewLayerLow(WKGandlerParam& param, ZKClassID layerClass);
+    int DoCmd_ScoreNewLayerSymbol(WKGandlerParam& param);
+    int DoCmd_ScoreNewLayerMarker(WKGandlerParam& param);
+    int DoCmd_ScoreNewLayerGroup(WKGandlerParam& param);
+    int DoCmd_ScoreNewLayerBack(WKGandlerParam& param);
+    // The algorithm of "AlgoClassID" (−597 when absent), its action named after the class.
+    int DoCmd_ScoreNewAlgorithm(WKGandlerParam& param);
+    int DoCmd_ScoreAmalgamateLayers(WKGandlerParam& param);
+
+    // Symbol commands. Paste-replace and randomise take the parts of "SymbolProp" (all, 7, when
+    // absent) and randomise the amount of "Variation" (0.5 when absent).
+    int DoCmd_SymbolsPasteReplace(WKGandlerParam& param);
+    int DoCmd_SymbolsRandom(WKGandlerParam& param);
+    int DoCmd_SymbolsAlias(WKGandlerParam& param);
+    int DoCmd_SymbolsReify(WKGandlerParam& param);
+    // Aligning, 1 to 6 as ZKSymbolAlignment; any other value is logged "Unknown", named after
+    // the plain align command and refused with −597 naming "Alignment". DoCmd_SymbolsAlign takes
+    // the value from "Alignment".
+    int DoCmd_SymbolsAlign(WKGandlerParam& param);
+    int DoCmd_SymbolsAlignLow(WKGandlerParam& param, unsigned alignment);
+    int DoCmd_SymbolsAlignHorBottom(WKGandlerParam& param);
+    int DoCmd_SymbolsAlignHorCenter(WKGandlerParam& param);
+    int DoCmd_SymbolsAlignHorTop(WKGandlerParam& param);
+    int DoCmd_SymbolsAlignVerLeft(WKGandlerParam& param);
+    int DoCmd_SymbolsAlignVerCenter(WKGandlerParam& param);
+    int DoCmd_SymbolsAlignVerRight(WKGandlerParam& param);
+
+    // Marker and shape commands. A new marker goes to the action's target at "MapPos" (−597
+    // when absent); the marker is deleted when it cannot be added. At play time: only while the
+    // document's player has a sound and stands after 0 s, else 0 and nothing logged.
+    int DoCmd_MarkerNewAtMapPos(WKGandlerParam& param);
+    int DoCmd_MarkerNewAtPlayTime(WKGandlerParam& param);
+    // Copies the selection (a model) to the action's target.
+    int DoCmd_MarkerNewFromModel(WKGandlerParam& param);
+    int DoCmd_SymbolNewFromModel(WKGandlerParam& param);
+    // Moves the selected shapes by "MapOffset" or gives them "MapBounds" (−597 when absent),
+    // the action named after the selection's first object: symbols, markers, or shapes.
+    int DoCmd_ShapesTranslate(WKGandlerParam& param);
+    int DoCmd_ShapesResize(WKGandlerParam& param);
+
+    // Smart moves and copies: the selected objects to the object of the action's target node
+    // with its link mode, as one undo step named after the command, whatever their number. −599,
+    // then −598 without a target object (after the command line), then the handler's check of
+    // the move or copy. The drop copies when "CopyMode" (true when absent) says so, and always
+    // for objects of another document's tree.
+    int DoCmd_SmartMoveTo(WKGandlerParam& param);
+    int DoCmd_SmartCopyTo(WKGandlerParam& param);
+    int DoCmd_SmartDragAndDrop(WKGandlerParam& param);
 
 private:
     // The shared tail of both BuildResultParam forms.

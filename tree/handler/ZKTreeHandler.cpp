@@ -504,13 +504,17 @@ int ZKTreeHandler::DoReviseObjects(ZKTreeActionParam& param, const ZKDictionary&
     if (withDescendants) {
         revised = TopTreeSel(param.TreeSel());
     } else {
-        // A node inside another selected one is revised on its own, so only repeats go.
+        // A node inside another selected one is revised on its own, so only repeats go. Without
+        // repeats the selection itself is recorded: its identifier is what lets the next
+        // revision of the same selection merge into this one.
         ZKNodeArray nodes;
         std::unordered_set<const ZKNode*> seen;
         for (ZKNode* node : param.TreeSel().Nodes()) {
             if (seen.insert(node).second) nodes.push_back(node);
         }
-        revised = ZKTreeSelWithRawSelNodes(fTree, nodes);
+        revised = nodes.size() == param.TreeSel().Nodes().size()
+                      ? param.TreeSel()
+                      : ZKTreeSelWithRawSelNodes(fTree, nodes);
     }
     if (int err = PublishStamps(revised, kReviseKinds)) return err;
     if (int err = fHistory.RegisterAction(
