@@ -20,6 +20,9 @@ inline constexpr int kWKWarnWrongParameterValue = 508;
 // A standard dialog that the application does not show.
 inline constexpr int kWKErrUnknownDialog = -1;
 
+// The application gave no document object for a new, opened or imported document.
+inline constexpr int kWKErrDocumentNotCreated = -1;
+
 // The command executor's refusals: an option present with a value the command refuses, a required
 // option absent or unreadable, no object where the command needs one, no document to work on.
 inline constexpr int kWKErrWrongParameter = -596;
