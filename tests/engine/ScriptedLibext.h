@@ -130,7 +130,6 @@ protected:
         gWKPrefs->SetInternalVerboseLevel(1);
         WKDocumentMgr::sShared.SetDocumentsBasePath(ZKFilePath(folder.Path()));
         WKSoundSettings::sShared.SetRealTime(false);
-        settings.MaxMB(64).BlockMB(1);
         WKProviderMgr::sShared.RemoveAllProviders();
         log.Take();
     }

@@ -10,6 +10,7 @@
 #include "engine/documents/WKDocumentStatus.h"
 #include "engine/documents/WKTreeHandler.h"
 #include "engine/env/WKEngineStatus.h"
+#include "engine/prefs/WKDocPrefs.h"
 #include "kernel/system/ZKSys.h"
 #include "objects/layers/ZKObjectLayerGroup.h"
 #include "tests/engine/ScriptedLibext.h"
@@ -249,6 +250,8 @@ TEST_F(DocumentCommands, OpenAndImportMakeTheFilesDocumentActive) {
     ScriptedLibext& script = Script();
     ScriptedDocument* score = NewScore("Song");
     ASSERT_NE(score, nullptr);
+    score->Prefs().SetCommentAuthor("Ann");
+    const WKDocPrefs prefs = score->Prefs();
     const std::string saved = SaveAs(score, "song.zks");
     WKGandlerParam exportParam(score);
     exportParam.WithOptionAsZKFilePath("DocPath", "song.xml");
@@ -290,6 +293,7 @@ TEST_F(DocumentCommands, OpenAndImportMakeTheFilesDocumentActive) {
         ZKDictionary read;
         ASSERT_EQ(document->Tree()->WriteToDictionary(&read), 0);
         EXPECT_EQ(read, form);
+        EXPECT_TRUE(document->Prefs().IsEqual(prefs));
         // The template and the import name no file: closing them leaves the next case a fresh
         // start.
         WKGandlerParam closeParam(document);
