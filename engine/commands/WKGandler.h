@@ -197,6 +197,75 @@ public:
     int DoCmd_SmartCopyTo(WKGandlerParam& param);
     int DoCmd_SmartDragAndDrop(WKGandlerParam& param);
 
+    // The document and application commands, and the sound commands. Each returns 0 or a
+    // negative status that has been logged, and writes its block of the command log. interactive
+    // says that a user asked: the documents and the application interface are then told so
+    // (0x1000) and may ask questions and show dialogs. A dialog or question that the user
+    // cancels is no failure: 0. The documents are made through the application interface and
+    // become the active document when their new, open or import succeeds; one that fails is
+    // deleted, so that the document list stays as it was.
+    //
+    // "Level" (an unsigned, 9 at most) becomes "Internal.VerboseLevel"; −597 without it.
+    int DoCmd_GlobalSetVerboseLevel(WKGandlerParam& param);
+    // Seeds the kernel's random generator with "Seed" (0: from the time); −597 without it.
+    int DoCmd_GlobalSetRandomSeed(WKGandlerParam& param);
+    // The provider manager's and the document manager's reports at "Level" (0 when absent);
+    // no result line.
+    int DoCmd_ApplicationLogInfo(WKGandlerParam& param);
+    // Asks the application to quit; a refusal is logged as canceled. The application's status.
+    int DoCmd_ApplicationQuit(WKGandlerParam& param, bool interactive);
+    // Dialogs 9, 10 and 11 run the interactive load, retrieval and purge of sounds (the purge
+    // gives 0); any other is the application's (DoDialogStandard).
+    int DoCmd_ApplicationStandardDialog(WKGandlerDialogID dialogID);
+    // A new Score, as DoCmd_DocumentNewScore.
+    int DoCmd_DocumentNew(WKGandlerParam& param, bool interactive);
+    // A new Score or Library named "DocName" (a default name when empty) with its default
+    // folders; −1 when the application gives no document.
+    int DoCmd_DocumentNewScore(WKGandlerParam& param, bool interactive);
+    int DoCmd_DocumentNewLibrary(WKGandlerParam& param, bool interactive);
+    // Opens "DocPath" (required), as a template when "Zemplate" is true. A file already open is
+    // only activated; an extension of no document type gives −593.
+    int DoCmd_DocumentOpen(WKGandlerParam& param, bool interactive);
+    // Activates the parameter's own document (never the active one); −599 without it.
+    int DoCmd_DocumentActivate(WKGandlerParam& param);
+    // Closes (and so deletes) the document unless its user cancels; 0 either way.
+    int DoCmd_DocumentClose(WKGandlerParam& param, bool interactive);
+    // Saves the document to its file: the document's status.
+    int DoCmd_DocumentSave(WKGandlerParam& param, bool interactive);
+    // Save as and export to "DocPath", which is required unless interactive (the application's
+    // document then asks for it). "Overwrite" true lets a save-as that is not interactive
+    // replace an existing file. The document's status.
+    int DoCmd_DocumentSaveAs(WKGandlerParam& param, bool interactive);
+    int DoCmd_DocumentExportAsXML(WKGandlerParam& param, bool interactive);
+    // Imports the XML file "DocPath" (required) as a new document of the type its only top-level
+    // key names; −593 for a file that does not read or names no type.
+    int DoCmd_DocumentImportFromXML(WKGandlerParam& param, bool interactive);
+    // Stops the players of the document's tree.
+    int DoCmd_DocumentStopAllPlayers(WKGandlerParam& param);
+    // Raises the tree's next node identifier to "NextID": −597 without it, −596 for 0 or less,
+    // else the tree's status.
+    int DoCmd_DocumentSetNextObjectID(WKGandlerParam& param);
+    // The document's report; no result line.
+    int DoCmd_DocumentLogInfo(WKGandlerParam& param);
+
+    // The sound commands work on the sounds loaded in memory, whatever the document.
+    //
+    // Loads "SoundPaths", or else "SoundPath" (empty paths left out); interactive without
+    // either, the files the user chooses. −597 "SoundPath or SoundPaths" when no path remains.
+    int DoCmd_ApplicationLoadSounds(WKGandlerParam& param, bool interactive);
+    // Points the sound of "OldPath" ("#<identifier>" names a sound by identifier) at
+    // "SoundPath"; interactive without "SoundPath", the file the user chooses. −597 for either
+    // absent or empty, else the provider manager's status.
+    int DoCmd_ApplicationReplaceSound(WKGandlerParam& param, bool interactive);
+    // Searches the folder tree "BasePath" (interactive without it, the folder the user chooses)
+    // for the sounds whose files are lost, and tells the user the outcome when interactive; 0 at
+    // once when no sound is lost. The search's status.
+    int DoCmd_ApplicationRetrieveLostSounds(WKGandlerParam& param, bool interactive);
+    // Releases the sounds that no open document uses and that nothing holds, emptying the
+    // pasteboard, once the user agrees when interactive; tells the count when interactive.
+    // Always 0.
+    int DoCmd_ApplicationPurgeUnusedSounds(WKGandlerParam& param, bool interactive);
+
 private:
     // The shared tail of both BuildResultParam forms.
     static void LowSetResults(ZKTreeActionParam* action, const ZKTreeSel& selection,

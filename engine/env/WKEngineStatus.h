@@ -22,6 +22,8 @@ inline constexpr int kWKErrUnknownDialog = -1;
 
 // A command identifier that the executor's generic dispatch does not run. Not logged.
 inline constexpr int kWKErrNoGenericCommand = -1;
+// The application gave no document object for a new, opened or imported document.
+inline constexpr int kWKErrDocumentNotCreated = -1;
 
 // The command executor's refusals: an option present with a value the command refuses, a required
 // option absent or unreadable, no object where the command needs one, no document to work on.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/commands/WKCommands.h"
+#include "engine/prefs/WKPrefs.h"
 #include "tests/objects/ClassSystemEnvironment.h"
 #include "tests/tree/TreeTestClasses.h"
 
@@ -25,6 +26,9 @@ public:
 #include "engine/commands/WKCommandList.h"
 #undef WK_COMMAND
         WKCommands::BuildCommandInfoList();
+        // The application preferences' defaults, which new documents copy and the sound
+        // settings take.
+        WKPrefs::sShared.SetupDefaults();
     }
 };
 

@@ -6,7 +6,8 @@
 #include "engine/commands/WKGandlerDocumentSource.h"
 
 // The commands' test program starts as the application does: the class system with the tree
-// tests' classes, the document types, then the command table, built once before the first test.
+// tests' classes, the document types, then the command table, built once before the first test,
+// and the application preferences' defaults.
 // What the table answered before that build is kept for the tests that pin it.
 struct TableBeforeBuild {
     // The identifiers of the table that did not give the null record.

@@ -1,0 +1,698 @@
+// The executor's document and application commands, headless: on the engine's own application
+// interface or a scripted one, with documents saved into the test's folder.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/commands/WKGandlerParam.h"
+#include "engine/documents/WKDocumentStatus.h"
+#include "engine/documents/WKTreeHandler.h"
+#include "engine/env/WKEngineStatus.h"
+#include "engine/prefs/WKDocPrefs.h"
+#include "kernel/system/ZKSys.h"
+#include "objects/layers/ZKObjectLayerGroup.h"
+#include "tests/engine/ScriptedLibext.h"
+#include "tree/core/ZKTree.h"
+#include "tree/nodes/ZKNode.h"
+#include "tree/nodes/ZKTreeStatus.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// What a new Score logs while the sound layers' plug-ins are not there.
+const Lines kNoSoundLayers = {
+    "# ZKLib Error -790: Can't create object, class <stdSpec> is unknown.\n",
+    "# ZKLib Error -790: Can't create object, class <stdSigl> is unknown.\n"};
+
+int CountGroups(const WKDocument& document) {
+    int groups = 0;
+    for (const ZKNode* node : document.Tree()->Nodes()) {
+        if (node->Object()->IsKindOf(ZKObjectLayerGroup::_Class())) ++groups;
+    }
+    return groups;
+}
+
+class DocumentCommands : public CommandsTest {
+protected:
+    // A new Score named so, through the command, which makes it active.
+    ScriptedDocument* NewScore(const char* name) {
+        WKGandlerParam param(nullptr);
+        param.WithOptionAsZKString("DocName", name);
+        EXPECT_EQ(gandler().DoCmd_DocumentNewScore(param, false), 0);
+        log.Take();
+        return dynamic_cast<ScriptedDocument*>(Active());
+    }
+    // Saves the document as the file name in the test's folder; the file's full path.
+    std::string SaveAs(WKDocument* document, const char* fileName) {
+        WKGandlerParam param(document);
+        param.WithOptionAsZKFilePath("DocPath", fileName);
+        EXPECT_EQ(gandler().DoCmd_DocumentSaveAs(param, false), 0);
+        log.Take();
+        return folder / fileName;
+    }
+    int Open(const std::string& path, bool asTemplate = false) {
+        WKGandlerParam param(nullptr);
+        param.WithOptionAsZKFilePath("DocPath", path);
+        if (asTemplate) param.WithOptionAsBool("Zemplate", true);
+        return gandler().DoCmd_DocumentOpen(param, false);
+    }
+    int Import(const std::string& path) {
+        WKGandlerParam param(nullptr);
+        param.WithOptionAsZKFilePath("DocPath", path);
+        return gandler().DoCmd_DocumentImportFromXML(param, false);
+    }
+};
+
+TEST_F(DocumentCommands, NewDocumentsAreTheApplicationsWithTheirFoldersAndBecomeActive) {
+    ScriptedLibext& script = Script();
+    struct Case {
+        const char* what;
+        int (WKGandler::*command)(WKGandlerParam&, bool);
+        const char* name;
+        unsigned int type;
+        unsigned int flags;
+        std::string line;
+        std::string documentName;
+        int groups;
+    };
+    const Case cases[] = {
+        {"new", &WKGandler::DoCmd_DocumentNew, "T", 2, 28, "# Document Score New WithName:\"T\".\n",
+         "T", 3},
+        {"new Score", &WKGandler::DoCmd_DocumentNewScore, "", 2, 28,
+         "# Document Score New WithName:\"<Default>\".\n", "", 3},
+        {"new Library", &WKGandler::DoCmd_DocumentNewLibrary, "L", 1, 16,
+         "# Document Library New WithName:\"L\".\n", "L", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        script.newCalls.clear();
+        WKGandlerParam param(nullptr);
+        if (c.name[0] != '\0') param.WithOptionAsZKString("DocName", c.name);
+        EXPECT_EQ((gandler().*c.command)(param, true), 0);
+        Lines expected{c.line};
+        if (c.type == kWKDocumentTypeScore) {
+            expected.insert(expected.end(), kNoSoundLayers.begin(), kNoSoundLayers.end());
+        }
+        expected.push_back("# Ok\n\n");
+        EXPECT_EQ(log.Take(), expected);
+        ASSERT_EQ(script.newCalls.size(), 1u);
+        EXPECT_EQ(script.newCalls[0].type, c.type);
+        EXPECT_EQ(script.newCalls[0].flags, c.flags);
+        WKDocument* document = Active();
+        ASSERT_NE(dynamic_cast<ScriptedDocument*>(document), nullptr);
+        EXPECT_TRUE(document->IsInitialized());
+        EXPECT_EQ(document->DocumentType(), c.type);
+        if (!c.documentName.empty()) {
+            EXPECT_EQ(document->Name(), c.documentName.c_str());
+        }
+        EXPECT_FALSE(document->Name().IsEmpty());
+        EXPECT_EQ(CountGroups(*document), c.groups);
+    }
+    EXPECT_EQ(DocumentIDs().size(), 3u);
+}
+
+TEST_F(DocumentCommands, EnginesOwnInterfaceMakesABareInitialisedScore) {
+    WKGandlerParam param(nullptr);
+    EXPECT_EQ(gandler().DoCmd_DocumentNewScore(param, false), 0);
+    const WKDocument* document = Active();
+    ASSERT_NE(document, nullptr);
+    EXPECT_EQ(dynamic_cast<const ScriptedDocument*>(document), nullptr);
+    EXPECT_EQ(document->DocumentType(), 2u);
+    EXPECT_EQ(document->DocumentFlags(), 28u);
+    EXPECT_TRUE(document->IsInitialized());
+}
+
+TEST_F(DocumentCommands, ApplicationWithoutDocumentMakesNewOpenAndImportFailWithoutDocument) {
+    NewScore("Kept");
+    WKDocument* kept = Active();
+    const std::string saved = SaveAs(kept, "kept.zks");
+    const std::string xml = folder / "kept.xml";
+    WKGandlerParam exportParam(kept);
+    exportParam.WithOptionAsZKFilePath("DocPath", xml);
+    ASSERT_EQ(gandler().DoCmd_DocumentExportAsXML(exportParam, false), 0);
+    WKGandlerParam close(kept);
+    ASSERT_EQ(gandler().DoCmd_DocumentClose(close, false), 0);
+    NewScore("Other");
+    const std::vector<WKDocumentID> before = DocumentIDs();
+    WKDocument* active = Active();
+    log.Take();
+
+    ScriptedLibext& script = Script();
+    script.noDocuments = true;
+    struct Case {
+        const char* what;
+        std::function<int()> command;
+        std::string line;
+        unsigned int type;
+    };
+    const Case cases[] = {
+        {"new Score",
+         [&] {
+             WKGandlerParam param(nullptr);
+             return gandler().DoCmd_DocumentNewScore(param, false);
+         },
+         "# Document Score New WithName:\"<Default>\".\n", 2},
+        {"new Library",
+         [&] {
+             WKGandlerParam param(nullptr);
+             return gandler().DoCmd_DocumentNewLibrary(param, false);
+         },
+         "# Document Library New WithName:\"<Default>\".\n", 1},
+        {"open", [&] { return Open(saved); }, "# Document Open:\"kept.zks\".\n", 2},
+        {"import", [&] { return Import(xml); }, "# Document ImportFromXML:\"kept.xml\".\n", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.command(), kWKErrDocumentNotCreated);
+        EXPECT_EQ(log.Take(),
+                  (Lines{c.line,
+                         "# ZKLib Error -1: The application can't create a document of type " +
+                             std::to_string(c.type) + ".\n",
+                         "# Error -1.\n\n"}));
+        EXPECT_EQ(DocumentIDs(), before);
+        EXPECT_EQ(Active(), active);
+    }
+}
+
+TEST_F(DocumentCommands, FailedNewOpenOrImportLeavesTheDocumentListAsItWas) {
+    NewScore("First");
+    WKDocument* active = Active();
+    const std::string corrupt = folder.WriteFile("corrupt.zks", "not a document at all");
+    const std::string twoKeys =
+        folder.WriteFile("two.xml",
+                         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+                         "<key>Library</key><dict/><key>Score</key><dict/></dict></plist>\n");
+    const std::string unknownKey =
+        folder.WriteFile("unknown.xml",
+                         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+                         "<key>Poem</key><dict/></dict></plist>\n");
+    const std::string notXml = folder.WriteFile("broken.xml", "<plist><dict>");
+    const std::vector<WKDocumentID> before = DocumentIDs();
+    struct Case {
+        const char* what;
+        std::function<int()> command;
+        int status;
+    };
+    const Case cases[] = {
+        {"a corrupt file", [&] { return Open(corrupt); }, -880},
+        {"a missing file", [&] { return Open(folder / "missing.zks"); }, 0},
+        {"two top-level keys", [&] { return Import(twoKeys); }, kWKErrFormatNotRecognized},
+        {"an unknown key", [&] { return Import(unknownKey); }, kWKErrFormatNotRecognized},
+        {"no XML", [&] { return Import(notXml); }, kWKErrFormatNotRecognized},
+        {"a missing XML file", [&] { return Import(folder / "missing.xml"); },
+         kWKErrFormatNotRecognized},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int status = c.command();
+        if (c.status != 0) {
+            EXPECT_EQ(status, c.status);
+        } else {
+            EXPECT_LT(status, 0);
+        }
+        const Lines lines = log.Take();
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.back(), "# Error " + std::to_string(status) + ".\n\n");
+        EXPECT_EQ(DocumentIDs(), before);
+        EXPECT_EQ(Active(), active);
+    }
+    // A document that its new cannot initialise (it was initialised already) is deleted too.
+    class InitialisedLibext : public WKGandlerLibext {
+        WKDocument* DoDocumentNew(unsigned int type, unsigned int flags) override {
+            auto* document = new WKDocument(type, flags);
+            document->OnDocumentNew("Twice", 0, false);
+            return document;
+        }
+    };
+    gandler().SetWKLibExtendedFunctions(std::make_unique<InitialisedLibext>());
+    WKGandlerParam param(nullptr);
+    EXPECT_EQ(gandler().DoCmd_DocumentNewScore(param, false), kWKErrAlreadyInitialized);
+    EXPECT_EQ(DocumentIDs(), before);
+    EXPECT_EQ(Active(), active);
+}
+
+TEST_F(DocumentCommands, ImportMentionsTheFullPathOfAFileWithoutDocumentType) {
+    const std::string twoKeys =
+        folder.WriteFile("two.xml",
+                         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+                         "<key>Library</key><dict/><key>Score</key><dict/></dict></plist>\n");
+    EXPECT_EQ(Import(twoKeys), kWKErrFormatNotRecognized);
+    EXPECT_EQ(log.Take(), (Lines{"# Document ImportFromXML:\"two.xml\".\n",
+                                 "# ZKLib Error -593: The document \"" + twoKeys +
+                                     "\" file-format is not recognized.\n",
+                                 "# Error -593.\n\n"}));
+}
+
+TEST_F(DocumentCommands, OpenAndImportMakeTheFilesDocumentActive) {
+    ScriptedLibext& script = Script();
+    ScriptedDocument* score = NewScore("Song");
+    ASSERT_NE(score, nullptr);
+    score->Prefs().SetCommentAuthor("Ann");
+    const WKDocPrefs prefs = score->Prefs();
+    const std::string saved = SaveAs(score, "song.zks");
+    WKGandlerParam exportParam(score);
+    exportParam.WithOptionAsZKFilePath("DocPath", "song.xml");
+    ASSERT_EQ(gandler().DoCmd_DocumentExportAsXML(exportParam, false), 0);
+    ZKDictionary form;
+    ASSERT_EQ(score->Tree()->WriteToDictionary(&form), 0);
+    WKGandlerParam close(score);
+    ASSERT_EQ(gandler().DoCmd_DocumentClose(close, false), 0);
+    EXPECT_TRUE(DocumentIDs().empty());
+    log.Take();
+    script.newCalls.clear();
+
+    struct Case {
+        const char* what;
+        std::function<int()> command;
+        std::string line;
+        bool fileExists;
+        bool weaklyModified;
+    };
+    const Case cases[] = {
+        {"open", [&] { return Open("song.zks"); }, "# Document Open:\"song.zks\".\n", true, false},
+        {"template", [&] { return Open(saved, true); }, "# Document Template Open:\"song.zks\".\n",
+         false, false},
+        {"import", [&] { return Import("song.xml"); }, "# Document ImportFromXML:\"song.xml\".\n",
+         false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.command(), 0);
+        EXPECT_EQ(log.Take(), (Lines{c.line, "# Ok\n\n"}));
+        ASSERT_EQ(script.newCalls.size(), 1u);
+        EXPECT_EQ(script.newCalls[0].type, 2u);
+        EXPECT_EQ(script.newCalls[0].flags, 28u);
+        WKDocument* document = Active();
+        ASSERT_NE(document, nullptr);
+        EXPECT_EQ(document->Name(), "song");
+        EXPECT_EQ(document->FileExists(), c.fileExists);
+        EXPECT_EQ(document->IsModifiedWeak(), c.weaklyModified);
+        ZKDictionary read;
+        ASSERT_EQ(document->Tree()->WriteToDictionary(&read), 0);
+        EXPECT_EQ(read, form);
+        EXPECT_TRUE(document->Prefs().IsEqual(prefs));
+        // The template and the import name no file: closing them leaves the next case a fresh
+        // start.
+        WKGandlerParam closeParam(document);
+        gandler().DoCmd_DocumentClose(closeParam, false);
+        log.Take();
+        script.newCalls.clear();
+    }
+}
+
+TEST_F(DocumentCommands, OpeningAnOpenFileOnlyActivatesItsDocumentEvenAsTemplate) {
+    Script();
+    ScriptedDocument* score = NewScore("Song");
+    const std::string saved = SaveAs(score, "song.zks");
+    NewScore("Other");
+    const std::vector<WKDocumentID> before = DocumentIDs();
+    for (bool asTemplate : {false, true}) {
+        SCOPED_TRACE(asTemplate);
+        WKDocumentMgr::sShared.SetActiveDocument(nullptr);
+        score->activations = 0;
+        EXPECT_EQ(Open(asTemplate ? saved : std::string("song.zks"), asTemplate), 0);
+        EXPECT_EQ(DocumentIDs(), before);
+        EXPECT_EQ(Active(), score);
+        EXPECT_EQ(score->activations, 1);
+        EXPECT_EQ(log.Take().back(), "# Ok\n\n");
+    }
+}
+
+TEST_F(DocumentCommands, OpeningAFileOfNoDocumentTypeFailsNamingTheFullPath) {
+    ScriptedLibext& script = Script();
+    const std::string notes = folder.WriteFile("notes.txt", "words");
+    EXPECT_EQ(Open(notes), kWKErrFormatNotRecognized);
+    EXPECT_EQ(log.Take(), (Lines{"# Document Open:\"notes.txt\".\n",
+                                 "# ZKLib Error -593: The document \"" + notes +
+                                     "\" file-format is not recognized.\n",
+                                 "# Error -593.\n\n"}));
+    EXPECT_TRUE(script.newCalls.empty());
+    EXPECT_TRUE(DocumentIDs().empty());
+}
+
+TEST_F(DocumentCommands, SaveAsAndExportPassTheOverwriteFlagOnlyWhenNotInteractive) {
+    Script();
+    ScriptedDocument* score = NewScore("Song");
+    struct Case {
+        const char* what;
+        int (WKGandler::*command)(WKGandlerParam&, bool);
+        const char* path;
+        bool interactive;
+        bool overwrite;
+        std::string line;
+        unsigned int flags;
+    };
+    const Case cases[] = {
+        {"save as", &WKGandler::DoCmd_DocumentSaveAs, "a.zks", false, false,
+         "# Document:\"Song\" SaveAs:\"a.zks\".\n", 0},
+        {"save as over", &WKGandler::DoCmd_DocumentSaveAs, "a.zks", false, true,
+         "# Document:\"a\" SaveAs:\"a.zks\" Overwrite.\n", 0x4000},
+        {"interactive save as", &WKGandler::DoCmd_DocumentSaveAs, "b.zks", true, true,
+         "# Document:\"a\" SaveAs:\"#DIALOG#\".\n", 0x1000},
+        {"export", &WKGandler::DoCmd_DocumentExportAsXML, "a.xml", false, false,
+         "# Document:\"b\" ExportAsXML:\"a.xml\".\n", 0},
+        {"export over", &WKGandler::DoCmd_DocumentExportAsXML, "a.xml", false, true,
+         "# Document:\"b\" ExportAsXML:\"a.xml\" Overwrite.\n", 0x4000},
+        {"interactive export", &WKGandler::DoCmd_DocumentExportAsXML, "b.xml", true, true,
+         "# Document:\"b\" ExportAsXML:\"#DIALOG#\".\n", 0x1000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        score->writes.clear();
+        WKGandlerParam param(score);
+        param.WithOptionAsZKFilePath("DocPath", c.path);
+        if (c.overwrite) param.WithOptionAsBool("Overwrite", true);
+        EXPECT_EQ((gandler().*c.command)(param, c.interactive), 0);
+        EXPECT_EQ(log.Take(), (Lines{c.line, "# Ok\n\n"}));
+        ASSERT_EQ(score->writes.size(), 1u);
+        EXPECT_EQ(score->writes[0].path, c.path);
+        EXPECT_EQ(score->writes[0].flags, c.flags);
+        EXPECT_NE(ReadFileText(folder / c.path), "");
+    }
+    // Without the overwrite request an existing file stays as it is.
+    const std::string before = ReadFileText(folder / "a.zks");
+    WKGandlerParam param(score);
+    param.WithOptionAsZKFilePath("DocPath", "a.zks");
+    EXPECT_EQ(gandler().DoCmd_DocumentSaveAs(param, false), kWKErrCantOverwrite);
+    EXPECT_EQ(ReadFileText(folder / "a.zks"), before);
+}
+
+TEST_F(DocumentCommands, SaveAsAndExportWithoutPathWriteNothing) {
+    WKGandlerParam newParam(nullptr);
+    newParam.WithOptionAsZKString("DocName", "Song");
+    ASSERT_EQ(gandler().DoCmd_DocumentNewScore(newParam, false), 0);
+    WKDocument* score = Active();
+    log.Take();
+    struct Case {
+        const char* what;
+        int (WKGandler::*command)(WKGandlerParam&, bool);
+        bool interactive;
+        int status;
+        Lines lines;
+    };
+    const Case cases[] = {
+        {"save as",
+         &WKGandler::DoCmd_DocumentSaveAs,
+         false,
+         kWKErrUndefinedParameter,
+         {"# Document:\"Song\" SaveAs:\"\".\n",
+          "# ZKLib Error -597: Undefined parameter <DocPath>.\n", "# Error -597.\n\n"}},
+        {"export",
+         &WKGandler::DoCmd_DocumentExportAsXML,
+         false,
+         kWKErrUndefinedParameter,
+         {"# Document:\"Song\" ExportAsXML:\"\".\n",
+          "# ZKLib Error -597: Undefined parameter <DocPath>.\n", "# Error -597.\n\n"}},
+        // The engine's interface asks nobody for a path: the document refuses the empty one.
+        {"interactive save as",
+         &WKGandler::DoCmd_DocumentSaveAs,
+         true,
+         kWKErrNoAssociatedFile,
+         {"# Document:\"Song\" SaveAs:\"#DIALOG#\".\n",
+          "# ZKLib Error -592: The document \"Song\" hasn't an associated file.\n",
+          "# Error -592.\n\n"}},
+        {"interactive export",
+         &WKGandler::DoCmd_DocumentExportAsXML,
+         true,
+         kWKErrNoAssociatedFile,
+         {"# Document:\"Song\" ExportAsXML:\"#DIALOG#\".\n",
+          "# ZKLib Error -592: The document \"Song\" hasn't an associated file.\n",
+          "# Error -592.\n\n"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WKGandlerParam param(score);
+        EXPECT_EQ((gandler().*c.command)(param, c.interactive), c.status);
+        EXPECT_EQ(log.Take(), c.lines);
+        EXPECT_EQ(CountFolderEntries(folder.Path()), 0);
+        EXPECT_FALSE(score->FileExists());
+    }
+}
+
+TEST_F(DocumentCommands, SaveReportsTheDocumentsStatusOrCancel) {
+    Script();
+    ScriptedDocument* score = NewScore("Song");
+    WKGandlerParam param(nullptr);
+    EXPECT_EQ(gandler().DoCmd_DocumentSave(param, true), 0);
+    EXPECT_EQ(log.Take(), (Lines{"# Document:\"Song\" Save.\n", "# Ok\n\n"}));
+    score->SetModified(kWKModifiedStrong);
+    EXPECT_EQ(gandler().DoCmd_DocumentSave(param, true), kWKErrNoAssociatedFile);
+    EXPECT_EQ(log.Take().back(), "# Error -592.\n\n");
+    SaveAs(score, "song.zks");
+    score->SetModified(kWKModifiedStrong);
+    EXPECT_EQ(gandler().DoCmd_DocumentSave(param, true), 0);
+    EXPECT_FALSE(score->IsModified());
+    score->cancelSave = true;
+    EXPECT_EQ(gandler().DoCmd_DocumentSave(param, true), 0);
+    EXPECT_EQ(log.Take(), (Lines{"# Document:\"song\" Save.\n", "# Ok\n\n",
+                                 "# Document:\"song\" Save.\n", "# Canceled.\n\n"}));
+}
+
+TEST_F(DocumentCommands, CloseDeletesTheDocumentUnlessItsUserCancels) {
+    Script();
+    ScriptedDocument* score = NewScore("Song");
+    score->cancelClose = true;
+    WKGandlerParam param(nullptr);
+    EXPECT_EQ(gandler().DoCmd_DocumentClose(param, true), 0);
+    EXPECT_EQ(log.Take(), (Lines{"# Document:\"Song\" Close.\n", "# Canceled.\n\n"}));
+    EXPECT_EQ(DocumentIDs().size(), 1u);
+    score->cancelClose = false;
+    EXPECT_EQ(gandler().DoCmd_DocumentClose(param, true), 0);
+    EXPECT_EQ(log.Take(), (Lines{"# Document:\"Song\" Close.\n", "# Ok\n\n"}));
+    EXPECT_TRUE(DocumentIDs().empty());
+}
+
+TEST_F(DocumentCommands, ActivateTakesOnlyTheParametersOwnDocument) {
+    Script();
+    ScriptedDocument* first = NewScore("First");
+    ScriptedDocument* second = NewScore("Second");
+    WKGandlerParam none(nullptr);
+    EXPECT_EQ(gandler().DoCmd_DocumentActivate(none), kWKErrUndefinedDocument);
+    EXPECT_EQ(log.Take(),
+              (Lines{"# Document:\"???\" Activate.\n",
+                     "# ZKLib Error -599: Undefined current document.\n", "# Error -599.\n\n"}));
+    EXPECT_EQ(second->activations, 0);
+    WKGandlerParam own(first);
+    EXPECT_EQ(gandler().DoCmd_DocumentActivate(own), 0);
+    EXPECT_EQ(log.Take(), (Lines{"# Document:\"First\" Activate.\n", "# Ok\n\n"}));
+    EXPECT_EQ(first->activations, 1);
+    EXPECT_EQ(Active(), first);
+}
+
+TEST_F(DocumentCommands, DocumentCommandsWithoutDocumentFailAfterTheirCommandLine) {
+    struct Case {
+        const char* what;
+        std::function<int(WKGandlerParam&)> command;
+        std::string line;
+        bool resultLine;
+    };
+    const Case cases[] = {
+        {"save", [&](WKGandlerParam& p) { return gandler().DoCmd_DocumentSave(p, false); },
+         "# Document:\"???\" Save.\n", true},
+        {"save as",
+         [&](WKGandlerParam& p) {
+             p.WithOptionAsZKFilePath("DocPath", "a.zks");
+             return gandler().DoCmd_DocumentSaveAs(p, false);
+         },
+         "# Document:\"???\" SaveAs:\"a.zks\".\n", true},
+        {"export", [&](WKGandlerParam& p) { return gandler().DoCmd_DocumentExportAsXML(p, true); },
+         "# Document:\"???\" ExportAsXML:\"#DIALOG#\".\n", true},
+        {"close", [&](WKGandlerParam& p) { return gandler().DoCmd_DocumentClose(p, true); },
+         "# Document:\"???\" Close.\n", true},
+        {"stop players",
+         [&](WKGandlerParam& p) { return gandler().DoCmd_DocumentStopAllPlayers(p); },
+         "# Document:\"???\" StopAllPlayers.\n", true},
+        {"next identifier",
+         [&](WKGandlerParam& p) {
+             p.WithOptionAsSInt("NextID", 500);
+             return gandler().DoCmd_DocumentSetNextObjectID(p);
+         },
+         "# Document:\"???\" SetNextObjectID:500.\n", true},
+        {"log info", [&](WKGandlerParam& p) { return gandler().DoCmd_DocumentLogInfo(p); },
+         "# Document:\"???\" LogInfo.\n", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WKGandlerParam param(nullptr);
+        EXPECT_EQ(c.command(param), kWKErrUndefinedDocument);
+        Lines expected{c.line, "# ZKLib Error -599: Undefined current document.\n"};
+        if (c.resultLine) expected.push_back("# Error -599.\n\n");
+        EXPECT_EQ(log.Take(), expected);
+    }
+}
+
+TEST_F(DocumentCommands, NextObjectIDMustBePositiveAndWhatTheTreeAccepts) {
+    NewScore("Song");
+    WKDocument* score = Active();
+    const ZKNodeID next = score->Tree()->NextNodeID();
+    struct Case {
+        const char* what;
+        std::function<void(WKGandlerParam&)> option;
+        int status;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"absent", [](WKGandlerParam&) {}, kWKErrUndefinedParameter,
+         "# ZKLib Error -597: Undefined parameter <NextID>.\n"},
+        {"a real", [](WKGandlerParam& p) { p.WithOptionAsFloat64("NextID", 500.0); },
+         kWKErrUndefinedParameter, "# ZKLib Error -597: Undefined parameter <NextID>.\n"},
+        {"zero", [](WKGandlerParam& p) { p.WithOptionAsSInt("NextID", 0); }, kWKErrWrongParameter,
+         "# ZKLib Error -596: Wrong parameter <NextID>.\n"},
+        {"negative", [](WKGandlerParam& p) { p.WithOptionAsSInt("NextID", -4); },
+         kWKErrWrongParameter, "# ZKLib Error -596: Wrong parameter <NextID>.\n"},
+        {"above the tree's limit", [](WKGandlerParam& p) { p.WithOptionAsSInt("NextID", 95000); },
+         kZKErrTreeBadNodeID, ""},
+        {"below the next one", [&](WKGandlerParam& p) { p.WithOptionAsSInt("NextID", next - 1); },
+         kZKErrTreeBadNodeID, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WKGandlerParam param(nullptr);
+        c.option(param);
+        EXPECT_EQ(gandler().DoCmd_DocumentSetNextObjectID(param), c.status);
+        const Lines lines = log.Take();
+        ASSERT_EQ(lines.size(), 3u);
+        if (!c.error.empty()) {
+            EXPECT_EQ(lines[1], c.error);
+        }
+        EXPECT_EQ(lines[2], "# Error " + std::to_string(c.status) + ".\n\n");
+        EXPECT_EQ(score->Tree()->NextNodeID(), next);
+    }
+    WKGandlerParam param(nullptr);
+    param.WithOptionAsSInt("NextID", 500);
+    EXPECT_EQ(gandler().DoCmd_DocumentSetNextObjectID(param), 0);
+    EXPECT_EQ(log.Take(), (Lines{"# Document:\"Song\" SetNextObjectID:500.\n", "# Ok\n\n"}));
+    EXPECT_EQ(score->Tree()->NextNodeID(), 500);
+}
+
+TEST_F(DocumentCommands, StopAllPlayersAndLogInfoWorkOnTheActiveDocument) {
+    NewScore("Song");
+    WKGandlerParam param(nullptr);
+    EXPECT_EQ(gandler().DoCmd_DocumentStopAllPlayers(param), 0);
+    EXPECT_EQ(log.Take(), (Lines{"# Document:\"Song\" StopAllPlayers.\n", "# Ok\n\n"}));
+    EXPECT_EQ(gandler().DoCmd_DocumentLogInfo(param), 0);
+    const Lines lines = log.Take();
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "# Document:\"Song\" LogInfo.\n");
+    EXPECT_NE(lines[2].find("\"Song\""), std::string::npos) << lines[2];
+    EXPECT_EQ(lines.back(), "\n");
+}
+
+// The application-wide commands.
+
+TEST_F(CommandsTest, VerboseLevelIsCappedAndLoggedAtTheLevelInForce) {
+    struct Case {
+        unsigned int from;
+        unsigned int to;
+        unsigned int level;
+        Lines lines;
+    };
+    const Case cases[] = {
+        // The command line falls at the old level, the result at the new one.
+        {0, 3, 3, {"# Ok\n\n"}},
+        {3, 0, 0, {"# Global VerboseLevel:0.\n"}},
+        {1, 20, 9, {"# Global VerboseLevel:20.\n", "# Ok\n\n"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.to);
+        gWKPrefs->SetInternalVerboseLevel(c.from);
+        WKGandlerParam param(nullptr);
+        param.WithOptionAsUInt("Level", c.to);
+        EXPECT_EQ(gandler().DoCmd_GlobalSetVerboseLevel(param), 0);
+        EXPECT_EQ(log.Take(), c.lines);
+        EXPECT_EQ(gWKPrefs->Values().Internal_VerboseLevel, c.level);
+    }
+    const ZKStampVers stamp = gWKPrefs->ChangeStamp();
+    WKGandlerParam same(nullptr);
+    same.WithOptionAsUInt("Level", 9);
+    EXPECT_EQ(gandler().DoCmd_GlobalSetVerboseLevel(same), 0);
+    EXPECT_EQ(gWKPrefs->ChangeStamp(), stamp);
+    same.WithOptionAsUInt("Level", 2);
+    EXPECT_EQ(gandler().DoCmd_GlobalSetVerboseLevel(same), 0);
+    EXPECT_EQ(gWKPrefs->ChangeStamp(), stamp + 1);
+    EXPECT_TRUE(gWKPrefs->IsModified());
+    log.Take();
+
+    WKGandlerParam absent(nullptr);
+    EXPECT_EQ(gandler().DoCmd_GlobalSetVerboseLevel(absent), kWKErrUndefinedParameter);
+    EXPECT_EQ(log.Take(),
+              (Lines{"# Global VerboseLevel:0.\n",
+                     "# ZKLib Error -597: Undefined parameter <Level>.\n", "# Error -597.\n\n"}));
+    EXPECT_EQ(gWKPrefs->Values().Internal_VerboseLevel, 2u);
+}
+
+TEST_F(CommandsTest, RandomSeedReproducesTheDraws) {
+    const auto draws = [&](unsigned int seed) {
+        WKGandlerParam param(nullptr);
+        param.WithOptionAsUInt("Seed", seed);
+        EXPECT_EQ(gandler().DoCmd_GlobalSetRandomSeed(param), 0);
+        std::vector<double> values;
+        for (int i = 0; i < 4; ++i) values.push_back(arh::_lowRandom(2.0, 0.0, 1.0, 0.0));
+        return values;
+    };
+    const std::vector<double> first = draws(7);
+    EXPECT_EQ(log.Take(), (Lines{"# Global RandomSeed:7.\n", "# Ok\n\n"}));
+    EXPECT_EQ(draws(7), first);
+    EXPECT_NE(draws(8), first);
+    log.Take();
+    WKGandlerParam absent(nullptr);
+    EXPECT_EQ(gandler().DoCmd_GlobalSetRandomSeed(absent), kWKErrUndefinedParameter);
+    EXPECT_EQ(log.Take(),
+              (Lines{"# Global RandomSeed:0.\n",
+                     "# ZKLib Error -597: Undefined parameter <Seed>.\n", "# Error -597.\n\n"}));
+}
+
+TEST_F(CommandsTest, LogInfoReportsTheSoundsAndTheDocumentsWithoutResultLine) {
+    for (unsigned int level : {0u, 2u}) {
+        SCOPED_TRACE(level);
+        WKGandlerParam param(nullptr);
+        if (level != 0) param.WithOptionAsUInt("Level", level);
+        EXPECT_EQ(gandler().DoCmd_ApplicationLogInfo(param), 0);
+        const std::string rule = "+" + std::string(82, '=') + "+\n";
+        EXPECT_EQ(log.Take(),
+                  (Lines{level != 0 ? "# Application LogInfoAll.\n" : "# Application LogInfo.\n",
+                         rule, "| Provider-Manager has 0 Provider(s) that occupied 0 MB\n", rule,
+                         "\n", rule, "| Document-Manager has 0 Document(s)\n", rule}));
+    }
+}
+
+TEST_F(CommandsTest, QuitLogsARefusalAsCanceledAndPassesTheApplicationsStatus) {
+    ScriptedLibext& script = Script();
+    struct Case {
+        bool interactive;
+        bool refuse;
+        int status;
+        unsigned int flags;
+        Lines lines;
+    };
+    const Case cases[] = {
+        {true, false, 0, 0x1000, {"# Application Quit.\n"}},
+        {false, true, 0, 0, {"# Application Quit.\n", "# Canceled.\n\n"}},
+        {true, true, -3, 0x1000, {"# Application Quit.\n", "# Error -3.\n\n"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lines.back());
+        script.quitFlags.clear();
+        script.refuseQuit = c.refuse;
+        script.quitStatus = c.status;
+        WKGandlerParam param(nullptr);
+        EXPECT_EQ(gandler().DoCmd_ApplicationQuit(param, c.interactive), c.status);
+        EXPECT_EQ(log.Take(), c.lines);
+        EXPECT_EQ(script.quitFlags, std::vector<unsigned int>{c.flags});
+    }
+}
+
+TEST_F(CommandsTest, StandardDialogsOfTheApplicationAreItsOwn) {
+    EXPECT_EQ(gandler().DoCmd_ApplicationStandardDialog(kWKGandlerDialogPreferences), -1);
+    ScriptedLibext& script = Script();
+    for (WKGandlerDialogID dialog : {1, 2, 3, 4, 12}) {
+        EXPECT_EQ(gandler().DoCmd_ApplicationStandardDialog(dialog), 0);
+    }
+    EXPECT_EQ(script.standardDialogs, (std::vector<WKGandlerDialogID>{1, 2, 3, 4, 12}));
+    EXPECT_TRUE(log.Take().empty());
+}
+
+}  // namespace
