@@ -13,6 +13,7 @@
 #include "sound/realtime/WKAudioGate.h"
 #include "tests/kernel/FileTestSupport.h"
 #include "tests/kernel/LogCapture.h"
+#include "tests/sound/HeldAudioBlock.h"
 #include "tests/sound/ProviderFixtures.h"
 #include "tests/sound/SoundFileFixtures.h"
 #include "tests/sound/TestAudioOwner.h"
@@ -158,26 +159,11 @@ TEST_F(WKAudioSourceTest, ReleaseWaitsForABlockInProgressPastTheWarning) {
     WKAudioSource source(owner, &gate);
     ASSERT_TRUE(source.PrepareAudioResources(fDevice));
     LogCapture log(true);
-    std::atomic<bool> inside{false};
-    std::atomic<bool> left{false};
-    std::vector<std::string> lines;
-    std::thread audio([&] {
-        ASSERT_TRUE(gate.Enter());
-        inside.store(true);
-        // Leaves once the warning is out (or after 20 s, which fails).
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (lines.empty() && std::chrono::steady_clock::now() < limit) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            lines = log.Take();
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        left.store(true);
-        gate.Leave();
-    });
-    while (!inside.load()) std::this_thread::yield();
+    HeldAudioBlock block(gate, log);
+    ASSERT_TRUE(block.Entered());
     source.ReleaseAudioResources();
-    EXPECT_TRUE(left.load());
-    audio.join();
+    EXPECT_TRUE(block.HasLeft());
+    const std::vector<std::string> lines = block.TakeLines(log);
     EXPECT_FALSE(source.IsPrepared());
     EXPECT_EQ(lines, std::vector<std::string>{
                          "# AUDIO Warning: Time-out of 50.000 ms, waiting for (mIsInCallback).\n"});
