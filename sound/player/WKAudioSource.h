@@ -5,32 +5,15 @@
 #include <memory>
 
 #include "kernel/containers/ZTArray.h"
-#include "kernel/files/ZKFilePath.h"
 #include "sound/buffers/WTSampleBuffer.h"
 #include "sound/descriptions/WKAudioInfo.h"
 #include "sound/player/WKAudioCallback.h"
+#include "sound/player/WKAudioSourceOwner.h"
 #include "sound/player/WKSoundPlayer.h"
 #include "sound/realtime/WKAudioMemory.h"
 #include "sound/realtime/WKSoundBandPass.h"
 
 class WKAudioGate;
-
-// The owner's flags the audio source reads: the same bits as the document's.
-inline constexpr uint32_t kWKAudioOwnerNotRegistered = 0x01;  // private: the source logs nothing
-inline constexpr uint32_t kWKAudioOwnerMixesAudio = 0x04;     // the sound is bound and played
-
-// What the audio source needs of the document that owns it. The document outlives its source.
-class WKAudioSourceOwner {
-public:
-    virtual ~WKAudioSourceOwner() = default;
-
-    // The owner's identifier; copied once, when the source is made.
-    virtual uint32_t AudioOwnerID() const = 0;
-    // The owner's flags (kWKAudioOwner…), fixed for the owner's life; read once.
-    virtual uint32_t AudioOwnerFlags() const = 0;
-    // The sound file the owner names ("Sound.FilePath" of its preferences); empty for none.
-    virtual ZKFilePath AudioOwnerSoundPath() const = 0;
-};
 
 // The real-time side of one Score: its sound player, band-pass filter, real-time memory and block
 // renderer, and the per-channel peaks of the last block. The main thread prepares and releases it
