@@ -92,7 +92,7 @@ void SetPeriodShare(benchmark::State& state, std::chrono::steady_clock::time_poi
 // Renders blocks of every rig, the first copied and the others added into a mix buffer as the
 // document manager does.
 void RenderBlocks(benchmark::State& state, std::vector<std::unique_ptr<Rig>>& rigs,
-                  const WKAudioInfo& device) {
+                  const WKAudioInfo& device, bool sounds = true) {
     WTSampleBuffer<double> mix;
     mix.AllocateClean(device.channelCount, device.frameCount, device.sampleRate);
     const auto start = std::chrono::steady_clock::now();
@@ -112,6 +112,10 @@ void RenderBlocks(benchmark::State& state, std::vector<std::unique_ptr<Rig>>& ri
         benchmark::DoNotOptimize(mix.SamplePtrConst(0, 0));
     }
     SetPeriodShare(state, start, device);
+    // A case that went silent would time nothing worth knowing.
+    if (sounds && mix.IsAlmostZero(kWKSampleRangeAll, 1e-6)) {
+        state.SkipWithError("the last block is silent");
+    }
     rigs.clear();
     WKProviderMgr::sShared.RemoveAllProviders();
 }
@@ -156,7 +160,9 @@ void BM_TenSourcesMixed(benchmark::State& state) {
 }
 BENCHMARK(BM_TenSourcesMixed);
 
-// A 0.5 ms loop at speed 16 over 4096-frame blocks: about 3000 loop sectors a block.
+// A 0.5 ms loop at speed 16 over 4096-frame blocks: about 3000 loop sectors a block. Each pass
+// lasts 31 µs of output, shorter than the shortest span rendered, so the block is computed but
+// silent.
 void BM_WorstLoop(benchmark::State& state) {
     WKSoundSettings::Player player = WKSoundSettings::sShared.GetPlayer();
     player.speedMax = 16.0;
@@ -173,7 +179,7 @@ void BM_WorstLoop(benchmark::State& state) {
     p.SetTimeSelection({1.0, 1.0005}, true);
     p.SetUserTime(1.0);
     p.SetUserSpeed(16.0);
-    RenderBlocks(state, rigs, device);
+    RenderBlocks(state, rigs, device, false);
 }
 BENCHMARK(BM_WorstLoop);
 
