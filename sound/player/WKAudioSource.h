@@ -52,9 +52,11 @@ public:
 
     // Audio thread. Renders the next block of the prepared format (the frame count asked is not
     // used) and sets *block to it; null when not prepared or while the gate is closed. The block
-    // stays valid until the next call or the release. Levels are measured before clipping; a block
-    // with a sample beyond ±1 sets the overflow flag and is clipped to [−1, 1]. A block that did
-    // not play is zeros, with zero levels and no overflow. No allocation, lock or system call.
+    // stays valid until the next call, but a release may free it: a caller reads it within its own
+    // entry of the gate, as the document manager's mix does. Levels are measured before clipping;
+    // a block with a sample beyond ±1 sets the overflow flag and is clipped to [−1, 1]. A block
+    // that did not play is zeros, with zero levels and no overflow. No allocation, lock or system
+    // call.
     void GetNextAudioBlock(WTSampleBuffer<double>** block, uint64_t frames);
 
     uint32_t OwnerID() const { return fOwnerID; }
