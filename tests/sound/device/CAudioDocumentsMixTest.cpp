@@ -15,6 +15,7 @@
 #include "sound/player/WKAudioSource.h"
 #include "sound/providers/WKProviderMgr.h"
 #include "tests/sound/ProviderFixtures.h"
+#include "tests/sound/device/SpareNullDevice.h"
 
 namespace {
 
@@ -49,11 +50,6 @@ protected:
         score->AudioSource()->Player().SetUserPlay(true);
         return score;
     }
-    static void Pump() { juce::MessageManager::getInstance()->runDispatchLoopUntil(100); }
-    juce::String DeviceName() const {
-        juce::AudioIODevice* device = fMgr.DeviceManager()->getCurrentAudioDevice();
-        return device != nullptr ? device->getName() : juce::String();
-    }
 
     ProviderSettings fSettings;
     const std::string fFolder = (std::filesystem::temp_directory_path() /
@@ -68,12 +64,7 @@ protected:
 // The playing device goes away mid-sound: the mix is released and prepared again on the default
 // device, and the Score's player goes on from where it was, still playing.
 TEST_F(CAudioDocumentsMixTest, PlayersKeepPositionAndPlayStateWhenThePlayingDeviceVanishes) {
-    fMgr.NullDeviceType()->AddDeviceName("Null Spare");
-    auto setup = fMgr.DeviceManager()->getAudioDeviceSetup();
-    setup.outputDeviceName = "Null Spare";
-    ASSERT_TRUE(fMgr.DeviceManager()->setAudioDeviceSetup(setup, false).isEmpty());
-    Pump();
-    ASSERT_EQ(DeviceName(), "Null Spare");
+    ASSERT_TRUE(OpenSpareNullDevice(fMgr));
     std::unique_ptr<WKDocument> score = NewPlayingScore();
     WKAudioSource& source = *score->AudioSource();
     ASSERT_TRUE(source.IsPrepared());
@@ -82,8 +73,8 @@ TEST_F(CAudioDocumentsMixTest, PlayersKeepPositionAndPlayStateWhenThePlayingDevi
     EXPECT_GT(before, 0.0);
 
     fMgr.NullDeviceType()->RemoveDeviceName("Null Spare");
-    Pump();
-    ASSERT_EQ(DeviceName(), "Null Output");
+    PumpJuceMessages();
+    ASSERT_EQ(CurrentDeviceName(fMgr), "Null Output");
     EXPECT_TRUE(source.IsPrepared());
     EXPECT_TRUE(source.Player().IsUserPlay());
     EXPECT_GE(source.Player().GetUserTime(), before);
