@@ -15,6 +15,7 @@
 #include <memory>
 #include <numbers>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "sound/player/WKAudioSource.h"
@@ -29,13 +30,22 @@ constexpr uint32_t kChannels = 2;
 constexpr double kFileRate = 44100;
 constexpr uint64_t kFileFrames = 4 * 44100;
 
-// A 4 s stereo sine WAV (32-bit float) in a temporary folder, written once.
+// A temporary folder of the program, removed at exit.
+struct BenchFolder {
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("zono_bench_audio_" + std::to_string(getpid()));
+    BenchFolder() { std::filesystem::create_directories(path); }
+    ~BenchFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+};
+
+// A 4 s stereo sine WAV (32-bit float) in the temporary folder, written once.
 const std::string& SoundPath() {
+    static const BenchFolder folder;
     static const std::string path = [] {
-        const std::filesystem::path folder = std::filesystem::temp_directory_path() /
-                                             ("zono_bench_audio_" + std::to_string(getpid()));
-        std::filesystem::create_directories(folder);
-        const std::string file = (folder / "sine.wav").string();
+        const std::string file = (folder.path / "sine.wav").string();
         SF_INFO info{};
         info.samplerate = static_cast<int>(kFileRate);
         info.channels = kChannels;
