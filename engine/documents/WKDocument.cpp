@@ -20,6 +20,7 @@
 #include "objects/layers/ZKObjectLayerSymbol.h"
 #include "objects/plugin/WKServices.h"
 #include "objects/plugin/ZKObject.h"
+#include "sound/player/WKAudioSource.h"
 #include "sound/providers/WKProviderMgr.h"
 #include "tree/actions/ZKTreeActionParam.h"
 #include "tree/core/ZKTree.h"
@@ -80,6 +81,10 @@ int AddLastChild(WKTreeHandler& handler, ZKObject* object, ZKNode* target) {
 
 }  // namespace
 
+// The audio source reads the document's own flags.
+static_assert(kWKAudioOwnerNotRegistered == kWKDocumentFlagNotRegistered);
+static_assert(kWKAudioOwnerMixesAudio == kWKDocumentFlagMixesAudio);
+
 WKDocument::WKDocument(uint32_t type, uint32_t flags)
     : fType(LowResolveType(type)), fID(++sNextID), fFlags(flags) {
     fTree = std::make_unique<ZKTree>(TreeFlags(flags));
@@ -89,11 +94,13 @@ WKDocument::WKDocument(uint32_t type, uint32_t flags)
     fPrefs = std::make_unique<WKDocPrefs>(this);
     fPrefs->SetupDefaults();
     fProcess = std::make_unique<WKDocProcess>(this);
+    if (fType == kWKDocumentTypeScore) fAudioSource = std::make_unique<WKAudioSource>(*this);
     if ((fFlags & kWKDocumentFlagNotRegistered) == 0) WKDocumentMgr::sShared.AddDocument(this);
 }
 
 WKDocument::~WKDocument() {
     if ((fFlags & kWKDocumentFlagNotRegistered) == 0) WKDocumentMgr::sShared.RemoveDocument(this);
+    fAudioSource.reset();
     fProcess.reset();
     fPrefs.reset();
     fHandler.reset();
@@ -103,6 +110,10 @@ WKDocument::~WKDocument() {
 void WKDocument::Delete() {
     if ((fFlags & kWKDocumentFlagNotRegistered) == 0) WKDocumentMgr::sShared.RemoveDocument(this);
     delete this;
+}
+
+ZKFilePath WKDocument::AudioOwnerSoundPath() const {
+    return fPrefs->Sound_FilePath;
 }
 
 ZKTreeHistory& WKDocument::History() const {
@@ -153,6 +164,7 @@ void WKDocument::LowFinishLoad(unsigned int) {
     fHandler->SynchronizeFLFastLinks();
     if ((fFlags & kWKDocumentFlagKeepHistory) != 0) fHandler->ReopenHistory();
     if ((fFlags & kWKDocumentFlagStartIdling) != 0) fHandler->StartIdlingObjects();
+    if (fAudioSource != nullptr) fAudioSource->SynchronizeWithDoc(true);
 }
 
 int WKDocument::OnDocumentNew(const ZKString& name, unsigned int, bool buildDefaultFolders) {
@@ -179,6 +191,7 @@ int WKDocument::OnDocumentNew(const ZKString& name, unsigned int, bool buildDefa
     fHandler->SynchronizeFLFastLinks();
     if ((fFlags & kWKDocumentFlagKeepHistory) != 0) fHandler->ReopenHistory();
     if ((fFlags & kWKDocumentFlagStartIdling) != 0) fHandler->StartIdlingObjects();
+    if (fAudioSource != nullptr) fAudioSource->SynchronizeWithDoc(true);
     fFileExists = false;
     SetModified(kWKModifiedNone);
     fInitialized = true;
@@ -340,6 +353,7 @@ void WKDocument::SynchronizeAllAndNotifyGandlerListeners(const ZKTreeActionParam
         kZKTreeActionCreated | kZKTreeActionDeleted | kZKTreeActionLinked;
     if (param.CommandID() == kGlobalActionID || (param.ResultKinds() & kStructure) != 0) {
         fHandler->SynchronizeFLFastLinks();
+        if (fAudioSource != nullptr) fAudioSource->SynchronizeWithDoc(false);
     }
     NotifyGandlerListeners(param);
 }

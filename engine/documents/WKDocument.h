@@ -6,7 +6,9 @@
 #include "kernel/files/ZKFilePath.h"
 #include "kernel/text/ZKString.h"
 #include "kernel/values/ZKDictionary.h"
+#include "sound/player/WKAudioSourceOwner.h"
 
+class WKAudioSource;
 class WKContextObject;
 class WKDocPrefs;
 class WKDocProcess;
@@ -50,20 +52,27 @@ inline constexpr unsigned int kWKModifiedStrong = 2;
 // from this class and overrides the virtual operations, calling these for the engine's work.
 //
 // File paths are stored resolved (absolute, simplified, with the type's extension). Failed writes
-// leave the previous file whole and the document as modified as before. Main thread only.
-class WKDocument {
+// leave the previous file whole and the document as modified as before. Main thread only; the
+// audio thread reaches a Score's audio source through the document manager's mix.
+class WKDocument : public WKAudioSourceOwner {
 public:
     // Type 0 becomes the Library when exactly one type is registered; the identifier is the
     // next of a process-wide counter. The tree's flags follow from the document's.
     WKDocument(uint32_t type, uint32_t flags);
     // Leaves the document manager (where a caller deleted a registered document directly), then
-    // deletes the process controller, the preferences, the tree handler and the tree.
-    virtual ~WKDocument();
+    // deletes the audio source, the process controller, the preferences, the tree handler and the
+    // tree.
+    ~WKDocument() override;
     WKDocument(const WKDocument&) = delete;
     WKDocument& operator=(const WKDocument&) = delete;
 
     // Removes the document from the manager unless not registered, then deletes it.
     void Delete();
+
+    // What the audio source reads: the identifier, the flags and "Sound.FilePath".
+    uint32_t AudioOwnerID() const override { return fID; }
+    uint32_t AudioOwnerFlags() const override { return fFlags; }
+    ZKFilePath AudioOwnerSoundPath() const override;
 
     uint32_t DocumentType() const { return fType; }
     WKDocumentID DocumentID() const { return fID; }
@@ -74,6 +83,8 @@ public:
     const WKContextObject& Context() const { return *fContext; }
     WKDocPrefs& Prefs() const { return *fPrefs; }
     WKDocProcess& Process() const { return *fProcess; }
+    // A Score's audio source; null for other types.
+    WKAudioSource* AudioSource() const { return fAudioSource.get(); }
     const ZKString& Name() const { return fName; }
     const ZKFilePath& FilePath() const { return fFilePath; }
     bool IsInitialized() const { return fInitialized; }
@@ -193,6 +204,7 @@ private:
     std::unique_ptr<WKTreeHandler> fHandler;
     std::unique_ptr<WKDocPrefs> fPrefs;
     std::unique_ptr<WKDocProcess> fProcess;
+    std::unique_ptr<WKAudioSource> fAudioSource;
     bool fInitialized = false;
     bool fFileExists = false;
     unsigned int fModifiedLevel = kWKModifiedNone;

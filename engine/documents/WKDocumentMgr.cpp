@@ -1,11 +1,25 @@
 #include "engine/documents/WKDocumentMgr.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "engine/documents/WKDocProcess.h"
 #include "engine/documents/WKDocumentTypeMgr.h"
 #include "kernel/system/ZKLog.h"
+#include "sound/player/WKAudioSource.h"
 #include "sound/providers/WKProviderMgr.h"
+#include "sound/realtime/WKAudioGate.h"
+
+namespace {
+
+// The document's source when it plays in the mix, else null.
+WKAudioSource* MixedSource(const WKDocument* document) {
+    return (document->DocumentFlags() & kWKDocumentFlagMixesAudio) != 0 ? document->AudioSource()
+                                                                        : nullptr;
+}
+
+}  // namespace
 
 WKDocumentMgr WKDocumentMgr::sShared;
 
@@ -21,6 +35,12 @@ WKDocumentMgr::~WKDocumentMgr() {
 
 void WKDocumentMgr::AddDocument(WKDocument* document) {
     if (document == nullptr || GetDocumentByID(document->DocumentID()) != nullptr) return;
+    if (WKAudioSource* source = MixedSource(document)) {
+        if (fMixInfo.channelCount > 0) source->PrepareAudioResources(fMixInfo);
+        std::vector<WKAudioSource*> sources = fMixSources;
+        sources.push_back(source);
+        ReplaceMixSources(std::move(sources));
+    }
     fDocuments.push_back(document);
     if (fDirectAccess) EnterDirectAccess(document);
     fIDs.clear();
@@ -42,10 +62,17 @@ void WKDocumentMgr::RemoveDocument(WKDocument* document) {
     if (document == nullptr) return;
     const auto found = std::find(fDocuments.begin(), fDocuments.end(), document);
     if (found == fDocuments.end()) return;
+    WKAudioSource* source = MixedSource(document);
+    if (source != nullptr) {
+        std::vector<WKAudioSource*> sources = fMixSources;
+        std::erase(sources, source);
+        ReplaceMixSources(std::move(sources));
+    }
     fDocuments.erase(found);
     const WKDocumentID id = document->DocumentID();
     if (fDirectAccess && id < fTable.size()) fTable[id] = nullptr;
     fIDs.clear();
+    if (source != nullptr) source->ReleaseAudioResources();
     if (fActiveID == id) fActiveID = kWKNullDocumentID;
     WKProviderMgr::sShared.RemoveUnusedDuplicates();
 }
@@ -142,6 +169,12 @@ void WKDocumentMgr::CloseAllDocuments() {
     fTable.clear();
 }
 
+void WKDocumentMgr::StopAllPlayers() {
+    for (WKDocument* document : fDocuments) {
+        if (WKAudioSource* source = document->AudioSource()) source->Player().SetUserPlay(false);
+    }
+}
+
 void WKDocumentMgr::StopAllProcesses() {
     for (WKDocument* document : fDocuments) document->Process().StopProcesses();
 }
@@ -166,4 +199,51 @@ void WKDocumentMgr::MarkUsedProviders(const WKDocument*, ZTArray<uint8_t>*) cons
 
 ZKTree* WKDocumentMgr::DocumentTree(const WKDocument* document) const {
     return document != nullptr ? document->Tree() : nullptr;
+}
+
+void WKDocumentMgr::ReplaceMixSources(std::vector<WKAudioSource*> sources) {
+    WKAudioGateClosed closed;
+    fMixSources.swap(sources);
+}
+
+void WKDocumentMgr::PrepareRealTimeAudioResources(const WKAudioInfo& info) {
+    auto mix = std::make_unique<WTSampleBuffer<double>>();
+    if (!mix->AllocateClean(info.channelCount, info.frameCount, info.sampleRate)) mix.reset();
+    {
+        WKAudioGateClosed closed;
+        fMix.swap(mix);
+    }
+    fMixInfo = fMix != nullptr ? info : WKAudioInfo();
+    if (fMix == nullptr) return;
+    for (WKAudioSource* source : fMixSources) source->PrepareAudioResources(fMixInfo);
+}
+
+void WKDocumentMgr::ReleaseRealTimeAudioResources() {
+    std::unique_ptr<WTSampleBuffer<double>> mix;
+    {
+        WKAudioGateClosed closed;
+        fMix.swap(mix);
+    }
+    fMixInfo = WKAudioInfo();
+    for (WKAudioSource* source : fMixSources) source->ReleaseAudioResources();
+}
+
+void WKDocumentMgr::GetNextRealTimeAudioBlock(WTSampleBuffer<double>** out, uint64_t frames) {
+    *out = nullptr;
+    WKAudioGateBlock entered;
+    if (!entered.IsEntered() || fMix == nullptr) return;
+    bool mixed = false;
+    for (WKAudioSource* source : fMixSources) {
+        WTSampleBuffer<double>* block = nullptr;
+        source->GetNextAudioBlock(&block, frames);
+        if (block == nullptr) continue;
+        if (mixed) {
+            fMix->CopyAdd(*block, kWKSampleRangeAll);
+        } else {
+            fMix->Copy(*block, kWKSampleRangeAll);
+            mixed = true;
+        }
+    }
+    if (!mixed) fMix->Zeroset(kWKSampleRangeAll);
+    *out = fMix.get();
 }

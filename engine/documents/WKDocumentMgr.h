@@ -1,12 +1,15 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "engine/commands/WKGandlerDocumentSource.h"
 #include "engine/documents/WKDocument.h"
 #include "kernel/containers/ZTArray.h"
 #include "kernel/files/ZKFilePath.h"
+#include "sound/buffers/WTSampleBuffer.h"
+#include "sound/descriptions/WKAudioInfo.h"
 #include "sound/providers/WKProviderDocuments.h"
 
 // Document identifiers above this are never entered in the direct-access table: the first such
@@ -22,8 +25,13 @@ inline constexpr WKDocumentID kWKDocumentMaxDirectAccessID = 9999;
 // what the commands ask for the active document and a document's tree: it installs itself as
 // both at construction.
 //
-// The real-time mix of the playing Scores walks this list; it is built with the Scores' audio
-// source and is not part of this class yet. Main thread only.
+// It also mixes the playing Scores (those with the flag kWKDocumentFlagMixesAudio) into one block
+// for the audio device. Main thread only, but for GetNextRealTimeAudioBlock, which runs on the
+// audio thread: the audio thread walks its own list of the playing Scores' sources and the mix
+// buffer, which the main thread builds with the audio gate open and swaps in only while it is
+// closed, freeing the old ones after it reopens.
+class WKAudioSource;
+
 class WKDocumentMgr : public WKProviderDocuments, public WKGandlerDocumentSource {
 public:
     static WKDocumentMgr sShared;
@@ -68,9 +76,26 @@ public:
     // Deletes every document, last first, without questions.
     void CloseAllDocuments();
     void Terminate() { CloseAllDocuments(); }
+    // Turns every Score's player off.
+    void StopAllPlayers();
     void StopAllProcesses();
     void ResetAllProcesses();
     void LogInfo(unsigned int) const;
+
+    // Main thread, when the device starts: stores the block format, allocates the mix buffer (its
+    // channels, block frames and rate, zeroed) and prepares every playing Score's source.
+    void PrepareRealTimeAudioResources(const WKAudioInfo& info);
+    // Main thread, when the device stops: clears the format, frees the mix buffer and releases
+    // every playing Score's source.
+    void ReleaseRealTimeAudioResources();
+    // Audio thread: sets *out to the mix of the next block of every playing Score, in list order
+    // (the sum of their blocks, not clipped; zeros when none gives one), of the prepared block
+    // length whatever length is asked. Null when not prepared, or while the main thread changes
+    // the list or the resources (the device then plays silence). The block stays valid until the
+    // next call, or until the main thread prepares or releases the mix again (which the device
+    // does only while its callback is stopped). No allocation, lock or system call.
+    void GetNextRealTimeAudioBlock(WTSampleBuffer<double>** out, uint64_t frames);
+    const WKAudioInfo& RealTimeAudioInfo() const { return fMixInfo; }
 
     // The provider manager's view.
     void GrabOpenDocuments(ZTArray<const WKDocument*>* documents) const override;
@@ -84,6 +109,9 @@ public:
 
 private:
     void EnterDirectAccess(WKDocument* document);
+    // Swaps the audio thread's list of sources for the given one inside the closed gate; the old
+    // list is freed on return.
+    void ReplaceMixSources(std::vector<WKAudioSource*> sources);
 
     bool fDirectAccess = true;
     std::vector<WKDocument*> fTable;
@@ -91,4 +119,10 @@ private:
     WKDocumentID fActiveID = kWKNullDocumentID;
     ZKFilePath fBasePath;
     mutable std::vector<WKDocumentID> fIDs;
+
+    // The mix: the format the main thread prepared (main thread only), and what blocks read,
+    // replaced only inside the closed gate.
+    WKAudioInfo fMixInfo;
+    std::unique_ptr<WTSampleBuffer<double>> fMix;
+    std::vector<WKAudioSource*> fMixSources;
 };

@@ -57,10 +57,20 @@ bool WKProviderMgr::RemoveAllProviders(uint32_t* count) {
     Thread().Stop();
     fCountdown = 0;
     if (IsIdlingRegistered()) GiveMeIdling(false);
-    const uint32_t n = static_cast<uint32_t>(fProviders.size());
-    for (WKProvider* provider : fProviders) delete provider;
-    fProviders.clear();
+    // Held providers are still read by players or zones: they stay registered.
+    ZTArray<WKProvider*> held;
+    for (WKProvider* provider : fProviders) {
+        if (provider->IsHeld())
+            held.push_back(provider);
+        else
+            delete provider;
+    }
+    const uint32_t n = static_cast<uint32_t>(fProviders.size() - held.size());
+    fProviders.swap(held);
     fTable.clear();
+    for (WKProvider* provider : fProviders) {
+        if (fDirectAccess && !fTable.SetAccess(provider)) fDirectAccess = false;
+    }
     fSorted.clear();
     fIDs.clear();
     fLoadingCount = 0;
@@ -138,7 +148,8 @@ WKProvider* WKProviderMgr::GetProviderByID(WKProviderID id) const {
 }
 
 bool WKProviderMgr::RemoveProvider(WKProvider* provider) {
-    if (provider == nullptr) return false;
+    // A held provider is still read by a player or a zone: it goes only once they let it go.
+    if (provider == nullptr || provider->IsHeld()) return false;
     {
         WorkerPause pause(Thread());
         unsigned int index = 0;

@@ -53,9 +53,9 @@ public:
 
     // RemoveAllProviders without a count.
     void Terminate();
-    // Stops the worker, deletes every provider, empties the list, the table and the caches,
-    // zeroes the counters, drops a pending delayed start and the idle registration, and raises
-    // both stamps; logs "# PROVIDERS: Has released all %u sound(s)." when there were any.
+    // Stops the worker, deletes every provider but the held ones (which stay registered), empties
+    // the caches, zeroes the counters, drops a pending delayed start and the idle registration, and
+    // raises both stamps; logs "# PROVIDERS: Has released all %u sound(s)." when there were any.
     bool RemoveAllProviders(uint32_t* count = nullptr);
 
     // The folder that relative sound paths are resolved against (empty: the application's).
@@ -71,7 +71,8 @@ public:
     // none.
     WKProvider* GetProviderByPath(const ZKFilePath& path, bool allowID) const;
     WKProvider* GetProviderByID(WKProviderID id) const;
-    // Removes and deletes the provider; false when it is not in the list.
+    // Removes and deletes the provider; false when it is not in the list or held (a player or a
+    // zone reads it: detach it first).
     bool RemoveProvider(WKProvider* provider);
 
     // Deletes the providers of the identifier table that are not used; logs their count.

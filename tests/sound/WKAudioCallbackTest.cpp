@@ -13,6 +13,7 @@
 #include "sound/realtime/WKSoundBandPass.h"
 #include "tests/kernel/FileTestSupport.h"
 #include "tests/sound/AllocationCounter.h"
+#include "tests/sound/PlayerScript.h"
 #include "tests/sound/SoundFileFixtures.h"
 
 namespace {
@@ -220,6 +221,28 @@ TEST_F(WKAudioCallbackRender, StopAndMuteFadeOutOverOneBlockThenGoSilent) {
     }
 }
 
+// A sound of 18 channels on a stereo device: only its first 16 channels are read, which is all the
+// pools hold. Channel 0 carries 0.25 and channels 16 and 17 carry 0.9, so any read past the 16th
+// would show on the outputs (or overrun a pool under the sanitizers).
+TEST_F(WKAudioCallbackRender, ReadsAtMostSixteenChannelsOfASound) {
+    constexpr uint32_t kChannels = 18;
+    constexpr uint64_t kFrames = 8 * kBlock;
+    std::vector<double> samples(kChannels * kFrames, 0.0);
+    for (uint64_t f = 0; f < kFrames; ++f) {
+        samples[f * kChannels] = 0.25;
+        samples[f * kChannels + 16] = 0.9;
+        samples[f * kChannels + 17] = 0.9;
+    }
+    Setup(kChannels, samples, 2, kRate);
+    StartPlaying();
+    const Block block = Render();
+    ASSERT_TRUE(block.result);
+    for (uint64_t f = 0; f < kBlock; ++f) {
+        ASSERT_EQ(block.channels[0][f], 0.25) << f;
+        ASSERT_EQ(block.channels[1][f], 0.0) << f;
+    }
+}
+
 // 10^4 blocks through starts, stops, loops, scrub toggles, speeds, backwards play, resampling and
 // band-pass switching: the block side (state update, rendering, filter) neither allocates nor
 // locks. The main thread's changes between blocks are not counted.
@@ -230,50 +253,7 @@ TEST_F(WKAudioCallbackRender, RenderingNeverAllocatesNorLocks) {
     uint64_t heapCalls = 0, lockCalls = 0;
     int audibleBlocks = 0;
     for (int b = 0; b < 10000; ++b) {
-        switch (b % 500) {
-            case 0:
-                fPlayer.SetUserPlay(true);
-                break;
-            case 50:
-                fPlayer.SetUserLoop(true);
-                fPlayer.SetTimeSelection({1.0, 1.001}, true);
-                break;
-            case 90:
-                fPlayer.SetUserSpeed(4.0);
-                break;
-            case 120:
-                fPlayer.SetTimeSelection({0.5, 2.5}, true);
-                fPlayer.SetUserSpeed(-1.0);
-                break;
-            case 160:
-                fPlayer.SetUserScrubMode(true);
-                fPlayer.SetUserTime(1.5);
-                break;
-            case 200:
-                fPlayer.SetUserScrubMode(false);
-                fPlayer.SetUserLoop(false);
-                break;
-            case 240:
-                filter.SetFreqSelection(300.0, 3000.0);
-                fPlayer.SetUserSpeed(0.25);
-                break;
-            case 300:
-                fPlayer.DoUserForward();
-                break;
-            case 340:
-                filter.SetFreqSelection(0.0, 0.0);
-                fPlayer.SetUserMute(true);
-                break;
-            case 360:
-                fPlayer.SetUserMute(false);
-                fPlayer.SetUserSpeed(1.0);
-                break;
-            case 420:
-                fPlayer.SetUserPlay(false);
-                break;
-            default:
-                break;
-        }
+        SteerPlayerBeforeBlock(b, &fPlayer, &filter);
         WTSampleBuffer<double>* out = fMemory.RetainWorkingBuffer(1);
         ASSERT_NE(out, nullptr);
         bool played = false;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/kernel/LogCapture.h"
+#include "tests/sound/HeldAudioBlock.h"
 
 namespace {
 
@@ -46,29 +47,14 @@ TEST(WKAudioGate, EntersReentrantlyWhileOpenAndRefusesWhileClosed) {
 TEST(WKAudioGate, CloseWaitsUntilTheBlockLeavesAndWarnsOnceOnTheWay) {
     WKAudioGate gate;
     LogCapture log;
-    std::atomic<bool> inside{false};
-    std::atomic<bool> left{false};
-    std::vector<std::string> lines;
-    std::thread audio([&] {
-        ASSERT_TRUE(gate.Enter());
-        inside.store(true);
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (lines.empty() && std::chrono::steady_clock::now() < limit) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            lines = log.Take();
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        left.store(true);
-        gate.Leave();
-    });
-    while (!inside.load()) std::this_thread::yield();
+    HeldAudioBlock block(gate, log);
+    ASSERT_TRUE(block.Entered());
     {
         WKAudioGateClosed closed(gate);
-        EXPECT_TRUE(left.load());
+        EXPECT_TRUE(block.HasLeft());
         EXPECT_FALSE(gate.Enter());
     }
-    audio.join();
-    for (std::string& line : log.Take()) lines.push_back(std::move(line));
+    const std::vector<std::string> lines = block.TakeLines(log);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0], kTimeOutWarning);
 }

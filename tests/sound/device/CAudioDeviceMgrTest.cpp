@@ -7,6 +7,7 @@
 #include "kernel/system/ZKLog.h"
 #include "sound/device/CAudioDeviceMgr.h"
 #include "tests/sound/device/SineMix.h"
+#include "tests/sound/device/SpareNullDevice.h"
 
 namespace {
 
@@ -45,15 +46,12 @@ protected:
         gWKPrefs->SetPortAudioBufferSize(frames);
     }
     // Lets JUCE deliver its pending change broadcasts.
-    static void Pump() { juce::MessageManager::getInstance()->runDispatchLoopUntil(100); }
+    static void Pump() { PumpJuceMessages(); }
     static std::string Log() {
         std::lock_guard lock(gLogMutex);
         return gLog;
     }
-    juce::String DeviceName() const {
-        juce::AudioIODevice* device = fMgr.DeviceManager()->getCurrentAudioDevice();
-        return device != nullptr ? device->getName() : juce::String();
-    }
+    juce::String DeviceName() const { return CurrentDeviceName(fMgr); }
     // Applies a setup as the selector does.
     void ChooseOutputs(unsigned int bitmap) {
         auto setup = fMgr.DeviceManager()->getAudioDeviceSetup();
@@ -167,14 +165,7 @@ TEST_F(CAudioDeviceMgrTest, AbsentPreferredDeviceFallsBackToTheDefault) {
 TEST_F(CAudioDeviceMgrTest, VanishedDeviceIsReplacedByTheDefault) {
     fMgr.SetMix(&fMix);
     fMgr.InitializeWithCurrentPrefs();
-    // The spare device exists only once the type does. It is opened without being saved as a
-    // choice, as initialisation opens a device: JUCE then reopens only the vanished name.
-    fMgr.NullDeviceType()->AddDeviceName("Null Spare");
-    auto setup = fMgr.DeviceManager()->getAudioDeviceSetup();
-    setup.outputDeviceName = "Null Spare";
-    ASSERT_TRUE(fMgr.DeviceManager()->setAudioDeviceSetup(setup, false).isEmpty());
-    Pump();
-    ASSERT_EQ(DeviceName(), "Null Spare");
+    ASSERT_TRUE(OpenSpareNullDevice(fMgr));
     ASSERT_TRUE(fMgr.NullDeviceType()->WaitForBlocks(2));
     const int prepares = fMix.prepares;
     const int releases = fMix.releases;
