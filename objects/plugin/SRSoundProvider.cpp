@@ -82,51 +82,32 @@ ZKString SRSoundProvider::GetSoundFileChecksumUUID() const {
     return uuid;
 }
 
-int SRSoundProvider::GetState(uint32_t* state, uint64_t* frames, double* progress) const {
-    *state = kStateToLoad;
-    *frames = 0;
-    *progress = 0.0;
+SRSoundProvider::StateAnswer SRSoundProvider::AskState() const {
+    StateAnswer answer;
     const ZKKernelHostTable* table = Table();
-    if (fID == 0 || table == nullptr || table->getState == nullptr) return kSRErrNoProvider;
-    unsigned int s = 0;
-    unsigned long long f = 0;
-    double p = 0.0;
-    if (table->getState(fID, &s, &f, &p) != 0) return kSRErrNoProvider;
-    *state = s;
-    *frames = f;
-    *progress = p;
-    return 0;
+    if (fID == 0 || table == nullptr || table->getState == nullptr) return answer;
+    unsigned int state = 0;
+    unsigned long long frames = 0;
+    double progress = 0.0;
+    if (table->getState(fID, &state, &frames, &progress) != 0) return answer;
+    return StateAnswer{0, state, frames, progress};
 }
 
 uint32_t SRSoundProvider::LoadingState() const {
-    uint32_t state = kStateToLoad;
-    uint64_t frames = 0;
-    double progress = 0.0;
-    GetState(&state, &frames, &progress);
-    return state;
+    return AskState().state;
 }
 
 uint64_t SRSoundProvider::LoadingFrameCount() const {
-    uint32_t state = kStateToLoad;
-    uint64_t frames = 0;
-    double progress = 0.0;
-    GetState(&state, &frames, &progress);
-    return frames;
+    return AskState().frames;
 }
 
 double SRSoundProvider::LoadingProgress() const {
-    uint32_t state = kStateToLoad;
-    uint64_t frames = 0;
-    double progress = 0.0;
-    GetState(&state, &frames, &progress);
-    return progress;
+    return AskState().progress;
 }
 
 bool SRSoundProvider::IsOpened() const {
-    uint32_t state = kStateToLoad;
-    uint64_t frames = 0;
-    double progress = 0.0;
-    return GetState(&state, &frames, &progress) == 0 && state != kStateError;
+    const StateAnswer answer = AskState();
+    return answer.status == 0 && answer.state != kStateError;
 }
 
 int SRSoundProvider::CheckIfOpened() const {
@@ -136,11 +117,10 @@ int SRSoundProvider::CheckIfOpened() const {
 int SRSoundProvider::IsReadyForReadFrames(bool* ready, uint32_t frameCount,
                                           uint64_t firstFrame) const {
     *ready = false;
-    uint32_t state = kStateToLoad;
-    uint64_t loaded = 0;
-    double progress = 0.0;
-    if (GetState(&state, &loaded, &progress) != 0) return kSRErrSoundNotOpened;
-    switch (state) {
+    const StateAnswer answer = AskState();
+    if (answer.status != 0) return kSRErrSoundNotOpened;
+    const uint64_t loaded = answer.frames;
+    switch (answer.state) {
         case kStateToLoad:
             return 0;
         case kStateLoading:

@@ -5,6 +5,7 @@
 #include "kernel/files/ZKFilePath.h"
 #include "kernel/text/ZKString.h"
 #include "objects/plugin/SRAudioInfo.h"
+#include "objects/plugin/ZKObjectsStatus.h"
 
 // One sound for analysis code, by path: its description, its loading state, waiting until enough
 // samples are loaded, and reading frames. Built on the kernel host table's eight sound entries
@@ -94,8 +95,14 @@ public:
     static void SetWaitSleep(void (*sleep)(double microseconds));
 
 private:
-    // The state entry's answer: 0 with the outputs, or kSRErrNoProvider.
-    int GetState(uint32_t* state, uint64_t* frames, double* progress) const;
+    // The state entry's answer: status 0 with the outputs, or kSRErrNoProvider with zeros.
+    struct StateAnswer {
+        int status = kSRErrNoProvider;
+        uint32_t state = kStateToLoad;
+        uint64_t frames = 0;
+        double progress = 0.0;
+    };
+    StateAnswer AskState() const;
     int NotOpened() const;
     template <typename T>
     int ReadFrames(CopyEntry<T> entry, T* destination, uint32_t* frameCount,

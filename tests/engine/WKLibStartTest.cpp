@@ -157,52 +157,44 @@ TEST(EngineStart, ABuiltInClassOfAnotherSizeStopsTheStart) {
     WKLibStart::Terminate();
 }
 
-// The root's folders of a Library built with the default shapes: "Markers" and "Symbols".
-void ExpectMarkersFolder(const ZKNode* markers) {
-    EXPECT_EQ(markers->Object()->Name(), ZKString("Markers"));
-    const std::vector<ZKNode*> children = Children(markers);
-    ASSERT_EQ(children.size(), 2u);
+// Builds the default shapes into a fresh Library and checks its two folders: "Markers" with the
+// markers at (0, 0) and (0, 1), and "Symbols" with objects of the classes given, in that order.
+// The document goes before the stop deletes the classes of its objects.
+void ExpectDefaultShapes(const std::vector<ZKClassID>& symbolClasses) {
+    WKDocument library(kWKDocumentTypeLibrary, kWKDocumentFlagNotRegistered);
+    ASSERT_EQ(WKLibStart::BuildTreeOfDefaultShapes(&library), 0);
+    const std::vector<ZKNode*> top = Children(library.Tree()->GetNode(kZKRootNodeID));
+    ASSERT_EQ(top.size(), 2u);
+    EXPECT_EQ(top[0]->Object()->Name(), ZKString("Markers"));
+    const std::vector<ZKNode*> markers = Children(top[0]);
+    ASSERT_EQ(markers.size(), 2u);
     for (unsigned int i = 0; i < 2; ++i) {
-        const auto* marker = static_cast<const ZKObjectMarker*>(children[i]->Object());
+        const auto* marker = static_cast<const ZKObjectMarker*>(markers[i]->Object());
         ASSERT_EQ(marker->Class()->ClassID(), ZKObjectMarker::_ClassID());
         EXPECT_EQ(marker->GetPosition(), ZGPoint(0, i));
     }
+    EXPECT_EQ(top[1]->Object()->Name(), ZKString("Symbols"));
+    std::vector<ZKClassID> symbols;
+    for (const ZKNode* node : Children(top[1]))
+        symbols.push_back(node->Object()->Class()->ClassID());
+    EXPECT_EQ(symbols, symbolClasses);
+    // A second build on the same document fails at its start and adds nothing.
+    EXPECT_NE(WKLibStart::BuildTreeOfDefaultShapes(&library), 0);
+    EXPECT_EQ(Children(library.Tree()->GetNode(kZKRootNodeID)).size(), 2u);
 }
 
 TEST(DefaultShapes, HoldTheMarkersAndOneObjectOfEachPluginSymbolClass) {
     InstallTestBundle();
     ASSERT_EQ(WKLibStart::Initialize(false), 0);
     ASSERT_EQ(WKLibStart::LoadPlugins(), 0);
-    {
-        // The document goes before the stop deletes the classes of its objects.
-        WKDocument library(kWKDocumentTypeLibrary, kWKDocumentFlagNotRegistered);
-        ASSERT_EQ(WKLibStart::BuildTreeOfDefaultShapes(&library), 0);
-        const std::vector<ZKNode*> top = Children(library.Tree()->GetNode(kZKRootNodeID));
-        ASSERT_EQ(top.size(), 2u);
-        ExpectMarkersFolder(top[0]);
-        EXPECT_EQ(top[1]->Object()->Name(), ZKString("Symbols"));
-        const std::vector<ZKNode*> symbols = Children(top[1]);
-        ASSERT_EQ(symbols.size(), 1u);
-        EXPECT_EQ(symbols[0]->Object()->Class()->ClassID(), kBundleClassID);
-    }
+    ExpectDefaultShapes({kBundleClassID});
     WKLibStart::Terminate();
 }
 
 TEST(DefaultShapes, WithoutPluginSymbolClassesTheSymbolsFolderStaysEmpty) {
     ASSERT_EQ(WKLibStart::Initialize(false), 0);
     ASSERT_EQ(WKLibStart::LoadPlugins(), 0);
-    {
-        WKDocument library(kWKDocumentTypeLibrary, kWKDocumentFlagNotRegistered);
-        ASSERT_EQ(WKLibStart::BuildTreeOfDefaultShapes(&library), 0);
-        const std::vector<ZKNode*> top = Children(library.Tree()->GetNode(kZKRootNodeID));
-        ASSERT_EQ(top.size(), 2u);
-        ExpectMarkersFolder(top[0]);
-        EXPECT_EQ(top[1]->Object()->Name(), ZKString("Symbols"));
-        EXPECT_TRUE(Children(top[1]).empty());
-        // A second build on the same document fails at its start and adds nothing.
-        EXPECT_NE(WKLibStart::BuildTreeOfDefaultShapes(&library), 0);
-        EXPECT_EQ(Children(library.Tree()->GetNode(kZKRootNodeID)).size(), 2u);
-    }
+    ExpectDefaultShapes({});
     WKLibStart::Terminate();
 }
 
