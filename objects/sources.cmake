@@ -6,6 +6,7 @@ set(ZK_OBJECTS_INTERFACE_SOURCES
     draw/ZKDrawEvent.cpp
     draw/ZKDrawStyles.cpp
     draw/ZKFindParam.cpp
+    plugin/SRSoundProvider.cpp
     plugin/ZKArgsText.cpp
     plugin/ZKClass.cpp
     plugin/ZKClassArray.cpp

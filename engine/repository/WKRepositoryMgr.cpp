@@ -8,8 +8,8 @@
 #include "engine/env/WKLibEnv.h"
 #include "engine/prefs/WKPrefs.h"
 #include "kernel/files/ZKDirectoryParser.h"
+#include "kernel/files/ZKFile.h"
 #include "kernel/files/ZKFileUtils.h"
-#include "kernel/linux/ZKFileLinux.h"
 #include "kernel/system/ZKLog.h"
 #include "kernel/system/ZKSys.h"
 #include "kernel/text/ZKStringUtils.h"
@@ -35,50 +35,43 @@ uint64_t LowRotateAddHash(const unsigned char* bytes, uint64_t count) {
 }
 
 // The hash of count bytes at offset, into *hash; false when they cannot all be read.
-bool LowHashAt(int fd, uint64_t offset, uint64_t count, unsigned char* buffer, uint64_t* hash) {
-    if (!ZKFileLinux::Seek(fd, static_cast<int64_t>(offset), 0, nullptr) ||
-        !ZKFileLinux::ReadAll(fd, buffer, count)) {
-        return false;
-    }
+bool LowHashAt(const ZKFile& file, uint64_t offset, uint64_t count, unsigned char* buffer,
+               uint64_t* hash) {
+    if (file.ReadAtPosition(offset, buffer, count) != kZKNoErr) return false;
     *hash = LowRotateAddHash(buffer, count);
     return true;
 }
 
 // The fingerprint of the file, 0 when it cannot be opened as a regular file or read. A FIFO or a
 // device that a document names as its sound is refused without waiting. Only the sampled bytes
-// are read: a mapping of the whole file would make the system read around every sampled block.
+// are read, each block straight from the file: a window or a mapping of the whole file would make
+// the system read around every sampled block.
 uint64_t LowFileFingerprint(const ZKFilePath& path) {
-    char system[kZKSystemPathBufferSize];
-    if (!ZKFileUtils::GetAsSystemPath(system, path, false)) return 0;
-    const int fd = ZKFileLinux::Open(system, ZKFileLinux::kOpenReadRegular);
-    if (fd < 0) return 0;
+    ZKFile file(path, 0u);
+    if (file.OpenRegularForRead() != kZKNoErr) return 0;
     uint64_t h = 0;
-    ZKFileLinuxInfo info;
+    unsigned long long fileSize = 0;
     unsigned char buffer[kHeadBytes];
-    const uint64_t size = ZKFileLinux::GetInfo(fd, &info) ? info.size : 0;
-    bool read = size > 0 && LowHashAt(fd, 0, std::min(size, kHeadBytes), buffer, &h);
+    const uint64_t size = file.GetFileInfo(&fileSize, nullptr, nullptr) == kZKNoErr ? fileSize : 0;
+    bool read = size > 0 && LowHashAt(file, 0, std::min(size, kHeadBytes), buffer, &h);
     h ^= size * size * size;
     const uint64_t step = std::max(size / kStepDivisor, kMinStep);
     for (uint64_t offset = step + kHeadBytes;
          read && offset <= size && size - offset >= kBlockBytes; offset += step) {
         uint64_t block = 0;
-        read = LowHashAt(fd, offset, kBlockBytes, buffer, &block);
+        read = LowHashAt(file, offset, kBlockBytes, buffer, &block);
         h ^= block;
     }
-    ZKFileLinux::Close(fd);
     return read ? h : 0;
 }
 
 // Whether the file starts with the cache files' signature.
 bool LowHasCacheSignature(const ZKFilePath& path) {
-    char system[kZKSystemPathBufferSize];
-    if (!ZKFileUtils::GetAsSystemPath(system, path, false)) return false;
-    const int fd = ZKFileLinux::Open(system, ZKFileLinux::kOpenReadRegular);
-    if (fd < 0) return false;
+    ZKFile file(path, 0u);
+    if (file.OpenRegularForRead() != kZKNoErr) return false;
     char signature[sizeof kCacheFileSignature] = {};
-    const bool read = ZKFileLinux::ReadAll(fd, signature, sizeof signature);
-    ZKFileLinux::Close(fd);
-    return read && std::memcmp(signature, kCacheFileSignature, sizeof signature) == 0;
+    return file.ReadAtPosition(0, signature, sizeof signature) == kZKNoErr &&
+           std::memcmp(signature, kCacheFileSignature, sizeof signature) == 0;
 }
 
 }  // namespace

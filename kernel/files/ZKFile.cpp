@@ -186,6 +186,10 @@ int ZKFile::OpenOwnForReadWrite() {
     return Open(kOpenRead | kOpenWrite, ZKFileLinux::kOpenReadWriteOwnRegular);
 }
 
+int ZKFile::OpenRegularForRead() {
+    return Open(kOpenRead, ZKFileLinux::kOpenReadRegular);
+}
+
 int ZKFile::CreateForReadWrite() {
     return Open(kOpenRead | kOpenWrite, ZKFileLinux::kCreateReadWrite);
 }

@@ -127,6 +127,10 @@ public:
     // the user; −891 for anything else. A memory stream opens as usual.
     int OpenOwnForRead();
     int OpenOwnForReadWrite();
+    // As OpenForRead, for a regular file only (a link at the path is followed), opened without
+    // waiting: a FIFO or a device, which a document may name as its sound, is refused at once
+    // with −891. A memory stream opens as usual.
+    int OpenRegularForRead();
     // As CreateForReplace, for such a file: the new file is readable and writable by the user
     // alone (0600), named after the path's file name, and an entry at the path is replaced
     // itself, a link included, never followed or read. PutInPlace puts it in place before
@@ -202,6 +206,12 @@ public:
         return WriteChecked(data, n);
     }
     // The current position; *pos is 0 on failure (−887).
+    // Reads n bytes at pos straight from the file, the position and the window left as they
+    // are (a window with unwritten bytes is written first, so the bytes read are those
+    // written): for a few sampled blocks of a large file, where the window would read far more
+    // than is asked. −890 (the read error) when the bytes are not all in the file.
+    int ReadAtPosition(unsigned long long pos, void* buf, unsigned long long n) const;
+
     int GetPos(unsigned long long* pos) const {
         *pos = 0;
         if (!IsOpen()) return RefuseClosed();

@@ -67,6 +67,23 @@ int ZKFile::FailWrite() const {
     return LogFileError(kZKErrFileWrite, true);
 }
 
+int ZKFile::ReadAtPosition(unsigned long long pos, void* buf, unsigned long long n) const {
+    if (const int err = CheckIsOpenedForRead()) return err;
+    if (IsMemoryStream()) {
+        if (pos > fStreamBytes.size() || n > fStreamBytes.size() - pos) {
+            return LogFileError(kZKErrFileRead, false);
+        }
+        if (n > 0) std::memcpy(buf, fStreamBytes.data() + pos, n);
+        return kZKNoErr;
+    }
+    if (const int err = FlushWindow()) return err;
+    errno = 0;
+    if (pos > fSize || n > fSize - pos || !ReadAt(pos, buf, n)) {
+        return LogFileError(kZKErrFileRead, true);
+    }
+    return kZKNoErr;
+}
+
 int ZKFile::FlushWindow() const {
     if (fWriteFailed) return kZKErrFileWrite;
     if (!IsDirty()) return kZKNoErr;

@@ -34,3 +34,10 @@ inline constexpr int kZKWarnGUIDuplicateID = 301;    // a second control with on
 
 // Loading a plug-in bundle failed.
 inline constexpr int kZKErrPluginCantLoad = -568;
+
+// The sound access of analysis code (objects/plugin/SRSoundProvider.h). The host table's sound
+// entries answer kSRErrNoProvider, unlogged, for an identifier that names no provider.
+inline constexpr int kSRErrNoProvider = -1;
+inline constexpr int kSRErrSoundTimeOut = -497;    // the sound did not load far enough in time
+inline constexpr int kSRErrSoundCantRead = -498;   // copying frames failed
+inline constexpr int kSRErrSoundNotOpened = -499;  // no provider, or its file is missing

@@ -32,7 +32,8 @@ class WKSoundFileReader;
 //
 // Reinit, LowLoadStart, LowLoadEnd and the destructor run on the main thread, never while another
 // thread copies from a provider that holds an error or is re-described: the manager pauses its
-// worker around them, and the audio thread is kept out through the audio gate (WKAudioGate).
+// worker around them, waits for or passes over the calls of other threads (EnterCall), and the
+// audio thread is kept out through the audio gate (WKAudioGate).
 class WKProvider {
 public:
     enum Kind : uint32_t { kKindNone = 0, kKindDecoded = 1, kKindMapped = 2 };
@@ -113,6 +114,15 @@ public:
     void Unhold();
     bool IsHeld() const { return fHoldCount.load(std::memory_order_relaxed) > 0; }
 
+    // Calls: a thread other than the main one uses the provider outside the manager's exclusion
+    // for the length of one call (WKProviderMgr::EnterProviderByID). While a call is in progress
+    // the manager neither re-describes nor deletes the provider (it waits for the call to leave)
+    // and neither starts nor ends its load (it passes it over until a later idle pass). Any
+    // thread.
+    void EnterCall() { fCallCount.fetch_add(1, std::memory_order_acq_rel); }
+    void LeaveCall() { fCallCount.fetch_sub(1, std::memory_order_acq_rel); }
+    bool IsInCall() const { return fCallCount.load(std::memory_order_acquire) > 0; }
+
     WKProviderID GetID() const { return fID; }
     uint32_t GetKind() const { return fKind; }
     const ZKString& GetReaderName() const { return fReaderName; }
@@ -173,6 +183,7 @@ private:
     ZGColor fColor = kZGColorBlack;
     mutable std::atomic<bool> fClaimed{false};
     std::atomic<uint32_t> fHoldCount{0};
+    std::atomic<uint32_t> fCallCount{0};
 };
 
 // The list colour of index 0 to 7 and its name when asked; opaque black and an empty name above 7.

@@ -26,6 +26,9 @@ private:
     ZKThread& fThread;
 };
 
+// How often a removal looks whether another thread's call on the provider has left.
+constexpr double kCallWaitMicroSec = 100.0;
+
 bool DesignatesID(const ZKFilePath& path) {
     return path.view().starts_with('#');
 }
@@ -54,16 +57,19 @@ void WKProviderMgr::Terminate() {
 }
 
 bool WKProviderMgr::RemoveAllProviders(uint32_t* count) {
+    const auto exclusion = Exclude();
     Thread().Stop();
     fCountdown = 0;
     if (IsIdlingRegistered()) GiveMeIdling(false);
     // Held providers are still read by players or zones: they stay registered.
     ZTArray<WKProvider*> held;
     for (WKProvider* provider : fProviders) {
-        if (provider->IsHeld())
+        if (provider->IsHeld()) {
             held.push_back(provider);
-        else
+        } else {
+            WaitForCalls(provider);
             delete provider;
+        }
     }
     const uint32_t n = static_cast<uint32_t>(fProviders.size() - held.size());
     fProviders.swap(held);
@@ -74,9 +80,15 @@ bool WKProviderMgr::RemoveAllProviders(uint32_t* count) {
     fSorted.clear();
     fIDs.clear();
     fLoadingCount = 0;
+    // What the kept providers hold stays counted, as RemoveProvider would uncount it.
     fFinishedCount = 0;
     fMemory = 0;
-    fLostCount = 0;
+    for (const WKProvider* provider : fProviders) {
+        if (provider->GetLoadState() != WKProvider::kLoadDone) continue;
+        ++fFinishedCount;
+        fMemory += provider->GetUsedMemory();
+    }
+    fLostCount = fProviders.empty() ? 0 : -1;
     ++fListStamp;
     RaiseDataStamp();
     if (n > 0) ZKLog("# PROVIDERS: Has released all %u sound(s).\n", n);
@@ -85,11 +97,13 @@ bool WKProviderMgr::RemoveAllProviders(uint32_t* count) {
 }
 
 void WKProviderMgr::SetSoundsBasePath(const ZKFilePath& path) {
+    const auto exclusion = Exclude();
     fSoundsBasePath = path;
     fSoundsBasePath.ForceDirectorySyntax();
 }
 
 void WKProviderMgr::ResolveSoundFilePath(ZKFilePath* path) const {
+    const auto exclusion = Exclude();
     if (path->IsRelative()) {
         if (fSoundsBasePath.IsEmpty()) {
             path->MakeAbsoluteWithApplicationPath();
@@ -108,6 +122,7 @@ void WKProviderMgr::ListChanged() {
 }
 
 WKProvider* WKProviderMgr::RegisterProvider(const ZKFilePath& path) {
+    const auto exclusion = Exclude();
     if (path.IsEmpty()) return nullptr;
     if (DesignatesID(path)) return GetProviderByPath(path, true);
     ZKFilePath resolved = path;
@@ -123,7 +138,35 @@ WKProvider* WKProviderMgr::RegisterProvider(const ZKFilePath& path) {
     return provider;
 }
 
+WKProviderID WKProviderMgr::RegisterProviderID(const ZKFilePath& path) {
+    const auto exclusion = Exclude();
+    const WKProvider* provider = RegisterProvider(path);
+    return provider != nullptr ? provider->GetID() : kWKNullProviderID;
+}
+
+WKProvider* WKProviderMgr::EnterProviderByID(WKProviderID id) {
+    const auto exclusion = Exclude();
+    WKProvider* provider = GetProviderByID(id);
+    if (provider != nullptr) {
+        provider->Hold();
+        provider->EnterCall();
+    }
+    return provider;
+}
+
+void WKProviderMgr::LeaveProvider(WKProvider* provider) {
+    // No exclusion: the main thread may be waiting for this call while it holds it.
+    provider->LeaveCall();
+    provider->Unhold();
+}
+
+void WKProviderMgr::WaitForCalls(const WKProvider* provider) {
+    // A call leaves without the exclusion, and none enters while it is held.
+    while (provider->IsInCall()) ZKSys::SleepMicroSec(kCallWaitMicroSec);
+}
+
 WKProvider* WKProviderMgr::GetProviderByPath(const ZKFilePath& path, bool allowID) const {
+    const auto exclusion = Exclude();
     if (path.IsEmpty()) return nullptr;
     if (DesignatesID(path)) {
         unsigned int id = 0;
@@ -139,6 +182,7 @@ WKProvider* WKProviderMgr::GetProviderByPath(const ZKFilePath& path, bool allowI
 }
 
 WKProvider* WKProviderMgr::GetProviderByID(WKProviderID id) const {
+    const auto exclusion = Exclude();
     if (fDirectAccess) return id < fTable.size() ? fTable[id] : nullptr;
     if (id == kWKNullProviderID) return nullptr;
     for (WKProvider* provider : fProviders) {
@@ -148,6 +192,7 @@ WKProvider* WKProviderMgr::GetProviderByID(WKProviderID id) const {
 }
 
 bool WKProviderMgr::RemoveProvider(WKProvider* provider) {
+    const auto exclusion = Exclude();
     // A held provider is still read by a player or a zone: it goes only once they let it go.
     if (provider == nullptr || provider->IsHeld()) return false;
     {
@@ -164,6 +209,7 @@ bool WKProviderMgr::RemoveProvider(WKProvider* provider) {
         if (fFinishedCount > 0) --fFinishedCount;
         fMemory -= std::min(fMemory, provider->GetUsedMemory());
     }
+    WaitForCalls(provider);
     delete provider;
     return true;
 }
@@ -196,6 +242,7 @@ bool WKProviderMgr::IsUsed(const WKProvider* provider, const ZTArray<uint8_t>& m
 }
 
 void WKProviderMgr::LowGrabInactiveProvidersInAllDocuments(ZTArray<WKProvider*>* providers) const {
+    const auto exclusion = Exclude();
     providers->clear();
     const ZTArray<uint8_t> marks = MarkUsedInAllDocuments();
     for (WKProvider* provider : fTable) {
@@ -204,6 +251,7 @@ void WKProviderMgr::LowGrabInactiveProvidersInAllDocuments(ZTArray<WKProvider*>*
 }
 
 bool WKProviderMgr::RemoveUnusedProviders(uint32_t* count) {
+    const auto exclusion = Exclude();
     ZTArray<WKProvider*> inactive;
     LowGrabInactiveProvidersInAllDocuments(&inactive);
     uint32_t n = 0;
@@ -214,6 +262,7 @@ bool WKProviderMgr::RemoveUnusedProviders(uint32_t* count) {
 }
 
 bool WKProviderMgr::RemoveUnusedDuplicates(uint32_t* count) {
+    const auto exclusion = Exclude();
     if (count != nullptr) *count = 0;
     if (AnyDocumentOpen() || fProviders.size() < 2) return false;
     ZTArray<WKProvider*> byPath = fProviders;
@@ -248,6 +297,7 @@ bool WKProviderMgr::RemoveUnusedDuplicates(uint32_t* count) {
 
 int WKProviderMgr::ReplaceSoundProvider(const ZKFilePath& oldPath, const ZKFilePath& newPath,
                                         bool removeDuplicates) {
+    const auto exclusion = Exclude();
     WKProvider* provider = GetProviderByPath(oldPath, true);
     if (provider == nullptr) {
         return ZKLogError(kWKErrProviderNotFound, "Can't find provider \"%s\"", oldPath.c_str());
@@ -261,6 +311,7 @@ int WKProviderMgr::ReplaceSoundProvider(const ZKFilePath& oldPath, const ZKFileP
     int status = 0;
     {
         WorkerPause pause(Thread());
+        WaitForCalls(provider);
         status = provider->Reinit(resolved);
     }
     fSorted.clear();
@@ -270,7 +321,18 @@ int WKProviderMgr::ReplaceSoundProvider(const ZKFilePath& oldPath, const ZKFileP
     return status;
 }
 
-const ZTArray<WKProvider*>& WKProviderMgr::GetSortedProviders() {
+ZTArray<WKProvider*> WKProviderMgr::GetProviders() const {
+    const auto exclusion = Exclude();
+    return fProviders;
+}
+
+uint32_t WKProviderMgr::GetListStamp() const {
+    const auto exclusion = Exclude();
+    return fListStamp;
+}
+
+ZTArray<WKProvider*> WKProviderMgr::GetSortedProviders() {
+    const auto exclusion = Exclude();
     if (fSorted.empty() && !fProviders.empty()) {
         fSorted = fProviders;
         std::stable_sort(
@@ -280,7 +342,8 @@ const ZTArray<WKProvider*>& WKProviderMgr::GetSortedProviders() {
     return fSorted;
 }
 
-const ZTArray<WKProviderID>& WKProviderMgr::GetProviderIDs() {
+ZTArray<WKProviderID> WKProviderMgr::GetProviderIDs() {
+    const auto exclusion = Exclude();
     if (fIDs.empty() && !fProviders.empty()) {
         for (const WKProvider* provider : fProviders) fIDs.push_back(provider->GetID());
     }
@@ -288,7 +351,8 @@ const ZTArray<WKProviderID>& WKProviderMgr::GetProviderIDs() {
 }
 
 WKProvider* WKProviderMgr::GetProviderByRandom() {
-    const ZTArray<WKProvider*>& sorted = GetSortedProviders();
+    const auto exclusion = Exclude();
+    const ZTArray<WKProvider*> sorted = GetSortedProviders();
     if (sorted.empty()) return nullptr;
     const double last = static_cast<double>(sorted.size() - 1);
     const double u = arh::_lowRandom(0.0, 0.0, last, 1.0);
@@ -297,6 +361,7 @@ WKProvider* WKProviderMgr::GetProviderByRandom() {
 }
 
 int WKProviderMgr::GetTotalLostSoundCount() {
+    const auto exclusion = Exclude();
     if (fLostCount < 0) {
         fLostCount = static_cast<int32_t>(
             std::count_if(fProviders.begin(), fProviders.end(), [](const WKProvider* provider) {
@@ -308,6 +373,7 @@ int WKProviderMgr::GetTotalLostSoundCount() {
 
 void WKProviderMgr::LowGrabActiveProvidersInDocument(ZTArray<WKProvider*>* providers,
                                                      const WKDocument* document) const {
+    const auto exclusion = Exclude();
     providers->clear();
     if (sDocuments == nullptr) return;
     ZTArray<uint8_t> marks(fTable.size(), 0);
@@ -319,6 +385,7 @@ void WKProviderMgr::LowGrabActiveProvidersInDocument(ZTArray<WKProvider*>* provi
 
 void WKProviderMgr::GrabActiveProviderIDsInDocument(ZTArray<WKProviderID>* ids,
                                                     const WKDocument* document) const {
+    const auto exclusion = Exclude();
     ZTArray<WKProvider*> providers;
     LowGrabActiveProvidersInDocument(&providers, document);
     ZKArrayMore::GrabAnyObjectIDs(ids, providers, true);
@@ -331,6 +398,7 @@ bool WKProviderMgr::AnyProviderInState(uint32_t state) const {
 }
 
 void WKProviderMgr::LoadAllProvidersSoundFile(int mode) {
+    const auto exclusion = Exclude();
     if (WKSoundSettings::sShared.RealTime()) {
         LoadAllProvidersSoundFileAsync(mode);
     } else {
@@ -339,10 +407,12 @@ void WKProviderMgr::LoadAllProvidersSoundFile(int mode) {
 }
 
 void WKProviderMgr::LoadAllProvidersSoundFileSync() {
+    const auto exclusion = Exclude();
     for (WKProvider* provider : fProviders) provider->LoadSoundSync();
 }
 
 void WKProviderMgr::LoadAllProvidersSoundFileAsync(int mode) {
+    const auto exclusion = Exclude();
     if (!AnyProviderInState(WKProvider::kLoadToDo) || Thread().IsRunning()) return;
     if (mode == kWKLoadModeDelayed) {
         fCountdown = kDelayedStartPasses;
@@ -368,6 +438,7 @@ void WKProviderMgr::ThreadCallback() {
 }
 
 void WKProviderMgr::DoIdling() {
+    const auto exclusion = Exclude();
     if (fCountdown > 0) {
         if (--fCountdown == 0) {
             LoadAllProvidersSoundFileAsync(kWKLoadModeNow);
@@ -392,7 +463,7 @@ void WKProviderMgr::DoIdling() {
     uint32_t loading = 0;
     for (WKProvider* provider : fProviders) {
         const uint32_t state = provider->GetLoadState();
-        if (state == WKProvider::kLoadRead) {
+        if (state == WKProvider::kLoadRead && !provider->IsInCall()) {
             provider->LowLoadEnd();
             if (provider->GetLoadState() == WKProvider::kLoadDone) {
                 ++fFinishedCount;
@@ -406,7 +477,7 @@ void WKProviderMgr::DoIdling() {
     const uint32_t simultaneous = std::max(1u, WKSoundSettings::sShared.SimultaneousLoad());
     for (WKProvider* provider : fProviders) {
         if (loading >= simultaneous) break;
-        if (provider->GetLoadState() != WKProvider::kLoadToDo) continue;
+        if (provider->GetLoadState() != WKProvider::kLoadToDo || provider->IsInCall()) continue;
         if (provider->LowLoadStart() == 0) {
             ++loading;
         } else {
@@ -418,6 +489,7 @@ void WKProviderMgr::DoIdling() {
 }
 
 void WKProviderMgr::LogInfo(uint32_t level) const {
+    const auto exclusion = Exclude();
     const std::string rule = "+" + std::string(82, '=') + "+\n";
     ZKLog("%s", rule.c_str());
     ZKLog("| Provider-Manager has %u Provider(s) that occupied %u MB\n",

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 
 #include "kernel/containers/ZTArray.h"
 #include "kernel/containers/ZTArrayDirectAccess.h"
@@ -26,10 +27,15 @@ inline constexpr int kWKLoadModeDelayed = 2;
 // thread's idle passes, removes unused and duplicated ones, reads and writes a document's
 // provider records and retrieves lost sound files in a folder tree.
 //
-// Everything but ThreadCallback runs on the main thread. The worker only walks the provider list
-// and runs LowLoadNext on providers in load state 1; every change of the list and every
-// re-initialisation of a provider happens with the worker paused, and RemoveAllProviders stops
-// it first.
+// Everything but ThreadCallback runs on the main thread, except the lookups, registrations and
+// calls of other threads (analysis code, never the audio thread) that the exclusion admits: every
+// operation below takes it (a recursive mutex), so a registration on another thread never meets a
+// walk of the list on the main thread. Such a thread reaches a provider only between
+// EnterProviderByID and LeaveProvider: the provider is held and in a call, and the main thread
+// waits for the call to leave before it re-describes or deletes the provider, and starts or ends
+// no load of a provider in a call. The worker only walks the provider list and runs LowLoadNext
+// on providers in load state 1; every change of the list and every re-initialisation of a
+// provider happens with the worker paused, and RemoveAllProviders stops it first.
 //
 // A provider is used while an open document marks it (through the installed WKProviderDocuments)
 // or while something holds it (WKProvider::Hold: the player, zones, analysis access); the purges
@@ -67,6 +73,13 @@ public:
     // The provider of the resolved path, created (and described) when there is none; a "#n"
     // path only finds provider n. Null for an empty path. Loading is not started.
     WKProvider* RegisterProvider(const ZKFilePath& path);
+    // RegisterProvider for any thread: the provider's identifier, 0 when none.
+    WKProviderID RegisterProviderID(const ZKFilePath& path);
+    // For any thread: the provider of the identifier, held and entered in a call (see the class
+    // comment), or null when no provider has it. Every non-null result is passed to LeaveProvider
+    // once the call is over, on the same thread.
+    WKProvider* EnterProviderByID(WKProviderID id);
+    void LeaveProvider(WKProvider* provider);
     // The provider of the resolved path, or of identifier n for "#n" when allowID; null when
     // none.
     WKProvider* GetProviderByPath(const ZKFilePath& path, bool allowID) const;
@@ -89,11 +102,12 @@ public:
     int ReplaceSoundProvider(const ZKFilePath& oldPath, const ZKFilePath& newPath,
                              bool removeDuplicates);
 
-    // The providers in registration order.
-    const ZTArray<WKProvider*>& GetProviders() const { return fProviders; }
-    // The providers sorted by name, and their identifiers in registration order; both cached.
-    const ZTArray<WKProvider*>& GetSortedProviders();
-    const ZTArray<WKProviderID>& GetProviderIDs();
+    // The providers in registration order (a copy: another thread may register meanwhile).
+    ZTArray<WKProvider*> GetProviders() const;
+    // The providers sorted by name, and their identifiers in registration order; both cached,
+    // returned as copies.
+    ZTArray<WKProvider*> GetSortedProviders();
+    ZTArray<WKProviderID> GetProviderIDs();
     // A provider drawn uniformly from the sorted list; null when there is none.
     WKProvider* GetProviderByRandom();
     // The providers whose sound file is missing.
@@ -137,7 +151,7 @@ public:
                                 const WKDocument* document);
 
     // Raised whenever the set of providers or a provider's file changes (main thread).
-    uint32_t GetListStamp() const { return fListStamp; }
+    uint32_t GetListStamp() const;
     // Raised when loading progresses; read from any thread.
     uint32_t GetDataStamp() const { return fDataStamp.load(std::memory_order_acquire); }
     uint32_t GetLoadingCount() const { return fLoadingCount; }
@@ -156,6 +170,15 @@ private:
     void ListChanged();
     void RaiseDataStamp() { fDataStamp.fetch_add(1, std::memory_order_acq_rel); }
     bool AnyProviderInState(uint32_t state) const;
+    // Waits until no other thread is in a call on the provider (exclusion held).
+    static void WaitForCalls(const WKProvider* provider);
+
+    // The exclusion over the scope of the returned guard.
+    [[nodiscard]] std::lock_guard<std::recursive_mutex> Exclude() const {
+        return std::lock_guard<std::recursive_mutex>(fExclusion);
+    }
+
+    mutable std::recursive_mutex fExclusion;
 
     bool fDirectAccess = true;
     ZTArrayDirectAccess<WKProvider*> fTable;

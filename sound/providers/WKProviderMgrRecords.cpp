@@ -47,6 +47,7 @@ bool ReadRecord(const ZKDictionary& fields, const ZKFilePath& base, ProviderReco
 
 int WKProviderMgr::ReadMoreFromDictionary(const ZKDictionary& dictionary, const ZKFilePath& base,
                                           WKProviderRenum* renum) {
+    const auto exclusion = Exclude();
     if (renum != nullptr) renum->Clear();
     const ZKValueArray* records = dictionary.GetValue(kKeyProviders).GetasZKValueArray();
     if (records == nullptr) return 0;
@@ -79,6 +80,7 @@ int WKProviderMgr::ReadMoreFromDictionary(const ZKDictionary& dictionary, const 
 
 int WKProviderMgr::WriteLinkedToDictionary(ZKDictionary* dictionary, const ZKFilePath& base,
                                            const WKDocument* document) {
+    const auto exclusion = Exclude();
     ZTArray<WKProvider*> used;
     LowGrabActiveProvidersInDocument(&used, document);
     if (used.empty()) return 0;

@@ -83,6 +83,7 @@ bool _LowRetrieveCB(const ZKFilePath& path, void* data) {
 int WKProviderMgr::RetrieveAllLostSounds(const ZKFilePath& folder, bool allowWeak, uint32_t* lost,
                                          uint32_t* retrieved, uint32_t* weak,
                                          uint32_t* duplicates) {
+    const auto exclusion = Exclude();
     ZTArray<WKRetrieveItem> items;
     items.reserve(20);
     uint32_t undescribed = 0;

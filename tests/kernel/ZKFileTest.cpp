@@ -738,17 +738,27 @@ TEST(File, CloseReportsAReplacementThatCannotBePutInPlace) {
     EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path()), fs::directory_iterator()), 1);
 }
 
+// A regular file holding the content, a link to it and a FIFO, in the folder.
+struct SpecialFiles {
+    std::string path;
+    std::string link;
+    std::string fifo;
+};
+SpecialFiles MakeSpecialFiles(const TestFolder& folder, const std::string& content) {
+    SpecialFiles files{folder.WriteFile("file", content), folder / "link", folder / "fifo"};
+    fs::create_symlink(files.path, files.link);
+    EXPECT_EQ(mkfifo(files.fifo.c_str(), 0600), 0);
+    return files;
+}
+
 TEST(File, OwnFilesAreOpenedOnlyAsTheUsersRegularFiles) {
     TestFolder folder;
-    const std::string path = folder.WriteFile("cache", "mine");
-    const std::string link = folder / "link";
-    fs::create_symlink(path, link);
-    const std::string fifo = folder / "fifo";
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const SpecialFiles files = MakeSpecialFiles(folder, "mine");
     const struct {
         std::string path;
         int status;
-    } cases[] = {{path, kZKNoErr}, {link, kZKErrFileCantOpen}, {fifo, kZKErrFileCantOpen}};
+    } cases[] = {
+        {files.path, kZKNoErr}, {files.link, kZKErrFileCantOpen}, {files.fifo, kZKErrFileCantOpen}};
     LogCapture log;
     for (const auto& c : cases) {
         ZKFile reader(ZKFilePath(c.path), 0);
@@ -756,6 +766,52 @@ TEST(File, OwnFilesAreOpenedOnlyAsTheUsersRegularFiles) {
         ZKFile writer(ZKFilePath(c.path), 0);
         EXPECT_EQ(writer.OpenOwnForReadWrite(), c.status) << c.path;
     }
+}
+
+TEST(File, RegularFilesOpenAtOnceAndAFifoIsRefusedWithoutWaiting) {
+    TestFolder folder;
+    const SpecialFiles files = MakeSpecialFiles(folder, "samples");
+    const struct {
+        std::string path;
+        int status;
+    } cases[] = {{files.path, kZKNoErr},
+                 {files.link, kZKNoErr},
+                 {files.fifo, kZKErrFileCantOpen},
+                 {folder.Path(), kZKErrFileCantOpen},
+                 {folder / "missing", kZKErrFileCantOpen}};
+    LogCapture log;
+    for (const auto& c : cases) {
+        // A FIFO without a writer would hold an ordinary open for reading forever.
+        ZKFile file(ZKFilePath(c.path), 0);
+        ASSERT_EQ(file.OpenRegularForRead(), c.status) << c.path;
+        if (c.status != kZKNoErr) continue;
+        char bytes[7] = {};
+        EXPECT_EQ(file.Read(bytes, sizeof bytes), kZKNoErr);
+        EXPECT_EQ(std::string(bytes, sizeof bytes), "samples");
+    }
+}
+
+TEST_P(FileKinds, ReadsAtAPositionLeavingThePositionAlone) {
+    std::unique_ptr<ZKFile> file = Holding("0123456789");
+    ASSERT_EQ(file->SetPos(2), kZKNoErr);
+    // Written but not yet on the disk: the bytes read are the ones written.
+    ASSERT_EQ(file->Write("ab", 2), kZKNoErr);
+    char bytes[4] = {};
+    EXPECT_EQ(file->ReadAtPosition(1, bytes, 4), kZKNoErr);
+    EXPECT_EQ(std::string(bytes, 4), "1ab4");
+    EXPECT_EQ(file->ReadAtPosition(6, bytes, 4), kZKNoErr);
+    EXPECT_EQ(std::string(bytes, 4), "6789");
+    unsigned long long pos = 0;
+    EXPECT_EQ(file->GetPos(&pos), kZKNoErr);
+    EXPECT_EQ(pos, 4u);
+    EXPECT_EQ(file->Read(bytes, 2), kZKNoErr);
+    EXPECT_EQ(std::string(bytes, 2), "45");
+    // Not all in the file: nothing is read.
+    EXPECT_EQ(file->ReadAtPosition(7, bytes, 4), kZKErrFileRead);
+    EXPECT_EQ(file->ReadAtPosition(~0ull, bytes, 2), kZKErrFileRead);
+    EXPECT_EQ(file->ReadAtPosition(10, bytes, 0), kZKNoErr);
+    EXPECT_EQ(file->Close(), kZKNoErr);
+    EXPECT_EQ(file->ReadAtPosition(0, bytes, 1), kZKErrFileNotOpen);
 }
 
 TEST(File, OwnReplacementGoesInPlaceWhileOpenAndReplacesALinkItself) {

@@ -4,6 +4,7 @@
 #include "kernel/containers/ZKArgs.h"
 #include "kernel/files/ZKFile.h"
 #include "kernel/files/ZKFileTyped.h"
+#include "kernel/system/ZKLog.h"
 #include "kernel/system/ZKPlatformDefs.h"
 #include "kernel/text/ZKStringForms.h"
 #include "kernel/values/ZKDictionary.h"
@@ -32,7 +33,8 @@ constexpr const char* kClassName = "CTestVect";
 //
 // Its command "-open:<types>" asks the application's open panel for a file of the types (the
 // label becomes the path chosen, the dialog's answer is returned); "-progress:<text>" shows the
-// progress window with the text.
+// progress window with the text; "-log:<text>" logs the text as a line from the bundle's own
+// kernel copy.
 class CTestVect : public ZKObjectSymbolVect {
     ZK_DECLARE_CONCRETE_CLASS(CTestVect, "tstVect")
 
@@ -49,6 +51,7 @@ public:
     int zkmExecute(ZKHandler&, const ZKArgs& args) {
         ZKString text;
         if (args.GetParam("-progress:", &text)) ZKGUIWindowProgress(1, 0, text);
+        if (args.GetParam("-log:", &text)) ZKLog("%s\n", text.c_str());
         if (!args.GetParam("-open:", &text)) return 0;
         ZKFilePath path(*fLabel);
         const int chosen = ZKGUIDialogOpenFile(path, text, "Open Test");
