@@ -122,6 +122,14 @@ public:
     void EnterCall() { fCallCount.fetch_add(1, std::memory_order_acq_rel); }
     void LeaveCall() { fCallCount.fetch_sub(1, std::memory_order_acq_rel); }
     bool IsInCall() const { return fCallCount.load(std::memory_order_acquire) > 0; }
+    // Held by more than the calls in progress: a player or a zone points to it, so the manager
+    // must not delete it (a call only makes it wait). The calls are read first: a call ends by
+    // letting go of its hold before it leaves, and none starts under the manager's exclusion, so
+    // a call ending meanwhile never reads as a hold of its own.
+    bool IsHeldOutsideCalls() const {
+        const uint32_t calls = fCallCount.load(std::memory_order_acquire);
+        return fHoldCount.load(std::memory_order_acquire) > calls;
+    }
 
     WKProviderID GetID() const { return fID; }
     uint32_t GetKind() const { return fKind; }

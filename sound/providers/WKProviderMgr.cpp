@@ -61,10 +61,11 @@ bool WKProviderMgr::RemoveAllProviders(uint32_t* count) {
     Thread().Stop();
     fCountdown = 0;
     if (IsIdlingRegistered()) GiveMeIdling(false);
-    // Held providers are still read by players or zones: they stay registered.
+    // Providers held by players or zones are still read by them: they stay registered. One in an
+    // analysis call goes once the call leaves.
     ZTArray<WKProvider*> held;
     for (WKProvider* provider : fProviders) {
-        if (provider->IsHeld()) {
+        if (provider->IsHeldOutsideCalls()) {
             held.push_back(provider);
         } else {
             WaitForCalls(provider);
@@ -155,9 +156,10 @@ WKProvider* WKProviderMgr::EnterProviderByID(WKProviderID id) {
 }
 
 void WKProviderMgr::LeaveProvider(WKProvider* provider) {
-    // No exclusion: the main thread may be waiting for this call while it holds it.
-    provider->LeaveCall();
+    // No exclusion: the main thread may be waiting for this call while it holds it. The hold
+    // goes first, so that the call never reads as a hold beyond its calls (IsHeldOutsideCalls).
     provider->Unhold();
+    provider->LeaveCall();
 }
 
 void WKProviderMgr::WaitForCalls(const WKProvider* provider) {
@@ -193,8 +195,9 @@ WKProvider* WKProviderMgr::GetProviderByID(WKProviderID id) const {
 
 bool WKProviderMgr::RemoveProvider(WKProvider* provider) {
     const auto exclusion = Exclude();
-    // A held provider is still read by a player or a zone: it goes only once they let it go.
-    if (provider == nullptr || provider->IsHeld()) return false;
+    // A provider held by a player or a zone is still read by it: it goes only once they let it
+    // go. One in an analysis call goes once the call leaves.
+    if (provider == nullptr || provider->IsHeldOutsideCalls()) return false;
     {
         WorkerPause pause(Thread());
         unsigned int index = 0;
