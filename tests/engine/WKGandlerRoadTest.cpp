@@ -163,6 +163,15 @@ TEST_F(CommandsRoad, ScoreEditedSavedReopenedAndImportedLogsItsTranscript) {
     saveAs.WithOptionAsBool("Overwrite", true);
     ASSERT_EQ(Gandler().DoCmd_DocumentSaveAs(saveAs, false), 0);
     const WKDocPrefs prefs = score->Prefs();
+    // The document a round trip made active holds the renamed tree and the saved preferences.
+    const auto expectActiveAsSaved = [&](const char* trip) {
+        SCOPED_TRACE(trip);
+        const WKDocument* active = WKDocumentMgr::sShared.ActiveDocument();
+        ASSERT_NE(active, nullptr);
+        ASSERT_NE(active, library);
+        EXPECT_EQ(TreeForm(*active), renamed);
+        EXPECT_TRUE(active->Prefs().IsEqual(prefs));
+    };
 
     WKGandlerParam close(nullptr);
     ASSERT_EQ(Gandler().DoCmd_DocumentClose(close, false), 0);
@@ -171,11 +180,7 @@ TEST_F(CommandsRoad, ScoreEditedSavedReopenedAndImportedLogsItsTranscript) {
     WKGandlerParam open(nullptr);
     open.WithOptionAsZKFilePath("DocPath", saved);
     ASSERT_EQ(Gandler().DoCmd_DocumentOpen(open, false), 0);
-    WKDocument* opened = WKDocumentMgr::sShared.ActiveDocument();
-    ASSERT_NE(opened, nullptr);
-    ASSERT_NE(opened, library);
-    EXPECT_EQ(TreeForm(*opened), renamed);
-    EXPECT_TRUE(opened->Prefs().IsEqual(prefs));
+    expectActiveAsSaved("open");
 
     WKGandlerParam exportAs(nullptr);
     exportAs.WithOptionAsZKFilePath("DocPath", folder / "road.xml");
@@ -186,11 +191,7 @@ TEST_F(CommandsRoad, ScoreEditedSavedReopenedAndImportedLogsItsTranscript) {
     WKGandlerParam import(nullptr);
     import.WithOptionAsZKFilePath("DocPath", folder / "road.xml");
     ASSERT_EQ(Gandler().DoCmd_DocumentImportFromXML(import, false), 0);
-    WKDocument* imported = WKDocumentMgr::sShared.ActiveDocument();
-    ASSERT_NE(imported, nullptr);
-    ASSERT_NE(imported, library);
-    EXPECT_EQ(TreeForm(*imported), renamed);
-    EXPECT_TRUE(imported->Prefs().IsEqual(prefs));
+    expectActiveAsSaved("import");
 
     const std::string expected = ReadText(kTranscript);
     ASSERT_FALSE(expected.empty()) << kTranscript;
