@@ -341,6 +341,38 @@ TEST_P(HistoryTest, ACreationUndoneAndRedoneReturnsWithItsIDsAtItsPlace) {
     EXPECT_EQ(SavedBytes(tree()), after);
 }
 
+// The second file keeps the records that an action may still read (a redone deletion's, read by
+// its next undo) and lets go of those of the undone actions that a new edit drops.
+TEST_P(HistoryTest, DroppedUndoneActionsLeaveOnlyReadableRecordsInTheSecondFile) {
+    auto secondFileSize = [this] {
+        unsigned long long size = 0;
+        EXPECT_EQ(history().SecondFile()->GetFileInfo(&size, nullptr, nullptr), 0);
+        return size;
+    };
+    const Bytes before = SavedBytes(tree());
+    ASSERT_EQ(edits->Delete(Sel({4})), 0);
+    const auto& deletion = *history().Actions().back();
+    ASSERT_EQ(Undo().status, 0);
+    ASSERT_EQ(Redo().status, 0);
+    const uint64_t deletionEnd = deletion.SecondFileEnd();
+    ASSERT_GT(deletionEnd, 0u);
+
+    ASSERT_EQ(
+        edits->Add({ZKNew<ZKObject>(CTestItem::_ClassID(), "%s", "")}, N(5), kZKLinkModeLastChild),
+        0);
+    ASSERT_EQ(Undo().status, 0);
+    EXPECT_GT(secondFileSize(), deletionEnd);
+    ASSERT_EQ(edits->Revise(Sel({3}), SetLinked({3}, 5)), 0);
+    EXPECT_EQ(secondFileSize(), deletionEnd) << "the undone creation's record goes";
+
+    ASSERT_EQ(Undo().status, 0);
+    ASSERT_EQ(Undo().status, 0) << "the deletion's record is read back whole";
+    EXPECT_EQ(SavedBytes(tree()), before);
+    ExpectWhole();
+    ASSERT_EQ(edits->Revise(Sel({3}), SetLinked({3}, 6)), 0);
+    EXPECT_EQ(secondFileSize(), 0u);
+}
+
 TEST_P(HistoryTest, UndoingAMoveOfThreeNodesRestoresEveryLink) {
     const Bytes before = SavedBytes(tree());
     ZKTreeSel moved;

@@ -1,5 +1,7 @@
 #include "tree/history/ZKTreeHistory.h"
 
+#include <algorithm>
+
 #include "kernel/files/ZKFileChunk.h"
 #include "kernel/files/ZKFileTyped.h"
 #include "kernel/system/ZKLog.h"
@@ -146,7 +148,7 @@ int ZKTreeHistory::RegisterAction(ZKTreeHistoryAction* registered, bool override
         // one among them.
         actionID = _NextActionID();
         position = fActions[fUndoIndex]->FilePosition();
-        fActions.DeleteActionsFrom(fUndoIndex);
+        DeleteUndoneActions();
         fWritePosition = position;
         if (fSavedIndex > fUndoIndex) fSavedIndex = kSavedIndexUnreachable;
     } else if (MergesWithLast(*action, override)) {
@@ -184,10 +186,25 @@ int ZKTreeHistory::RegisterAction(ZKTreeHistoryAction* registered, bool override
 void ZKTreeHistory::DropRedoTail() {
     if (fUndoIndex >= fActions.size()) return;
     fWritePosition = fActions[fUndoIndex]->FilePosition();
-    fActions.DeleteActionsFrom(fUndoIndex);
+    DeleteUndoneActions();
     fHistoryFile.ChunkList().SetCurrChunkPos(fWritePosition, true);
     // The saved state, when it lay among them, cannot be reached any more.
     if (fSavedIndex > fUndoIndex) fSavedIndex = kSavedIndexUnreachable;
+}
+
+void ZKTreeHistory::DeleteUndoneActions() {
+    fActions.DeleteActionsFrom(fUndoIndex);
+    // Each undo of a creation appends a copy of its nodes to the second file. Without this,
+    // records that no action can read any more pile up for the history's life, and every later
+    // undo writes into fresh memory. The file's bytes up to the last record that a remaining
+    // action may read stay as they are.
+    uint64_t kept = 0;
+    for (const auto& action : fActions) kept = std::max(kept, action->SecondFileEnd());
+    unsigned long long size = 0;
+    if (fSecondFile->GetFileInfo(&size, nullptr, nullptr) == 0 && kept < size) {
+        // A file left longer is only wasted room: its records stay where the actions find them.
+        fSecondFile->SetFileSize(kept);
+    }
 }
 
 void ZKTreeHistory::ReopenAfterFailedMerge(int status) {

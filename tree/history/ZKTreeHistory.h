@@ -136,6 +136,8 @@ private:
     // After the last action of a step: a group publishes its stamps; a failure resets the
     // outputs and leaves the saved state unreachable. Returns the status.
     int EndStep(int status, bool inGroup, const StepOutputs& outputs);
+    // Drops the undone actions, then the second file's tail that no remaining action reads.
+    void DeleteUndoneActions();
     // A merge failed while the previous action's chunk was being overwritten.
     void ReopenAfterFailedMerge(int status);
 

@@ -55,6 +55,9 @@ public:
     // deletion creates; links and revisions stay what they are).
     virtual uint32_t ActionKindOnUndone() const;
     virtual uint32_t ActionKindOnRedone() const;
+    // Where the latest record this action wrote to the history's second file ends; 0 while it
+    // wrote none.
+    virtual uint64_t SecondFileEnd() const { return 0; }
 
     void SetActionName(int commandID, const ZKString& name);
     void SetSequence(uint32_t sequence) { fSequence = sequence; }

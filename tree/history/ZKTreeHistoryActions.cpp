@@ -67,8 +67,11 @@ int ZKTreeHistoryActionOnCreate::DeleteNodes(const ZKHistoryFile& file, bool inG
     if (err == 0) err = ZKFileWriteSignat32(*fSecondFile, Kind());
     if (err == 0) err = ZKFileWriteNumbersT(*fSecondFile, ids);
     if (err == 0) err = nodes.WriteNodesWithRChildrenToFile(*fSecondFile);
+    unsigned long long end = 0;
+    if (err == 0) err = fSecondFile->GetPos(&end);
     if (err != 0) return err;
     fRecordStart = start;
+    fRecordEnd = end;
     const ZKTreeSelWithRawSelNodes selection(fTree, nodes);
     fNotifier->UpdateObjectsStampPrepare(selection, kinds);
     err = fTree->DoTreeSelDelete(selection);

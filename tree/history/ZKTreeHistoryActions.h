@@ -30,6 +30,7 @@ public:
     // Where the latest record of this action starts in the second file; kNoRecord while none.
     static constexpr uint64_t kNoRecord = 0xFFFFFFFF;
     uint64_t RecordStart() const { return fRecordStart; }
+    uint64_t SecondFileEnd() const override { return fRecordStart != kNoRecord ? fRecordEnd : 0; }
 
 protected:
     // Keeps the nodes' present state in the second file, then deletes them; the stamps are
@@ -44,6 +45,7 @@ private:
 
     ZKFile* fSecondFile = nullptr;
     uint64_t fRecordStart = kNoRecord;
+    uint64_t fRecordEnd = 0;
 };
 
 // Nodes deleted: the body holds them as they were right before the deletion (the action is
