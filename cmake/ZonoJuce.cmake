@@ -5,19 +5,26 @@
 # that every target including JUCE must share.
 find_package(JUCE CONFIG REQUIRED)
 
+# The GUI modules take longer to compile than the rest of JUCE and the whole product together,
+# and only the device selector (and the application) needs them: a build of the threads tests
+# alone turns them off.
+option(ZONO_JUCE_GUI "Compile JUCE's GUI modules and what needs them" ON)
 set(ZONO_JUCE_MODULES
     juce_core
     juce_events
     juce_data_structures
-    juce_graphics
-    juce_gui_basics
-    juce_gui_extra
     juce_audio_basics
     juce_audio_devices
-    juce_audio_formats
-    juce_audio_processors
-    juce_audio_utils
 )
+if(ZONO_JUCE_GUI)
+    list(APPEND ZONO_JUCE_MODULES
+        juce_graphics
+        juce_gui_basics
+        juce_gui_extra
+        juce_audio_formats
+        juce_audio_processors
+        juce_audio_utils)
+endif()
 
 set(ZONO_JUCE_DEFINITIONS
     JUCE_GLOBAL_MODULE_SETTINGS_INCLUDED=1

@@ -9,9 +9,6 @@
 
 namespace {
 
-// The channel range the selector offers.
-constexpr int kMinOutputChannels = 1;
-constexpr int kMaxOutputChannels = 16;
 // The stored ranges of the rate and the buffer size.
 constexpr double kMinSampleRate = 100.0;
 constexpr double kMaxSampleRate = 200000.0;
@@ -171,14 +168,12 @@ WKAudioInfo CAudioDeviceMgr::GetCurrentAudioInfo() const {
     return info;
 }
 
-double CAudioDeviceMgr::GetCurrentCpuUsage() const {
-    return fDevices != nullptr ? fDevices->getCpuUsage() : 0.0;
+juce::AudioDeviceManager* CAudioDeviceMgr::GetDeviceManager() const {
+    return fDevices.get();
 }
 
-juce::Component* CAudioDeviceMgr::CreateDeviceSelectorComponent(CPanelPrefAudio* /*panel*/) {
-    if (fDevices == nullptr) return nullptr;
-    return new juce::AudioDeviceSelectorComponent(*fDevices, 0, 0, kMinOutputChannels,
-                                                  kMaxOutputChannels, false, false, true, false);
+double CAudioDeviceMgr::GetCurrentCpuUsage() const {
+    return fDevices != nullptr ? fDevices->getCpuUsage() : 0.0;
 }
 
 void CAudioDeviceMgr::changeListenerCallback(juce::ChangeBroadcaster* source) {

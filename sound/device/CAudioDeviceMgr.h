@@ -3,7 +3,6 @@
 #include <memory>
 
 #include <juce_audio_devices/juce_audio_devices.h>
-#include <juce_audio_utils/juce_audio_utils.h>
 
 #include "sound/descriptions/WKAudioInfo.h"
 #include "sound/device/CAudioMasterSource.h"
@@ -11,6 +10,9 @@
 #include "sound/device/CAudioSilentMix.h"
 
 class CPanelPrefAudio;
+namespace juce {
+class Component;
+}
 
 // The engine's audio output: JUCE's device manager opened from the "PortAudio" preferences, the
 // device's effective setup written back to them, and the master source that plays the mix on
@@ -56,7 +58,8 @@ public:
     // The device manager's processor load (0 … 1); 0 when not initialised.
     double GetCurrentCpuUsage() const;
     // A new selector of the output device and its settings (no inputs, 1 to 16 outputs, no
-    // MIDI), owned by the caller; null when not initialised.
+    // MIDI), owned by the caller; null when not initialised. Needs JUCE's GUI modules
+    // (CAudioDeviceSelector.cpp).
     juce::Component* CreateDeviceSelectorComponent(CPanelPrefAudio* panel);
 
     // The device manager's broadcasts: the fallback when no device is open, then the write-back;
@@ -69,6 +72,8 @@ public:
 
 private:
     class TDevices;
+    // JUCE's device manager, null before initialisation (for code that cannot see TDevices).
+    juce::AudioDeviceManager* GetDeviceManager() const;
 
     // Applies the preferences: with initialise through JUCE's initialisation, else as a new
     // setup of the running manager; falls back when no device is open afterwards.
