@@ -168,10 +168,6 @@ WKAudioInfo CAudioDeviceMgr::GetCurrentAudioInfo() const {
     return info;
 }
 
-juce::AudioDeviceManager* CAudioDeviceMgr::GetDeviceManager() const {
-    return fDevices.get();
-}
-
 double CAudioDeviceMgr::GetCurrentCpuUsage() const {
     return fDevices != nullptr ? fDevices->getCpuUsage() : 0.0;
 }

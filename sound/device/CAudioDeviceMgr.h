@@ -72,8 +72,6 @@ public:
 
 private:
     class TDevices;
-    // JUCE's device manager, null before initialisation (for code that cannot see TDevices).
-    juce::AudioDeviceManager* GetDeviceManager() const;
 
     // Applies the preferences: with initialise through JUCE's initialisation, else as a new
     // setup of the running manager; falls back when no device is open afterwards.

@@ -13,7 +13,7 @@ constexpr int kMaxOutputChannels = 16;
 }  // namespace
 
 juce::Component* CAudioDeviceMgr::CreateDeviceSelectorComponent(CPanelPrefAudio* /*panel*/) {
-    juce::AudioDeviceManager* devices = GetDeviceManager();
+    juce::AudioDeviceManager* devices = DeviceManager();
     if (devices == nullptr) return nullptr;
     return new juce::AudioDeviceSelectorComponent(*devices, 0, 0, kMinOutputChannels,
                                                   kMaxOutputChannels, false, false, true, false);

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
+
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include "engine/prefs/WKPrefs.h"
 #include "kernel/system/ZKLog.h"
@@ -191,3 +195,34 @@ TEST_F(CAudioDeviceMgrTest, StalledDeviceStillTerminates) {
 }
 
 }  // namespace
+
+// Every label and list box below a component, depth first.
+static void CollectSelectorParts(juce::Component& component, juce::StringArray* labels,
+                                 std::vector<juce::ListBox*>* lists) {
+    for (juce::Component* child : component.getChildren()) {
+        if (auto* label = dynamic_cast<juce::Label*>(child)) labels->add(label->getText());
+        if (auto* list = dynamic_cast<juce::ListBox*>(child)) lists->push_back(list);
+        CollectSelectorParts(*child, labels, lists);
+    }
+}
+
+TEST_F(CAudioDeviceMgrTest, TheSelectorOffersTheDevicesOutputsAndNoInput) {
+    fMgr.InitializeWithCurrentPrefs();
+    std::unique_ptr<juce::Component> selector(fMgr.CreateDeviceSelectorComponent(nullptr));
+    ASSERT_NE(selector, nullptr);
+    // The panel lays its parts out once it has a size.
+    selector->setSize(500, 400);
+    Pump();
+    juce::StringArray labels;
+    std::vector<juce::ListBox*> lists;
+    CollectSelectorParts(*selector, &labels, &lists);
+    // The null type lists inputs apart from outputs, so an input chooser would show if offered.
+    EXPECT_TRUE(labels.contains("Output:")) << labels.joinIntoString("|");
+    EXPECT_FALSE(labels.contains("Input:")) << labels.joinIntoString("|");
+    EXPECT_TRUE(labels.contains("Active output channels:")) << labels.joinIntoString("|");
+    EXPECT_FALSE(labels.contains("Active input channels:")) << labels.joinIntoString("|");
+    // One list: the outputs, the null device's 16 channels offered as 8 stereo pairs.
+    ASSERT_EQ(lists.size(), 1u);
+    ASSERT_NE(lists[0]->getModel(), nullptr);
+    EXPECT_EQ(lists[0]->getModel()->getNumRows(), 8);
+}
