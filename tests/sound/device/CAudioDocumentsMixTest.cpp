@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/documents/WKDocument.h"
 #include "engine/documents/WKDocumentMgr.h"
@@ -97,6 +98,37 @@ TEST_F(CAudioDocumentsMixTest, AStalledDeviceLetsScoresComeAndGoAndTerminate) {
     EXPECT_FALSE(fMgr.IsInitialized());
     EXPECT_FALSE(second->AudioSource()->IsPrepared());
     second.reset();
+    EXPECT_TRUE(WKDocumentMgr::sShared.Documents().empty());
+}
+
+// The same Scores and device, for the suite that also runs under ThreadSanitizer.
+class CAudioDocumentsMixThreads : public CAudioDocumentsMixTest {};
+
+// The null device plays the documents' mix on its own thread while the main thread adds and
+// removes playing Scores, toggles their scrubbing and changes the device's block size.
+TEST_F(CAudioDocumentsMixThreads, ScoresComeAndGoAndScrubWhileTheDevicePlays) {
+    const unsigned int sizes[] = {64, 512, 128};
+    std::vector<std::unique_ptr<WKDocument>> scores;
+    for (int round = 0; round < 12; ++round) {
+        scores.push_back(NewPlayingScore());
+        scores.back()->AudioSource()->Player().SetUserScrubMode(round % 2 == 1);
+        if (round % 3 == 2) scores.erase(scores.begin());
+        if (round % 4 == 3) {
+            gWKPrefs->SetPortAudioBufferSize(sizes[round % 3]);
+            fMgr.UpdateAudioSetupFromCurrentPrefs();
+            PumpJuceMessages();
+        }
+        ASSERT_TRUE(fMgr.NullDeviceType()->WaitForBlocks(3)) << round;
+        for (const auto& score : scores) EXPECT_TRUE(score->AudioSource()->IsPrepared()) << round;
+    }
+    EXPECT_EQ(WKDocumentMgr::sShared.Documents().size(), scores.size());
+    // A Score that plays without scrubbing goes on through all of it.
+    WKSoundPlayer& player = scores.front()->AudioSource()->Player();
+    player.SetUserScrubMode(false);
+    const double before = player.GetUserTime();
+    ASSERT_TRUE(fMgr.NullDeviceType()->WaitForBlocks(8));
+    EXPECT_GT(player.GetUserTime(), before);
+    scores.clear();
     EXPECT_TRUE(WKDocumentMgr::sShared.Documents().empty());
 }
 
