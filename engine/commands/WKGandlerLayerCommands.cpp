@@ -21,6 +21,8 @@
 #include "objects/plugin/ZKObject.h"
 #include "objects/shapes/ZKObjectMarker.h"
 #include "objects/shapes/ZKObjectSymbol.h"
+#include "sound/player/WKAudioSource.h"
+#include "sound/player/WKSoundPlayer.h"
 #include "tree/actions/ZKTreeActionParam.h"
 #include "tree/selections/ZKTreeSel.h"
 
@@ -121,10 +123,13 @@ WKGandler::TreeEdit NewFromModelEdit(const char* text, const WKCommandInfo& comm
             [](Handler& h, Action& a) { return h.DoCopyTo(a); }};
 }
 
-// Whether the document's player has a sound and where it stands, in seconds. Documents own no
-// audio source yet, so no document has a player to ask.
-bool PlayerTimeOf(const WKDocument&, double*) {
-    return false;
+// Whether the document's player has a valid sound (a Library has no player), and where it
+// stands, in seconds.
+bool PlayerTimeOf(const WKDocument& document, double* seconds) {
+    const WKAudioSource* source = document.AudioSource();
+    if (source == nullptr || !source->Player().IsValidSoundFile()) return false;
+    *seconds = source->Player().GetUserTime();
+    return true;
 }
 
 }  // namespace

@@ -90,7 +90,7 @@ WKDocument::WKDocument(uint32_t type, uint32_t flags)
     fTree = std::make_unique<ZKTree>(TreeFlags(flags));
     fContext = new WKContextObject(fTree.get(), this);
     fTree->SetupCustomContextObject(fContext);
-    fHandler = std::make_unique<WKTreeHandler>(fTree.get());
+    fHandler = std::make_unique<WKTreeHandler>(fTree.get(), this);
     fPrefs = std::make_unique<WKDocPrefs>(this);
     fPrefs->SetupDefaults();
     fProcess = std::make_unique<WKDocProcess>(this);

@@ -6,6 +6,7 @@
 
 #include "engine/documents/WKDocProcess.h"
 #include "engine/documents/WKDocumentTypeMgr.h"
+#include "engine/documents/WKTreeHandler.h"
 #include "kernel/system/ZKLog.h"
 #include "sound/player/WKAudioSource.h"
 #include "sound/providers/WKProviderMgr.h"
@@ -195,7 +196,9 @@ void WKDocumentMgr::GrabOpenDocuments(ZTArray<const WKDocument*>* documents) con
     for (const WKDocument* document : fDocuments) documents->push_back(document);
 }
 
-void WKDocumentMgr::MarkUsedProviders(const WKDocument*, ZTArray<uint8_t>*) const {}
+void WKDocumentMgr::MarkUsedProviders(const WKDocument* document, ZTArray<uint8_t>* marks) const {
+    if (document != nullptr) document->TreeHandler().GrabActiveProviders(marks);
+}
 
 ZKTree* WKDocumentMgr::DocumentTree(const WKDocument* document) const {
     return document != nullptr ? document->Tree() : nullptr;

@@ -99,8 +99,7 @@ public:
 
     // The provider manager's view.
     void GrabOpenDocuments(ZTArray<const WKDocument*>* documents) const override;
-    // Marks nothing so far: the providers a document uses are found through its tree handler,
-    // which does not list them yet.
+    // The providers the document's tree handler marks (its player's and its zones').
     void MarkUsedProviders(const WKDocument* document, ZTArray<uint8_t>* marks) const override;
 
     // The commands' view.

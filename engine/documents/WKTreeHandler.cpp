@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/documents/WKDocument.h"
 #include "kernel/files/ZKFile.h"
 #include "kernel/system/ZKStatus.h"
 #include "kernel/text/ZKStringForms.h"
@@ -29,6 +30,10 @@
 #include "objects/shapes/ZKObjectSymbolAlias.h"
 #include "objects/shapes/ZKObjectSymbolGroup.h"
 #include "objects/shapes/ZKObjectSymbolVect.h"
+#include "sound/player/WKAudioSource.h"
+#include "sound/player/WKSoundPlayer.h"
+#include "sound/player/WKTrackZone.h"
+#include "sound/providers/WKProvider.h"
 #include "tree/core/ZKTree.h"
 #include "tree/history/ZKTreeHistoryActions.h"
 #include "tree/nodes/ZKNode.h"
@@ -129,7 +134,8 @@ void AppendChildren(const ZKNode* node, ZKNodeArray* into) {
 
 }  // namespace
 
-WKTreeHandler::WKTreeHandler(ZKTree* tree) : ZKTreeHandler(tree) {}
+WKTreeHandler::WKTreeHandler(ZKTree* tree, const WKDocument* document)
+    : ZKTreeHandler(tree), fDocument(document) {}
 
 WKTreeHandler::~WKTreeHandler() = default;
 
@@ -833,6 +839,18 @@ int WKTreeHandler::DoNewAlgorithm(ZKTreeActionParam& param, ZKClassID algorithmC
     return FinishDo(param, kAlgorithmKinds, ZKTreeSel());
 }
 
-void WKTreeHandler::DoStopAllPlayers() {}
+void WKTreeHandler::DoStopAllPlayers() {
+    WKAudioSource* source = fDocument != nullptr ? fDocument->AudioSource() : nullptr;
+    if (source != nullptr) source->Player().SetUserPlay(false);
+}
 
-void WKTreeHandler::GrabActiveProviders(ZTArray<uint8_t>*) const {}
+void WKTreeHandler::GrabActiveProviders(ZTArray<uint8_t>* providers) const {
+    const WKAudioSource* source = fDocument != nullptr ? fDocument->AudioSource() : nullptr;
+    if (source == nullptr) return;
+    const auto mark = [providers](WKProviderID id) {
+        if (id != kWKNullProviderID && id < providers->size()) (*providers)[id] = 1;
+    };
+    const WKSoundPlayer& player = source->Player();
+    if (const WKProvider* attached = player.GetAttachedProvider()) mark(attached->GetID());
+    for (const WKTrackZone& zone : player.Zones()) mark(zone.identifier);
+}

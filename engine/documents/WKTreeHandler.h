@@ -12,6 +12,7 @@ class ZKClass;
 class ZKNode;
 class ZKObjectMasterLayer;
 class ZKTree;
+class WKDocument;
 
 // What a paste-replace or a randomising touches in each symbol: its form (bounds and rotation,
 // or for randomising the object's own method), its brush, its pen.
@@ -48,7 +49,9 @@ inline constexpr ZKSymbolAlignment kZKSymbolAlignVerRight = 6;
 // looks at the root's first child again. Main thread only.
 class WKTreeHandler : public ZKTreeHandler {
 public:
-    explicit WKTreeHandler(ZKTree* tree);
+    // The document (not owned; null for a bare tree) is the owner of the tree: its player is the
+    // one the player operations below reach.
+    explicit WKTreeHandler(ZKTree* tree, const WKDocument* document = nullptr);
     ~WKTreeHandler() override;
 
     // After a document was created, opened or imported: remembers the master layer when the
@@ -184,10 +187,13 @@ public:
     // tree and is deleted in every case.
     int DoNewAlgorithm(ZKTreeActionParam& param, ZKClassID algorithmClass);
 
-    // No document owns a player yet: nothing to stop.
+    // Turns the document's player off (a Score's; nothing for a Library or a bare tree).
     void DoStopAllPlayers();
-    // Marks the providers the document's players use, for the provider manager: none yet, so
-    // the array of provider identifiers is left as it is.
+    // For the provider manager's purge and saves: sets (*providers)[id] to 1 for the provider
+    // attached to the document's player and for every provider its zones name, so that a sound
+    // an open Score plays or lays out counts as used while the document lives. The array is
+    // indexed by provider identifier; identifiers beyond it are left unmarked and other entries
+    // untouched. Main thread (the zones and the attached provider change only there).
     void GrabActiveProviders(ZTArray<uint8_t>* providers) const;
 
 private:
@@ -221,4 +227,5 @@ private:
     int ReviseMovedShapes(ZKTreeActionParam& param);
 
     mutable ZKObjectMasterLayer* fMasterLayer = nullptr;
+    const WKDocument* const fDocument;
 };

@@ -13,6 +13,8 @@
 #include "engine/prefs/WKDocPrefs.h"
 #include "kernel/system/ZKSys.h"
 #include "objects/layers/ZKObjectLayerGroup.h"
+#include "sound/player/WKAudioSource.h"
+#include "sound/player/WKSoundPlayer.h"
 #include "tests/engine/ScriptedLibext.h"
 #include "tree/core/ZKTree.h"
 #include "tree/nodes/ZKNode.h"
@@ -568,11 +570,14 @@ TEST_F(DocumentCommands, NextObjectIDMustBePositiveAndWhatTheTreeAccepts) {
     EXPECT_EQ(score->Tree()->NextNodeID(), 500);
 }
 
-TEST_F(DocumentCommands, StopAllPlayersAndLogInfoWorkOnTheActiveDocument) {
+TEST_F(DocumentCommands, StopAllPlayersTurnsTheActiveScoresPlayerOffAndLogInfoDescribesIt) {
     NewScore("Song");
+    WKSoundPlayer& player = Active()->AudioSource()->Player();
+    ASSERT_TRUE(player.SetUserPlay(true));
     WKGandlerParam param(nullptr);
     EXPECT_EQ(gandler().DoCmd_DocumentStopAllPlayers(param), 0);
     EXPECT_EQ(log.Take(), (Lines{"# Document:\"Song\" StopAllPlayers.\n", "# Ok\n\n"}));
+    EXPECT_FALSE(player.IsUserPlay());
     EXPECT_EQ(gandler().DoCmd_DocumentLogInfo(param), 0);
     const Lines lines = log.Take();
     ASSERT_GE(lines.size(), 3u);

@@ -15,7 +15,12 @@
 #include "objects/plugin/ZKObject.h"
 #include "objects/shapes/ZKObjectMarker.h"
 #include "objects/shapes/ZKObjectShape.h"
+#include "sound/player/WKAudioSource.h"
+#include "sound/player/WKSoundPlayer.h"
+#include "sound/providers/WKProviderMgr.h"
 #include "tests/engine/CommandScore.h"
+#include "tests/kernel/FileTestSupport.h"
+#include "tests/sound/ProviderFixtures.h"
 #include "tree/nodes/ZKNode.h"
 
 namespace {
@@ -344,6 +349,59 @@ INSTANTIATE_TEST_SUITE_P(LayerCommands, LayerCommandRows, ::testing::ValuesIn(kL
                          });
 
 class LayerCommands : public CommandScore {};
+
+// The Score's player attached to a two-second WAV, loaded at once; the sound goes with the test.
+class MarkerAtPlayTime : public CommandScore {
+protected:
+    void SetUp() override {
+        CommandScore::SetUp();
+        WKSoundSettings::sShared.SetRealTime(false);
+        const std::string path = folder / "song.wav";
+        ASSERT_TRUE(WriteSparseWav16(path, 2, 2 * 44100, 44100));
+        Player().SetAttachedProvider(
+            WKProviderMgr::sShared.RegisterProvider(ZKFilePath(path.c_str())));
+        ASSERT_TRUE(Player().IsValidSoundFile());
+    }
+    void TearDown() override {
+        CommandScore::TearDown();
+        WKProviderMgr::sShared.RemoveAllProviders();
+    }
+    WKSoundPlayer& Player() { return score->AudioSource()->Player(); }
+
+    TestFolder folder;
+};
+
+// The marker lands at the player's time on the map's scale (100 units a second), logged with the
+// time; at the start of the sound there is no time to mark, and nothing is logged or added.
+TEST_F(MarkerAtPlayTime, LandsAtThePlayersTimeOnTheMapScaleOnlyPastTheStart) {
+    struct Case {
+        double seconds;
+        LogLines log;
+        size_t markers;
+    };
+    const Case cases[] = {
+        {1.5, {"# Marker New at PlayerTime:1.500.\n", "# Ok\n\n"}, 1},
+        {0.0, {}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.seconds);
+        Player().SetUserTime(c.seconds);
+        ASSERT_EQ(Player().GetUserTime(), c.seconds);
+        WKGandlerParam param(score);
+        param.Action().WithTargetNode(markerLayer, kZKLinkModeLastChild);
+        log.Take();
+        EXPECT_EQ(Gandler().DoCmd_MarkerNewAtPlayTime(param), 0);
+        EXPECT_EQ(log.Take(), c.log);
+        ASSERT_EQ(markerLayer->CountChildren(), c.markers);
+        if (c.markers == 0) continue;
+        const auto* marker = static_cast<const ZKObjectMarker*>(LastChildObject(markerLayer));
+        EXPECT_EQ(marker->GetPosition().x, 150.0);
+        ZKString undo;
+        Gandler().GetUndoRedoState(kWKCmdID_EditUndo, param, &undo);
+        EXPECT_EQ(undo, "Undo New Marker At Play Time");
+        ASSERT_EQ(Gandler().DoCmd_EditUndo(param), 0);
+    }
+}
 
 TEST_F(LayerCommands, ABackLayerWithoutADocumentFailsOnTheDocumentFirst) {
     WKGandlerParam param(nullptr);
