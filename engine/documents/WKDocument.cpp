@@ -161,6 +161,10 @@ void WKDocument::SetDocumentFilePath(const ZKFilePath& path) {
 void WKDocument::LowFinishLoad(unsigned int) {
     fHandler->SynchronizeFLFastLinks();
     if (ApplyUserSettingsToDocument(fUserSettings)) fUserSettings.Clear();
+    FinishSetUp();
+}
+
+void WKDocument::FinishSetUp() {
     fHandler->SynchronizeFLFastLinks();
     if ((fFlags & kWKDocumentFlagKeepHistory) != 0) fHandler->ReopenHistory();
     if ((fFlags & kWKDocumentFlagStartIdling) != 0) fHandler->StartIdlingObjects();
@@ -188,10 +192,7 @@ int WKDocument::OnDocumentNew(const ZKString& name, unsigned int, bool buildDefa
     }
     ApplyUserSettingsToDocument(ZKDictionary());
     if (err != 0) return err;
-    fHandler->SynchronizeFLFastLinks();
-    if ((fFlags & kWKDocumentFlagKeepHistory) != 0) fHandler->ReopenHistory();
-    if ((fFlags & kWKDocumentFlagStartIdling) != 0) fHandler->StartIdlingObjects();
-    if (fAudioSource != nullptr) fAudioSource->SynchronizeWithDoc(true);
+    FinishSetUp();
     fFileExists = false;
     SetModified(kWKModifiedNone);
     fInitialized = true;

@@ -190,8 +190,11 @@ private:
 
     // Steps 3 to 5 of a save to the resolved path.
     int LowSaveTo(const ZKFilePath& resolved);
-    // What new, open and import do once the tree is read or built.
+    // What open and import do once the tree is read.
     void LowFinishLoad(unsigned int flags);
+    // The last steps of a new or loaded tree: fast links, the history and idling as the flags
+    // ask, and the sound bound.
+    void FinishSetUp();
 
     static WKDocumentID sNextID;
     static unsigned int sDocCounter;
