@@ -1,8 +1,19 @@
 #include "widgets/conversions/JCConversions.h"
 
 #include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string_view>
 
+#include "kernel/files/ZKFileUtils.h"
+#include "kernel/system/ZKSys.h"
 #include "kernel/text/ZKStringEncoding.h"
+#include "sound/readers/WKSoundFileReader.h"
+
+const juce::String kJCNullString;
+const juce::File kJCNullFile;
 
 ZKString JC2ZKString(const juce::String& string) {
     const juce::CharPointer_UTF8 utf8 = string.toUTF8();
@@ -15,6 +26,85 @@ juce::String ZK2JCString(const ZKString& string) {
         ZKStringCopyWithEncoding(string, kZKStringEncodingMacRoman, kZKStringEncodingUTF8);
     const std::string_view text = utf8.view();
     return juce::String::fromUTF8(text.data(), static_cast<int>(text.size()));
+}
+
+ZKFilePath JC2ZKFilePath(const juce::File& file, bool asDirectory) {
+    const juce::CharPointer_UTF8 utf8 = file.getFullPathName().toUTF8();
+    ZKFilePath path;
+    ZKFileUtils::GetFromSystemPath(
+        std::string_view(utf8.getAddress(), utf8.sizeInBytes() - 1), asDirectory, &path);
+    return path;
+}
+
+juce::File ZK2JCFilePath(const ZKFilePath& path) {
+    return juce::File::createFileWithoutCheckingPath(ZK2JCString(path.String()));
+}
+
+void JC2ZKStringArray(ZKStringArray* target, const juce::StringArray& source) {
+    target->clear();
+    target->reserve(static_cast<size_t>(source.size()));
+    for (const juce::String& string : source) target->push_back(JC2ZKString(string));
+}
+
+void ZK2JCStringArray(juce::StringArray* target, const ZKStringArray& source) {
+    target->clearQuick();
+    target->ensureStorageAllocated(static_cast<int>(source.size()));
+    for (const ZKString& string : source) target->add(ZK2JCString(string));
+}
+
+void JC2ZKFilePathArray(ZKFilePathArray* target, const juce::Array<juce::File>& source) {
+    target->clear();
+    target->reserve(static_cast<size_t>(source.size()));
+    for (const juce::File& file : source) {
+        ZKFilePath path = JC2ZKFilePath(file, false);
+        if (!path.IsEmpty()) target->push_back(std::move(path));
+    }
+}
+
+void ZK2JCFilePathArray(juce::Array<juce::File>* target, const ZKFilePathArray& source) {
+    target->clearQuick();
+    target->ensureStorageAllocated(static_cast<int>(source.size()));
+    for (const ZKFilePath& path : source) target->add(ZK2JCFilePath(path));
+}
+
+juce::String JCStringFormatted(const char* format, ...) {
+    if (format == nullptr || format[0] == '\0') return {};
+    va_list args;
+    va_start(args, format);
+    char* text = nullptr;
+    const int length = vasprintf(&text, format, args);
+    va_end(args);
+    if (length <= 0) {
+        if (length == 0) std::free(text);
+        return {};
+    }
+    const std::unique_ptr<char, decltype(&std::free)> owned(text, &std::free);
+    return juce::String::fromUTF8(text, length);
+}
+
+void JCYield() {
+    juce::Thread::yield();
+}
+
+void JCDelay(double seconds) {
+    ZKSys::SleepMicroSec(seconds * 1000000.0);
+}
+
+double JCGetApplicationTime() {
+    return ZKSys::GetCurrentApplicationTimeMicroSec() * 1e-6;
+}
+
+bool JCFilterAndConvertSoundFilePaths(ZKFilePathArray* target, const juce::StringArray& paths) {
+    target->clear();
+    const ZKStringArray& extensions = WKSoundFileReader::GetRecognizedFileExtensions();
+    if (extensions.empty()) return false;
+    for (const juce::String& text : paths) {
+        const juce::File file = juce::File::createFileWithoutCheckingPath(text);
+        if (file.isDirectory()) continue;
+        ZKFilePath path = JC2ZKFilePath(file, false);
+        if (!path.IsEmpty() && path.HasExtension(extensions)) target->push_back(std::move(path));
+    }
+    return !target->empty();
 }
 
 namespace {
