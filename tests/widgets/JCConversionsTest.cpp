@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "LogCapture.h"
 #include "widgets/conversions/JCConversions.h"
 
 namespace {
@@ -61,6 +65,158 @@ TEST(JCConversions, JuceBlockFillsTheEngineFromFrameZero) {
         EXPECT_EQ(*engine.SamplePtrConst(0, f), static_cast<double>(16 + f));
         EXPECT_EQ(*engine.SamplePtrConst(1, f), 0.0);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A folder of its own under the system's temporary folder, removed with its content at the end.
+class ScratchFolder {
+public:
+    ScratchFolder()
+        : fFolder(juce::File::getSpecialLocation(juce::File::tempDirectory)
+                      .getNonexistentChildFile("jc_conversions", "", false)) {
+        fFolder.createDirectory();
+    }
+    ~ScratchFolder() { fFolder.deleteRecursively(); }
+    const juce::File& Folder() const { return fFolder; }
+    juce::File File(const char* utf8Name) const {
+        return fFolder.getChildFile(juce::String::fromUTF8(utf8Name));
+    }
+
+private:
+    juce::File fFolder;
+};
+
+const char* const kJapaneseName = "\xE6\x97\xA5\xE6\x9C\xAC.zks";  // "日本.zks"
+
+TEST(JCConversions, FilePathsFollowTheKernelPathRule) {
+    LogCapture log;
+    const struct {
+        const char* what;
+        const char* utf8;
+        bool asDirectory;
+        const char* expected;  // Mac Roman; "" for a path that can't be held
+    } cases[] = {
+        {"folder with the flag", "/tmp/Sons", true, "/tmp/Sons/"},
+        {"folder without the flag", "/tmp/Sons", false, "/tmp/Sons"},
+        {"accented name", "/tmp/\xC3\xA9t\xC3\xA9.zks", false, "/tmp/\x8Et\x8E.zks"},
+        {"name outside Mac Roman", "/tmp/\xE6\x97\xA5\xE6\x9C\xAC.zks", false, ""},
+        {"backslash in a name", "/tmp/a\\b.zks", false, ""},
+    };
+    for (const auto& c : cases) {
+        const ZKFilePath path =
+            JC2ZKFilePath(juce::File(juce::String::fromUTF8(c.utf8)), c.asDirectory);
+        EXPECT_EQ(path.String(), ZKString(c.expected)) << c.what;
+        const std::vector<std::string> lines = log.Take();
+        if (c.expected[0] == '\0') {
+            // One reason, with the code of the path rule, and never a "?" stand-in.
+            ASSERT_EQ(lines.size(), 1u) << c.what;
+            EXPECT_NE(lines[0].find("-898"), std::string::npos) << lines[0];
+        } else {
+            EXPECT_TRUE(lines.empty()) << c.what;
+            EXPECT_EQ(ZK2JCFilePath(path).getFullPathName(),
+                      juce::String::fromUTF8(c.utf8) + (c.asDirectory ? "/" : ""))
+                << c.what;
+        }
+    }
+}
+
+TEST(JCConversions, ANameOutsideMacRomanIsNeverSavedUnderQuestionMarks) {
+    LogCapture log;
+    ScratchFolder scratch;
+    // The file that a "?" stand-in would overwrite.
+    ASSERT_TRUE(scratch.File("??.zks").replaceWithText("another document"));
+    const ZKFilePath path = JC2ZKFilePath(scratch.File(kJapaneseName), false);
+    EXPECT_TRUE(path.IsEmpty());
+    EXPECT_EQ(log.Take().size(), 1u);
+    EXPECT_EQ(scratch.File("??.zks").loadFileAsString(), "another document");
+}
+
+TEST(JCConversions, ArraysKeepTheOrderAndSkipPathsThatCantBeHeld) {
+    LogCapture log;
+    juce::StringArray texts;
+    texts.add(juce::String::fromUTF8("b\xC3\xA9"));
+    texts.add("a");
+    ZKStringArray kernelTexts;
+    kernelTexts.push_back("stale");
+    JC2ZKStringArray(&kernelTexts, texts);
+    ASSERT_EQ(kernelTexts.size(), 2u);
+    EXPECT_EQ(kernelTexts[0], ZKString("b\x8E"));
+    EXPECT_EQ(kernelTexts[1], ZKString("a"));
+    juce::StringArray back("stale");
+    ZK2JCStringArray(&back, kernelTexts);
+    EXPECT_EQ(back, texts);
+
+    juce::Array<juce::File> files;
+    files.add(juce::File("/tmp/z.wav"));
+    files.add(juce::File(juce::String::fromUTF8("/tmp/") + juce::String::fromUTF8(kJapaneseName)));
+    files.add(juce::File("/tmp/a.wav"));
+    ZKFilePathArray paths;
+    paths.push_back("/stale");
+    JC2ZKFilePathArray(&paths, files);
+    ASSERT_EQ(paths.size(), 2u);
+    EXPECT_EQ(paths[0].String(), ZKString("/tmp/z.wav"));
+    EXPECT_EQ(paths[1].String(), ZKString("/tmp/a.wav"));
+    EXPECT_EQ(log.Take().size(), 1u);
+
+    juce::Array<juce::File> filesBack;
+    filesBack.add(juce::File("/stale"));
+    ZK2JCFilePathArray(&filesBack, paths);
+    ASSERT_EQ(filesBack.size(), 2);
+    EXPECT_EQ(filesBack[0], juce::File("/tmp/z.wav"));
+    EXPECT_EQ(filesBack[1], juce::File("/tmp/a.wav"));
+}
+
+TEST(JCConversions, SoundFileFilterKeepsOnlySoundFilesInOrder) {
+    LogCapture log;
+    ScratchFolder scratch;
+    ASSERT_TRUE(scratch.File("second.wav").replaceWithText("RIFF"));
+    ASSERT_TRUE(scratch.File("first.WAV").replaceWithText("RIFF"));
+    ASSERT_TRUE(scratch.File("notes.txt").replaceWithText("text"));
+    ASSERT_TRUE(scratch.File("folder.wav").createDirectory());
+    ASSERT_TRUE(scratch.File("\xE6\x97\xA5.wav").replaceWithText("RIFF"));
+
+    juce::StringArray dropped;
+    for (const char* name : {"second.wav", "folder.wav", "notes.txt", "\xE6\x97\xA5.wav",
+                             "first.WAV"}) {
+        dropped.add(scratch.File(name).getFullPathName());
+    }
+    ZKFilePathArray kept;
+    kept.push_back("/stale");
+    EXPECT_TRUE(JCFilterAndConvertSoundFilePaths(&kept, dropped));
+    ASSERT_EQ(kept.size(), 2u);
+    EXPECT_EQ(ZK2JCFilePath(kept[0]), scratch.File("second.wav"));
+    EXPECT_EQ(ZK2JCFilePath(kept[1]), scratch.File("first.WAV"));
+    // The name that can't be held is skipped with its one line.
+    EXPECT_EQ(log.Take().size(), 1u);
+
+    juce::StringArray noSound;
+    noSound.add(scratch.File("notes.txt").getFullPathName());
+    noSound.add(scratch.File("folder.wav").getFullPathName());
+    EXPECT_FALSE(JCFilterAndConvertSoundFilePaths(&kept, noSound));
+    EXPECT_TRUE(kept.empty());
+}
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-zero-length"  // the empty format is a case under test
+TEST(JCConversions, FormattedStrings) {
+    EXPECT_EQ(JCStringFormatted(""), juce::String());
+    EXPECT_EQ(JCStringFormatted("%.0lf Hz", 44100.0), "44100 Hz");
+    EXPECT_EQ(JCStringFormatted("%s", ""), juce::String());
+    // The bytes are read as UTF-8.
+    EXPECT_EQ(JCStringFormatted("%s!", "\xC3\xA9t\xC3\xA9"), juce::String::fromUTF8("été!"));
+}
+#pragma GCC diagnostic pop
+
+TEST(JCConversions, DelayAndApplicationClockAgree) {
+    const double before = JCGetApplicationTime();
+    JCDelay(0.02);
+    JCYield();
+    const double elapsed = JCGetApplicationTime() - before;
+    EXPECT_GE(elapsed, 0.019);
+    EXPECT_LT(elapsed, 5.0);
 }
 
 }  // namespace
