@@ -7,7 +7,10 @@ JCNativeComponent::JCNativeComponent() {
 }
 
 JCNativeComponent::JCNativeComponent(juce::TopLevelWindow* window) : JCNativeComponent() {
-    completeCreationLow(window);
+    // The derived class is not built yet, so its nativeViewResized can't be called: the view is
+    // made without it, and the first size given later reaches it through resized().
+    fWindow = window;
+    fView = JCNativeViewCreate(this, window);
 }
 
 JCNativeComponent::~JCNativeComponent() {

@@ -18,7 +18,7 @@ class ZGImage;
 class JCNativeComponent : public juce::Component {
 public:
     JCNativeComponent();
-    // Creates the view at once for that window.
+    // Creates the view at once for that window (nativeViewResized follows with the first size).
     explicit JCNativeComponent(juce::TopLevelWindow* window);
     ~JCNativeComponent() override;
 

@@ -1,0 +1,68 @@
+#include "GuiTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// One GUI initialiser for the whole program, made when the cases run (not when they are listed).
+class JuceGuiEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override { fGui = std::make_unique<juce::ScopedJuceInitialiser_GUI>(); }
+    void TearDown() override { fGui.reset(); }
+
+private:
+    std::unique_ptr<juce::ScopedJuceInitialiser_GUI> fGui;
+};
+
+[[maybe_unused]] ::testing::Environment* const kEnvironment =
+    ::testing::AddGlobalTestEnvironment(new JuceGuiEnvironment);
+
+}  // namespace
+
+juce::MouseEvent MakeMouseEvent(juce::Component& component, juce::Point<int> at,
+                                juce::ModifierKeys mods, int clicks) {
+    const juce::Time now = juce::Time::getCurrentTime();
+    return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), at.toFloat(), mods,
+                            juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f,
+                            &component, &component, now, at.toFloat(), now, clicks, false);
+}
+
+void DeliverMouse(juce::Component& component, int kind, juce::Point<int> at,
+                  juce::ModifierKeys mods) {
+    const juce::MouseEvent event = MakeMouseEvent(component, at, mods, kind == 7 ? 2 : 1);
+    switch (kind) {
+        case 1: component.mouseEnter(event); break;
+        case 2: component.mouseMove(event); break;
+        case 3: component.mouseExit(event); break;
+        case 4: component.mouseDown(event); break;
+        case 5: component.mouseDrag(event); break;
+        case 6: component.mouseUp(event); break;
+        case 7: component.mouseDoubleClick(event); break;
+        default: FAIL() << "no mouse kind " << kind;
+    }
+}
+
+void PumpMessages(int milliseconds) {
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(milliseconds);
+}
+
+juce::Image Snapshot(juce::Component& component, float scale) {
+    return component.createComponentSnapshot(component.getLocalBounds(), true, scale);
+}
+
+std::string SaveScreenshot(const juce::Image& image, const std::string& name) {
+    const juce::File folder(ZONO_SCREENSHOT_DIR);
+    folder.createDirectory();
+    const juce::File file = folder.getChildFile(juce::String(name) + ".png");
+    file.deleteFile();
+    juce::FileOutputStream out(file);
+    juce::PNGImageFormat png;
+    EXPECT_TRUE(out.openedOk() && png.writeImageToStream(image, out)) << name;
+    return file.getFullPathName().toStdString();
+}
+
+juce::Colour PixelAt(const juce::Image& image, int x, int y) {
+    return image.getPixelAt(x, y);
+}
