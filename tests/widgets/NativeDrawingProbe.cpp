@@ -38,7 +38,8 @@ void DrawProbePicture(const ZGContext& context, const ZGImage& image) {
 
     const ZGFont font("DejaVu Sans", 13.0, kZGFontStyleRegular);
     c.brush = ZGBrush(kZGBrushStyleSolid, ZGColor{0, 0, 0, 255}, ZGColor{});
-    c.DrawText(ZKString("Zonogram 440 Hz"), font, ZGPoint{76, 60}, kZGAffineTransformIdentity,
+    c.pen = ZGPen();
+    c.DrawText(ZKString("440 Hz"), font, ZGPoint{84, 62}, kZGAffineTransformIdentity,
                kZGTextAlignmentLeft);
 
     c.DrawImage(image, ZGRect{20, 66, 68, 86}, false, kZGImageQualityDefault);
