@@ -13,6 +13,7 @@ set(ZK_KERNEL_SOURCES
     files/ZKFilePathArray.cpp
     files/ZKFileTyped.cpp
     files/ZKFileUtils.cpp
+    files/ZKSystemPath.cpp
     files/ZKFileWindow.cpp
     files/ZKMemoryBlockFileForm.cpp
     files/ZKStringFileForm.cpp

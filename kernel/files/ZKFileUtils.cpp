@@ -143,27 +143,6 @@ bool ZKFileUtils::GetAsSystemPath(char* buf, const ZKFilePath& path, bool isDire
     return true;
 }
 
-bool ZKFileUtils::GetFromSystemPath(std::string_view systemPath, bool isDirectory,
-                                    ZKFilePath* path) {
-    path->Clear();
-    if (systemPath.size() >= kZKSystemPathBufferSize) {
-        ZKLogError(kZKErrPathEncoding, "The path \"%s\" is longer than %u bytes",
-                   ZKLinux::SystemPathForDisplay(systemPath).c_str(), kZKSystemPathBufferSize - 1);
-        return false;
-    }
-    if (!ZKLinux::ZKFilePathConvert(systemPath, isDirectory, path)) {
-        ZKLogError(kZKErrPathEncoding, "The path \"%s\" can't be held: it is not UTF-8 or holds a 0 "
-                   "byte, a backslash or a character outside Mac Roman",
-                   ZKLinux::SystemPathForDisplay(systemPath).c_str());
-        return false;
-    }
-    return true;
-}
-
-ZKFilePath ZKFileUtils::GetApplicationBundleResourceFilePath(const ZKString& name) {
-    return ZKFileUtilsLinux::GetApplicationBundleResourceFilePath(name);
-}
-
 namespace {
 
 struct ApplicationDir {

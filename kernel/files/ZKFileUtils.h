@@ -1,7 +1,5 @@
 #pragma once
 
-#include <string_view>
-
 #include "kernel/files/ZKFilePath.h"
 #include "kernel/text/ZKString.h"
 
@@ -20,14 +18,6 @@ public:
     // otherwise (no trailing "/", except for the root). An empty path, a failed conversion or a
     // result that does not fit gives false and an empty buf.
     static bool GetAsSystemPath(char* buf, const ZKFilePath& path, bool isDirectory);
-    // The reverse: the kernel path of a path in the file system's form (UTF-8), in folder syntax
-    // when isDirectory. A text that is empty, longer than kZKSystemPathBufferSize − 1 bytes, not
-    // UTF-8, or holding a 0 byte, a backslash or a character outside Mac Roman gives false, an
-    // empty path and one logged line (−898): such a name can't be held, and any stand-in for it
-    // would name another file.
-    static bool GetFromSystemPath(std::string_view systemPath, bool isDirectory, ZKFilePath* path);
-    // The file of that name in the application bundle's resources folder; it need not exist.
-    static ZKFilePath GetApplicationBundleResourceFilePath(const ZKString& name);
 
     // The application's folder (folder syntax), computed at first use; *isBundled (may be null)
     // tells whether the application runs from its bundle (its resources folder exists).

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string_view>
 
-#include "kernel/files/ZKFileUtils.h"
+#include "kernel/files/ZKSystemPath.h"
 #include "kernel/system/ZKSys.h"
 #include "kernel/text/ZKStringEncoding.h"
 #include "sound/readers/WKSoundFileReader.h"
@@ -31,7 +31,7 @@ juce::String ZK2JCString(const ZKString& string) {
 ZKFilePath JC2ZKFilePath(const juce::File& file, bool asDirectory) {
     const juce::CharPointer_UTF8 utf8 = file.getFullPathName().toUTF8();
     ZKFilePath path;
-    ZKFileUtils::GetFromSystemPath(
+    ZKFilePathFromSystemPath(
         std::string_view(utf8.getAddress(), utf8.sizeInBytes() - 1), asDirectory, &path);
     return path;
 }

@@ -1,6 +1,7 @@
 #include "widgets/conversions/JCConversionsGui.h"
 
 #include "kernel/files/ZKFileUtils.h"
+#include "kernel/files/ZKSystemPath.h"
 #include "kernel/system/ZKLog.h"
 #include "kernel/system/ZKStatus.h"
 #include "widgets/conversions/JCConversions.h"
@@ -10,7 +11,7 @@ const juce::Rectangle<int> kJCNullRect;
 
 juce::Image JCGetImageFromResources(const juce::String& name) {
     const ZKString kernelName = JC2ZKString(name);
-    const ZKFilePath path = ZKFileUtils::GetApplicationBundleResourceFilePath(kernelName);
+    const ZKFilePath path = ZKFilePathOfApplicationResource(kernelName);
     juce::Image image;
     if (ZKFileUtils::FileExists(path)) image = juce::ImageCache::getFromFile(ZK2JCFilePath(path));
     if (!image.isValid()) {
