@@ -60,3 +60,10 @@ target_include_directories(zono_juce SYSTEM PUBLIC
 # the whole product): compiled without optimisation and without debug information they build in
 # about half the time, still under the same sanitizers as everything else.
 target_compile_options(zono_juce PRIVATE -O0 -g0)
+# JUCE's graphics module reads PNG and JPEG pictures through the system's libraries, which its
+# static library does not carry: a linker that drops unused libraries (Release) needs them named.
+if(ZONO_JUCE_GUI)
+    find_package(PkgConfig REQUIRED)
+    pkg_check_modules(ZONO_JUCE_IMAGE_LIBS REQUIRED IMPORTED_TARGET libpng libjpeg)
+    target_link_libraries(zono_juce PUBLIC PkgConfig::ZONO_JUCE_IMAGE_LIBS)
+endif()

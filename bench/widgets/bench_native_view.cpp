@@ -69,6 +69,11 @@ void RepaintThroughBridge(benchmark::State& state, bool drawPaths) {
     Hosted<PathsView> hosted(kWidth, kHeight);
     hosted.view.drawPaths = drawPaths;
     juce::Image screen(juce::Image::ARGB, kWidth, kHeight, true, juce::SoftwareImageType());
+    {
+        // The first paint makes the view's image and port, and loads what the drawing uses.
+        juce::Graphics g(screen);
+        hosted.view.paint(g);
+    }
     for (auto _ : state) {
         juce::Graphics g(screen);
         hosted.view.paint(g);
@@ -113,6 +118,10 @@ void BM_RulebarRepaint(benchmark::State& state) {
     hosted.view.SetMapRange(0, 600000, false);
     hosted.view.SetMapSelection(100000, 250000, false);
     juce::Image screen(juce::Image::ARGB, kWidth, 24, true, juce::SoftwareImageType());
+    {
+        juce::Graphics g(screen);
+        hosted.view.paint(g);
+    }
     for (auto _ : state) {
         juce::Graphics g(screen);
         hosted.view.paint(g);
@@ -125,11 +134,15 @@ BENCHMARK(BM_RulebarRepaint)->Unit(benchmark::kMicrosecond);
 void BM_RulebarRenderer(benchmark::State& state) {
     ZGBitmap bitmap(kWidth, 24, kZGBitmapOptionZeroFill);
     const ZGRect rect{0, 0, kWidth, 24};
-    for (auto _ : state) {
+    const auto draw = [&] {
         ZGRulebarRender::DrawHorizontalRulebar(
             bitmap.GetContextOfBitmap(), kZGRulebarStyle_TimeSec, rect, ZGInterval{0, 600000},
             ZGInterval{100000, 250000}, kZGRulebarFlagNoFrame, kZGRulebarTextFontDefault,
             kZGRulebarColorsDefault);
+    };
+    draw();
+    for (auto _ : state) {
+        draw();
         benchmark::DoNotOptimize(bitmap.GetPixels());
     }
 }
