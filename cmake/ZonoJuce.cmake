@@ -64,6 +64,7 @@ target_compile_options(zono_juce PRIVATE -O0 -g0)
 # static library does not carry: a linker that drops unused libraries (Release) needs them named.
 if(ZONO_JUCE_GUI)
     find_package(PkgConfig REQUIRED)
-    pkg_check_modules(ZONO_JUCE_IMAGE_LIBS REQUIRED IMPORTED_TARGET libpng libjpeg)
-    target_link_libraries(zono_juce PUBLIC PkgConfig::ZONO_JUCE_IMAGE_LIBS)
+    pkg_check_modules(ZONO_JUCE_IMAGE_LIBS REQUIRED libpng libjpeg)
+    # The library files alone: their include folders would change every JUCE user's compile line.
+    target_link_libraries(zono_juce PUBLIC ${ZONO_JUCE_IMAGE_LIBS_LINK_LIBRARIES})
 endif()
