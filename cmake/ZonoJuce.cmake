@@ -52,19 +52,25 @@ foreach(module IN LISTS ZONO_JUCE_MODULES)
     list(APPEND _zono_juce_available JUCE_MODULE_AVAILABLE_${module}=1)
 endforeach()
 target_link_libraries(zono_juce PRIVATE ${_zono_juce_module_targets})
+# Debian builds JUCE's image loaders over the system's libpng and libjpeg, but the graphics
+# module's description does not name them, so nothing would put them after this library on the
+# link line (the modules' own libraries, ALSA, FreeType, zlib, come through the links above; the
+# X11 libraries are opened at run time). Linked PRIVATE, a static library still hands them on to
+# every program that links it.
+if(ZONO_JUCE_GUI)
+    find_package(PkgConfig REQUIRED)
+    pkg_check_modules(ZONO_JUCE_IMAGE_LIBS REQUIRED IMPORTED_TARGET libpng libjpeg)
+    target_link_libraries(zono_juce PRIVATE PkgConfig::ZONO_JUCE_IMAGE_LIBS)
+endif()
 target_compile_definitions(zono_juce PUBLIC ${ZONO_JUCE_DEFINITIONS} ${_zono_juce_available})
 # JUCE's headers are third-party code: our warnings do not apply to them.
 target_include_directories(zono_juce SYSTEM PUBLIC
     $<TARGET_PROPERTY:juce::juce_core,INTERFACE_INCLUDE_DIRECTORIES>)
 # JUCE's sources are most of a cold build's compile time (its GUI modules alone take longer than
-# the whole product): compiled without optimisation and without debug information they build in
-# about half the time, still under the same sanitizers as everything else.
-target_compile_options(zono_juce PRIVATE -O0 -g0)
-# JUCE's graphics module reads PNG and JPEG pictures through the system's libraries, which its
-# static library does not carry: a linker that drops unused libraries (Release) needs them named.
-if(ZONO_JUCE_GUI)
-    find_package(PkgConfig REQUIRED)
-    pkg_check_modules(ZONO_JUCE_IMAGE_LIBS REQUIRED libpng libjpeg)
-    # The library files alone: their include folders would change every JUCE user's compile line.
-    target_link_libraries(zono_juce PUBLIC ${ZONO_JUCE_IMAGE_LIBS_LINK_LIBRARIES})
+# the whole product): in the sanitizer builds, which only run the tests, they are compiled without
+# optimisation and without debug information, in about half the time, still under the same
+# sanitizers as everything else. Every other build compiles them with its own flags, since the
+# program runs its audio thread and paints its windows through them.
+if(ZONO_SANITIZE)
+    target_compile_options(zono_juce PRIVATE -O0 -g0)
 endif()

@@ -14,8 +14,8 @@
 #include "graphics/cairo/ZGCairoPort.h"
 #include "graphics/cairo/ZGCairoState.h"
 #include "graphics/drawing/ZGContext.h"
-#include "graphics/freetype/ZGNativeFont.h"
 #include "graphics/low/ZGGraphicsLow.h"
+#include "graphics/low/ZGNativeFont.h"
 #include "graphics/text/ZGFont.h"
 #include "graphics/text/ZGTextLines.h"
 

@@ -1,4 +1,4 @@
-#include "graphics/freetype/ZGNativeFont.h"
+#include "graphics/low/ZGNativeFont.h"
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "graphics/freetype/ZGNativeFont.h"
 #include "graphics/low/ZGGraphicsLow.h"
+#include "graphics/low/ZGNativeFont.h"
 #include "graphics/text/ZGFontFamilyAlias.h"
 #include "kernel/containers/ZTArray.h"
 #include "kernel/containers/ZTFastMap.h"

@@ -1,7 +1,7 @@
 #include <algorithm>
 
-#include "graphics/freetype/ZGNativeFont.h"
 #include "graphics/low/ZGGraphicsLow.h"
+#include "graphics/low/ZGNativeFont.h"
 #include "graphics/low/ZGNativePath.h"
 #include "graphics/paths/ZGPath.h"
 #include "graphics/text/ZGFont.h"

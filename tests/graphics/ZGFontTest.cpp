@@ -6,7 +6,7 @@
 #include <string>
 
 #include "GeometryPrinters.h"
-#include "graphics/freetype/ZGNativeFont.h"
+#include "graphics/low/ZGNativeFont.h"
 #include "graphics/text/ZGFont.h"
 #include "graphics/text/ZGFontFamilyAlias.h"
 

@@ -139,6 +139,14 @@ bool ParseInclude(const std::string& line, std::string& name, bool& quoted) {
     return true;
 }
 
+// Whether name, as written in an #include, is a file below root.
+bool IsTreeFile(const fs::path& root, const std::string& name) {
+    const fs::path relative = fs::path(name).lexically_normal();
+    if (relative.empty() || relative.is_absolute() || *relative.begin() == "..") return false;
+    std::error_code ec;
+    return fs::is_regular_file(root / relative, ec);
+}
+
 void CheckFile(const LayerTable& table, const fs::path& root, const std::string& file,
                std::vector<IncludeRuleViolation>& out) {
     std::string sourceFolder;
@@ -150,7 +158,9 @@ void CheckFile(const LayerTable& table, const fs::path& root, const std::string&
         std::string name;
         bool quoted = false;
         if (!ParseInclude(line, name, quoted)) continue;
-        if (!quoted) {
+        // The source root is on every target's include path, so a <...> name that is a file of
+        // the tree reaches that file as a quoted one would, and is held to the same rule.
+        if (!quoted && !IsTreeFile(root, name)) {
             for (const PlatformRow& row : table.platforms) {
                 bool names = std::any_of(
                     row.headerPrefixes.begin(), row.headerPrefixes.end(),
@@ -166,13 +176,14 @@ void CheckFile(const LayerTable& table, const fs::path& root, const std::string&
             }
             continue;
         }
-        // A name without a folder is a neighbour in the includer's own folder.
-        if (name.find('/') == std::string::npos) continue;
+        // A quoted name without a folder is a neighbour in the includer's own folder.
+        if (quoted && name.find('/') == std::string::npos) continue;
+        const std::string shown = quoted ? "\"" + name + "\"" : "<" + name + ">";
         std::string targetFolder;
         const int targetLayer = LayerOf(table, name, &targetFolder);
         if (targetLayer < 0) {
             out.push_back(
-                {file, lineNumber, "includes \"" + name + "\", whose folder has no layer row"});
+                {file, lineNumber, "includes " + shown + ", whose folder has no layer row"});
             continue;
         }
         if (targetLayer <= sourceLayer) continue;
@@ -181,7 +192,7 @@ void CheckFile(const LayerTable& table, const fs::path& root, const std::string&
             [&](const AllowRow& a) { return PathWithin(file, a.from) && PathWithin(name, a.to); });
         if (!allowed) {
             out.push_back({file, lineNumber,
-                           "includes \"" + name + "\": " + sourceFolder + " (layer " +
+                           "includes " + shown + ": " + sourceFolder + " (layer " +
                                std::to_string(sourceLayer + 1) + ") stands below " + targetFolder +
                                " (layer " + std::to_string(targetLayer + 1) + ")"});
         }

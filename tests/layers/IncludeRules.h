@@ -18,9 +18,10 @@ struct IncludeRuleViolation {
 };
 
 // Reads the table at tablePath and checks every #include of every C and C++ source file under the
-// folders that its layer rows name, below root. The violations come in file order, then line
-// order; none when the sources follow the table. A table that cannot be read or that has a
-// malformed row gives that row's fault and checks nothing.
+// folders that its layer rows name, below root; a <...> include whose name is a file below root
+// is checked as a quoted one, since root is on the include path. The violations come in file order,
+// then line order; none when the sources follow the table. A table that cannot be read or that has
+// a malformed row gives that row's fault and checks nothing.
 std::vector<IncludeRuleViolation> CheckIncludeRules(const std::filesystem::path& root,
                                                     const std::filesystem::path& tablePath);
 

@@ -83,6 +83,29 @@ TEST_F(ScratchTree, NamesEachIncludeThatBreaksTheTableByFileAndLine) {
                              }));
 }
 
+// The source root is on the include path: <draw/native/N.h> reaches the same file as
+// "draw/native/N.h", so it may not climb either. A <...> name that is no file of the tree is left
+// to the platform rows.
+TEST_F(ScratchTree, HoldsAngleBracketIncludesOfTreeFilesToTheTable) {
+    Write("base/text/A.h", "#pragma once\n");
+    Write("draw/native/N.h", "#pragma once\n");
+    Write("stray/S.h", "#pragma once\n");
+    Write("draw/low/L.cpp",
+          "#include <base/text/A.h>\n#include <vector>\n#include <draw/native/N.h>\n"
+          "#include <draw/paths/Absent.h>\n#include <stray/S.h>\n");
+    Write("draw/native/N.cpp", "#include <draw/native/N.h>\n#include <base/text/A.h>\n");
+    Write("layers.txt", kTable);
+    const std::vector<IncludeRuleViolation> violations =
+        CheckIncludeRules(root_, root_ / "layers.txt");
+    EXPECT_EQ(Places(violations),
+              (std::vector<std::string>{"draw/low/L.cpp:3", "draw/low/L.cpp:5"}));
+    ASSERT_EQ(violations.size(), 2u);
+    EXPECT_NE(violations[0].message.find("<draw/native/N.h>"), std::string::npos)
+        << violations[0].message;
+    EXPECT_NE(violations[1].message.find("no layer row"), std::string::npos)
+        << violations[1].message;
+}
+
 TEST_F(ScratchTree, RefusesATableWithAMalformedRowAndChecksNothing) {
     Write("base/A.h", "#include \"draw/low/L.h\"\n");
     struct Case {

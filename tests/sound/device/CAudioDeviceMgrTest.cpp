@@ -1,75 +1,14 @@
 #include <gtest/gtest.h>
 
-#include <memory>
-#include <mutex>
+#include <algorithm>
 #include <string>
 #include <vector>
 
-#include <juce_gui_basics/juce_gui_basics.h>
-
-#include "engine/prefs/WKPrefs.h"
-#include "kernel/system/ZKLog.h"
-#include "sound/device/CAudioDeviceMgr.h"
-#include "tests/sound/device/SineMix.h"
-#include "tests/sound/device/SpareNullDevice.h"
+#include "tests/sound/device/CAudioDeviceMgrFixture.h"
 
 namespace {
 
-std::mutex gLogMutex;
-std::string gLog;
-
-void KeepLogLine(const char* line) {
-    std::lock_guard lock(gLogMutex);
-    gLog += line;
-}
-
-// A device manager of its own over the null type, with the preferences of each case, the log
-// kept, and JUCE's message loop to deliver the device manager's broadcasts.
-class CAudioDeviceMgrTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        gWKPrefs->SetupDefaults();
-        SetPrefs("Null", "Null Output", 3, 44100.0, 256);
-        {
-            std::lock_guard lock(gLogMutex);
-            gLog.clear();
-        }
-        ZKSetCustomLogMessageProc(KeepLogLine, true);
-    }
-    void TearDown() override {
-        fMgr.Terminate();
-        ZKSetCustomLogMessageProc(nullptr, false);
-    }
-
-    static void SetPrefs(const char* type, const char* name, unsigned int bitmap, double rate,
-                         unsigned int frames) {
-        gWKPrefs->SetPortAudioOutDeviceType(type);
-        gWKPrefs->SetPortAudioOutDeviceName(name);
-        gWKPrefs->SetPortAudioOutChannelsBitmap(bitmap);
-        gWKPrefs->SetPortAudioSampleRate(rate);
-        gWKPrefs->SetPortAudioBufferSize(frames);
-    }
-    // Lets JUCE deliver its pending change broadcasts.
-    static void Pump() { PumpJuceMessages(); }
-    static std::string Log() {
-        std::lock_guard lock(gLogMutex);
-        return gLog;
-    }
-    juce::String DeviceName() const { return CurrentDeviceName(fMgr); }
-    // Applies a setup as the selector does.
-    void ChooseOutputs(unsigned int bitmap) {
-        auto setup = fMgr.DeviceManager()->getAudioDeviceSetup();
-        setup.outputChannels.clear();
-        setup.outputChannels.setBitRangeAsInt(0, 32, bitmap);
-        setup.useDefaultOutputChannels = false;
-        EXPECT_TRUE(fMgr.DeviceManager()->setAudioDeviceSetup(setup, true).isEmpty());
-        Pump();
-    }
-
-    juce::ScopedJuceInitialiser_GUI fJuce;
-    SineMix fMix{1u << 15};
-    CAudioDeviceMgr fMgr;
-};
+class CAudioDeviceMgrTest : public CAudioDeviceMgrFixture {};
 
 TEST_F(CAudioDeviceMgrTest, PlaysTheMixOnThePreferredDevice) {
     fMgr.SetMix(&fMix);
@@ -138,7 +77,6 @@ TEST_F(CAudioDeviceMgrTest, TerminateAndInitializeAreIdempotent) {
     EXPECT_FALSE(fMgr.IsInitialized());
     EXPECT_EQ(fMgr.GetCurrentAudioInfo(), kWKNullAudioInfo);
     EXPECT_EQ(fMgr.GetCurrentCpuUsage(), 0.0);
-    EXPECT_EQ(fMgr.CreateDeviceSelectorComponent(nullptr), nullptr);
     fMgr.SetMix(&fMix);
     fMgr.InitializeWithCurrentPrefs();
     juce::AudioDeviceManager* devices = fMgr.DeviceManager();
@@ -195,34 +133,3 @@ TEST_F(CAudioDeviceMgrTest, StalledDeviceStillTerminates) {
 }
 
 }  // namespace
-
-// Every label and list box below a component, depth first.
-static void CollectSelectorParts(juce::Component& component, juce::StringArray* labels,
-                                 std::vector<juce::ListBox*>* lists) {
-    for (juce::Component* child : component.getChildren()) {
-        if (auto* label = dynamic_cast<juce::Label*>(child)) labels->add(label->getText());
-        if (auto* list = dynamic_cast<juce::ListBox*>(child)) lists->push_back(list);
-        CollectSelectorParts(*child, labels, lists);
-    }
-}
-
-TEST_F(CAudioDeviceMgrTest, TheSelectorOffersTheDevicesOutputsAndNoInput) {
-    fMgr.InitializeWithCurrentPrefs();
-    std::unique_ptr<juce::Component> selector(fMgr.CreateDeviceSelectorComponent(nullptr));
-    ASSERT_NE(selector, nullptr);
-    // The panel lays its parts out once it has a size.
-    selector->setSize(500, 400);
-    Pump();
-    juce::StringArray labels;
-    std::vector<juce::ListBox*> lists;
-    CollectSelectorParts(*selector, &labels, &lists);
-    // The null type lists inputs apart from outputs, so an input chooser would show if offered.
-    EXPECT_TRUE(labels.contains("Output:")) << labels.joinIntoString("|");
-    EXPECT_FALSE(labels.contains("Input:")) << labels.joinIntoString("|");
-    EXPECT_TRUE(labels.contains("Active output channels:")) << labels.joinIntoString("|");
-    EXPECT_FALSE(labels.contains("Active input channels:")) << labels.joinIntoString("|");
-    // One list: the outputs, the null device's 16 channels offered as 8 stereo pairs.
-    ASSERT_EQ(lists.size(), 1u);
-    ASSERT_NE(lists[0]->getModel(), nullptr);
-    EXPECT_EQ(lists[0]->getModel()->getNumRows(), 8);
-}

@@ -10,11 +10,12 @@
 
 class ZGNativePath;
 
-// The platform's font behind a ZGFont: one face found with fontconfig and read with FreeType, at
-// a size in points. Glyphs are measured and outlined unhinted, straight from the face's design
-// units scaled by size / units per em, so that sizes and positions are exact at any size. A
-// native is immutable once made; natives of one face at several sizes share the face and its
-// glyph cache. Held through std::shared_ptr: whoever holds one keeps it alive. Main thread only.
+// The platform's font behind a ZGFont: one face found with fontconfig and read with FreeType
+// (graphics/freetype/ implements it, the only folder that includes either), at a size in points.
+// Glyphs are measured and outlined unhinted, straight from the face's design units scaled by
+// size / units per em, so that sizes and positions are exact at any size. A native is immutable
+// once made; natives of one face at several sizes share the face and its glyph cache. Held
+// through std::shared_ptr: whoever holds one keeps it alive. Main thread only.
 class ZGNativeFont {
 public:
     // Bits of the style asked for and of FaceStyle().
@@ -60,7 +61,7 @@ public:
     // contour.
     void AddGlyphOutline(uint32_t glyph, ZGNativePoint at, ZGNativePath* path) const;
 
-    struct Face;  // the shared FreeType face with its glyph cache (ZGNativeFont.cpp)
+    struct Face;  // the shared FreeType face with its glyph cache (graphics/freetype/)
     ZGNativeFont(std::shared_ptr<Face> face, double size);
 
 private:
