@@ -1,7 +1,8 @@
 // The sound providers beside the bare work they stand for: a whole load of a 10-minute stereo
 // 16-bit WAV, decoded (kind 1) and mapped (kind 2), beside one sf_readf_float of the whole file;
 // and copies of 512-frame blocks as doubles from each kind beside memcpy of the same bytes. The
-// fixture is written at start-up into a temporary folder.
+// fixture is written at start-up into a temporary folder. And the reading of a document's provider
+// records, 2000 beside 8000.
 #include <benchmark/benchmark.h>
 #include <sndfile.h>
 
@@ -12,8 +13,14 @@
 #include <string>
 #include <vector>
 
+#include "kernel/files/ZKFilePath.h"
+#include "kernel/system/ZKLog.h"
+#include "kernel/values/ZKDictionary.h"
+#include "kernel/values/ZKValueArray.h"
+#include "kernel/values/ZKValueHelpers.h"
 #include "sound/buffers/WTSampleBuffer.h"
 #include "sound/providers/WKProvider.h"
+#include "sound/providers/WKProviderMgr.h"
 #include "sound/settings/WKSoundSettings.h"
 #include "tests/sound/SoundFileFixtures.h"
 
@@ -69,6 +76,47 @@ BENCHMARK(BM_ProviderLoad)
     ->Arg(WKProvider::kKindDecoded)
     ->Arg(WKProvider::kKindMapped)
     ->Unit(benchmark::kMillisecond);
+
+// A document's provider records, n of them, each naming another sound file.
+ZKDictionary MakeProviderRecords(int64_t n) {
+    ZKValueArray records;
+    for (int64_t i = 0; i < n; ++i) {
+        ZKDictionary fields;
+        fields.SetValue("ID", ZKValueSetasWKProviderID(static_cast<WKProviderID>(i + 1)));
+        fields.SetValue("Path", ZKValueSetasZKFilePath(ZKFilePath(File().folder + "/sounds/take-" +
+                                                                  std::to_string(i) + ".wav")));
+        ZKValue value;
+        value.SetasZKDictionary(std::move(fields));
+        records.push_back(std::move(value));
+    }
+    ZKDictionary dictionary;
+    ZKValue value;
+    value.SetasZKValueArray(std::move(records));
+    dictionary.SetValue("Providers", std::move(value));
+    return dictionary;
+}
+
+void DropLogLine(const char*) {}
+
+// ReadMoreFromDictionary of n records into an empty manager, whose sounds are all missing, so
+// that the manager's own work is measured, not the reading of sound files. Its time per record
+// stays flat as n grows fourfold when registering looks paths up in constant time.
+void BM_ProviderRecords(benchmark::State& state) {
+    const ZKDictionary records = MakeProviderRecords(state.range(0));
+    ZKSetCustomLogMessageProc(&DropLogLine, false);
+    for (auto _ : state) {
+        WKProviderMgr::sShared.ReadMoreFromDictionary(records, ZKFilePath(File().folder), nullptr);
+        state.PauseTiming();
+        if (WKProviderMgr::sShared.GetProviders().size() != static_cast<size_t>(state.range(0))) {
+            state.SkipWithError("records not registered");
+        }
+        WKProviderMgr::sShared.RemoveAllProviders(nullptr);
+        state.ResumeTiming();
+    }
+    ZKSetCustomLogMessageProc(nullptr, false);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_ProviderRecords)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond);
 
 // The whole file read as interleaved floats in one call.
 void BM_BareSndFileWhole(benchmark::State& state) {

@@ -152,6 +152,9 @@ int ZKFile::Open(unsigned int openBits, int diskMode) {
     if (fDescriptor < 0) return LogFileError(kZKErrFileCantOpen, true);
     StartWindow(diskMode == ZKFileLinux::kCreateReadWrite ? 0 : info.size);
     fMode |= openBits;
+    // Writes to a file open for reading only are refused by WriteDisk at the call: none may be
+    // gathered in the window, where it would fail only when flushed.
+    if ((openBits & kOpenWrite) == 0) fWindowWritable = 0;
     return kZKNoErr;
 }
 

@@ -458,7 +458,7 @@ private:
     mutable std::unique_ptr<unsigned char[]> fWindow;
     size_t fWindowCapacity = 0;
     // The window's capacity while writes are gathered in it; 0 while they go to the descriptor
-    // at once (a mapping object exists) or are refused (a write failed), and for memory streams.
+    // at once (a mapping exists) or are refused (one failed, or read-only), and for memory streams.
     mutable size_t fWindowWritable = 0;
     mutable unsigned long long fWindowStart = 0;
     mutable size_t fWindowLength = 0;

@@ -154,6 +154,11 @@ int ZKFile::ReadDisk(unsigned char* buf, unsigned long long n) const {
 
 int ZKFile::WriteDisk(const unsigned char* data, unsigned long long n) {
     if (fWriteFailed) return kZKErrFileWrite;
+    if ((fMode & kOpenWrite) == 0) {
+        // What the descriptor itself answers; nothing is written, and the file stays readable.
+        errno = EBADF;
+        return LogFileError(kZKErrFileWrite, true);
+    }
     if (n >= fWindowCapacity || IsMapped()) {
         // Straight to the descriptor, after what the window holds; the window may hold bytes
         // that this overwrites.

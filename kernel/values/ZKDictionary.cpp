@@ -33,14 +33,16 @@ std::string_view LowKeyPath(const ZKString& key) {
     return text.substr(0, text.find('\0'));
 }
 
-// The number of components of a valid key path, or 0 for an invalid one.
+// The number of components of a valid key path, or 0 for an invalid one. A path of more
+// components than kZKValueMaxDepth would nest more dictionaries than the readers accept, and
+// than the deep copies, comparisons and frees of a dictionary may recurse through.
 unsigned int LowAnalyseKey(std::string_view path) {
     if (path.empty()) return 0;
     unsigned int count = 1;
     bool componentEmpty = true;
     for (const char c : path) {
         if (c == '.') {
-            if (componentEmpty) return 0;
+            if (componentEmpty || count == kZKValueMaxDepth) return 0;
             componentEmpty = true;
             ++count;
         } else if (kAuthorizedChars[static_cast<unsigned char>(c)]) {

@@ -18,8 +18,8 @@ extern const ZKString kZKNullKey;
 // capitals, capitals before "_" and "_" before small letters; entries are always visited in that
 // order.
 //
-// The key operations take key paths: one or more components separated by ".", each a non-empty
-// run of 0-9, A-Z, a-z and "_" (a NUL byte ends the path). A path of several components reaches
+// The key operations take key paths: 1 to kZKValueMaxDepth components separated by ".", each a
+// non-empty run of 0-9, A-Z, a-z and "_" (a NUL byte ends the path). A path of several reaches
 // through dictionaries held as values: "Player.MinSelDuration" is the entry "MinSelDuration" of
 // the dictionary under "Player". Their codes, returned without a log line:
 //   −872 kZKErrKeyExists   AddValue: the key exists, or a middle component holds something other
@@ -127,8 +127,8 @@ public:
     //   −870 "Can't read the Xml-file \"%s\" (error at line %d)": the text cannot be parsed (it
     //        is empty, not XML, not UTF-8, or nests elements deeper than the readers accept);
     //   −867 "Bad structure in Xml-file at line %d": a root, "dict", "key" or value element
-    //        missing or misplaced, an empty key, a number that does not read, elements nested
-    //        deeper than kZKValueMaxDepth containers;
+    //        missing or misplaced, an empty key, a number that does not read, more than
+    //        kZKValueMaxDepth containers around a value (each "." of a key path is one more);
     //   −868 "Bad version (%s) in Xml-file at line %d": a plist version above "1.0";
     //   −866 "Unknown type <%s> in Xml-file at line %d": an element of an unknown name;
     //   −874 (no line logged): a key that is not a valid key path.

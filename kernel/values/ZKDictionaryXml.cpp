@@ -2,6 +2,7 @@
 // are read through ZKFile and parsed as text, and the printed document is written through ZKFile.
 #include <tinyxml.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -115,6 +116,11 @@ bool LowHasContent(const TiXmlElement* element) {
     return first != nullptr && first->ToElement() != nullptr;
 }
 
+// The number of "." in a key, so many dictionaries more than the one that holds the key.
+unsigned int LowKeyPathDots(std::string_view key) {
+    return static_cast<unsigned int>(std::count(key.begin(), key.end(), '.'));
+}
+
 int XmlReader::ReadDictionary(const TiXmlElement* element, ZKDictionary* dictionary,
                               unsigned int depth) {
     dictionary->Clear();
@@ -123,10 +129,15 @@ int XmlReader::ReadDictionary(const TiXmlElement* element, ZKDictionary* diction
     for (const TiXmlElement* key = element->FirstChildElement(); key != nullptr;) {
         const char* keyText = LowElementText(key);
         if (key->ValueStr() != kStr_key || *keyText == '\0') return BadStructure(key->Row());
+        // Each further part of a key path is one more dictionary around the value, made when
+        // it is stored: it counts toward the nesting limit as an element would, so that nothing
+        // copying, comparing, writing or freeing the result recurses deeper than the limit.
+        const unsigned int inner = LowKeyPathDots(keyText);
+        if (inner > kZKValueMaxDepth - depth) return BadStructure(key->Row());
         const TiXmlElement* valueElement = key->NextSiblingElement();
         if (valueElement == nullptr) return BadStructure(key->Row());
         ZKValue value;
-        if (const int err = ReadValue(valueElement, &value, depth)) return err;
+        if (const int err = ReadValue(valueElement, &value, depth + inner)) return err;
         if (const int err = dictionary->SetValue(ZKString(keyText), std::move(value))) {
             return Fail(err, key->Row());
         }

@@ -26,12 +26,10 @@ bool WKAudioSource::PrepareAudioResources(const WKAudioInfo& deviceInfo) {
     ReleaseAudioResources();
     // Not prepared: a block reads nothing below the flag, so everything is allocated with the
     // gate open.
-    const bool ok = fMemory.PrepareAudioResources(deviceInfo) &&
-                    fPlayer.PrepareAudioResources(deviceInfo, deviceInfo.frameCount) &&
-                    fBandPass.PrepareAudioResources(deviceInfo);
+    const bool ok =
+        fMemory.PrepareAudioResources(deviceInfo) && fBandPass.PrepareAudioResources(deviceInfo);
     if (!ok) {
         fBandPass.ReleaseAudioResources();
-        fPlayer.ReleaseAudioResources();
         fMemory.ReleaseAudioResources();
         return false;
     }
@@ -61,7 +59,6 @@ void WKAudioSource::ReleaseAudioResources() {
     }
     // From here on a block stops at the flag: the buffers are freed with the gate open.
     fBandPass.ReleaseAudioResources();
-    fPlayer.ReleaseAudioResources();
     fMemory.ReleaseAudioResources();
     fFormat = WKAudioInfo();
     fLevels.reset();

@@ -372,14 +372,6 @@ void WKSoundPlayer::SetAttachedProvider(WKProvider* provider) {
     Changed();
 }
 
-bool WKSoundPlayer::PrepareAudioResources(const WKAudioInfo& deviceInfo, uint64_t frames) {
-    return fScratch.AllocateClean(deviceInfo.channelCount, frames, deviceInfo.sampleRate);
-}
-
-void WKSoundPlayer::ReleaseAudioResources() {
-    fScratch.Free();
-}
-
 WKPlayableRTState WKSoundPlayer::ComputeNewState(double e, double time, bool reposition) const {
     const WKSoundSettings::Player settings = WKSoundSettings::sShared.GetPlayer();
     const bool scrub = IsUserScrub();

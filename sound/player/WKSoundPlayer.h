@@ -136,11 +136,6 @@ public:
     uint64_t GetUserMutedChannels() const { return fMutedChannels.load(std::memory_order_relaxed); }
     uint32_t GetChangeCounter() const { return fCounter.load(std::memory_order_relaxed); }
 
-    // Audio side: a scratch buffer of the device's channels and the given frames, made and freed
-    // on the main thread while the audio thread keeps out.
-    bool PrepareAudioResources(const WKAudioInfo& deviceInfo, uint64_t frames);
-    void ReleaseAudioResources();
-
     // Audio thread, once per block of `elapsed` seconds: the new current state; the previous one
     // keeps the last block's (the null state with reset).
     WKPlayableRTState ComputeRTCurrState(double elapsed, bool reset);
@@ -195,5 +190,4 @@ private:
     // Audio thread.
     WKPlayableRTState fPrevState;
     WKPlayableRTState fCurrState;
-    WTSampleBuffer<double> fScratch;
 };

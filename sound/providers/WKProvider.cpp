@@ -216,7 +216,10 @@ int WKProvider::DoLoadStart() {
         unsigned long long size = 0;
         const auto* base = static_cast<const uint8_t*>(fMappedFile->MemMapAll(&size));
         const uint64_t position = static_cast<uint64_t>(fFileInfo.dataPosition);
-        if (base == nullptr || position >= size) return FailLoadStart(kWKErrProviderOpen);
+        // A file cut before its data fails; a sound of no frames may end where its data begin.
+        if (base == nullptr || position > size || (position == size && frames > 0)) {
+            return FailLoadStart(kWKErrProviderOpen);
+        }
         // The file may have been cut since it was described: attach only the frames it holds.
         const uint64_t frameBytes =
             uint64_t{channels} * ((fFileInfo.pcmInfo & kWKAudioPCMBitCountMask) / 8);

@@ -135,7 +135,13 @@ WKProvider* WKProviderMgr::RegisterProvider(const ZKFilePath& path) {
         fProviders.push_back(provider);
     }
     if (fDirectAccess && !fTable.SetAccess(provider)) fDirectAccess = false;
+    // The lookup above brought the index up to date: the new provider keeps it so.
+    const bool indexed = fByPathValid && fByPathStamp == fListStamp;
     ListChanged();
+    if (indexed) {
+        fByPath.emplace(resolved.String().str(), provider);
+        fByPathStamp = fListStamp;
+    }
     return provider;
 }
 
@@ -177,10 +183,20 @@ WKProvider* WKProviderMgr::GetProviderByPath(const ZKFilePath& path, bool allowI
     }
     ZKFilePath resolved = path;
     ResolveSoundFilePath(&resolved);
-    for (WKProvider* provider : fProviders) {
-        if (provider->GetFilePath() == resolved) return provider;
+    return LowFindByResolvedPath(resolved);
+}
+
+WKProvider* WKProviderMgr::LowFindByResolvedPath(const ZKFilePath& resolved) const {
+    if (!fByPathValid || fByPathStamp != fListStamp) {
+        fByPath.clear();
+        for (WKProvider* provider : fProviders) {
+            fByPath.emplace(provider->GetFilePath().String().str(), provider);
+        }
+        fByPathStamp = fListStamp;
+        fByPathValid = true;
     }
-    return nullptr;
+    const auto found = fByPath.find(resolved.String().str());
+    return found != fByPath.end() ? found->second : nullptr;
 }
 
 WKProvider* WKProviderMgr::GetProviderByID(WKProviderID id) const {

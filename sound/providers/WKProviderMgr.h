@@ -3,6 +3,8 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <string>
+#include <unordered_map>
 
 #include "kernel/containers/ZTArray.h"
 #include "kernel/containers/ZTArrayDirectAccess.h"
@@ -172,6 +174,9 @@ private:
     bool AnyProviderInState(uint32_t state) const;
     // Waits until no other thread is in a call on the provider (exclusion held).
     static void WaitForCalls(const WKProvider* provider);
+    // The first provider registered with the resolved path, through the path index, which is
+    // rebuilt when the list stamp has moved since it was made (exclusion held).
+    WKProvider* LowFindByResolvedPath(const ZKFilePath& resolved) const;
 
     // The exclusion over the scope of the returned guard.
     [[nodiscard]] std::lock_guard<std::recursive_mutex> Exclude() const {
@@ -193,4 +198,10 @@ private:
     int32_t fLostCount = -1;
     ZTArray<WKProvider*> fSorted;
     ZTArray<WKProviderID> fIDs;
+    // Resolved path to the first provider registered with it, valid for fByPathStamp: a document
+    // registers one provider per record, and a scan of the list per record made its loading
+    // quadratic.
+    mutable std::unordered_map<std::string, WKProvider*> fByPath;
+    mutable ZKStampSync fByPathStamp = kZKNullStampSync;
+    mutable bool fByPathValid = false;
 };

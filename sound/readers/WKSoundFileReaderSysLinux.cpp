@@ -151,6 +151,11 @@ int WKSoundFileReaderSysLinux::Open() {
     } else if (rate > 0 && fFormat->duration != AV_NOPTS_VALUE && fFormat->duration >= 0) {
         frames = av_rescale(fFormat->duration, rate, AV_TIME_BASE);
     }
+    // An Opus stream's duration counts the pre-skip, which the decoder drops: the frames are what
+    // decoding delivers, so that reading does not end short of the count.
+    if (frames > 0 && parameters->codec_id == AV_CODEC_ID_OPUS && parameters->initial_padding > 0) {
+        frames = std::max<int64_t>(0, frames - parameters->initial_padding);
+    }
     const int64_t bitRate = parameters->bit_rate > 0 ? parameters->bit_rate : fFormat->bit_rate;
     const int bits = parameters->bits_per_raw_sample;
 

@@ -31,13 +31,17 @@ void WKAudioGate::Open() {
 }
 
 void WKAudioGate::WaitForBlockToLeave() {
-    uint32_t sleeps = 0;
+    if (fInBlock.load(std::memory_order_seq_cst) == 0) return;
+    const Clock clock = fClock != nullptr ? fClock : &ZKSys::GetCurrentApplicationTimeMicroSec;
+    const double start = clock();
+    bool warned = false;
     while (fInBlock.load(std::memory_order_seq_cst) > 0) {
-        if (sleeps == kWaitLimit) {
+        const double waited = clock() - start;
+        if (!warned && waited >= kWaitLimitMicroSec) {
             ZKLog("# AUDIO Warning: Time-out of %.3lf ms, waiting for (%s).\n",
-                  kWaitLimit * kWaitSleepMicroSec * 0.001, "mIsInCallback");
+                  kWaitLimitMicroSec * 0.001, "mIsInCallback");
+            warned = true;
         }
         ZKSys::SleepMicroSec(kWaitSleepMicroSec);
-        if (sleeps <= kWaitLimit) ++sleeps;
     }
 }

@@ -19,15 +19,21 @@
 // only for the swap of a few pointers.
 class WKAudioGate {
 public:
-    // The main side looks again every 10 µs; after 5000 looks (50 ms) it logs a warning once and
-    // keeps waiting, since what the block uses may not be changed before it leaves.
+    // The main side looks again every 10 µs; once 50 ms have passed on its clock it logs a
+    // warning once and keeps waiting, since what the block uses may not be changed before it
+    // leaves. The sleeps are not counted: each lasts far longer than asked on a busy system.
     static constexpr double kWaitSleepMicroSec = 10.0;
-    static constexpr uint32_t kWaitLimit = 5000;
+    static constexpr double kWaitLimitMicroSec = 50000.0;
+
+    // Microseconds on a monotonic clock.
+    using Clock = double (*)();
 
     // The gate of the process.
     static WKAudioGate sShared;
 
-    WKAudioGate() = default;
+    // A gate that measures the wait with ZKSys's monotonic clock, or with the clock given.
+    constexpr WKAudioGate() = default;
+    explicit constexpr WKAudioGate(Clock clock) : fClock(clock) {}
     WKAudioGate(const WKAudioGate&) = delete;
     WKAudioGate& operator=(const WKAudioGate&) = delete;
 
@@ -48,6 +54,7 @@ public:
 private:
     void WaitForBlockToLeave();
 
+    Clock fClock = nullptr;  // null: ZKSys::GetCurrentApplicationTimeMicroSec
     std::atomic<uint32_t> fClosed{0};
     std::atomic<uint32_t> fInBlock{0};
 };

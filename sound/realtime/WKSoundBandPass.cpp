@@ -163,8 +163,10 @@ bool WKSoundBandPass::ApplyRTFilterSelf(WTSampleBuffer<double>* buffer, bool was
 }
 
 bool WKSoundBandPass::ApplyRTFilter(WTSampleBuffer<double>* buffer, WKAudioMemory* memory) {
+    // A shorter block filtered too would leave the input out of step with the hop the start-up
+    // margin was made for, and a later block would find the output short.
     if (!fPrepared || buffer == nullptr || buffer->ChannelCount() != fChannelCount ||
-        buffer->FrameCount() > fBlockFrames)
+        buffer->FrameCount() != fBlockFrames)
         return true;
     ReadBand(&fBlockLow, &fBlockHigh);
     // A band emptied after this block read the flag is the next block's bypass already.

@@ -72,7 +72,7 @@ public:
     // stay dry), F = ⌊max(0, "Engine.BornFadeDuration") · rate + 0.5⌋, at most the block. The dry
     // copy is a buffer of pool 1 of memory; without one the switch is immediate. A block whose
     // channels or length differ from the prepared ones, or any block before prepare, stays dry.
-    // Returns true.
+    // Returns true. (A dry block is left out of the filtered stream, whose lag stays as it was.)
     bool ApplyRTFilter(WTSampleBuffer<double>* buffer, WKAudioMemory* memory);
     // The filtering proper: a filter that starts (was bypassed, is not) empties its rings and
     // primes the output with half a frame of zeros; nothing more for an empty block or while

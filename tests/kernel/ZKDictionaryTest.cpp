@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ValueItems.h"
+#include "kernel/files/ZKFile.h"
 #include "kernel/system/ZKStatus.h"
 #include "kernel/values/ZKValueArray.h"
 
@@ -49,6 +50,28 @@ TEST(ZKDictionary, InvalidKeysAreRefusedAndChangeNothing) {
         EXPECT_FALSE(d.ContainsKey(key)) << key;
         EXPECT_TRUE(d.IsEqual(before)) << key;
     }
+}
+
+TEST(ZKDictionary, KeyPathsReachAsDeepAsTheNestingLimit) {
+    std::string atLimit = "v";
+    for (unsigned int i = 1; i < kZKValueMaxDepth; ++i) atLimit = "k." + atLimit;
+    for (const std::string& tooDeep : {"k." + atLimit, "k.k.k." + atLimit}) {
+        ZKDictionary d;
+        EXPECT_EQ(d.SetValue(ZKString(tooDeep), IntegerValue(1)), kZKErrKeyInvalid);
+        EXPECT_EQ(d.AddValue(ZKString(tooDeep), IntegerValue(1)), kZKErrKeyInvalid);
+        EXPECT_TRUE(d.IsEmpty());
+    }
+    ZKDictionary d;
+    ASSERT_EQ(d.SetValue(ZKString(atLimit), IntegerValue(1)), kZKNoErr);
+    EXPECT_TRUE(d.GetValue(ZKString(atLimit)).IsEqual(IntegerValue(1)));
+    // The nested dictionaries come back whole from their binary form.
+    ZKFile file(kZKFileMemory);
+    ASSERT_EQ(file.CreateForReadWrite(), kZKNoErr);
+    ASSERT_EQ(d.WriteToFile(file), kZKNoErr);
+    ASSERT_EQ(file.SetPos(0), kZKNoErr);
+    ZKDictionary back;
+    EXPECT_EQ(back.ReadFromFile(file), kZKNoErr);
+    EXPECT_TRUE(back.IsEqual(d));
 }
 
 TEST(ZKDictionary, ValidKeysAreAccepted) {

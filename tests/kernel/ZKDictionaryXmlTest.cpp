@@ -402,6 +402,51 @@ TEST(ZKDictionaryXml, NestingIsLimited) {
     EXPECT_TRUE(d.IsEmpty());
 }
 
+// A key path of n components, "k.k.….v".
+std::string DottedKey(unsigned int n) {
+    std::string key;
+    for (unsigned int i = 1; i < n; ++i) key += "k.";
+    return key + "v";
+}
+
+TEST(ZKDictionaryXml, KeyPathComponentsCountTowardTheNestingLimit) {
+    // At the limit: the key's dictionaries fill it, and the result saves and loads back.
+    ZKDictionary d;
+    ASSERT_EQ(d.LoadFromXmlString(
+                  ZKString(PList("<key>" + DottedKey(kZKValueMaxDepth) + "</key><true/>\n")), true,
+                  nullptr),
+              kZKNoErr);
+    EXPECT_TRUE(d.GetValue(ZKString(DottedKey(kZKValueMaxDepth))).IsEqual(BoolValue(true)));
+    ZKDictionary back;
+    EXPECT_EQ(back.LoadFromXmlString(ZKString(Save(d)), true, nullptr), kZKNoErr);
+    EXPECT_TRUE(back.IsEqual(d));
+
+    struct Case {
+        const char* name;
+        std::string body;
+        int line;
+    } cases[] = {
+        {"one component too many", "<key>" + DottedKey(kZKValueMaxDepth + 1) + "</key><true/>\n",
+         4},
+        {"thousands of components", "<key>" + DottedKey(3000) + "</key><true/>\n", 4},
+        {"a container value one level too deep",
+         "<key>" + DottedKey(kZKValueMaxDepth) + "</key><array/>\n", 4},
+        {"below a nested dictionary",
+         "<key>a</key><dict>\n<key>" + DottedKey(kZKValueMaxDepth) + "</key><true/></dict>\n", 5},
+        {"behind a key that was stored",
+         "<key>a</key><true/>\n<key>" + DottedKey(100000) + "</key><true/>\n", 5},
+    };
+    for (const Case& c : cases) {
+        LogCapture log;
+        int line = -1;
+        EXPECT_EQ(d.LoadFromXmlString(ZKString(PList(c.body)), true, &line), kZKErrXmlBadStructure)
+            << c.name;
+        EXPECT_EQ(line, c.line) << c.name;
+        EXPECT_TRUE(d.IsEmpty()) << c.name;
+        EXPECT_EQ(log.Take().size(), 1u) << c.name;
+    }
+}
+
 TEST(ZKDictionaryXml, HugeNestingIsRefusedBeforeParsing) {
     struct Case {
         const char* name;

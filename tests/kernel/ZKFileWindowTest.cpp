@@ -271,6 +271,39 @@ TEST(FileWindow, MappingShowsWritesBeforeAndAfterIt) {
     EXPECT_EQ(std::string(mapped, 8), "aabbaaaa");
 }
 
+TEST(FileWindow, AWriteToAFileOpenForReadingFailsAtTheCall) {
+    struct Case {
+        const char* name;
+        size_t bytes;
+        bool mapped;
+    } cases[] = {
+        {"into the bytes read ahead", 3, false},
+        {"more than the window holds", 40, false},
+        {"while a mapping exists", 3, true},
+    };
+    for (const Case& c : cases) {
+        WindowGuard guard(16);
+        TestFolder folder;
+        const std::string path = folder.WriteFile("f.bin", "0123456789");
+        ZKFile file{ZKFilePath(path), 0};
+        ASSERT_EQ(file.OpenForRead(), kZKNoErr) << c.name;
+        unsigned long long size = 0;
+        if (c.mapped) ASSERT_NE(file.MemMapAll(&size), nullptr) << c.name;
+        char two[2];
+        ASSERT_EQ(file.Read(two, 2), kZKNoErr) << c.name;
+        const std::string bytes(c.bytes, 'x');
+        LogCapture log;
+        EXPECT_EQ(file.Write(bytes.data(), bytes.size()), kZKErrFileWrite) << c.name;
+        EXPECT_EQ(log.Take().size(), 1u) << c.name;
+        // Nothing moved, and the file reads and closes as before.
+        EXPECT_EQ(Position(file), 2u) << c.name;
+        EXPECT_EQ(ReadAt(file, 0, 10), "0123456789") << c.name;
+        EXPECT_EQ(file.Close(), kZKNoErr) << c.name;
+        EXPECT_TRUE(log.Take().empty()) << c.name;
+        EXPECT_EQ(ReadFileText(path), "0123456789") << c.name;
+    }
+}
+
 TEST(FileWindow, SetFileSizeWritesTheWindowFirst) {
     TestFolder folder;
     const std::string path = folder / "f.bin";

@@ -162,28 +162,42 @@ bool EncodeAndWrite(AVCodecContext* encoder, AVFrame* frame, AVFormatContext* ou
 
 }  // namespace
 
-bool WriteAacFile(const std::string& path, const char* muxer, uint32_t channels, uint64_t frames,
-                  int rate) {
+namespace {
+
+// MakeTone(channels, frames, rate) encoded by the codec at the bit rate, in the encoder's first
+// float sample format, and written by the muxer.
+bool WriteEncodedFile(const std::string& path, const char* muxer, const AVCodec* codec,
+                      int64_t bitRate, uint32_t channels, uint64_t frames, int rate) {
     av_log_set_level(AV_LOG_QUIET);
     const std::vector<double> tone = MakeTone(channels, frames, rate);
-    const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_AAC);
     AVFormatContext* output = nullptr;
-    if (codec == nullptr ||
+    if (codec == nullptr || codec->sample_fmts == nullptr ||
         avformat_alloc_output_context2(&output, nullptr, muxer, path.c_str()) < 0) {
         return false;
     }
     AVStream* stream = avformat_new_stream(output, nullptr);
     AVCodecContext* encoder = avcodec_alloc_context3(codec);
-    encoder->sample_fmt = AV_SAMPLE_FMT_FLTP;
+    // The first float format the encoder takes, planar or interleaved.
+    encoder->sample_fmt = AV_SAMPLE_FMT_NONE;
+    for (const AVSampleFormat* format = codec->sample_fmts; *format != AV_SAMPLE_FMT_NONE;
+         ++format) {
+        if (*format == AV_SAMPLE_FMT_FLT || *format == AV_SAMPLE_FMT_FLTP) {
+            encoder->sample_fmt = *format;
+            break;
+        }
+    }
     encoder->sample_rate = rate;
     av_channel_layout_default(&encoder->ch_layout, static_cast<int>(channels));
-    encoder->bit_rate = 128000;
+    encoder->bit_rate = bitRate;
     encoder->time_base = AVRational{1, rate};
     if ((output->oformat->flags & AVFMT_GLOBALHEADER) != 0) {
         encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     }
-    bool ok = avcodec_open2(encoder, codec, nullptr) >= 0 &&
-              avcodec_parameters_from_context(stream->codecpar, encoder) >= 0;
+    const bool planar = av_sample_fmt_is_planar(encoder->sample_fmt) != 0;
+    bool ok =
+        (encoder->sample_fmt == AV_SAMPLE_FMT_FLT || encoder->sample_fmt == AV_SAMPLE_FMT_FLTP) &&
+        avcodec_open2(encoder, codec, nullptr) >= 0 &&
+        avcodec_parameters_from_context(stream->codecpar, encoder) >= 0;
     stream->time_base = encoder->time_base;
     ok = ok && avio_open(&output->pb, path.c_str(), AVIO_FLAG_WRITE) >= 0 &&
          avformat_write_header(output, nullptr) >= 0;
@@ -198,8 +212,13 @@ bool WriteAacFile(const std::string& path, const char* muxer, uint32_t channels,
         ok = av_frame_get_buffer(frame, 0) >= 0;
         for (int i = 0; ok && i < frame->nb_samples; ++i) {
             for (uint32_t c = 0; c < channels; ++c) {
-                reinterpret_cast<float*>(frame->data[c])[i] =
+                const auto sample =
                     static_cast<float>(tone[(start + static_cast<uint64_t>(i)) * channels + c]);
+                if (planar) {
+                    reinterpret_cast<float*>(frame->data[c])[i] = sample;
+                } else {
+                    reinterpret_cast<float*>(frame->data[0])[i * channels + c] = sample;
+                }
             }
         }
         frame->pts = static_cast<int64_t>(start);
@@ -211,4 +230,17 @@ bool WriteAacFile(const std::string& path, const char* muxer, uint32_t channels,
     if (output->pb != nullptr) avio_closep(&output->pb);
     avformat_free_context(output);
     return ok;
+}
+
+}  // namespace
+
+bool WriteAacFile(const std::string& path, const char* muxer, uint32_t channels, uint64_t frames,
+                  int rate) {
+    return WriteEncodedFile(path, muxer, avcodec_find_encoder(AV_CODEC_ID_AAC), 128000, channels,
+                            frames, rate);
+}
+
+bool WriteOpusFile(const std::string& path, uint32_t channels, uint64_t frames) {
+    return WriteEncodedFile(path, "ogg", avcodec_find_encoder_by_name("libopus"), 64000, channels,
+                            frames, 48000);
 }

@@ -47,6 +47,10 @@ std::string Id3v2Tag(size_t size, bool footer);
 bool WriteAacFile(const std::string& path, const char* muxer, uint32_t channels, uint64_t frames,
                   int rate);
 
+// Ogg Opus of MakeTone(channels, frames, 48000) at 64 kbit/s encoded by libavcodec's libopus
+// encoder, whose pre-skip (312 frames) the file records; false when it refuses.
+bool WriteOpusFile(const std::string& path, uint32_t channels, uint64_t frames);
+
 // Sets PreferSysReader for the life of the object.
 class PreferSys {
 public:

@@ -96,4 +96,70 @@ TEST(WKAudioGateThreads, BlocksNeverSeeAChangeHalfMade) {
     EXPECT_EQ(torn.load(), 0);
 }
 
+// A clock that the test moves by hand, counting how often the closer reads it.
+std::atomic<double> sClockNow{0.0};
+std::atomic<int> sClockReads{0};
+double TestClock() {
+    sClockReads.fetch_add(1);
+    return sClockNow.load();
+}
+
+// Sets the test clock and returns once the closer has read it twice more, so that it has looked
+// at the time at least once since; false after 20 s without.
+bool MoveClockTo(double now) {
+    sClockNow.store(now);
+    const int reads = sClockReads.load();
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (sClockReads.load() < reads + 2) {
+        if (std::chrono::steady_clock::now() > limit) return false;
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+// The warning depends on the time passed on the gate's clock since the wait began, not on how
+// many sleeps it took: none before 50 ms, one as soon as they have passed, well within 60 ms.
+TEST(WKAudioGateThreads, TheTimeOutIsMeasuredOnTheClockFromTheWaitsStart) {
+    constexpr double kStart = 7.0e6;
+    struct Step {
+        double sinceStart;
+        bool warned;
+    };
+    const std::vector<Step> steps = {
+        {0.0, false}, {10000.0, false}, {49999.0, false}, {50000.0, true}};
+    sClockNow.store(kStart);
+    sClockReads.store(0);
+    WKAudioGate gate(&TestClock);
+    LogCapture log;
+    std::atomic<bool> inside{false};
+    std::vector<std::string> results;
+    std::thread audio([&] {
+        const bool entered = gate.Enter();
+        inside.store(true);
+        if (!entered) return;
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (sClockReads.load() == 0 && std::chrono::steady_clock::now() < limit) {
+            std::this_thread::yield();
+        }
+        for (const Step& step : steps) {
+            const bool read = MoveClockTo(kStart + step.sinceStart);
+            const std::vector<std::string> lines = log.Take();
+            results.push_back(std::to_string(step.sinceStart) + (read ? "" : " unread") + ": " +
+                              (lines.empty() ? "-" : lines[0]) +
+                              (lines.size() > 1 ? " and more" : ""));
+        }
+        gate.Leave();
+    });
+    while (!inside.load()) std::this_thread::yield();
+    gate.Close();
+    gate.Open();
+    audio.join();
+    ASSERT_EQ(results.size(), steps.size());
+    for (size_t i = 0; i < steps.size(); ++i) {
+        const std::string expected =
+            std::to_string(steps[i].sinceStart) + ": " + (steps[i].warned ? kTimeOutWarning : "-");
+        EXPECT_EQ(results[i], expected);
+    }
+}
+
 }  // namespace

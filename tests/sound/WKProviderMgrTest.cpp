@@ -119,6 +119,39 @@ TEST_F(ProviderMgrTest, RegisteringFindsOneProviderPerFile) {
     EXPECT_EQ(fMgr.GetProviderByID(kWKNullProviderID), nullptr);
 }
 
+// Finding a provider by its path follows every change of the list: registrations, a provider
+// pointed at another file (its old path then finds nothing, its new one the first provider
+// registered with it), removals and the emptying.
+TEST_F(ProviderMgrTest, PathLookupsFollowEveryChangeOfTheList) {
+    const ZKFilePath a(WriteWav("a.wav")), b(WriteWav("b.wav")), c(WriteWav("c.wav"));
+    WKProvider* pa = fMgr.RegisterProvider(a);
+    WKProvider* pb = fMgr.RegisterProvider(b);
+    ASSERT_NE(pa, nullptr);
+    ASSERT_NE(pb, nullptr);
+    EXPECT_EQ(fMgr.GetProviderByPath(a, false), pa);
+    EXPECT_EQ(fMgr.GetProviderByPath(b, false), pb);
+    EXPECT_EQ(fMgr.GetProviderByPath(c, false), nullptr);
+
+    ASSERT_EQ(fMgr.ReplaceSoundProvider(b, c, false), 0);
+    EXPECT_EQ(fMgr.GetProviderByPath(b, false), nullptr);
+    EXPECT_EQ(fMgr.GetProviderByPath(c, false), pb);
+    ASSERT_EQ(fMgr.ReplaceSoundProvider(a, c, false), 0);
+    EXPECT_EQ(fMgr.GetProviderByPath(a, false), nullptr);
+    EXPECT_EQ(fMgr.GetProviderByPath(c, false), pa);
+    EXPECT_TRUE(fMgr.RemoveProvider(pa));
+    EXPECT_EQ(fMgr.GetProviderByPath(c, false), pb);
+
+    EXPECT_EQ(fMgr.RegisterProvider(c), pb);
+    WKProvider* again = fMgr.RegisterProvider(a);
+    ASSERT_NE(again, nullptr);
+    EXPECT_NE(again, pb);
+    EXPECT_EQ(fMgr.GetProviderByPath(a, false), again);
+    EXPECT_EQ(fMgr.GetProviders().size(), 2u);
+    fMgr.RemoveAllProviders();
+    EXPECT_EQ(fMgr.GetProviderByPath(a, false), nullptr);
+    EXPECT_EQ(fMgr.GetProviderByPath(c, false), nullptr);
+}
+
 TEST_F(ProviderMgrTest, ReplacingKeepsTheIdentifierAndLoadsTheNewFile) {
     const std::string first = WriteWav("first.wav", 5000);
     const std::string second = WriteWav("second.wav", 7000);

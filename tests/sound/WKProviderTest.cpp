@@ -292,6 +292,27 @@ TEST_F(ProviderTest, AMappedFileCutBeforeItsDataFailsToLoad) {
     EXPECT_EQ(provider.GetUsedMemory(), 0u);
 }
 
+// A WAV of no frames ends where its data would begin: it loads as an empty sound whether its
+// data are mapped or decoded, without a line in the log.
+TEST_F(ProviderTest, AValidSoundOfNoFramesLoadsAsEmptyMappedOrNot) {
+    for (const bool mapping : {true, false}) {
+        SCOPED_TRACE(mapping ? "mapped" : "decoded");
+        fSettings.Mapping(mapping);
+        const std::string path = WriteWav(mapping ? "empty-mapped.wav" : "empty-decoded.wav", 2, 0);
+        ASSERT_EQ(ReadFileText(path).size(), kCanonicalWavHeader);
+        LogCapture log;
+        WKProvider provider(path);
+        ASSERT_TRUE(provider.GetFileInfo().valid);
+        EXPECT_EQ(provider.GetFileInfo().frameCount, 0u);
+        EXPECT_EQ(provider.GetKind(), mapping ? WKProvider::kKindMapped : WKProvider::kKindDecoded);
+        EXPECT_EQ(provider.LoadSoundSync(), 0);
+        EXPECT_EQ(provider.GetLoadState(), WKProvider::kLoadDone);
+        EXPECT_EQ(provider.GetError(), WKProvider::kErrorNone);
+        EXPECT_EQ(provider.LoadingFrameCount(), 0u);
+        EXPECT_TRUE(log.Take().empty());
+    }
+}
+
 TEST_F(ProviderTest, StatusTextsNameTheSoundAndItsFormat) {
     WKProvider provider(WriteWav("tone.wav"));
     EXPECT_EQ(provider.GetName(), ZKString("tone"));

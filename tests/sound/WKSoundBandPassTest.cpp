@@ -6,6 +6,7 @@
 #include <limits>
 #include <numbers>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "sound/fft/WKSigFFT.h"
@@ -220,6 +221,48 @@ TEST(WKSoundBandPass, LosesNoFrameAtAnyBlockLength) {
                 ASSERT_NEAR(s.out[ch][t], s.in[ch][t - lag], 1e-4)
                     << "channel " << ch << ", frame " << t;
     }
+}
+
+// A block of another length than the prepared one stays dry, and is left out of the filtered
+// stream: the blocks around it keep the lag of 256-frame blocks, and none of them turns dry. (A
+// shorter block filtered would shift the input against the hop, and a later block would find the
+// output short.)
+TEST(WKSoundBandPass, LeavesBlocksOfAnotherLengthDryAndOutOfTheStream) {
+    Rig rig(2, 256);
+    ASSERT_TRUE(rig.filter.SetFreqSelection(0, kRate / 2));
+    std::vector<uint64_t> lengths(20, 256);
+    for (const uint64_t n : {100, 256, 1, 256, 255, 257, 256, 37}) lengths.push_back(n);
+    lengths.insert(lengths.end(), 20, 256);
+    std::mt19937 random{7};
+    std::uniform_real_distribution<double> uniform(-0.5, 0.5);
+    // The input and output of the 256-frame blocks, in order.
+    std::vector<double> in, out;
+    for (const uint64_t frames : lengths) {
+        SCOPED_TRACE(testing::Message() << "block " << in.size() / 256 << " of " << frames);
+        WTSampleBuffer<double> block;
+        ASSERT_TRUE(block.Allocate(2, frames, kRate, true));
+        std::vector<double> blockIn;
+        for (uint64_t f = 0; f < frames; ++f) {
+            blockIn.push_back(uniform(random));
+            *block.SamplePtr(0, f) = blockIn.back();
+            *block.SamplePtr(1, f) = -blockIn.back();
+        }
+        EXPECT_TRUE(rig.filter.ApplyRTFilter(&block, &rig.memory));
+        std::vector<double> blockOut;
+        for (uint64_t f = 0; f < frames; ++f) {
+            blockOut.push_back(*block.SamplePtrConst(0, f));
+            ASSERT_EQ(*block.SamplePtrConst(1, f), -blockOut.back());
+        }
+        if (frames != 256) {
+            EXPECT_EQ(blockOut, blockIn);
+            continue;
+        }
+        in.insert(in.end(), blockIn.begin(), blockIn.end());
+        out.insert(out.end(), blockOut.begin(), blockOut.end());
+    }
+    for (uint64_t t = 0; t < kLag256; ++t) ASSERT_EQ(out[t], in[t]) << t;
+    for (uint64_t t = kLag256 + 1024; t < out.size(); ++t)
+        ASSERT_NEAR(out[t], in[t - kLag256], 1e-4) << "frame " << t;
 }
 
 TEST(WKSoundBandPass, FiltersTenThousandBlocksWithoutAllocatingOrLocking) {

@@ -7,6 +7,8 @@
 #include "SineFit.h"
 #include "SoundFileFixtures.h"
 #include "sound/descriptions/WKSoundStatus.h"
+#include "sound/providers/WKProvider.h"
+#include "sound/providers/WKProviderStatus.h"
 #include "sound/readers/WKSoundFileReader.h"
 #include "sound/readers/WKSoundFileReaderSysLinux.h"
 #include "sound/settings/WKSoundSettings.h"
@@ -70,6 +72,43 @@ TEST_F(SysReaderTest, OpensAacFilesWithFFmpegWhateverThePreference) {
             EXPECT_LT(fit.residualDb, -20);
         }
     }
+}
+
+// An Opus stream starts with a pre-skip (312 frames from libopus) that the decoder drops: the
+// file is described with the frames that decoding delivers, and a provider loads them all without
+// finding the sound shorter than described.
+TEST_F(SysReaderTest, DescribesOpusFilesWithTheFramesDecodingDelivers) {
+    constexpr uint64_t kFrames = 10000;
+    constexpr int kOpusRate = 48000;
+    const std::string path = fFolder / "tone.opus";
+    ASSERT_TRUE(WriteOpusFile(path, 2, kFrames));
+    WKSoundFileReaderSysLinux reader(path);
+    ASSERT_EQ(reader.Open(), 0);
+    EXPECT_EQ(WKAudioFormatToZKString(reader.GetFileInfo().format), ZKString("opus"));
+    EXPECT_EQ(reader.GetFileInfo().sampleRate, kOpusRate);
+    EXPECT_EQ(reader.GetFileInfo().frameCount, kFrames);
+    std::vector<float> all, block(999 * 2);
+    for (;;) {
+        uint64_t count = 999;
+        ASSERT_EQ(reader.ReadNextFrames(block.data(), &count), 0);
+        if (count == 0) break;
+        all.insert(all.end(), block.begin(), block.begin() + count * 2);
+    }
+    EXPECT_EQ(all.size(), kFrames * 2);
+    std::vector<double> left;
+    for (size_t f = 2000; f < 8000 && f * 2 < all.size(); ++f) left.push_back(all[f * 2]);
+    const SineFit fit =
+        FitSine(left.data(), left.size(), 0, 2 * 3.141592653589793 * 440.0 / kOpusRate);
+    EXPECT_NEAR(fit.amplitude, 0.5, 0.05);
+
+    PreferSys scope(true);
+    LogCapture log;
+    WKProvider provider(path);
+    EXPECT_EQ(provider.GetReaderName(), ZKString("FFmpeg"));
+    EXPECT_EQ(provider.GetFileInfo().frameCount, kFrames);
+    EXPECT_EQ(provider.LoadSoundSync(), 0);
+    EXPECT_EQ(provider.GetError(), WKProvider::kErrorNone);
+    EXPECT_EQ(CountCodeLines(log.Take(), kWKWarnProviderShorter), 0);
 }
 
 TEST_F(SysReaderTest, RefusesAFileThatNamesAnother) {
