@@ -56,23 +56,36 @@ WKPrefs& WKPrefs::operator=(const WKPrefs& other) {
 void WKPrefs::HandOverToSound() const {
     // Only the application's own preferences drive the sound engine, never a working copy.
     if (this != &sShared) return;
-    WKSoundSettings::Provider provider;
+    // Each group starts from the record as it stands, so that a member this step does not name
+    // keeps its value instead of falling back to the default.
+    WKSoundSettings& sound = WKSoundSettings::sShared;
+    WKSoundSettings::Provider provider = sound.GetProvider();
     provider.preferSysReader = fValues.Provider_PreferSysReader;
     provider.useMemoryMapping = fValues.Provider_UseMemoryMapping;
     provider.simultaneousLoad = fValues.Provider_SimultaneousLoad;
     provider.soundMaxSizeMB = fValues.Provider_SoundMaxSizeMB;
     provider.readBlockSizeMB = fValues.Provider_ReadBlockSizeMB;
-    WKSoundSettings::sShared.SetProvider(provider);
-    WKSoundSettings::sShared.SetVerboseLevel(fValues.Internal_VerboseLevel);
-    WKSoundSettings::Player player;
+    sound.SetProvider(provider);
+    sound.SetVerboseLevel(fValues.Internal_VerboseLevel);
+    WKSoundSettings::Player player = sound.GetPlayer();
     player.scratchAlgoMode = fValues.Player_ScratchAlgoMode;
     player.scratchSmoothness = fValues.Player_ScratchSmoothness;
     player.scratchAutoStopDelay = fValues.Player_ScratchAutoStopDelay;
-    WKSoundSettings::sShared.SetPlayer(player);
-    WKSoundSettings::Engine engine;
+    player.defaultLoopMode = fValues.Player_DefaultLoopMode;
+    player.minSelDuration = fValues.Player_MinSelDuration;
+    player.volumeMin = fValues.Player_VolumeMin;
+    player.volumeMax = fValues.Player_VolumeMax;
+    player.speedMax = fValues.Player_SpeedMax;
+    player.rwdFwdSpeed = fValues.Player_RwdFwdSpeed;
+    player.rwdFwdGainAttenuation = fValues.Player_RwdFwdGainAttenuation;
+    player.scratchEnabled = fValues.Player_ScratchEnabled;
+    sound.SetPlayer(player);
+    WKSoundSettings::Engine engine = sound.GetEngine();
     engine.bornFadeDuration = fValues.Engine_BornFadeDuration;
     engine.zoneFadeDuration = fValues.Engine_ZoneFadeDuration;
-    WKSoundSettings::sShared.SetEngine(engine);
+    engine.spanFadeDuration = fValues.Engine_SpanFadeDuration;
+    engine.resamplingQuality = fValues.Engine_ResamplingQuality;
+    sound.SetEngine(engine);
 }
 
 void WKPrefs::RegisterMembers() {
