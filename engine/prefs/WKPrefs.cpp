@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <string>
 
 #include "kernel/files/ZKFileUtils.h"
 #include "kernel/system/ZKLog.h"
@@ -24,6 +25,8 @@ constexpr const char* kKeyDocPrefs = "Default.DocPrefs";
 constexpr const char* kKeyExportPrefs = "Default.ExportPrefs";
 
 constexpr unsigned int kMaxVerboseLevel = 9;
+// How many unreadable preferences files are kept beside the file at most.
+constexpr unsigned int kMaxKeptFiles = 999;
 // Hours that analysis cache files are kept, by keep mode; −1 keeps them for ever.
 constexpr int kHoursValues[] = {0, 2, 48, 168, 720, -1};
 
@@ -241,10 +244,14 @@ int WKPrefs::LoadFromXmlFile(const ZKFilePath& path) {
 int WKPrefs::SaveToXmlFile(const ZKFilePath& path, bool onlyIfModified) {
     if (onlyIfModified && !IsModified()) return kZKNoErr;
     if (path == fUnreadablePath && ZKFileUtils::FileExists(path)) {
-        // The user's file may hold settings worth recovering by hand: it is kept, not replaced.
+        // The user's file may hold settings worth recovering by hand: it is kept, not replaced,
+        // and neither is a file kept before.
         ZKFilePath aside = path;
         aside.SetFileName(kBadFileName);
-        if (!ZKFileUtils::RenameFile(path, aside)) {
+        for (unsigned int n = 2; ZKFileUtils::FileExists(aside) && n <= kMaxKeptFiles; ++n) {
+            aside.SetFileName(ZKString(kBadFileName) + "-" + std::to_string(n).c_str());
+        }
+        if (ZKFileUtils::FileExists(aside) || !ZKFileUtils::RenameFile(path, aside)) {
             return ZKLogErrorWithErrno(
                 kZKErrXmlCantWrite, "Can't keep the unreadable preferences file \"%s\" as \"%s\"",
                 path.c_str(), aside.c_str());

@@ -206,6 +206,30 @@ TEST(WKPrefsTest, KeepsAnUnreadableFileAsideBeforeReplacingIt) {
     }
 }
 
+// Each unreadable file is kept under a name of its own: a second never replaces the first.
+TEST(WKPrefsTest, KeepsEveryUnreadableFileUnderANameOfItsOwn) {
+    const TestFolder folder;
+    const std::string path = folder / "Zonoscribe-Prefs.plist";
+    const std::string contents[] = {"first <plist", "second <plist", "third <plist"};
+    const std::string kept[] = {folder / "Zonoscribe-Prefs.plist.bad",
+                                folder / "Zonoscribe-Prefs.plist.bad-2",
+                                folder / "Zonoscribe-Prefs.plist.bad-3"};
+    WKPrefs prefs = Defaults();
+    LogCapture log;
+    for (size_t i = 0; i < std::size(contents); ++i) {
+        folder.WriteFile("Zonoscribe-Prefs.plist", contents[i]);
+        EXPECT_NE(prefs.LoadFromXmlFile(ZKFilePath(path)), kZKNoErr) << i;
+        log.Take();
+        EXPECT_EQ(prefs.SaveToXmlFile(ZKFilePath(path), false), kZKNoErr) << i;
+        EXPECT_EQ(log.Take(), std::vector<std::string>{"# The unreadable preferences file was "
+                                                       "kept as \"" +
+                                                       kept[i] + "\".\n"})
+            << i;
+    }
+    for (size_t i = 0; i < std::size(contents); ++i) EXPECT_EQ(ReadFileText(kept[i]), contents[i]);
+    EXPECT_EQ(CountFolderEntries(folder.Path()), 4);
+}
+
 TEST(WKPrefsTest, AFailedSaveLeavesTheOldFile) {
     const TestFolder folder;
     const std::string old = ReadFileText(kData + "keep-mode.plist");
