@@ -226,11 +226,15 @@ int WKGandler::DoCmd_DocumentImportFromXML(WKGandlerParam& param, bool interacti
         WKDocumentMgr::sShared.ResolveDocumentFilePath(&path, ZKString());
         ZKDictionary loaded;
         int line = 0;
-        unsigned int type = 0;
-        if (loaded.LoadFromXmlFile(path, true, &line) == 0) {
-            type = WKDocumentTypeMgr::sShared.GetTypeFromXmlFileSignature(loaded.GetUniqueSubKey());
-        }
-        if (type == 0) {
+        // A file that cannot be read answers with the reader's code, which the reader logged.
+        status = loaded.LoadFromXmlFile(path, true, &line);
+        const unsigned int type =
+            status != 0
+                ? 0
+                : WKDocumentTypeMgr::sShared.GetTypeFromXmlFileSignature(loaded.GetUniqueSubKey());
+        if (status != 0) {
+            // Already logged by the reader.
+        } else if (type == 0) {
             status = RefuseUnknownFormat(path);
         } else {
             status = MakeDocument(*this, type, [&](WKDocument& document) {

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <type_traits>
 
@@ -11,6 +13,7 @@
 #include "engine/documents/WKDocumentStatus.h"
 #include "engine/documents/WKTreeHandler.h"
 #include "engine/prefs/WKDocPrefs.h"
+#include "engine/prefs/WKPrefs.h"
 #include "kernel/files/ZKFile.h"
 #include "kernel/files/ZKFileChunk.h"
 #include "kernel/files/ZKFileTyped.h"
@@ -25,6 +28,7 @@
 #include "tests/engine/DocumentsTestSupport.h"
 #include "tests/kernel/FileCalls.h"
 #include "tests/kernel/FileTestSupport.h"
+#include "tests/kernel/LogCapture.h"
 #include "tests/tree/TreeTestClasses.h"
 #include "tree/actions/ZKTreeActionParam.h"
 #include "tree/core/ZKTree.h"
@@ -461,6 +465,48 @@ TEST(DocumentFileTest, XmlWithoutOneTypeKeyIsNotRecognized) {
         DocumentPtr document = NewDocument(kWKDocumentTypeScore);
         EXPECT_EQ(document->OnDocumentImport(ZKFilePath(folder + "x.xml"), 0, loaded),
                   kWKErrFormatNotRecognized);
+    }
+}
+
+// A path from a user, a recent-files list or a script may name a FIFO, a device or a folder: each
+// reader refuses it at once with the file's open code and one line, instead of waiting on it.
+TEST(DocumentFileTest, AFifoADeviceOrAFolderIsRefusedAtOnce) {
+    const std::string folder = FreshFolder("Special");
+    const std::string fifo = folder + "fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string directory = folder + "folder.zks";
+    ASSERT_TRUE(std::filesystem::create_directory(directory));
+    struct Reader {
+        const char* what;
+        std::function<int(const std::string&)> read;
+    };
+    const Reader readers[] = {
+        {"Score", [](const std::string& path) { return OpenStatus(kWKDocumentTypeScore, path); }},
+        {"Library",
+         [](const std::string& path) { return OpenStatus(kWKDocumentTypeLibrary, path); }},
+        {"XML import",
+         [](const std::string& path) {
+             DocumentPtr document = NewDocument(kWKDocumentTypeScore);
+             return document->OnDocumentImport(ZKFilePath(path), 0, nullptr);
+         }},
+        {"preferences",
+         [](const std::string& path) {
+             WKPrefs prefs;
+             prefs.SetupDefaults();
+             return prefs.LoadFromXmlFile(ZKFilePath(path));
+         }},
+    };
+    for (const Reader& reader : readers) {
+        for (const std::string& path : {fifo, std::string("/dev/zero"), directory}) {
+            EXPECT_TRUE(RunWithTimeLimit(1,
+                                         [&] {
+                                             LogCapture log;
+                                             const int status = reader.read(path);
+                                             const size_t lines = log.Take().size();
+                                             return status == kZKErrFileCantOpen && lines == 1u;
+                                         }))
+                << reader.what << " " << path;
+        }
     }
 }
 

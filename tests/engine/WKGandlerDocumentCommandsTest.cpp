@@ -1,6 +1,7 @@
 // The executor's document and application commands, headless: on the engine's own application
 // interface or a scripted one, with documents saved into the test's folder.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <functional>
 #include <string>
@@ -16,6 +17,7 @@
 #include "sound/player/WKAudioSource.h"
 #include "sound/player/WKSoundPlayer.h"
 #include "tests/engine/ScriptedLibext.h"
+#include "tests/kernel/FileTestSupport.h"
 #include "tree/core/ZKTree.h"
 #include "tree/nodes/ZKNode.h"
 #include "tree/nodes/ZKTreeStatus.h"
@@ -246,6 +248,40 @@ TEST_F(DocumentCommands, ImportMentionsTheFullPathOfAFileWithoutDocumentType) {
                                  "# ZKLib Error -593: The document \"" + twoKeys +
                                      "\" file-format is not recognized.\n",
                                  "# Error -593.\n\n"}));
+}
+
+// A FIFO, a device or a folder named as a document or an XML import is refused at once with the
+// file's open code; the command logs that one error, not an unknown format besides.
+TEST_F(DocumentCommands, OpenAndImportRefuseWhatIsNotARegularFileAtOnce) {
+    Script();
+    const std::string fifo = folder / "fifo.xml";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::string directory = folder.MakeFolder("folder.zks");
+    directory.pop_back();  // named as a file is
+    const std::string fifoScore = folder / "fifo.zks";
+    ASSERT_EQ(mkfifo(fifoScore.c_str(), 0600), 0);
+    struct Case {
+        const char* what;
+        std::function<int()> command;
+    };
+    const Case cases[] = {
+        {"import FIFO", [&] { return Import(fifo); }},
+        {"import device", [&] { return Import("/dev/zero"); }},
+        {"import folder", [&] { return Import(directory); }},
+        {"open FIFO", [&] { return Open(fifoScore); }},
+        {"open folder", [&] { return Open(directory); }},
+    };
+    for (const Case& c : cases) {
+        EXPECT_TRUE(RunWithTimeLimit(1, [&] {
+            log.Take();
+            const int status = c.command();
+            int errors = 0;
+            for (const std::string& line : log.Take()) {
+                if (line.rfind("# ZKLib Error", 0) == 0) ++errors;
+            }
+            return status == kZKErrFileCantOpen && errors == 1 && DocumentIDs().empty();
+        })) << c.what;
+    }
 }
 
 TEST_F(DocumentCommands, OpenAndImportMakeTheFilesDocumentActive) {
