@@ -269,11 +269,11 @@ int WKGandler::DoCmd_DocumentClose(WKGandlerParam& param, bool interactive) {
         return status;
     }
     bool canceled = false;
-    // The document is gone unless the close was canceled; what went wrong there was the
-    // document's to tell.
-    document->DoDocumentClose(OperationFlags(interactive), &canceled);
-    VerboseResult(0, canceled, nullptr);
-    return 0;
+    // The document is gone unless the close was canceled or failed (a save on the way, say);
+    // the document logged what went wrong, the command reports its status.
+    const int status = document->DoDocumentClose(OperationFlags(interactive), &canceled);
+    VerboseResult(status, canceled, nullptr);
+    return status;
 }
 
 int WKGandler::DoCmd_DocumentSave(WKGandlerParam& param, bool interactive) {

@@ -341,8 +341,9 @@ int WKDocument::DoDocumentExport(const ZKFilePath& path, unsigned int, bool*) co
     return SaveToXmlFile_V210(resolved, false);
 }
 
-void WKDocument::DoDocumentClose(unsigned int, bool*) {
+int WKDocument::DoDocumentClose(unsigned int, bool*) {
     Delete();
+    return 0;
 }
 
 void WKDocument::SynchronizeAllAndNotifyGandlerListeners() {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -500,6 +501,40 @@ TEST_F(DocumentCommands, CloseDeletesTheDocumentUnlessItsUserCancels) {
     score->cancelClose = false;
     EXPECT_EQ(gandler().DoCmd_DocumentClose(param, true), 0);
     EXPECT_EQ(log.Take(), (Lines{"# Document:\"Song\" Close.\n", "# Ok\n\n"}));
+    EXPECT_TRUE(DocumentIDs().empty());
+}
+
+// The application's close saves unsaved changes first; a save that fails keeps the document, and
+// the command reports the failure instead of an Ok.
+TEST_F(DocumentCommands, CloseReportsAFailedSaveAndKeepsTheDocument) {
+    Script();
+    ScriptedDocument* score = NewScore("Song");
+    const std::string songs = folder.MakeFolder("songs");
+    SaveAs(score, "songs/song.zks");
+    score->saveOnClose = true;
+    score->SetModified(kWKModifiedStrong);
+    // The file's folder is gone: the save cannot make its new file.
+    std::filesystem::remove_all(songs);
+    WKGandlerParam param(nullptr);
+    const int status = gandler().DoCmd_DocumentClose(param, true);
+    EXPECT_LT(status, 0);
+    const Lines lines = log.Take();
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines.front(), "# Document:\"song\" Close.\n");
+    EXPECT_EQ(lines.back(), "# Error " + std::to_string(status) + ".\n\n");
+    EXPECT_EQ(DocumentIDs().size(), 1u);
+    EXPECT_TRUE(score->IsModified());
+
+    // Closing every document stops at the one that could not be saved.
+    bool canceled = false;
+    EXPECT_TRUE(WKDocumentMgr::sShared.DoCloseAllDocuments(0, &canceled));
+    EXPECT_TRUE(canceled);
+    EXPECT_EQ(DocumentIDs().size(), 1u);
+    log.Take();
+
+    folder.MakeFolder("songs");
+    EXPECT_EQ(gandler().DoCmd_DocumentClose(param, true), 0);
+    EXPECT_EQ(log.Take().back(), "# Ok\n\n");
     EXPECT_TRUE(DocumentIDs().empty());
 }
 
