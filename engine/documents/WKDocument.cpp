@@ -208,12 +208,19 @@ int WKDocument::BuildDefaultFoldersForScore() {
         group = ZKNew<ZKObjectLayerGroup>(nullptr);
         if (int err = AddLastChild(*fHandler, group, master)) return err;
     }
-    // The sound layers come from plug-ins: a Score builds without them.
-    AddLastChild(*fHandler,
-                 ZKNew<ZKObject>(ZKClassIDMake("stdSpec"), "-anaWindSizeL2:%u, -anaWindStepL2:%u",
-                                 fPrefs->Spectro_WindSizeL2, fPrefs->Spectro_WindStepL2),
-                 groups[0]->Node());
-    AddLastChild(*fHandler, ZKNew<ZKObject>(ZKClassIDMake("stdSigl"), nullptr), groups[0]->Node());
+    // The sound layers come from plug-ins: a Score builds without them, and their absence is
+    // no error worth a line.
+    const ZKClassID spectrum = ZKClassIDMake("stdSpec");
+    const ZKClassID signal = ZKClassIDMake("stdSigl");
+    if (ZKClass::GetClassOfID(spectrum) != nullptr) {
+        AddLastChild(*fHandler,
+                     ZKNew<ZKObject>(spectrum, "-anaWindSizeL2:%u, -anaWindStepL2:%u",
+                                     fPrefs->Spectro_WindSizeL2, fPrefs->Spectro_WindStepL2),
+                     groups[0]->Node());
+    }
+    if (ZKClass::GetClassOfID(signal) != nullptr) {
+        AddLastChild(*fHandler, ZKNew<ZKObject>(signal, nullptr), groups[0]->Node());
+    }
     if (int err = AddLastChild(*fHandler, ZKNew<ZKObjectLayerSymbol>(nullptr), groups[1]->Node())) {
         return err;
     }

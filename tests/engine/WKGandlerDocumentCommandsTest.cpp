@@ -27,11 +27,6 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-// What a new Score logs while the sound layers' plug-ins are not there.
-const Lines kNoSoundLayers = {
-    "# ZKLib Error -790: Can't create object, class <stdSpec> is unknown.\n",
-    "# ZKLib Error -790: Can't create object, class <stdSigl> is unknown.\n"};
-
 int CountGroups(const WKDocument& document) {
     int groups = 0;
     for (const ZKNode* node : document.Tree()->Nodes()) {
@@ -97,12 +92,9 @@ TEST_F(DocumentCommands, NewDocumentsAreTheApplicationsWithTheirFoldersAndBecome
         WKGandlerParam param(nullptr);
         if (c.name[0] != '\0') param.WithOptionAsZKString("DocName", c.name);
         EXPECT_EQ((gandler().*c.command)(param, true), 0);
-        Lines expected{c.line};
-        if (c.type == kWKDocumentTypeScore) {
-            expected.insert(expected.end(), kNoSoundLayers.begin(), kNoSoundLayers.end());
-        }
-        expected.push_back("# Ok\n\n");
-        EXPECT_EQ(log.Take(), expected);
+        // Without the sound layers' plug-ins a Score has no background layers, and says nothing
+        // of them.
+        EXPECT_EQ(log.Take(), (Lines{c.line, "# Ok\n\n"}));
         ASSERT_EQ(script.newCalls.size(), 1u);
         EXPECT_EQ(script.newCalls[0].type, c.type);
         EXPECT_EQ(script.newCalls[0].flags, c.flags);
