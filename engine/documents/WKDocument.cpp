@@ -156,6 +156,8 @@ void WKDocument::SetDocumentName(const ZKString& name) {
 void WKDocument::SetDocumentFilePath(const ZKFilePath& path) {
     fFilePath = path;
     SetDocumentName(path.ShortFileName());
+    // The sound's path relative to the document follows the document.
+    fPrefs->UpdateSoundFilePathRel(ZKFilePath(fFilePath.Path()));
 }
 
 void WKDocument::LowFinishLoad(unsigned int) {

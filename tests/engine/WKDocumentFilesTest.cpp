@@ -510,4 +510,27 @@ TEST(DocumentFileTest, AFifoADeviceOrAFolderIsRefusedAtOnce) {
     }
 }
 
+// The sound's path relative to the document is what the file stores: it follows the sound and the
+// document in memory, so that nothing differs between a Score before its save and after reopening.
+TEST(DocumentFileTest, PreferencesWithASoundCompareEqualBeforeASaveAndAfterTheReopen) {
+    const std::string folder = FreshFolder("SoundPath");
+    std::filesystem::create_directories(folder + "sounds");
+    std::filesystem::create_directories(folder + "inner");
+    WriteBytes(folder + "sounds/a.wav", "not read");
+    DocumentPtr score = EditedDocument(kWKDocumentTypeScore);
+    ASSERT_TRUE(score->Prefs().SetSoundFilePath(ZKFilePath(folder + "sounds/a.wav")));
+    for (const std::string& name : {std::string("first.zks"), std::string("inner/second.zks")}) {
+        SCOPED_TRACE(name);
+        SaveAs(*score, folder + name);
+        const std::string expected = name == "first.zks" ? "sounds/a.wav" : "../sounds/a.wav";
+        EXPECT_EQ(std::string(score->Prefs().Sound_FilePathRel.c_str()), expected);
+        DocumentPtr reopened;
+        ASSERT_EQ(OpenStatus(kWKDocumentTypeScore, folder + name, &reopened), 0);
+        EXPECT_TRUE(reopened->Prefs().IsEqual(score->Prefs()));
+    }
+    // Another sound: the relative path follows at once.
+    ASSERT_TRUE(score->Prefs().SetSoundFilePath(ZKFilePath(folder + "b.wav")));
+    EXPECT_EQ(std::string(score->Prefs().Sound_FilePathRel.c_str()), "../b.wav");
+}
+
 }  // namespace
