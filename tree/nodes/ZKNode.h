@@ -213,10 +213,17 @@ public:
     int WriteNodeToDictionary(ZKDictionary& dictionary, bool withID) const;
     // The node's keys, then each child's recursive form in a fresh dictionary; the non-empty
     // ones go as an array under "SubObjects". A node whose object is kept out of dictionaries
-    // (option 0x4) writes nothing and returns 0. The first failure stops and is returned.
+    // (option 0x4) writes nothing and returns 0. The first failure stops and is returned. A
+    // sub-tree with more than kMaxDictionaryLevels levels below the node is refused with −677,
+    // logged, before anything is written: each level nests two containers, and the readers of
+    // dictionary forms take no more than kZKValueMaxDepth.
     int WriteNodeWithRChildrenToDictionary(ZKDictionary& dictionary, bool withID) const;
+    static constexpr unsigned int kMaxDictionaryLevels = 120;
 
 private:
+    // WriteNodeWithRChildrenToDictionary once the depth is known to be within the limit.
+    int WriteWithRChildrenToDictionaryWithin(ZKDictionary& dictionary, bool withID) const;
+
     friend class ZKNodeAllocator;
     // Rebuilds pointers from link identifiers without touching them.
     friend class ZKNodeArray;
