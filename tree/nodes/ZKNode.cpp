@@ -252,6 +252,7 @@ void ZKNode::SetNext(ZKNode* p) {
 }
 
 void ZKNode::Unlink() {
+    if (fParent != nullptr) ++fParent->fChildLinkChanges;
     ZKNode* next = fNext;
     if (fParent != nullptr && fParent->fLastChild == this) fParent->fLastChild = fPrev;
     if (fPrev != nullptr) {
@@ -283,6 +284,7 @@ void ZKNode::Link(ZKNode* chain, ZKLinkMode mode) {
         default:
             return;
     }
+    if (parent != nullptr) ++parent->fChildLinkChanges;
     // The chain's own walk, which finds its last node, gives each of its nodes the parent.
     ZKNode* last = chain;
     for (ZKNode* node = chain; node != nullptr; node = node->fNext) {

@@ -130,6 +130,10 @@ public:
     // 2 as last children, 3 before this node, 4 after it. Other modes do nothing. The chain's
     // inner links stay. Costs the chain's length, whatever the number of brothers.
     void Link(ZKNode* chain, ZKLinkMode mode);
+    // How many times Link put nodes under this one or Unlink took one from it, in memory only:
+    // what caches of the children compare to know that they may be stale, whichever path
+    // relinked them.
+    uint32_t ChildLinkChanges() const { return fChildLinkChanges; }
 
     // Navigation. The parent (the one the first brother names), null for a top node; kept, so
     // found at once.
@@ -261,4 +265,5 @@ private:
     // The kept links, in memory only (see above).
     ZKNode* fParent = nullptr;
     ZKNode* fLastChild = nullptr;
+    uint32_t fChildLinkChanges = 0;
 };
