@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/documents/WKDocument.h"
+#include "engine/env/WKEngineStatus.h"
 #include "kernel/files/ZKFile.h"
 #include "kernel/system/ZKStatus.h"
 #include "kernel/text/ZKStringForms.h"
@@ -73,6 +74,10 @@ bool AllOf(const ZKTreeSel& selection, const ZKClass* cls) {
 
 bool IsFinite(double v) {
     return std::isfinite(v);
+}
+
+bool IsFiniteRect(const ZGRect& r) {
+    return IsFinite(r.x0) && IsFinite(r.y0) && IsFinite(r.x1) && IsFinite(r.y1);
 }
 
 // The records of the objects of some nodes, kept to put them back exactly when an edit that
@@ -463,7 +468,9 @@ int WKTreeHandler::DoAlignSymbols(ZKTreeActionParam& param, ZKSymbolAlignment al
         all.y1 = std::max(all.y1, box.y1);
     }
     if (!any) return 0;
-    for (ZKObject* symbol : objects) {
+    std::vector<ZGRect> moved;
+    moved.reserve(objects.size());
+    for (const ZKObject* symbol : objects) {
         const ZGRect box = ZKObjectShape::GetMapBoundsBox(symbol);
         ZGPoint offset;
         switch (alignment) {
@@ -491,8 +498,10 @@ int WKTreeHandler::DoAlignSymbols(ZKTreeActionParam& param, ZKSymbolAlignment al
         bounds.x1 += offset.x;
         bounds.y0 += offset.y;
         bounds.y1 += offset.y;
-        ZKObjectShape::SetMapBounds(symbol, bounds);
+        if (!IsFiniteRect(bounds)) return kWKErrWrongParameter;
+        moved.push_back(bounds);
     }
+    for (size_t i = 0; i < objects.size(); ++i) ZKObjectShape::SetMapBounds(objects[i], moved[i]);
     return ReviseMovedShapes(param);
 }
 
@@ -501,7 +510,10 @@ int WKTreeHandler::DoTranslateShapes(ZKTreeActionParam& param, const ZGPoint& de
     // The setters clamp what is not finite to 0: every shape would land there.
     if (!IsFinite(delta.x) || !IsFinite(delta.y)) return kZKErrGeneric;
     if (delta.x == 0.0 && delta.y == 0.0) return 0;
-    for (ZKObject* shape : param.TreeSel().Objects()) {
+    const ZTObjectArray<ZKObject>& shapes = param.TreeSel().Objects();
+    std::vector<ZGRect> moved;
+    moved.reserve(shapes.size());
+    for (const ZKObject* shape : shapes) {
         // Markers stand at a time: only the time axis moves them.
         const double dy = shape->IsKindOf(ZKObjectMarker::_Class()) ? 0.0 : delta.y;
         ZGRect bounds = ZKObjectShape::GetMapBounds(shape);
@@ -509,8 +521,11 @@ int WKTreeHandler::DoTranslateShapes(ZKTreeActionParam& param, const ZGPoint& de
         bounds.x1 += delta.x;
         bounds.y0 += dy;
         bounds.y1 += dy;
-        ZKObjectShape::SetMapBounds(shape, bounds);
+        // Far enough, a sum overflows: the shape would be nowhere, recorded as a step.
+        if (!IsFiniteRect(bounds)) return kWKErrWrongParameter;
+        moved.push_back(bounds);
     }
+    for (size_t i = 0; i < shapes.size(); ++i) ZKObjectShape::SetMapBounds(shapes[i], moved[i]);
     return ReviseMovedShapes(param);
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <ostream>
 
 #include "engine/commands/WKCommands.h"
@@ -178,6 +179,32 @@ const LayerRow kLayerRows[] = {
          ASSERT_NE(marker, nullptr);
          EXPECT_EQ(marker->GetPosition().x, 250.0);
      }},
+    {"MarkerAtANaNMapPos",
+     [](LayerCommandRows& f, WKGandlerParam& p) {
+         AtMarkerLayer(f, p);
+         p.WithOptionAsFloat64("MapPos", std::numeric_limits<double>::quiet_NaN());
+     },
+     COMMAND(MarkerNewAtMapPos),
+     {"", "", "# Error -596.\n\n"},
+     "New Marker",
+     "Undo ",
+     -596,
+     [](LayerCommandRows& f, const WKGandlerParam&) {
+         EXPECT_EQ(f.MarkerLayer()->CountChildren(), 0u);
+     }},
+    {"MarkerAtAnInfiniteMapPos",
+     [](LayerCommandRows& f, WKGandlerParam& p) {
+         AtMarkerLayer(f, p);
+         p.WithOptionAsFloat64("MapPos", -std::numeric_limits<double>::infinity());
+     },
+     COMMAND(MarkerNewAtMapPos),
+     {"# Marker New at MapPos:-inf.\n", "", "# Error -596.\n\n"},
+     "New Marker",
+     "Undo ",
+     -596,
+     [](LayerCommandRows& f, const WKGandlerParam&) {
+         EXPECT_EQ(f.MarkerLayer()->CountChildren(), 0u);
+     }},
     {"MarkerAtPlayTimeWithoutAPlayer",
      Nothing,
      COMMAND(MarkerNewAtPlayTime),
@@ -235,6 +262,21 @@ const LayerRow kLayerRows[] = {
      "Undo ",
      -597,
      {}},
+    {"TranslateBeyondTheMap",
+     [](LayerCommandRows& f, WKGandlerParam& p) {
+         ZKObjectShape::SetMapBounds(f.Symbols()[0]->Object(), ZGRect{1e308, 1e308, 1e308, 1e308});
+         SelectStar(f, p);
+         p.WithOptionAsZGPoint("MapOffset", ZGPoint{1e308, 1e308});
+     },
+     COMMAND(ShapesTranslate),
+     {"# Test Vector:\"Star\" Translate.\n", "", "# Error -596.\n\n"},
+     "Move Symbol",
+     "Undo ",
+     -596,
+     [](LayerCommandRows& f, const WKGandlerParam&) {
+         EXPECT_EQ(ZKObjectShape::GetMapBounds(f.Symbols()[0]->Object()),
+                   (ZGRect{1e308, 1e308, 1e308, 1e308}));
+     }},
     {"ResizeSymbol",
      [](LayerCommandRows& f, WKGandlerParam& p) {
          SelectStar(f, p);

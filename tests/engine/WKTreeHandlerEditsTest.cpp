@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/documents/WKTreeHandler.h"
+#include "engine/env/WKEngineStatus.h"
 #include "graphics/geometry/ZGColor.h"
 #include "kernel/system/ZKSys.h"
 #include "objects/folders/ZKObjectFolderShape.h"
@@ -674,6 +675,26 @@ TEST(DocumentTreeHandlerGeometry, ANonFiniteDeltaOrRectangleChangesNothing) {
         EXPECT_EQ(score.handler.DoResizeShapes(param, r), -1);
     }
     EXPECT_EQ(SavedBytes(score.tree()), before);
+    EXPECT_FALSE(score.handler.CanUndo(nullptr, nullptr));
+}
+
+TEST(DocumentTreeHandlerGeometry, AMoveWhoseResultIsNotFiniteChangesNothing) {
+    Score score;
+    VectOf(score.a3)->SetMapBounds({1e308, 1e308, 1.5e308, 1.5e308});
+    const Bytes before = SavedBytes(score.tree());
+    const ZGRect a1 = BoundsOf(score.a1);
+    ZKTreeActionParam param = score.Param({score.a1, score.a3});
+    EXPECT_EQ(score.handler.DoTranslateShapes(param, {1e308, 1e308}), kWKErrWrongParameter);
+    EXPECT_EQ(BoundsOf(score.a1), a1) << "nothing moves, not even the shapes that could";
+    EXPECT_EQ(SavedBytes(score.tree()), before);
+    EXPECT_FALSE(score.handler.CanUndo(nullptr, nullptr));
+
+    // Aligning to the right edge of a box far out moves a1 by more than a double holds.
+    VectOf(score.a1)->SetMapBounds({-1.5e308, 0, -1e308, 1});
+    const Bytes far = SavedBytes(score.tree());
+    ZKTreeActionParam align = score.Param({score.a1, score.a3});
+    EXPECT_EQ(score.handler.DoAlignSymbols(align, kZKSymbolAlignVerRight), kWKErrWrongParameter);
+    EXPECT_EQ(SavedBytes(score.tree()), far);
     EXPECT_FALSE(score.handler.CanUndo(nullptr, nullptr));
 }
 
