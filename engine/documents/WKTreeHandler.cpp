@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -130,6 +131,48 @@ std::vector<ZKObjectSymbolVect*> VectorSymbolsBelow(const ZKNodeArray& nodes) {
     return symbols;
 }
 
+// The selection as the document's edits take it, as the base's edits take theirs: each node once,
+// in the order given, except that a node comes after every selected node that holds it, so that
+// an outer group is undone before a group inside it. False, leaving *normalized alone, when the
+// selection is so already.
+bool NormalizeSel(const ZKTreeSel& selection, ZKTreeSel* normalized) {
+    const ZKNodeArray& given = selection.Nodes();
+    std::unordered_set<const ZKNode*> seen;
+    ZKNodeArray nodes;
+    for (ZKNode* node : given) {
+        if (seen.insert(node).second) nodes.push_back(node);
+    }
+    // How many selected nodes hold each one.
+    std::vector<size_t> holders(nodes.size(), 0);
+    bool nested = false;
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        if (nodes[i] == nullptr) continue;
+        for (const ZKNode* up = nodes[i]->Parent(); up != nullptr; up = up->Parent()) {
+            if (seen.count(up) != 0) ++holders[i];
+        }
+        nested = nested || holders[i] != 0;
+    }
+    if (!nested && nodes.size() == given.size()) return false;
+    if (nested) {
+        std::vector<size_t> order(nodes.size());
+        for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+        std::stable_sort(order.begin(), order.end(),
+                         [&](size_t a, size_t b) { return holders[a] < holders[b]; });
+        ZKNodeArray sorted;
+        for (size_t i : order) sorted.push_back(nodes[i]);
+        nodes = std::move(sorted);
+    }
+    *normalized = ZKTreeSelWithRawSelNodes(selection.Tree(), nodes);
+    if (selection.HasTimeSel()) normalized->SetTimeSel(selection.TimeSel());
+    return true;
+}
+
+// The number of different nodes in the selection.
+size_t DistinctNodeCount(const ZKTreeSel& selection) {
+    const ZKNodeArray& nodes = selection.Nodes();
+    return std::unordered_set<const ZKNode*>(nodes.begin(), nodes.end()).size();
+}
+
 // The node's children, in order.
 void AppendChildren(const ZKNode* node, ZKNodeArray* into) {
     for (ZKNode* child = node->Sub(); child != nullptr; child = child->Next()) {
@@ -211,13 +254,21 @@ int WKTreeHandler::CheckSelection(const ZKTreeActionParam& param, unsigned rules
     if (int err = CheckSelectionIsOurs(param)) return err;
     const ZKTreeSel& selection = param.TreeSel();
     if ((rules & kNotEmpty) != 0 && selection.IsEmpty()) return kZKErrTreeEmptySelection;
-    if ((rules & kTwoNodesAtLeast) != 0 && selection.Nodes().size() < 2) {
+    // A repeated node counts once, as the edit takes it.
+    if ((rules & kTwoNodesAtLeast) != 0 && DistinctNodeCount(selection) < 2) {
         return kZKErrTreeSelWrongKind;
     }
     if ((rules & kCommonParent) != 0 && !selection.HasUniqueCommonParent()) {
         return kZKErrTreeSelDisjoint;
     }
     return 0;
+}
+
+void WKTreeHandler::NormalizeSelection(ZKTreeActionParam& param) const {
+    // Another tree's selection stays as it is, for the Check to refuse.
+    if (param.Tree() != Tree() || param.TreeSel().Tree() != Tree()) return;
+    ZKTreeSel normalized;
+    if (NormalizeSel(param.TreeSel(), &normalized)) param.WithTreeSel(normalized);
 }
 
 int WKTreeHandler::ChooseNewTarget(const ZKTreeActionParam& param, ZKClassID classID,
@@ -420,6 +471,7 @@ int WKTreeHandler::DoNewLayerGroup(ZKTreeActionParam& param) {
 // Stacking.
 
 int WKTreeHandler::DoRestack(ZKTreeActionParam& param, ZKLinkMode where) {
+    NormalizeSelection(param);
     ZKNode* target = nullptr;
     ZKLinkMode mode = where;
     if (int err = CheckRestack(param, where, &target, &mode)) return err;
@@ -447,6 +499,7 @@ int WKTreeHandler::ReviseMovedShapes(ZKTreeActionParam& param) {
 }
 
 int WKTreeHandler::DoAlignSymbols(ZKTreeActionParam& param, ZKSymbolAlignment alignment) {
+    NormalizeSelection(param);
     if (int err = CheckAlignSymbols(param)) return err;
     if (alignment < kZKSymbolAlignHorBottom || alignment > kZKSymbolAlignVerRight) {
         return kZKErrGeneric;
@@ -506,6 +559,7 @@ int WKTreeHandler::DoAlignSymbols(ZKTreeActionParam& param, ZKSymbolAlignment al
 }
 
 int WKTreeHandler::DoTranslateShapes(ZKTreeActionParam& param, const ZGPoint& delta) {
+    NormalizeSelection(param);
     if (int err = CheckTranslateShapes(param)) return err;
     // The setters clamp what is not finite to 0: every shape would land there.
     if (!IsFinite(delta.x) || !IsFinite(delta.y)) return kZKErrGeneric;
@@ -530,6 +584,7 @@ int WKTreeHandler::DoTranslateShapes(ZKTreeActionParam& param, const ZGPoint& de
 }
 
 int WKTreeHandler::DoResizeShapes(ZKTreeActionParam& param, const ZGRect& bounds) {
+    NormalizeSelection(param);
     if (int err = CheckResizeShapes(param)) return err;
     if (!IsFinite(bounds.x0) || !IsFinite(bounds.y0) || !IsFinite(bounds.x1) ||
         !IsFinite(bounds.y1)) {
@@ -567,6 +622,7 @@ void WKTreeHandler::TakeBackComposed(uint32_t start) {
 }
 
 int WKTreeHandler::DoAmalgamateLayers(ZKTreeActionParam& param) {
+    NormalizeSelection(param);
     if (int err = CheckAmalgamateLayers(param)) return err;
     const ZKTreeSel selection = param.TreeSel();
     WKLocaleSetDomain("Application");
@@ -600,6 +656,7 @@ int WKTreeHandler::DoAmalgamateLayers(ZKTreeActionParam& param) {
 }
 
 int WKTreeHandler::DoGroupSymbols(ZKTreeActionParam& param) {
+    NormalizeSelection(param);
     if (int err = CheckGroupSymbols(param)) return err;
     const ZKTreeSel selection = param.TreeSel();
     auto* group = ZKNew<ZKObjectSymbolGroup>(nullptr);
@@ -634,6 +691,7 @@ int WKTreeHandler::DoGroupSymbols(ZKTreeActionParam& param) {
 }
 
 int WKTreeHandler::DoUngroupSymbols(ZKTreeActionParam& param) {
+    NormalizeSelection(param);
     if (int err = CheckUngroupSymbols(param)) return err;
     ZKNodeArray groups;
     for (ZKNode* node : param.TreeSel().Nodes()) {
@@ -643,6 +701,12 @@ int WKTreeHandler::DoUngroupSymbols(ZKTreeActionParam& param) {
     }
     ZKNodeArray members;
     for (const ZKNode* node : groups) AppendChildren(node, &members);
+    // A group inside another selected one is one of its members until it goes itself.
+    const std::unordered_set<const ZKNode*> removed(groups.begin(), groups.end());
+    ZKNodeArray freed;
+    for (ZKNode* node : members) {
+        if (removed.count(node) == 0) freed.push_back(node);
+    }
     const int err = RunComposed(param, param.ActionName(), [&] {
         SavedRecords before;
         if (int err = before.Save(members)) return err;
@@ -670,12 +734,13 @@ int WKTreeHandler::DoUngroupSymbols(ZKTreeActionParam& param) {
         return DoDelete(remove);
     });
     if (err != 0) return err;
-    return FinishDo(param, kComposedKinds, ZKTreeSelWithRawSelNodes(Tree(), members));
+    return FinishDo(param, kComposedKinds, ZKTreeSelWithRawSelNodes(Tree(), freed));
 }
 
 // Symbols.
 
 int WKTreeHandler::DoAliasSymbols(ZKTreeActionParam& param) {
+    NormalizeSelection(param);
     if (int err = CheckAliasSymbols(param)) return err;
     const ZKTreeSel& selection = param.TreeSel();
     ZTObjectArray<ZKObject> aliases;
@@ -769,6 +834,7 @@ int WKTreeHandler::PasteReplaceForms(ZKTreeActionParam& param, ZKSymbolProp prop
 }
 
 int WKTreeHandler::DoPasteReplaceSymbolsForm(ZKTreeActionParam& param, ZKSymbolProp props) {
+    NormalizeSelection(param);
     if (int err = CheckPasteReplaceSymbols(param, props)) return err;
     ZKTreeSel copies;
     if (int err = RunComposed(param, param.ActionName(),
@@ -779,6 +845,7 @@ int WKTreeHandler::DoPasteReplaceSymbolsForm(ZKTreeActionParam& param, ZKSymbolP
 }
 
 int WKTreeHandler::DoPasteReplaceSymbolsBrush(ZKTreeActionParam& param, ZKSymbolProp props) {
+    NormalizeSelection(param);
     if (int err = CheckPasteReplaceSymbols(param, props)) return err;
     const ZKTreePasteboard& pasteboard = ZKTreePasteboard::sShared;
     if ((props & (kZKSymbolPropBrush | kZKSymbolPropPen)) == 0 || !pasteboard.HasSymbolStyle()) {
@@ -794,6 +861,7 @@ int WKTreeHandler::DoPasteReplaceSymbolsBrush(ZKTreeActionParam& param, ZKSymbol
 }
 
 int WKTreeHandler::DoRandomSymbols(ZKTreeActionParam& param, ZKSymbolProp props, double variation) {
+    NormalizeSelection(param);
     if (int err = CheckRandomSymbols(param, props)) return err;
     if ((props & kZKSymbolPropAll) == 0) return 0;
     bool changed = false;

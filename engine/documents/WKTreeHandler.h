@@ -203,6 +203,9 @@ private:
     // −690 when the parameter or its selection names another tree, or the tree does not own
     // every node; an empty selection of no tree passes.
     int CheckSelectionIsOurs(const ZKTreeActionParam& param) const;
+    // The parameter's selection with repeats dropped and outer nodes before the nodes they hold,
+    // the order given kept otherwise; unchanged when it is so already or of another tree.
+    void NormalizeSelection(ZKTreeActionParam& param) const;
     // −691, −690, then the rules asked (the SelectionRule bits in the source).
     int CheckSelection(const ZKTreeActionParam& param, unsigned rules) const;
     // The target choice of new folders and layers for objects of the class.
