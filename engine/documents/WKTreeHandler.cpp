@@ -448,13 +448,10 @@ int WKTreeHandler::DoNewLayer(ZKTreeActionParam& param, ZKClassID layerClass,
     ZKNode* target = nullptr;
     ZKLinkMode mode = kZKLinkModeNone;
     if (int err = CheckNewLayer(param, layerClass, &target, &mode)) return err;
-    // The options are text, never a format. Only layers: an object of another kind is deleted
-    // at once, which the creation's own status does not tell.
+    // The options are text, never a format. Only layers: a class of another kind is refused
+    // before anything is made.
     ZKObject* layer = ZKNew<ZKObjectLayer>(layerClass, "%s", args.c_str());
-    if (layer == nullptr) {
-        const int err = ZKClass::GetErrorNew();
-        return err != 0 ? err : kZKErrObjWrongKind;
-    }
+    if (layer == nullptr) return ZKClass::GetErrorNew();
     return AddCreated(param, layer, target, mode);
 }
 

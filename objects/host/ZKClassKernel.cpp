@@ -200,3 +200,7 @@ void ZKClassKernel::DeleteObject(ZKObject* object) {
 int ZKClassKernel::GetErrorNew() {
     return sErrorNew;
 }
+
+void ZKClassKernel::SetErrorNew(int status) {
+    sErrorNew = status;
+}

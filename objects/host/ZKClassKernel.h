@@ -52,6 +52,7 @@ public:
     static int ReinitObjectFromFile(ZKObject* object, const ZKFile& file);
     static void DeleteObject(ZKObject* object);
     static int GetErrorNew();
+    static void SetErrorNew(int status);
 
 private:
     // Constructs an object of the class of the ID with the context; null with the status kept

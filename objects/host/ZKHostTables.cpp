@@ -43,6 +43,7 @@ const ZKClassTable sClassTable = [] {
     table.reinitObjectFromFile = &ZKClassKernel::ReinitObjectFromFile;
     table.deleteObject = &ZKClassKernel::DeleteObject;
     table.getErrorNew = &ZKClassKernel::GetErrorNew;
+    table.setErrorNew = &ZKClassKernel::SetErrorNew;
     return table;
 }();
 

@@ -105,6 +105,11 @@ int ZKClass::GetErrorNew() {
     return entry != nullptr ? entry() : -1;
 }
 
+void ZKClass::SetErrorNew(int status) {
+    auto entry = LowEntry(&ZKClassTable::setErrorNew);
+    if (entry != nullptr) entry(status);
+}
+
 ZKClassQCast _ZKClassInitStaticQCastF(ZKClassID id) {
     const ZKClass* cls = ZKClass::GetClassOfID(id);
     return cls != nullptr ? cls->OwnQCastBit() : kZKNullClassQCast;

@@ -196,6 +196,9 @@ public:
     static void DeleteObject(ZKObject* object);
     // The status the last creating function kept.
     static int GetErrorNew();
+    // Keeps the status for GetErrorNew, for a creation refused before the class was asked
+    // (nothing without a host that offers it).
+    static void SetErrorNew(int status);
 
     // Does nothing.
     void DebugPrint() const {}

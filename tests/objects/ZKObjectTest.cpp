@@ -140,7 +140,23 @@ TEST(ObjectCreation, GivesNullAndLogsWhenTheClassIsNotOfTheKindAskedFor) {
         LogCapture log;
         EXPECT_EQ(ZKNew<ZKObjectMarker>(row.id, "-note:%s", "kept"), nullptr);
         EXPECT_EQ(log.Take(), std::vector<std::string>{row.line});
+        EXPECT_EQ(ZKClass::GetErrorNew(), kZKErrObjWrongKind);
     }
+}
+
+TEST(ObjectCreation, RefusesAClassOfTheWrongKindBeforeMakingAnything) {
+    // A test point asked to fail its initialisation would log that and keep its own code, had it
+    // been made.
+    LogCapture log;
+    EXPECT_EQ(ZKNew<ZKObjectMarker>(CTestPoint::_ClassID(), "-fail"), nullptr);
+    EXPECT_EQ(log.Take(),
+              std::vector<std::string>{"# ZKLib Error -787: Can't create object, class <tstPnt> "
+                                       "is not a kind of <_marker>.\n"});
+    EXPECT_EQ(ZKClass::GetErrorNew(), kZKErrObjWrongKind);
+    // An unknown class keeps the creation's own refusal.
+    EXPECT_EQ(ZKNew<ZKObjectMarker>(ZKClassIDMake("nope"), nullptr), nullptr);
+    EXPECT_EQ(ZKClass::GetErrorNew(), kZKErrObjUnknownClass);
+    log.Take();
 }
 
 TEST(ObjectCreation, GivesTheObjectWhenTheClassIsOfTheKindAskedFor) {
