@@ -448,9 +448,9 @@ int WKTreeHandler::DoNewLayer(ZKTreeActionParam& param, ZKClassID layerClass,
     ZKNode* target = nullptr;
     ZKLinkMode mode = kZKLinkModeNone;
     if (int err = CheckNewLayer(param, layerClass, &target, &mode)) return err;
-    // The options are text, never a format. Only layers: a class of another kind is refused
-    // before anything is made.
-    ZKObject* layer = ZKNew<ZKObjectLayer>(layerClass, "%s", args.c_str());
+    // The options are the class's own argument text, read as it stands, never a format. Only
+    // layers: a class of another kind is refused before anything is made.
+    ZKObject* layer = ZKNewWithArgsText<ZKObjectLayer>(layerClass, args.c_str());
     if (layer == nullptr) return ZKClass::GetErrorNew();
     return AddCreated(param, layer, target, mode);
 }

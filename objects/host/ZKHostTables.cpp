@@ -44,6 +44,7 @@ const ZKClassTable sClassTable = [] {
     table.deleteObject = &ZKClassKernel::DeleteObject;
     table.getErrorNew = &ZKClassKernel::GetErrorNew;
     table.setErrorNew = &ZKClassKernel::SetErrorNew;
+    table.newObjectWithArgsText = &ZKClassKernel::NewObjectWithArgsText;
     return table;
 }();
 

@@ -131,7 +131,9 @@ struct ZKClassTable {
     int (*getErrorNew)();
     // Keeps a status for getErrorNew: a refusal made before any creating function ran.
     void (*setErrorNew)(int status);
-    void* reserved2[6];
+    ZKObject* (*newObjectWithArgsText)(const ZKContextObject* context, ZKClassID id,
+                                       const char* text);
+    void* reserved2[5];
 };
 static_assert(offsetof(ZKClassTable, classSetup) == 0x20);
 static_assert(offsetof(ZKClassTable, setClassName) == 0x28);
@@ -150,6 +152,7 @@ static_assert(offsetof(ZKClassTable, reinitObjectFromFile) == 0xD0);
 static_assert(offsetof(ZKClassTable, deleteObject) == 0xD8);
 static_assert(offsetof(ZKClassTable, getErrorNew) == 0xE0);
 static_assert(offsetof(ZKClassTable, setErrorNew) == 0xE8);
+static_assert(offsetof(ZKClassTable, newObjectWithArgsText) == 0xF0);
 static_assert(sizeof(ZKClassTable) == 288);
 
 // An entry of a mirror table: a pointer to a member function of the host-side mirror class (a

@@ -335,5 +335,20 @@ T* ZKNew(ZKClassID id, const char* format, ...) {
     return static_cast<T*>(_ZKNewCheckKind(object, T::_Class(), T::_ClassID()));
 }
 
+// An object of class T (or of the class of the ID, of T's kind as ZKNew asks) from an argument
+// text as it stands, with a null context: no format, so a "%" is a character and the words are
+// the text's own. For texts that are argument texts in themselves (a command's "Args", a
+// creation text that a test or a tool wrote); a text from outside never goes into a format.
+template <class T>
+T* ZKNewWithArgsText(const char* text) {
+    return static_cast<T*>(ZKClass::NewObjectWithArgsText(nullptr, T::_ClassID(), text));
+}
+template <class T>
+T* ZKNewWithArgsText(ZKClassID id, const char* text) {
+    if (!_ZKNewAcceptsKind(id, T::_Class(), T::_ClassID())) return nullptr;
+    ZKObject* object = ZKClass::NewObjectWithArgsText(nullptr, id, text);
+    return static_cast<T*>(_ZKNewCheckKind(object, T::_Class(), T::_ClassID()));
+}
+
 // Deletes every object of the array through its class, the last first, and empties the array.
 void ZKDeletes(ZTObjectArray<ZKObject>* objects);

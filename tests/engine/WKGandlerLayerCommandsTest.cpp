@@ -320,6 +320,20 @@ const LayerRow kLayerRows[] = {
          ASSERT_EQ(p.Action().ResultTreeSel().Objects().size(), 1u);
          EXPECT_EQ(p.Action().ResultTreeSel().Objects()[0]->kallGetName(), "%n%s");
      }},
+    {"BackLayerTakesAQuotedName",
+     [](LayerCommandRows&, WKGandlerParam& p) {
+         p.WithOptionAsZKClassID("LayerClassID", ZKObjectLayerMarker::_ClassID());
+         p.WithOptionAsZKString("Args", "-name:\"Back 2\"");
+     },
+     COMMAND(ScoreNewLayerBack),
+     {"# Markers Layer New.\n"},
+     "New Markers Layer",
+     "Undo New Markers Layer",
+     0,
+     [](LayerCommandRows&, const WKGandlerParam& p) {
+         ASSERT_EQ(p.Action().ResultTreeSel().Objects().size(), 1u);
+         EXPECT_EQ(p.Action().ResultTreeSel().Objects()[0]->kallGetName(), "Back 2");
+     }},
     {"SymbolLayer",
      Nothing,
      COMMAND(ScoreNewLayerSymbol),

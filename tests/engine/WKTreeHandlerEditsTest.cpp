@@ -586,10 +586,11 @@ TEST(DocumentTreeHandlerEdits, ALayersOptionsAreTextNeverAFormat) {
     ASSERT_EQ(score.handler.DoNewLayer(param, ZKObjectLayerMarker::_ClassID(), "-name:Back%d%s"),
               0);
     EXPECT_EQ(LastChild(score.master)->Object()->Name(), "Back%d%s");
+    // The options are the class's argument text as they stand: a quoted name keeps its blank.
     ZKTreeActionParam quoted = score.Param();
-    EXPECT_EQ(score.handler.DoNewLayer(quoted, ZKObjectLayerMarker::_ClassID(), "-name:\"A\" -x"),
-              kZKErrGUIBadParameter)
-        << "a text that would change the words is refused";
+    ASSERT_EQ(score.handler.DoNewLayer(quoted, ZKObjectLayerMarker::_ClassID(), "-name:\"Back 2\""),
+              0);
+    EXPECT_EQ(LastChild(score.master)->Object()->Name(), "Back 2");
 }
 
 // Geometry.

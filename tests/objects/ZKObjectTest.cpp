@@ -159,6 +159,18 @@ TEST(ObjectCreation, RefusesAClassOfTheWrongKindBeforeMakingAnything) {
     log.Take();
 }
 
+// An argument text in itself goes to the class as it stands: its "%" are characters.
+TEST(ObjectCreation, TakesAnArgumentTextAsItStands) {
+    ObjectGuard marker(ZKNewWithArgsText<ZKObjectMarker>("-name:\"Back 2 %d%s\" -pos:(7;0)"));
+    ASSERT_NE(marker.object, nullptr);
+    EXPECT_EQ(marker.object->Name(), "Back 2 %d%s");
+    EXPECT_EQ(static_cast<ZKObjectMarker*>(marker.object)->GetPosition().x, 7.0);
+    LogCapture log;
+    EXPECT_EQ(ZKNewWithArgsText<ZKObjectMarker>(CTestPoint::_ClassID(), "-x:1"), nullptr);
+    EXPECT_EQ(ZKClass::GetErrorNew(), kZKErrObjWrongKind);
+    EXPECT_EQ(log.Take().size(), 1u);
+}
+
 TEST(ObjectCreation, GivesTheObjectWhenTheClassIsOfTheKindAskedFor) {
     LogCapture log;
     ObjectGuard marker(ZKNew<ZKObjectMarker>(ZKObjectMarker::_ClassID(), "-pos:(2;0)"));
