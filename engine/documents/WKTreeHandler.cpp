@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -744,13 +745,15 @@ int WKTreeHandler::DoAliasSymbols(ZKTreeActionParam& param) {
     for (ZKNode* node : selection.Nodes()) {
         const ZKObject* symbol = node->Object();
         if (symbol == nullptr || !symbol->IsKindOf(ZKObjectSymbol::_Class())) continue;
-        // The kernel's writers: the text reads back the same under every locale.
+        // The kernel's writers: the text reads back the same under every locale. It is built
+        // whole, as the numbers' own words (a rotation may begin with "-").
         char bounds[160];
         char rotation[48];
         strSetasZGRect(bounds, ZKObjectShape::GetMapBounds(symbol), -1);
         strSetasFloat64(rotation, ZKObjectShape::GetRotation(symbol), 3);
-        ZKObject* alias = ZKNew<ZKObjectSymbolAlias>(
-            "-oid:%d -bounds:%s -rotation:%s", static_cast<int>(node->ID()), bounds, rotation);
+        const std::string args = "-oid:" + std::to_string(static_cast<int>(node->ID())) +
+                                 " -bounds:" + bounds + " -rotation:" + rotation;
+        ZKObject* alias = ZKNewWithArgsText<ZKObjectSymbolAlias>(args.c_str());
         if (alias != nullptr) aliases.push_back(alias);
     }
     if (aliases.empty()) return 0;

@@ -42,10 +42,10 @@ const double kInf = std::numeric_limits<double>::infinity();
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 ZKObject* Vect(const char* args) {
-    return ZKNew<ZKObject>(ZKClassIDMake("tstVect"), "%s", args);
+    return ZKNewWithArgsText<ZKObject>(ZKClassIDMake("tstVect"), args);
 }
 ZKObject* Failing(const char* args) {
-    return ZKNew<ZKObject>(CFailingVectSymbol::_ClassID(), "%s", args);
+    return ZKNewWithArgsText<ZKObject>(CFailingVectSymbol::_ClassID(), args);
 }
 
 // A Score:

@@ -159,6 +159,33 @@ TEST(ObjectCreation, RefusesAClassOfTheWrongKindBeforeMakingAnything) {
     log.Take();
 }
 
+// Outside double quotes, an inserted text with a blank or a leading "-" would add options of its
+// own: the marker would stand at 500.
+TEST(ObjectCreation, RefusesAnUnquotedInsertionThatWouldAddWords) {
+    for (const char* inserted : {"Cue -pos:(500;3)", "-pos:(500;3)"}) {
+        LogCapture log;
+        EXPECT_EQ(ZKNew<ZKObjectMarker>("-name:%s", inserted), nullptr) << inserted;
+        EXPECT_EQ(ZKClass::GetErrorNew(), kZKErrGUIBadParameter) << inserted;
+        const std::vector<std::string> lines = log.Take();
+        ASSERT_EQ(lines.size(), 1u) << inserted;
+        EXPECT_EQ(lines[0].rfind("# ZKLib Error -396: In the creation text of <_marker>, bad "
+                                 "parameter: \"",
+                                 0),
+                  0u)
+            << inserted;
+    }
+    LogCapture log;
+    ObjectGuard quoted(ZKNew<ZKObjectMarker>("-name:\"%s\"", "Cue -pos:(500;3)"));
+    ASSERT_NE(quoted.object, nullptr);
+    EXPECT_EQ(quoted.object->Name(), "Cue -pos:(500;3)");
+    EXPECT_EQ(static_cast<ZKObjectMarker*>(quoted.object)->GetPosition().x, 0.0);
+    ObjectGuard word(ZKNew<ZKObjectMarker>("-name:%s -pos:(%d;0)", "Cue", -5));
+    ASSERT_NE(word.object, nullptr);
+    EXPECT_EQ(word.object->Name(), "Cue");
+    EXPECT_EQ(static_cast<ZKObjectMarker*>(word.object)->GetPosition().x, -5.0);
+    EXPECT_TRUE(log.Take().empty());
+}
+
 // An argument text in itself goes to the class as it stands: its "%" are characters.
 TEST(ObjectCreation, TakesAnArgumentTextAsItStands) {
     ObjectGuard marker(ZKNewWithArgsText<ZKObjectMarker>("-name:\"Back 2 %d%s\" -pos:(7;0)"));
@@ -227,7 +254,7 @@ TEST(ObjectCreation, LetsABundleAskTheApplicationForItsServices) {
     };
     const Row rows[] = {{"-where", PluginFolder()}, {"-app", "Zonoscribe"}};
     for (const Row& row : rows) {
-        ObjectGuard guard(ZKNew<ZKObject>(kBundleClassID, "%s", row.arguments));
+        ObjectGuard guard(ZKNewWithArgsText<ZKObject>(kBundleClassID, row.arguments));
         ASSERT_NE(guard.object, nullptr);
         const std::vector<uint8_t> record = RecordOf(guard.object);
         const std::string text(record.begin(), record.end());
