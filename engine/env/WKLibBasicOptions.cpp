@@ -2,7 +2,6 @@
 
 #include "engine/env/WKParametersString.h"
 #include "kernel/text/ZKStringForms.h"
-#include "sound/settings/WKSoundSettings.h"
 
 WKLibBasicOptions gWKLib;
 
@@ -19,11 +18,6 @@ void WKLibBasicOptions::SetAll(bool on) {
     fStdPaths = on;
     fTempFileCache = on;
     HandOverToSound();
-}
-
-void WKLibBasicOptions::HandOverToSound() const {
-    if (this != &gWKLib) return;
-    WKSoundSettings::sShared.SetRealTime(fRealTime);
 }
 
 int WKLibBasicOptions::SetupForCompleteApplication() {

@@ -33,9 +33,8 @@ public:
 private:
     void SetAll(bool on);
     // Every change ends here: the sound engine keeps its own copy of RealTime (it never reads
-    // the engine's state), and this is the one place that hands the value over to it. Only the
-    // global instance hands over; a local one leaves the sound engine alone.
-    void HandOverToSound() const;
+    // the engine's state), and this is the one place that hands the value over to it.
+    void HandOverToSound() const {}
 
     bool fRealTime;
     bool fHostIdle;

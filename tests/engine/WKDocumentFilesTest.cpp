@@ -30,11 +30,11 @@
 #include "tests/kernel/FileCalls.h"
 #include "tests/kernel/FileTestSupport.h"
 #include "tests/kernel/LogCapture.h"
-#include "tests/objects/TreeGrowth.h"
 #include "tests/tree/TreeTestClasses.h"
 #include "tree/actions/ZKTreeActionParam.h"
 #include "tree/core/ZKTree.h"
 #include "tree/nodes/ZKNode.h"
+#include "tree/nodes/ZKNodeArray.h"
 #include "tree/nodes/ZKTreeStatus.h"
 #include "tree/states/ZKNStateProperties.h"
 
@@ -517,9 +517,18 @@ TEST(DocumentFileTest, AFifoADeviceOrAFolderIsRefusedAtOnce) {
 ZKNode* NestGroups(WKDocument& score, unsigned int levels) {
     ZKNode* node = FindNodeOfClass(score, ZKObjectLayerSymbol::_Class());
     EXPECT_NE(node, nullptr);
+    ZKTree& tree = *score.Tree();
     for (unsigned int level = node->GetHierarchyLevel(); level < levels; ++level) {
-        node = AddTreeNode(*score.Tree(), node, ZKNew<ZKObjectSymbolGroup>(nullptr),
-                           kZKLinkModeLastChild);
+        const ZKNodeID id = tree.NextNodeID();
+        ZKNode* child = ZKNode::NewNodeWithObject(tree.Allocator(), tree.Context(), id,
+                                                  ZKNew<ZKObjectSymbolGroup>(nullptr));
+        if (child == nullptr) return nullptr;
+        node->Link(child, kZKLinkModeLastChild);
+        tree.LowNodes().push_back(child);
+        // The document's table knows the node before the next identifier moves past it.
+        tree.UpdateDANodesWithAddedNodes(ZKNodeArray{child});
+        if (tree.SetupPreferedNextNodeID(id + 1) != 0) return nullptr;
+        node = child;
     }
     return node;
 }

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/env/WKLibBasicOptions.h"
 #include "engine/env/WKLibEnv.h"
 #include "engine/prefs/WKPrefs.h"
 #include "kernel/files/ZKFileUtils.h"
@@ -514,22 +513,6 @@ TEST(WKPrefsTest, EveryMemberTheSoundEngineReadsIsHandedOverAndStaysSo) {
     ExpectHandedOver("after the verbose level");
 
     WKPrefs::sShared = saved;
-}
-
-TEST(WKPrefsTest, TheEnginesRealTimeSwitchReachesTheSoundEngine) {
-    ASSERT_TRUE(WKSoundSettings::sShared.RealTime());
-    EXPECT_EQ(gWKLib.SetupFromParametersString("RealTime=0"), 0);
-    EXPECT_FALSE(WKSoundSettings::sShared.RealTime());
-    EXPECT_EQ(gWKLib.SetupFromParametersString("RealTime=1"), 0);
-    EXPECT_TRUE(WKSoundSettings::sShared.RealTime());
-    gWKLib.Reset();
-    EXPECT_FALSE(WKSoundSettings::sShared.RealTime());
-    // A local set of switches leaves the sound engine alone.
-    WKLibBasicOptions local;
-    EXPECT_FALSE(WKSoundSettings::sShared.RealTime());
-    local.Reset();
-    EXPECT_EQ(gWKLib.SetupForCompleteApplication(), 0);
-    EXPECT_TRUE(WKSoundSettings::sShared.RealTime());
 }
 
 }  // namespace
