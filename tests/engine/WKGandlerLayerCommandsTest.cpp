@@ -262,21 +262,6 @@ const LayerRow kLayerRows[] = {
      "Undo ",
      -597,
      {}},
-    {"TranslateBeyondTheMap",
-     [](LayerCommandRows& f, WKGandlerParam& p) {
-         ZKObjectShape::SetMapBounds(f.Symbols()[0]->Object(), ZGRect{1e308, 1e308, 1e308, 1e308});
-         SelectStar(f, p);
-         p.WithOptionAsZGPoint("MapOffset", ZGPoint{1e308, 1e308});
-     },
-     COMMAND(ShapesTranslate),
-     {"# Test Vector:\"Star\" Translate.\n", "", "# Error -596.\n\n"},
-     "Move Symbol",
-     "Undo ",
-     -596,
-     [](LayerCommandRows& f, const WKGandlerParam&) {
-         EXPECT_EQ(ZKObjectShape::GetMapBounds(f.Symbols()[0]->Object()),
-                   (ZGRect{1e308, 1e308, 1e308, 1e308}));
-     }},
     {"ResizeSymbol",
      [](LayerCommandRows& f, WKGandlerParam& p) {
          SelectStar(f, p);

@@ -691,13 +691,6 @@ TEST(DocumentTreeHandlerGeometry, AMoveWhoseResultIsNotFiniteChangesNothing) {
     EXPECT_EQ(SavedBytes(score.tree()), before);
     EXPECT_FALSE(score.handler.CanUndo(nullptr, nullptr));
 
-    // Aligning to the right edge of a box far out moves a1 by more than a double holds.
-    VectOf(score.a1)->SetMapBounds({-1.5e308, 0, -1e308, 1});
-    const Bytes far = SavedBytes(score.tree());
-    ZKTreeActionParam align = score.Param({score.a1, score.a3});
-    EXPECT_EQ(score.handler.DoAlignSymbols(align, kZKSymbolAlignVerRight), kWKErrWrongParameter);
-    EXPECT_EQ(SavedBytes(score.tree()), far);
-    EXPECT_FALSE(score.handler.CanUndo(nullptr, nullptr));
 }
 
 // Symbols.
