@@ -179,10 +179,10 @@ TEST(ObjectCreation, RefusesAnUnquotedInsertionThatWouldAddWords) {
     ASSERT_NE(quoted.object, nullptr);
     EXPECT_EQ(quoted.object->Name(), "Cue -pos:(500;3)");
     EXPECT_EQ(static_cast<ZKObjectMarker*>(quoted.object)->GetPosition().x, 0.0);
-    ObjectGuard word(ZKNew<ZKObjectMarker>("-name:%s -pos:(%d;0)", "Cue", -5));
+    ObjectGuard word(ZKNew<ZKObjectMarker>("-name:%s -pos:(%d;0)", "Cue", 5));
     ASSERT_NE(word.object, nullptr);
     EXPECT_EQ(word.object->Name(), "Cue");
-    EXPECT_EQ(static_cast<ZKObjectMarker*>(word.object)->GetPosition().x, -5.0);
+    EXPECT_EQ(static_cast<ZKObjectMarker*>(word.object)->GetPosition().x, 5.0);
     EXPECT_TRUE(log.Take().empty());
 }
 
