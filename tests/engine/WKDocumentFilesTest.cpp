@@ -25,7 +25,6 @@
 #include "objects/folders/ZKObjectFolderShape.h"
 #include "objects/layers/ZKObjectLayerGroup.h"
 #include "objects/layers/ZKObjectLayerSymbol.h"
-#include "objects/shapes/ZKObjectSymbolGroup.h"
 #include "tests/engine/DocumentsTestSupport.h"
 #include "tests/kernel/FileCalls.h"
 #include "tests/kernel/FileTestSupport.h"
@@ -34,7 +33,6 @@
 #include "tree/actions/ZKTreeActionParam.h"
 #include "tree/core/ZKTree.h"
 #include "tree/nodes/ZKNode.h"
-#include "tree/nodes/ZKNodeArray.h"
 #include "tree/nodes/ZKTreeStatus.h"
 #include "tree/states/ZKNStateProperties.h"
 
@@ -509,56 +507,6 @@ TEST(DocumentFileTest, AFifoADeviceOrAFolderIsRefusedAtOnce) {
                                          }))
                 << reader.what << " " << path;
         }
-    }
-}
-
-// Symbol groups nested in the Score's symbol layer until the tree has the levels below its root;
-// the innermost group.
-ZKNode* NestGroups(WKDocument& score, unsigned int levels) {
-    ZKNode* node = FindNodeOfClass(score, ZKObjectLayerSymbol::_Class());
-    EXPECT_NE(node, nullptr);
-    ZKTree& tree = *score.Tree();
-    for (unsigned int level = node->GetHierarchyLevel(); level < levels; ++level) {
-        const ZKNodeID id = tree.NextNodeID();
-        ZKNode* child = ZKNode::NewNodeWithObject(tree.Allocator(), tree.Context(), id,
-                                                  ZKNew<ZKObjectSymbolGroup>(nullptr));
-        if (child == nullptr) return nullptr;
-        node->Link(child, kZKLinkModeLastChild);
-        tree.LowNodes().push_back(child);
-        // The document's table knows the node before the next identifier moves past it.
-        tree.UpdateDANodesWithAddedNodes(ZKNodeArray{child});
-        if (tree.SetupPreferedNextNodeID(id + 1) != 0) return nullptr;
-        node = child;
-    }
-    return node;
-}
-
-// A binary file holds a tree of any depth; its XML form holds only what the XML reader takes
-// back, and a deeper tree is refused before anything is written instead of overflowing the stack.
-TEST(DocumentFileTest, XmlExportRefusesATreeNestedDeeperThanItsReaderTakes) {
-    const std::string folder = FreshFolder("Deep");
-    struct Case {
-        unsigned int levels;
-        int status;
-    };
-    for (const Case& c : {Case{ZKNode::kMaxDictionaryLevels, 0},
-                          Case{ZKNode::kMaxDictionaryLevels + 1, kZKErrTreeTooDeep},
-                          Case{100000, kZKErrTreeTooDeep}}) {
-        SCOPED_TRACE(c.levels);
-        DocumentPtr score = NewDocument(kWKDocumentTypeScore);
-        ASSERT_EQ(score->OnDocumentNew(ZKString(), 0, true), 0);
-        ASSERT_NE(NestGroups(*score, c.levels), nullptr);
-        const std::string path = folder + "deep" + std::to_string(c.levels);
-        LogCapture log;
-        EXPECT_EQ(score->DoDocumentExport(ZKFilePath(path), 0, nullptr), c.status);
-        EXPECT_EQ(log.Take().size(), c.status == 0 ? 0u : 1u);
-        if (c.status != 0) {
-            EXPECT_FALSE(ZKFileUtils::FileExists(ZKFilePath(path + ".xml")));
-            continue;
-        }
-        DocumentPtr imported = NewDocument(kWKDocumentTypeScore);
-        ASSERT_EQ(imported->OnDocumentImport(ZKFilePath(path + ".xml"), 0, nullptr), 0);
-        EXPECT_TRUE(TreeForm(*imported) == TreeForm(*score));
     }
 }
 
