@@ -62,7 +62,7 @@ std::vector<Target> GrowScore(ZKTree& tree) {
 std::vector<Target> GrowFolders(ZKTree& tree) {
     Check(tree.InitDefault(kTestType) == 0);
     ZKNode* root = tree.GetNode(1);
-    ZKNode* folder = Add(tree, root, ZKNew<ZKObject>(CTestFolder::_ClassID(), "%s", ""));
+    ZKNode* folder = Add(tree, root, ZKNewWithArgsText<ZKObject>(CTestFolder::_ClassID(), ""));
     ZKNode* item =
         Add(tree, folder, ZKNew<ZKObject>(CTestItem::_ClassID(), "-options:1 -linked:2"));
     ZKNode* last = Add(tree, root, ZKNew<ZKObject>(CTestItem::_ClassID(), "-options:1 -linked:3"));

@@ -78,7 +78,7 @@ const Bytes& BenchTreeBytes(int n, int shape) {
     ZKNodeAllocator allocator;
     ZKNodeArray nodes;
     auto make = [&](ZKClassID cls) {
-        ZKObject* object = ZKNew<ZKObject>(cls, "%s", "-name:Object");
+        ZKObject* object = ZKNewWithArgsText<ZKObject>(cls, "-name:Object");
         ZKNode* node = ZKNode::NewNodeWithObject(allocator, nullptr,
                                                  static_cast<ZKNodeID>(nodes.size() + 1), object);
         if (node == nullptr) BenchFail("node creation failed");

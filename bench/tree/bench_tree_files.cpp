@@ -216,8 +216,8 @@ void BM_AppendLastChild(benchmark::State& state) {
     ZKNodeAllocator allocator;
     ZKNodeArray nodes;
     for (ZKNodeID id = 1; id <= n + 1; ++id) {
-        ZKObject* object = ZKNew<ZKObject>(
-            id == 1 ? CTestFolder::_ClassID() : CTestItem::_ClassID(), "%s", "-name:Object");
+        ZKObject* object = ZKNewWithArgsText<ZKObject>(
+            id == 1 ? CTestFolder::_ClassID() : CTestItem::_ClassID(), "-name:Object");
         ZKNode* node = ZKNode::NewNodeWithObject(allocator, nullptr, id, object);
         if (node == nullptr) BenchFail("node creation failed");
         nodes.push_back(node);

@@ -176,8 +176,9 @@ public:
     int DoCmd_SymbolsAlignVerRight(WKGandlerParam& param);
 
     // Marker and shape commands. A new marker goes to the action's target at "MapPos" (−597
-    // when absent); the marker is deleted when it cannot be added. At play time: only while the
-    // document's player has a sound and stands after 0 s, else 0 and nothing logged.
+    // when absent, −596 when not finite); the marker is deleted when it cannot be added. At play
+    // time: only while the document's player has a sound and stands after 0 s, else 0 and nothing
+    // logged.
     int DoCmd_MarkerNewAtMapPos(WKGandlerParam& param);
     int DoCmd_MarkerNewAtPlayTime(WKGandlerParam& param);
     // Copies the selection (a model) to the action's target.

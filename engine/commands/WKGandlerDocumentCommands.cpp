@@ -226,11 +226,15 @@ int WKGandler::DoCmd_DocumentImportFromXML(WKGandlerParam& param, bool interacti
         WKDocumentMgr::sShared.ResolveDocumentFilePath(&path, ZKString());
         ZKDictionary loaded;
         int line = 0;
-        unsigned int type = 0;
-        if (loaded.LoadFromXmlFile(path, true, &line) == 0) {
-            type = WKDocumentTypeMgr::sShared.GetTypeFromXmlFileSignature(loaded.GetUniqueSubKey());
-        }
-        if (type == 0) {
+        // A file that cannot be read answers with the reader's code, which the reader logged.
+        status = loaded.LoadFromXmlFile(path, true, &line);
+        const unsigned int type =
+            status != 0
+                ? 0
+                : WKDocumentTypeMgr::sShared.GetTypeFromXmlFileSignature(loaded.GetUniqueSubKey());
+        if (status != 0) {
+            // Already logged by the reader.
+        } else if (type == 0) {
             status = RefuseUnknownFormat(path);
         } else {
             status = MakeDocument(*this, type, [&](WKDocument& document) {
@@ -265,11 +269,11 @@ int WKGandler::DoCmd_DocumentClose(WKGandlerParam& param, bool interactive) {
         return status;
     }
     bool canceled = false;
-    // The document is gone unless the close was canceled; what went wrong there was the
-    // document's to tell.
-    document->DoDocumentClose(OperationFlags(interactive), &canceled);
-    VerboseResult(0, canceled, nullptr);
-    return 0;
+    // The document is gone unless the close was canceled or failed (a save on the way, say);
+    // the document logged what went wrong, the command reports its status.
+    const int status = document->DoDocumentClose(OperationFlags(interactive), &canceled);
+    VerboseResult(status, canceled, nullptr);
+    return status;
 }
 
 int WKGandler::DoCmd_DocumentSave(WKGandlerParam& param, bool interactive) {

@@ -1,6 +1,7 @@
 // The commands that add folders, layers, algorithms, markers and symbols to a document's tree and
 // that change symbols and shapes: each reads its options, names its action and runs the document
 // tree handler's edit in the tree-edit sequence.
+#include <cmath>
 #include <cstdarg>
 #include <functional>
 
@@ -10,7 +11,9 @@
 #include "engine/commands/WKGandlerParam.h"
 #include "engine/documents/WKDocument.h"
 #include "engine/documents/WKTreeHandler.h"
+#include "engine/env/WKEngineStatus.h"
 #include "graphics/geometry/ZGGeometry.h"
+#include "kernel/system/ZKLog.h"
 #include "kernel/text/ZKString.h"
 #include "objects/folders/ZKObjectFolderShape.h"
 #include "objects/layers/ZKObjectLayerGroup.h"
@@ -96,7 +99,14 @@ WKGandler::TreeEdit NewMarkerEdit(const char* text, const WKCommandInfo& command
     return {text,
             false,
             &command,
-            Requires(hasPosition, "MapPos"),
+            [hasPosition, position](WKDocument& document) {
+                if (int err = Requires(hasPosition, "MapPos")(document)) return err;
+                // A marker cannot stand nowhere; the object's setter would put it at 0.
+                if (!std::isfinite(position)) {
+                    return ZKLogError(kWKErrWrongParameter, "Wrong parameter <%s>", "MapPos");
+                }
+                return 0;
+            },
             [](const Handler& h, const Action& a) {
                 return h.CheckAddNewObjects(a, ZKObjectMarker::_Class());
             },

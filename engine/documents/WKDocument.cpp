@@ -156,6 +156,8 @@ void WKDocument::SetDocumentName(const ZKString& name) {
 void WKDocument::SetDocumentFilePath(const ZKFilePath& path) {
     fFilePath = path;
     SetDocumentName(path.ShortFileName());
+    // The sound's path relative to the document follows the document.
+    fPrefs->UpdateSoundFilePathRel(ZKFilePath(fFilePath.Path()));
 }
 
 void WKDocument::LowFinishLoad(unsigned int) {
@@ -208,12 +210,19 @@ int WKDocument::BuildDefaultFoldersForScore() {
         group = ZKNew<ZKObjectLayerGroup>(nullptr);
         if (int err = AddLastChild(*fHandler, group, master)) return err;
     }
-    // The sound layers come from plug-ins: a Score builds without them.
-    AddLastChild(*fHandler,
-                 ZKNew<ZKObject>(ZKClassIDMake("stdSpec"), "-anaWindSizeL2:%u, -anaWindStepL2:%u",
-                                 fPrefs->Spectro_WindSizeL2, fPrefs->Spectro_WindStepL2),
-                 groups[0]->Node());
-    AddLastChild(*fHandler, ZKNew<ZKObject>(ZKClassIDMake("stdSigl"), nullptr), groups[0]->Node());
+    // The sound layers come from plug-ins: a Score builds without them, and their absence is
+    // no error worth a line.
+    const ZKClassID spectrum = ZKClassIDMake("stdSpec");
+    const ZKClassID signal = ZKClassIDMake("stdSigl");
+    if (ZKClass::GetClassOfID(spectrum) != nullptr) {
+        AddLastChild(*fHandler,
+                     ZKNew<ZKObject>(spectrum, "-anaWindSizeL2:%u, -anaWindStepL2:%u",
+                                     fPrefs->Spectro_WindSizeL2, fPrefs->Spectro_WindStepL2),
+                     groups[0]->Node());
+    }
+    if (ZKClass::GetClassOfID(signal) != nullptr) {
+        AddLastChild(*fHandler, ZKNew<ZKObject>(signal, nullptr), groups[0]->Node());
+    }
     if (int err = AddLastChild(*fHandler, ZKNew<ZKObjectLayerSymbol>(nullptr), groups[1]->Node())) {
         return err;
     }
@@ -341,8 +350,9 @@ int WKDocument::DoDocumentExport(const ZKFilePath& path, unsigned int, bool*) co
     return SaveToXmlFile_V210(resolved, false);
 }
 
-void WKDocument::DoDocumentClose(unsigned int, bool*) {
+int WKDocument::DoDocumentClose(unsigned int, bool*) {
     Delete();
+    return 0;
 }
 
 void WKDocument::SynchronizeAllAndNotifyGandlerListeners() {

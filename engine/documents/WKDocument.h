@@ -134,8 +134,9 @@ public:
     // Writes the XML form at the path resolved with the extension "xml" (−592 for a path without
     // file name); the document's path, name and modification do not change.
     virtual int DoDocumentExport(const ZKFilePath& path, unsigned int flags, bool* canceled) const;
-    // Leaves the manager unless not registered, then deletes the document.
-    virtual void DoDocumentClose(unsigned int flags, bool* canceled);
+    // Leaves the manager unless not registered, then deletes the document; 0. An application's
+    // close that saves first answers the save's status, and the document stays when that fails.
+    virtual int DoDocumentClose(unsigned int flags, bool* canceled);
     virtual void DoDocumentActivate() {}
     virtual void* GetUIFrameworkWindowPtr() const { return nullptr; }
     virtual void NotifyGandlerListeners(const ZKTreeActionParam&) {}

@@ -116,7 +116,9 @@ int WKDocument::InitFromBinFile_V210(const ZKFilePath& path) {
     const ZKFilePath folder = FolderOf(path);
     const WKDocumentTypeMgr& types = WKDocumentTypeMgr::sShared;
     ZKFile file(path, 0);
-    if (int err = file.OpenForRead()) return err;
+    // A path from a user, a recent-files list or a script may name a FIFO or a device, which an
+    // ordinary open or read would wait on for ever.
+    if (int err = file.OpenRegularForRead()) return err;
 
     uint32_t mark = 0, version = 0, nodeCount = 0;
     int err = ZKFileCheckSignat32(file, types.FileSignature());

@@ -148,8 +148,10 @@ bool WKDocumentMgr::DoCloseAllDocuments(unsigned int flags, bool* canceled) {
     while (!fDocuments.empty()) {
         WKDocument* last = fDocuments.back();
         bool c = false;
-        last->DoDocumentClose(flags, &c);
-        if (c) {
+        const int status = last->DoDocumentClose(flags, &c);
+        // A close that failed (its save, say) keeps its document, whose changes would be lost
+        // if the others went on closing as though it were gone.
+        if (c || (status != 0 && !fDocuments.empty() && fDocuments.back() == last)) {
             stopped = true;
             break;
         }

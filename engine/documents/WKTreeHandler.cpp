@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include "engine/documents/WKDocument.h"
+#include "engine/env/WKEngineStatus.h"
 #include "kernel/files/ZKFile.h"
 #include "kernel/system/ZKStatus.h"
 #include "kernel/text/ZKStringForms.h"
@@ -75,6 +78,10 @@ bool IsFinite(double v) {
     return std::isfinite(v);
 }
 
+bool IsFiniteRect(const ZGRect& r) {
+    return IsFinite(r.x0) && IsFinite(r.y0) && IsFinite(r.x1) && IsFinite(r.y1);
+}
+
 // The records of the objects of some nodes, kept to put them back exactly when an edit that
 // changed them in place cannot record the change.
 class SavedRecords {
@@ -123,6 +130,48 @@ std::vector<ZKObjectSymbolVect*> VectorSymbolsBelow(const ZKNodeArray& nodes) {
         }
     }
     return symbols;
+}
+
+// The selection as the document's edits take it, as the base's edits take theirs: each node once,
+// in the order given, except that a node comes after every selected node that holds it, so that
+// an outer group is undone before a group inside it. False, leaving *normalized alone, when the
+// selection is so already.
+bool NormalizeSel(const ZKTreeSel& selection, ZKTreeSel* normalized) {
+    const ZKNodeArray& given = selection.Nodes();
+    std::unordered_set<const ZKNode*> seen;
+    ZKNodeArray nodes;
+    for (ZKNode* node : given) {
+        if (seen.insert(node).second) nodes.push_back(node);
+    }
+    // How many selected nodes hold each one.
+    std::vector<size_t> holders(nodes.size(), 0);
+    bool nested = false;
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        if (nodes[i] == nullptr) continue;
+        for (const ZKNode* up = nodes[i]->Parent(); up != nullptr; up = up->Parent()) {
+            if (seen.count(up) != 0) ++holders[i];
+        }
+        nested = nested || holders[i] != 0;
+    }
+    if (!nested && nodes.size() == given.size()) return false;
+    if (nested) {
+        std::vector<size_t> order(nodes.size());
+        for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+        std::stable_sort(order.begin(), order.end(),
+                         [&](size_t a, size_t b) { return holders[a] < holders[b]; });
+        ZKNodeArray sorted;
+        for (size_t i : order) sorted.push_back(nodes[i]);
+        nodes = std::move(sorted);
+    }
+    *normalized = ZKTreeSelWithRawSelNodes(selection.Tree(), nodes);
+    if (selection.HasTimeSel()) normalized->SetTimeSel(selection.TimeSel());
+    return true;
+}
+
+// The number of different nodes in the selection.
+size_t DistinctNodeCount(const ZKTreeSel& selection) {
+    const ZKNodeArray& nodes = selection.Nodes();
+    return std::unordered_set<const ZKNode*>(nodes.begin(), nodes.end()).size();
 }
 
 // The node's children, in order.
@@ -206,13 +255,21 @@ int WKTreeHandler::CheckSelection(const ZKTreeActionParam& param, unsigned rules
     if (int err = CheckSelectionIsOurs(param)) return err;
     const ZKTreeSel& selection = param.TreeSel();
     if ((rules & kNotEmpty) != 0 && selection.IsEmpty()) return kZKErrTreeEmptySelection;
-    if ((rules & kTwoNodesAtLeast) != 0 && selection.Nodes().size() < 2) {
+    // A repeated node counts once, as the edit takes it.
+    if ((rules & kTwoNodesAtLeast) != 0 && DistinctNodeCount(selection) < 2) {
         return kZKErrTreeSelWrongKind;
     }
     if ((rules & kCommonParent) != 0 && !selection.HasUniqueCommonParent()) {
         return kZKErrTreeSelDisjoint;
     }
     return 0;
+}
+
+void WKTreeHandler::NormalizeSelection(ZKTreeActionParam& param) const {
+    // Another tree's selection stays as it is, for the Check to refuse.
+    if (param.Tree() != Tree() || param.TreeSel().Tree() != Tree()) return;
+    ZKTreeSel normalized;
+    if (NormalizeSel(param.TreeSel(), &normalized)) param.WithTreeSel(normalized);
 }
 
 int WKTreeHandler::ChooseNewTarget(const ZKTreeActionParam& param, ZKClassID classID,
@@ -392,13 +449,10 @@ int WKTreeHandler::DoNewLayer(ZKTreeActionParam& param, ZKClassID layerClass,
     ZKNode* target = nullptr;
     ZKLinkMode mode = kZKLinkModeNone;
     if (int err = CheckNewLayer(param, layerClass, &target, &mode)) return err;
-    // The options are text, never a format. Only layers: an object of another kind is deleted
-    // at once, which the creation's own status does not tell.
-    ZKObject* layer = ZKNew<ZKObjectLayer>(layerClass, "%s", args.c_str());
-    if (layer == nullptr) {
-        const int err = ZKClass::GetErrorNew();
-        return err != 0 ? err : kZKErrObjWrongKind;
-    }
+    // The options are the class's own argument text, read as it stands, never a format. Only
+    // layers: a class of another kind is refused before anything is made.
+    ZKObject* layer = ZKNewWithArgsText<ZKObjectLayer>(layerClass, args.c_str());
+    if (layer == nullptr) return ZKClass::GetErrorNew();
     return AddCreated(param, layer, target, mode);
 }
 
@@ -415,6 +469,7 @@ int WKTreeHandler::DoNewLayerGroup(ZKTreeActionParam& param) {
 // Stacking.
 
 int WKTreeHandler::DoRestack(ZKTreeActionParam& param, ZKLinkMode where) {
+    NormalizeSelection(param);
     ZKNode* target = nullptr;
     ZKLinkMode mode = where;
     if (int err = CheckRestack(param, where, &target, &mode)) return err;
@@ -442,6 +497,7 @@ int WKTreeHandler::ReviseMovedShapes(ZKTreeActionParam& param) {
 }
 
 int WKTreeHandler::DoAlignSymbols(ZKTreeActionParam& param, ZKSymbolAlignment alignment) {
+    NormalizeSelection(param);
     if (int err = CheckAlignSymbols(param)) return err;
     if (alignment < kZKSymbolAlignHorBottom || alignment > kZKSymbolAlignVerRight) {
         return kZKErrGeneric;
@@ -463,7 +519,9 @@ int WKTreeHandler::DoAlignSymbols(ZKTreeActionParam& param, ZKSymbolAlignment al
         all.y1 = std::max(all.y1, box.y1);
     }
     if (!any) return 0;
-    for (ZKObject* symbol : objects) {
+    std::vector<ZGRect> moved;
+    moved.reserve(objects.size());
+    for (const ZKObject* symbol : objects) {
         const ZGRect box = ZKObjectShape::GetMapBoundsBox(symbol);
         ZGPoint offset;
         switch (alignment) {
@@ -491,17 +549,23 @@ int WKTreeHandler::DoAlignSymbols(ZKTreeActionParam& param, ZKSymbolAlignment al
         bounds.x1 += offset.x;
         bounds.y0 += offset.y;
         bounds.y1 += offset.y;
-        ZKObjectShape::SetMapBounds(symbol, bounds);
+        if (!IsFiniteRect(bounds)) return kWKErrWrongParameter;
+        moved.push_back(bounds);
     }
+    for (size_t i = 0; i < objects.size(); ++i) ZKObjectShape::SetMapBounds(objects[i], moved[i]);
     return ReviseMovedShapes(param);
 }
 
 int WKTreeHandler::DoTranslateShapes(ZKTreeActionParam& param, const ZGPoint& delta) {
+    NormalizeSelection(param);
     if (int err = CheckTranslateShapes(param)) return err;
     // The setters clamp what is not finite to 0: every shape would land there.
     if (!IsFinite(delta.x) || !IsFinite(delta.y)) return kZKErrGeneric;
     if (delta.x == 0.0 && delta.y == 0.0) return 0;
-    for (ZKObject* shape : param.TreeSel().Objects()) {
+    const ZTObjectArray<ZKObject>& shapes = param.TreeSel().Objects();
+    std::vector<ZGRect> moved;
+    moved.reserve(shapes.size());
+    for (const ZKObject* shape : shapes) {
         // Markers stand at a time: only the time axis moves them.
         const double dy = shape->IsKindOf(ZKObjectMarker::_Class()) ? 0.0 : delta.y;
         ZGRect bounds = ZKObjectShape::GetMapBounds(shape);
@@ -509,12 +573,16 @@ int WKTreeHandler::DoTranslateShapes(ZKTreeActionParam& param, const ZGPoint& de
         bounds.x1 += delta.x;
         bounds.y0 += dy;
         bounds.y1 += dy;
-        ZKObjectShape::SetMapBounds(shape, bounds);
+        // Far enough, a sum overflows: the shape would be nowhere, recorded as a step.
+        if (!IsFiniteRect(bounds)) return kWKErrWrongParameter;
+        moved.push_back(bounds);
     }
+    for (size_t i = 0; i < shapes.size(); ++i) ZKObjectShape::SetMapBounds(shapes[i], moved[i]);
     return ReviseMovedShapes(param);
 }
 
 int WKTreeHandler::DoResizeShapes(ZKTreeActionParam& param, const ZGRect& bounds) {
+    NormalizeSelection(param);
     if (int err = CheckResizeShapes(param)) return err;
     if (!IsFinite(bounds.x0) || !IsFinite(bounds.y0) || !IsFinite(bounds.x1) ||
         !IsFinite(bounds.y1)) {
@@ -552,6 +620,7 @@ void WKTreeHandler::TakeBackComposed(uint32_t start) {
 }
 
 int WKTreeHandler::DoAmalgamateLayers(ZKTreeActionParam& param) {
+    NormalizeSelection(param);
     if (int err = CheckAmalgamateLayers(param)) return err;
     const ZKTreeSel selection = param.TreeSel();
     WKLocaleSetDomain("Application");
@@ -585,6 +654,7 @@ int WKTreeHandler::DoAmalgamateLayers(ZKTreeActionParam& param) {
 }
 
 int WKTreeHandler::DoGroupSymbols(ZKTreeActionParam& param) {
+    NormalizeSelection(param);
     if (int err = CheckGroupSymbols(param)) return err;
     const ZKTreeSel selection = param.TreeSel();
     auto* group = ZKNew<ZKObjectSymbolGroup>(nullptr);
@@ -619,6 +689,7 @@ int WKTreeHandler::DoGroupSymbols(ZKTreeActionParam& param) {
 }
 
 int WKTreeHandler::DoUngroupSymbols(ZKTreeActionParam& param) {
+    NormalizeSelection(param);
     if (int err = CheckUngroupSymbols(param)) return err;
     ZKNodeArray groups;
     for (ZKNode* node : param.TreeSel().Nodes()) {
@@ -628,6 +699,12 @@ int WKTreeHandler::DoUngroupSymbols(ZKTreeActionParam& param) {
     }
     ZKNodeArray members;
     for (const ZKNode* node : groups) AppendChildren(node, &members);
+    // A group inside another selected one is one of its members until it goes itself.
+    const std::unordered_set<const ZKNode*> removed(groups.begin(), groups.end());
+    ZKNodeArray freed;
+    for (ZKNode* node : members) {
+        if (removed.count(node) == 0) freed.push_back(node);
+    }
     const int err = RunComposed(param, param.ActionName(), [&] {
         SavedRecords before;
         if (int err = before.Save(members)) return err;
@@ -655,25 +732,28 @@ int WKTreeHandler::DoUngroupSymbols(ZKTreeActionParam& param) {
         return DoDelete(remove);
     });
     if (err != 0) return err;
-    return FinishDo(param, kComposedKinds, ZKTreeSelWithRawSelNodes(Tree(), members));
+    return FinishDo(param, kComposedKinds, ZKTreeSelWithRawSelNodes(Tree(), freed));
 }
 
 // Symbols.
 
 int WKTreeHandler::DoAliasSymbols(ZKTreeActionParam& param) {
+    NormalizeSelection(param);
     if (int err = CheckAliasSymbols(param)) return err;
     const ZKTreeSel& selection = param.TreeSel();
     ZTObjectArray<ZKObject> aliases;
     for (ZKNode* node : selection.Nodes()) {
         const ZKObject* symbol = node->Object();
         if (symbol == nullptr || !symbol->IsKindOf(ZKObjectSymbol::_Class())) continue;
-        // The kernel's writers: the text reads back the same under every locale.
+        // The kernel's writers: the text reads back the same under every locale. It is built
+        // whole, as the numbers' own words (a rotation may begin with "-").
         char bounds[160];
         char rotation[48];
         strSetasZGRect(bounds, ZKObjectShape::GetMapBounds(symbol), -1);
         strSetasFloat64(rotation, ZKObjectShape::GetRotation(symbol), 3);
-        ZKObject* alias = ZKNew<ZKObjectSymbolAlias>(
-            "-oid:%d -bounds:%s -rotation:%s", static_cast<int>(node->ID()), bounds, rotation);
+        const std::string args = "-oid:" + std::to_string(static_cast<int>(node->ID())) +
+                                 " -bounds:" + bounds + " -rotation:" + rotation;
+        ZKObject* alias = ZKNewWithArgsText<ZKObjectSymbolAlias>(args.c_str());
         if (alias != nullptr) aliases.push_back(alias);
     }
     if (aliases.empty()) return 0;
@@ -754,6 +834,7 @@ int WKTreeHandler::PasteReplaceForms(ZKTreeActionParam& param, ZKSymbolProp prop
 }
 
 int WKTreeHandler::DoPasteReplaceSymbolsForm(ZKTreeActionParam& param, ZKSymbolProp props) {
+    NormalizeSelection(param);
     if (int err = CheckPasteReplaceSymbols(param, props)) return err;
     ZKTreeSel copies;
     if (int err = RunComposed(param, param.ActionName(),
@@ -764,6 +845,7 @@ int WKTreeHandler::DoPasteReplaceSymbolsForm(ZKTreeActionParam& param, ZKSymbolP
 }
 
 int WKTreeHandler::DoPasteReplaceSymbolsBrush(ZKTreeActionParam& param, ZKSymbolProp props) {
+    NormalizeSelection(param);
     if (int err = CheckPasteReplaceSymbols(param, props)) return err;
     const ZKTreePasteboard& pasteboard = ZKTreePasteboard::sShared;
     if ((props & (kZKSymbolPropBrush | kZKSymbolPropPen)) == 0 || !pasteboard.HasSymbolStyle()) {
@@ -779,6 +861,7 @@ int WKTreeHandler::DoPasteReplaceSymbolsBrush(ZKTreeActionParam& param, ZKSymbol
 }
 
 int WKTreeHandler::DoRandomSymbols(ZKTreeActionParam& param, ZKSymbolProp props, double variation) {
+    NormalizeSelection(param);
     if (int err = CheckRandomSymbols(param, props)) return err;
     if ((props & kZKSymbolPropAll) == 0) return 0;
     bool changed = false;

@@ -130,11 +130,12 @@ public:
     // Moves every selected symbol so that its bounds box meets the line the alignment names of
     // the union of the non-empty boxes, and records the revision (merging with a previous one of
     // the same command and selection). −1 for a value outside 1 to 6; 0 with nothing changed or
-    // recorded when no box is non-empty.
+    // recorded when no box is non-empty; −596 and nothing changed when a moved bound would not
+    // be finite.
     int DoAlignSymbols(ZKTreeActionParam& param, ZKSymbolAlignment alignment);
     // Moves every selected shape's map bounds by the delta (markers along time only) and records
     // the revision as aligning does; 0 and nothing recorded for (0, 0); −1 and nothing changed
-    // for a delta that is not finite.
+    // for a delta that is not finite, −596 when a moved bound would not be (the sum overflows).
     int DoTranslateShapes(ZKTreeActionParam& param, const ZGPoint& delta);
     // Gives every selected shape the rectangle as its map bounds, recorded as aligning does; −1
     // and nothing changed for a rectangle that is not finite.
@@ -202,6 +203,9 @@ private:
     // −690 when the parameter or its selection names another tree, or the tree does not own
     // every node; an empty selection of no tree passes.
     int CheckSelectionIsOurs(const ZKTreeActionParam& param) const;
+    // The parameter's selection with repeats dropped and outer nodes before the nodes they hold,
+    // the order given kept otherwise; unchanged when it is so already or of another tree.
+    void NormalizeSelection(ZKTreeActionParam& param) const;
     // −691, −690, then the rules asked (the SelectionRule bits in the source).
     int CheckSelection(const ZKTreeActionParam& param, unsigned rules) const;
     // The target choice of new folders and layers for objects of the class.

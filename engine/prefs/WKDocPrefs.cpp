@@ -186,8 +186,24 @@ int WKDocPrefs::ReadFromDictionary(const ZKDictionary& dictionary, const ZKFileP
         ZKFilePath beside = Sound_FilePathRel;
         if (beside.MakeAbsolute(folder)) Sound_FilePath = std::move(beside);
     }
+    UpdateSoundFilePathRel(folder);
     CheckSettings();
     return 0;
+}
+
+ZKFilePath WKDocPrefs::RelativeSoundFilePath(const ZKFilePath& folder) const {
+    ZKFilePath relative = Sound_FilePath;
+    if (!folder.IsEmpty()) relative.MakeRelative(folder);
+    return relative;
+}
+
+void WKDocPrefs::UpdateSoundFilePathRel(const ZKFilePath& folder) {
+    Sound_FilePathRel = RelativeSoundFilePath(folder);
+}
+
+ZKFilePath WKDocPrefs::OwnerFolder() const {
+    if (fOwner.document == nullptr) return ZKFilePath();
+    return ZKFilePath(fOwner.document->FilePath().Path());
 }
 
 int WKDocPrefs::WriteToDictionary(ZKDictionary* dictionary, const ZKFilePath& folder) const {
@@ -210,10 +226,8 @@ int WKDocPrefs::WriteToDictionary(ZKDictionary* dictionary, const ZKFilePath& fo
             if (!Gui_SaveSelections || LowIsNullSelection(selection)) continue;
         }
         if (index == kIndexFilePathRel) {
-            // The sound's path as seen from the document, not the one last read.
-            ZKFilePath relative = Sound_FilePath;
-            if (!folder.IsEmpty()) relative.MakeRelative(folder);
-            ZKValueSetasZKFilePath(&value, relative);
+            // The sound's path as seen from the folder written to.
+            ZKValueSetasZKFilePath(&value, RelativeSoundFilePath(folder));
         } else {
             Member(index).WriteToValue(*this, &value);
         }
@@ -231,7 +245,10 @@ void WKDocPrefs::LogInfoPrefs() const {
 }
 
 int WKDocPrefs::SetupFromParametersString(const char* text) {
-    if (WKPrefMemberArray::SetupFromParametersString(text)) CheckSettings();
+    if (WKPrefMemberArray::SetupFromParametersString(text)) {
+        UpdateSoundFilePathRel(OwnerFolder());
+        CheckSettings();
+    }
     return 0;
 }
 
@@ -248,5 +265,7 @@ bool WKDocPrefs::SetCommentText(const ZKString& text) {
 }
 
 bool WKDocPrefs::SetSoundFilePath(const ZKFilePath& path) {
-    return SetMember(&Sound_FilePath, path);
+    if (!SetMember(&Sound_FilePath, path)) return false;
+    UpdateSoundFilePathRel(OwnerFolder());
+    return true;
 }

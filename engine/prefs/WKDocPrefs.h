@@ -47,7 +47,8 @@ public:
     // relative to folder when the absolute one names no file, and clamps the analysis sizes;
     // nothing is marked modified. Writing empties the dictionary first, writes non-empty
     // comments only, the selections only when Gui_SaveSelections is set and they are not (0, 0),
-    // and the sound path both as it is and relative to folder. Both return 0.
+    // and the sound path both as it is and relative to folder; reading sets Sound_FilePathRel
+    // so, too. Both return 0.
     int ReadFromDictionary(const ZKDictionary& dictionary, const ZKFilePath& folder);
     int WriteToDictionary(ZKDictionary* dictionary, const ZKFilePath& folder) const;
 
@@ -60,7 +61,12 @@ public:
     bool SetCommentTitle(const ZKString& text);
     bool SetCommentAuthor(const ZKString& text);
     bool SetCommentText(const ZKString& text);
+    // The sound's path also sets Sound_FilePathRel, seen from the owner's folder.
     bool SetSoundFilePath(const ZKFilePath& path);
+    // Sound_FilePathRel := Sound_FilePath as seen from the folder (as it is for an empty one),
+    // as a file written there stores it; the document calls it when its path changes, so that
+    // the preferences compare equal before a save and after a reopen. Nothing is marked.
+    void UpdateSoundFilePathRel(const ZKFilePath& folder);
 
     const WKDocument* Owner() const { return fOwner.document; }
 
@@ -77,8 +83,8 @@ public:
     bool Gui_SaveSelections;
     ZGInterval Gui_TimeSelection;
     ZGInterval Gui_FreqSelection;
-    // The sound file's absolute path, and the same relative to the document's folder as last
-    // read from a file.
+    // The sound file's absolute path, and the same relative to the document's folder, kept in
+    // step with both (UpdateSoundFilePathRel).
     ZKFilePath Sound_FilePath;
     ZKFilePath Sound_FilePathRel;
     ZGColor Player_CursorColor;
@@ -93,6 +99,10 @@ public:
 private:
     enum class Scope { kNothing, kComments, kEverything };
     Scope StoredScope() const;
+    // The sound's path seen from the folder (itself for an empty folder).
+    ZKFilePath RelativeSoundFilePath(const ZKFilePath& folder) const;
+    // The folder of the owner's file path; empty without an owner.
+    ZKFilePath OwnerFolder() const;
 
     // The owning document: copied with the preferences, kept through an assignment.
     struct OwnerRef {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <string>
 
 #include "kernel/files/ZKFileUtils.h"
 #include "kernel/system/ZKLog.h"
@@ -24,6 +25,8 @@ constexpr const char* kKeyDocPrefs = "Default.DocPrefs";
 constexpr const char* kKeyExportPrefs = "Default.ExportPrefs";
 
 constexpr unsigned int kMaxVerboseLevel = 9;
+// How many unreadable preferences files are kept beside the file at most.
+constexpr unsigned int kMaxKeptFiles = 999;
 // Hours that analysis cache files are kept, by keep mode; −1 keeps them for ever.
 constexpr int kHoursValues[] = {0, 2, 48, 168, 720, -1};
 
@@ -56,23 +59,36 @@ WKPrefs& WKPrefs::operator=(const WKPrefs& other) {
 void WKPrefs::HandOverToSound() const {
     // Only the application's own preferences drive the sound engine, never a working copy.
     if (this != &sShared) return;
-    WKSoundSettings::Provider provider;
+    // Each group starts from the record as it stands, so that a member this step does not name
+    // keeps its value instead of falling back to the default.
+    WKSoundSettings& sound = WKSoundSettings::sShared;
+    WKSoundSettings::Provider provider = sound.GetProvider();
     provider.preferSysReader = fValues.Provider_PreferSysReader;
     provider.useMemoryMapping = fValues.Provider_UseMemoryMapping;
     provider.simultaneousLoad = fValues.Provider_SimultaneousLoad;
     provider.soundMaxSizeMB = fValues.Provider_SoundMaxSizeMB;
     provider.readBlockSizeMB = fValues.Provider_ReadBlockSizeMB;
-    WKSoundSettings::sShared.SetProvider(provider);
-    WKSoundSettings::sShared.SetVerboseLevel(fValues.Internal_VerboseLevel);
-    WKSoundSettings::Player player;
+    sound.SetProvider(provider);
+    sound.SetVerboseLevel(fValues.Internal_VerboseLevel);
+    WKSoundSettings::Player player = sound.GetPlayer();
     player.scratchAlgoMode = fValues.Player_ScratchAlgoMode;
     player.scratchSmoothness = fValues.Player_ScratchSmoothness;
     player.scratchAutoStopDelay = fValues.Player_ScratchAutoStopDelay;
-    WKSoundSettings::sShared.SetPlayer(player);
-    WKSoundSettings::Engine engine;
+    player.defaultLoopMode = fValues.Player_DefaultLoopMode;
+    player.minSelDuration = fValues.Player_MinSelDuration;
+    player.volumeMin = fValues.Player_VolumeMin;
+    player.volumeMax = fValues.Player_VolumeMax;
+    player.speedMax = fValues.Player_SpeedMax;
+    player.rwdFwdSpeed = fValues.Player_RwdFwdSpeed;
+    player.rwdFwdGainAttenuation = fValues.Player_RwdFwdGainAttenuation;
+    player.scratchEnabled = fValues.Player_ScratchEnabled;
+    sound.SetPlayer(player);
+    WKSoundSettings::Engine engine = sound.GetEngine();
     engine.bornFadeDuration = fValues.Engine_BornFadeDuration;
     engine.zoneFadeDuration = fValues.Engine_ZoneFadeDuration;
-    WKSoundSettings::sShared.SetEngine(engine);
+    engine.spanFadeDuration = fValues.Engine_SpanFadeDuration;
+    engine.resamplingQuality = fValues.Engine_ResamplingQuality;
+    sound.SetEngine(engine);
 }
 
 void WKPrefs::RegisterMembers() {
@@ -228,10 +244,14 @@ int WKPrefs::LoadFromXmlFile(const ZKFilePath& path) {
 int WKPrefs::SaveToXmlFile(const ZKFilePath& path, bool onlyIfModified) {
     if (onlyIfModified && !IsModified()) return kZKNoErr;
     if (path == fUnreadablePath && ZKFileUtils::FileExists(path)) {
-        // The user's file may hold settings worth recovering by hand: it is kept, not replaced.
+        // The user's file may hold settings worth recovering by hand: it is kept, not replaced,
+        // and neither is a file kept before.
         ZKFilePath aside = path;
         aside.SetFileName(kBadFileName);
-        if (!ZKFileUtils::RenameFile(path, aside)) {
+        for (unsigned int n = 2; ZKFileUtils::FileExists(aside) && n <= kMaxKeptFiles; ++n) {
+            aside.SetFileName(ZKString(kBadFileName) + "-" + std::to_string(n).c_str());
+        }
+        if (ZKFileUtils::FileExists(aside) || !ZKFileUtils::RenameFile(path, aside)) {
             return ZKLogErrorWithErrno(
                 kZKErrXmlCantWrite, "Can't keep the unreadable preferences file \"%s\" as \"%s\"",
                 path.c_str(), aside.c_str());

@@ -63,7 +63,8 @@ public:
 
     // The preferences file's name in the Settings folder.
     static constexpr const char* kFileName = "Zonoscribe-Prefs.plist";
-    // What an unreadable preferences file is renamed to before a save replaces it.
+    // What an unreadable preferences file is renamed to before a save replaces it; when a kept
+    // file has the name already, the name followed by "-2", "-3" and so on (999 at most).
     static constexpr const char* kBadFileName = "Zonoscribe-Prefs.plist.bad";
 
     // Registers the members (reset as registration does); the defaults are not applied: the
@@ -91,7 +92,8 @@ public:
 
     // Reads an XML property list; on failure the preferences stay as they were and the kernel's
     // code (logged by it) is returned, and the file is remembered as unreadable: the next save to
-    // the same path first renames it to kBadFileName beside it and logs where it went.
+    // the same path first renames it to kBadFileName (or the first numbered name free) beside it
+    // and logs where it went.
     int LoadFromXmlFile(const ZKFilePath& path);
     // Writes an XML property list in place of the file in one step (a failed save leaves the old
     // file whole); nothing when onlyIfModified is true and nothing changed. The modified flag

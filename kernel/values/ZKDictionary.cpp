@@ -241,7 +241,8 @@ int ZKDictionary::SkipFromFile(const ZKFile& file) {
 int ZKDictionary::LoadFromBinFile(const ZKFilePath& path) {
     Clear();
     ZKFile file(path, 0);
-    if (const int err = file.OpenForRead()) return err;
+    // The path may name a FIFO or a device, which an ordinary open or read would wait on for ever.
+    if (const int err = file.OpenRegularForRead()) return err;
     const int status = ReadFromFile(file);
     file.Close();
     return status;

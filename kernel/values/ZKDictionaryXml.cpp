@@ -340,7 +340,8 @@ int LowCantWrite(const char* fileName) {
 
 int ZKDictionary::LoadFromXmlFile(const ZKFilePath& path, bool plist, int* errorLine) {
     ZKFile file(path, 0);
-    if (const int err = file.OpenForRead()) {
+    // The path may name a FIFO or a device, which an ordinary open or read would wait on for ever.
+    if (const int err = file.OpenRegularForRead()) {
         Clear();
         return err;
     }

@@ -104,11 +104,21 @@ ZKObject* ZKClassKernel::NewObjectWithArgs(const ZKContextObject* context, ZKCla
         sErrorNew = err;
         return nullptr;
     }
+    return LowNewWithArgs(context, id, formatted);
+}
+
+ZKObject* ZKClassKernel::NewObjectWithArgsText(const ZKContextObject* context, ZKClassID id,
+                                               const char* text) {
+    return LowNewWithArgs(context, id, ZKString(text != nullptr ? text : ""));
+}
+
+ZKObject* ZKClassKernel::LowNewWithArgs(const ZKContextObject* context, ZKClassID id,
+                                        const ZKString& arguments) {
     ZKObject* object = LowConstruct(context, id);
     if (object == nullptr) return nullptr;
     ZKString text = ZKClassIDToString(id);
     text.Append(" ");
-    text.Append(formatted);
+    text.Append(arguments);
     if (int err = object->kalcInitWithArgs(ZKArgs(text, true))) return LowInitFailed(object, err);
     object->kallSetName(object->Class()->UserName(), true);
     sErrorNew = 0;
@@ -199,4 +209,8 @@ void ZKClassKernel::DeleteObject(ZKObject* object) {
 
 int ZKClassKernel::GetErrorNew() {
     return sErrorNew;
+}
+
+void ZKClassKernel::SetErrorNew(int status) {
+    sErrorNew = status;
 }

@@ -33,6 +33,9 @@ public:
     static ZKObject* NewObjectWithArgs(const ZKContextObject* context, ZKClassID id,
                                        const char* format, va_list arguments)
         ZK_PRINTF_FORMAT(3, 0);
+    // The same with an argument text as it stands (null: none): nothing in it is a conversion.
+    static ZKObject* NewObjectWithArgsText(const ZKContextObject* context, ZKClassID id,
+                                           const char* text);
     // The record's built-in ancestor ID and class ID, then the chain of slot 1 with the mode.
     // After a failure the file's position is wherever reading stopped.
     static ZKObject* NewObjectFromFile(const ZKContextObject* context, const ZKFile& file,
@@ -52,6 +55,7 @@ public:
     static int ReinitObjectFromFile(ZKObject* object, const ZKFile& file);
     static void DeleteObject(ZKObject* object);
     static int GetErrorNew();
+    static void SetErrorNew(int status);
 
 private:
     // Constructs an object of the class of the ID with the context; null with the status kept
@@ -59,6 +63,9 @@ private:
     static ZKObject* LowConstruct(const ZKContextObject* context, ZKClassID id);
     // Keeps a chain's failure: warning 702, the object deleted, the status kept; null.
     static ZKObject* LowInitFailed(ZKObject* object, int err);
+    // Constructs and initialises from the argument text that follows the class ID.
+    static ZKObject* LowNewWithArgs(const ZKContextObject* context, ZKClassID id,
+                                    const ZKString& arguments);
 
     static int sErrorNew;
 };

@@ -43,6 +43,8 @@ const ZKClassTable sClassTable = [] {
     table.reinitObjectFromFile = &ZKClassKernel::ReinitObjectFromFile;
     table.deleteObject = &ZKClassKernel::DeleteObject;
     table.getErrorNew = &ZKClassKernel::GetErrorNew;
+    table.setErrorNew = &ZKClassKernel::SetErrorNew;
+    table.newObjectWithArgsText = &ZKClassKernel::NewObjectWithArgsText;
     return table;
 }();
 

@@ -13,6 +13,7 @@
 #include "objects/shapes/ZKObjectMarker.h"
 #include "objects/shapes/ZKObjectShape.h"
 #include "objects/shapes/ZKObjectSymbol.h"
+#include "tree/nodes/ZKNode.h"
 
 namespace {
 
@@ -128,9 +129,9 @@ uint32_t ZKObjectLayerFore::LowRefreshFastLinks(bool refill) const {
 
 ZKSymbolHitIndex* ZKObjectLayerFore::CurrentSymbolHits() const {
     if (!fLinks || Node() == nullptr) return nullptr;
-    const ZKSymbolHitIndex::Key key{Node(), Stamp(kZKObjectStampChildrenLinks),
-                                    ZKObjectSymbol::GetLifeChangeCount(),
-                                    ZKObjectSymbol::GetGeometryChangeCount()};
+    const ZKSymbolHitIndex::Key key{
+        Node(), Stamp(kZKObjectStampChildrenLinks), Node()->ChildLinkChanges(),
+        ZKObjectSymbol::GetLifeChangeCount(), ZKObjectSymbol::GetGeometryChangeCount()};
     fLinks->symbolHits.Update(key);
     return &fLinks->symbolHits;
 }

@@ -120,11 +120,12 @@ bool ZKObjectLayerSymbol::FindShape(ZKFindParam& params, const ZGAffineTransform
         return FindShapeByScan(params, mapToView);
     // The candidates come topmost first and hold every symbol that could be hit: the passes
     // over them take what the passes over all children take. A symbol no longer owned by the
-    // node it was indexed with is no child of the layer any more, and that node may be gone.
+    // node it was indexed with is no child of the layer any more, and that node may be gone; a
+    // node that left the layer is no candidate either.
     const FindPasses passes = PassesOf(params.mode);
     for (unsigned int pass = 0; pass < passes.count; ++pass) {
         for (const ZKSymbolHitIndex::Candidate& c : index->Candidates()) {
-            if (c.symbol->Node() == c.node &&
+            if (c.symbol->Node() == c.node && c.node->Parent() == Node() &&
                 TakesSymbol(params, mapToView, passes, pass, c.node, c.symbol)) {
                 return true;
             }

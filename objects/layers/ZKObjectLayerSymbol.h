@@ -20,9 +20,8 @@ public:
     // modes 1 and 3, where moreover only a hit on a handle counts. On a hit the node and the zone
     // (a handle only for a selected symbol) go into the parameters: true. It answers as
     // FindShapeByScan does, for the children as its index knows them (CurrentSymbolHits):
-    // symbols made, deleted, moved or turned are seen at once; a relink of symbols that existed
-    // at the previous call shows once the links stamp moves or RebuildFastLinks is called. It
-    // may bring the index up to date first.
+    // symbols made, deleted, moved, turned or relinked (by an edit or by the nodes' own Link and
+    // Unlink) are seen at once. It may bring the index up to date first.
     bool FindShape(ZKFindParam& params, const ZGAffineTransform& mapToView) const;
     // The same answer by testing every child from the last one: what FindShape does when its
     // index cannot bound the hits (a view that turns or shears the map, extreme scales, a point

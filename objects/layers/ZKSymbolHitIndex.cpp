@@ -82,8 +82,9 @@ bool ZKSymbolHitIndex::Bound(Entry* entry, Box* box) {
 
 void ZKSymbolHitIndex::Update(const Key& key) {
     if (fBuilt && fKey == key) return;
-    const bool onlyMoved = fBuilt && fKey.parent == key.parent &&
-                           fKey.linksStamp == key.linksStamp && fKey.lifeChanges == key.lifeChanges;
+    const bool onlyMoved =
+        fBuilt && fKey.parent == key.parent && fKey.linksStamp == key.linksStamp &&
+        fKey.childLinkChanges == key.childLinkChanges && fKey.lifeChanges == key.lifeChanges;
     const bool current = onlyMoved && ReboundLogged(key.geometryChanges);
     fKey = key;
     fBuilt = true;

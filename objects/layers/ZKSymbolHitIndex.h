@@ -27,11 +27,13 @@ class ZKObjectSymbol;
 class ZKSymbolHitIndex {
 public:
     // What the index was built from: the parent node, the parent object's children-links stamp,
-    // and the symbols' life and geometry change counts (ZKObjectSymbol::GetLifeChangeCount,
-    // GetGeometryChangeCount).
+    // the parent node's count of link changes (ZKNode::ChildLinkChanges, which moves on every
+    // relink, recorded or not), and the symbols' life and geometry change counts
+    // (ZKObjectSymbol::GetLifeChangeCount, GetGeometryChangeCount).
     struct Key {
         const ZKNode* parent = nullptr;
         ZKStampVers linksStamp = 0;
+        uint32_t childLinkChanges = 0;
         uint64_t lifeChanges = 0;
         uint64_t geometryChanges = 0;
 

@@ -14,12 +14,19 @@ bool LowChangesWords(unsigned char c) {
     return c == '"' || c < 0x20 || c == 0x7F;
 }
 
+// Outside double quotes, a blank ends the word and a word that begins with "-" is an option of
+// its own: an insertion there holding either would add words.
+bool LowAddsWordsUnquoted(const char* text) {
+    return text[0] == '-' || std::strchr(text, ' ') != nullptr;
+}
+
 // Walks the arguments as the format's conversions take them, checking what "%s" and "%c"
 // insert. False, with the inserted text in *refused, when an insertion would change the words;
 // false too for a conversion that no text read as words uses.
 bool LowCheckArguments(const char* fmt, va_list args, std::string* refused) {
     for (const char* p = fmt; *p != '\0'; ++p) {
         if (*p != '%') continue;
+        const char* const start = p;
         ++p;
         if (*p == '%') continue;
         while (*p != '\0' && std::strchr("-+ #0'", *p) != nullptr) ++p;
@@ -51,6 +58,8 @@ bool LowCheckArguments(const char* fmt, va_list args, std::string* refused) {
                 break;
             }
         }
+        // Quoted: the conversion stands alone between two double quotes of the format.
+        const bool quoted = start > fmt && start[-1] == '"' && *p != '\0' && p[1] == '"';
         switch (*p) {
             case 'd':
             case 'i':
@@ -90,7 +99,7 @@ bool LowCheckArguments(const char* fmt, va_list args, std::string* refused) {
             case 'c': {
                 if (longs > 0) return false;  // wide characters never belong in such a text
                 const auto c = static_cast<unsigned char>(va_arg(args, int));
-                if (LowChangesWords(c)) {
+                if (LowChangesWords(c) || (!quoted && (c == ' ' || c == '-'))) {
                     refused->assign(1, static_cast<char>(c));
                     return false;
                 }
@@ -100,6 +109,10 @@ bool LowCheckArguments(const char* fmt, va_list args, std::string* refused) {
                 if (longs > 0) return false;  // nor do wide texts
                 const char* text = va_arg(args, const char*);
                 if (text == nullptr) break;
+                if (!quoted && LowAddsWordsUnquoted(text)) {
+                    refused->assign(text);
+                    return false;
+                }
                 for (const char* c = text; *c != '\0'; ++c) {
                     if (LowChangesWords(static_cast<unsigned char>(*c))) {
                         refused->assign(text);

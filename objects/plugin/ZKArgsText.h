@@ -11,11 +11,15 @@
 // quote or a control character there would end a quoted value or a word early and let the rest
 // be read as options of its own ("Cue\" -pos:(500;3)" puts a marker at X = 500), so such an
 // insertion refuses the whole text. Blanks are kept: a format that quotes "%s" keeps them in
-// one word.
+// one word. Unquoted (the conversion not standing alone between two double quotes of the format),
+// an insertion that holds a blank or begins with "-" would add words or options of its own
+// ("-name:%s" given "Cue -pos:(500;3)"), and refuses the whole text too; a text that is an
+// argument text in itself goes to the reader as it stands, never through a format.
 //
 // Formats into *text (emptied first) as printf does under the "C" numeric conventions ("%lf"
 // writes "."); a null format gives the empty text. Refused, with *text left empty: an inserted
-// text or character holding a double quote or a control character (below 0x20, or 0x7F), a wide
+// text or character holding a double quote or a control character (below 0x20, or 0x7F), an
+// unquoted one holding a blank or beginning with "-", a wide
 // text or character, "%n" and any conversion that no such text uses. A refusal logs −396 "In
 // <where>, bad parameter: \"<inserted text>\"" on one line, the quote shown as ' and control
 // characters as ?. Returns 0 or −396.

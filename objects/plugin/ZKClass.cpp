@@ -63,6 +63,12 @@ ZKObject* ZKClass::NewObjectWithArgs(const ZKContextObject* context, ZKClassID i
     return entry != nullptr ? entry(context, id, format, arguments) : nullptr;
 }
 
+ZKObject* ZKClass::NewObjectWithArgsText(const ZKContextObject* context, ZKClassID id,
+                                         const char* text) {
+    auto entry = LowEntry(&ZKClassTable::newObjectWithArgsText);
+    return entry != nullptr ? entry(context, id, text) : nullptr;
+}
+
 ZKObject* ZKClass::NewObjectFromFile(const ZKContextObject* context, const ZKFile& file,
                                      unsigned int mode) {
     auto entry = LowEntry(&ZKClassTable::newObjectFromFile);
@@ -103,6 +109,11 @@ void ZKClass::DeleteObject(ZKObject* object) {
 int ZKClass::GetErrorNew() {
     auto entry = LowEntry(&ZKClassTable::getErrorNew);
     return entry != nullptr ? entry() : -1;
+}
+
+void ZKClass::SetErrorNew(int status) {
+    auto entry = LowEntry(&ZKClassTable::setErrorNew);
+    if (entry != nullptr) entry(status);
 }
 
 ZKClassQCast _ZKClassInitStaticQCastF(ZKClassID id) {

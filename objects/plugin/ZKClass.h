@@ -179,6 +179,11 @@ public:
     static ZKObject* NewObjectWithArgs(const ZKContextObject* context, ZKClassID id,
                                        const char* format, va_list arguments)
         ZK_PRINTF_FORMAT(3, 0);
+    // The same from an argument text as it stands (null: none), which nothing formats: for a
+    // text that is an argument text in itself, as a user or a script wrote it. Null (−1) without
+    // a host that offers it.
+    static ZKObject* NewObjectWithArgsText(const ZKContextObject* context, ZKClassID id,
+                                           const char* text);
     // Reads one object record at the file's position; mode 0 is reserved for re-reading, the
     // document load passes 1, the history 2, copies 3.
     static ZKObject* NewObjectFromFile(const ZKContextObject* context, const ZKFile& file,
@@ -196,6 +201,9 @@ public:
     static void DeleteObject(ZKObject* object);
     // The status the last creating function kept.
     static int GetErrorNew();
+    // Keeps the status for GetErrorNew, for a creation refused before the class was asked
+    // (nothing without a host that offers it).
+    static void SetErrorNew(int status);
 
     // Does nothing.
     void DebugPrint() const {}

@@ -129,7 +129,11 @@ struct ZKClassTable {
     int (*reinitObjectFromFile)(ZKObject* object, const ZKFile& file);
     void (*deleteObject)(ZKObject* object);
     int (*getErrorNew)();
-    void* reserved2[7];
+    // Keeps a status for getErrorNew: a refusal made before any creating function ran.
+    void (*setErrorNew)(int status);
+    ZKObject* (*newObjectWithArgsText)(const ZKContextObject* context, ZKClassID id,
+                                       const char* text);
+    void* reserved2[5];
 };
 static_assert(offsetof(ZKClassTable, classSetup) == 0x20);
 static_assert(offsetof(ZKClassTable, setClassName) == 0x28);
@@ -147,6 +151,8 @@ static_assert(offsetof(ZKClassTable, writeObjectToDictionary) == 0xC8);
 static_assert(offsetof(ZKClassTable, reinitObjectFromFile) == 0xD0);
 static_assert(offsetof(ZKClassTable, deleteObject) == 0xD8);
 static_assert(offsetof(ZKClassTable, getErrorNew) == 0xE0);
+static_assert(offsetof(ZKClassTable, setErrorNew) == 0xE8);
+static_assert(offsetof(ZKClassTable, newObjectWithArgsText) == 0xF0);
 static_assert(sizeof(ZKClassTable) == 288);
 
 // An entry of a mirror table: a pointer to a member function of the host-side mirror class (a

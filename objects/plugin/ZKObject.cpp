@@ -31,10 +31,29 @@ int LowChainRootFirst(Object* object, Args&&... args) {
 
 }  // namespace
 
+namespace {
+
+int LowRefuseKind(ZKClassID id, ZKClassID kindID) {
+    const int err =
+        ZKLogError(kZKErrObjWrongKind, "Can't create object, class <%s> is not a kind of <%s>",
+                   ZKClassIDToString(id).c_str(), ZKClassIDToString(kindID).c_str());
+    ZKClass::SetErrorNew(err);
+    return err;
+}
+
+}  // namespace
+
+bool _ZKNewAcceptsKind(ZKClassID id, const ZKClass* kind, ZKClassID kindID) {
+    const ZKClass* cls = ZKClass::GetClassOfID(id);
+    // An unknown class is the creation's own refusal, with its own code.
+    if (cls == nullptr || cls->IsKindOf(kind)) return true;
+    LowRefuseKind(id, kindID);
+    return false;
+}
+
 ZKObject* _ZKNewCheckKind(ZKObject* object, const ZKClass* kind, ZKClassID kindID) {
     if (object == nullptr || object->IsKindOf(kind)) return object;
-    ZKLogError(kZKErrObjWrongKind, "Can't create object, class <%s> is not a kind of <%s>",
-               ZKClassIDToString(object->ClassID()).c_str(), ZKClassIDToString(kindID).c_str());
+    LowRefuseKind(object->ClassID(), kindID);
     ZKClass::DeleteObject(object);
     return nullptr;
 }

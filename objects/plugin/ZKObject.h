@@ -297,12 +297,18 @@ ZKObject* _ZKClassCtorT() {
 // An object of class T (or of the class of the ID, which must be T or derive from it) from an
 // argument text formatted as printf does, with a null context; null on failure
 // (ZKClass::GetErrorNew tells why), an inserted text that would change the words included
-// (ZKClass::NewObjectWithArgs). An object that the ID's class makes but that is not of T's kind
-// is deleted and null returned, logged as −787 (_ZKNewCheckKind).
+// (ZKClass::NewObjectWithArgs). A registered class of the ID that is not of T's kind is refused
+// before anything is constructed, logged as −787 and kept for GetErrorNew (_ZKNewAcceptsKind).
+
+// Whether the class of the ID may make an object of the kind: true for a class of the kind or an
+// unknown ID (whose creation fails on its own); otherwise logs −787 "Can't create object, class
+// <ID> is not a kind of <kindID>", keeps it for GetErrorNew and gives false. A kind that is not
+// registered (null) admits no registered class.
+bool _ZKNewAcceptsKind(ZKClassID id, const ZKClass* kind, ZKClassID kindID);
 // The object when it is null or of the kind of the class (kindID names it for the log);
 // otherwise deletes it through its class, logs −787 "Can't create object, class <ID> is not a
-// kind of <kindID>" and gives null. A class that is not registered (null) has no objects of its
-// kind. GetErrorNew keeps the creation's status.
+// kind of <kindID>", keeps −787 for GetErrorNew and gives null. A class that is not registered
+// (null) has no objects of its kind.
 ZKObject* _ZKNewCheckKind(ZKObject* object, const ZKClass* kind, ZKClassID kindID);
 
 template <class T>
@@ -321,10 +327,26 @@ T* ZKNew(const char* format, ...) {
 
 template <class T>
 T* ZKNew(ZKClassID id, const char* format, ...) {
+    if (!_ZKNewAcceptsKind(id, T::_Class(), T::_ClassID())) return nullptr;
     va_list arguments;
     va_start(arguments, format);
     ZKObject* object = ZKClass::NewObjectWithArgs(nullptr, id, format, arguments);
     va_end(arguments);
+    return static_cast<T*>(_ZKNewCheckKind(object, T::_Class(), T::_ClassID()));
+}
+
+// An object of class T (or of the class of the ID, of T's kind as ZKNew asks) from an argument
+// text as it stands, with a null context: no format, so a "%" is a character and the words are
+// the text's own. For texts that are argument texts in themselves (a command's "Args", a
+// creation text that a test or a tool wrote); a text from outside never goes into a format.
+template <class T>
+T* ZKNewWithArgsText(const char* text) {
+    return static_cast<T*>(ZKClass::NewObjectWithArgsText(nullptr, T::_ClassID(), text));
+}
+template <class T>
+T* ZKNewWithArgsText(ZKClassID id, const char* text) {
+    if (!_ZKNewAcceptsKind(id, T::_Class(), T::_ClassID())) return nullptr;
+    ZKObject* object = ZKClass::NewObjectWithArgsText(nullptr, id, text);
     return static_cast<T*>(_ZKNewCheckKind(object, T::_Class(), T::_ClassID()));
 }
 

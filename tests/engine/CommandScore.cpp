@@ -56,7 +56,7 @@ ZKNode* CommandScore::FindNodeOfClass(const ZKClass* cls) const {
 }
 
 ZKNode* CommandScore::AddSymbol(const char* name, const char* args) {
-    ZKObject* symbol = ZKNew<ZKObject>(ZKClassIDMake("tstVect"), "%s", args);
+    ZKObject* symbol = ZKNewWithArgsText<ZKObject>(ZKClassIDMake("tstVect"), args);
     EXPECT_NE(symbol, nullptr);
     if (symbol == nullptr) return nullptr;
     symbol->kallSetName(name, false);

@@ -39,12 +39,17 @@ public:
         }
         return WKDocument::DoDocumentSave(flags, canceled);
     }
-    void DoDocumentClose(unsigned int flags, bool* canceled) override {
+    int DoDocumentClose(unsigned int flags, bool* canceled) override {
         if (cancelClose) {
             *canceled = true;
-            return;
+            return 0;
         }
-        WKDocument::DoDocumentClose(flags, canceled);
+        // As an application's close does with unsaved changes: save, and stay open when that
+        // fails.
+        if (saveOnClose && IsModified()) {
+            if (const int err = DoDocumentSave(flags, canceled)) return err;
+        }
+        return WKDocument::DoDocumentClose(flags, canceled);
     }
     void DoDocumentActivate() override { ++activations; }
 
@@ -55,6 +60,7 @@ public:
     mutable std::vector<Write> writes;
     bool cancelSave = false;
     bool cancelClose = false;
+    bool saveOnClose = false;
     int activations = 0;
 };
 

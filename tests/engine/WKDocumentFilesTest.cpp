@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <type_traits>
 
@@ -11,6 +13,7 @@
 #include "engine/documents/WKDocumentStatus.h"
 #include "engine/documents/WKTreeHandler.h"
 #include "engine/prefs/WKDocPrefs.h"
+#include "engine/prefs/WKPrefs.h"
 #include "kernel/files/ZKFile.h"
 #include "kernel/files/ZKFileChunk.h"
 #include "kernel/files/ZKFileTyped.h"
@@ -25,6 +28,7 @@
 #include "tests/engine/DocumentsTestSupport.h"
 #include "tests/kernel/FileCalls.h"
 #include "tests/kernel/FileTestSupport.h"
+#include "tests/kernel/LogCapture.h"
 #include "tests/tree/TreeTestClasses.h"
 #include "tree/actions/ZKTreeActionParam.h"
 #include "tree/core/ZKTree.h"
@@ -462,6 +466,71 @@ TEST(DocumentFileTest, XmlWithoutOneTypeKeyIsNotRecognized) {
         EXPECT_EQ(document->OnDocumentImport(ZKFilePath(folder + "x.xml"), 0, loaded),
                   kWKErrFormatNotRecognized);
     }
+}
+
+// A path from a user, a recent-files list or a script may name a FIFO, a device or a folder: each
+// reader refuses it at once with the file's open code and one line, instead of waiting on it.
+TEST(DocumentFileTest, AFifoADeviceOrAFolderIsRefusedAtOnce) {
+    const std::string folder = FreshFolder("Special");
+    const std::string fifo = folder + "fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string directory = folder + "folder.zks";
+    ASSERT_TRUE(std::filesystem::create_directory(directory));
+    struct Reader {
+        const char* what;
+        std::function<int(const std::string&)> read;
+    };
+    const Reader readers[] = {
+        {"Score", [](const std::string& path) { return OpenStatus(kWKDocumentTypeScore, path); }},
+        {"Library",
+         [](const std::string& path) { return OpenStatus(kWKDocumentTypeLibrary, path); }},
+        {"XML import",
+         [](const std::string& path) {
+             DocumentPtr document = NewDocument(kWKDocumentTypeScore);
+             return document->OnDocumentImport(ZKFilePath(path), 0, nullptr);
+         }},
+        {"preferences",
+         [](const std::string& path) {
+             WKPrefs prefs;
+             prefs.SetupDefaults();
+             return prefs.LoadFromXmlFile(ZKFilePath(path));
+         }},
+    };
+    for (const Reader& reader : readers) {
+        for (const std::string& path : {fifo, std::string("/dev/zero"), directory}) {
+            EXPECT_TRUE(RunWithTimeLimit(1,
+                                         [&] {
+                                             LogCapture log;
+                                             const int status = reader.read(path);
+                                             const size_t lines = log.Take().size();
+                                             return status == kZKErrFileCantOpen && lines == 1u;
+                                         }))
+                << reader.what << " " << path;
+        }
+    }
+}
+
+// The sound's path relative to the document is what the file stores: it follows the sound and the
+// document in memory, so that nothing differs between a Score before its save and after reopening.
+TEST(DocumentFileTest, PreferencesWithASoundCompareEqualBeforeASaveAndAfterTheReopen) {
+    const std::string folder = FreshFolder("SoundPath");
+    std::filesystem::create_directories(folder + "sounds");
+    std::filesystem::create_directories(folder + "inner");
+    WriteBytes(folder + "sounds/a.wav", "not read");
+    DocumentPtr score = EditedDocument(kWKDocumentTypeScore);
+    ASSERT_TRUE(score->Prefs().SetSoundFilePath(ZKFilePath(folder + "sounds/a.wav")));
+    for (const std::string& name : {std::string("first.zks"), std::string("inner/second.zks")}) {
+        SCOPED_TRACE(name);
+        SaveAs(*score, folder + name);
+        const std::string expected = name == "first.zks" ? "sounds/a.wav" : "../sounds/a.wav";
+        EXPECT_EQ(std::string(score->Prefs().Sound_FilePathRel.c_str()), expected);
+        DocumentPtr reopened;
+        ASSERT_EQ(OpenStatus(kWKDocumentTypeScore, folder + name, &reopened), 0);
+        EXPECT_TRUE(reopened->Prefs().IsEqual(score->Prefs()));
+    }
+    // Another sound: the relative path follows at once.
+    ASSERT_TRUE(score->Prefs().SetSoundFilePath(ZKFilePath(folder + "b.wav")));
+    EXPECT_EQ(std::string(score->Prefs().Sound_FilePathRel.c_str()), "../b.wav");
 }
 
 }  // namespace

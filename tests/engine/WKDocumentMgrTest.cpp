@@ -20,13 +20,13 @@ class CancelingDocument : public WKDocument {
 public:
     CancelingDocument(bool cancels, std::vector<WKDocumentID>* closed)
         : WKDocument(kWKDocumentTypeScore, 0x10), fCancels(cancels), fClosed(closed) {}
-    void DoDocumentClose(unsigned int flags, bool* canceled) override {
+    int DoDocumentClose(unsigned int flags, bool* canceled) override {
         if (fCancels) {
             *canceled = true;
-            return;
+            return 0;
         }
         fClosed->push_back(DocumentID());
-        WKDocument::DoDocumentClose(flags, canceled);
+        return WKDocument::DoDocumentClose(flags, canceled);
     }
 
 private:

@@ -1,7 +1,9 @@
 // The executor's document and application commands, headless: on the engine's own application
 // interface or a scripted one, with documents saved into the test's folder.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -16,6 +18,7 @@
 #include "sound/player/WKAudioSource.h"
 #include "sound/player/WKSoundPlayer.h"
 #include "tests/engine/ScriptedLibext.h"
+#include "tests/kernel/FileTestSupport.h"
 #include "tree/core/ZKTree.h"
 #include "tree/nodes/ZKNode.h"
 #include "tree/nodes/ZKTreeStatus.h"
@@ -23,11 +26,6 @@
 namespace {
 
 using Lines = std::vector<std::string>;
-
-// What a new Score logs while the sound layers' plug-ins are not there.
-const Lines kNoSoundLayers = {
-    "# ZKLib Error -790: Can't create object, class <stdSpec> is unknown.\n",
-    "# ZKLib Error -790: Can't create object, class <stdSigl> is unknown.\n"};
 
 int CountGroups(const WKDocument& document) {
     int groups = 0;
@@ -94,12 +92,9 @@ TEST_F(DocumentCommands, NewDocumentsAreTheApplicationsWithTheirFoldersAndBecome
         WKGandlerParam param(nullptr);
         if (c.name[0] != '\0') param.WithOptionAsZKString("DocName", c.name);
         EXPECT_EQ((gandler().*c.command)(param, true), 0);
-        Lines expected{c.line};
-        if (c.type == kWKDocumentTypeScore) {
-            expected.insert(expected.end(), kNoSoundLayers.begin(), kNoSoundLayers.end());
-        }
-        expected.push_back("# Ok\n\n");
-        EXPECT_EQ(log.Take(), expected);
+        // Without the sound layers' plug-ins a Score has no background layers, and says nothing
+        // of them.
+        EXPECT_EQ(log.Take(), (Lines{c.line, "# Ok\n\n"}));
         ASSERT_EQ(script.newCalls.size(), 1u);
         EXPECT_EQ(script.newCalls[0].type, c.type);
         EXPECT_EQ(script.newCalls[0].flags, c.flags);
@@ -246,6 +241,40 @@ TEST_F(DocumentCommands, ImportMentionsTheFullPathOfAFileWithoutDocumentType) {
                                  "# ZKLib Error -593: The document \"" + twoKeys +
                                      "\" file-format is not recognized.\n",
                                  "# Error -593.\n\n"}));
+}
+
+// A FIFO, a device or a folder named as a document or an XML import is refused at once with the
+// file's open code; the command logs that one error, not an unknown format besides.
+TEST_F(DocumentCommands, OpenAndImportRefuseWhatIsNotARegularFileAtOnce) {
+    Script();
+    const std::string fifo = folder / "fifo.xml";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::string directory = folder.MakeFolder("folder.zks");
+    directory.pop_back();  // named as a file is
+    const std::string fifoScore = folder / "fifo.zks";
+    ASSERT_EQ(mkfifo(fifoScore.c_str(), 0600), 0);
+    struct Case {
+        const char* what;
+        std::function<int()> command;
+    };
+    const Case cases[] = {
+        {"import FIFO", [&] { return Import(fifo); }},
+        {"import device", [&] { return Import("/dev/zero"); }},
+        {"import folder", [&] { return Import(directory); }},
+        {"open FIFO", [&] { return Open(fifoScore); }},
+        {"open folder", [&] { return Open(directory); }},
+    };
+    for (const Case& c : cases) {
+        EXPECT_TRUE(RunWithTimeLimit(1, [&] {
+            log.Take();
+            const int status = c.command();
+            int errors = 0;
+            for (const std::string& line : log.Take()) {
+                if (line.rfind("# ZKLib Error", 0) == 0) ++errors;
+            }
+            return status == kZKErrFileCantOpen && errors == 1 && DocumentIDs().empty();
+        })) << c.what;
+    }
 }
 
 TEST_F(DocumentCommands, OpenAndImportMakeTheFilesDocumentActive) {
@@ -464,6 +493,40 @@ TEST_F(DocumentCommands, CloseDeletesTheDocumentUnlessItsUserCancels) {
     score->cancelClose = false;
     EXPECT_EQ(gandler().DoCmd_DocumentClose(param, true), 0);
     EXPECT_EQ(log.Take(), (Lines{"# Document:\"Song\" Close.\n", "# Ok\n\n"}));
+    EXPECT_TRUE(DocumentIDs().empty());
+}
+
+// The application's close saves unsaved changes first; a save that fails keeps the document, and
+// the command reports the failure instead of an Ok.
+TEST_F(DocumentCommands, CloseReportsAFailedSaveAndKeepsTheDocument) {
+    Script();
+    ScriptedDocument* score = NewScore("Song");
+    const std::string songs = folder.MakeFolder("songs");
+    SaveAs(score, "songs/song.zks");
+    score->saveOnClose = true;
+    score->SetModified(kWKModifiedStrong);
+    // The file's folder is gone: the save cannot make its new file.
+    std::filesystem::remove_all(songs);
+    WKGandlerParam param(nullptr);
+    const int status = gandler().DoCmd_DocumentClose(param, true);
+    EXPECT_LT(status, 0);
+    const Lines lines = log.Take();
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines.front(), "# Document:\"song\" Close.\n");
+    EXPECT_EQ(lines.back(), "# Error " + std::to_string(status) + ".\n\n");
+    EXPECT_EQ(DocumentIDs().size(), 1u);
+    EXPECT_TRUE(score->IsModified());
+
+    // Closing every document stops at the one that could not be saved.
+    bool canceled = false;
+    EXPECT_TRUE(WKDocumentMgr::sShared.DoCloseAllDocuments(0, &canceled));
+    EXPECT_TRUE(canceled);
+    EXPECT_EQ(DocumentIDs().size(), 1u);
+    log.Take();
+
+    folder.MakeFolder("songs");
+    EXPECT_EQ(gandler().DoCmd_DocumentClose(param, true), 0);
+    EXPECT_EQ(log.Take().back(), "# Ok\n\n");
     EXPECT_TRUE(DocumentIDs().empty());
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <ostream>
 
 #include "engine/commands/WKCommands.h"
@@ -178,6 +179,32 @@ const LayerRow kLayerRows[] = {
          ASSERT_NE(marker, nullptr);
          EXPECT_EQ(marker->GetPosition().x, 250.0);
      }},
+    {"MarkerAtANaNMapPos",
+     [](LayerCommandRows& f, WKGandlerParam& p) {
+         AtMarkerLayer(f, p);
+         p.WithOptionAsFloat64("MapPos", std::numeric_limits<double>::quiet_NaN());
+     },
+     COMMAND(MarkerNewAtMapPos),
+     {"", "", "# Error -596.\n\n"},
+     "New Marker",
+     "Undo ",
+     -596,
+     [](LayerCommandRows& f, const WKGandlerParam&) {
+         EXPECT_EQ(f.MarkerLayer()->CountChildren(), 0u);
+     }},
+    {"MarkerAtAnInfiniteMapPos",
+     [](LayerCommandRows& f, WKGandlerParam& p) {
+         AtMarkerLayer(f, p);
+         p.WithOptionAsFloat64("MapPos", -std::numeric_limits<double>::infinity());
+     },
+     COMMAND(MarkerNewAtMapPos),
+     {"# Marker New at MapPos:-inf.\n", "", "# Error -596.\n\n"},
+     "New Marker",
+     "Undo ",
+     -596,
+     [](LayerCommandRows& f, const WKGandlerParam&) {
+         EXPECT_EQ(f.MarkerLayer()->CountChildren(), 0u);
+     }},
     {"MarkerAtPlayTimeWithoutAPlayer",
      Nothing,
      COMMAND(MarkerNewAtPlayTime),
@@ -277,6 +304,20 @@ const LayerRow kLayerRows[] = {
      [](LayerCommandRows&, const WKGandlerParam& p) {
          ASSERT_EQ(p.Action().ResultTreeSel().Objects().size(), 1u);
          EXPECT_EQ(p.Action().ResultTreeSel().Objects()[0]->kallGetName(), "%n%s");
+     }},
+    {"BackLayerTakesAQuotedName",
+     [](LayerCommandRows&, WKGandlerParam& p) {
+         p.WithOptionAsZKClassID("LayerClassID", ZKObjectLayerMarker::_ClassID());
+         p.WithOptionAsZKString("Args", "-name:\"Back 2\"");
+     },
+     COMMAND(ScoreNewLayerBack),
+     {"# Markers Layer New.\n"},
+     "New Markers Layer",
+     "Undo New Markers Layer",
+     0,
+     [](LayerCommandRows&, const WKGandlerParam& p) {
+         ASSERT_EQ(p.Action().ResultTreeSel().Objects().size(), 1u);
+         EXPECT_EQ(p.Action().ResultTreeSel().Objects()[0]->kallGetName(), "Back 2");
      }},
     {"SymbolLayer",
      Nothing,

@@ -105,7 +105,7 @@ TEST_F(CommandsRoad, ScoreEditedSavedReopenedAndImportedLogsItsTranscript) {
     ASSERT_NE(shapes, nullptr);
     ZKNodeArray models;
     for (const char* args : {"-bounds:(0;0;10;10)", "-bounds:(20;5;30;25)"}) {
-        ZKObject* model = ZKNew<ZKObject>(ZKClassIDMake("tstVect"), "%s", args);
+        ZKObject* model = ZKNewWithArgsText<ZKObject>(ZKClassIDMake("tstVect"), args);
         ASSERT_NE(model, nullptr);
         ASSERT_EQ(library->TreeHandler().DoEasyAddNewObject(&model, shapes->Object(),
                                                             kZKLinkModeLastChild),

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -202,6 +205,30 @@ TEST(WKPrefsTest, KeepsAnUnreadableFileAsideBeforeReplacingIt) {
     }
 }
 
+// Each unreadable file is kept under a name of its own: a second never replaces the first.
+TEST(WKPrefsTest, KeepsEveryUnreadableFileUnderANameOfItsOwn) {
+    const TestFolder folder;
+    const std::string path = folder / "Zonoscribe-Prefs.plist";
+    const std::string contents[] = {"first <plist", "second <plist", "third <plist"};
+    const std::string kept[] = {folder / "Zonoscribe-Prefs.plist.bad",
+                                folder / "Zonoscribe-Prefs.plist.bad-2",
+                                folder / "Zonoscribe-Prefs.plist.bad-3"};
+    WKPrefs prefs = Defaults();
+    LogCapture log;
+    for (size_t i = 0; i < std::size(contents); ++i) {
+        folder.WriteFile("Zonoscribe-Prefs.plist", contents[i]);
+        EXPECT_NE(prefs.LoadFromXmlFile(ZKFilePath(path)), kZKNoErr) << i;
+        log.Take();
+        EXPECT_EQ(prefs.SaveToXmlFile(ZKFilePath(path), false), kZKNoErr) << i;
+        EXPECT_EQ(log.Take(), std::vector<std::string>{"# The unreadable preferences file was "
+                                                       "kept as \"" +
+                                                       kept[i] + "\".\n"})
+            << i;
+    }
+    for (size_t i = 0; i < std::size(contents); ++i) EXPECT_EQ(ReadFileText(kept[i]), contents[i]);
+    EXPECT_EQ(CountFolderEntries(folder.Path()), 4);
+}
+
 TEST(WKPrefsTest, AFailedSaveLeavesTheOldFile) {
     const TestFolder folder;
     const std::string old = ReadFileText(kData + "keep-mode.plist");
@@ -349,6 +376,142 @@ TEST(WKPrefsTest, TheSharedPreferencesHandTheSoundValuesToTheSoundEngine) {
     EXPECT_TRUE(WKSoundSettings::sShared.UseMemoryMapping());
     EXPECT_EQ(WKSoundSettings::sShared.ScratchAlgoMode(), 1u);
     EXPECT_EQ(WKSoundSettings::sShared.BornFadeDuration(), 0.005);
+    WKPrefs::sShared = saved;
+}
+
+}  // namespace
+
+namespace {
+
+// Stands for any member in an aggregate initialiser, so that the members of a group can be counted.
+struct AnyMember {
+    template <class T>
+    operator T() const {
+        return T{};
+    }
+};
+
+template <class Group, class... Members>
+constexpr std::size_t MemberCount() {
+    if constexpr (requires { Group{Members{}..., AnyMember{}}; }) {
+        return MemberCount<Group, Members..., AnyMember>();
+    } else {
+        return sizeof...(Members);
+    }
+}
+
+enum class SoundGroup { kProvider, kPlayer, kEngine };
+
+// One member of the sound engine's groups: the preference that sets it, a value other than its
+// default, and where the sound engine reads it.
+struct HandOverRow {
+    SoundGroup group;
+    const char* preference;
+    const char* value;
+    bool stored;  // in the preferences file; a transient member only comes from a parameter text
+    double expected;
+    std::function<double(const WKSoundSettings&)> read;
+};
+
+#define ZONO_PROVIDER(member) \
+    [](const WKSoundSettings& s) { return double(s.GetProvider().member); }
+#define ZONO_PLAYER(member) [](const WKSoundSettings& s) { return double(s.GetPlayer().member); }
+#define ZONO_ENGINE(member) [](const WKSoundSettings& s) { return double(s.GetEngine().member); }
+
+const HandOverRow kHandOverRows[] = {
+    {SoundGroup::kProvider, "Provider_PreferSysReader", "0", true, 0,
+     ZONO_PROVIDER(preferSysReader)},
+    {SoundGroup::kProvider, "Provider_UseMemoryMapping", "0", true, 0,
+     ZONO_PROVIDER(useMemoryMapping)},
+    {SoundGroup::kProvider, "Provider_SimultaneousLoad", "5", true, 5,
+     ZONO_PROVIDER(simultaneousLoad)},
+    {SoundGroup::kProvider, "Provider_SoundMaxSizeMB", "1000", true, 1000,
+     ZONO_PROVIDER(soundMaxSizeMB)},
+    {SoundGroup::kProvider, "Provider_ReadBlockSizeMB", "4", true, 4,
+     ZONO_PROVIDER(readBlockSizeMB)},
+    {SoundGroup::kPlayer, "Player_ScratchAlgoMode", "2", false, 2, ZONO_PLAYER(scratchAlgoMode)},
+    {SoundGroup::kPlayer, "Player_ScratchSmoothness", "0.5", false, 0.5,
+     ZONO_PLAYER(scratchSmoothness)},
+    {SoundGroup::kPlayer, "Player_ScratchAutoStopDelay", "0.02", false, 0.02,
+     ZONO_PLAYER(scratchAutoStopDelay)},
+    {SoundGroup::kPlayer, "Player_DefaultLoopMode", "1", true, 1, ZONO_PLAYER(defaultLoopMode)},
+    {SoundGroup::kPlayer, "Player_MinSelDuration", "0.005", true, 0.005,
+     ZONO_PLAYER(minSelDuration)},
+    {SoundGroup::kPlayer, "Player_VolumeMin", "-30", false, -30, ZONO_PLAYER(volumeMin)},
+    {SoundGroup::kPlayer, "Player_VolumeMax", "20", false, 20, ZONO_PLAYER(volumeMax)},
+    {SoundGroup::kPlayer, "Player_SpeedMax", "8", false, 8, ZONO_PLAYER(speedMax)},
+    {SoundGroup::kPlayer, "Player_RwdFwdSpeed", "20", false, 20, ZONO_PLAYER(rwdFwdSpeed)},
+    {SoundGroup::kPlayer, "Player_RwdFwdGainAttenuation", "0.25", false, 0.25,
+     ZONO_PLAYER(rwdFwdGainAttenuation)},
+    {SoundGroup::kPlayer, "Player_ScratchEnabled", "0", true, 0, ZONO_PLAYER(scratchEnabled)},
+    {SoundGroup::kEngine, "Engine_BornFadeDuration", "0.002", true, 0.002,
+     ZONO_ENGINE(bornFadeDuration)},
+    {SoundGroup::kEngine, "Engine_ZoneFadeDuration", "0.003", true, 0.003,
+     ZONO_ENGINE(zoneFadeDuration)},
+    {SoundGroup::kEngine, "Engine_SpanFadeDuration", "0.004", true, 0.004,
+     ZONO_ENGINE(spanFadeDuration)},
+    {SoundGroup::kEngine, "Engine_ResamplingQuality", "1", true, 1, ZONO_ENGINE(resamplingQuality)},
+};
+
+#undef ZONO_PROVIDER
+#undef ZONO_PLAYER
+#undef ZONO_ENGINE
+
+std::size_t RowsOf(SoundGroup group) {
+    return static_cast<std::size_t>(
+        std::count_if(std::begin(kHandOverRows), std::end(kHandOverRows),
+                      [&](const HandOverRow& row) { return row.group == group; }));
+}
+
+std::string ParametersText(bool stored) {
+    std::string text;
+    for (const HandOverRow& row : kHandOverRows) {
+        if (row.stored != stored) continue;
+        text += std::string(row.preference) + "=" + row.value + ";";
+    }
+    return text;
+}
+
+void ExpectHandedOver(const char* context) {
+    for (const HandOverRow& row : kHandOverRows) {
+        EXPECT_EQ(row.read(WKSoundSettings::sShared), row.expected)
+            << row.preference << ", " << context;
+    }
+}
+
+// Every member of a group the sound engine reads has a row: a member added to a group without a
+// row here, and without a hand-over, fails the count.
+TEST(WKPrefsTest, TheHandOverTableCoversEveryMemberOfTheSoundGroups) {
+    EXPECT_EQ(RowsOf(SoundGroup::kProvider), MemberCount<WKSoundSettings::Provider>());
+    EXPECT_EQ(RowsOf(SoundGroup::kPlayer), MemberCount<WKSoundSettings::Player>());
+    EXPECT_EQ(RowsOf(SoundGroup::kEngine), MemberCount<WKSoundSettings::Engine>());
+    for (const HandOverRow& row : kHandOverRows) {
+        const WKSoundSettings defaults;
+        EXPECT_NE(row.read(defaults), row.expected) << row.preference << " keeps its default";
+    }
+}
+
+TEST(WKPrefsTest, EveryMemberTheSoundEngineReadsIsHandedOverAndStaysSo) {
+    const WKPrefs saved = WKPrefs::sShared;
+    const TestFolder folder;
+    const ZKFilePath path(folder / "prefs.plist");
+    {
+        WKPrefs file = Defaults();
+        ASSERT_EQ(file.SetupFromParametersString(ParametersText(true).c_str()), 0);
+        ASSERT_EQ(file.SaveToXmlFile(path, false), kZKNoErr);
+    }
+    WKPrefs::sShared.SetupDefaults();
+    ASSERT_EQ(WKPrefs::sShared.LoadFromXmlFile(path), kZKNoErr);
+    ASSERT_EQ(WKPrefs::sShared.SetupFromParametersString(ParametersText(false).c_str()), 0);
+    ExpectHandedOver("loaded");
+
+    // An unrelated change hands the groups over again: nothing falls back to its default.
+    EXPECT_TRUE(WKPrefs::sShared.SetPortAudioOutDeviceName("Other"));
+    ExpectHandedOver("after an unrelated change");
+    EXPECT_TRUE(WKPrefs::sShared.SetInternalVerboseLevel(3));
+    EXPECT_EQ(WKSoundSettings::sShared.VerboseLevel(), 3u);
+    ExpectHandedOver("after the verbose level");
+
     WKPrefs::sShared = saved;
 }
 

@@ -6,9 +6,11 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "engine/documents/WKTreeHandler.h"
+#include "engine/env/WKEngineStatus.h"
 #include "graphics/geometry/ZGColor.h"
 #include "kernel/system/ZKSys.h"
 #include "objects/folders/ZKObjectFolderShape.h"
@@ -40,10 +42,10 @@ const double kInf = std::numeric_limits<double>::infinity();
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 ZKObject* Vect(const char* args) {
-    return ZKNew<ZKObject>(ZKClassIDMake("tstVect"), "%s", args);
+    return ZKNewWithArgsText<ZKObject>(ZKClassIDMake("tstVect"), args);
 }
 ZKObject* Failing(const char* args) {
-    return ZKNew<ZKObject>(CFailingVectSymbol::_ClassID(), "%s", args);
+    return ZKNewWithArgsText<ZKObject>(CFailingVectSymbol::_ClassID(), args);
 }
 
 // A Score:
@@ -584,10 +586,11 @@ TEST(DocumentTreeHandlerEdits, ALayersOptionsAreTextNeverAFormat) {
     ASSERT_EQ(score.handler.DoNewLayer(param, ZKObjectLayerMarker::_ClassID(), "-name:Back%d%s"),
               0);
     EXPECT_EQ(LastChild(score.master)->Object()->Name(), "Back%d%s");
+    // The options are the class's argument text as they stand: a quoted name keeps its blank.
     ZKTreeActionParam quoted = score.Param();
-    EXPECT_EQ(score.handler.DoNewLayer(quoted, ZKObjectLayerMarker::_ClassID(), "-name:\"A\" -x"),
-              kZKErrGUIBadParameter)
-        << "a text that would change the words is refused";
+    ASSERT_EQ(score.handler.DoNewLayer(quoted, ZKObjectLayerMarker::_ClassID(), "-name:\"Back 2\""),
+              0);
+    EXPECT_EQ(LastChild(score.master)->Object()->Name(), "Back 2");
 }
 
 // Geometry.
@@ -675,6 +678,19 @@ TEST(DocumentTreeHandlerGeometry, ANonFiniteDeltaOrRectangleChangesNothing) {
     }
     EXPECT_EQ(SavedBytes(score.tree()), before);
     EXPECT_FALSE(score.handler.CanUndo(nullptr, nullptr));
+}
+
+TEST(DocumentTreeHandlerGeometry, AMoveWhoseResultIsNotFiniteChangesNothing) {
+    Score score;
+    VectOf(score.a3)->SetMapBounds({1e308, 1e308, 1.5e308, 1.5e308});
+    const Bytes before = SavedBytes(score.tree());
+    const ZGRect a1 = BoundsOf(score.a1);
+    ZKTreeActionParam param = score.Param({score.a1, score.a3});
+    EXPECT_EQ(score.handler.DoTranslateShapes(param, {1e308, 1e308}), kWKErrWrongParameter);
+    EXPECT_EQ(BoundsOf(score.a1), a1) << "nothing moves, not even the shapes that could";
+    EXPECT_EQ(SavedBytes(score.tree()), before);
+    EXPECT_FALSE(score.handler.CanUndo(nullptr, nullptr));
+
 }
 
 // Symbols.
@@ -834,6 +850,135 @@ TEST(DocumentTreeHandlerComposed, GroupingThenUngroupingGivesTheBoundsBack) {
         EXPECT_NEAR(r.y1, bounds[i].y1, 1e-9);
         EXPECT_NEAR(ZKObjectShape::GetRotation(symbols[i]->Object()), rotations[i], 1e-9);
     }
+}
+
+// The symbol group of the Score (g1, gf) and a3, grouped into an outer group; the outer group.
+ZKNode* OuterGroup(Score& s) {
+    ZKTreeActionParam param = s.Param({s.group, s.a3});
+    EXPECT_EQ(s.handler.DoGroupSymbols(param), 0);
+    return param.ResultTreeSel().Nodes().front();
+}
+
+struct SelectionCase {
+    const char* what;
+    // The selection as given, and as the edit should take it.
+    std::function<ZKNodeArray(Score&)> given, plain;
+    std::function<int(Score&, ZKTreeActionParam&)> run;
+};
+
+// A repeated node counts once and an outer group goes before the groups it holds: each edit on
+// such a selection leaves the very tree, status and history that the plain selection leaves.
+TEST(DocumentTreeHandlerComposed, RepeatedAndNestedSelectionsActAsThePlainOnes) {
+    auto translate = [](Score& s, ZKTreeActionParam& p) {
+        return s.handler.DoTranslateShapes(p, {5, 7});
+    };
+    auto group = [](Score& s, ZKTreeActionParam& p) { return s.handler.DoGroupSymbols(p); };
+    auto ungroup = [](Score& s, ZKTreeActionParam& p) { return s.handler.DoUngroupSymbols(p); };
+    auto amalgamate = [](Score& s, ZKTreeActionParam& p) {
+        return s.handler.DoAmalgamateLayers(p);
+    };
+    auto alias = [](Score& s, ZKTreeActionParam& p) { return s.handler.DoAliasSymbols(p); };
+    const SelectionCase cases[] = {
+        {"translate a, a, b",
+         [](Score& s) {
+             return ZKNodeArray{s.a1, s.a1, s.a3};
+         },
+         [](Score& s) {
+             return ZKNodeArray{s.a1, s.a3};
+         },
+         translate},
+        {"group a, a",
+         [](Score& s) {
+             return ZKNodeArray{s.a1, s.a1};
+         },
+         [](Score& s) { return ZKNodeArray{s.a1}; }, group},
+        {"group a, b, a",
+         [](Score& s) {
+             return ZKNodeArray{s.a1, s.a3, s.a1};
+         },
+         [](Score& s) {
+             return ZKNodeArray{s.a1, s.a3};
+         },
+         group},
+        {"amalgamate A, A",
+         [](Score& s) {
+             return ZKNodeArray{s.layerA, s.layerA};
+         },
+         [](Score& s) { return ZKNodeArray{s.layerA}; }, amalgamate},
+        {"ungroup g, g",
+         [](Score& s) {
+             return ZKNodeArray{s.group, s.group};
+         },
+         [](Score& s) { return ZKNodeArray{s.group}; }, ungroup},
+        {"ungroup inner, outer",
+         [](Score& s) {
+             ZKNode* outer = OuterGroup(s);
+             return ZKNodeArray{s.group, outer};
+         },
+         [](Score& s) {
+             ZKNode* outer = OuterGroup(s);
+             return ZKNodeArray{outer, s.group};
+         },
+         ungroup},
+        {"alias a, a",
+         [](Score& s) {
+             return ZKNodeArray{s.a1, s.a1};
+         },
+         [](Score& s) { return ZKNodeArray{s.a1}; }, alias},
+    };
+    for (const SelectionCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        Score given, plain;
+        ZKTreeActionParam givenParam = given.Param(c.given(given));
+        ZKTreeActionParam plainParam = plain.Param(c.plain(plain));
+        const int status = c.run(given, givenParam);
+        EXPECT_EQ(status, c.run(plain, plainParam));
+        EXPECT_EQ(SavedBytes(given.tree()), SavedBytes(plain.tree()));
+        EXPECT_EQ(given.tree().CheckTreeCoherency(), 0);
+        if (status == 0) {
+            EXPECT_EQ(IDsOf(givenParam.ResultTreeSel()), IDsOf(plainParam.ResultTreeSel()));
+            // One step back to where the edit began.
+            ZKTreeActionParam givenUndo(&given.tree());
+            ZKTreeActionParam plainUndo(&plain.tree());
+            EXPECT_EQ(given.handler.DoUndo(givenUndo), 0);
+            EXPECT_EQ(plain.handler.DoUndo(plainUndo), 0);
+            EXPECT_EQ(SavedBytes(given.tree()), SavedBytes(plain.tree()));
+        }
+    }
+}
+
+TEST(DocumentTreeHandlerComposed, UngroupingNestedGroupsGivesTheMembersTheirMapBounds) {
+    Score alone;
+    ZKTreeActionParam single = alone.Param({alone.group});
+    ASSERT_EQ(alone.handler.DoUngroupSymbols(single), 0);
+
+    Score nested;
+    ZKNode* outer = OuterGroup(nested);
+    ZKTreeActionParam both = nested.Param({nested.group, outer});
+    ASSERT_EQ(nested.handler.DoUngroupSymbols(both), 0);
+    for (const auto& [mine, theirs] :
+         {std::pair{nested.g1, alone.g1}, std::pair{nested.gf, alone.gf},
+          std::pair{nested.a3, alone.a3}}) {
+        const ZGRect r = BoundsOf(mine);
+        const ZGRect expected = BoundsOf(theirs);
+        EXPECT_NEAR(r.x0, expected.x0, 1e-9);
+        EXPECT_NEAR(r.y0, expected.y0, 1e-9);
+        EXPECT_NEAR(r.x1, expected.x1, 1e-9);
+        EXPECT_NEAR(r.y1, expected.y1, 1e-9);
+        EXPECT_EQ(mine->Parent(), nested.layerA);
+    }
+    for (const ZKNode* node : both.ResultTreeSel().Nodes()) {
+        EXPECT_FALSE(node->Object()->IsKindOf(ZKObjectSymbolGroup::_Class()));
+    }
+}
+
+TEST(DocumentTreeHandlerChecks, CountARepeatedNodeOnce) {
+    Score s;
+    EXPECT_EQ(s.handler.CheckGroupSymbols(s.Param({s.a1, s.a1})), kZKErrTreeSelWrongKind);
+    EXPECT_EQ(s.handler.CheckAmalgamateLayers(s.Param({s.layerA, s.layerA})),
+              kZKErrTreeSelWrongKind);
+    EXPECT_EQ(s.handler.CheckAlignSymbols(s.Param({s.a1, s.a1})), kZKErrTreeSelWrongKind);
+    EXPECT_EQ(s.handler.CheckGroupSymbols(s.Param({s.a1, s.a3, s.a1})), 0);
 }
 
 // A post-treatment that refuses every edit.

@@ -156,6 +156,18 @@ bool RunWithFileSizeLimit(unsigned long long limit, const std::function<bool()>&
     return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+bool RunWithTimeLimit(unsigned int seconds, const std::function<bool()>& body) {
+    const pid_t child = fork();
+    if (child < 0) return false;
+    if (child == 0) {
+        signal(SIGALRM, SIG_DFL);
+        alarm(seconds);
+        _exit(body() ? 0 : 1);
+    }
+    int status = 0;
+    return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 int CountFolderEntries(const std::string& folder) {
     int count = 0;
     std::error_code ec;

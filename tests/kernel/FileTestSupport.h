@@ -67,6 +67,9 @@ int PermissionBits(const std::string& path);
 // Runs body in a child process whose files may not grow beyond limit bytes (SIGXFSZ ignored), so
 // that its writes beyond the limit really fail; true when body returned true there.
 bool RunWithFileSizeLimit(unsigned long long limit, const std::function<bool()>& body);
+// Runs body in a child process that a timer kills after the seconds, so that a call which waits
+// for ever fails the test instead of holding it; true when body returned true in time.
+bool RunWithTimeLimit(unsigned int seconds, const std::function<bool()>& body);
 // The number of entries in a folder.
 int CountFolderEntries(const std::string& folder);
 

@@ -38,11 +38,19 @@ private:
 };
 
 // A panel with one control of the kind under ID 1.
-std::unique_ptr<ZKGUIDesc> PanelWith(const char* kind, const char* more = "") {
+std::unique_ptr<ZKGUIDesc> PanelWith(const char* kind) {
     auto description = std::make_unique<ZKGUIDesc>();
-    EXPECT_NE(description->NewController("-id:1 -type:%s %s", kind, more), nullptr) << kind;
+    EXPECT_NE(description->NewController("-id:1 -type:%s", kind), nullptr) << kind;
     return description;
 }
+
+// A panel with the one control that the description (a literal: it is the format) gives.
+#define PANEL_WITH_CONTROL(description)                        \
+    [] {                                                       \
+        auto panel = std::make_unique<ZKGUIDesc>();            \
+        EXPECT_NE(panel->NewController(description), nullptr); \
+        return panel;                                          \
+    }()
 
 TEST(GUIControls, PopupMenuChoosesItemsByTextAndByIndex) {
     auto panel = PanelWith("PopupMenu");
@@ -169,7 +177,8 @@ TEST(GUIControls, TextKindsKeepTitleAndValueAsOneText) {
         {"PushButton", true, "Play", "0"},
     };
     for (const Case& c : cases) {
-        auto panel = PanelWith(c.kind, "-title:Loop -value:0");
+        auto panel = std::make_unique<ZKGUIDesc>();
+        EXPECT_NE(panel->NewController("-id:1 -type:%s -title:Loop -value:0", c.kind), nullptr);
         if (c.setTitle) {
             EXPECT_TRUE(panel->SetTitle(1, c.title)) << c.kind;
         } else {
@@ -211,7 +220,8 @@ TEST(GUIControls, KindsIgnoreWhatTheyDoNotCarry) {
          [](ZKGUIDesc& d) { return d.GetValueAsString(1) == "0"; }},
     };
     for (const Case& c : cases) {
-        auto panel = PanelWith(c.kind, "-value:0");
+        auto panel = std::make_unique<ZKGUIDesc>();
+        EXPECT_NE(panel->NewController("-id:1 -type:%s -value:0", c.kind), nullptr);
         EXPECT_FALSE(c.set(*panel)) << c.kind << " " << c.what;
         EXPECT_TRUE(c.unchanged(*panel)) << c.kind << " " << c.what;
     }
@@ -243,7 +253,7 @@ TEST(GUIControls, PrecisionIsClampedForKindsWithAValue) {
 }
 
 TEST(GUIControls, PrivateInformationByNumber) {
-    auto panel = PanelWith("PopupMenu", "-visible:0");
+    auto panel = PANEL_WITH_CONTROL("-id:1 -type:PopupMenu -visible:0");
     panel->NewController("-id:2 -type:PushButton -enable:0");
     struct Case {
         unsigned int number;
@@ -306,7 +316,7 @@ TEST(GUIControls, FlagMasksKeepEachOther) {
 }
 
 TEST(GUIControls, AnAbsentControlAnswersWithDefaults) {
-    auto panel = PanelWith("EditText", "-title:Kept -pos:(4;5) -dim:(6;7)");
+    auto panel = PANEL_WITH_CONTROL("-id:1 -type:EditText -title:Kept -pos:(4;5) -dim:(6;7)");
     for (unsigned int id : {0u, 99u}) {
         int x = -7, y = -7, w = -7, h = -7;
         double low = -7, high = -7;
@@ -456,12 +466,35 @@ TEST(GUIControls, RefusesInsertedTextsThatWouldAddWords) {
     EXPECT_EQ(log[1].rfind("# ZKLib Error -396: ", 0), 0u);
 }
 
+TEST(GUIControls, RefusesUnquotedInsertionsThatWouldAddWords) {
+    LogCapture capture;
+    ZKGUIDesc panel;
+    for (const char* inserted : {"x -id:99", "-id:99"}) {
+        auto* control = panel.NewController("-id:5 -type:StaticText -title:%s", inserted);
+        ASSERT_NE(control, nullptr) << inserted;
+        EXPECT_EQ(control->CtrlType(), 0u) << inserted;
+        EXPECT_EQ(panel.GetController(99), nullptr) << inserted;
+        EXPECT_EQ(panel.GetController(5), nullptr) << inserted;
+        const std::vector<std::string> log = capture.Take();
+        ASSERT_EQ(log.size(), 1u) << inserted;
+        EXPECT_EQ(log[0].rfind("# ZKLib Error -396: ", 0), 0u) << inserted;
+    }
+    // Quoted, the same text is one title; unquoted, one word is one title.
+    auto* quoted = panel.NewController("-id:6 -type:StaticText -title:\"%s\"", "x -id:99");
+    ASSERT_NE(quoted, nullptr);
+    EXPECT_EQ(panel.GetController(6), quoted);
+    EXPECT_EQ(panel.GetController(99), nullptr);
+    auto* word = panel.NewController("-id:7 -type:StaticText -title:%s", "x");
+    EXPECT_EQ(panel.GetController(7), word);
+    EXPECT_TRUE(capture.Take().empty());
+}
+
 // Refreshes reach the widget layer only when it is there, a native control is bound and
 // refreshing is not muted; setters refresh when they change something (values always).
 class GUIRefreshTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        fPanel = PanelWith("EditNum", "-pos:(1;2) -dim:(30;10)");
+        fPanel = PANEL_WITH_CONTROL("-id:1 -type:EditNum -pos:(1;2) -dim:(30;10)");
         fControl = fPanel->GetController(1)->Mirror();
         ASSERT_EQ(fControl->AttachNativeController(WidgetRecorder::NativeControl(0)), 0);
     }

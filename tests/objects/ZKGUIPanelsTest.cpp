@@ -131,7 +131,7 @@ protected:
         fPanel = InspectorOf(CTestPoint::_ClassID());
         ASSERT_NE(fPanel, nullptr);
         for (const char* args : {"-x:1", "-x:2", "-x:3"}) {
-            fObjects.push_back(ZKNew<ZKObject>(CTestPoint::_ClassID(), "%s", args));
+            fObjects.push_back(ZKNewWithArgsText<ZKObject>(CTestPoint::_ClassID(), args));
             ASSERT_NE(fObjects.back(), nullptr);
         }
         ASSERT_EQ(fPanel->CreateNativePanel(kZKGUIPanelEmbedded, nullptr,

@@ -30,7 +30,7 @@ constexpr size_t kLevelsSize = 48;
 constexpr size_t kXOffset = kLevelsSize - 32;
 
 ZKObjectMarker* NewMarker(const char* arguments) {
-    return ZKNew<ZKObjectMarker>("%s", arguments);
+    return ZKNewWithArgsText<ZKObjectMarker>(arguments);
 }
 
 TEST(Marker, TakesItsPositionAndWeightFromArguments) {

@@ -32,9 +32,11 @@ class Shapes {
 public:
     ~Shapes() { ZKDeletes(&fObjects); }
     ZKObjectMarker* Marker(const char* arguments) {
-        return Keep(ZKNew<ZKObjectMarker>("%s", arguments));
+        return Keep(ZKNewWithArgsText<ZKObjectMarker>(arguments));
     }
-    CTestSymbol* Symbol(const char* arguments) { return Keep(ZKNew<CTestSymbol>("%s", arguments)); }
+    CTestSymbol* Symbol(const char* arguments) {
+        return Keep(ZKNewWithArgsText<CTestSymbol>(arguments));
+    }
     // Markers at the X positions, in that order.
     ZTObjectShapeArray<ZKObjectShape> MarkersAt(const std::vector<double>& xs) {
         ZTObjectShapeArray<ZKObjectShape> array;

@@ -32,7 +32,7 @@ constexpr size_t kSymbolLevelSize = 64;
 constexpr size_t kTestLevelSize = 40;
 
 CTestSymbol* NewSymbol(const char* arguments) {
-    return ZKNew<CTestSymbol>("%s", arguments);
+    return ZKNewWithArgsText<CTestSymbol>(arguments);
 }
 
 TEST(Symbol, TakesItsGeometryFromArguments) {

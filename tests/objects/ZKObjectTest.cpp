@@ -140,7 +140,62 @@ TEST(ObjectCreation, GivesNullAndLogsWhenTheClassIsNotOfTheKindAskedFor) {
         LogCapture log;
         EXPECT_EQ(ZKNew<ZKObjectMarker>(row.id, "-note:%s", "kept"), nullptr);
         EXPECT_EQ(log.Take(), std::vector<std::string>{row.line});
+        EXPECT_EQ(ZKClass::GetErrorNew(), kZKErrObjWrongKind);
     }
+}
+
+TEST(ObjectCreation, RefusesAClassOfTheWrongKindBeforeMakingAnything) {
+    // A test point asked to fail its initialisation would log that and keep its own code, had it
+    // been made.
+    LogCapture log;
+    EXPECT_EQ(ZKNew<ZKObjectMarker>(CTestPoint::_ClassID(), "-fail"), nullptr);
+    EXPECT_EQ(log.Take(),
+              std::vector<std::string>{"# ZKLib Error -787: Can't create object, class <tstPnt> "
+                                       "is not a kind of <_marker>.\n"});
+    EXPECT_EQ(ZKClass::GetErrorNew(), kZKErrObjWrongKind);
+    // An unknown class keeps the creation's own refusal.
+    EXPECT_EQ(ZKNew<ZKObjectMarker>(ZKClassIDMake("nope"), nullptr), nullptr);
+    EXPECT_EQ(ZKClass::GetErrorNew(), kZKErrObjUnknownClass);
+    log.Take();
+}
+
+// Outside double quotes, an inserted text with a blank or a leading "-" would add options of its
+// own: the marker would stand at 500.
+TEST(ObjectCreation, RefusesAnUnquotedInsertionThatWouldAddWords) {
+    for (const char* inserted : {"Cue -pos:(500;3)", "-pos:(500;3)"}) {
+        LogCapture log;
+        EXPECT_EQ(ZKNew<ZKObjectMarker>("-name:%s", inserted), nullptr) << inserted;
+        EXPECT_EQ(ZKClass::GetErrorNew(), kZKErrGUIBadParameter) << inserted;
+        const std::vector<std::string> lines = log.Take();
+        ASSERT_EQ(lines.size(), 1u) << inserted;
+        EXPECT_EQ(lines[0].rfind("# ZKLib Error -396: In the creation text of <_marker>, bad "
+                                 "parameter: \"",
+                                 0),
+                  0u)
+            << inserted;
+    }
+    LogCapture log;
+    ObjectGuard quoted(ZKNew<ZKObjectMarker>("-name:\"%s\"", "Cue -pos:(500;3)"));
+    ASSERT_NE(quoted.object, nullptr);
+    EXPECT_EQ(quoted.object->Name(), "Cue -pos:(500;3)");
+    EXPECT_EQ(static_cast<ZKObjectMarker*>(quoted.object)->GetPosition().x, 0.0);
+    ObjectGuard word(ZKNew<ZKObjectMarker>("-name:%s -pos:(%d;0)", "Cue", 5));
+    ASSERT_NE(word.object, nullptr);
+    EXPECT_EQ(word.object->Name(), "Cue");
+    EXPECT_EQ(static_cast<ZKObjectMarker*>(word.object)->GetPosition().x, 5.0);
+    EXPECT_TRUE(log.Take().empty());
+}
+
+// An argument text in itself goes to the class as it stands: its "%" are characters.
+TEST(ObjectCreation, TakesAnArgumentTextAsItStands) {
+    ObjectGuard marker(ZKNewWithArgsText<ZKObjectMarker>("-name:\"Back 2 %d%s\" -pos:(7;0)"));
+    ASSERT_NE(marker.object, nullptr);
+    EXPECT_EQ(marker.object->Name(), "Back 2 %d%s");
+    EXPECT_EQ(static_cast<ZKObjectMarker*>(marker.object)->GetPosition().x, 7.0);
+    LogCapture log;
+    EXPECT_EQ(ZKNewWithArgsText<ZKObjectMarker>(CTestPoint::_ClassID(), "-x:1"), nullptr);
+    EXPECT_EQ(ZKClass::GetErrorNew(), kZKErrObjWrongKind);
+    EXPECT_EQ(log.Take().size(), 1u);
 }
 
 TEST(ObjectCreation, GivesTheObjectWhenTheClassIsOfTheKindAskedFor) {
@@ -199,7 +254,7 @@ TEST(ObjectCreation, LetsABundleAskTheApplicationForItsServices) {
     };
     const Row rows[] = {{"-where", PluginFolder()}, {"-app", "Zonoscribe"}};
     for (const Row& row : rows) {
-        ObjectGuard guard(ZKNew<ZKObject>(kBundleClassID, "%s", row.arguments));
+        ObjectGuard guard(ZKNewWithArgsText<ZKObject>(kBundleClassID, row.arguments));
         ASSERT_NE(guard.object, nullptr);
         const std::vector<uint8_t> record = RecordOf(guard.object);
         const std::string text(record.begin(), record.end());

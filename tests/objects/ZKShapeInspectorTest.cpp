@@ -112,7 +112,7 @@ public:
         : fPanel(PanelOf(cls, panelID)) {
         EXPECT_NE(fPanel, nullptr);
         for (const char* args : arguments) {
-            fObjects.push_back(ZKNew<ZKObject>(objectClass, "%s", args));
+            fObjects.push_back(ZKNewWithArgsText<ZKObject>(objectClass, args));
             EXPECT_NE(fObjects.back(), nullptr);
         }
         const auto callback = std::bit_cast<ZKGUICallback>(cls->ResolvedSlot(kZKSlotInspector));

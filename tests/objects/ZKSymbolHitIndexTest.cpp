@@ -276,6 +276,65 @@ TEST(ZKSymbolHitIndex, FollowsSymbolsRelinkedOnceTheLayersRebuildTheirLinks) {
     ExpectFindsAsTheScan(layers, "relinked");
 }
 
+// At the symbol's centre, in every mode: the layer's answer is the scan's; whether it found one.
+bool ExpectFindsAtAsTheScan(const ZKObjectLayerSymbol& layer, const ZKNode* node,
+                            const char* stage) {
+    const ZGRect& r = SymbolAt(const_cast<ZKNode*>(node))->GetMapBounds();
+    const ZGPoint centre{(r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2};
+    bool anyFound = false;
+    for (const int32_t mode : kModes) {
+        ZKFindParam indexed;
+        indexed.point = centre;
+        indexed.tolerance = 2.0;
+        indexed.mode = mode;
+        indexed.client = kView;
+        ZKFindParam scanned = indexed;
+        const bool found = layer.FindShape(indexed, kZGAffineTransformIdentity);
+        EXPECT_EQ(found, layer.FindShapeByScan(scanned, kZGAffineTransformIdentity))
+            << stage << ", mode " << mode;
+        EXPECT_EQ(indexed.node, scanned.node) << stage << ", mode " << mode;
+        EXPECT_EQ(indexed.zone, scanned.zone) << stage << ", mode " << mode;
+        anyFound = anyFound || found;
+    }
+    return anyFound;
+}
+
+// A node's own Unlink and Link, with nothing recorded and no stamp moved, are seen by the next
+// hit test: an unlinked symbol is no longer found there, a symbol linked late is.
+TEST(ZKSymbolHitIndex, FollowsNodesUnlinkedAndLinkedWithoutAStamp) {
+    TwoLayers layers;
+    ExpectFindsAsTheScan(layers, "as made");
+    // A plain symbol on top of layer A, selected so that every mode may take it.
+    ZKNode* node = layers.Tree().Add(layers.NodeA(), ZKNew<CTestSymbol>("-bounds:(150;40;170;60)"));
+    node->NState().SetSelected(kView, true, false);
+    layers.A().SynchronizeFLFastLinks();
+    EXPECT_TRUE(ExpectFindsAtAsTheScan(layers.A(), node, "on top"));
+
+    node->Unlink();
+    layers.A().SynchronizeFLFastLinks();
+    ExpectFindsAtAsTheScan(layers.A(), node, "unlinked");
+    ZKFindParam params;
+    params.point = ZGPoint{160, 50};
+    params.tolerance = 2.0;
+    params.client = kView;
+    layers.A().FindShape(params, kZGAffineTransformIdentity);
+    EXPECT_NE(params.node, node) << "a node out of the layer is never its answer";
+
+    // Linked back after the index was built for the layer without it.
+    layers.NodeA()->Link(node, kZKLinkModeLastChild);
+    EXPECT_TRUE(ExpectFindsAtAsTheScan(layers.A(), node, "linked late"));
+    ZKFindParam again = params;
+    EXPECT_TRUE(layers.A().FindShape(again, kZGAffineTransformIdentity));
+    EXPECT_EQ(again.node, node);
+
+    // Taken to the other layer, whose index was built too.
+    ExpectFindsAsTheScan(layers, "before the move");
+    node->Unlink();
+    layers.NodeB()->Link(node, kZKLinkModeLastChild);
+    ExpectFindsAtAsTheScan(layers.A(), node, "moved away");
+    EXPECT_TRUE(ExpectFindsAtAsTheScan(layers.B(), node, "moved in"));
+}
+
 TEST(ZKSymbolHitIndex, SkipsSymbolsTakenFromTheirNodes) {
     TwoLayers layers;
     ExpectFindsAsTheScan(layers, "as made");

@@ -45,7 +45,7 @@ ZKNode* GrownTree::Folder(ZKNode* parent, const char* name) {
 }
 
 ZKNode* GrownTree::Item(ZKNode* parent, const char* args) {
-    return Add(parent, ZKNew<ZKObject>(CTestItem::_ClassID(), "%s", args));
+    return Add(parent, ZKNewWithArgsText<ZKObject>(CTestItem::_ClassID(), args));
 }
 
 void GrowSample(GrownTree& tree) {

@@ -25,7 +25,7 @@ NodeForest::~NodeForest() {
 }
 
 ZKNode* NodeForest::Make(ZKNodeID id, ZKClassID cls, const char* args) {
-    return Adopt(id, ZKNew<ZKObject>(cls, "%s", args), args);
+    return Adopt(id, ZKNewWithArgsText<ZKObject>(cls, args), args);
 }
 
 ZKNode* NodeForest::Folder(ZKNodeID id, const char* name) {

@@ -26,7 +26,7 @@ using Bytes = MemoryStream::Bytes;
 
 // A root folder made as trees make theirs, deleted at the end.
 struct RootFolder {
-    RootFolder() : object(ZKNew<ZKObjectFolderRoot>("%s", "")) { EXPECT_NE(object, nullptr); }
+    RootFolder() : object(ZKNewWithArgsText<ZKObjectFolderRoot>("")) { EXPECT_NE(object, nullptr); }
     ~RootFolder() { ZKClass::DeleteObject(object); }
     ZKObjectFolderRoot* object;
 };
@@ -126,7 +126,7 @@ TEST(ZKObjectFolderShape, IsNamedUntitledUnlessNamed) {
     };
     const Case cases[] = {{"", "Untitled Folder"}, {"-name:Songs", "Songs"}};
     for (const Case& c : cases) {
-        ZKObjectFolderShape* folder = ZKNew<ZKObjectFolderShape>("%s", c.args);
+        ZKObjectFolderShape* folder = ZKNewWithArgsText<ZKObjectFolderShape>(c.args);
         ASSERT_NE(folder, nullptr) << c.args;
         EXPECT_STREQ(folder->Name().c_str(), c.name) << c.args;
         ZKClass::DeleteObject(folder);
@@ -135,7 +135,7 @@ TEST(ZKObjectFolderShape, IsNamedUntitledUnlessNamed) {
 }
 
 TEST(ZKObjectFolderShape, HoldsShapesAndStoresReservedBytes) {
-    ZKObjectFolderShape* folder = ZKNew<ZKObjectFolderShape>("%s", "");
+    ZKObjectFolderShape* folder = ZKNewWithArgsText<ZKObjectFolderShape>("");
     ASSERT_NE(folder, nullptr);
     const ZKClass* const* children = folder->zkmGetAuthoChildClasses();
     ASSERT_NE(children, nullptr);
@@ -163,7 +163,7 @@ TEST(ZKObjectFolderShape, InspectorShowsAndChangesTheName) {
     EXPECT_EQ(height, 28);
     ASSERT_NE(panel->GetController(1), nullptr);
 
-    ZKObjectFolderShape* folder = ZKNew<ZKObjectFolderShape>("%s", "-name:Songs");
+    ZKObjectFolderShape* folder = ZKNewWithArgsText<ZKObjectFolderShape>("-name:Songs");
     ASSERT_NE(folder, nullptr);
     struct Case {
         ZKGUISignal signal;
@@ -195,7 +195,7 @@ TEST(ZKObjectFolderShape, InspectorShowsAndChangesTheName) {
 
 TEST(ZKObjectAlgo, IsAbstract) {
     LogCapture capture;
-    EXPECT_EQ(ZKNew<ZKObject>(ZKObjectAlgo::_ClassID(), "%s", ""), nullptr);
+    EXPECT_EQ(ZKNewWithArgsText<ZKObject>(ZKObjectAlgo::_ClassID(), ""), nullptr);
     EXPECT_EQ(ZKClass::GetErrorNew(), kZKErrObjAbstract);
     EXPECT_STREQ(ZKObjectAlgo::_Class()->UserName().c_str(), "Algorithm");
 }

@@ -85,7 +85,7 @@ TEST_F(ActionParamTest, SettersKeepWhatTheyCanAndChain) {
     param.WithTargetObject(grown.node(5)->Object(), kZKLinkModeFirstChild);
     EXPECT_EQ(param.TargetNode(), grown.node(5));
 
-    ZKObject* item = ZKNew<ZKObject>(CTestItem::_ClassID(), "%s", "");
+    ZKObject* item = ZKNewWithArgsText<ZKObject>(CTestItem::_ClassID(), "");
     param.WithNewObject(item);
     EXPECT_EQ(param.NewObjects().size(), 1u);
     param.WithNewObject(nullptr);

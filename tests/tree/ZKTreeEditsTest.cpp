@@ -191,8 +191,8 @@ TEST_F(TreeEditsTest, MovesKeepIdentifiersAndTheGivenOrder) {
 }
 
 TEST_F(TreeEditsTest, NewObjectsTakeNodesInTheirOrder) {
-    ZKObject* left = ZKNew<ZKObject>(CTestItem::_ClassID(), "%s", "-name:A");
-    ZKObject* right = ZKNew<ZKObject>(CTestFolder::_ClassID(), "%s", "-name:B");
+    ZKObject* left = ZKNewWithArgsText<ZKObject>(CTestItem::_ClassID(), "-name:A");
+    ZKObject* right = ZKNewWithArgsText<ZKObject>(CTestFolder::_ClassID(), "-name:B");
     ZKTreeSel added;
     ZKNode* first = nullptr;
     ASSERT_EQ(tree().DoTreeSelAddNewObjects(&added, &first, N(3), kZKLinkModeAfter, {left, right}),
@@ -208,9 +208,9 @@ TEST_F(TreeEditsTest, NewObjectsTakeNodesInTheirOrder) {
 TEST_F(TreeEditsTest, MoveTargetsStepOutOfTheSelection) {
     // Four brothers under folder 2: items 3, 4 and 7, with folder 8 (holding item 9) second.
     ZKNode* n2 =
-        grown.Add(N(3), ZKNew<ZKObject>(CTestFolder::_ClassID(), "%s", ""), kZKLinkModeAfter);
+        grown.Add(N(3), ZKNewWithArgsText<ZKObject>(CTestFolder::_ClassID(), ""), kZKLinkModeAfter);
     grown.Item(n2);
-    grown.Add(N(4), ZKNew<ZKObject>(CTestItem::_ClassID(), "%s", ""), kZKLinkModeAfter);
+    grown.Add(N(4), ZKNewWithArgsText<ZKObject>(CTestItem::_ClassID(), ""), kZKLinkModeAfter);
     ASSERT_EQ(ChildIDs(N(2)), (IDs{3, 7, 4, 9}));
     ZKNode* n1 = N(3);
     ZKNode* n3 = N(4);
@@ -279,7 +279,7 @@ ZKDictionary Holding(ZKDictionary dictionary, std::vector<ZKDictionary> children
 
 // The dictionary form of a new object of the class, holding the children given.
 ZKDictionary Entry(ZKClassID cls, std::vector<ZKDictionary> children = {}) {
-    ZKObject* object = ZKNew<ZKObject>(cls, "%s", "");
+    ZKObject* object = ZKNewWithArgsText<ZKObject>(cls, "");
     ZKDictionary entry;
     EXPECT_EQ(ZKClass::WriteObjectToDictionary(object, entry), 0);
     ZKClass::DeleteObject(object);
@@ -322,9 +322,9 @@ TEST_F(TreeEditsTest, RefusalsLeaveTheTreeAsItWas) {
         Holding({}, {Entry(CTestFolder::_ClassID(),
                            {Entry(CTestItem::_ClassID(), {Entry(CTestItem::_ClassID())})})});
     nested.SetContentInfo(1, ZKClassArray{CTestFolder::_Class()}, CTestFolder::_Class(), 0);
-    ZKObject* a = ZKNew<ZKObject>(CTestItem::_ClassID(), "%s", "");
-    ZKObject* b = ZKNew<ZKObject>(CTestItem::_ClassID(), "%s", "");
-    ZKObject* folder = ZKNew<ZKObject>(CTestFolder::_ClassID(), "%s", "");
+    ZKObject* a = ZKNewWithArgsText<ZKObject>(CTestItem::_ClassID(), "");
+    ZKObject* b = ZKNewWithArgsText<ZKObject>(CTestItem::_ClassID(), "");
+    ZKObject* folder = ZKNewWithArgsText<ZKObject>(CTestFolder::_ClassID(), "");
 
     ZKTree* ro = &readOnly.tree();
     ZKTree* rw = &tree();

@@ -225,9 +225,9 @@ TEST_P(HistoryTest, AGroupOfADeletionAndACreationIsOneStep) {
     const Bytes before = SavedBytes(tree());
     ASSERT_EQ(history().ActionGroupBegin(), 0);
     ASSERT_EQ(edits->Delete(Sel({4})), 0);
-    ASSERT_EQ(
-        edits->Add({ZKNew<ZKObject>(CTestItem::_ClassID(), "%s", "")}, N(5), kZKLinkModeFirstChild),
-        0);
+    ASSERT_EQ(edits->Add({ZKNewWithArgsText<ZKObject>(CTestItem::_ClassID(), "")}, N(5),
+                         kZKLinkModeFirstChild),
+              0);
     uint32_t kinds = 0;
     ASSERT_EQ(history().ActionGroupEnd(8210, "Replace", &kinds), 0);
     EXPECT_EQ(kinds, kZKTreeActionDone | kZKTreeActionCreated | kZKTreeActionDeleted);
@@ -306,8 +306,8 @@ TEST_P(HistoryTest, NothingIsWrittenWhileDisabled) {
 
 TEST_P(HistoryTest, ACreationUndoneAndRedoneReturnsWithItsIDsAtItsPlace) {
     ZKTreeSel added;
-    ASSERT_EQ(edits->Add({ZKNew<ZKObject>(CTestItem::_ClassID(), "%s", "-linked:3"),
-                          ZKNew<ZKObject>(CTestFolder::_ClassID(), "%s", "")},
+    ASSERT_EQ(edits->Add({ZKNewWithArgsText<ZKObject>(CTestItem::_ClassID(), "-linked:3"),
+                          ZKNewWithArgsText<ZKObject>(CTestFolder::_ClassID(), "")},
                          N(3), kZKLinkModeAfter, &added),
               0);
     ASSERT_EQ(IDsOf(added), (IDs{7, 8}));
@@ -357,9 +357,9 @@ TEST_P(HistoryTest, DroppedUndoneActionsLeaveOnlyReadableRecordsInTheSecondFile)
     const uint64_t deletionEnd = deletion.SecondFileEnd();
     ASSERT_GT(deletionEnd, 0u);
 
-    ASSERT_EQ(
-        edits->Add({ZKNew<ZKObject>(CTestItem::_ClassID(), "%s", "")}, N(5), kZKLinkModeLastChild),
-        0);
+    ASSERT_EQ(edits->Add({ZKNewWithArgsText<ZKObject>(CTestItem::_ClassID(), "")}, N(5),
+                         kZKLinkModeLastChild),
+              0);
     ASSERT_EQ(Undo().status, 0);
     EXPECT_GT(secondFileSize(), deletionEnd);
     ASSERT_EQ(edits->Revise(Sel({3}), SetLinked({3}, 5)), 0);
@@ -558,8 +558,8 @@ TEST_P(HistoryTest, AGroupUndoFailingHalfwayPublishesWhatItUndid) {
 }
 
 TEST_P(HistoryTest, AFailingCreationRedoLeavesNothingOutsideTheTree) {
-    ASSERT_EQ(edits->Add({ZKNew<ZKObject>(CTestFolder::_ClassID(), "%s", ""),
-                          ZKNew<ZKObject>(CTestItem::_ClassID(), "%s", "")},
+    ASSERT_EQ(edits->Add({ZKNewWithArgsText<ZKObject>(CTestFolder::_ClassID(), ""),
+                          ZKNewWithArgsText<ZKObject>(CTestItem::_ClassID(), "")},
                          N(5), kZKLinkModeLastChild),
               0);
     ASSERT_EQ(Undo().status, 0);

@@ -103,7 +103,7 @@ protected:
 };
 
 TEST_F(ZKTreeSelModelTree, GivesNoModelForAnObjectWithoutNode) {
-    ZKObject* loose = ZKNew<ZKObject>(CTestItem::_ClassID(), "%s", "");
+    ZKObject* loose = ZKNewWithArgsText<ZKObject>(CTestItem::_ClassID(), "");
     ASSERT_NE(loose, nullptr);
     manager.CreateModel("kept");
     const uint32_t stamp = manager.GetStamp();

@@ -80,7 +80,7 @@ TEST_F(TreeSelTest, NodesOfAnotherTreeAreNotFound) {
 }
 
 TEST_F(TreeSelTest, AFreeObjectGivesAnEmptySelectionWithANewID) {
-    ZKObject* free = ZKNew<ZKObject>(CTestItem::_ClassID(), "%s", "");
+    ZKObject* free = ZKNewWithArgsText<ZKObject>(CTestItem::_ClassID(), "");
     ASSERT_NE(free, nullptr);
     struct Case {
         const char* name;
@@ -200,7 +200,7 @@ TEST_F(TreeSelTest, LinksWhereTheTargetAdmitsEveryNode) {
     EXPECT_FALSE(items.CanLink(static_cast<const ZKNode*>(nullptr), kZKLinkModeLastChild));
     EXPECT_TRUE(items.CanLink(O(2), kZKLinkModeFirstChild));
     EXPECT_FALSE(items.CanLink(static_cast<const ZKObject*>(nullptr), kZKLinkModeFirstChild));
-    ZKObject* free = ZKNew<ZKObject>(CTestFolder::_ClassID(), "%s", "");
+    ZKObject* free = ZKNewWithArgsText<ZKObject>(CTestFolder::_ClassID(), "");
     EXPECT_FALSE(items.CanLink(free, kZKLinkModeFirstChild));
     ZKClass::DeleteObject(free);
 }

@@ -205,7 +205,7 @@ TEST(ZKTree, KeptLinksFollowLoadsDeletionsAndReusedRecords) {
                 // A new item takes the last record freed and goes last under the same parent.
                 const ZKNodeID next = tree.NextNodeID();
                 ZKNode* added = ZKNode::NewNodeWithObject(tree.Allocator(), tree.Context(), next,
-                                                          ZKNew<ZKObject>(kItem, "%s", ""));
+                                                          ZKNewWithArgsText<ZKObject>(kItem, ""));
                 ASSERT_NE(added, nullptr) << what;
                 EXPECT_EQ(static_cast<const void*>(added), record) << what;
                 parent->Link(added, kZKLinkModeLastChild);
@@ -406,7 +406,7 @@ TEST(ZKTree, AddedNodesOutsideTheTableSwitchItOff) {
     ASSERT_EQ(Load(tree, StoredTree(kSample)), 0);
     ASSERT_TRUE(tree.IsDirectAccessInUse());
     // As the history does: nodes appended beyond the table the next identifier sizes.
-    ZKObject* object = ZKNew<ZKObject>(kItem, "%s", "");
+    ZKObject* object = ZKNewWithArgsText<ZKObject>(kItem, "");
     ZKNode* stray = ZKNode::NewNodeWithObject(tree.Allocator(), tree.Context(), 40, object);
     ASSERT_NE(stray, nullptr);
     tree.LowNodes().push_back(stray);

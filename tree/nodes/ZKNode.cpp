@@ -1,11 +1,14 @@
 #include "tree/nodes/ZKNode.h"
 
+#include <algorithm>
+
 #include "kernel/files/ZKFile.h"
 #include "kernel/files/ZKFileChunk.h"
 #include "kernel/system/ZKLog.h"
 #include "kernel/system/ZKStatus.h"
 #include "kernel/values/ZKDictionary.h"
 #include "kernel/values/ZKValue.h"
+#include "kernel/values/ZKValueArray.h"
 #include "objects/plugin/ZKClassArray.h"
 #include "objects/plugin/ZKMethodSlots.h"
 #include "objects/plugin/ZKObject.h"
@@ -26,6 +29,11 @@ constexpr uint32_t kOptionAlwaysWritesID = 0x02;
 constexpr uint32_t kOptionNotInDictionaries = 0x04;
 
 const ZKString kKeyID("ID");
+// As ZKNodeArray reads and writes the children's forms.
+const ZKString kKeySubObjects("SubObjects");
+
+// Two containers a level, and room for those a document wraps its tree's form in.
+static_assert(2 * ZKNode::kMaxDictionaryLevels + 16 <= kZKValueMaxDepth);
 
 ZKNode* CreationFailed(int status) {
     ZKNode::sErrorNew = status != 0 ? status : kZKErrGeneric;
@@ -244,6 +252,7 @@ void ZKNode::SetNext(ZKNode* p) {
 }
 
 void ZKNode::Unlink() {
+    if (fParent != nullptr) ++fParent->fChildLinkChanges;
     ZKNode* next = fNext;
     if (fParent != nullptr && fParent->fLastChild == this) fParent->fLastChild = fPrev;
     if (fPrev != nullptr) {
@@ -275,6 +284,7 @@ void ZKNode::Link(ZKNode* chain, ZKLinkMode mode) {
         default:
             return;
     }
+    if (parent != nullptr) ++parent->fChildLinkChanges;
     // The chain's own walk, which finds its last node, gives each of its nodes the parent.
     ZKNode* last = chain;
     for (ZKNode* node = chain; node != nullptr; node = node->fNext) {
@@ -555,11 +565,55 @@ int ZKNode::WriteNodeToDictionary(ZKDictionary& dictionary, bool withID) const {
     return ZKClass::WriteObjectToDictionary(fObject, dictionary);
 }
 
+namespace {
+
+// The number of levels of the node's sub-tree below it (0 without children), found without
+// recursion: a binary file can hold a chain of any depth.
+unsigned int LevelsBelow(const ZKNode* top) {
+    unsigned int depth = 0;
+    unsigned int deepest = 0;
+    const ZKNode* node = top;
+    for (;;) {
+        if (node->Sub() != nullptr) {
+            node = node->Sub();
+            deepest = std::max(deepest, ++depth);
+            continue;
+        }
+        while (node != top && node->Next() == nullptr) {
+            node = node->Parent();
+            --depth;
+        }
+        if (node == top) return deepest;
+        node = node->Next();
+    }
+}
+
+}  // namespace
+
 int ZKNode::WriteNodeWithRChildrenToDictionary(ZKDictionary& dictionary, bool withID) const {
+    if (fObject == nullptr) return kZKErrTreeNoObject;
+    // Checked once here, so that the writing below recurses no deeper than the limit.
+    if (LevelsBelow(this) > kMaxDictionaryLevels) {
+        return ZKLogError(kZKErrTreeTooDeep,
+                          "The tree is nested deeper than %u levels, which its dictionary form "
+                          "cannot hold",
+                          kMaxDictionaryLevels);
+    }
+    return WriteWithRChildrenToDictionaryWithin(dictionary, withID);
+}
+
+int ZKNode::WriteWithRChildrenToDictionaryWithin(ZKDictionary& dictionary, bool withID) const {
     if (fObject == nullptr) return kZKErrTreeNoObject;
     if ((fObject->Options() & kOptionNotInDictionaries) != 0) return 0;
     if (int err = WriteNodeToDictionary(dictionary, withID)) return err;
-    ZKNodeArray children;
-    GrabChildren(&children);
-    return children.WriteNodesWithRChildrenToDico(dictionary, withID);
+    ZKValueArray forms;
+    for (const ZKNode* child = Sub(); child != nullptr; child = child->Next()) {
+        ZKDictionary form;
+        if (int err = child->WriteWithRChildrenToDictionaryWithin(form, withID)) return err;
+        if (!form.IsEmpty()) forms.emplace_back().SetasZKDictionary(std::move(form));
+    }
+    if (forms.empty()) return 0;
+    ZKValue value;
+    value.SetasZKValueArray(std::move(forms));
+    return dictionary.SetValue(kKeySubObjects, std::move(value));
 }

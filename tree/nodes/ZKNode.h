@@ -130,6 +130,10 @@ public:
     // 2 as last children, 3 before this node, 4 after it. Other modes do nothing. The chain's
     // inner links stay. Costs the chain's length, whatever the number of brothers.
     void Link(ZKNode* chain, ZKLinkMode mode);
+    // How many times Link put nodes under this one or Unlink took one from it, in memory only:
+    // what caches of the children compare to know that they may be stale, whichever path
+    // relinked them.
+    uint32_t ChildLinkChanges() const { return fChildLinkChanges; }
 
     // Navigation. The parent (the one the first brother names), null for a top node; kept, so
     // found at once.
@@ -213,10 +217,17 @@ public:
     int WriteNodeToDictionary(ZKDictionary& dictionary, bool withID) const;
     // The node's keys, then each child's recursive form in a fresh dictionary; the non-empty
     // ones go as an array under "SubObjects". A node whose object is kept out of dictionaries
-    // (option 0x4) writes nothing and returns 0. The first failure stops and is returned.
+    // (option 0x4) writes nothing and returns 0. The first failure stops and is returned. A
+    // sub-tree with more than kMaxDictionaryLevels levels below the node is refused with −677,
+    // logged, before anything is written: each level nests two containers, and the readers of
+    // dictionary forms take no more than kZKValueMaxDepth.
     int WriteNodeWithRChildrenToDictionary(ZKDictionary& dictionary, bool withID) const;
+    static constexpr unsigned int kMaxDictionaryLevels = 120;
 
 private:
+    // WriteNodeWithRChildrenToDictionary once the depth is known to be within the limit.
+    int WriteWithRChildrenToDictionaryWithin(ZKDictionary& dictionary, bool withID) const;
+
     friend class ZKNodeAllocator;
     // Rebuilds pointers from link identifiers without touching them.
     friend class ZKNodeArray;
@@ -254,4 +265,5 @@ private:
     // The kept links, in memory only (see above).
     ZKNode* fParent = nullptr;
     ZKNode* fLastChild = nullptr;
+    uint32_t fChildLinkChanges = 0;
 };

@@ -2,6 +2,8 @@
 
 // Status codes of the document tree. Errors are negative, warnings positive.
 
+// A sub-tree nested deeper than its dictionary form may be: the form could not be read back.
+inline constexpr int kZKErrTreeTooDeep = -677;
 // The pasteboard's content fits no target of a paste.
 inline constexpr int kZKErrTreePasteNoTarget = -679;
 // The pasteboard (or the selection cache given) holds no node.
