@@ -42,11 +42,12 @@ zono_test_shards(
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${base}.shards.cmake)
 endfunction()
 
-# zono_add_test(NAME SOURCES ... LIBS ... [THREADS] [CASES_PER_SHARD n]); THREADS: the program has
-# "...Threads" suites; CASES_PER_SHARD: fewer cases a shard for a program whose cases run long, so
+# zono_add_test(NAME SOURCES ... LIBS ... [THREADS] [GUI] [CASES_PER_SHARD n]); THREADS: the program
+# has "...Threads" suites; GUI: its cases need a display, so they carry the label "gui" (scripts/test
+# runs them under xvfb-run) instead of "unit"; CASES_PER_SHARD: fewer cases a shard for a program whose cases run long, so
 # that they spread over the cores.
 function(zono_add_test name)
-    cmake_parse_arguments(T "THREADS" "CASES_PER_SHARD" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(T "THREADS;GUI" "CASES_PER_SHARD" "SOURCES;LIBS" ${ARGN})
     if(NOT T_CASES_PER_SHARD)
         set(T_CASES_PER_SHARD ${ZONO_CASES_PER_SHARD})
     endif()
@@ -71,7 +72,11 @@ function(zono_add_test name)
     add_executable(${name} ${sources})
     target_link_libraries(${name} PRIVATE ${T_LIBS} ${ZONO_GMOCK} ${ZONO_GTEST_MAIN})
     zono_target_warnings(${name})
-    zono_add_test_shards(${name} unit "-*Threads.*" ${T_CASES_PER_SHARD})
+    if(T_GUI)
+        zono_add_test_shards(${name} gui "-*Threads.*" ${T_CASES_PER_SHARD})
+    else()
+        zono_add_test_shards(${name} unit "-*Threads.*" ${T_CASES_PER_SHARD})
+    endif()
     if(T_THREADS)
         add_dependencies(zono_threads_tests ${name})
         zono_add_test_shards(${name} threads "*Threads.*" ${ZONO_THREADS_CASES_PER_SHARD})
