@@ -211,6 +211,12 @@ bool ZKFileUtils::DirIsWritable(const ZKFilePath& path) {
     return LowIsKind(path, ZKFileLinuxInfo::kFolder, 'w');
 }
 
+bool ZKFileUtils::GetVolumeFreeBytes(const ZKFilePath& path, unsigned long long* bytes) {
+    // The file's form serves folders too: the system answers for the volume of any entry.
+    const SystemPath system(path, false);
+    return system.ok && ZKFileUtilsLinux::GetVolumeFreeBytes(system.text, bytes);
+}
+
 int ZKFileUtils::GetFileInfo(const ZKFilePath& path, unsigned long long* size,
                              unsigned long long* created, unsigned long long* modified) {
     const SystemPath system(path, false);

@@ -51,6 +51,10 @@ public:
     // an existing regular file; otherwise −896 (not logged) and zeros. Any pointer may be null.
     static int GetFileInfo(const ZKFilePath& path, unsigned long long* size,
                            unsigned long long* created, unsigned long long* modified);
+    // The bytes free for the user on the volume of the existing file or folder the path names;
+    // false, *bytes untouched, when the path cannot be converted or the system cannot tell (no
+    // such entry, say). A full volume answers true with 0.
+    static bool GetVolumeFreeBytes(const ZKFilePath& path, unsigned long long* bytes);
 
     // Creates the folder (its parent must exist; 0777 before the creation mask); true when the
     // folder exists afterwards, so an existing folder gives true.

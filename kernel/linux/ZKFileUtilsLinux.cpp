@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -268,4 +269,12 @@ bool ZKFileUtilsLinux::MakeDir(const char* systemPath) {
 
 bool ZKFileUtilsLinux::RemoveDir(const char* systemPath) {
     return rmdir(systemPath) == 0;
+}
+
+bool ZKFileUtilsLinux::GetVolumeFreeBytes(const char* systemPath, unsigned long long* bytes) {
+    struct statvfs volume {};
+    if (statvfs(systemPath, &volume) != 0) return false;
+    // The blocks left to unprivileged users, in fragments, which is the unit statvfs counts in.
+    *bytes = static_cast<unsigned long long>(volume.f_bavail) * volume.f_frsize;
+    return true;
 }

@@ -61,4 +61,7 @@ public:
     // Creates the folder with mode 0777 before the creation mask; false when the system refuses.
     static bool MakeDir(const char* systemPath);
     static bool RemoveDir(const char* systemPath);
+    // The bytes that an unprivileged process may still write on the volume that holds the path;
+    // false (and *bytes untouched) when the system cannot tell.
+    static bool GetVolumeFreeBytes(const char* systemPath, unsigned long long* bytes);
 };

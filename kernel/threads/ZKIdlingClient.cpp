@@ -2,18 +2,22 @@
 
 #include "kernel/threads/ZKIdlingCenter.h"
 
-ZKIdlingClient::ZKIdlingClient(const char*, bool isStatic) : fStatic(isStatic) {}
+ZKIdlingClient::ZKIdlingClient(const char* name, bool isStatic)
+    : ZKIdlingClient(name, isStatic, ZKIdlingCenter::sShared) {}
+
+ZKIdlingClient::ZKIdlingClient(const char*, bool isStatic, ZKIdlingCenter& center)
+    : fCenter(center), fStatic(isStatic) {}
 
 ZKIdlingClient::~ZKIdlingClient() {
-    if (fRegistered && !fStatic) ZKIdlingCenter::sShared.RemoveClient(this);
+    if (fRegistered && !fStatic) fCenter.RemoveClient(this);
 }
 
 void ZKIdlingClient::GiveMeIdling(bool on) {
     if (on && !fRegistered) {
-        ZKIdlingCenter::sShared.AddClient(this);
+        fCenter.AddClient(this);
         fRegistered = true;
     } else if (!on && fRegistered) {
-        ZKIdlingCenter::sShared.RemoveClient(this);
+        fCenter.RemoveClient(this);
         fRegistered = false;
         fLastCallTime = 0.0;
     }
@@ -26,7 +30,7 @@ void ZKIdlingClient::SetIdlingPeriod(double seconds) {
 
 void ZKIdlingClient::DoIdlingLow() {
     if (fIdlingPeriod > 0.0) {
-        const double now = ZKIdlingCenter::sShared.GetTimeSeconds();
+        const double now = fCenter.GetTimeSeconds();
         if (now - fLastCallTime < fIdlingPeriod) return;
         fLastCallTime = now;
     }

@@ -1,14 +1,19 @@
 #pragma once
 
-// Base of an object that needs periodic work on the main thread: once registered with the shared
-// ZKIdlingCenter, its DoIdling() runs on the centre's passes, at most once per idle period.
-// Main thread only.
+class ZKIdlingCenter;
+
+// Base of an object that needs periodic work on the main thread: once registered with its centre
+// (the kernel's shared ZKIdlingCenter unless it names another), its DoIdling() runs on the
+// centre's passes, at most once per idle period. Main thread only.
 class ZKIdlingClient {
 public:
     // Not registered, period 0 (every pass), never called. The name is not kept. A static client
     // (one with static lifetime that may outlive the centre) leaves the centre alone when
     // destroyed.
     ZKIdlingClient(const char* name, bool isStatic);
+    // The same for a client of another centre (not owned; it outlives the client, unless the
+    // client is static).
+    ZKIdlingClient(const char* name, bool isStatic, ZKIdlingCenter& center);
     // Unregisters a registered client, unless it is static.
     virtual ~ZKIdlingClient();
     ZKIdlingClient(const ZKIdlingClient&) = delete;
@@ -17,7 +22,7 @@ public:
     // The periodic work.
     virtual void DoIdling() = 0;
 
-    // true registers the client with the shared centre (first called on the next pass when
+    // true registers the client with its centre (first called on the next pass when
     // registered during one); false unregisters it and forgets when it was last called.
     // Registering twice registers once.
     void GiveMeIdling(bool on);
@@ -33,6 +38,7 @@ public:
     void DoIdlingLow();
 
 private:
+    ZKIdlingCenter& fCenter;
     bool fRegistered = false;
     bool fStatic;
     double fIdlingPeriod = 0.0;  // seconds

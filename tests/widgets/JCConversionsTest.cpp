@@ -6,6 +6,9 @@
 #include "LogCapture.h"
 #include "widgets/conversions/JCConversions.h"
 
+#include <cstdlib>
+#include <filesystem>
+
 namespace {
 
 TEST(JCConversions, TextRoundTripKeepsMacRomanCharactersOnly) {
@@ -65,6 +68,46 @@ TEST(JCConversions, JuceBlockFillsTheEngineFromFrameZero) {
         EXPECT_EQ(*engine.SamplePtrConst(0, f), static_cast<double>(16 + f));
         EXPECT_EQ(*engine.SamplePtrConst(1, f), 0.0);
     }
+}
+
+// Free space: megabytes are whole millions of bytes, the text the kernel's size text; a full
+// volume is a known 0, and only a failed query is unknown.
+TEST(JCConversions, DiskFreeSpaceFromBytes) {
+    const struct {
+        bool known;
+        unsigned long long bytes;
+        bool result;
+        double megabytes;
+        const char* text;
+    } cases[] = {
+        {true, 1999999ull, true, 1.0, "2.0 MB"},
+        {true, 3000000000ull, true, 3000.0, "3.0 GB"},
+        {true, 3000999999ull, true, 3000.0, "3.0 GB"},
+        {true, 0ull, true, 0.0, "0 Byte"},
+        {false, 123456789ull, false, 0.0, "?? MB"},
+    };
+    for (const auto& c : cases) {
+        double megabytes = -1.0;
+        juce::String text;
+        EXPECT_EQ(JCDiskFreeSpaceFromBytes(c.known, c.bytes, &megabytes, &text), c.result)
+            << c.bytes;
+        EXPECT_EQ(megabytes, c.megabytes) << c.bytes;
+        EXPECT_EQ(text, juce::String(c.text)) << c.bytes;
+        EXPECT_EQ(JCDiskFreeSpaceFromBytes(c.known, c.bytes, nullptr, nullptr), c.result);
+    }
+}
+
+TEST(JCConversions, DiskFreeSpaceOfRealFolders) {
+    const juce::File here(std::filesystem::temp_directory_path().string());
+    double megabytes = -1.0;
+    juce::String text;
+    EXPECT_TRUE(JCGetDiskFreeSpace(here, &megabytes, &text));
+    EXPECT_GE(megabytes, 0.0);
+    EXPECT_NE(text, "?? MB");
+    EXPECT_FALSE(JCGetDiskFreeSpace(here.getChildFile("no-such-folder-of-zonoscribe"), &megabytes,
+                                    &text));
+    EXPECT_EQ(megabytes, 0.0);
+    EXPECT_EQ(text, "?? MB");
 }
 
 }  // namespace

@@ -1,15 +1,19 @@
 #include "widgets/conversions/JCConversions.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string_view>
 
+#include "kernel/files/ZKFilePath.h"
+#include "kernel/files/ZKFileUtils.h"
 #include "kernel/files/ZKSystemPath.h"
 #include "kernel/system/ZKSys.h"
 #include "kernel/text/ZKStringEncoding.h"
+#include "kernel/text/ZKStringForms.h"
 #include "sound/readers/WKSoundFileReader.h"
 
 const juce::String kJCNullString;
@@ -148,4 +152,30 @@ void JC2WKAudioSampleBuffer(WTSampleBuffer<double>* buffer,
         double* to = buffer->SamplePtr(static_cast<uint32_t>(c), 0);
         for (int i = 0; i < shape.frames; ++i) to[i] = from[i];
     }
+}
+
+bool JCDiskFreeSpaceFromBytes(bool known, unsigned long long bytes, double* megabytes,
+                              juce::String* text) {
+    constexpr unsigned long long kBytesPerMegabyte = 1000000;
+    if (megabytes != nullptr) {
+        *megabytes = known ? static_cast<double>(bytes / kBytesPerMegabyte) : 0.0;
+    }
+    if (text != nullptr) {
+        if (known) {
+            char buffer[64];
+            *text = juce::String::fromUTF8(
+                strSetasMemory(buffer, static_cast<long long>(
+                                           std::min<unsigned long long>(bytes, LLONG_MAX))));
+        } else {
+            *text = "?? MB";
+        }
+    }
+    return known;
+}
+
+bool JCGetDiskFreeSpace(const juce::File& file, double* megabytes, juce::String* text) {
+    unsigned long long bytes = 0;
+    const bool known =
+        ZKFileUtils::GetVolumeFreeBytes(ZKFilePath(JC2ZKString(file.getFullPathName())), &bytes);
+    return JCDiskFreeSpaceFromBytes(known, bytes, megabytes, text);
 }

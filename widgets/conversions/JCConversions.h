@@ -65,3 +65,12 @@ void WK2JCAudioSampleBuffer(const juce::AudioSourceChannelInfo& info,
 // JUCE → engine.
 void JC2WKAudioSampleBuffer(WTSampleBuffer<double>* buffer,
                             const juce::AudioSourceChannelInfo& info);
+
+// The free space on the volume of the file (or folder): true when the system can tell, a full
+// volume (0 bytes) included; false when it cannot (a missing folder, say). Megabytes (when asked):
+// the bytes divided by 1,000,000, the remainder dropped, 0 when unknown. Text (when asked): the
+// kernel's size text ("2.0 MB") when known, "?? MB" otherwise.
+bool JCGetDiskFreeSpace(const juce::File& file, double* megabytes, juce::String* text);
+// The same from a count the caller has: known tells whether bytes holds one.
+bool JCDiskFreeSpaceFromBytes(bool known, unsigned long long bytes, double* megabytes,
+                              juce::String* text);

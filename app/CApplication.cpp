@@ -1,0 +1,441 @@
+#include "app/CApplication.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "app/CMenuBarHelpers.h"
+#include "app/linux/CSignalPipe.h"
+#include "engine/commands/WKCommands.h"
+#include "engine/commands/WKGandler.h"
+#include "engine/commands/WKGandlerParam.h"
+#include "engine/documents/WKDocument.h"
+#include "engine/documents/WKDocumentMgr.h"
+#include "engine/documents/WKDocumentStatus.h"
+#include "engine/env/WKLibEnv.h"
+#include "engine/prefs/WKPrefs.h"
+#include "engine/repository/WKRepositoryMgr.h"
+#include "engine/start/WKLibStart.h"
+#include "graphics/low/ZGDisplayScale.h"
+#include "graphics/manager/ZGGraphicsMgr.h"
+#include "kernel/files/ZKFile.h"
+#include "kernel/files/ZKFileUtils.h"
+#include "kernel/linux/ZKFileUtilsLinux.h"
+#include "kernel/system/ZKLog.h"
+#include "kernel/threads/ZKIdlingCenter.h"
+#include "kernel/threads/ZKIdlingLoop.h"
+#include "sound/analysis/SRRepositoryFolder.h"
+#include "sound/device/CAudioDeviceMgr.h"
+#include "sound/providers/WKProviderMgr.h"
+#include "widgets/conversions/JCConversions.h"
+#include "widgets/idle/JCIdlingCenter.h"
+
+CApplication* CApplication::sShared = nullptr;
+
+namespace {
+
+constexpr int kTimerPeriodMs = 50;
+constexpr int kDoubleClickTimeoutMs = 600;
+constexpr int kStartupTicks = 4;
+constexpr int kCommandRefreshTicks = 4;
+constexpr const char* kRecentFilesSettings = "RecentFiles";
+constexpr const char* kCachesFileName = "Zonoscribe-Caches";
+constexpr const char* kCachesFileSuffix = "xml";
+constexpr const char* kScreenshotOption = "--screenshot";
+constexpr const char* kArchivesFolder = "Archives";
+constexpr const char* kDefaultLibrary = "Repertoires.zkl";
+constexpr const char* const kDocumentationFiles[] = {
+    "Zonoscribe.pdf", "LicenceUtilisation.pdf", "LicenseAgreement.pdf", "Lisez-Moi.pdf"};
+
+constexpr const char* kRepositoryAccessText =
+    "Zonoscribe cannot get the access to the repository, it uses the default one.\n\nYou can "
+    "change the directory of repository in the preferences dialog.";
+constexpr const char* kRepositoryLowText =
+    "The repository disk free space is getting low, that can cause some problems if you want to "
+    "generate spectrograms.\n\nYou can change the directory of repository in the preferences "
+    "dialog.";
+constexpr const char* kPluginsFailedText = "Some plugin(s) cannot be loaded.";
+constexpr const char* kPluginsUnloadedText = "The following plugin(s) cannot be loaded:";
+
+CApplication::LogTap sLogTap = nullptr;
+CApplication::FreeSpaceQuery sFreeSpaceQuery = &JCGetDiskFreeSpace;
+
+bool LogToStandardError() {
+    const char* where = std::getenv("ZONOSCRIBE_LOG");
+    return where != nullptr && std::strcmp(where, "stderr") == 0;
+}
+
+// The alerts come with the controls; until then their texts go to the log, so that nothing a user
+// should have been told is lost.
+void LogAlertWarning(const juce::String& text, int status) {
+    if (status != 0) {
+        ZKLogWarning(status, "%s", JC2ZKString(text).c_str());
+    } else {
+        ZKLog("# Alert: %s\n", JC2ZKString(text).c_str());
+    }
+}
+
+double PrimaryDisplayScale() {
+    const juce::Displays::Display* display =
+        juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+    return display != nullptr ? display->scale : 1.0;
+}
+
+juce::File FolderOf(unsigned int standardPath) {
+    return juce::File(ZK2JCString(WKLibEnv::GetStandardPath(standardPath).String()));
+}
+
+}  // namespace
+
+CApplication::CApplication() {
+    sShared = this;
+}
+
+CApplication::~CApplication() {
+    if (sShared == this) sShared = nullptr;
+}
+
+void CApplication::SetLogTap(LogTap tap) {
+    sLogTap = tap;
+}
+
+void CApplication::SetFreeSpaceQuery(FreeSpaceQuery query) {
+    sFreeSpaceQuery = query != nullptr ? query : &JCGetDiskFreeSpace;
+}
+
+void CApplication::LogMessage(const char* text) {
+    if (text == nullptr) return;
+    if (const LogTap tap = sLogTap) tap(text);
+    if (LogToStandardError()) std::fputs(text, stderr);
+}
+
+void CApplication::initialise(const juce::String&) {
+    if (InitialiseWithArguments(getCommandLineParameterArray()) != 0) {
+        setApplicationReturnValue(kStartFailed);
+        quit();
+    }
+}
+
+int CApplication::InitialiseWithArguments(const juce::StringArray& arguments) {
+    // Every line from the first one on reaches the log procedure's outlets; lines of other
+    // threads too, until the plug-ins are loaded.
+    ZKSetCustomLogMessageProc(&CApplication::LogMessage, true);
+    juce::MouseEvent::setDoubleClickTimeout(kDoubleClickTimeoutMs);
+    ZKIdlingLoop::SetBackEnd(&fLoopBackEnd);
+    fSignalPipe = std::make_unique<CSignalPipe>([this](int) { systemRequestedQuit(); });
+
+    if (const int err = WKLibStart::Initialize(false)) {
+        ZKLogError(err, "Zonoscribe can't start");
+        std::fprintf(stderr, "Zonoscribe can't start: the engine refused to start (%d).\n", err);
+        return kStartFailed;
+    }
+    fEngineStarted = true;
+    ZGSetDisplayScaleProvider(&PrimaryDisplayScale);
+    ZGGraphicsMgr::Initialize(ZGGraphicsMgr::kApplicationOptions);
+    WKPrefs::sShared.LoadFromDefaultXmlFile();
+    WKCommands::BuildCommandInfoList();
+    LoadJuceApplicationCaches();
+    CopyArchiveFilesToAppSupport();
+    fCommandManager = std::make_unique<juce::ApplicationCommandManager>();
+    fCommandManager->registerAllCommandsForTarget(this);
+    fCommandManagerReady = true;
+    WKLibStart::LogWelcome();
+    CAudioDeviceMgr::sShared.SetMix(&fDocumentsMix);
+    CAudioDeviceMgr::sShared.InitializeWithCurrentPrefs();
+    ZKLog("# GRAPHICS: Main Screen Display-Scale:%.2lf\n", gZGDisplayScale);
+
+    for (int i = 0; i < arguments.size(); ++i) {
+        const juce::String& argument = arguments[i];
+        if (argument == kScreenshotOption && i + 1 < arguments.size()) {
+            fScreenshotPath = juce::File::getCurrentWorkingDirectory()
+                                  .getChildFile(arguments[++i])
+                                  .getFullPathName();
+        } else if (argument.startsWith("-")) {
+            ZKLog("# Option ignored: %s\n", JC2ZKString(argument).c_str());
+        } else if (argument.isNotEmpty()) {
+            anotherInstanceStarted(
+                juce::File::getCurrentWorkingDirectory().getChildFile(argument).getFullPathName());
+        }
+    }
+    startTimer(kTimerPeriodMs);
+    return 0;
+}
+
+void CApplication::timerCallback() {
+    if (fInTick) return;
+    const juce::ScopedValueSetter<bool> inTick(fInTick, true);
+    if (fStartupCountdown > 0) {
+        if (--fStartupCountdown == 0) {
+            initialiseComplete();
+            fStarted = true;
+        }
+        return;
+    }
+    ZKIdlingCenter::sShared.DoGlobalIdling();
+    JCIdlingCenter::sShared.doGlobalIdling();
+    if (fCommandRefreshCountdown-- <= 1) {
+        fCommandRefreshCountdown = kCommandRefreshTicks;
+        if (fCommandRefreshRequests > 0) {
+            if (fCommandManagerReady) fCommandManager->commandStatusChanged();
+            fCommandRefreshRequests = 0;
+        }
+    }
+    const bool active = juce::Process::isForegroundProcess();
+    if (active != fWasAppActive) {
+        fWasAppActive = active;
+        if (active) {
+            resumed();
+        } else {
+            suspended();
+        }
+    }
+    if (fScreenshotPath.isNotEmpty() && !fScreenshotTaken) TakeScreenshotAndQuit();
+}
+
+void CApplication::resumed() {
+    UpdateMenuBarCommands();
+}
+
+void CApplication::SetCommandManagerSilent(bool silent) {
+    fCommandManagerSilent = silent;
+    UpdateMenuBarCommands();
+}
+
+void CApplication::initialiseComplete() {
+    ZKLog("\n");
+    VerifyAndInitRepository();
+    VerifyAndLoadPlugins();
+    // A request that came while the alerts above waited is the latest one.
+    while (fPendingOpenPath.isNotEmpty()) {
+        const juce::String path = fPendingOpenPath;
+        fPendingOpenPath.clear();
+        OpenRequestedPath(path);
+    }
+}
+
+bool CApplication::VerifyAndInitRepository() {
+    const ZKFilePath& chosen = WKPrefs::sShared.Values().Repository_DirPath;
+    const bool accepted = WKLibEnv::InitRepository(chosen) == 0;
+    // The analysis files live wherever the engine settled, the default folder included.
+    SRSetRepositoryFolder(WKLibEnv::GetStandardPath(kWKStdPathRepository));
+    if (!accepted) {
+        LogAlertWarning(kRepositoryAccessText, 0);
+        return false;
+    }
+    if (chosen.IsEmpty()) return true;
+    double megabytes = 0.0;
+    if (sFreeSpaceQuery(juce::File(ZK2JCString(chosen.String())), &megabytes, nullptr) &&
+        megabytes <= GetRepositoryNeededFreeMBytes()) {
+        LogAlertWarning(kRepositoryLowText, 0);
+    }
+    return true;
+}
+
+bool CApplication::VerifyAndLoadPlugins() {
+    ZKSetCallback_ZKStatus_LogMessage(&CApplication::LogMessage);
+    const int status = WKLibStart::LoadPlugins();
+    if (status != 0) LogAlertWarning(kPluginsFailedText, status);
+    const ZKStringArray& unloaded = WKLibStart::GetUnloadedPluginNames();
+    if (!unloaded.empty()) {
+        juce::String text = juce::String(kPluginsUnloadedText) + "\n\n";
+        for (const ZKString& name : unloaded) text << "- " << ZK2JCString(name) << "\n";
+        LogAlertWarning(text, 0);
+    }
+    return status == 0;
+}
+
+juce::String CApplication::RequestedFilePath(const juce::String& commandLine) {
+    // The trimmed text is the one tested and the one opened: a blank before "/" is no part of
+    // the path.
+    const juce::String text = commandLine.unquoted().trim();
+    return text.startsWithChar('/') ? text : juce::String();
+}
+
+void CApplication::anotherInstanceStarted(const juce::String& commandLine) {
+    const juce::String text = RequestedFilePath(commandLine);
+    if (text.isEmpty()) return;
+    if (!fStarted) {
+        fPendingOpenPath = text;
+        return;
+    }
+    OpenRequestedPath(text);
+}
+
+void CApplication::OpenRequestedPath(const juce::String& path) {
+    WKGandlerParam param(nullptr);
+    param.WithOptionAsZKFilePath("DocPath", ZKFilePath(JC2ZKString(path)));
+    WKGandler::sShared.DoCmd_DocumentOpen(param, true);
+}
+
+WKDocument* CApplication::FindDocumentByPath(const ZKFilePath& path) const {
+    return WKDocumentMgr::sShared.GetDocumentByFilePath(path);
+}
+
+int CApplication::DoNewDocumentFromFile(const ZKFilePath& path) {
+    WKGandlerParam param(nullptr);
+    param.WithOptionAsZKFilePath("DocPath", path);
+    return WKGandler::sShared.DoCmd_DocumentOpen(param, false);
+}
+
+juce::PropertiesFile* CApplication::GetAppUserSettings() const {
+    return fCommandManagerReady && fCaches != nullptr ? fCaches->getUserSettings() : nullptr;
+}
+
+void CApplication::systemRequestedQuit() {
+    AttemptQuit(kWKDocOpInteractive, nullptr);
+}
+
+bool CApplication::AttemptQuit(unsigned int flags, bool* cancelled) {
+    bool refused = false;
+    if (fIsQuitting || juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0) {
+        refused = true;
+    } else {
+        const juce::ScopedValueSetter<bool> quitting(fIsQuitting, true);
+        if (!WKDocumentMgr::sShared.Documents().empty()) {
+            WKDocumentMgr::sShared.DoCloseAllDocuments(flags, &refused);
+        }
+        if (!refused) quit();
+    }
+    if (cancelled != nullptr) *cancelled = refused;
+    return refused;
+}
+
+void CApplication::shutdown() {
+    stopTimer();
+    fSignalPipe.reset();
+    if (fEngineStarted) {
+        CAudioDeviceMgr::sShared.Terminate();
+        CAudioDeviceMgr::sShared.SetMix(nullptr);
+        WKDocumentMgr::sShared.Terminate();
+        WKProviderMgr::sShared.Terminate();
+        WKRepositoryMgr::sShared.PurgeGlobalRepositoryFilesOutOfDate();
+        WKRepositoryMgr::sShared.Terminate();
+        SaveJuceApplicationCaches();
+    }
+    ZKSetCustomLogMessageProc(nullptr, false);
+    fCommandManager.reset();
+    fCommandManagerReady = false;
+    if (fEngineStarted) {
+        WKPrefs::sShared.SaveToDefaultXmlFile(false);
+        ZGGraphicsMgr::Terminate();
+        ZGSetDisplayScaleProvider(nullptr);
+        SRSetRepositoryFolder(ZKFilePath());
+        WKLibStart::Terminate();
+        fEngineStarted = false;
+    }
+    ZKIdlingLoop::SetBackEnd(nullptr);
+}
+
+std::unique_ptr<juce::ApplicationProperties> CApplication::OpenCachesFile(
+    const juce::File& settingsFolder) {
+    juce::PropertiesFile::Options options;
+    // An absolute folder name is taken as it is, so the file is exactly the Settings folder's.
+    options.applicationName = kCachesFileName;
+    options.filenameSuffix = kCachesFileSuffix;
+    options.folderName = settingsFolder.getFullPathName();
+    options.storageFormat = juce::PropertiesFile::storeAsXML;
+    // Written at the end only, by SaveJuceApplicationCaches.
+    options.millisecondsBeforeSaving = -1;
+    auto caches = std::make_unique<juce::ApplicationProperties>();
+    caches->setStorageParameters(options);
+    return caches;
+}
+
+void CApplication::RestoreRecentFiles(juce::ApplicationProperties& caches) {
+    juce::PropertiesFile* settings = caches.getUserSettings();
+    CMenuBarHelpers::SetMenuRecentFilesFromString(
+        settings != nullptr ? settings->getValue(kRecentFilesSettings) : juce::String());
+}
+
+void CApplication::LoadJuceApplicationCaches() {
+    fCaches = OpenCachesFile(FolderOf(kWKStdPathSettings));
+    RestoreRecentFiles(*fCaches);
+}
+
+void CApplication::SaveJuceApplicationCaches() {
+    if (fCaches == nullptr) return;
+    if (juce::PropertiesFile* settings = fCaches->getUserSettings()) {
+        settings->setValue(kRecentFilesSettings, CMenuBarHelpers::GetMenuRecentFilesAsString());
+        if (settings->needsToBeSaved()) {
+            // Written as the preference files are: a new file put in place of the old in one
+            // step, so that a failed save leaves the old one whole.
+            const std::unique_ptr<juce::XmlElement> xml = settings->createXml("PROPERTIES");
+            const juce::String text = xml->toString();
+            const juce::CharPointer_UTF8 utf8 = text.toUTF8();
+            ZKString bytes;
+            bytes.Assign(utf8.getAddress(), static_cast<unsigned int>(utf8.sizeInBytes() - 1));
+            ZKFileSaveContentOfString(
+                ZKFilePath(JC2ZKString(settings->getFile().getFullPathName())), bytes);
+            settings->setNeedsToBeSaved(false);
+        }
+    }
+    fCaches.reset();
+}
+
+void CApplication::CopyArchiveFilesToAppSupport() {
+    const juce::File source = juce::File(ZK2JCString(ZKFileUtilsLinux::GetApplicationBundleResourcesDirPath().String()))
+                                  .getParentDirectory()
+                                  .getChildFile("Bundled")
+                                  .getChildFile(kArchivesFolder);
+    const juce::File libraries = FolderOf(kWKStdPathLibraries);
+    const bool firstStart = !libraries.isDirectory();
+    for (const unsigned int folder : {kWKStdPathUser, kWKStdPathSettings, kWKStdPathLibraries,
+                                      kWKStdPathTemplates, kWKStdPathDocumentation}) {
+        ZKFileUtils::CreateDir(WKLibEnv::GetStandardPath(folder));
+    }
+    if (!source.isDirectory()) return;
+    const juce::File documentation = FolderOf(kWKStdPathDocumentation);
+    if (documentation.isDirectory()) {
+        for (const char* name : kDocumentationFiles) {
+            const juce::File from = source.getChildFile(name);
+            const juce::File to = documentation.getChildFile(name);
+            if (from.existsAsFile() && (!to.existsAsFile() || to.getSize() != from.getSize())) {
+                from.copyFileTo(to);
+            }
+        }
+    }
+    if (firstStart && libraries.isDirectory()) {
+        const juce::File from = source.getChildFile(kDefaultLibrary);
+        const juce::File to = libraries.getChildFile(kDefaultLibrary);
+        if (from.existsAsFile() && !to.exists()) from.copyFileTo(to);
+    }
+}
+
+void CApplication::TakeScreenshotAndQuit() {
+    // The document given (or the demo) is open once the start has completed and nothing waits.
+    if (!fStarted || fPendingOpenPath.isNotEmpty()) return;
+    fScreenshotTaken = true;
+    const bool saved = SaveScreenshot(juce::File(fScreenshotPath));
+    if (!saved) {
+        ZKLog("# The screenshot could not be written to %s\n", JC2ZKString(fScreenshotPath).c_str());
+        setApplicationReturnValue(kStartFailed);
+    }
+    AttemptQuit(0, nullptr);
+}
+
+bool CApplication::SaveScreenshot(const juce::File& file) {
+    const juce::Displays::Display* display =
+        juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+    if (display == nullptr) return false;
+    const juce::Rectangle<int> screen = display->totalArea;
+    juce::Image picture(juce::Image::RGB, juce::jmax(1, screen.getWidth()),
+                        juce::jmax(1, screen.getHeight()), true);
+    {
+        juce::Graphics g(picture);
+        g.fillAll(juce::Colours::black);
+        juce::Desktop& desktop = juce::Desktop::getInstance();
+        // Back to front, as the windows stack.
+        for (int i = desktop.getNumComponents(); --i >= 0;) {
+            juce::Component* window = desktop.getComponent(i);
+            if (window == nullptr || !window->isVisible()) continue;
+            const juce::Rectangle<int> bounds = window->getScreenBounds() - screen.getPosition();
+            g.drawImageAt(window->createComponentSnapshot(window->getLocalBounds()), bounds.getX(),
+                          bounds.getY());
+        }
+    }
+    file.deleteFile();
+    juce::FileOutputStream stream(file);
+    if (!stream.openedOk()) return false;
+    juce::PNGImageFormat png;
+    return png.writeImageToStream(picture, stream) && stream.getStatus().wasOk();
+}

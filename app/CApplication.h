@@ -1,0 +1,147 @@
+#pragma once
+
+#include <memory>
+
+#include <juce_events/juce_events.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "kernel/files/ZKFilePath.h"
+#include "sound/device/CAudioDocumentsMix.h"
+#include "widgets/idle/JCIdlingLoopBackEnd.h"
+
+class CSignalPipe;
+class WKDocument;
+
+// The application object: starts the engine and the user interface in a fixed order, drives every
+// periodic activity of the main thread from one 50 ms timer, completes the start on its fourth tick
+// (repository, plug-ins, the document asked for meanwhile), takes file-open and quit requests, and
+// stops everything in the reverse order. One instance, reached through sShared. Main thread only,
+// but for LogMessage.
+class CApplication : public juce::JUCEApplication, public juce::Timer {
+public:
+    static CApplication* sShared;
+
+    // The statuses of a start, also the program's exit code when it is not 0.
+    static constexpr int kStartFailed = 1;
+
+    CApplication();
+    ~CApplication() override;
+    CApplication(const CApplication&) = delete;
+    CApplication& operator=(const CApplication&) = delete;
+
+    const juce::String getApplicationName() override { return fName; }
+    const juce::String getApplicationVersion() override { return fVersion; }
+    bool moreThanOneInstanceAllowed() override { return true; }
+    // Reads JUCE's arguments and starts (InitialiseWithArguments).
+    void initialise(const juce::String& commandLine) override;
+    void shutdown() override;
+    // A text that names a file to open: after leading blanks are trimmed it must start with "/".
+    // Before the start has completed it replaces the one waiting; afterwards it opens at once.
+    void anotherInstanceStarted(const juce::String& commandLine) override;
+    // A quit that may ask about unsaved documents (AttemptQuit with the interactive flag).
+    void systemRequestedQuit() override;
+    void suspended() override {}
+    // Back at the front: one refresh of the menu commands.
+    void resumed() override;
+
+    // The start itself. Arguments that begin with "-" are options ("--screenshot FILE"; others
+    // are logged and ignored); each other one, made absolute against the current folder, is a
+    // file-open request. 0, or kStartFailed when the engine refused to start (logged, also to
+    // stderr); the program then quits with that code and no timer runs.
+    int InitialiseWithArguments(const juce::StringArray& arguments);
+
+    // One tick of the 50 ms timer: the start-up countdown, then the kernel's and the widget
+    // layer's idle passes, the command refresh and the front check. A tick that comes while one
+    // runs (JUCE's timer thread posts again while a modal loop runs inside a tick) returns at once.
+    void timerCallback() override;
+
+    // Raise the request counter of the menu commands' refresh; at most one refresh runs every
+    // fourth tick, however many requests came.
+    void SetCommandManagerSilent(bool silent);
+    bool IsCommandManagerSilent() const { return fCommandManagerSilent; }
+    void UpdateMenuBarCommands() { ++fCommandRefreshRequests; }
+
+    // The open document of that file, or null.
+    WKDocument* FindDocumentByPath(const ZKFilePath& path) const;
+    // Opens a document without asking anything; the command's status.
+    int DoNewDocumentFromFile(const ZKFilePath& path);
+
+    juce::ApplicationCommandManager* GetCommandManager() const { return fCommandManager.get(); }
+    // The caches' user settings while the command manager is ready, else null.
+    juce::PropertiesFile* GetAppUserSettings() const;
+
+    // Closes every document (asking when flags hold 0x1000) and quits; refused (cancelled true)
+    // while another attempt runs or a component is modal. Returns and stores the cancel.
+    bool AttemptQuit(unsigned int flags, bool* cancelled);
+
+    // The free megabytes at or below which the repository's disk counts as short.
+    static double GetRepositoryNeededFreeMBytes() { return 3000.0; }
+
+    // The log procedure: the console when there is one, the test tap, stderr under
+    // ZONOSCRIBE_LOG=stderr; dropped otherwise. Any thread until the plug-ins are loaded.
+    static void LogMessage(const char* text);
+
+    // For tests: where log lines also go (null: nowhere); any thread may log through it.
+    using LogTap = void (*)(const char* text);
+    static void SetLogTap(LogTap tap);
+    // For tests: the free-space query of the repository's volume (null: JCGetDiskFreeSpace).
+    using FreeSpaceQuery = bool (*)(const juce::File& folder, double* megabytes,
+                                    juce::String* text);
+    static void SetFreeSpaceQuery(FreeSpaceQuery query);
+
+    // The start-up's progress: the ticks left before it completes, and whether it has.
+    int GetStartupCountdown() const { return fStartupCountdown; }
+    bool IsStarted() const { return fStarted; }
+    const juce::String& GetPendingOpenPath() const { return fPendingOpenPath; }
+    // The file that --screenshot names (empty without the option).
+    const juce::String& GetScreenshotPath() const { return fScreenshotPath; }
+    // The caches file of the settings folder, read (an unreadable file reads as empty); its
+    // recent files are then restored with RestoreRecentFiles.
+    static std::unique_ptr<juce::ApplicationProperties> OpenCachesFile(
+        const juce::File& settingsFolder);
+    static void RestoreRecentFiles(juce::ApplicationProperties& caches);
+    // The file that a file-open request names: the unquoted text with leading and trailing
+    // blanks trimmed, when it starts with "/"; empty otherwise.
+    static juce::String RequestedFilePath(const juce::String& commandLine);
+
+    // Draws the visible top-level windows at their places into one picture of the main display's
+    // size and writes it as PNG; false when it cannot be written.
+    static bool SaveScreenshot(const juce::File& file);
+
+private:
+    // The steps of the start that run on the fourth tick.
+    void initialiseComplete();
+    bool VerifyAndInitRepository();
+    bool VerifyAndLoadPlugins();
+    void OpenRequestedPath(const juce::String& path);
+    // A step of the screenshot option: once the start has completed and no document is still
+    // waiting, the picture is written and the program quits.
+    void TakeScreenshotAndQuit();
+
+    void LoadJuceApplicationCaches();
+    void SaveJuceApplicationCaches();
+    void CopyArchiveFilesToAppSupport();
+
+    std::unique_ptr<juce::ApplicationCommandManager> fCommandManager;
+    std::unique_ptr<juce::ApplicationProperties> fCaches;
+    bool fCommandManagerReady = false;
+    bool fCommandManagerSilent = false;
+    juce::String fPendingOpenPath;
+    int fStartupCountdown = 4;
+    int fCommandRefreshRequests = 0;
+    int fCommandRefreshCountdown = 0;
+    juce::String fName = "Zonoscribe";
+    juce::String fVersion = "3.9.1b";
+
+    // What this start set up, so that a stop after a failed start undoes only that.
+    bool fEngineStarted = false;
+    bool fStarted = false;
+    bool fInTick = false;
+    bool fWasAppActive = true;
+    bool fIsQuitting = false;
+    juce::String fScreenshotPath;
+    bool fScreenshotTaken = false;
+    CAudioDocumentsMix fDocumentsMix;
+    JCIdlingLoopBackEnd fLoopBackEnd;
+    std::unique_ptr<CSignalPipe> fSignalPipe;
+};

@@ -1,0 +1,188 @@
+#include "tests/app/AppHarness.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include <sndfile.h>
+
+#include "engine/documents/WKDocument.h"
+#include "engine/documents/WKDocumentStatus.h"
+#include "engine/prefs/WKDocPrefs.h"
+#include "engine/start/WKLibStart.h"
+#include "kernel/system/ZKLog.h"
+#include "tests/kernel/FileTestSupport.h"
+#include "tests/objects/BundleFolders.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kPrefsHead = R"(<?xml version="1.0" encoding="UTF-8" ?>
+<plist version="1.0">
+<dict>
+)";
+constexpr const char* kNullDevicePrefs = R"(    <key>PortAudio</key>
+    <dict>
+        <key>BufferSize</key>
+        <integer>256</integer>
+        <key>OutChannelsBitmap</key>
+        <integer>3</integer>
+        <key>OutDeviceName</key>
+        <string>Null Output</string>
+        <key>OutDeviceType</key>
+        <string>Null</string>
+        <key>SampleRate</key>
+        <real>44100</real>
+    </dict>
+</dict>
+</plist>
+)";
+
+}  // namespace
+
+std::string HarnessUserFolder() {
+    return TestRoot() + "user/";
+}
+
+std::string HarnessSettingsFolder() {
+    return HarnessUserFolder() + "Settings/";
+}
+
+std::string HarnessArchivesFolder() {
+    return TestRoot() + "app/Bundled/Archives/";
+}
+
+void PrepareHarnessFolders() {
+    static bool prepared = false;
+    if (prepared) return;
+    prepared = true;
+    PrepareTestFolders();
+    fs::create_directories(HarnessArchivesFolder());
+    for (const char* name : kHarnessDocumentation) {
+        std::ofstream(HarnessArchivesFolder() + name) << "%PDF test " << name << "\n";
+    }
+    std::ofstream(HarnessArchivesFolder() + kHarnessLibrary) << "library of the harness";
+    InstallBundle(ZK_TEST_BUNDLE_PATH, TestRoot() + "app/Bundled/Plugins/", "TestVect");
+    fs::create_directories(HarnessSettingsFolder());
+    WriteHarnessPrefs("");
+}
+
+void WriteHarnessPrefs(const std::string& repositoryFolder) {
+    fs::create_directories(HarnessSettingsFolder());
+    std::ofstream prefs(HarnessSettingsFolder() + "Zonoscribe-Prefs.plist");
+    prefs << kPrefsHead;
+    if (!repositoryFolder.empty()) {
+        prefs << "    <key>Repository</key>\n    <dict>\n        <key>DirPath</key>\n"
+              << "        <string>" << repositoryFolder << "</string>\n    </dict>\n";
+    }
+    prefs << kNullDevicePrefs;
+}
+
+bool WriteToneWav(const std::string& path, double seconds) {
+    constexpr int kRate = 44100;
+    SF_INFO info{};
+    info.samplerate = kRate;
+    info.channels = 1;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+    if (file == nullptr) return false;
+    const auto frames = static_cast<sf_count_t>(seconds * kRate);
+    std::vector<float> samples(static_cast<size_t>(frames));
+    for (sf_count_t i = 0; i < frames; ++i) {
+        samples[static_cast<size_t>(i)] =
+            0.5f * static_cast<float>(std::sin(2.0 * M_PI * 440.0 * static_cast<double>(i) / kRate));
+    }
+    const bool written = sf_writef_float(file, samples.data(), frames) == frames;
+    return sf_close(file) == 0 && written;
+}
+
+bool WriteScoreInChild(const std::string& path, const std::string& soundPath) {
+    const pid_t child = fork();
+    if (child < 0) return false;
+    if (child == 0) {
+        // The child's log tells why it failed.
+        ZKSetCustomLogMessageProc([](const char* line) { std::fputs(line, stderr); }, true);
+        int status = WKLibStart::Initialize(false);
+        // The classes, built-in and bundled, that the document's tree is made of.
+        if (status == 0) status = WKLibStart::LoadPlugins();
+        if (status == 0) {
+            WKDocument score(kWKDocumentTypeScore, kWKDocumentFlagNotRegistered);
+            status = score.OnDocumentNew(ZKString(), 0, true);
+            if (status == 0 && !soundPath.empty()) {
+                score.Prefs().SetSoundFilePath(ZKFilePath(soundPath));
+            }
+            bool cancelled = false;
+            if (status == 0) status = score.DoDocumentSaveAs(ZKFilePath(path), 0, &cancelled);
+        }
+        _exit(status == 0 ? 0 : 1);
+    }
+    int status = 0;
+    return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+AppHarness::AppHarness() {
+    PrepareHarnessFolders();
+    // As in the program, JUCE knows that it runs an application: the application object's
+    // constructor expects it, and the message loop then handles SIGINT as the program's does,
+    // until the application's own signal pipe takes it over.
+    juce::JUCEApplicationBase::createInstance = []() -> juce::JUCEApplicationBase* {
+        return nullptr;
+    };
+    fJuce = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
+    CApplication::SetLogTap(&LogCapture::Record);
+    fApp = std::make_unique<CApplication>();
+}
+
+AppHarness::~AppHarness() {
+    Shutdown();
+    fApp.reset();
+    CApplication::SetLogTap(nullptr);
+    CApplication::SetFreeSpaceQuery(nullptr);
+}
+
+int AppHarness::Start(const juce::StringArray& arguments) {
+    const int status = fApp->InitialiseWithArguments(arguments);
+    fApp->stopTimer();
+    return status;
+}
+
+void AppHarness::Tick(int count) {
+    for (int i = 0; i < count; ++i) fApp->timerCallback();
+}
+
+void AppHarness::RunLoop(int milliseconds) {
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(milliseconds);
+}
+
+bool AppHarness::Quit(unsigned int flags) {
+    bool cancelled = true;
+    fApp->AttemptQuit(flags, &cancelled);
+    if (!cancelled) Shutdown();
+    return !cancelled;
+}
+
+void AppHarness::Shutdown() {
+    if (fShutDown) return;
+    fShutDown = true;
+    fApp->shutdown();
+}
+
+std::vector<std::string> AppHarness::TakeLog() {
+    for (std::string& line : fLog.Take()) fLines.push_back(std::move(line));
+    std::vector<std::string> lines;
+    lines.swap(fLines);
+    return lines;
+}
+
+bool AppHarness::Logged(const std::string& text) {
+    for (std::string& line : fLog.Take()) fLines.push_back(std::move(line));
+    for (const std::string& line : fLines) {
+        if (line.find(text) != std::string::npos) return true;
+    }
+    return false;
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "app/CApplication.h"
+#include "tests/kernel/LogCapture.h"
+
+// The whole application in a test process (one scenario a process): the temporary HOME, XDG
+// folders, TMPDIR and ZONOSCRIBE_*_DIR of FileTestSupport.h, an application folder with test
+// Resources/ and Bundled/Archives/ and the test bundle as its plug-in, and preferences that name
+// the Null audio device. The application's log goes to a capture.
+
+// The application folder's archives as the harness writes them: the four documentation files and
+// the default library, each a few bytes of its own.
+inline constexpr const char* kHarnessDocumentation[] = {
+    "Zonoscribe.pdf", "LicenceUtilisation.pdf", "LicenseAgreement.pdf", "Lisez-Moi.pdf"};
+inline constexpr const char* kHarnessLibrary = "Repertoires.zkl";
+
+// The test folders, the application folder and the preferences; once per process.
+void PrepareHarnessFolders();
+// The folders the application knows by number once started, as the harness lays them out.
+std::string HarnessUserFolder();      // 11, ending with "/"
+std::string HarnessSettingsFolder();  // 12
+std::string HarnessArchivesFolder();  // <application>/Bundled/Archives/
+// Replaces the preferences file with one that names the Null device and, when not empty, the
+// repository folder.
+void WriteHarnessPrefs(const std::string& repositoryFolder);
+// Writes a mono 16-bit WAV of a 440 Hz tone at half scale.
+bool WriteToneWav(const std::string& path, double seconds);
+// Writes a Score (over the sound when one is given) in a child process that starts the engine on
+// its own, so that this process's engine starts only once, with the application. False when the
+// child failed.
+bool WriteScoreInChild(const std::string& path, const std::string& soundPath);
+
+class AppHarness {
+public:
+    AppHarness();
+    ~AppHarness();
+    AppHarness(const AppHarness&) = delete;
+    AppHarness& operator=(const AppHarness&) = delete;
+
+    // Starts the application with the arguments; its timer is stopped, so that the test ticks it
+    // with Tick() (RunTimer lets it run).
+    int Start(const juce::StringArray& arguments = {});
+    void Tick(int count = 1);
+    // Lets the real 50 ms timer and everything else of the message loop run for the time.
+    void RunLoop(int milliseconds);
+    void RunTimer() { fApp->startTimer(50); }
+    // AttemptQuit, then shutdown when the quit was not refused; true when it quit.
+    bool Quit(unsigned int flags = 0);
+    void Shutdown();
+
+    CApplication& App() { return *fApp; }
+    // The lines logged since the last call.
+    std::vector<std::string> TakeLog();
+    // Whether some line logged since the last TakeLog holds the text (the lines are kept).
+    bool Logged(const std::string& text);
+
+private:
+    std::unique_ptr<juce::ScopedJuceInitialiser_GUI> fJuce;
+    LogCapture fLog{true};
+    std::unique_ptr<CApplication> fApp;
+    std::vector<std::string> fLines;
+    bool fShutDown = false;
+};

@@ -1,0 +1,391 @@
+// The application in a harness: each case starts it once in a process of its own (the engine
+// registers its classes once per process) and ends it.
+#include "app/CApplication.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/CMenuBarHelpers.h"
+#include "engine/documents/WKDocument.h"
+#include "engine/documents/WKDocumentMgr.h"
+#include "engine/env/WKLibEnv.h"
+#include "engine/prefs/WKDocPrefs.h"
+#include "engine/start/WKLibStart.h"
+#include "kernel/threads/ZKIdlingClient.h"
+#include "kernel/threads/ZKIdlingLoop.h"
+#include "objects/plugin/ZKClass.h"
+#include "sound/analysis/SRRepositoryFolder.h"
+#include "sound/device/CAudioDeviceMgr.h"
+#include "sound/player/WKAudioSource.h"
+#include "tests/app/AppHarness.h"
+#include "tests/kernel/FileTestSupport.h"
+#include "widgets/idle/JCIdlingCenter.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr ZKClassID kBundleClassID = ZKClassIDMake("tstVect");
+constexpr const char* kLowSpaceText = "The repository disk free space is getting low";
+constexpr const char* kCachesFile = "Zonoscribe-Caches.xml";
+
+class CountingKernelClient : public ZKIdlingClient {
+public:
+    CountingKernelClient() : ZKIdlingClient("counting", false) {}
+    void DoIdling() override { ++fCalls; }
+    int fCalls = 0;
+};
+
+class CountingWidgetClient : public JCIdlingClient {
+public:
+    void idlingCallback() override { ++fCalls; }
+    int fCalls = 0;
+};
+
+std::string StandardFolder(unsigned int index) {
+    return WKLibEnv::GetStandardPath(index).String().c_str();
+}
+
+size_t FirstLineWith(const std::vector<std::string>& lines, const std::string& text) {
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].find(text) != std::string::npos) return i;
+    }
+    return lines.size();
+}
+
+TEST(AppStart, CompletesOnTheFourthTickAndIdlesFromTheFifth) {
+    AppHarness harness;
+    ASSERT_EQ(harness.Start(), 0);
+    EXPECT_TRUE(harness.Logged("Linux "));
+    EXPECT_TRUE(harness.Logged("# GRAPHICS: Main Screen Display-Scale:"));
+    for (const unsigned int folder : {11u, 12u, 13u, 16u, 17u}) {
+        EXPECT_TRUE(fs::is_directory(StandardFolder(folder))) << folder;
+    }
+    const std::string documentation = StandardFolder(17);
+    for (const char* name : kHarnessDocumentation) {
+        EXPECT_EQ(ReadFileText(documentation + name), ReadFileText(HarnessArchivesFolder() + name))
+            << name;
+    }
+    EXPECT_EQ(ReadFileText(StandardFolder(13) + kHarnessLibrary),
+              ReadFileText(HarnessArchivesFolder() + kHarnessLibrary));
+
+    CountingKernelClient kernelClient;
+    CountingWidgetClient widgetClient;
+    kernelClient.GiveMeIdling(true);
+    widgetClient.giveMeIdling(true);
+    harness.Tick(3);
+    EXPECT_FALSE(harness.App().IsStarted());
+    EXPECT_EQ(ZKClassOfID(kBundleClassID), nullptr);
+    harness.Tick();
+    EXPECT_TRUE(harness.App().IsStarted());
+    EXPECT_NE(ZKClassOfID(kBundleClassID), nullptr);
+    EXPECT_EQ(kernelClient.fCalls, 0);
+    EXPECT_EQ(widgetClient.fCalls, 0);
+    harness.Tick();
+    EXPECT_EQ(kernelClient.fCalls, 1);
+    EXPECT_EQ(widgetClient.fCalls, 1);
+    harness.Tick(2);
+    EXPECT_EQ(kernelClient.fCalls, 3);
+    EXPECT_EQ(widgetClient.fCalls, 3);
+    kernelClient.GiveMeIdling(false);
+    widgetClient.giveMeIdling(false);
+    EXPECT_TRUE(harness.Quit());
+}
+
+// The user's folders hold what a former start left: a documentation file of the same size stays
+// as it is, one of another size is replaced, and the default library is not copied into a
+// Libraries folder that existed.
+TEST(AppStart, CopiesOnlyWhatIsMissingOrChangedInSize) {
+    PrepareHarnessFolders();
+    const std::string user = HarnessUserFolder();
+    fs::create_directories(user + "Documentation");
+    fs::create_directories(user + "Libraries");
+    const std::string kept = ReadFileText(HarnessArchivesFolder() + kHarnessDocumentation[0]);
+    std::string sameSize(kept.size(), 'k');
+    std::ofstream(user + "Documentation/" + kHarnessDocumentation[0]) << sameSize;
+    std::ofstream(user + "Documentation/" + kHarnessDocumentation[1]) << "another size";
+
+    AppHarness harness;
+    ASSERT_EQ(harness.Start(), 0);
+    EXPECT_EQ(ReadFileText(user + "Documentation/" + kHarnessDocumentation[0]), sameSize);
+    EXPECT_EQ(ReadFileText(user + "Documentation/" + kHarnessDocumentation[1]),
+              ReadFileText(HarnessArchivesFolder() + kHarnessDocumentation[1]));
+    EXPECT_FALSE(fs::exists(user + "Libraries/" + kHarnessLibrary));
+    harness.Tick(4);
+    EXPECT_TRUE(harness.Quit());
+}
+
+TEST(AppStart, AFailingSizeCheckExitsNonZeroWithoutATimer) {
+    WKLibStart::SetCoherencyCheck([] { return -799; });
+    AppHarness harness;
+    harness.App().initialise({});
+    EXPECT_EQ(harness.App().getApplicationReturnValue(), CApplication::kStartFailed);
+    EXPECT_FALSE(harness.App().isTimerRunning());
+    EXPECT_FALSE(WKLibEnv::IsInitialized());
+    EXPECT_TRUE(harness.Logged("-799"));
+    harness.Shutdown();
+    WKLibStart::SetCoherencyCheck(nullptr);
+}
+
+TEST(AppWiring, RepositoryPlayingScoreAndLoopsAreConnected) {
+    PrepareHarnessFolders();
+    const std::string sound = TestRoot() + "tone.wav";
+    ASSERT_TRUE(WriteToneWav(sound, 5.0));
+    AppHarness harness;
+    ASSERT_EQ(harness.Start(), 0);
+    harness.Tick(4);
+    EXPECT_FALSE(SRGetRepositoryFolder().IsEmpty());
+    EXPECT_EQ(SRGetRepositoryFolder(), WKLibEnv::GetStandardPath(kWKStdPathRepository));
+
+    // The document manager owns the Score and closes it, still playing, at the quit.
+    auto* score = new WKDocument(kWKDocumentTypeScore, kWKDocumentFlagMixesAudio);
+    ASSERT_EQ(score->OnDocumentNew(ZKString(), 0, false), 0);
+    score->Prefs().SetSoundFilePath(ZKFilePath(sound));
+    score->AudioSource()->SynchronizeWithDoc(true);
+    score->AudioSource()->Player().SetUserPlay(true);
+    // The idle passes feed the provider's loader.
+    harness.RunTimer();
+    harness.RunLoop(500);
+    CAudioNullDeviceType* device = CAudioDeviceMgr::sShared.NullDeviceType();
+    ASSERT_NE(device, nullptr);
+    device->ClearCapture();
+    ASSERT_TRUE(device->WaitForBlocks(40));
+    float peak = 0.0f;
+    for (const float sample : device->CapturedFrames(0)) peak = std::max(peak, std::abs(sample));
+    EXPECT_GT(peak, 0.1f);
+
+    int fired = 0;
+    ZKIdlingLoop loop([](void* data) { ++*static_cast<int*>(data); }, &fired, 10);
+    ASSERT_TRUE(loop.Start());
+    harness.RunLoop(200);
+    EXPECT_GT(fired, 0);
+    loop.Stop();
+    EXPECT_TRUE(harness.Quit());
+}
+
+// JUCE's timer thread posts a tick again while a modal loop runs inside one: that tick must not
+// start a second pass inside the first.
+TEST(AppIdle, NoPassRunsInsideAClientsNestedModalLoop) {
+    AppHarness harness;
+    ASSERT_EQ(harness.Start(), 0);
+    harness.Tick(4);
+
+    class NestingClient : public JCIdlingClient {
+    public:
+        void idlingCallback() override {
+            ++fCalls;
+            if (fCalls != 1) return;
+            fNested = true;
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(1000);
+            fNested = false;
+        }
+        int fCalls = 0;
+        bool fNested = false;
+    };
+    class Watcher : public ZKIdlingClient {
+    public:
+        explicit Watcher(const NestingClient& nesting)
+            : ZKIdlingClient("watcher", false), fNesting(nesting) {}
+        void DoIdling() override {
+            ++fCalls;
+            if (fNesting.fNested) ++fCallsWhileNested;
+        }
+        const NestingClient& fNesting;
+        int fCalls = 0;
+        int fCallsWhileNested = 0;
+    };
+    NestingClient nesting;
+    Watcher watcher(nesting);
+    nesting.giveMeIdling(true);
+    watcher.GiveMeIdling(true);
+    harness.RunTimer();
+    harness.RunLoop(1500);
+    EXPECT_GT(nesting.fCalls, 1);
+    EXPECT_GT(watcher.fCalls, 1);
+    EXPECT_EQ(watcher.fCallsWhileNested, 0);
+    nesting.giveMeIdling(false);
+    watcher.GiveMeIdling(false);
+    EXPECT_TRUE(harness.Quit());
+}
+
+TEST(AppRequests, EarlyRequestsOpenOnlyTheLastAfterThePlugInsLaterOnesAtOnce) {
+    PrepareHarnessFolders();
+    const std::string c = TestRoot() + "c.zks";
+    const std::string d = TestRoot() + "d.zks";
+    ASSERT_TRUE(WriteScoreInChild(c, ""));
+    ASSERT_TRUE(WriteScoreInChild(d, ""));
+    AppHarness harness;
+    ASSERT_EQ(harness.Start({"b.zks", juce::String(c)}), 0);
+    EXPECT_EQ(harness.App().GetPendingOpenPath(), juce::String(c));
+    harness.Tick(3);
+    EXPECT_TRUE(WKDocumentMgr::sShared.Documents().empty());
+    harness.TakeLog();
+    harness.Tick();
+    ASSERT_EQ(WKDocumentMgr::sShared.Documents().size(), 1u);
+    EXPECT_NE(harness.App().FindDocumentByPath(ZKFilePath(c)), nullptr);
+    const std::vector<std::string> lines = harness.TakeLog();
+    const size_t plugin = FirstLineWith(lines, "Loaded the plugin");
+    const size_t opened = FirstLineWith(lines, "c.zks");
+    EXPECT_LT(plugin, lines.size());
+    EXPECT_LT(plugin, opened);
+
+    harness.App().anotherInstanceStarted(" " + juce::String(d));
+    EXPECT_EQ(WKDocumentMgr::sShared.Documents().size(), 2u);
+    EXPECT_NE(harness.App().FindDocumentByPath(ZKFilePath(d)), nullptr);
+    harness.App().anotherInstanceStarted("x.zks");
+    EXPECT_EQ(WKDocumentMgr::sShared.Documents().size(), 2u);
+    EXPECT_TRUE(harness.Quit());
+}
+
+TEST(AppRequests, TenRefreshRequestsBetweenTwoChecksGiveOneRefresh) {
+    AppHarness harness;
+    ASSERT_EQ(harness.Start(), 0);
+    harness.Tick(4);
+    struct Listener : juce::ApplicationCommandManagerListener {
+        void applicationCommandInvoked(const juce::ApplicationCommandTarget::InvocationInfo&)
+            override {}
+        void applicationCommandListChanged() override { ++fChanges; }
+        int fChanges = 0;
+    } listener;
+    // What the command registration announced is delivered before the listener listens.
+    harness.RunLoop(20);
+    harness.App().GetCommandManager()->addListener(&listener);
+    // The first idle tick checks; the next check comes four ticks later.
+    harness.Tick();
+    harness.RunLoop(20);
+    EXPECT_EQ(listener.fChanges, 0);
+    for (int tick = 0; tick < 4; ++tick) {
+        for (int i = 0; i < (tick < 2 ? 5 : 0); ++i) harness.App().UpdateMenuBarCommands();
+        harness.Tick();
+        harness.RunLoop(20);
+    }
+    EXPECT_EQ(listener.fChanges, 1);
+    harness.Tick(8);
+    harness.RunLoop(20);
+    EXPECT_EQ(listener.fChanges, 1);
+    harness.App().GetCommandManager()->removeListener(&listener);
+    EXPECT_TRUE(harness.Quit());
+}
+
+// The free-space query of the repository's volume, as the test sets it.
+struct FreeSpace {
+    bool known;
+    double megabytes;
+};
+FreeSpace sFreeSpace{true, 0.0};
+bool FakeFreeSpace(const juce::File&, double* megabytes, juce::String*) {
+    if (megabytes != nullptr) *megabytes = sFreeSpace.known ? sFreeSpace.megabytes : 0.0;
+    return sFreeSpace.known;
+}
+
+struct RepositoryCase {
+    const char* name;
+    bool preferenceSet;
+    FreeSpace space;
+    bool warns;
+};
+
+class AppRepository : public ::testing::TestWithParam<RepositoryCase> {};
+
+TEST_P(AppRepository, WarnsOfLowSpaceOnlyWhenKnownAndAtMostTheThreshold) {
+    const RepositoryCase& c = GetParam();
+    PrepareHarnessFolders();
+    const std::string folder = TestRoot() + "repository/";
+    fs::create_directories(folder);
+    WriteHarnessPrefs(c.preferenceSet ? folder : "");
+    sFreeSpace = c.space;
+    AppHarness harness;
+    CApplication::SetFreeSpaceQuery(&FakeFreeSpace);
+    ASSERT_EQ(harness.Start(), 0);
+    harness.Tick(4);
+    EXPECT_EQ(harness.Logged(kLowSpaceText), c.warns);
+    EXPECT_EQ(SRGetRepositoryFolder(), WKLibEnv::GetStandardPath(kWKStdPathRepository));
+    if (c.preferenceSet) {
+        EXPECT_EQ(std::string(SRGetRepositoryFolder().String().c_str()), folder);
+    }
+    EXPECT_TRUE(harness.Quit());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AppRepository,
+    ::testing::Values(RepositoryCase{"AtThreshold", true, {true, 3000.0}, true},
+                      RepositoryCase{"AboveThreshold", true, {true, 3001.0}, false},
+                      RepositoryCase{"DefaultRepository", false, {true, 10.0}, false},
+                      RepositoryCase{"FullDisk", true, {true, 0.0}, true},
+                      RepositoryCase{"UnknownSpace", true, {false, 0.0}, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+std::string CachesXml(const std::vector<std::string>& paths) {
+    juce::StringArray lines;
+    for (const std::string& path : paths) lines.add(path);
+    juce::XmlElement xml("PROPERTIES");
+    juce::XmlElement* value = xml.createNewChildElement("VALUE");
+    value->setAttribute("name", "RecentFiles");
+    value->setAttribute("val", lines.joinIntoString("\n"));
+    return xml.toString().toStdString();
+}
+
+juce::String RecentFilesIn(const std::string& file) {
+    const std::unique_ptr<juce::XmlElement> xml = juce::parseXML(juce::File(file));
+    if (xml == nullptr || !xml->hasTagName("PROPERTIES")) return "<unreadable>";
+    for (const auto* value : xml->getChildWithTagNameIterator("VALUE")) {
+        if (value->getStringAttribute("name") == "RecentFiles") {
+            return value->getStringAttribute("val");
+        }
+    }
+    return "<absent>";
+}
+
+TEST(AppCaches, TwelvePathsRestoreTenWrittenBackUnchanged) {
+    PrepareHarnessFolders();
+    std::vector<std::string> paths;
+    for (int i = 0; i < 12; ++i) paths.push_back(TestRoot() + "score" + std::to_string(i) + ".zks");
+    const std::string file = HarnessSettingsFolder() + kCachesFile;
+    std::ofstream(file) << CachesXml(paths);
+    AppHarness harness;
+    ASSERT_EQ(harness.Start(), 0);
+    ASSERT_EQ(CMenuBarHelpers::GetNumberOfRecentFiles(), 10);
+    EXPECT_EQ(CMenuBarHelpers::GetFromMenuRecentFiles(0), ZKFilePath(paths[0]));
+    EXPECT_EQ(CMenuBarHelpers::GetFromMenuRecentFiles(9), ZKFilePath(paths[9]));
+    EXPECT_TRUE(CMenuBarHelpers::GetFromMenuRecentFiles(10).IsEmpty());
+    harness.Tick(4);
+    EXPECT_TRUE(harness.Quit());
+    juce::StringArray ten;
+    for (int i = 0; i < 10; ++i) ten.add(paths[static_cast<size_t>(i)]);
+    EXPECT_EQ(RecentFilesIn(file), ten.joinIntoString("\n"));
+}
+
+TEST(AppCaches, ATruncatedFileStartsEmptyAndIsReplaced) {
+    PrepareHarnessFolders();
+    const std::string file = HarnessSettingsFolder() + kCachesFile;
+    const std::string whole = CachesXml({TestRoot() + "a.zks", TestRoot() + "b.zks"});
+    std::ofstream(file) << whole.substr(0, whole.size() / 2);
+    AppHarness harness;
+    ASSERT_EQ(harness.Start(), 0);
+    EXPECT_EQ(CMenuBarHelpers::GetNumberOfRecentFiles(), 0);
+    harness.Tick(4);
+    EXPECT_TRUE(harness.Quit());
+    EXPECT_EQ(RecentFilesIn(file), "");
+}
+
+TEST(AppQuit, RefusedWhileAComponentIsModal) {
+    AppHarness harness;
+    ASSERT_EQ(harness.Start(), 0);
+    harness.Tick(4);
+    juce::Component modal;
+    modal.setBounds(0, 0, 10, 10);
+    modal.enterModalState(false);
+    ASSERT_TRUE(modal.isCurrentlyModal());
+    bool cancelled = false;
+    EXPECT_TRUE(harness.App().AttemptQuit(0, &cancelled));
+    EXPECT_TRUE(cancelled);
+    modal.exitModalState(0);
+    EXPECT_TRUE(harness.Quit());
+}
+
+}  // namespace
