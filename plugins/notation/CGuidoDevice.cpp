@@ -118,8 +118,7 @@ void CGuidoDevice::PrintAt(float x, float y, const char* text, int length) {
     AddText(fCurrentFont, x, y, text, length, GetTextAlign());
 }
 
-void CGuidoDevice::GetTextExtent(const char* text, int length, float* width,
-                                 float* height) const {
+void CGuidoDevice::GetTextExtent(const char* text, int length, float* width, float* height) const {
     Extent(fCurrentFont, text, length, width, height);
 }
 

@@ -13,8 +13,8 @@ CGuidoDevice* CGuidoPathBuilder::sGuidoDevice = nullptr;
 namespace {
 
 constexpr const char* kArrayClef[] = {"none", "treble", "bass", "alto", "tenor", "gg"};
-constexpr const char* kArraySignat[] = {"0",  "-1", "-2", "-3", "-4", "-5", "-6", "-7",
-                                        "1",  "2",  "3",  "4",  "5",  "6",  "7"};
+constexpr const char* kArraySignat[] = {"0", "-1", "-2", "-3", "-4", "-5", "-6", "-7",
+                                        "1", "2",  "3",  "4",  "5",  "6",  "7"};
 constexpr const char* kArrayMeter1[] = {"1", "2",  "3",  "4",  "5",  "6",  "7",  "8",
                                         "9", "10", "11", "12", "13", "14", "15", "16"};
 constexpr const char* kArrayMeter2[] = {"1", "2", "4", "6", "8", "10", "12", "14", "16"};
@@ -24,7 +24,9 @@ constexpr double kUnitFontSize = 200.0;
 
 std::atomic<bool> sLoggedOffThread{false};
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
 
 // Whether the description opens a segment itself: "{" then "[", white space before and between
 // them. A multi-line text field may start with a line break.
@@ -60,7 +62,9 @@ void CGuidoPathBuilder::Terminate() {
     sGuidoDevice = nullptr;
 }
 
-const CGuidoDevice* CGuidoPathBuilder::GetSharedDevice() { return sGuidoDevice; }
+const CGuidoDevice* CGuidoPathBuilder::GetSharedDevice() {
+    return sGuidoDevice;
+}
 
 ZKString CGuidoPathBuilder::MakeText(const ZKString& description, unsigned options, unsigned clef,
                                      unsigned signature, unsigned meter1, unsigned meter2) {

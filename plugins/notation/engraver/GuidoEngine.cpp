@@ -39,7 +39,9 @@ EngineState*& StatePointer() {
     return state;
 }
 
-EngineState& State() { return *StatePointer(); }
+EngineState& State() {
+    return *StatePointer();
+}
 
 // At exit the engine's state and glyphs are freed only when its user has said it may be: until
 // then a device may still hold what the engine made on it.
@@ -52,7 +54,9 @@ struct ExitRelease {
     }
 } sExitRelease;
 
-const ZKStringArray& DefaultFontList() { return ZGFont::GetFontNameList(); }
+const ZKStringArray& DefaultFontList() {
+    return ZGFont::GetFontNameList();
+}
 
 GuidoFontListProc sFontListProc = &DefaultFontList;
 bool sRecordTexts = false;
@@ -106,14 +110,16 @@ void DrawGlyph(VGDevice* device, const GRElement& e) {
 }
 
 // A flag hanging from the stem's end at (x, y), down the stem (sign 1 for an up-stem, whose
-// flags hang downward, −1 for a down-stem).
-void DrawFlag(VGDevice* device, float x, float y, float sign) {
+// flags hang downward, −1 for a down-stem); flags of a group are shorter, so that the last one
+// keeps clear of the head.
+void DrawFlag(VGDevice* device, float x, float y, float sign, float length) {
     static constexpr GuidoPoint kShape[] = {
-        {0.0f, 0.0f},  {0.12f, 0.45f}, {0.45f, 0.9f},  {0.85f, 1.45f}, {1.0f, 2.05f},
-        {0.8f, 2.8f},  {0.86f, 2.2f},  {0.72f, 1.75f}, {0.38f, 1.35f}, {0.0f, 1.0f},
+        {0.0f, 0.0f}, {0.12f, 0.45f}, {0.45f, 0.9f},  {0.85f, 1.45f}, {1.0f, 2.05f},
+        {0.8f, 2.8f}, {0.86f, 2.2f},  {0.72f, 1.75f}, {0.38f, 1.35f}, {0.0f, 1.0f},
     };
     std::vector<GuidoPoint> points;
-    for (const GuidoPoint& p : kShape) points.push_back(GuidoPoint{x + p.x * kSpace, y + sign * p.y * kSpace});
+    for (const GuidoPoint& p : kShape)
+        points.push_back(GuidoPoint{x + p.x * kSpace, y + sign * p.y * length * kSpace});
     Fill(device, std::move(points));
 }
 
@@ -131,7 +137,8 @@ void DrawDot(VGDevice* device, float x, float y) {
 const GFontInfos* TextFont(VGDevice* device) {
     EngineState& state = State();
     if (state.fontDevice != device->GetSerial() || state.textFont == nullptr) {
-        state.textFont = device->CreateLFont("Times", kMeterFontSize, kMeterFontWeight, false, false);
+        state.textFont =
+            device->CreateLFont("Times", kMeterFontSize, kMeterFontWeight, false, false);
         state.fontDevice = device->GetSerial();
     }
     return state.textFont;
@@ -173,7 +180,8 @@ void Draw(VGDevice* device, const GRMusic& music) {
             case GRKind::kFlag:
                 for (int i = 0; i < e.value; ++i) {
                     const float sign = e.value2 != 0 ? 1.0f : -1.0f;
-                    DrawFlag(device, e.x, e.y + sign * static_cast<float>(i) * 0.75f * kSpace, sign);
+                    DrawFlag(device, e.x, e.y + sign * static_cast<float>(i) * 0.75f * kSpace, sign,
+                             e.value > 1 ? 0.8f : 1.0f);
                 }
                 break;
             case GRKind::kDot:
@@ -281,9 +289,13 @@ void GuidoSetFontListProc(GuidoFontListProc proc) {
     sFontListProc = proc != nullptr ? proc : &DefaultFontList;
 }
 
-void GuidoSetRecordParsedText(bool on) { sRecordTexts = on; }
+void GuidoSetRecordParsedText(bool on) {
+    sRecordTexts = on;
+}
 
-const std::string& GuidoGetLastParsedText() { return LastText(); }
+const std::string& GuidoGetLastParsedText() {
+    return LastText();
+}
 
 std::string GuidoGetLayoutDump(GRHandler gr) {
     if (gr == nullptr) return std::string();
@@ -313,7 +325,8 @@ std::string GuidoGetLayoutDump(GRHandler gr) {
                     token = "meter " + std::to_string(e.value) + "/" + std::to_string(e.value2);
                     break;
                 case GRKind::kHead:
-                    token = std::string("head ") + kHeads[e.value] + at + (e.value2 ? " beside" : "");
+                    token =
+                        std::string("head ") + kHeads[e.value] + at + (e.value2 ? " beside" : "");
                     break;
                 case GRKind::kLedger:
                     token = "ledger" + at;

@@ -26,12 +26,12 @@ struct GlyphHeight {
 };
 
 constexpr GlyphHeight kHeights[] = {
-    {kGlyphClefG, 7.0f},       {kGlyphClefF, 3.3f},          {kGlyphClefC, 4.0f},
-    {kGlyphHeadBlack, 1.0f},   {kGlyphHeadHollow, 1.0f},     {kGlyphHeadWhole, 1.0f},
-    {kGlyphRestWhole, 0.5f},   {kGlyphRestWhole + 1, 0.5f},  {kGlyphRestWhole + 2, 2.8f},
+    {kGlyphClefG, 7.0f},         {kGlyphClefF, 3.3f},         {kGlyphClefC, 4.0f},
+    {kGlyphHeadBlack, 1.0f},     {kGlyphHeadHollow, 1.0f},    {kGlyphHeadWhole, 1.0f},
+    {kGlyphRestWhole, 0.5f},     {kGlyphRestWhole + 1, 0.5f}, {kGlyphRestWhole + 2, 2.8f},
     {kGlyphRestWhole + 3, 1.9f}, {kGlyphRestWhole + 4, 2.9f}, {kGlyphRestWhole + 5, 3.9f},
     {kGlyphRestWhole + 6, 4.9f}, {kGlyphSharp, 2.6f},         {kGlyphFlat, 2.2f},
-    {kGlyphNatural, 2.6f},     {kGlyphDoubleSharp, 1.0f},    {kGlyphDoubleFlat, 2.2f},
+    {kGlyphNatural, 2.6f},       {kGlyphDoubleSharp, 1.0f},   {kGlyphDoubleFlat, 2.2f},
 };
 
 double SignedArea(const std::vector<GuidoPoint>& points) {
@@ -186,4 +186,6 @@ const GuidoGlyph* GuidoGetGlyph(char32_t code) {
     return nullptr;
 }
 
-void GuidoClearGlyphs() { Cache().clear(); }
+void GuidoClearGlyphs() {
+    Cache().clear();
+}

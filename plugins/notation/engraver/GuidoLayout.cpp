@@ -69,7 +69,9 @@ char32_t AccidentalGlyph(int alter) {
     }
 }
 
-int FloorDiv7(int v) { return v >= 0 ? v / 7 : -((-v + 6) / 7); }
+int FloorDiv7(int v) {
+    return v >= 0 ? v / 7 : -((-v + 6) / 7);
+}
 
 struct Timed {
     GuidoFraction t;
@@ -116,7 +118,8 @@ bool PlanVoice(const ARVoice& voice, VoicePlan* plan) {
             GuidoFraction::Multiply(GuidoFraction{item.meterNum, 1},
                                     GuidoFraction{1, item.meterDen}, &measure);
         }
-        if (item.kind == ARItemKind::kEvent && hasMeter && GuidoFraction::Compare(t, meterStart) > 0) {
+        if (item.kind == ARItemKind::kEvent && hasMeter &&
+            GuidoFraction::Compare(t, meterStart) > 0) {
             GuidoFraction since;
             GuidoFraction measures;
             if (!GuidoFraction::Add(t, GuidoFraction{-meterStart.num, meterStart.den}, &since) ||
@@ -307,10 +310,9 @@ private:
     bool AddClef(int staff, GuidoClef clef, float* x) {
         if (clef == GuidoClef::kNone) return true;
         const int copies = clef == GuidoClef::kDoubleTreble ? 2 : 1;
-        const char32_t code = clef == GuidoClef::kBass   ? kGlyphClefF
-                              : clef == GuidoClef::kAlto || clef == GuidoClef::kTenor
-                                  ? kGlyphClefC
-                                  : kGlyphClefG;
+        const char32_t code = clef == GuidoClef::kBass                                ? kGlyphClefF
+                              : clef == GuidoClef::kAlto || clef == GuidoClef::kTenor ? kGlyphClefC
+                                                                                      : kGlyphClefG;
         const GuidoGlyph* g = GuidoGetGlyph(code);
         if (g == nullptr) return false;
         const float top = StaffTop(staff);
@@ -414,12 +416,14 @@ private:
         }
         if (shortest <= 0.0) return 0.0f;
         const double span = next.Value() - t.Value();
-        const double perShortest = kQuarterAdvance * std::pow(kDoublingFactor, std::log2(shortest * 4.0));
+        const double perShortest =
+            kQuarterAdvance * std::pow(kDoublingFactor, std::log2(shortest * 4.0));
         return static_cast<float>(perShortest * span / shortest);
     }
 
     bool PlanRest(int staff, const ARItem& event, EventPlan* plan) {
-        static constexpr GuidoFraction kLimits[6] = {{1, 1}, {1, 2}, {1, 4}, {1, 8}, {1, 16}, {1, 32}};
+        static constexpr GuidoFraction kLimits[6] = {{1, 1}, {1, 2},  {1, 4},
+                                                     {1, 8}, {1, 16}, {1, 32}};
         int kind = 6;
         for (int i = 0; i < 6; ++i) {
             if (GuidoFraction::Compare(event.written, kLimits[i]) >= 0) {
@@ -475,8 +479,10 @@ private:
         VoiceState& s = fStates[staff];
         const int middle = MiddleStep(s.clef);
         const bool whole = GuidoFraction::Compare(event.written, GuidoFraction{1, 1}) >= 0;
-        const bool hollow = !whole && GuidoFraction::Compare(event.written, GuidoFraction{1, 2}) >= 0;
-        const char32_t headCode = whole ? kGlyphHeadWhole : (hollow ? kGlyphHeadHollow : kGlyphHeadBlack);
+        const bool hollow =
+            !whole && GuidoFraction::Compare(event.written, GuidoFraction{1, 2}) >= 0;
+        const char32_t headCode =
+            whole ? kGlyphHeadWhole : (hollow ? kGlyphHeadHollow : kGlyphHeadBlack);
         const GuidoGlyph* head = GuidoGetGlyph(headCode);
         if (head == nullptr) return false;
         const float w = head->width;
@@ -488,7 +494,8 @@ private:
             bool beside = false;
         };
         std::vector<Head> heads;
-        for (const ARNote& note : event.notes) heads.push_back(Head{note.step - middle, note.step, note.alter});
+        for (const ARNote& note : event.notes)
+            heads.push_back(Head{note.step - middle, note.step, note.alter});
         std::stable_sort(heads.begin(), heads.end(),
                          [](const Head& a, const Head& b) { return a.position < b.position; });
         const int low = heads.front().position;
@@ -563,8 +570,9 @@ private:
         for (size_t i = 0; i < shown.size(); ++i) {
             const char32_t code = AccidentalGlyph(shown[i].alter);
             const GuidoGlyph* g = GuidoGetGlyph(code);
-            GRElement e = Glyph(GRKind::kAccidental, staff, code, columnRight[columnOf[i]] - g->width,
-                                AccidentalTop(staff, shown[i].position, code, *g));
+            GRElement e =
+                Glyph(GRKind::kAccidental, staff, code, columnRight[columnOf[i]] - g->width,
+                      AccidentalTop(staff, shown[i].position, code, *g));
             e.step = shown[i].position;
             e.value = shown[i].alter;
             plan->elements.push_back(e);

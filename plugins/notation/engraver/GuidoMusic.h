@@ -89,7 +89,8 @@ struct GRMusic {
 // Parses the text into *music; false for a text the engraver does not cover. Skipped tags are
 // logged through logSkipped (once per name is the caller's business).
 using GuidoSkippedTagProc = void (*)(const std::string& name);
-bool GuidoParseText(const char* text, size_t length, ARMusic* music, GuidoSkippedTagProc logSkipped);
+bool GuidoParseText(const char* text, size_t length, ARMusic* music,
+                    GuidoSkippedTagProc logSkipped);
 
 // Lays the music out; false when it cannot be (the music family missing).
 bool GuidoLayOut(const ARMusic& music, GRMusic* graphic);

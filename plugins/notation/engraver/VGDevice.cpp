@@ -46,7 +46,9 @@ void VGDevice::SetOrigin(float x, float y) {
     DoSetOrigin(x, y);
 }
 
-void VGDevice::OffsetOrigin(float dx, float dy) { SetOrigin(fXOrigin + dx, fYOrigin + dy); }
+void VGDevice::OffsetOrigin(float dx, float dy) {
+    SetOrigin(fXOrigin + dx, fYOrigin + dy);
+}
 
 void VGDevice::SetTextAlign(unsigned flags) {
     fTextAlign = flags;

@@ -48,8 +48,7 @@ public:
     virtual VGDevice* CreateMemoryDC(int width, int height) = 0;
     virtual bool GetBitMapInfos(VGBitmapHandle bitmap, int* width, int* height) = 0;
     virtual bool MakePixMap(VGBitmapHandle bitmap, int width, int height) = 0;
-    virtual bool DrawBitMap(VGBitmapHandle bitmap, float x, float y, float width,
-                            float height) = 0;
+    virtual bool DrawBitMap(VGBitmapHandle bitmap, float x, float y, float width, float height) = 0;
     virtual void DeleteBitMap(VGBitmapHandle bitmap) = 0;
     virtual void Attach(VGNativeContext context) = 0;
     virtual void Detach() = 0;
@@ -78,8 +77,7 @@ public:
     virtual void GetScreenSymbolExtent(unsigned int symbol, float* width, float* height,
                                        const GFontInfos* font) const = 0;
     virtual void PrintAt(float x, float y, const char* text, int length) = 0;
-    virtual void GetTextExtent(const char* text, int length, float* width,
-                               float* height) const = 0;
+    virtual void GetTextExtent(const char* text, int length, float* width, float* height) const = 0;
     virtual void GetScreenTextExtent(const char* text, int length, float* width, float* height,
                                      const GFontInfos* font) const = 0;
     virtual bool DoBeginDraw() = 0;

@@ -27,8 +27,8 @@ protected:
     static std::string ParsedText(const char* description, unsigned options, unsigned clef,
                                   unsigned signature, unsigned meter1, unsigned meter2,
                                   bool* built = nullptr) {
-        std::unique_ptr<ZGPath> path(CGuidoPathBuilder::Build(
-            ZKString(description), 36, options, clef, signature, meter1, meter2));
+        std::unique_ptr<ZGPath> path(CGuidoPathBuilder::Build(ZKString(description), 36, options,
+                                                              clef, signature, meter1, meter2));
         if (built != nullptr) *built = path != nullptr;
         return GuidoGetLastParsedText();
     }
@@ -63,9 +63,9 @@ TEST_F(GuidoPathBuilder, WritesTheCommandsBeforeTheMusic) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.description);
         bool built = false;
-        EXPECT_EQ(ParsedText(c.description, c.options, c.clef, c.signature, c.meter1, c.meter2,
-                             &built),
-                  c.text);
+        EXPECT_EQ(
+            ParsedText(c.description, c.options, c.clef, c.signature, c.meter1, c.meter2, &built),
+            c.text);
         EXPECT_TRUE(built);
         EXPECT_EQ(CGuidoPathBuilder::MakeText(ZKString(c.description), c.options, c.clef,
                                               c.signature, c.meter1, c.meter2),
@@ -116,14 +116,14 @@ TEST_F(GuidoPathBuilder, GivesNullForTextsTheEngraverRefuses) {
 }
 
 TEST_F(GuidoPathBuilder, BuildsNeverGrowTheDevice) {
-    std::unique_ptr<ZGPath> first(CGuidoPathBuilder::Build(ZKString("do re mi fa"), 36, kMeasure,
-                                                           kTreble, 0, 3, 2));
+    std::unique_ptr<ZGPath> first(
+        CGuidoPathBuilder::Build(ZKString("do re mi fa"), 36, kMeasure, kTreble, 0, 3, 2));
     ASSERT_NE(first, nullptr);
     const size_t fonts = CGuidoPathBuilder::GetSharedDevice()->GetFontCount();
     EXPECT_GE(fonts, 1u);
     for (int i = 0; i < 1000; ++i) {
-        std::unique_ptr<ZGPath> path(CGuidoPathBuilder::Build(ZKString("do re mi fa"), 36,
-                                                              kMeasure, kTreble, 0, 3, 2));
+        std::unique_ptr<ZGPath> path(
+            CGuidoPathBuilder::Build(ZKString("do re mi fa"), 36, kMeasure, kTreble, 0, 3, 2));
         ASSERT_NE(path, nullptr);
     }
     EXPECT_EQ(CGuidoPathBuilder::GetSharedDevice()->GetFontCount(), fonts);

@@ -173,10 +173,10 @@ TEST_F(GuidoEngraver, SetsTheVoicesOnOneTimeGrid) {
 }
 
 TEST_F(GuidoEngraver, AdvancesAQuarterBy150AndGrowsByDoubling) {
-    for (const auto& [text, step] : {std::pair{"{[do/4 re]}", 150.0},
-                                      std::pair{"{[do/2 re]}", 150.0 * 1.4},
-                                      std::pair{"{[do/1 re]}", 150.0 * 1.4 * 1.4},
-                                      std::pair{"{[do/16 re]}", 150.0 / 1.4 / 1.4}}) {
+    for (const auto& [text, step] :
+         {std::pair{"{[do/4 re]}", 150.0}, std::pair{"{[do/2 re]}", 150.0 * 1.4},
+          std::pair{"{[do/1 re]}", 150.0 * 1.4 * 1.4},
+          std::pair{"{[do/16 re]}", 150.0 / 1.4 / 1.4}}) {
         SCOPED_TRACE(text);
         const GRMusic* gr = Layout(text);
         ASSERT_NE(gr, nullptr);
@@ -205,12 +205,37 @@ TEST_F(GuidoEngraver, GivesAnEmptyVoiceAStaff300Long) {
 
 TEST_F(GuidoEngraver, RefusesWhatItDoesNotCover) {
     const char* texts[] = {
-        "{[do]", "{[do]} x", "[do]", "{}", "{[do] [re]}", "{[do]],}", "{[la/0]}",
-        "{[la*0]}", "{[la*99999999999]}", "{[la/2000]}", "{[la...]}", "{[la#&]}", "{[la###]}",
-        "{[la8]}", "{[la-5]}", "{[{}]}", "{[{do, _}]}", "{[{do, {re}}]}", "{[x]}", "{[C]}",
-        "{[\\clef<\"g2\">]}", "{[\\key<8>]}", "{[\\key<\"D\">]}", "{[\\meter<\"C\">]}",
-        "{[\\meter<\"100/4\">]}", "{[\\meter<\"4/65\">]}", "{[\\bar<1>]}", "{[\\tag<1.5>]}",
-        "{[\\tag<\"open>]}", "\\tag(do){[do]}", "{[do (* never closed]}",
+        "{[do]",
+        "{[do]} x",
+        "[do]",
+        "{}",
+        "{[do] [re]}",
+        "{[do]],}",
+        "{[la/0]}",
+        "{[la*0]}",
+        "{[la*99999999999]}",
+        "{[la/2000]}",
+        "{[la...]}",
+        "{[la#&]}",
+        "{[la###]}",
+        "{[la8]}",
+        "{[la-5]}",
+        "{[{}]}",
+        "{[{do, _}]}",
+        "{[{do, {re}}]}",
+        "{[x]}",
+        "{[C]}",
+        "{[\\clef<\"g2\">]}",
+        "{[\\key<8>]}",
+        "{[\\key<\"D\">]}",
+        "{[\\meter<\"C\">]}",
+        "{[\\meter<\"100/4\">]}",
+        "{[\\meter<\"4/65\">]}",
+        "{[\\bar<1>]}",
+        "{[\\tag<1.5>]}",
+        "{[\\tag<\"open>]}",
+        "\\tag(do){[do]}",
+        "{[do (* never closed]}",
         "{[[],[],[],[],[],[],[],[],[],[],[],[],[],[],[],[],[]]}",
     };
     for (const char* text : texts) {
@@ -244,8 +269,8 @@ TEST_F(GuidoEngraver, SkipsOtherTagsLoggingEachNameOnce) {
     LogCapture log;
     for (int i = 0; i < 2; ++i) {
         std::unique_ptr<ZGPath> path(CGuidoPathBuilder::Build(
-            ZKString("\\tempo<\"Allegro\">(la) \\slur(do re) \\tempo<\"Lento\",1>"), 36, 0,
-            kTreble, 0, 0, 0));
+            ZKString("\\tempo<\"Allegro\">(la) \\slur(do re) \\tempo<\"Lento\",1>"), 36, 0, kTreble,
+            0, 0, 0));
         ASSERT_NE(path, nullptr);
     }
     const std::vector<std::string> lines = log.Take();
@@ -266,7 +291,8 @@ TEST_F(GuidoEngraver, FillsHeadsAcrossStaffLinesWithoutHoles) {
     ASSERT_EQ(head->step, 0);
     const GuidoGlyph* glyph = GuidoGetGlyph(head->glyph);
     ASSERT_NE(glyph, nullptr);
-    std::unique_ptr<ZGPath> path(CGuidoPathBuilder::Build(ZKString("si"), 200, 0, kTreble, 0, 0, 0));
+    std::unique_ptr<ZGPath> path(
+        CGuidoPathBuilder::Build(ZKString("si"), 200, 0, kTreble, 0, 0, 0));
     ASSERT_NE(path, nullptr);
     // The middle line lies at 100 below the top line, 98 to 102; the path's y is turned upward.
     auto holes = [&](ZGBrushFillMode mode) {

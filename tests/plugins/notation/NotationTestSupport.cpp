@@ -29,8 +29,8 @@ FilledPath FillPath(const ZGPath& path, ZGBrushFillMode mode, bool antialias) {
     ctx.brush.SetStyleSolid(kZGColorBlack);
     ctx.brush.SetFillMode(mode);
     ctx.pen.SetStyleNone();
-    ctx.DrawPath(path, ZGAffineTransformMakeTranslation(out.margin - out.box.x0,
-                                                        out.margin - out.box.y0));
+    ctx.DrawPath(
+        path, ZGAffineTransformMakeTranslation(out.margin - out.box.x0, out.margin - out.box.y0));
     return out;
 }
 
