@@ -36,6 +36,7 @@ void BM_NotationBuild100Events(benchmark::State& state) {
         return;
     }
     const ZKString text = HundredEvents();
+    size_t elements = 0;
     for (auto _ : state) {
         std::unique_ptr<ZGPath> path(
             CGuidoPathBuilder::Build(text, kFontSize, kMeasure, kTreble, 0, 3, 2));
@@ -43,8 +44,10 @@ void BM_NotationBuild100Events(benchmark::State& state) {
             state.SkipWithError("the text did not engrave");
             return;
         }
+        elements = path->NativePath().Elements().size();
         benchmark::DoNotOptimize(path->NativePath().Elements().data());
     }
+    state.counters["elements"] = static_cast<double>(elements);
 }
 BENCHMARK(BM_NotationBuild100Events)->Unit(benchmark::kMicrosecond);
 
@@ -53,11 +56,14 @@ void BM_TextOutline100Characters(benchmark::State& state) {
     ZKString text;
     while (text.Length() < 100) text.Append("Zonoscribe ");
     text.SetMaxLength(100);
+    size_t elements = 0;
     for (auto _ : state) {
         ZGPath path;
         path.AddText(text, font, ZGPoint{0.0, 0.0}, kZGTextAlignmentLeft);
+        elements = path.NativePath().Elements().size();
         benchmark::DoNotOptimize(path.NativePath().Elements().data());
     }
+    state.counters["elements"] = static_cast<double>(elements);
 }
 BENCHMARK(BM_TextOutline100Characters)->Unit(benchmark::kMicrosecond);
 

@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <numbers>
+#include <utility>
 
 #include "kernel/system/ZKLog.h"
 #include "kernel/text/ZKStringEncoding.h"
@@ -42,6 +44,15 @@ const GFontInfos* CGuidoDevice::CreateLFont(const char* face, float size, int we
     return info;
 }
 
+void CGuidoDevice::MovePathInto(ZGPath* path) {
+    path->Clear();
+    if (!fPath.IsEmpty()) {
+        path->UpdateOrigin(fPath.Origin());
+        *path->NativePathToModify() = std::move(*fPath.NativePathToModify());
+    }
+    fPath.Clear();
+}
+
 const GFontInfos* CGuidoDevice::SelectFont(const GFontInfos* font) {
     const GFontInfos* previous = fCurrentFont;
     fCurrentFont = font;
@@ -62,7 +73,8 @@ void CGuidoDevice::LineTo(float x, float y) {
     const double dy = end.y - start.y;
     const double length = std::sqrt(dx * dx + dy * dy);
     if (length > kMinLineLength) {
-        const double angle = dy >= 0 ? std::acos(dx / length) : std::acos(-dx / length) + M_PI;
+        const double angle =
+            dy >= 0 ? std::acos(dx / length) : std::acos(-dx / length) + std::numbers::pi;
         const double c = std::cos(angle);
         const double s = std::sin(angle);
         auto corner = [&](double u, double v) {
@@ -163,6 +175,7 @@ void CGuidoDevice::Extent(const GFontInfos* font, const char* text, int length, 
                           float* height) {
     float w = 0.0f;
     float h = 0.0f;
+    if (text != nullptr && length < 0) length = static_cast<int>(std::strlen(text));
     if (font != nullptr && font->font != nullptr && text != nullptr && length > 0) {
         const ZGSize size =
             font->font->GetTextExtent(ZKString(text, static_cast<unsigned int>(length)));

@@ -28,6 +28,9 @@ public:
     // The outlines recorded since the drawing began.
     const ZGPath& GetPath() const { return fPath; }
     void ClearPath() { fPath.Clear(); }
+    // Hands the outlines over to *path (emptied first) without copying them; the device's path
+    // is empty afterwards.
+    void MovePathInto(ZGPath* path);
     // The fonts made so far; they live as long as the device.
     size_t GetFontCount() const { return fFonts.size(); }
 

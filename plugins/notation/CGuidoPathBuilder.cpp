@@ -110,7 +110,8 @@ ZGPath* CGuidoPathBuilder::Build(const ZKString& description, double fontSize, u
     ZGPath* result = nullptr;
     if (code == kGuidoNoErr) {
         const double s = fontSize / kUnitFontSize;
-        result = new ZGPath(sGuidoDevice->GetPath());
+        result = new ZGPath();
+        sGuidoDevice->MovePathInto(result);
         result->ApplyTransform(ZGAffineTransform{s, 0.0, 0.0, -s, 0.0, 0.0});
     }
     sGuidoDevice->ClearPath();

@@ -1,8 +1,12 @@
 #include "plugins/notation/engraver/GuidoEngine.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
+#include <numbers>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "graphics/text/ZGFont.h"
 #include "kernel/system/ZKLog.h"
@@ -127,7 +131,7 @@ void DrawDot(VGDevice* device, float x, float y) {
     std::vector<GuidoPoint> points;
     constexpr int kSides = 12;
     for (int i = 0; i < kSides; ++i) {
-        const double a = 2.0 * M_PI * i / kSides;
+        const double a = 2.0 * std::numbers::pi * i / kSides;
         points.push_back(GuidoPoint{x + static_cast<float>(kDotRadius * std::cos(a)),
                                     y + static_cast<float>(kDotRadius * std::sin(a))});
     }

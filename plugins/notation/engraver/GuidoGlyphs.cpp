@@ -16,8 +16,17 @@ namespace {
 constexpr float kSpace = 50.0f;
 // The size the outlines are read at; they are scaled to their ink height afterwards.
 constexpr double kReadSize = 100.0;
-// Pieces per curve when flattening: the curves of these outlines are short.
-constexpr int kCurvePieces = 6;
+// How far a flattened curve may stray from the outline, in page units: a sixth of the 2-unit
+// line width, a third of a pixel at the largest size a note is drawn (200 points).
+constexpr double kFlatness = 0.35;
+constexpr int kMaxCurvePieces = 16;
+
+// The pieces that keep a curve whose second difference is (dx, dy) within the tolerance.
+int CurvePieces(double dx, double dy, double factor, double tolerance) {
+    const double d = std::sqrt(dx * dx + dy * dy) * factor;
+    const int n = static_cast<int>(std::ceil(std::sqrt(d / tolerance)));
+    return std::clamp(n, 1, kMaxCurvePieces);
+}
 
 // Ink heights in staff spaces.
 struct GlyphHeight {
@@ -46,8 +55,9 @@ double SignedArea(const std::vector<GuidoPoint>& points) {
 
 using Contours = std::vector<std::vector<ZGPoint>>;
 
-// The outline's contours as polygons, curves cut into straight pieces.
-Contours Flatten(const ZGPath& path) {
+// The outline's contours as polygons, curves cut into as few straight pieces as keep them within
+// the tolerance (in the outline's units).
+Contours Flatten(const ZGPath& path, double tolerance) {
     Contours contours;
     const ZGPoint origin = path.Origin();
     ZGPoint current;
@@ -68,8 +78,10 @@ Contours Flatten(const ZGPath& path) {
                 if (contours.empty()) contours.emplace_back();
                 const ZGPoint c = at(e.points[0]);
                 const ZGPoint end = at(e.points[1]);
-                for (int i = 1; i <= kCurvePieces; ++i) {
-                    const double t = static_cast<double>(i) / kCurvePieces;
+                const int pieces = CurvePieces(current.x - 2 * c.x + end.x,
+                                               current.y - 2 * c.y + end.y, 0.25, tolerance);
+                for (int i = 1; i <= pieces; ++i) {
+                    const double t = static_cast<double>(i) / pieces;
                     const double u = 1.0 - t;
                     contours.back().push_back(
                         ZGPoint{u * u * current.x + 2 * u * t * c.x + t * t * end.x,
@@ -83,8 +95,15 @@ Contours Flatten(const ZGPath& path) {
                 const ZGPoint c1 = at(e.points[0]);
                 const ZGPoint c2 = at(e.points[1]);
                 const ZGPoint end = at(e.points[2]);
-                for (int i = 1; i <= kCurvePieces; ++i) {
-                    const double t = static_cast<double>(i) / kCurvePieces;
+                const double ax = current.x - 2 * c1.x + c2.x;
+                const double ay = current.y - 2 * c1.y + c2.y;
+                const double bx = c1.x - 2 * c2.x + end.x;
+                const double by = c1.y - 2 * c2.y + end.y;
+                const int pieces = ax * ax + ay * ay > bx * bx + by * by
+                                       ? CurvePieces(ax, ay, 0.75, tolerance)
+                                       : CurvePieces(bx, by, 0.75, tolerance);
+                for (int i = 1; i <= pieces; ++i) {
+                    const double t = static_cast<double>(i) / pieces;
                     const double u = 1.0 - t;
                     const double a = u * u * u;
                     const double b = 3 * u * u * t;
@@ -117,7 +136,12 @@ std::unique_ptr<GuidoGlyph> MakeGlyph(char32_t code, float inkSpaces) {
     }
     ZGPath path;
     if (!path.AddUText(text, font, ZGPoint{0.0, 0.0}, kZGTextAlignmentLeft)) return nullptr;
-    const Contours contours = Flatten(path);
+    // The scale first, from the outline's own box, so that the curves are cut for the size
+    // they are drawn at.
+    const ZGRect outline = path.GetFlattenedBoundingBox();
+    if (!(outline.y1 > outline.y0)) return nullptr;
+    const double drawnScale = inkSpaces * kSpace / (outline.y1 - outline.y0);
+    const Contours contours = Flatten(path, kFlatness / drawnScale);
     if (contours.empty()) return nullptr;
     double x0 = contours[0][0].x;
     double x1 = x0;
