@@ -42,6 +42,16 @@ zono_test_shards(
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${base}.shards.cmake)
 endfunction()
 
+# Parsing GoogleTest's header and the standard library's is about half of a test file's compile
+# time at -O0, and a cold build compiles some two hundred test files: each test program parses them
+# once, into a precompiled header of its own (the programs differ in definitions, so they cannot
+# share one). Only these public headers are forced into every test file, never the product's own,
+# whose includes the test files must keep stating.
+set(ZONO_TEST_PRECOMPILED_HEADERS
+    <gtest/gtest.h>
+    <algorithm> <atomic> <chrono> <cmath> <cstdint> <cstring> <filesystem> <functional>
+    <limits> <map> <memory> <string> <thread> <vector>)
+
 # zono_add_test(NAME SOURCES ... LIBS ... [THREADS] [GUI] [CASES_PER_SHARD n]); THREADS: the
 # program has "...Threads" suites; GUI: the program opens windows, so its cases are labelled "gui"
 # (scripts/test runs them under xvfb-run) instead of "unit"; CASES_PER_SHARD: fewer cases a shard
@@ -71,6 +81,7 @@ function(zono_add_test name)
     endif()
     add_executable(${name} ${sources})
     target_link_libraries(${name} PRIVATE ${T_LIBS} ${ZONO_GMOCK} ${ZONO_GTEST_MAIN})
+    target_precompile_headers(${name} PRIVATE ${ZONO_TEST_PRECOMPILED_HEADERS})
     zono_target_warnings(${name})
     set(label unit)
     if(T_GUI)

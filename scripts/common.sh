@@ -9,6 +9,9 @@ jobs=$(nproc)
 launcher=()
 if command -v ccache >/dev/null 2>&1 && [ "${CCACHE_DISABLE:-}" != 1 ]; then
     launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+    # The test programs compile through precompiled headers, which ccache caches only when told
+    # that their definitions and time macros may be trusted.
+    export CCACHE_SLOPPINESS=pch_defines,time_macros
 fi
 supp="$root/tests/sanitizers"
 # Allocation stacks unwound in full: the fast unwinder stops inside libraries built without frame
