@@ -13,8 +13,10 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "bench/tree/BenchTrees.h"
 #include "engine/documents/WKDocument.h"
@@ -100,11 +102,12 @@ Score& TheScore() {
 }
 
 // The reference drawing: the master layer into a plain bitmap of the picture's size.
-ZGBitmap PlainDrawing(const ZKScoxpParam& job, unsigned int page) {
+std::unique_ptr<ZGBitmap> PlainDrawing(const ZKScoxpParam& job, unsigned int page) {
     const ZGSize size = job.ImageCtxSize();
-    ZGBitmap bitmap(static_cast<uint32_t>(size.width), static_cast<uint32_t>(size.height),
-                    kZGBitmapOptionZeroFill);
-    ZGContext ctx = bitmap.GetContextOfBitmap();
+    auto bitmap = std::make_unique<ZGBitmap>(static_cast<uint32_t>(size.width),
+                                             static_cast<uint32_t>(size.height),
+                                             kZGBitmapOptionZeroFill);
+    ZGContext ctx = bitmap->GetContextOfBitmap();
     const ZGRect map = job.ScoreMapBounds(page);
     ctx.transform = ZGContextGetFitTransform(map, job.ScoreCtxBounds(), false);
     ZKDrawEvent event;
@@ -189,7 +192,7 @@ void BM_PlainDrawing(benchmark::State& state) {
     const ZKScoxpParam job = TheScore().Job(kZKScoxpImageTypePNG);
     unsigned int page = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(PlainDrawing(job, page % kPages + 1).GetPixels());
+        benchmark::DoNotOptimize(PlainDrawing(job, page % kPages + 1)->GetPixels());
         ++page;
     }
     Report(state, 1);
@@ -213,11 +216,11 @@ void BM_PlainDrawingAndBareEncoder(benchmark::State& state) {
     const std::string file = TheScore().folder + (jpeg ? "bare.jpg" : "bare.png");
     unsigned int page = 0;
     for (auto _ : state) {
-        const ZGBitmap bitmap = PlainDrawing(job, page % kPages + 1);
+        const std::unique_ptr<ZGBitmap> bitmap = PlainDrawing(job, page % kPages + 1);
         if (jpeg) {
-            BareJpeg(bitmap, file);
+            BareJpeg(*bitmap, file);
         } else {
-            BarePng(bitmap, file);
+            BarePng(*bitmap, file);
         }
         ++page;
     }
