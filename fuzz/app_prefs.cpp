@@ -1,10 +1,14 @@
 // Application preferences files. Input: the file's bytes, read as a property list into the
 // preferences. Whatever the input, every ranged value ends inside its range, and the preferences
-// written and read again are equal to those read.
+// written and read again are equal to those read. The export settings read, handed to an export
+// job, give a job inside every range whose pages span a finite time.
 #include <cstdint>
+#include <cmath>
 #include <cstdlib>
 
 #include "engine/prefs/WKPrefs.h"
+#include "export/ZKScoxpParam.h"
+#include "export/prefs/ZKScoxpPrefs.h"
 #include "fuzz/fuzz_support.h"
 #include "kernel/system/ZKStatus.h"
 #include "kernel/text/ZKString.h"
@@ -37,6 +41,28 @@ void CheckRanges(const WKPrefs& prefs) {
     Check(Within(doc.Spectro_WindStepL2, 7u, doc.Spectro_WindSizeL2));
 }
 
+void CheckExportJob(const ZKScoxpPrefs& settings) {
+    // A view of 10 s over a score of 45 s, and one reaching far beyond any page count.
+    for (const double end : {4500.0, 1e300}) {
+        ZKScoxpParam job(nullptr, 1, "/tmp/Fuzz.zono", {400.0, 300.0}, {0.0, 0.0, 1000.0, 100.0},
+                         {0.0, 0.0, end, 100.0}, kZGRulebarStyle_TimeDefault,
+                         kZGRulebarStyle_FreqDefault);
+        settings.CopyExportPrefsToParam(&job);
+        Check(Within(job.PageMode(), 1u, 3u));
+        Check(Within(job.PageAspect(), 1u, 2u));
+        Check(Within(job.UserPageCount(), 1u, 9999u));
+        Check(Within(job.UserPageOverlap(), 0.0, 0.5));
+        Check(Within(job.PageOverlap(true), 0.0, 0.5));
+        Check(Within(job.StoredImageQuality(), 1u, 100u));
+        Check(Within(job.StoredMovieImgQuality(), 1u, 100u));
+        Check(Within(job.StoredMovieSndQuality(), 1u, 100u));
+        Check((job.OptionFlags() & ~kZKScoxpOptionMask) == 0);
+        Check(Within(job.PageCount(), 1u, 9999u));
+        Check(!job.ImageType().Name().IsEmpty() && !job.MovieType().Name().IsEmpty());
+        Check(std::isfinite(job.GlobalDuration()) && job.GlobalDuration() >= job.PageDuration());
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -46,6 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     WKPrefs prefs;
     prefs.ReadFromDictionary(file);
     CheckRanges(prefs);
+    CheckExportJob(prefs.DefaultExportPrefs());
 
     ZKDictionary written;
     prefs.WriteToDictionary(&written);

@@ -5,6 +5,7 @@
 #include "export/prefs/ZKScoxpTypes.h"
 
 class ZKDictionary;
+class ZKScoxpParam;
 
 // The option flags of a new export: every option but the vertical rulebar.
 inline constexpr uint32_t kZKScoxpDefaultOptionFlags = 0x773;
@@ -26,6 +27,12 @@ public:
     void CheckSettings();
     // The same object, or every setting equal (formats by name).
     bool IsEqual(const ZKScoxpPrefs& other) const;
+
+    // The twelve settings from a job (its user page count and overlap), and into one through
+    // its setters, which keep every value in range, ending with its page count brought up to
+    // date. Compiled with the export, above the engine.
+    void CopyExportPrefsFromParam(const ZKScoxpParam& param);
+    void CopyExportPrefsToParam(ZKScoxpParam* param) const;
 
     // Keys "PageMode", "PageAspect", "PageCount", "ImageQuality", "MovieImgQuality",
     // "MovieSndQuality", "OptionFlags" (unsigned integers), "PageOverlap" (real), "ImageType",

@@ -30,7 +30,9 @@ inline constexpr uint64_t kZGImageMaxFileBytes = 1ull << 30;
 // 16-bit components are cut to their high byte, and samples are taken as stored, without gamma.
 //
 // Failures are told by the false result alone: nothing is logged and the picture is left empty.
-// Main thread only.
+// Reading runs on the main thread. Encode and WriteToPath keep no state of their own (each call
+// has its own encoder, and the file layer's calls are per file), so they run on any thread: the
+// export's picture workers write the pages drawn on the main thread from theirs.
 class ZGImageFile {
 public:
     // Reads the image file at the path into image, in the byte order that image->littleEndian

@@ -1,0 +1,309 @@
+#include "export/ZKScoxpMgrProcess.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/documents/WKDocument.h"
+#include "engine/documents/WKDocumentMgr.h"
+#include "engine/documents/WKTreeHandler.h"
+#include "export/ZKScoxpHelpers.h"
+#include "objects/plugin/WKServices.h"
+#include "sound/providers/WKProvider.h"
+#include "sound/providers/WKProviderMgr.h"
+#include "sound/writers/WKSoundFileWriter.h"
+#include "sound/writers/WKSoundFileWriterLibLame.h"
+
+namespace {
+
+// The file's samples: 16-bit signed integers.
+constexpr WKAudioPCMInfo kWrittenEncoding = 16;
+// Sources of three channels or more, and every MP3, are written in stereo.
+constexpr uint32_t kStereo = 2;
+constexpr uint32_t kMinEncoderQuality = 1;
+constexpr uint32_t kMaxEncoderQuality = 10;
+// A mono source reaches both channels at 0.707; more source channels than written ones wrap.
+// Seconds between the picture worker's looks at an empty hand-off.
+constexpr double kWaitPeriod = 0.002;
+constexpr uint32_t kDistribution = WKGainMatrix::kWrap | WKGainMatrix::kMonoToPair;
+
+}  // namespace
+
+// The base.
+
+ZKScoxpMgrProcess::ZKScoxpMgrProcess(const ZKScoxpParam& param)
+    : ZKThreadClient(kCpuShare), fParam(param) {}
+
+void ZKScoxpMgrProcess::Fail(int status) {
+    int expected = 0;
+    if (status != 0) {
+        fStatus.compare_exchange_strong(expected, status, std::memory_order_acq_rel);
+    }
+}
+
+std::unique_ptr<ZKScoxpMgrProcess> ZKScoxpMgrProcess::NewForBuildAndSaveImages(
+    const ZKScoxpParam& param, const ZKFilePath& folder) {
+    return std::make_unique<ZKScoxpMgrProcessBuildAndSaveImages>(param, folder);
+}
+
+std::unique_ptr<ZKScoxpMgrProcess> ZKScoxpMgrProcess::NewForBuildAndSaveSound(
+    const ZKScoxpParam& param, const ZKFilePath& file) {
+    return std::make_unique<ZKScoxpMgrProcessBuildAndSaveSound>(param, file);
+}
+
+// The picture worker.
+
+ZKScoxpMgrProcessBuildAndSaveImages::ZKScoxpMgrProcessBuildAndSaveImages(
+    const ZKScoxpParam& param, const ZKFilePath& folder)
+    : ZKScoxpMgrProcess(param), fFolder(folder) {
+    const bool images = fParam.Kind() == ZKScoxpParam::kKindImages;
+    fExtension = (images ? fParam.ImageType() : fParam.MovieImgType()).FileExtension();
+    fPageCount = fParam.PageCount();
+    // The thread waits for the main thread's pictures: a period keeps it from spinning while the
+    // hand-off is empty, and lets it write back to back while pictures wait.
+    Thread().SetRealTimeMode(kWaitPeriod);
+}
+
+ZKScoxpMgrProcessBuildAndSaveImages::~ZKScoxpMgrProcessBuildAndSaveImages() {
+    Thread().Stop();
+}
+
+int ZKScoxpMgrProcessBuildAndSaveImages::Start() {
+    fNextPage = 1;
+    return Thread().Start();
+}
+
+void ZKScoxpMgrProcessBuildAndSaveImages::Stop() {
+    Thread().Stop();
+}
+
+double ZKScoxpMgrProcessBuildAndSaveImages::Progress() const {
+    if (fPageCount == 0) return 1.0;
+    return static_cast<double>(PagesWritten()) / fPageCount;
+}
+
+ZKString ZKScoxpMgrProcessBuildAndSaveImages::GetMessage() const {
+    return ZKString(WKLocaleGetString("Exporting Images..."));
+}
+
+void ZKScoxpMgrProcessBuildAndSaveImages::MainThreadStep() {
+    if (IsDone() || Status() != 0) return;
+    {
+        std::lock_guard<std::mutex> lock(fLock);
+        if (fAllDrawn || fHandOff.size() >= kHandOffPages) return;
+    }
+    // The tree is read here, on the main thread, as it is now: never a node the document may
+    // have deleted since the job was made, never a document that was closed.
+    const WKDocument* document = WKDocumentMgr::sShared.GetDocumentByID(fParam.DocumentID());
+    if (document == nullptr) {
+        Fail(kZKScoxpErrProcess);
+        return;
+    }
+    bool last = fNextPage >= fPageCount;
+    Page page;
+    if (fNextPage <= fPageCount) {
+        fParam.SetMasterLayerNode(document->TreeHandler().GetNodeMasterLayer());
+        page.number = fNextPage;
+        page.pixels = ZKScoxpHelpers::BuildOnePixels(fParam, fNextPage);
+        ++fNextPage;
+        if (page.pixels.IsEmpty()) {
+            Fail(kZKScoxpErrImageBuild);
+            return;
+        }
+    }
+    std::lock_guard<std::mutex> lock(fLock);
+    if (page.number != 0) fHandOff.push_back(std::move(page));
+    fAllDrawn = last;
+}
+
+void ZKScoxpMgrProcessBuildAndSaveImages::ThreadCallback() {
+    if (IsDone()) return;
+    Page page;
+    {
+        std::lock_guard<std::mutex> lock(fLock);
+        if (Status() != 0 || (fHandOff.empty() && fAllDrawn)) {
+            SetDone();
+            return;
+        }
+        if (fHandOff.empty()) return;
+        page = std::move(fHandOff.front());
+        fHandOff.pop_front();
+    }
+    const int status = ZKScoxpHelpers::SavePixels(
+        ZKScoxpHelpers::GetOneImageFileName(fFolder, fExtension, page.number), fParam,
+        page.pixels);
+    if (status != 0) {
+        Fail(status);
+        SetDone();
+        return;
+    }
+    fWritten.fetch_add(1, std::memory_order_acq_rel);
+}
+
+// The sound worker.
+
+int32_t ZKScoxpMgrProcessBuildAndSaveSound::EncoderQualityOf(uint32_t quality) {
+    const double q = std::floor(quality * 0.1 + 0.5);
+    return static_cast<int32_t>(std::clamp(q, static_cast<double>(kMinEncoderQuality),
+                                           static_cast<double>(kMaxEncoderQuality)));
+}
+
+ZKScoxpMgrProcessBuildAndSaveSound::ZKScoxpMgrProcessBuildAndSaveSound(const ZKScoxpParam& param,
+                                                                       const ZKFilePath& file)
+    : ZKScoxpMgrProcess(param), fFile(file) {}
+
+ZKScoxpMgrProcessBuildAndSaveSound::~ZKScoxpMgrProcessBuildAndSaveSound() {
+    Stop();
+}
+
+int ZKScoxpMgrProcessBuildAndSaveSound::Start() {
+    // The provider is looked up again rather than taken from the job: the job may be older than
+    // a purge of its sound.
+    WKProvider* provider = nullptr;
+    if (fParam.InputSoundUsed() && fParam.ProviderID() != 0) {
+        provider = WKProviderMgr::sShared.GetProviderByID(fParam.ProviderID());
+    }
+    const WKAudioFileInfo* info = provider != nullptr ? &provider->GetFileInfo() : nullptr;
+    if (info != nullptr && info->valid != 0 && info->channelCount > 0 &&
+        info->channelCount <= WKProvider::kMaxChannels) {
+        provider->Hold();
+        fHeld = true;
+        fProviderID = provider->GetID();
+        fSourceChannels = info->channelCount;
+        fSourceRate = info->sampleRate;
+        const WKAudioFormat& format = fParam.MovieSndType().AudioFormat();
+        const bool mp3 = format == kZKScoxpSoundTypeMP3.AudioFormat();
+        const uint32_t channels = fSourceChannels >= 3 || mp3 ? kStereo : fSourceChannels;
+        fJointStereo = fSourceChannels <= 2;
+        fWriteInfo.SetupForWrite(format, channels, fSourceRate, kWrittenEncoding, 0.0);
+        fQuality = EncoderQualityOf(fParam.MovieSndQuality());
+        fStartFrame = static_cast<uint64_t>(std::max(0.0, fParam.GlobalTimeBeg() * fSourceRate));
+        fTotalFrames = static_cast<uint64_t>(std::max(0.0, fParam.GlobalDuration() * fSourceRate));
+    } else {
+        fWriteInfo.SetupForWrite(kZKScoxpSoundTypeMP3.AudioFormat(), kSilenceChannels,
+                                 kSilenceRate, kWrittenEncoding, 0.0);
+        fQuality = kMinEncoderQuality;
+        fJointStereo = true;
+        fStartFrame = 0;
+        fTotalFrames = static_cast<uint64_t>(std::max(0.0, fParam.GlobalDuration() * kSilenceRate));
+    }
+    fWrittenFrames.store(0, std::memory_order_release);
+
+    int status = kZKScoxpErrProcess;
+    if (fWriteInfo.valid != 0) fWriter = WKSoundFileWriter::New(fFile, fWriteInfo);
+    const uint32_t written = fWriteInfo.channelCount;
+    if (fWriter != nullptr) {
+        fWriter->SetMoreOption(WKSoundFileWriterLibLame::kOptionQuality, fQuality);
+        fWriter->SetMoreOption(WKSoundFileWriterLibLame::kOptionJointStereo, fJointStereo ? 1 : 0);
+        // Every buffer is made here, once: the worker's blocks allocate nothing.
+        fInterleaved.assign(static_cast<size_t>(written) * kBlockFrames, 0.0);
+        const bool buffers =
+            fSourceChannels == 0 ||
+            (fSource.AllocateClean(fSourceChannels, kBlockFrames, fSourceRate) &&
+             fGains.Allocate(written, fSourceChannels));
+        if (buffers) {
+            // Channel for channel when the counts agree: a mono file keeps its level.
+            if (fSourceChannels != 0) {
+                fGains.DistributeDiagonal(fSourceChannels == written ? 0 : kDistribution, 0);
+            }
+            status = fWriter->Open();
+        }
+    }
+    if (status != 0) {
+        Fail(status);
+        fWriter.reset();
+        ReleaseProvider();
+        SetDone();
+        return status;
+    }
+    const int started = Thread().Start();
+    if (started != 0) {
+        Fail(started);
+        CloseWriter();
+        ReleaseProvider();
+        SetDone();
+    }
+    return started;
+}
+
+void ZKScoxpMgrProcessBuildAndSaveSound::Stop() {
+    Thread().Stop();
+    CloseWriter();
+    ReleaseProvider();
+}
+
+void ZKScoxpMgrProcessBuildAndSaveSound::CloseWriter() {
+    if (fWriter == nullptr) return;
+    Fail(fWriter->Close());
+    fWriter.reset();
+}
+
+void ZKScoxpMgrProcessBuildAndSaveSound::ReleaseProvider() {
+    if (!fHeld) return;
+    fHeld = false;
+    if (WKProvider* provider = WKProviderMgr::sShared.GetProviderByID(fProviderID)) {
+        provider->Unhold();
+    }
+}
+
+double ZKScoxpMgrProcessBuildAndSaveSound::Progress() const {
+    if (fTotalFrames == 0) return 1.0;
+    return static_cast<double>(fWrittenFrames.load(std::memory_order_acquire)) / fTotalFrames;
+}
+
+ZKString ZKScoxpMgrProcessBuildAndSaveSound::GetMessage() const {
+    return ZKString(WKLocaleGetString("Exporting Sound..."));
+}
+
+bool ZKScoxpMgrProcessBuildAndSaveSound::ReadBlock(uint64_t n) {
+    if (fSourceChannels == 0) return false;
+    WKProvider* provider = WKProviderMgr::sShared.EnterProviderByID(fProviderID);
+    if (provider == nullptr) return false;
+    bool read = false;
+    const WKAudioFileInfo& info = provider->GetFileInfo();
+    const uint64_t position = fStartFrame + fWrittenFrames.load(std::memory_order_relaxed);
+    if (info.valid != 0 && info.channelCount == fSourceChannels && info.sampleRate == fSourceRate &&
+        position < info.frameCount && fSource.StackWorkingSubRange(0, n)) {
+        uint64_t copied = 0;
+        read = provider->CopySampleBuffer(fSource, WKProvider::kAllChannels,
+                                          WKProvider::kAllChannels, static_cast<int64_t>(position),
+                                          true, &copied);
+        fSource.UnstackWorkingSubRange();
+    }
+    WKProviderMgr::sShared.LeaveProvider(provider);
+    if (!read) return false;
+    const uint32_t written = fWriteInfo.channelCount;
+    std::fill_n(fInterleaved.begin(), static_cast<size_t>(written) * n, 0.0);
+    for (uint32_t column = 0; column < fSourceChannels; ++column) {
+        const double* samples = fSource.SamplePtrConst(column, 0);
+        for (uint32_t row = 0; row < written; ++row) {
+            const double gain = fGains.GetCoeff(row, column);
+            if (gain == 0.0) continue;
+            double* out = fInterleaved.data() + row;
+            for (uint64_t frame = 0; frame < n; ++frame) out[frame * written] += gain * samples[frame];
+        }
+    }
+    return true;
+}
+
+void ZKScoxpMgrProcessBuildAndSaveSound::ThreadCallback() {
+    if (IsDone()) return;
+    const uint64_t written = fWrittenFrames.load(std::memory_order_relaxed);
+    if (Status() != 0 || written >= fTotalFrames) {
+        // The writer reports a short file only when it closes: its result is the export's.
+        CloseWriter();
+        SetDone();
+        return;
+    }
+    const uint64_t n = std::min(fTotalFrames - written, kBlockFrames);
+    if (!ReadBlock(n)) {
+        std::fill_n(fInterleaved.begin(), static_cast<size_t>(fWriteInfo.channelCount) * n, 0.0);
+    }
+    const int status = fWriter->WriteNextFrames(fInterleaved.data(), n);
+    if (status != 0) {
+        Fail(status);
+        CloseWriter();
+        SetDone();
+        return;
+    }
+    fWrittenFrames.store(written + n, std::memory_order_release);
+}

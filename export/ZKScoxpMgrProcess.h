@@ -1,0 +1,166 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "export/ZKScoxpParam.h"
+#include "graphics/low/ZGImagePixels.h"
+#include "kernel/files/ZKFilePath.h"
+#include "kernel/text/ZKString.h"
+#include "kernel/threads/ZKThreadClient.h"
+#include "sound/buffers/WTSampleBuffer.h"
+#include "sound/descriptions/WKAudioFileInfo.h"
+#include "sound/signal/WKGainMatrix.h"
+
+class WKSoundFileWriter;
+
+// A status that a worker gives when its document went away or its sound could not be written.
+inline constexpr int kZKScoxpErrProcess = -1;
+
+// An export's long work, one piece at a time on a worker thread of its own, queued and polled by
+// the export manager. Start, Stop, Progress, GetMessage, MainThreadStep and deletion run on the
+// main thread; ThreadCallback on the worker. The status and the done flag are published with
+// release and read with acquire: once done is seen the status is final and the worker's files
+// are complete.
+class ZKScoxpMgrProcess : public ZKThreadClient {
+public:
+    // The share of a processor the worker asks for: it sleeps about as long as it worked.
+    static constexpr double kCpuShare = 0.5;
+
+    ~ZKScoxpMgrProcess() override = default;
+
+    // A picture worker writing the job's pages into the folder, and a sound worker writing the
+    // job's sound (or silence) to the file; the caller owns them.
+    static std::unique_ptr<ZKScoxpMgrProcess> NewForBuildAndSaveImages(const ZKScoxpParam& param,
+                                                                       const ZKFilePath& folder);
+    static std::unique_ptr<ZKScoxpMgrProcess> NewForBuildAndSaveSound(const ZKScoxpParam& param,
+                                                                      const ZKFilePath& file);
+
+    // 0, or the failing status; a thread that cannot be made gives ZKThread::Start's status.
+    virtual int Start() = 0;
+    // Stops the thread (waiting for a running callback) and releases what the worker holds.
+    virtual void Stop() = 0;
+    // The fraction done.
+    virtual double Progress() const = 0;
+    // The progress window's text.
+    virtual ZKString GetMessage() const = 0;
+    // The part of the work that must run on the main thread (drawing the document), called by
+    // the manager on every pass; nothing by default.
+    virtual void MainThreadStep() {}
+
+    const ZKScoxpParam& Param() const { return fParam; }
+    int Status() const { return fStatus.load(std::memory_order_acquire); }
+    bool IsDone() const { return fDone.load(std::memory_order_acquire); }
+
+protected:
+    explicit ZKScoxpMgrProcess(const ZKScoxpParam& param);
+
+    // Keeps the first failure: a later status never hides it.
+    void Fail(int status);
+    void SetDone() { fDone.store(true, std::memory_order_release); }
+
+    ZKScoxpParam fParam;
+
+private:
+    std::atomic<int> fStatus{0};
+    std::atomic<bool> fDone{false};
+};
+
+// Writes a job's pages as numbered pictures. The document is drawn on the main thread, by
+// MainThreadStep, from the master layer its tree has at that moment and only while the document
+// is open, into a hand-off of at most kHandOffPages pictures; the worker thread only encodes
+// and writes them. A closed document ends the worker with kZKScoxpErrProcess.
+class ZKScoxpMgrProcessBuildAndSaveImages : public ZKScoxpMgrProcess {
+public:
+    // Pictures drawn ahead of the writing: one being written, one waiting.
+    static constexpr size_t kHandOffPages = 2;
+
+    ZKScoxpMgrProcessBuildAndSaveImages(const ZKScoxpParam& param, const ZKFilePath& folder);
+    ~ZKScoxpMgrProcessBuildAndSaveImages() override;
+
+    void ThreadCallback() override;
+    int Start() override;
+    void Stop() override;
+    // Pages written ÷ pages.
+    double Progress() const override;
+    ZKString GetMessage() const override;
+    void MainThreadStep() override;
+
+    uint32_t PagesWritten() const { return fWritten.load(std::memory_order_acquire); }
+
+private:
+    struct Page {
+        uint32_t number = 0;
+        ZGImagePixels pixels;
+    };
+
+    ZKFilePath fFolder;
+    ZKString fExtension;
+    uint32_t fPageCount = 0;
+    // Main thread only: the next page to draw.
+    uint32_t fNextPage = 1;
+    std::mutex fLock;
+    // Under fLock: the pages drawn and not yet written, and whether the last one was drawn.
+    std::deque<Page> fHandOff;
+    bool fAllDrawn = false;
+    std::atomic<uint32_t> fWritten{0};
+};
+
+// Writes a job's sound, or silence as long as the job, block by block. The buffers are made once
+// by Start; the provider is held from Start to Stop and read between the provider manager's
+// EnterProviderByID and LeaveProvider, so that a purge or a replacement of the sound never
+// meets a copy. A provider that is gone, or that now has another channel count or rate, gives
+// silence for the rest. The writer is closed after the last block, by the worker, and its
+// result is the status.
+class ZKScoxpMgrProcessBuildAndSaveSound : public ZKScoxpMgrProcess {
+public:
+    static constexpr uint64_t kBlockFrames = 4096;
+    // The silence written without a sound: stereo MP3 at 44100 Hz.
+    static constexpr double kSilenceRate = 44100.0;
+    static constexpr uint32_t kSilenceChannels = 2;
+
+    ZKScoxpMgrProcessBuildAndSaveSound(const ZKScoxpParam& param, const ZKFilePath& file);
+    ~ZKScoxpMgrProcessBuildAndSaveSound() override;
+
+    void ThreadCallback() override;
+    int Start() override;
+    void Stop() override;
+    double Progress() const override;
+    ZKString GetMessage() const override;
+
+    // What Start chose: the file's description, the encoder quality, joint stereo, the frames.
+    const WKAudioFileInfo& WriteInfo() const { return fWriteInfo; }
+    int32_t EncoderQuality() const { return fQuality; }
+    bool JointStereo() const { return fJointStereo; }
+    uint64_t StartFrame() const { return fStartFrame; }
+    uint64_t TotalFrames() const { return fTotalFrames; }
+
+    // The encoder quality 1..10 of a sound quality 1..100.
+    static int32_t EncoderQualityOf(uint32_t quality);
+
+private:
+    // Reads the next n frames of the source into the interleaved buffer; false for silence.
+    bool ReadBlock(uint64_t n);
+    void CloseWriter();
+    void ReleaseProvider();
+
+    ZKFilePath fFile;
+    WKProviderID fProviderID = 0;
+    bool fHeld = false;
+    uint32_t fSourceChannels = 0;
+    double fSourceRate = 0.0;
+    std::unique_ptr<WKSoundFileWriter> fWriter;
+    WKAudioFileInfo fWriteInfo;
+    int32_t fQuality = 1;
+    bool fJointStereo = true;
+    uint64_t fStartFrame = 0;
+    uint64_t fTotalFrames = 0;
+    std::atomic<uint64_t> fWrittenFrames{0};
+    WTSampleBuffer<double> fSource;
+    std::vector<double> fInterleaved;
+    WKGainMatrix fGains;
+};

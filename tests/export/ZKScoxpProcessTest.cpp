@@ -1,0 +1,290 @@
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cmath>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "export/ZKScoxpHelpers.h"
+#include "export/ZKScoxpMgrProcess.h"
+#include "graphics/images/ZGImageFile.h"
+#include "kernel/linux/ZKFileLinux.h"
+#include "kernel/linux/ZKThreadLinux.h"
+#include "kernel/system/ZKStatus.h"
+#include "engine/documents/WKDocumentMgr.h"
+#include "sound/player/WKAudioSource.h"
+#include "sound/providers/WKProvider.h"
+#include "sound/providers/WKProviderMgr.h"
+#include "tests/export/ExportScore.h"
+
+namespace {
+
+constexpr double kRate = 8000.0;
+// One step of a 16-bit sample: the file's rounding of what was read from one.
+constexpr double kLsb = 1.0 / 32767.0;
+
+std::vector<uint8_t> Bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)),
+                                std::istreambuf_iterator<char>());
+}
+
+// Runs the worker as the manager does: started, its main-thread step on every pass, stopped
+// once done. The status of Start.
+int RunProcess(ZKScoxpMgrProcess& process) {
+    const int started = process.Start();
+    if (started != 0) return started;
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!process.IsDone() && std::chrono::steady_clock::now() < limit) {
+        process.MainThreadStep();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_TRUE(process.IsDone());
+    process.Stop();
+    return 0;
+}
+
+class ThreadCallsGuard {
+public:
+    explicit ThreadCallsGuard(const ZKThreadLinuxCalls& calls)
+        : fPrevious(ZKThreadLinux::SetCalls(calls)) {}
+    ~ThreadCallsGuard() { ZKThreadLinux::SetCalls(fPrevious); }
+    ThreadCallsGuard(const ThreadCallsGuard&) = delete;
+    ThreadCallsGuard& operator=(const ThreadCallsGuard&) = delete;
+
+private:
+    ZKThreadLinuxCalls fPrevious;
+};
+
+class FileCallsGuard {
+public:
+    explicit FileCallsGuard(const ZKFileLinuxCalls& calls) : fPrevious(ZKFileLinux::SetCalls(calls)) {}
+    ~FileCallsGuard() { ZKFileLinux::SetCalls(fPrevious); }
+    FileCallsGuard(const FileCallsGuard&) = delete;
+    FileCallsGuard& operator=(const FileCallsGuard&) = delete;
+
+private:
+    ZKFileLinuxCalls fPrevious;
+};
+
+int RefuseThread(std::thread*, void (*)(void*), void*) {
+    return EAGAIN;
+}
+
+std::ptrdiff_t FullDisk(int, const void*, size_t) {
+    errno = ENOSPC;
+    return -1;
+}
+
+class ZKScoxpProcessTest : public ExportScore {
+protected:
+    // A movie job over the view (x0, 0)–(x0 + 40, 40) (0.4 s), the score reaching x1, pages
+    // from the view.
+    ZKScoxpParam MovieJob(double x0, double x1) const {
+        ZKScoxpParam job(score, kExportView, ZKFilePath(File("Movie.zono")), {120.0, 60.0},
+                         {x0, 0.0, x0 + 40.0, 40.0}, {0.0, 0.0, x1, 40.0},
+                         kZGRulebarStyle_TimeDefault, kZGRulebarStyle_FreqDefault);
+        job.SetKind(ZKScoxpParam::kKindMovie);
+        job.SetPageMode(ZKScoxpParam::kPageModeFromView);
+        return job;
+    }
+    // The Score plays the file's sound.
+    WKProvider* Attach(const std::string& name, uint32_t channels, uint64_t frames,
+                       double rate = kRate) {
+        EXPECT_TRUE(WriteWav(File(name), channels, frames, rate));
+        WKProvider* provider = LoadedProvider(File(name));
+        EXPECT_NE(provider, nullptr);
+        if (provider != nullptr) score->AudioSource()->Player().SetAttachedProvider(provider);
+        return provider;
+    }
+};
+
+TEST_F(ZKScoxpProcessTest, WritesEveryPageAsBuildOneImageDrawsIt) {
+    ZKScoxpParam job = MovieJob(0.0, 120.0);
+    job.SetMovieImgType(kZKScoxpImageTypePNG);
+    ASSERT_EQ(job.PageCount(), 3u);
+    auto process = ZKScoxpMgrProcess::NewForBuildAndSaveImages(job, ZKFilePath(folder));
+    EXPECT_EQ(process->Progress(), 0.0);
+    ASSERT_EQ(RunProcess(*process), 0);
+    EXPECT_EQ(process->Status(), 0);
+    EXPECT_EQ(process->Progress(), 1.0);
+    for (unsigned int page = 1; page <= 3; ++page) {
+        std::vector<uint8_t> expected;
+        ASSERT_TRUE(ZGImageFile::Encode(ZKScoxpHelpers::BuildOnePixels(job, page),
+                                        kZGImageFilePNG, 1.0,
+                                        job.HasOption(kZKScoxpOptionHighResolution), &expected));
+        const std::string name = ZKScoxpHelpers::GetOneImageFileName(folder, "png", page).c_str();
+        EXPECT_EQ(Bytes(name), expected) << name;
+    }
+    EXPECT_FALSE(std::filesystem::exists(File("img0004.png")));
+}
+
+TEST_F(ZKScoxpProcessTest, StopsTheSeriesAtAPageThatCannotBeWritten) {
+    ZKScoxpParam job = MovieJob(0.0, 400.0);
+    auto process = ZKScoxpMgrProcess::NewForBuildAndSaveImages(job, ZKFilePath(File("none/")));
+    ASSERT_EQ(RunProcess(*process), 0);
+    EXPECT_EQ(process->Status(), kZKScoxpErrImageSave);
+    auto* images = static_cast<ZKScoxpMgrProcessBuildAndSaveImages*>(process.get());
+    EXPECT_EQ(images->PagesWritten(), 0u);
+}
+
+TEST_F(ZKScoxpProcessTest, EndsWhenTheDocumentIsNoLongerOpen) {
+    ZKScoxpParam job = MovieJob(0.0, 400.0);
+    WKDocumentMgr::sShared.RemoveDocument(score);
+    auto process = ZKScoxpMgrProcess::NewForBuildAndSaveImages(job, ZKFilePath(folder));
+    ASSERT_EQ(RunProcess(*process), 0);
+    EXPECT_EQ(process->Status(), kZKScoxpErrProcess);
+    EXPECT_TRUE(std::filesystem::is_empty(folder));
+}
+
+TEST_F(ZKScoxpProcessTest, ReportsAThreadThatCannotBeMade) {
+    ThreadCallsGuard refuse({&RefuseThread});
+    const ZKScoxpParam job = MovieJob(0.0, 120.0);
+    auto images = ZKScoxpMgrProcess::NewForBuildAndSaveImages(job, ZKFilePath(folder));
+    EXPECT_EQ(images->Start(), kZKErrThreadStart);
+    images->Stop();
+    auto sound = ZKScoxpMgrProcess::NewForBuildAndSaveSound(job, ZKFilePath(File("s.mp3")));
+    EXPECT_EQ(sound->Start(), kZKErrThreadStart);
+    EXPECT_TRUE(sound->IsDone());
+    sound->Stop();
+}
+
+TEST_F(ZKScoxpProcessTest, MapsTheSoundQualityToTheEncoders) {
+    const struct {
+        uint32_t quality;
+        int32_t encoder;
+    } rows[] = {{80, 8}, {4, 1}, {100, 10}, {95, 10}, {1, 1}, {14, 1}, {15, 2}};
+    for (const auto& row : rows) {
+        EXPECT_EQ(ZKScoxpMgrProcessBuildAndSaveSound::EncoderQualityOf(row.quality), row.encoder)
+            << row.quality;
+    }
+}
+
+TEST_F(ZKScoxpProcessTest, WritesTheMoviesSpanOfTheSoundExactly) {
+    // 0.9 s of sound; the movie covers 0.2 s to 1.0 s: two pages of 0.4 s from the view.
+    WKProvider* source = Attach("source.wav", 1, 7200);
+    ASSERT_NE(source, nullptr);
+    ZKScoxpParam job = MovieJob(20.0, 100.0);
+    job.SetMovieSndType(kZKScoxpSoundTypeWAV);
+    ASSERT_DOUBLE_EQ(job.GlobalTimeBeg(), 0.2);
+    ASSERT_DOUBLE_EQ(job.GlobalDuration(), 0.8);
+    auto process = ZKScoxpMgrProcess::NewForBuildAndSaveSound(job, ZKFilePath(File("out.wav")));
+    ASSERT_EQ(RunProcess(*process), 0);
+    ASSERT_EQ(process->Status(), 0);
+    EXPECT_EQ(process->Progress(), 1.0);
+
+    WKProvider* written = LoadedProvider(File("out.wav"));
+    ASSERT_NE(written, nullptr);
+    ASSERT_EQ(written->GetFileInfo().channelCount, 1u);
+    ASSERT_EQ(written->GetFileInfo().frameCount, 6400u);
+    const std::vector<double> in = ChannelOf(*source, 0);
+    const std::vector<double> out = ChannelOf(*written, 0);
+    for (size_t i = 0; i < out.size(); ++i) {
+        const double expected = 1600 + i < in.size() ? in[1600 + i] : 0.0;
+        ASSERT_NEAR(out[i], expected, kLsb) << i;
+    }
+}
+
+TEST_F(ZKScoxpProcessTest, FoldsSixChannelsIntoTwo) {
+    WKProvider* source = Attach("six.wav", 6, 4000);
+    ASSERT_NE(source, nullptr);
+    ZKScoxpParam job = MovieJob(0.0, 40.0);
+    job.SetMovieSndType(kZKScoxpSoundTypeWAV);
+    auto process = ZKScoxpMgrProcess::NewForBuildAndSaveSound(job, ZKFilePath(File("two.wav")));
+    const auto* sound = static_cast<ZKScoxpMgrProcessBuildAndSaveSound*>(process.get());
+    ASSERT_EQ(RunProcess(*process), 0);
+    ASSERT_EQ(process->Status(), 0);
+    EXPECT_FALSE(sound->JointStereo());
+    WKProvider* written = LoadedProvider(File("two.wav"));
+    ASSERT_NE(written, nullptr);
+    ASSERT_EQ(written->GetFileInfo().channelCount, 2u);
+    ASSERT_EQ(written->GetFileInfo().frameCount, 3200u);
+    std::vector<std::vector<double>> in;
+    for (uint32_t c = 0; c < 6; ++c) in.push_back(ChannelOf(*source, c));
+    const std::vector<double> left = ChannelOf(*written, 0);
+    const std::vector<double> right = ChannelOf(*written, 1);
+    for (size_t i = 0; i < left.size(); ++i) {
+        ASSERT_NEAR(left[i], in[0][i] + in[2][i] + in[4][i], kLsb) << i;
+        ASSERT_NEAR(right[i], in[1][i] + in[3][i] + in[5][i], kLsb) << i;
+    }
+}
+
+TEST_F(ZKScoxpProcessTest, SendsAMonoSoundToBothChannelsOfAnMp3) {
+    WKProvider* source = Attach("mono.wav", 1, 44100, 44100.0);
+    ASSERT_NE(source, nullptr);
+    ZKScoxpParam job = MovieJob(0.0, 80.0);
+    job.SetMovieSndQuality(80);
+    auto process = ZKScoxpMgrProcess::NewForBuildAndSaveSound(job, ZKFilePath(File("m.mp3")));
+    const auto* sound = static_cast<ZKScoxpMgrProcessBuildAndSaveSound*>(process.get());
+    ASSERT_EQ(RunProcess(*process), 0);
+    ASSERT_EQ(process->Status(), 0);
+    EXPECT_EQ(sound->WriteInfo().channelCount, 2u);
+    EXPECT_EQ(sound->EncoderQuality(), 8);
+    EXPECT_TRUE(sound->JointStereo());
+    WKProvider* written = LoadedProvider(File("m.mp3"));
+    ASSERT_NE(written, nullptr);
+    ASSERT_EQ(written->GetFileInfo().channelCount, 2u);
+    // The encoder shifts and smooths the signal; its level tells the gain.
+    const auto power = [](const std::vector<double>& samples, size_t from, size_t to) {
+        double sum = 0.0;
+        for (size_t i = from; i < to && i < samples.size(); ++i) sum += samples[i] * samples[i];
+        return sum / static_cast<double>(to - from);
+    };
+    const std::vector<double> in = ChannelOf(*source, 0);
+    for (uint32_t c = 0; c < 2; ++c) {
+        const std::vector<double> out = ChannelOf(*written, c);
+        ASSERT_GE(out.size(), 5000u);
+        EXPECT_NEAR(std::sqrt(power(out, 2000, 5000) / power(in, 2000, 5000)), 0.707, 0.05) << c;
+    }
+}
+
+TEST_F(ZKScoxpProcessTest, WritesSilenceAsLongAsTheMovieWithoutSound) {
+    for (const bool none : {false, true}) {
+        ZKScoxpParam job = MovieJob(0.0, 80.0);
+        if (none) {
+            ASSERT_NE(Attach("some.wav", 1, 100), nullptr);
+            job = MovieJob(0.0, 80.0);
+            job.SetMovieSndType(kZKScoxpSoundTypeNONE);
+            ASSERT_TRUE(job.InputSoundExists());
+        }
+        ASSERT_FALSE(job.InputSoundUsed());
+        const std::string name = File(none ? "silence2.mp3" : "silence.mp3");
+        auto process = ZKScoxpMgrProcess::NewForBuildAndSaveSound(job, ZKFilePath(name));
+        const auto* sound = static_cast<ZKScoxpMgrProcessBuildAndSaveSound*>(process.get());
+        ASSERT_EQ(RunProcess(*process), 0);
+        ASSERT_EQ(process->Status(), 0);
+        EXPECT_EQ(sound->WriteInfo().channelCount, 2u);
+        EXPECT_EQ(sound->WriteInfo().sampleRate, 44100.0);
+        EXPECT_EQ(sound->EncoderQuality(), 1);
+        EXPECT_EQ(sound->TotalFrames(), 35280u);
+        WKProvider* written = LoadedProvider(name);
+        ASSERT_NE(written, nullptr);
+        EXPECT_EQ(written->GetFileInfo().channelCount, 2u);
+        // An MP3 holds whole frames of 1152 samples, and the encoder's delay.
+        EXPECT_NEAR(static_cast<double>(written->GetFileInfo().frameCount), 35280.0, 3000.0);
+    }
+}
+
+TEST_F(ZKScoxpProcessTest, ReportsASoundThatCannotReachTheDisk) {
+    WKProvider* source = Attach("second.wav", 1, 8000);
+    ASSERT_NE(source, nullptr);
+    ZKScoxpParam job = MovieJob(0.0, 100.0);
+    job.SetMovieSndType(kZKScoxpSoundTypeWAV);
+    auto process = ZKScoxpMgrProcess::NewForBuildAndSaveSound(job, ZKFilePath(File("full.wav")));
+    ZKFileLinuxCalls calls = ZKFileLinux::kSystemCalls;
+    calls.write = &FullDisk;
+    {
+        FileCallsGuard full(calls);
+        ASSERT_EQ(RunProcess(*process), 0);
+    }
+    EXPECT_EQ(process->Status(), -582);
+    EXPECT_FALSE(std::filesystem::exists(File("full.wav")));
+}
+
+}  // namespace
