@@ -7,10 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "graphics/drawing/ZGBrush.h"
+#include "graphics/drawing/ZGPen.h"
+#include "objects/draw/ZKDrawEvent.h"
 #include "objects/plugin/ZKClass.h"
 #include "objects/plugin/ZKMethodSlots.h"
 #include "objects/plugin/ZKObject.h"
 #include "objects/shapes/ZKObjectSymbol.h"
+#include "tests/graphics/DrawingProbe.h"
 #include "tests/kernel/FileTestSupport.h"
 #include "tests/objects/BundleFolders.h"
 #include "tests/objects/ClassSystemEnvironment.h"
@@ -99,6 +103,41 @@ TEST(ShapeBundles, ObjectsOfTheBundlesRoundTripTheirRecords) {
             copy, copy->Class()->ResolvedSlot(kZKSlotGetNaturalBounds));
         EXPECT_LT(natural.x0, natural.x1);
         EXPECT_LT(natural.y0, natural.y1);
+    }
+}
+
+// Each bundle draws with its own graphics library copy: its text, paths and fills reach the
+// application's bitmap.
+TEST(ShapeBundles, DrawWithTheirOwnGraphicsLibrary) {
+    struct Case {
+        const char* id;
+        ZGColor colour;
+    };
+    const Case cases[] = {{"stdRect", ZGColor{0, 0, 255, 255}},
+                          {"stdSpir", ZGColor{0, 0, 255, 255}},
+                          {"stdImag", ZGColor{102, 136, 170, 255}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        ZKObject* object = ZKNew<ZKObject>(ZKClassIDFromText(c.id), "-default");
+        ObjectGuard guard(object);
+        ASSERT_NE(object, nullptr);
+        ZGBrush brush;
+        brush.SetStyleSolid(ZGColor{0, 0, 255, 255});
+        ZGPen pen;
+        pen.SetBrush(brush);
+        DrawingProbe probe(200, 200);
+        ZKDrawEvent event;
+        event.rect = ZGRect{0, 0, 200, 200};
+        event.brush = &brush;
+        event.pen = &pen;
+        ASSERT_EQ(ZKCallSlot<kZKSlotDraw>(object, object->Class()->ResolvedSlot(kZKSlotDraw),
+                                          probe.ctx, event),
+                  0);
+        int painted = 0;
+        for (int y = 0; y < 200; ++y) {
+            for (int x = 0; x < 200; ++x) painted += probe.At(x, y) == c.colour ? 1 : 0;
+        }
+        EXPECT_GT(painted, 100);
     }
 }
 
