@@ -1,16 +1,23 @@
 // Object records come from documents, histories and the pasteboard: reading one of any
 // registered class from arbitrary bytes must give an object or a status, never a crash, a leak
 // or an allocation sized by a stored count. Every object read must write back a record that
-// reads again into the same record.
+// reads again into the same record. The shape classes read them in both byte orders and as
+// records of 2.0.0 documents too, and take the bytes read as a dictionary as their properties:
+// a spiral keeps finite natural bounds and never has more than its most points.
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
 
 #include "kernel/files/ZKFile.h"
+#include "kernel/values/ZKDictionary.h"
 #include "objects/host/ZKClassBuilder.h"
 #include "objects/host/ZKClassMgr.h"
 #include "objects/host/ZKHostTables.h"
 #include "objects/plugin/ZKObject.h"
+#include "plugins/shapes/image/CStdImage.h"
+#include "plugins/shapes/rectangle/CStdRect.h"
+#include "plugins/shapes/spiral/CStdSpiral.h"
 #include "tests/objects/TestClasses.h"
 
 namespace {
@@ -23,6 +30,10 @@ void RegisterClasses() {
             0 ||
         ZKClassBuilder::CreateClassWithEntryProc(&CTestSymbol::pluginMain, "CTestSymbol", true) !=
             0 ||
+        ZKClassBuilder::CreateClassWithEntryProc(&CStdRect::pluginMain, "CStdRect", true) != 0 ||
+        ZKClassBuilder::CreateClassWithEntryProc(&CStdSpiral::pluginMain, "CStdSpiral", true) !=
+            0 ||
+        ZKClassBuilder::CreateClassWithEntryProc(&CStdImage::pluginMain, "CStdImage", true) != 0 ||
         ZKClassMgr::sShared.RegisterComplete(nullptr) != 0) {
         std::abort();
     }
@@ -38,6 +49,21 @@ std::vector<uint8_t> RecordOf(const ZKObject* object) {
     }
     const auto* bytes = static_cast<const uint8_t*>(data);
     return std::vector<uint8_t>(bytes, bytes + size);
+}
+
+bool IsFinite(const ZGRect& r) {
+    return std::isfinite(r.x0) && std::isfinite(r.y0) && std::isfinite(r.x1) && std::isfinite(r.y1);
+}
+
+// A spiral's point count follows from numbers read from outside.
+void CheckShape(const ZKObject* object) {
+    if (object == nullptr || object->ClassID() != CStdSpiral::_ClassID()) return;
+    const auto* spiral = static_cast<const CStdSpiral*>(object);
+    ZGPointArray points;
+    spiral->LowComputeNaturalPoints(&points);
+    if (points.size() > CStdSpiral::kMaxPoints || !IsFinite(spiral->zkmGetNaturalBounds())) {
+        std::abort();
+    }
 }
 
 void CheckRoundTrip(const ZKObject* object) {
@@ -70,5 +96,37 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (again.OpenForRead() != 0) std::abort();
     ZKClass::ReinitObjectFromFile(target, again);
     ZKClass::DeleteObject(target);
+
+    // The shape classes' records in either byte order, current or from 2.0.0 documents.
+    for (unsigned int order : {1u, 2u}) {
+        for (unsigned int version : {0u, CStdSpiral::kDocumentVersionIntegerAngles}) {
+            ZKFile records(data, static_cast<unsigned int>(size));
+            records.SetEndianness(order);
+            records.SetDocumentVersion(version);
+            if (records.OpenForRead() != 0) std::abort();
+            ZKObject* object = ZKClass::NewObjectFromFile(nullptr, records, 1);
+            if (object == nullptr) continue;
+            CheckShape(object);
+            CheckRoundTrip(object);
+            ZKClass::DeleteObject(object);
+        }
+    }
+    // The bytes as a dictionary, given as properties to each shape class.
+    ZKFile form(data, static_cast<unsigned int>(size));
+    ZKDictionary dictionary;
+    if (form.OpenForRead() != 0) std::abort();
+    if (dictionary.ReadFromFile(form) == 0) {
+        for (ZKClassID id : {CStdRect::_ClassID(), CStdSpiral::_ClassID(), CStdImage::_ClassID()}) {
+            ZKObject* shape = ZKNew<ZKObject>(id, "-default");
+            if (shape == nullptr) std::abort();
+            shape->kalcSetObjectProperties(dictionary);
+            CheckShape(shape);
+            CheckRoundTrip(shape);
+            ZKClass::DeleteObject(shape);
+        }
+        ZKObject* made = ZKClass::NewObjectFromDictionary(nullptr, dictionary);
+        CheckShape(made);
+        if (made != nullptr) ZKClass::DeleteObject(made);
+    }
     return 0;
 }
