@@ -13,6 +13,7 @@
 #include "engine/documents/WKTreeHandler.h"
 #include "engine/env/WKEngineStatus.h"
 #include "engine/prefs/WKDocPrefs.h"
+#include "kernel/system/ZKStatus.h"
 #include "kernel/system/ZKSys.h"
 #include "objects/layers/ZKObjectLayerGroup.h"
 #include "sound/player/WKAudioSource.h"
@@ -198,9 +199,10 @@ TEST_F(DocumentCommands, FailedNewOpenOrImportLeavesTheDocumentListAsItWas) {
         {"a missing file", [&] { return Open(folder / "missing.zks"); }, 0},
         {"two top-level keys", [&] { return Import(twoKeys); }, kWKErrFormatNotRecognized},
         {"an unknown key", [&] { return Import(unknownKey); }, kWKErrFormatNotRecognized},
-        {"no XML", [&] { return Import(notXml); }, kWKErrFormatNotRecognized},
+        // A file the XML reader refuses fails with the reader's own code.
+        {"no XML", [&] { return Import(notXml); }, kZKErrXmlCantRead},
         {"a missing XML file", [&] { return Import(folder / "missing.xml"); },
-         kWKErrFormatNotRecognized},
+         kZKErrFileCantOpen},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
