@@ -29,7 +29,7 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr ZGColor kRed{255, 0, 0, 255};
 
 CStdRect* NewRect(const char* args = "-default") {
-    return ZKNew<CStdRect>("%s", args);
+    return ZKNewWithArgsText<CStdRect>(args);
 }
 
 // Draws the rectangle's content through its class into the probe.

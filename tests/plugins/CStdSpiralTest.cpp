@@ -26,7 +26,7 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr ZGColor kRed{255, 0, 0, 255};
 
 CStdSpiral* NewSpiral(const char* args = "-default") {
-    return ZKNew<CStdSpiral>("%s", args);
+    return ZKNewWithArgsText<CStdSpiral>(args);
 }
 
 // A new spiral given the properties.

@@ -96,7 +96,7 @@ ZKGUIDescMirror* OwnPanelOf(const ZKClass* cls) {
 
 ClassPanel::ClassPanel(const ZKClass* cls, std::initializer_list<const char*> arguments) {
     for (const char* args : arguments) {
-        fObjects.push_back(ZKNew<ZKObject>(cls->ClassID(), "%s", args));
+        fObjects.push_back(ZKNewWithArgsText<ZKObject>(cls->ClassID(), args));
         EXPECT_NE(fObjects.back(), nullptr);
     }
     Show(cls);
