@@ -9,7 +9,16 @@ namespace {
 // One GUI initialiser for the whole program, made when the cases run (not when they are listed).
 class JuceGuiEnvironment : public ::testing::Environment {
 public:
-    void SetUp() override { fGui = std::make_unique<juce::ScopedJuceInitialiser_GUI>(); }
+    void SetUp() override {
+        // JUCE installs its X error handlers only in an application, as the program is. Without
+        // them the first window put on a display without a window manager ends the process:
+        // JUCE sets properties through atoms that only a window manager creates, and Xlib's
+        // default handler exits on the error that follows.
+        juce::JUCEApplicationBase::createInstance = []() -> juce::JUCEApplicationBase* {
+            return nullptr;
+        };
+        fGui = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
+    }
     void TearDown() override { fGui.reset(); }
 
 private:
