@@ -43,14 +43,21 @@ zono_test_shards(
 endfunction()
 
 # Parsing GoogleTest's header and the standard library's is about half of a test file's compile
-# time at -O0, and a cold build compiles some two hundred test files: each test program parses them
-# once, into a precompiled header of its own (the programs differ in definitions, so they cannot
-# share one). Only these public headers are forced into every test file, never the product's own,
-# whose includes the test files must keep stating.
+# time at -O0, and a cold build compiles some two hundred test files: they are parsed once for the
+# whole build, into one precompiled header that every test program reuses. The programs differ in
+# definitions, but none of them is a name these headers use, so the compiler accepts the one header
+# for all (it would parse the headers again, silently, for a file where one did). Only these
+# public headers are forced into every test file, never the product's own, whose includes the test
+# files must keep stating.
 set(ZONO_TEST_PRECOMPILED_HEADERS
     <gtest/gtest.h>
     <algorithm> <atomic> <chrono> <cmath> <cstdint> <cstring> <filesystem> <functional>
     <limits> <map> <memory> <string> <thread> <vector>)
+file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/zono_test_pch.cpp CONTENT "// The test programs' shared precompiled header is made beside this empty file.\n")
+add_library(zono_test_pch OBJECT ${CMAKE_BINARY_DIR}/zono_test_pch.cpp)
+target_link_libraries(zono_test_pch PRIVATE ${ZONO_GMOCK} ${ZONO_GTEST_MAIN})
+target_precompile_headers(zono_test_pch PRIVATE ${ZONO_TEST_PRECOMPILED_HEADERS})
+zono_target_warnings(zono_test_pch)
 
 # zono_add_test(NAME SOURCES ... LIBS ... [THREADS] [GUI] [CASES_PER_SHARD n]); THREADS: the
 # program has "...Threads" suites; GUI: the program opens windows, so its cases are labelled "gui"
@@ -81,7 +88,7 @@ function(zono_add_test name)
     endif()
     add_executable(${name} ${sources})
     target_link_libraries(${name} PRIVATE ${T_LIBS} ${ZONO_GMOCK} ${ZONO_GTEST_MAIN})
-    target_precompile_headers(${name} PRIVATE ${ZONO_TEST_PRECOMPILED_HEADERS})
+    target_precompile_headers(${name} REUSE_FROM zono_test_pch)
     zono_target_warnings(${name})
     set(label unit)
     if(T_GUI)

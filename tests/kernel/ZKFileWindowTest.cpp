@@ -59,6 +59,7 @@ void RunModel(size_t window, unsigned seed) {
     ASSERT_EQ(memory.CreateForReadWrite(), kZKNoErr);
     LogCapture log;
     std::mt19937 random(seed);
+    std::mt19937_64 random64(seed);
     auto below = [&random](unsigned long long n) {
         return std::uniform_int_distribution<unsigned long long>(0, n - 1)(random);
     };
@@ -76,7 +77,12 @@ void RunModel(size_t window, unsigned seed) {
             case 0:
             case 1: {
                 bytes.resize(count());
-                for (auto& byte : bytes) byte = static_cast<unsigned char>(below(256));
+                // Eight bytes a draw: the writes of up to three windows otherwise spend most of
+                // the test in the distribution, unoptimised as test code is under sanitizers.
+                for (size_t i = 0; i < bytes.size(); i += 8) {
+                    const unsigned long long word = random64();
+                    std::memcpy(bytes.data() + i, &word, std::min<size_t>(8, bytes.size() - i));
+                }
                 diskStatus = disk.Write(bytes.data(), bytes.size());
                 memoryStatus = memory.Write(bytes.data(), bytes.size());
                 break;
