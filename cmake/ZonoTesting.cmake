@@ -54,10 +54,19 @@ set(ZONO_TEST_PRECOMPILED_HEADERS
     <algorithm> <atomic> <chrono> <cmath> <cstdint> <cstring> <filesystem> <functional>
     <limits> <map> <memory> <string> <thread> <vector>)
 file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/zono_test_pch.cpp CONTENT "// The test programs' shared precompiled header is made beside this empty file.\n")
-add_library(zono_test_pch OBJECT ${CMAKE_BINARY_DIR}/zono_test_pch.cpp)
-target_link_libraries(zono_test_pch PRIVATE ${ZONO_GMOCK} ${ZONO_GTEST_MAIN})
-target_precompile_headers(zono_test_pch PRIVATE ${ZONO_TEST_PRECOMPILED_HEADERS})
-zono_target_warnings(zono_test_pch)
+
+# Made with the first test program, in its folder, so that it takes the test code's options: a
+# header compiled at another optimisation level is not used, and the compiler parses the headers
+# again for every file.
+function(zono_test_pch_once)
+    if(TARGET zono_test_pch)
+        return()
+    endif()
+    add_library(zono_test_pch OBJECT ${CMAKE_BINARY_DIR}/zono_test_pch.cpp)
+    target_link_libraries(zono_test_pch PRIVATE ${ZONO_GMOCK} ${ZONO_GTEST_MAIN})
+    target_precompile_headers(zono_test_pch PRIVATE ${ZONO_TEST_PRECOMPILED_HEADERS})
+    zono_target_warnings(zono_test_pch)
+endfunction()
 
 # zono_add_test(NAME SOURCES ... LIBS ... [THREADS] [GUI] [CASES_PER_SHARD n]); THREADS: the
 # program has "...Threads" suites; GUI: the program opens windows, so its cases are labelled "gui"
@@ -86,6 +95,7 @@ function(zono_add_test name)
             list(APPEND sources ${source})
         endforeach()
     endif()
+    zono_test_pch_once()
     add_executable(${name} ${sources})
     target_link_libraries(${name} PRIVATE ${T_LIBS} ${ZONO_GMOCK} ${ZONO_GTEST_MAIN})
     target_precompile_headers(${name} REUSE_FROM zono_test_pch)
