@@ -1,12 +1,12 @@
 #include "export/ZKScoxpHelpers.h"
 
 #include <cstdio>
+#include <new>
 
 #include "export/ZKScoxpParam.h"
 #include "graphics/drawing/ZGContext.h"
-#include "graphics/images/ZGBitmap.h"
 #include "graphics/images/ZGImageFile.h"
-#include "graphics/low/ZGNativeImage.h"
+#include "graphics/low/ZGNativePort.h"
 #include "graphics/rulebar/ZGRulebarRender.h"
 #include "kernel/files/ZKFileUtils.h"
 #include "objects/draw/ZKDrawEvent.h"
@@ -22,6 +22,7 @@ constexpr uint32_t kPageDrawFlags = 2;
 constexpr double kStripFrameOverhang = 4.0;
 constexpr double kFrameWidth = 1.0;
 constexpr double kQualityScale = 0.01;
+constexpr uint32_t kPixelBytes = 4;
 
 double ScaleOf(const ZKScoxpParam& param) {
     return param.HasOption(kZKScoxpOptionHighResolution) ? 2.0 : 1.0;
@@ -56,19 +57,46 @@ int ZKScoxpHelpers::SaveOneImage(const ZKFilePath& file, const ZKScoxpParam& par
 }
 
 ZGImage ZKScoxpHelpers::BuildOneImage(const ZKScoxpParam& param, unsigned int page) {
-    const double s = ScaleOf(param);
-    const ZGSize size = param.ImageCtxSize();
-    ZGBitmap bitmap(static_cast<uint32_t>(size.width * s), static_cast<uint32_t>(size.height * s),
-                    kZGBitmapOptionZeroFill);
-    if (!bitmap.HasPixels()) return ZGImage();
-    FillBitmapContext(bitmap.GetContextOfBitmap(), param, page);
-    return ZGImage(bitmap);
+    ZGImage image;
+    image.SetupFromPixels(BuildOnePixels(param, page));
+    return image;
 }
 
 ZGImagePixels ZKScoxpHelpers::BuildOnePixels(const ZKScoxpParam& param, unsigned int page) {
-    const ZGImage image = BuildOneImage(param, page);
-    if (image.IsEmpty() || image.GetNativeImage() == nullptr) return ZGImagePixels();
-    return ZGNativeImageGetPixels(*image.GetNativeImage());
+    // The page is drawn straight into the memory that the picture keeps: a page is megabytes,
+    // and a bitmap copied into an image, then into pixels, took longer than drawing it.
+    const double s = ScaleOf(param);
+    const ZGSize size = param.ImageCtxSize();
+    const auto width = static_cast<uint32_t>(size.width * s);
+    const auto height = static_cast<uint32_t>(size.height * s);
+    if (width == 0 || height == 0 || width > kZGNativePortMaxSide ||
+        height > kZGNativePortMaxSide) {
+        return ZGImagePixels();
+    }
+    ZGImagePixels pixels;
+    pixels.width = width;
+    pixels.height = height;
+    pixels.rowBytes = width * kPixelBytes;
+    pixels.littleEndian = ZGNativePortPixelsAreLittleEndian();
+    pixels.hasAlpha = true;
+    try {
+        // Transparent where nothing is drawn.
+        pixels.pixels.assign(static_cast<size_t>(pixels.rowBytes) * height, 0);
+    } catch (const std::bad_alloc&) {
+        return ZGImagePixels();
+    }
+    ZGNativePortPtr port =
+        ZGNativePortCreateForPixels(pixels.pixels.data(), width, height, pixels.rowBytes, 1.0);
+    if (port == nullptr) return ZGImagePixels();
+    {
+        const ZGContext ctx(port.get(),
+                            ZGSize{static_cast<double>(width), static_cast<double>(height)});
+        FillBitmapContext(ctx, param, page);
+    }
+    // The port goes before the memory is handed on: every drawing has reached it.
+    ZGNativePortFlush(port.get());
+    port.reset();
+    return pixels;
 }
 
 int ZKScoxpHelpers::SavePixels(const ZKFilePath& file, const ZKScoxpParam& param,

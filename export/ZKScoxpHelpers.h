@@ -32,7 +32,7 @@ public:
     // kZKScoxpErrImageSave (the file could not be written).
     static int SaveOneImage(const ZKFilePath& file, const ZKScoxpParam& param, unsigned int page);
     // The page's picture: the picture size in points times 2 in pixels with the high-resolution
-    // option; transparent where nothing is drawn. Empty when the bitmap cannot be made.
+    // option; transparent where nothing is drawn. Empty when its memory cannot be made.
     static ZGImage BuildOneImage(const ZKScoxpParam& param, unsigned int page);
     // The same as plain pixels (empty when nothing could be drawn).
     static ZGImagePixels BuildOnePixels(const ZKScoxpParam& param, unsigned int page);

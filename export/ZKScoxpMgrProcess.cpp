@@ -196,10 +196,13 @@ int ZKScoxpMgrProcessBuildAndSaveSound::Start() {
         fWriter->SetMoreOption(WKSoundFileWriterLibLame::kOptionJointStereo, fJointStereo ? 1 : 0);
         // Every buffer is made here, once: the worker's blocks allocate nothing.
         fInterleaved.assign(static_cast<size_t>(written) * kBlockFrames, 0.0);
+        // Allocate only reserves the gains: SetSize makes the coefficients that the pattern
+        // fills and the blocks read, zeros where it routes nothing.
         const bool buffers =
             fSourceChannels == 0 ||
             (fSource.AllocateClean(fSourceChannels, kBlockFrames, fSourceRate) &&
-             fGains.Allocate(written, fSourceChannels));
+             fGains.Allocate(written, fSourceChannels) &&
+             fGains.SetSize(written, fSourceChannels));
         if (buffers) {
             // Channel for channel when the counts agree: a mono file keeps its level.
             if (fSourceChannels != 0) {

@@ -132,12 +132,15 @@ public:
     double Progress() const override;
     ZKString GetMessage() const override;
 
-    // What Start chose: the file's description, the encoder quality, joint stereo, the frames.
+    // What Start chose: the file's description, the encoder quality, joint stereo, the frames,
+    // the gains.
     const WKAudioFileInfo& WriteInfo() const { return fWriteInfo; }
     int32_t EncoderQuality() const { return fQuality; }
     bool JointStereo() const { return fJointStereo; }
     uint64_t StartFrame() const { return fStartFrame; }
     uint64_t TotalFrames() const { return fTotalFrames; }
+    // Source channel (column) to written channel (row); empty without a source.
+    const WKGainMatrix& Gains() const { return fGains; }
 
     // The encoder quality 1..10 of a sound quality 1..100.
     static int32_t EncoderQualityOf(uint32_t quality);

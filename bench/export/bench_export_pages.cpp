@@ -4,13 +4,20 @@
 // - SaveOneImage as JPEG and PNG beside that drawing followed by bare libjpeg or libpng writing
 //   its pixels to a file;
 // - the picture worker (drawing on the main thread, encoding and writing on its own) beside the
-//   same pages drawn and saved one after the other on one thread.
-// "page_time" is the time per page.
+//   same pages drawn and saved one after the other on one thread (real time, on two cores);
+// - the sound worker writing 20 s of a provider's stereo sound as MP3 beside bare LAME encoding
+//   the same samples, held in memory, with the same settings into a file (the CPU time of the
+//   whole process, as the worker encodes on its own thread).
+// "page_time" is the time per page. The first drawing, which loads the fonts, is made before
+// any measurement.
 #include <benchmark/benchmark.h>
 #include <jpeglib.h>
+#include <lame/lame.h>
 #include <png.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -28,10 +35,17 @@
 #include "export/ZKScoxpParam.h"
 #include "graphics/drawing/ZGContext.h"
 #include "graphics/images/ZGBitmap.h"
+#include "graphics/images/ZGImageFile.h"
 #include "graphics/low/ZGNativeImage.h"
 #include "objects/draw/ZKDrawEvent.h"
 #include "objects/layers/ZKObjectLayerSymbol.h"
 #include "objects/layers/ZKObjectMasterLayer.h"
+#include "sound/buffers/WTSampleBuffer.h"
+#include "sound/player/WKAudioSource.h"
+#include "sound/providers/WKProvider.h"
+#include "sound/providers/WKProviderMgr.h"
+#include "sound/writers/WKSoundFileWriter.h"
+#include "sound/writers/WKSoundFileWriterLibLame.h"
 #include "tree/core/ZKTree.h"
 #include "tree/nodes/ZKNode.h"
 #include "tree/selections/ZKTreeSel.h"
@@ -43,6 +57,12 @@ constexpr unsigned int kScoreType = 2;
 constexpr int kSymbols = 1000;
 constexpr unsigned int kPages = 20;
 constexpr ZKNSClientID kView = ZKNSClientIDMake(2);
+// The sound: 20 s of stereo at 44100 Hz, as 4 pages of 5 s.
+constexpr double kSoundRate = 44100.0;
+constexpr uint64_t kSoundFrames = 20 * 44100;
+constexpr double kSoundSeconds = 20.0;
+// The frames the worker writes at a time.
+constexpr uint64_t kSoundBlock = ZKScoxpMgrProcessBuildAndSaveSound::kBlockFrames;
 
 void Report(benchmark::State& state, double pagesPerIteration) {
     state.counters["page_time"] =
@@ -77,23 +97,80 @@ struct Score {
         WKDocumentMgr::sShared.AddDocument(document);
         folder = std::filesystem::temp_directory_path().string() + "/bench_export_pages/";
         std::filesystem::create_directories(folder);
+        AttachSound();
+        // The first drawing loads the fonts of the rulebars.
+        if (ZKScoxpHelpers::BuildOneImage(Job(kZKScoxpImageTypePNG), 1).IsEmpty()) {
+            BenchFail("no picture");
+        }
     }
 
-    ZKScoxpParam Job(const ZKScoxpImageType& type) const {
+    // Two tones, one a channel, written as a 16-bit WAV file, loaded by a provider as the
+    // application loads a Score's sound and played by the Score.
+    void AttachSound() {
+        const std::string path = folder + "sound.wav";
+        tone.resize(static_cast<size_t>(kSoundFrames) * 2);
+        for (uint64_t i = 0; i < kSoundFrames; ++i) {
+            const double t = static_cast<double>(i) / kSoundRate;
+            tone[i * 2] = 0.4 * std::sin(2.0 * M_PI * 440.0 * t);
+            tone[i * 2 + 1] = 0.3 * std::sin(2.0 * M_PI * 660.0 * t);
+        }
+        std::unique_ptr<WKSoundFileWriter> writer = WKSoundFileWriter::New(
+            ZKFilePath(path), kZKScoxpSoundTypeWAV.AudioFormat(), 2, kSoundRate, 0, 0.0);
+        if (writer == nullptr || writer->Open() != 0 ||
+            writer->WriteNextFrames(tone.data(), kSoundFrames) != 0 || writer->Close() != 0) {
+            BenchFail("no sound file");
+        }
+        WKProvider* provider = WKProviderMgr::sShared.RegisterProvider(ZKFilePath(path));
+        if (provider == nullptr || provider->LoadSoundSync() != 0) BenchFail("no provider");
+        document->AudioSource()->Player().SetAttachedProvider(provider);
+        // The samples as the provider gives them, for the bare encoder.
+        WTSampleBuffer<double> buffer;
+        if (!buffer.AllocateClean(2, kSoundFrames, kSoundRate) ||
+            !provider->CopySampleBuffer(buffer, WKProvider::kAllChannels, WKProvider::kAllChannels,
+                                        0, true)) {
+            BenchFail("the sound is not read");
+        }
+        for (uint32_t c = 0; c < 2; ++c) {
+            const double* samples = buffer.SamplePtrConst(c, 0);
+            for (uint64_t i = 0; i < kSoundFrames; ++i) tone[i * 2 + c] = samples[i];
+        }
+    }
+
+    // The pictures' job, with the time rulebar under the score as the export's settings have it
+    // by default, or the score alone.
+    ZKScoxpParam Job(const ZKScoxpImageType& type, bool rulebar = true) const {
         ZKScoxpParam job(document, kView, ZKFilePath(folder + "Bench.zono"), {1200.0, 600.0},
                          {0.0, 0.0, 5.0, 12.0}, {0.0, 0.0, 100.0, 12.0},
                          kZGRulebarStyle_TimeDefault, kZGRulebarStyle_FreqDefault);
         job.SetKind(ZKScoxpParam::kKindImages);
         job.SetOptionHighResolution(false);
         job.SetOptionProportional(false);
+        job.SetOptionShowRulebarH(rulebar);
+        job.SetOptionShowRulebarV(false);
         job.SetPageMode(ZKScoxpParam::kPageModeAll);
         job.SetImageType(type);
         if (job.PageCount() != kPages) BenchFail("not 20 pages");
         return job;
     }
 
+    // A movie job of 4 pages of 5 s over the sound, written as MP3.
+    ZKScoxpParam SoundJob() const {
+        ZKScoxpParam job(document, kView, ZKFilePath(folder + "Bench.zono"), {1200.0, 600.0},
+                         {0.0, 0.0, 500.0, 12.0}, {0.0, 0.0, 2000.0, 12.0},
+                         kZGRulebarStyle_TimeDefault, kZGRulebarStyle_FreqDefault);
+        job.SetKind(ZKScoxpParam::kKindMovie);
+        job.SetPageMode(ZKScoxpParam::kPageModeAll);
+        job.SetMovieSndType(kZKScoxpSoundTypeMP3);
+        if (!job.InputSoundUsed() || job.GlobalDuration() != kSoundSeconds) {
+            BenchFail("not 20 s of the Score's sound");
+        }
+        return job;
+    }
+
     WKDocument* document = nullptr;
     std::string folder;
+    // The sound's samples, interleaved.
+    std::vector<double> tone;
 };
 
 Score& TheScore() {
@@ -104,9 +181,9 @@ Score& TheScore() {
 // The reference drawing: the master layer into a plain bitmap of the picture's size.
 std::unique_ptr<ZGBitmap> PlainDrawing(const ZKScoxpParam& job, unsigned int page) {
     const ZGSize size = job.ImageCtxSize();
-    auto bitmap = std::make_unique<ZGBitmap>(static_cast<uint32_t>(size.width),
-                                             static_cast<uint32_t>(size.height),
-                                             kZGBitmapOptionZeroFill);
+    auto bitmap =
+        std::make_unique<ZGBitmap>(static_cast<uint32_t>(size.width),
+                                   static_cast<uint32_t>(size.height), kZGBitmapOptionZeroFill);
     ZGContext ctx = bitmap->GetContextOfBitmap();
     const ZGRect map = job.ScoreMapBounds(page);
     ctx.transform = ZGContextGetFitTransform(map, job.ScoreCtxBounds(), false);
@@ -132,7 +209,7 @@ void RowsOf(const ZGBitmap& bitmap, uint32_t y, std::vector<uint8_t>* row) {
     }
 }
 
-void BareJpeg(const ZGBitmap& bitmap, const std::string& path) {
+void BareJpeg(const ZGBitmap& bitmap, int quality, const std::string& path) {
     FILE* file = std::fopen(path.c_str(), "wb");
     if (file == nullptr) BenchFail("no JPEG file");
     jpeg_compress_struct info;
@@ -145,7 +222,7 @@ void BareJpeg(const ZGBitmap& bitmap, const std::string& path) {
     info.input_components = 3;
     info.in_color_space = JCS_RGB;
     jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, 80, TRUE);
+    jpeg_set_quality(&info, quality, TRUE);
     jpeg_start_compress(&info, TRUE);
     std::vector<uint8_t> row(bitmap.GetWidth() * 3);
     while (info.next_scanline < info.image_height) {
@@ -178,8 +255,10 @@ void BarePng(const ZGBitmap& bitmap, const std::string& path) {
     std::fclose(file);
 }
 
+// Argument "rulebar": 1 for the time rulebar under the score (the default settings), 0 for
+// the score alone; the plain drawing fills a bitmap of the same picture size.
 void BM_BuildOneImage(benchmark::State& state) {
-    const ZKScoxpParam job = TheScore().Job(kZKScoxpImageTypePNG);
+    const ZKScoxpParam job = TheScore().Job(kZKScoxpImageTypePNG, state.range(0) != 0);
     unsigned int page = 0;
     for (auto _ : state) {
         benchmark::DoNotOptimize(ZKScoxpHelpers::BuildOneImage(job, page % kPages + 1));
@@ -189,7 +268,7 @@ void BM_BuildOneImage(benchmark::State& state) {
 }
 
 void BM_PlainDrawing(benchmark::State& state) {
-    const ZKScoxpParam job = TheScore().Job(kZKScoxpImageTypePNG);
+    const ZKScoxpParam job = TheScore().Job(kZKScoxpImageTypePNG, state.range(0) != 0);
     unsigned int page = 0;
     for (auto _ : state) {
         benchmark::DoNotOptimize(PlainDrawing(job, page % kPages + 1)->GetPixels());
@@ -198,9 +277,11 @@ void BM_PlainDrawing(benchmark::State& state) {
     Report(state, 1);
 }
 
+// Arguments "png" (0: JPEG, 1: PNG) and "rulebar".
 void BM_SaveOneImage(benchmark::State& state) {
     const bool jpeg = state.range(0) == 0;
-    const ZKScoxpParam job = TheScore().Job(jpeg ? kZKScoxpImageTypeJPEG : kZKScoxpImageTypePNG);
+    const ZKScoxpParam job =
+        TheScore().Job(jpeg ? kZKScoxpImageTypeJPEG : kZKScoxpImageTypePNG, state.range(1) != 0);
     const ZKFilePath file(TheScore().folder + (jpeg ? "one.jpg" : "one.png"));
     unsigned int page = 0;
     for (auto _ : state) {
@@ -212,13 +293,14 @@ void BM_SaveOneImage(benchmark::State& state) {
 
 void BM_PlainDrawingAndBareEncoder(benchmark::State& state) {
     const bool jpeg = state.range(0) == 0;
-    const ZKScoxpParam job = TheScore().Job(kZKScoxpImageTypePNG);
+    const ZKScoxpParam job =
+        TheScore().Job(jpeg ? kZKScoxpImageTypeJPEG : kZKScoxpImageTypePNG, state.range(1) != 0);
     const std::string file = TheScore().folder + (jpeg ? "bare.jpg" : "bare.png");
     unsigned int page = 0;
     for (auto _ : state) {
         const std::unique_ptr<ZGBitmap> bitmap = PlainDrawing(job, page % kPages + 1);
         if (jpeg) {
-            BareJpeg(*bitmap, file);
+            BareJpeg(*bitmap, ZGImageFile::JpegQuality(job.ImageQuality() * 0.01), file);
         } else {
             BarePng(*bitmap, file);
         }
@@ -228,8 +310,10 @@ void BM_PlainDrawingAndBareEncoder(benchmark::State& state) {
 }
 
 // The 20 pages through the picture worker, pumped as the manager's idle passes pump it.
+// Argument "png" as above.
 void BM_WorkerPipeline(benchmark::State& state) {
-    const ZKScoxpParam job = TheScore().Job(kZKScoxpImageTypePNG);
+    const bool jpeg = state.range(0) == 0;
+    const ZKScoxpParam job = TheScore().Job(jpeg ? kZKScoxpImageTypeJPEG : kZKScoxpImageTypePNG);
     for (auto _ : state) {
         auto process = ZKScoxpMgrProcess::NewForBuildAndSaveImages(job, TheScore().folder);
         if (process->Start() != 0) BenchFail("no worker");
@@ -245,22 +329,96 @@ void BM_WorkerPipeline(benchmark::State& state) {
 
 // The same pages drawn and saved one after the other on one thread.
 void BM_OneThread(benchmark::State& state) {
-    const ZKScoxpParam job = TheScore().Job(kZKScoxpImageTypePNG);
+    const bool jpeg = state.range(0) == 0;
+    const ZKScoxpParam job = TheScore().Job(jpeg ? kZKScoxpImageTypeJPEG : kZKScoxpImageTypePNG);
     for (auto _ : state) {
         for (unsigned int page = 1; page <= kPages; ++page) {
-            const ZKFilePath file =
-                ZKScoxpHelpers::GetOneImageFileName(TheScore().folder, "png", page);
+            const ZKFilePath file = ZKScoxpHelpers::GetOneImageFileName(
+                TheScore().folder, job.ImageType().FileExtension(), page);
             if (ZKScoxpHelpers::SaveOneImage(file, job, page) != 0) BenchFail("not saved");
         }
     }
     Report(state, kPages);
 }
 
-BENCHMARK(BM_BuildOneImage)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PlainDrawing)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SaveOneImage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PlainDrawingAndBareEncoder)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WorkerPipeline)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_OneThread)->Unit(benchmark::kMillisecond)->UseRealTime();
+// The job's sound through the sound worker, pumped as the manager pumps it.
+void BM_SoundWorkerMp3(benchmark::State& state) {
+    const ZKScoxpParam job = TheScore().SoundJob();
+    const ZKFilePath file(TheScore().folder + "sound.mp3");
+    for (auto _ : state) {
+        auto process = ZKScoxpMgrProcess::NewForBuildAndSaveSound(job, file);
+        if (process->Start() != 0) BenchFail("no worker");
+        while (!process->IsDone()) {
+            process->MainThreadStep();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        process->Stop();
+        if (process->Status() != 0) BenchFail("the sound worker failed");
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kSoundFrames));
+}
+
+// The same samples through bare LAME, as the worker sets it for a stereo source: joint stereo at
+// the bit rate of the job's sound quality.
+void BM_BareLame(benchmark::State& state) {
+    const ZKScoxpParam job = TheScore().SoundJob();
+    const int bitRate = WKSoundFileWriterLibLame::DefaultBitRate(
+        ZKScoxpMgrProcessBuildAndSaveSound::EncoderQualityOf(job.MovieSndQuality()));
+    const std::string path = TheScore().folder + "bare.mp3";
+    const std::vector<double>& tone = TheScore().tone;
+    std::vector<unsigned char> out(static_cast<size_t>(1.25 * kSoundBlock + 7200));
+    std::vector<unsigned char> flushed(16384);
+    for (auto _ : state) {
+        FILE* file = std::fopen(path.c_str(), "wb");
+        if (file == nullptr) BenchFail("no MP3 file");
+        lame_t lame = lame_init();
+        lame_set_mode(lame, JOINT_STEREO);
+        lame_set_num_channels(lame, 2);
+        lame_set_in_samplerate(lame, static_cast<int>(kSoundRate));
+        lame_set_out_samplerate(lame, static_cast<int>(kSoundRate));
+        lame_set_brate(lame, bitRate);
+        lame_set_bWriteVbrTag(lame, 0);
+        if (lame_init_params(lame) != 0) BenchFail("LAME refused its settings");
+        for (uint64_t start = 0; start < kSoundFrames; start += kSoundBlock) {
+            const int n = lame_encode_buffer_interleaved_ieee_double(
+                lame, tone.data() + start * 2,
+                static_cast<int>(std::min(kSoundBlock, kSoundFrames - start)), out.data(),
+                static_cast<int>(out.size()));
+            if (n < 0) BenchFail("LAME failed");
+            std::fwrite(out.data(), 1, static_cast<size_t>(n), file);
+        }
+        const int n = lame_encode_flush(lame, flushed.data(), static_cast<int>(flushed.size()));
+        if (n < 0) BenchFail("LAME failed");
+        std::fwrite(flushed.data(), 1, static_cast<size_t>(n), file);
+        lame_close(lame);
+        std::fclose(file);
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kSoundFrames));
+}
+
+BENCHMARK(BM_BuildOneImage)->ArgName("rulebar")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainDrawing)->ArgName("rulebar")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveOneImage)
+    ->ArgNames({"png", "rulebar"})
+    ->ArgsProduct({{0, 1}, {1, 0}})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainDrawingAndBareEncoder)
+    ->ArgNames({"png", "rulebar"})
+    ->ArgsProduct({{0, 1}, {1, 0}})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WorkerPipeline)
+    ->ArgName("png")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_OneThread)
+    ->ArgName("png")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_SoundWorkerMp3)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_BareLame)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 }  // namespace

@@ -107,6 +107,13 @@ bool ZGImage::SetupFromBitmap(const ZGBitmapBase& bitmap) {
     return fKind == kZGImageKindOwn;
 }
 
+bool ZGImage::SetupFromPixels(ZGImagePixels&& pixels) {
+    Clear();
+    Take(LowAdoptNativeImage(ZGNativeImageCreateWithPixels(std::move(pixels))), kZGImageKindOwn,
+         ZKString());
+    return fKind == kZGImageKindOwn;
+}
+
 bool ZGImage::SetupFromFile(const ZKFilePath& path) {
     Clear();
     Take(LowReadImageFile(path), kZGImageKindOwn, ZKString());

@@ -56,6 +56,10 @@ public:
     // Clear(), then a snapshot of the bitmap's pixels when it has a port with 4-byte pixels. True
     // when the image has its own picture.
     bool SetupFromBitmap(const ZGBitmapBase& bitmap);
+    // Clear(), then the pixels as its own picture, taken without a copy when their layout is one
+    // the native layer draws (see ZGNativeImageCreateWithPixels); otherwise the image stays empty
+    // and the pixels as they were. True when the image has its own picture.
+    bool SetupFromPixels(ZGImagePixels&& pixels);
     // Clear(), then the first picture of the image file (see ZGImageFile::ReadFromPath: any
     // format the readers know, regular files only, sizes checked before allocating). True when
     // it was read; an unreadable file leaves the image empty and logs nothing.

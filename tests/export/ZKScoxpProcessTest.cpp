@@ -14,6 +14,7 @@
 #include "export/ZKScoxpHelpers.h"
 #include "export/ZKScoxpMgrProcess.h"
 #include "graphics/images/ZGImageFile.h"
+#include "kernel/containers/ZTArray.h"
 #include "kernel/linux/ZKFileLinux.h"
 #include "kernel/linux/ZKThreadLinux.h"
 #include "kernel/system/ZKStatus.h"
@@ -21,6 +22,7 @@
 #include "sound/player/WKAudioSource.h"
 #include "sound/providers/WKProvider.h"
 #include "sound/providers/WKProviderMgr.h"
+#include "sound/signal/WKGainMatrix.h"
 #include "tests/export/ExportScore.h"
 
 namespace {
@@ -33,6 +35,12 @@ std::vector<uint8_t> Bytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)),
                                 std::istreambuf_iterator<char>());
+}
+
+// The gains row-major, every coefficient of the shape.
+std::vector<double> GainsOf(const ZKScoxpMgrProcessBuildAndSaveSound& sound) {
+    const ZTArray<double>& coefficients = sound.Gains().GetCoeffs();
+    return std::vector<double>(coefficients.begin(), coefficients.end());
 }
 
 // Runs the worker as the manager does: started, its main-thread step on every pass, stopped
@@ -201,6 +209,10 @@ TEST_F(ZKScoxpProcessTest, FoldsSixChannelsIntoTwo) {
     ASSERT_EQ(RunProcess(*process), 0);
     ASSERT_EQ(process->Status(), 0);
     EXPECT_FALSE(sound->JointStereo());
+    // Every coefficient is made, those that route nothing zero: the fold reads them all.
+    ASSERT_EQ(sound->Gains().GetRows(), 2u);
+    ASSERT_EQ(sound->Gains().GetColumns(), 6u);
+    EXPECT_EQ(GainsOf(*sound), (std::vector<double>{1, 0, 1, 0, 1, 0, 0, 1, 0, 1, 0, 1}));
     WKProvider* written = LoadedProvider(File("two.wav"));
     ASSERT_NE(written, nullptr);
     ASSERT_EQ(written->GetFileInfo().channelCount, 2u);
@@ -227,6 +239,7 @@ TEST_F(ZKScoxpProcessTest, SendsAMonoSoundToBothChannelsOfAnMp3) {
     EXPECT_EQ(sound->WriteInfo().channelCount, 2u);
     EXPECT_EQ(sound->EncoderQuality(), 8);
     EXPECT_TRUE(sound->JointStereo());
+    EXPECT_EQ(GainsOf(*sound), (std::vector<double>{0.707, 0.707}));
     WKProvider* written = LoadedProvider(File("m.mp3"));
     ASSERT_NE(written, nullptr);
     ASSERT_EQ(written->GetFileInfo().channelCount, 2u);

@@ -12,6 +12,9 @@
 #include "graphics/images/ZGImage.h"
 #include "graphics/images/ZGImageFile.h"
 #include "graphics/images/ZGSharedImages.h"
+#include "graphics/low/ZGImagePixels.h"
+#include "graphics/low/ZGNativeImage.h"
+#include "graphics/low/ZGNativePort.h"
 #include "kernel/files/ZKFilePath.h"
 #include "kernel/system/ZKStatus.h"
 #include "tests/graphics/ImageFileBytes.h"
@@ -332,6 +335,46 @@ TEST_F(ImageTest, ASnapshotOfABitmapIsCountedAndKeepsThePixelsOfItsMoment) {
     EXPECT_FALSE(image.SetupFromBitmap(ZGBitmap()));
     EXPECT_TRUE(image.IsEmpty());
     EXPECT_EQ(CountDelta(), 0);
+}
+
+TEST_F(ImageTest, PixelsAreTakenWithoutACopyWhenTheNativeLayerCanDrawThem) {
+    ZGImagePixels pixels;
+    pixels.width = 5;
+    pixels.height = 3;
+    pixels.rowBytes = 24;  // a padded row
+    pixels.littleEndian = ZGNativePortPixelsAreLittleEndian();
+    pixels.hasAlpha = true;
+    pixels.pixels.assign(24 * 3, 0);
+    // The lower-right pixel, opaque blue.
+    uint8_t* corner = pixels.pixels.data() + 2 * 24 + 4 * 4;
+    corner[pixels.littleEndian ? 0 : 3] = 200;
+    corner[pixels.littleEndian ? 3 : 0] = 255;
+    const uint8_t* storage = pixels.pixels.data();
+    ZGImage image;
+    ASSERT_TRUE(image.SetupFromPixels(std::move(pixels)));
+    EXPECT_EQ(image.GetKind(), kZGImageKindOwn);
+    EXPECT_EQ(image.GetWidth(), 5u);
+    EXPECT_EQ(image.GetHeight(), 3u);
+    EXPECT_EQ(CountDelta(), 1);
+    EXPECT_EQ(BytesDelta(), 5 * 3 * 4);
+    EXPECT_EQ(ZGNativeImageGetPixels(*image.GetNativeImage()).pixels.data(), storage);
+    EXPECT_EQ(ZGBitmap(image, 0).GetPixelColor(4, 0), (ZGColor{0, 0, 200, 255}));
+
+    // Another byte order, or fewer rows than the height, is refused and left to the caller.
+    ZGImagePixels other;
+    other.width = 2;
+    other.height = 2;
+    other.rowBytes = 8;
+    other.littleEndian = !ZGNativePortPixelsAreLittleEndian();
+    other.pixels.assign(16, 7);
+    EXPECT_FALSE(image.SetupFromPixels(std::move(other)));
+    EXPECT_TRUE(image.IsEmpty());
+    EXPECT_EQ(CountDelta(), 0);
+    EXPECT_EQ(other.pixels, std::vector<uint8_t>(16, 7));
+    other.littleEndian = ZGNativePortPixelsAreLittleEndian();
+    other.pixels.resize(12);
+    EXPECT_FALSE(image.SetupFromPixels(std::move(other)));
+    EXPECT_EQ(other.pixels.size(), 12u);
 }
 
 // What the drawing procedures were called with.
