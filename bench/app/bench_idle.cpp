@@ -1,52 +1,53 @@
 // One pass of the widget layer's idle centre over 20 clients beside a plain loop making the same 20
-// virtual calls: what the centre's bookkeeping (period test, slot checks) costs per pass.
+// virtual calls on the same clients: what the centre's bookkeeping (slot and period tests, the
+// client's own dispatch to its callback) costs per pass.
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <vector>
 
+#include "bench/app/IdleBenchClients.h"
 #include "widgets/idle/JCIdlingCenter.h"
 
 namespace {
 
 constexpr int kClients = 20;
 
-class Client : public JCIdlingClient {
-public:
-    void idlingCallback() override { benchmark::DoNotOptimize(++fCalls); }
-    long fCalls = 0;
-};
+std::vector<std::unique_ptr<JCIdlingClient>> MakeClients() {
+    std::vector<std::unique_ptr<JCIdlingClient>> clients;
+    for (int i = 0; i < kClients; ++i) clients.push_back(MakeCountingIdleClient());
+    return clients;
+}
 
-// The same work reached through a plain virtual call.
-class Plain {
-public:
-    virtual ~Plain() = default;
-    virtual void idlingCallback() { benchmark::DoNotOptimize(++fCalls); }
-    long fCalls = 0;
-};
+// Every client was called once an iteration, or the figure measures something else.
+void CheckCalls(benchmark::State& state,
+                const std::vector<std::unique_ptr<JCIdlingClient>>& clients) {
+    for (const auto& client : clients) {
+        if (CountedIdleCalls(*client) != static_cast<long>(state.iterations())) {
+            state.SkipWithError("a client was not called once an iteration");
+            return;
+        }
+    }
+}
 
 void BM_IdlePassOf20Clients(benchmark::State& state) {
-    std::vector<std::unique_ptr<Client>> clients;
-    for (int i = 0; i < kClients; ++i) {
-        clients.push_back(std::make_unique<Client>());
-        clients.back()->giveMeIdling(true);
-    }
+    const auto clients = MakeClients();
+    for (const auto& client : clients) client->giveMeIdling(true);
     for (auto _ : state) JCIdlingCenter::sShared.doGlobalIdling();
     for (const auto& client : clients) client->giveMeIdling(false);
+    CheckCalls(state, clients);
 }
 BENCHMARK(BM_IdlePassOf20Clients);
 
 void BM_PlainLoopOf20VirtualCalls(benchmark::State& state) {
-    std::vector<std::unique_ptr<Plain>> clients;
-    std::vector<Plain*> list;
-    for (int i = 0; i < kClients; ++i) {
-        clients.push_back(std::make_unique<Plain>());
-        list.push_back(clients.back().get());
-    }
+    const auto clients = MakeClients();
+    std::vector<JCIdlingClient*> list;
+    for (const auto& client : clients) list.push_back(client.get());
     for (auto _ : state) {
-        for (Plain* client : list) client->idlingCallback();
+        for (JCIdlingClient* client : list) client->idlingCallback();
         benchmark::ClobberMemory();
     }
+    CheckCalls(state, clients);
 }
 BENCHMARK(BM_PlainLoopOf20VirtualCalls);
 

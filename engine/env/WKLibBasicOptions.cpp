@@ -3,6 +3,13 @@
 #include "engine/env/WKParametersString.h"
 #include "kernel/text/ZKStringForms.h"
 
+namespace {
+
+// Constant-initialised, so that gWKLib's own construction, whenever it runs, finds it null.
+constinit WKLibBasicOptions::HandOver sHandOver = nullptr;
+
+}  // namespace
+
 WKLibBasicOptions gWKLib;
 
 WKLibBasicOptions::WKLibBasicOptions() {
@@ -18,6 +25,14 @@ void WKLibBasicOptions::SetAll(bool on) {
     fStdPaths = on;
     fTempFileCache = on;
     HandOverToSound();
+}
+
+void WKLibBasicOptions::SetHandOver(HandOver step) {
+    sHandOver = step;
+}
+
+void WKLibBasicOptions::HandOverToSound() const {
+    if (this == &gWKLib && sHandOver != nullptr) sHandOver();
 }
 
 int WKLibBasicOptions::SetupForCompleteApplication() {

@@ -30,11 +30,18 @@ public:
     // warnings).
     int SetupFromParametersString(const char* text);
 
+    // The step that hands the global switches over to the sound engine. This library is linked
+    // without the sound library (the object model's programs take it alone), so the engine's
+    // start installs the step; until then, and with null, a change reaches nobody.
+    using HandOver = void (*)();
+    static void SetHandOver(HandOver step);
+
 private:
     void SetAll(bool on);
     // Every change ends here: the sound engine keeps its own copy of RealTime (it never reads
-    // the engine's state), and this is the one place that hands the value over to it.
-    void HandOverToSound() const {}
+    // the engine's state), and this is the one place that hands the value over to it. Only the
+    // global instance hands over; a local one leaves the sound engine alone.
+    void HandOverToSound() const;
 
     bool fRealTime;
     bool fHostIdle;

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <string>
 
+#include "engine/env/WKLibBasicOptions.h"
 #include "kernel/files/ZKFileUtils.h"
 #include "kernel/system/ZKLog.h"
 #include "kernel/system/ZKStatus.h"
@@ -89,6 +90,11 @@ void WKPrefs::HandOverToSound() const {
     engine.spanFadeDuration = fValues.Engine_SpanFadeDuration;
     engine.resamplingQuality = fValues.Engine_ResamplingQuality;
     sound.SetEngine(engine);
+    sound.SetRealTime(gWKLib.RealTime());
+}
+
+void WKPrefs::HandOverSharedToSound() {
+    sShared.HandOverToSound();
 }
 
 void WKPrefs::RegisterMembers() {

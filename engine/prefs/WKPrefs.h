@@ -118,6 +118,10 @@ public:
     // Sets members by name from a parameter text, then CheckSettings when one was set. Marks
     // nothing. 0.
     int SetupFromParametersString(const char* text);
+    // The one hand-over step of everything the sound engine reads: the shared preferences'
+    // members and the engine's "RealTime" switch (gWKLib). The engine's start installs it as the
+    // switches' hand-over, so that a change of either side hands both over.
+    static void HandOverSharedToSound();
     // Logs "Zonoscribe Prefs:\n", every member's line, then "\n".
     void LogInfoPrefs() const;
 

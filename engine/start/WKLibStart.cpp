@@ -74,6 +74,9 @@ int WKLibStart::Initialize(bool logWelcome) {
     if (logWelcome) LogWelcome();
     ZKFile::SetPreferedModeCache(gWKLib.TempFileCache() ? kZKFileTemporary : kZKFileMemory);
     WKSig::InitTables();
+    // From here on a change of the switches reaches the sound engine with the preferences; the
+    // defaults below hand both over once.
+    WKLibBasicOptions::SetHandOver(&WKPrefs::HandOverSharedToSound);
     WKPrefs::sShared.SetupDefaults();
     WKLibEnv::InitStandardPaths();
     if (const int err = sCoherencyCheck()) {

@@ -11,10 +11,11 @@ class WKDocument;
 class WKLibStart {
 public:
     // Starts the engine: the application clock and random seed, the welcome line when asked (the
-    // first line logged), the file cache mode, the signal tables, the default application
-    // preferences, the standard folders, the size check of the built-in classes, the document
-    // format and types, the tree actions behind action handlers, and the five host tables with
-    // the eight sound entries filled (so before any plug-in loads). 0; −1 when already started;
+    // first line logged), the file cache mode, the signal tables, the switches' hand-over to the
+    // sound engine, the default application preferences, the standard folders, the size check
+    // of the built-in classes, the document format and types, the tree actions behind action
+    // handlers, and the five host tables with the eight sound entries filled (so before any
+    // plug-in loads). 0; −1 when already started;
     // −799 when a built-in class differs from the size the plug-in interface publishes (logged:
     // every plug-in would misread every object), the engine then staying stopped.
     static int Initialize(bool logWelcome);

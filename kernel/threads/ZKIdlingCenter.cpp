@@ -35,6 +35,7 @@ void ZKIdlingCenter::RemoveClient(ZKIdlingClient* client) {
         fPending.RemoveUniqueItem(client);
     } else if (fInPass) {
         fClients[index] = nullptr;
+        fEmptiedSlots = true;
     } else {
         fClients.Remove(index, 1);
     }
@@ -49,17 +50,23 @@ bool ZKIdlingCenter::IsClient(const ZKIdlingClient* client) const {
 void ZKIdlingCenter::DoGlobalIdling() {
     if (fInPass || fClients.empty()) return;
     fInPass = true;
-    bool emptySlots = false;
-    // Clients added during the pass wait in fPending, so the slots walked are those that existed
-    // when the pass began; a slot is read again after each call because the call may empty it.
+    // Clients added during the pass wait in fPending and those that leave only empty their slot,
+    // so the array neither grows nor moves while it is walked: the slots walked are those that
+    // existed when the pass began. A slot is read when its turn comes, after the calls before it,
+    // which may have emptied it.
+    ZKIdlingClient* const* const slots = fClients.data();
     const size_t count = fClients.size();
     for (size_t i = 0; i < count; ++i) {
-        if (fClients[i] != nullptr) fClients[i]->DoIdlingLow();
-        if (fClients[i] == nullptr) emptySlots = true;
+        if (ZKIdlingClient* client = slots[i]) client->DoIdlingLow();
     }
-    if (emptySlots) fClients.RemoveItems(nullptr);
-    for (ZKIdlingClient* client : fPending) fClients.PushUniqueItem(client);
-    fPending.clear();
+    if (fEmptiedSlots) {
+        fClients.RemoveItems(nullptr);
+        fEmptiedSlots = false;
+    }
+    if (!fPending.empty()) {
+        for (ZKIdlingClient* client : fPending) fClients.PushUniqueItem(client);
+        fPending.clear();
+    }
     fInPass = false;
 }
 

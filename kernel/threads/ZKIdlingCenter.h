@@ -45,5 +45,6 @@ private:
     ZTArray<ZKIdlingClient*> fClients;  // a slot is null during a pass once its client left
     ZTArray<ZKIdlingClient*> fPending;  // registered during the running pass
     bool fInPass = false;
+    bool fEmptiedSlots = false;  // a client left during the running pass
     Clock fClock;
 };

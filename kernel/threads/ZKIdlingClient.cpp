@@ -28,11 +28,9 @@ void ZKIdlingClient::SetIdlingPeriod(double seconds) {
     if (fIdlingPeriod == 0.0) fLastCallTime = 0.0;
 }
 
-void ZKIdlingClient::DoIdlingLow() {
-    if (fIdlingPeriod > 0.0) {
-        const double now = fCenter.GetTimeSeconds();
-        if (now - fLastCallTime < fIdlingPeriod) return;
-        fLastCallTime = now;
-    }
-    DoIdling();
+bool ZKIdlingClient::TakeElapsedPeriod() {
+    const double now = fCenter.GetTimeSeconds();
+    if (now - fLastCallTime < fIdlingPeriod) return false;
+    fLastCallTime = now;
+    return true;
 }

@@ -34,10 +34,18 @@ public:
 
     // With a period, calls DoIdling() when at least the period has passed on the centre's clock
     // since the last call (or since the clock started, before the first); with period 0 always.
-    // Touches nothing of the client after DoIdling(), which may destroy it.
-    void DoIdlingLow();
+    // Touches nothing of the client after DoIdling(), which may destroy it. Inline, since every
+    // pass makes it for each client: one without a period costs the centre's loop its call only,
+    // no clock reading.
+    void DoIdlingLow() {
+        if (fIdlingPeriod > 0.0 && !TakeElapsedPeriod()) return;
+        DoIdling();
+    }
 
 private:
+    // With a period: true, the call's time noted, when the period has passed since the last call.
+    bool TakeElapsedPeriod();
+
     ZKIdlingCenter& fCenter;
     bool fRegistered = false;
     bool fStatic;

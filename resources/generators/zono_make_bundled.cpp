@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "engine/documents/WKDocument.h"
+#include "engine/documents/WKDocumentStatus.h"
 #include "engine/prefs/WKDocPrefs.h"
 #include "engine/start/WKLibStart.h"
 
@@ -150,8 +151,9 @@ int main(int argc, char** argv) {
         bool cancelled = false;
         status = WKLibStart::BuildTreeOfDefaultShapes(&library);
         if (status == 0) {
-            status = library.DoDocumentSaveAs(
-                ZKFilePath((archives / "Repertoires.zkl").string()), 0, &cancelled);
+            // A later build runs the tool again over what it wrote before.
+            status = library.DoDocumentSaveAs(ZKFilePath((archives / "Repertoires.zkl").string()),
+                                              kWKDocOpReplaceFile, &cancelled);
         }
     }
     if (status == 0) {
@@ -160,7 +162,8 @@ int main(int argc, char** argv) {
         status = score.OnDocumentNew(ZKString("Demo"), 0, true);
         if (status == 0) score.Prefs().SetSoundFilePath(ZKFilePath((demo / "Demo.wav").string()));
         if (status == 0) {
-            status = score.DoDocumentSaveAs(ZKFilePath((demo / "Demo.zks").string()), 0, &cancelled);
+            status = score.DoDocumentSaveAs(ZKFilePath((demo / "Demo.zks").string()),
+                                            kWKDocOpReplaceFile, &cancelled);
         }
     }
     WKLibStart::Terminate();

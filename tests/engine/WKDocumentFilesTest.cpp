@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 #include "engine/documents/WKDocProcess.h"
 #include "engine/documents/WKDocument.h"
@@ -25,6 +26,7 @@
 #include "objects/folders/ZKObjectFolderShape.h"
 #include "objects/layers/ZKObjectLayerGroup.h"
 #include "objects/layers/ZKObjectLayerSymbol.h"
+#include "objects/shapes/ZKObjectSymbolGroup.h"
 #include "tests/engine/DocumentsTestSupport.h"
 #include "tests/kernel/FileCalls.h"
 #include "tests/kernel/FileTestSupport.h"
@@ -34,6 +36,7 @@
 #include "tree/core/ZKTree.h"
 #include "tree/nodes/ZKNode.h"
 #include "tree/nodes/ZKTreeStatus.h"
+#include "tree/selections/ZKTreeSel.h"
 #include "tree/states/ZKNStateProperties.h"
 
 namespace {
@@ -508,6 +511,76 @@ TEST(DocumentFileTest, AFifoADeviceOrAFolderIsRefusedAtOnce) {
                 << reader.what << " " << path;
         }
     }
+}
+
+// Symbol groups nested in the Score's symbol layer until the tree has that many levels below its
+// root; the innermost group. Each group is added by the tree's own edit, which hands out the next
+// identifier however far it has gone (a preferred next identifier stops at 90000, a document's
+// tree does not).
+ZKNode* NestGroups(WKDocument& score, unsigned int levels) {
+    ZKNode* node = FindNodeOfClass(score, ZKObjectLayerSymbol::_Class());
+    EXPECT_NE(node, nullptr);
+    if (node == nullptr) return nullptr;
+    ZKTree& tree = *score.Tree();
+    for (unsigned int level = node->GetHierarchyLevel(); level < levels; ++level) {
+        ZKObject* group = ZKNew<ZKObjectSymbolGroup>(nullptr);
+        ZKTreeSel added;
+        ZKNode* child = nullptr;
+        if (const int err =
+                tree.DoTreeSelAddNewObjects(&added, &child, node, kZKLinkModeLastChild, {group})) {
+            ADD_FAILURE() << "level " << level + 1 << ": " << err;
+            ZKClass::DeleteObject(group);
+            return nullptr;
+        }
+        node = child;
+    }
+    EXPECT_EQ(node->GetHierarchyLevel(), levels);
+    return node;
+}
+
+// The XML export of a Score whose symbol groups nest to the levels given, into the folder: its
+// status, with the log's lines checked (one line naming the depth code on a refusal, none
+// else) and, when refused, no file left.
+int ExportNested(const std::string& folder, unsigned int levels, DocumentPtr* kept = nullptr) {
+    DocumentPtr score = NewDocument(kWKDocumentTypeScore);
+    EXPECT_EQ(score->OnDocumentNew(ZKString(), 0, true), 0);
+    if (NestGroups(*score, levels) == nullptr) return kZKErrGeneric;
+    const std::string path = folder + "deep" + std::to_string(levels);
+    LogCapture log;
+    const int status = score->DoDocumentExport(ZKFilePath(path), 0, nullptr);
+    const std::vector<std::string> lines = log.Take();
+    if (status == 0) {
+        EXPECT_TRUE(lines.empty());
+    } else {
+        EXPECT_EQ(lines.size(), 1u);
+        for (const std::string& line : lines) {
+            EXPECT_NE(line.find(std::to_string(status)), std::string::npos) << line;
+        }
+        EXPECT_FALSE(ZKFileUtils::FileExists(ZKFilePath(path + ".xml")));
+    }
+    if (kept != nullptr) *kept = std::move(score);
+    return status;
+}
+
+// A binary file holds a tree of any depth; its XML form holds only what the XML reader takes
+// back, and a deeper tree is refused before anything is written.
+TEST(DocumentFileTest, XmlExportRefusesATreeNestedDeeperThanItsReaderTakes) {
+    const std::string folder = FreshFolder("Deep");
+    DocumentPtr score;
+    ASSERT_EQ(ExportNested(folder, ZKNode::kMaxDictionaryLevels, &score), 0);
+    DocumentPtr imported = NewDocument(kWKDocumentTypeScore);
+    const std::string path =
+        folder + "deep" + std::to_string(ZKNode::kMaxDictionaryLevels) + ".xml";
+    ASSERT_EQ(imported->OnDocumentImport(ZKFilePath(path), 0, nullptr), 0);
+    EXPECT_TRUE(TreeForm(*imported) == TreeForm(*score));
+
+    EXPECT_EQ(ExportNested(folder, ZKNode::kMaxDictionaryLevels + 1), kZKErrTreeTooDeep);
+}
+
+// 10^5 nested groups, which a binary file holds, end the export with the depth code instead of
+// overflowing the stack.
+TEST(DocumentFileTest, XmlExportOfAHundredThousandNestedGroupsEndsWithTheDepthCode) {
+    EXPECT_EQ(ExportNested(FreshFolder("Deeper"), 100000), kZKErrTreeTooDeep);
 }
 
 // The sound's path relative to the document is what the file stores: it follows the sound and the

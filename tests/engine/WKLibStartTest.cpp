@@ -8,7 +8,9 @@
 
 #include "engine/documents/WKDocument.h"
 #include "engine/documents/WKDocumentMgr.h"
+#include "engine/env/WKLibBasicOptions.h"
 #include "engine/env/WKLibEnv.h"
+#include "engine/prefs/WKPrefs.h"
 #include "engine/start/WKLibStart.h"
 #include "engine/start/WKSoundAccess.h"
 #include "kernel/system/ZKLog.h"
@@ -20,6 +22,7 @@
 #include "objects/plugin/ZKObjectsStatus.h"
 #include "objects/shapes/ZKObjectMarker.h"
 #include "sound/providers/WKProviderMgr.h"
+#include "sound/settings/WKSoundSettings.h"
 #include "tests/kernel/FileTestSupport.h"
 #include "tests/kernel/LogCapture.h"
 #include "tests/objects/BundleFolders.h"
@@ -131,6 +134,35 @@ TEST(EngineStart, TheWelcomeLineComesFirst) {
     const std::vector<std::string> lines = log.Take();
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.front(), kWelcome);
+    WKLibStart::Terminate();
+}
+
+// The sound engine keeps its own copy of the RealTime switch; from the start on, every change of
+// the switches or of the preferences hands both over in one step.
+TEST(EngineStart, FromTheStartTheRealTimeSwitchReachesTheSoundEngineWithThePreferences) {
+    // Nothing is handed over before the start: the sound engine keeps what it has.
+    WKSoundSettings::sShared.SetRealTime(false);
+    EXPECT_EQ(gWKLib.SetupForCompleteApplication(), 0);
+    EXPECT_FALSE(WKSoundSettings::sShared.RealTime());
+
+    ASSERT_EQ(WKLibStart::Initialize(false), 0);
+    EXPECT_TRUE(WKSoundSettings::sShared.RealTime()) << "handed over at the start";
+    ASSERT_EQ(WKPrefs::sShared.SetupFromParametersString("Player_SpeedMax=8"), 0);
+    EXPECT_EQ(gWKLib.SetupFromParametersString("RealTime=0"), 0);
+    EXPECT_FALSE(WKSoundSettings::sShared.RealTime());
+    EXPECT_EQ(WKSoundSettings::sShared.GetPlayer().speedMax, 8.0) << "handed over with it";
+    EXPECT_TRUE(WKPrefs::sShared.SetInternalVerboseLevel(2));
+    EXPECT_FALSE(WKSoundSettings::sShared.RealTime()) << "after a change of the preferences";
+    EXPECT_EQ(gWKLib.SetupFromParametersString("RealTime=1"), 0);
+    EXPECT_TRUE(WKSoundSettings::sShared.RealTime());
+    gWKLib.Reset();
+    EXPECT_FALSE(WKSoundSettings::sShared.RealTime());
+    // A local set of switches leaves the sound engine alone.
+    WKLibBasicOptions local;
+    EXPECT_EQ(local.SetupForCompleteApplication(), 0);
+    EXPECT_FALSE(WKSoundSettings::sShared.RealTime());
+    EXPECT_EQ(gWKLib.SetupForCompleteApplication(), 0);
+    EXPECT_TRUE(WKSoundSettings::sShared.RealTime());
     WKLibStart::Terminate();
 }
 

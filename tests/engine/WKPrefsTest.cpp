@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/env/WKLibBasicOptions.h"
 #include "engine/env/WKLibEnv.h"
 #include "engine/prefs/WKPrefs.h"
 #include "kernel/files/ZKFileUtils.h"
@@ -472,12 +473,29 @@ std::string ParametersText(bool stored) {
     return text;
 }
 
-void ExpectHandedOver(const char* context) {
+// Every row's value, and the engine's RealTime switch as given.
+void ExpectHandedOver(bool realTime, const char* context) {
     for (const HandOverRow& row : kHandOverRows) {
         EXPECT_EQ(row.read(WKSoundSettings::sShared), row.expected)
             << row.preference << ", " << context;
     }
+    EXPECT_EQ(WKSoundSettings::sShared.RealTime(), realTime) << "RealTime, " << context;
 }
+
+// The engine's switches handed over with the preferences, as the engine's start installs it, and
+// everything put back at the end.
+class SoundHandOverTest : public ::testing::Test {
+protected:
+    void SetUp() override { WKLibBasicOptions::SetHandOver(&WKPrefs::HandOverSharedToSound); }
+    void TearDown() override {
+        gWKLib.SetupForCompleteApplication();
+        WKPrefs::sShared = fSaved;
+        WKLibBasicOptions::SetHandOver(nullptr);
+    }
+
+private:
+    const WKPrefs fSaved = WKPrefs::sShared;
+};
 
 // Every member of a group the sound engine reads has a row: a member added to a group without a
 // row here, and without a hand-over, fails the count.
@@ -491,8 +509,7 @@ TEST(WKPrefsTest, TheHandOverTableCoversEveryMemberOfTheSoundGroups) {
     }
 }
 
-TEST(WKPrefsTest, EveryMemberTheSoundEngineReadsIsHandedOverAndStaysSo) {
-    const WKPrefs saved = WKPrefs::sShared;
+TEST_F(SoundHandOverTest, EveryMemberTheSoundEngineReadsIsHandedOverAndStaysSo) {
     const TestFolder folder;
     const ZKFilePath path(folder / "prefs.plist");
     {
@@ -500,19 +517,30 @@ TEST(WKPrefsTest, EveryMemberTheSoundEngineReadsIsHandedOverAndStaysSo) {
         ASSERT_EQ(file.SetupFromParametersString(ParametersText(true).c_str()), 0);
         ASSERT_EQ(file.SaveToXmlFile(path, false), kZKNoErr);
     }
+    // The switch off (the program runs with it on, which is also the sound engine's default).
+    ASSERT_EQ(gWKLib.SetupFromParametersString("RealTime=0"), 0);
+    EXPECT_FALSE(WKSoundSettings::sShared.RealTime()) << "the switch's own change";
     WKPrefs::sShared.SetupDefaults();
     ASSERT_EQ(WKPrefs::sShared.LoadFromXmlFile(path), kZKNoErr);
     ASSERT_EQ(WKPrefs::sShared.SetupFromParametersString(ParametersText(false).c_str()), 0);
-    ExpectHandedOver("loaded");
+    ExpectHandedOver(false, "loaded");
 
     // An unrelated change hands the groups over again: nothing falls back to its default.
     EXPECT_TRUE(WKPrefs::sShared.SetPortAudioOutDeviceName("Other"));
-    ExpectHandedOver("after an unrelated change");
+    ExpectHandedOver(false, "after an unrelated change");
     EXPECT_TRUE(WKPrefs::sShared.SetInternalVerboseLevel(3));
     EXPECT_EQ(WKSoundSettings::sShared.VerboseLevel(), 3u);
-    ExpectHandedOver("after the verbose level");
+    ExpectHandedOver(false, "after the verbose level");
 
-    WKPrefs::sShared = saved;
+    // The switches' change hands the preferences' members over with it, unchanged.
+    EXPECT_EQ(gWKLib.SetupForCompleteApplication(), 0);
+    ExpectHandedOver(true, "after the switches");
+    gWKLib.Reset();
+    ExpectHandedOver(false, "after the switches' reset");
+    // A local set of switches is no one's: the sound engine keeps the global one's.
+    WKLibBasicOptions local;
+    EXPECT_EQ(local.SetupForCompleteApplication(), 0);
+    ExpectHandedOver(false, "after a local set of switches");
 }
 
 }  // namespace

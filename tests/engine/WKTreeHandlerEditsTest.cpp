@@ -690,7 +690,29 @@ TEST(DocumentTreeHandlerGeometry, AMoveWhoseResultIsNotFiniteChangesNothing) {
     EXPECT_EQ(BoundsOf(score.a1), a1) << "nothing moves, not even the shapes that could";
     EXPECT_EQ(SavedBytes(score.tree()), before);
     EXPECT_FALSE(score.handler.CanUndo(nullptr, nullptr));
+}
 
+// Aligning moves each symbol by its distance to the line: for symbols at both ends of the map that
+// distance, or a box's middle, is beyond a double, though every bound is finite where it stands.
+TEST(DocumentTreeHandlerGeometry, AnAlignmentWhoseMoveIsNotFiniteChangesNothing) {
+    Score score;
+    VectOf(score.a1)->SetMapBounds({-1.7e308, 10, 0, 20});
+    VectOf(score.a3)->SetMapBounds({1.5e308, 30, 1.7e308, 50});
+    ASSERT_EQ(BoundsOf(score.a1), (ZGRect{-1.7e308, 10, 0, 20}));
+    ASSERT_EQ(BoundsOf(score.a3), (ZGRect{1.5e308, 30, 1.7e308, 50}));
+    const Bytes before = SavedBytes(score.tree());
+    for (const ZKSymbolAlignment alignment : {kZKSymbolAlignVerLeft, kZKSymbolAlignVerCenter}) {
+        SCOPED_TRACE(alignment);
+        ZKTreeActionParam param = score.Param({score.a1, score.a3});
+        EXPECT_EQ(score.handler.DoAlignSymbols(param, alignment), kWKErrWrongParameter);
+        EXPECT_EQ(SavedBytes(score.tree()), before);
+        EXPECT_FALSE(score.handler.CanUndo(nullptr, nullptr));
+    }
+    // Along the other axis they are near: aligning there still works.
+    ZKTreeActionParam param = score.Param({score.a1, score.a3});
+    ASSERT_EQ(score.handler.DoAlignSymbols(param, kZKSymbolAlignHorBottom), 0);
+    EXPECT_EQ(BoundsOf(score.a3), (ZGRect{1.5e308, 10, 1.7e308, 30}));
+    EXPECT_TRUE(score.handler.CanUndo(nullptr, nullptr));
 }
 
 // Symbols.
