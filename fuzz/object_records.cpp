@@ -10,15 +10,16 @@
 #include <cstdlib>
 #include <vector>
 
+#include "graphics/drawing/ZGContext.h"
+#include "graphics/images/ZGBitmap.h"
 #include "kernel/files/ZKFile.h"
 #include "kernel/values/ZKDictionary.h"
+#include "objects/draw/ZKDrawEvent.h"
 #include "objects/host/ZKClassBuilder.h"
 #include "objects/host/ZKClassMgr.h"
 #include "objects/host/ZKHostTables.h"
-#include "objects/draw/ZKDrawEvent.h"
 #include "objects/plugin/ZKMethodSlots.h"
 #include "objects/plugin/ZKObject.h"
-#include "graphics/images/ZGBitmap.h"
 #include "plugins/notation/CStdNote.h"
 #include "plugins/shapes/image/CStdImage.h"
 #include "plugins/shapes/rectangle/CStdRect.h"
