@@ -41,14 +41,13 @@ constexpr ZGPlacement kPlacementStretched = 0x44;
 constexpr unsigned int kPenJoinRound = 2;
 
 const ZKValueEnums kEnums_Options[] = {{CStdNote::kOptionMeasure, "Measure"}, {0, ""}};
-const ZKValueEnums kEnums_Clef[] = {{0, "None"}, {1, "Treble"}, {2, "Bass"},          {3, "Alto"},
+const ZKValueEnums kEnums_Clef[] = {{0, "None"},  {1, "Treble"},        {2, "Bass"}, {3, "Alto"},
                                     {4, "Tenor"}, {5, "Double Treble"}, {0, ""}};
-const ZKValueEnums kEnums_Signat[] = {{0, "0"},   {1, "1b"},  {2, "2b"},  {3, "3b"},  {4, "4b"},
-                                      {5, "5b"},  {6, "6b"},  {7, "7b"},  {8, "1#"},  {9, "2#"},
-                                      {10, "3#"}, {11, "4#"}, {12, "5#"}, {13, "6#"}, {14, "7#"},
-                                      {0, ""}};
-const ZKValueEnums kEnums_Meter1[] = {{0, "1"},   {1, "2"},   {2, "3"},   {3, "4"},  {4, "5"},
-                                      {5, "6"},   {6, "7"},   {7, "8"},   {8, "9"},  {9, "10"},
+const ZKValueEnums kEnums_Signat[] = {
+    {0, "0"},  {1, "1b"}, {2, "2b"},  {3, "3b"},  {4, "4b"},  {5, "5b"},  {6, "6b"},  {7, "7b"},
+    {8, "1#"}, {9, "2#"}, {10, "3#"}, {11, "4#"}, {12, "5#"}, {13, "6#"}, {14, "7#"}, {0, ""}};
+const ZKValueEnums kEnums_Meter1[] = {{0, "1"},   {1, "2"},   {2, "3"},   {3, "4"},   {4, "5"},
+                                      {5, "6"},   {6, "7"},   {7, "8"},   {8, "9"},   {9, "10"},
                                       {10, "11"}, {11, "12"}, {12, "13"}, {13, "14"}, {14, "15"},
                                       {15, "16"}, {0, ""}};
 const ZKValueEnums kEnums_Meter2[] = {{0, "1"},  {1, "2"},  {2, "4"},  {3, "6"},  {4, "8"},
@@ -60,10 +59,14 @@ struct HelpLine {
     const char* text;
 };
 constexpr HelpLine kHelpLines[] = {
-    {7, "- Octave: note and +/- value."}, {23, "   ex: la+1 is la 440 Hz."},
-    {47, "- Duration: note and value."},   {63, "   ex: la/4 is quarter note."},
-    {87, "- Chord: { , }"},                {103, "   ex: { do, mi, la }"},
-    {127, "- System: { [ ] , [ ] }"},      {143, "   ex: { [do re], [sol si] }"},
+    {7, "- Octave: note and +/- value."},
+    {23, "   ex: la+1 is la 440 Hz."},
+    {47, "- Duration: note and value."},
+    {63, "   ex: la/4 is quarter note."},
+    {87, "- Chord: { , }"},
+    {103, "   ex: { do, mi, la }"},
+    {127, "- System: { [ ] , [ ] }"},
+    {143, "   ex: { [do re], [sol si] }"},
 };
 
 ZKClass* sClass = nullptr;
@@ -80,8 +83,7 @@ void DeclareSlots(ZKClass* cls) {
 }
 
 bool IsFinite(const ZGRect& r) {
-    return std::isfinite(r.x0) && std::isfinite(r.y0) && std::isfinite(r.x1) &&
-           std::isfinite(r.y1);
+    return std::isfinite(r.x0) && std::isfinite(r.y0) && std::isfinite(r.x1) && std::isfinite(r.y1);
 }
 
 bool IsFinite(const ZGAffineTransform& t) {
@@ -122,12 +124,15 @@ ZKGUIDesc* BuildMainPanel() {
                         CStdNote::kCtrlDescription, 158);
     desc->SetFlag(CStdNote::kCtrlDescription, kZKGUICtrlMultiLine, true);
     desc->SetPanelSize(0, CStdNote::kMainPanelHeight);
-    desc->SetMenuItemList(CStdNote::kCtrlAspect, ZKString(WKLocaleGetString("Scaled, Proportional")));
-    desc->SetMenuItemList(CStdNote::kCtrlClef,
-                          ZKString(WKLocaleGetString("None, Treble, Bass, Alto, Tenor, Double Treble")));
-    desc->SetMenuItemList(CStdNote::kCtrlSignature,
-                          ZKString(WKLocaleGetString("None, 1 b, 2 b, 3 b, 4 b, 5 b, 6 b, 7 b, 1 #, "
-                                                     "2 #, 3 #, 4 #, 5 #, 6 #, 7 #")));
+    desc->SetMenuItemList(CStdNote::kCtrlAspect,
+                          ZKString(WKLocaleGetString("Scaled, Proportional")));
+    desc->SetMenuItemList(
+        CStdNote::kCtrlClef,
+        ZKString(WKLocaleGetString("None, Treble, Bass, Alto, Tenor, Double Treble")));
+    desc->SetMenuItemList(
+        CStdNote::kCtrlSignature,
+        ZKString(WKLocaleGetString("None, 1 b, 2 b, 3 b, 4 b, 5 b, 6 b, 7 b, 1 #, "
+                                   "2 #, 3 #, 4 #, 5 #, 6 #, 7 #")));
     desc->SetMenuItemList(CStdNote::kCtrlMeter1,
                           ZKString("1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16"));
     desc->SetMenuItemList(CStdNote::kCtrlMeter2, ZKString("1, 2, 4, 6, 8, 10, 12, 14, 16"));

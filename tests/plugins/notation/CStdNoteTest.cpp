@@ -125,8 +125,11 @@ TEST(NoteInspector, MainPanelHoldsTheSettingsAndTheDescription) {
         unsigned int id;
         unsigned int count;
         const char* last;
-    } menus[] = {{1, 2, "Proportional"}, {4, 6, "Double Treble"}, {5, 15, "7 #"},
-                 {7, 16, "16"},          {8, 9, "16"}};
+    } menus[] = {{1, 2, "Proportional"},
+                 {4, 6, "Double Treble"},
+                 {5, 15, "7 #"},
+                 {7, 16, "16"},
+                 {8, 9, "16"}};
     for (const auto& menu : menus) {
         SCOPED_TRACE(menu.id);
         const ZKGUICtrlMirror* control = main->GetControllerByID(menu.id);
@@ -194,8 +197,13 @@ TEST(NoteRecord, CurrentFormIsByteExactInBothByteOrdersAndReadsBackEqual) {
     CStdNote* note = NoteWith("do re mi");
     ObjectGuard guard(note);
     ASSERT_NE(note, nullptr);
-    SetNote(note, {{"Proportional", "0"}, {"FontSize", "48"}, {"Options", "Measure"},
-                   {"Clef", "Bass"}, {"Signature", "3#"}, {"Meter1", "3"}, {"Meter2", "8"}});
+    SetNote(note, {{"Proportional", "0"},
+                   {"FontSize", "48"},
+                   {"Options", "Measure"},
+                   {"Clef", "Bass"},
+                   {"Signature", "3#"},
+                   {"Meter1", "3"},
+                   {"Meter2", "8"}});
     for (unsigned int order : {1u, 2u}) {
         SCOPED_TRACE(order);
         const std::vector<uint8_t> record = RecordOf(note, order);
@@ -283,9 +291,9 @@ TEST(NoteRecord, StoredSizesAndIndicesAreBroughtIntoRangeAndSurviveADictionary) 
     for (unsigned int order : {1u, 2u}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(testing::Message() << order << " " << c.what);
-            const std::vector<uint8_t> record =
-                WithLevel(RecordOf(note, order), NoteLevel(order, "", 2, c.size, 1, c.clef,
-                                                           c.signature, c.meter1, c.meter2));
+            const std::vector<uint8_t> record = WithLevel(
+                RecordOf(note, order),
+                NoteLevel(order, "", 2, c.size, 1, c.clef, c.signature, c.meter1, c.meter2));
             auto* read = static_cast<CStdNote*>(ObjectFrom(record, 1, order));
             ObjectGuard readGuard(read);
             ASSERT_NE(read, nullptr);
@@ -333,8 +341,11 @@ TEST(NoteDictionary, EightKeysInTheirWordsAndClampedWhenRead) {
     CStdNote* note = NoteWith("la/4");
     ObjectGuard guard(note);
     ASSERT_NE(note, nullptr);
-    SetNote(note, {{"Options", "Measure"}, {"Clef", "Double Treble"}, {"Signature", "7b"},
-                   {"Meter1", "16"}, {"Meter2", "16"}});
+    SetNote(note, {{"Options", "Measure"},
+                   {"Clef", "Double Treble"},
+                   {"Signature", "7b"},
+                   {"Meter1", "16"},
+                   {"Meter2", "16"}});
     ZKDictionary own;
     ASSERT_EQ(note->zkmGetObjectProperties(&own), 0);
     EXPECT_EQ(own.Count(), 8u);
@@ -481,7 +492,8 @@ TEST(NoteEngraving, TheEngraverIsGivenTheSettingsBeforeTheMusic) {
         {"", {}, "{[\\clef<\"treble\">]}"},
         {"do", {{"Clef", "Bass"}, {"Signature", "2#"}}, "{[\\clef<\"bass\">\\key<2>do]}"},
         {" {\t[do], [re]}", {{"Clef", "None"}}, "\\clef<\"none\"> {\t[do], [re]}"},
-        {"re", {{"Options", "Measure"}, {"Meter1", "3"}, {"Meter2", "8"}},
+        {"re",
+         {{"Options", "Measure"}, {"Meter1", "3"}, {"Meter2", "8"}},
          "{[\\clef<\"treble\">\\meter<\"3/8\">re]}"},
         {"mi", {{"Clef", "Double Treble"}, {"Signature", "7b"}}, "{[\\clef<\"gg\">\\key<-7>mi]}"},
     };

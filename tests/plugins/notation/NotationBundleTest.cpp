@@ -89,9 +89,9 @@ TEST(NotationBundle, NotesOfTheBundleEngraveRoundTripAndDraw) {
     event.rect = ZGRect{0, 0, 200, 100};
     event.brush = &brush;
     event.pen = &pen;
-    ASSERT_EQ(ZKCallSlot<kZKSlotDraw>(copy, copy->Class()->ResolvedSlot(kZKSlotDraw), probe.ctx,
-                                      event),
-              0);
+    ASSERT_EQ(
+        ZKCallSlot<kZKSlotDraw>(copy, copy->Class()->ResolvedSlot(kZKSlotDraw), probe.ctx, event),
+        0);
     int painted = 0;
     for (int y = 0; y < 100; ++y) {
         for (int x = 0; x < 200; ++x) painted += probe.At(x, y) == brush.GetColor() ? 1 : 0;
@@ -101,9 +101,9 @@ TEST(NotationBundle, NotesOfTheBundleEngraveRoundTripAndDraw) {
     ZKDictionary bad;
     bad.SetValue("Description", ZKValueSetasZKString("x"));
     ASSERT_EQ(copy->kalcSetObjectProperties(bad), 0);
-    EXPECT_EQ(ZKCallSlot<kZKSlotDraw>(copy, copy->Class()->ResolvedSlot(kZKSlotDraw), probe.ctx,
-                                      event),
-              -1);
+    EXPECT_EQ(
+        ZKCallSlot<kZKSlotDraw>(copy, copy->Class()->ResolvedSlot(kZKSlotDraw), probe.ctx, event),
+        -1);
 }
 
 }  // namespace
