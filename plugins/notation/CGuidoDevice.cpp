@@ -44,13 +44,10 @@ const GFontInfos* CGuidoDevice::CreateLFont(const char* face, float size, int we
     return info;
 }
 
-void CGuidoDevice::MovePathInto(ZGPath* path) {
-    path->Clear();
-    if (!fPath.IsEmpty()) {
-        path->UpdateOrigin(fPath.Origin());
-        *path->NativePathToModify() = std::move(*fPath.NativePathToModify());
-    }
-    fPath.Clear();
+void CGuidoDevice::ClearPath() {
+    // Assigning an empty path empties the element list in place (ZGPath::Clear frees it).
+    static const ZGPath kEmpty;
+    fPath = kEmpty;
 }
 
 const GFontInfos* CGuidoDevice::SelectFont(const GFontInfos* font) {
@@ -140,7 +137,7 @@ void CGuidoDevice::GetScreenTextExtent(const char* text, int length, float* widt
 }
 
 bool CGuidoDevice::DoBeginDraw() {
-    fPath.Clear();
+    ClearPath();
     fCurrentFont = nullptr;
     fPenX = 0.0;
     fPenY = 0.0;

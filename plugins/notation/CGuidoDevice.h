@@ -27,10 +27,9 @@ public:
 
     // The outlines recorded since the drawing began.
     const ZGPath& GetPath() const { return fPath; }
-    void ClearPath() { fPath.Clear(); }
-    // Hands the outlines over to *path (emptied first) without copying them; the device's path
-    // is empty afterwards.
-    void MovePathInto(ZGPath* path);
+    // Empties the path but keeps its room: every build fills a path of much the same size, and
+    // growing one afresh each time, fresh pages and all, costs more than the drawing itself.
+    void ClearPath();
     // The fonts made so far; they live as long as the device.
     size_t GetFontCount() const { return fFonts.size(); }
 

@@ -110,8 +110,9 @@ ZGPath* CGuidoPathBuilder::Build(const ZKString& description, double fontSize, u
     ZGPath* result = nullptr;
     if (code == kGuidoNoErr) {
         const double s = fontSize / kUnitFontSize;
-        result = new ZGPath();
-        sGuidoDevice->MovePathInto(result);
+        // A copy takes exactly the room of the outlines; the device keeps its own for the next
+        // build.
+        result = new ZGPath(sGuidoDevice->GetPath());
         result->ApplyTransform(ZGAffineTransform{s, 0.0, 0.0, -s, 0.0, 0.0});
     }
     sGuidoDevice->ClearPath();

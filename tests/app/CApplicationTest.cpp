@@ -19,11 +19,15 @@
 #include "kernel/threads/ZKIdlingClient.h"
 #include "kernel/threads/ZKIdlingLoop.h"
 #include "objects/plugin/ZKClass.h"
+#include "objects/shapes/ZKObjectSymbol.h"
 #include "sound/analysis/SRRepositoryFolder.h"
 #include "sound/device/CAudioDeviceMgr.h"
 #include "sound/player/WKAudioSource.h"
 #include "tests/app/AppHarness.h"
 #include "tests/kernel/FileTestSupport.h"
+#include "tests/objects/BundleFolders.h"
+#include "tree/core/ZKTree.h"
+#include "tree/nodes/ZKNode.h"
 #include "widgets/idle/JCIdlingCenter.h"
 
 namespace fs = std::filesystem;
@@ -385,6 +389,41 @@ TEST(AppQuit, RefusedWhileAComponentIsModal) {
     EXPECT_TRUE(harness.App().AttemptQuit(0, &cancelled));
     EXPECT_TRUE(cancelled);
     modal.exitModalState(0);
+    EXPECT_TRUE(harness.Quit());
+}
+
+// The application's own bundles in its plug-in folder, in place of the test bundle: each load is
+// logged, and the default shapes hold one symbol of each bundled class under "Symbols", by name.
+TEST(AppPlugins, BundledPlugInsLoadAndGiveTheDefaultSymbols) {
+    PrepareHarnessFolders();
+    const std::string folder = TestRoot() + "app/Bundled/Plugins/";
+    fs::remove_all(folder + "TestVect.bundle");
+    InstallBundle(ZK_NOTATION_PLUGIN_PATH, folder, "NotationPlugin");
+    InstallBundle(ZK_RECTANGLE_PLUGIN_PATH, folder, "RectanglePlugin");
+    InstallBundle(ZK_SPIRAL_PLUGIN_PATH, folder, "SpiralPlugin");
+    InstallBundle(ZK_IMAGE_PLUGIN_PATH, folder, "ImagePlugin");
+    AppHarness harness;
+    ASSERT_EQ(harness.Start(), 0);
+    harness.Tick(4);
+    const std::vector<std::string> lines = harness.TakeLog();
+    for (const char* bundle : {"NotationPlugin", "RectanglePlugin", "SpiralPlugin", "ImagePlugin"}) {
+        const std::string loaded = std::string("# Loaded the plugin \"") + bundle + "\" from";
+        EXPECT_LT(FirstLineWith(lines, loaded), lines.size()) << bundle;
+    }
+    EXPECT_TRUE(WKLibStart::GetUnloadedPluginNames().empty());
+    {
+        WKDocument library(kWKDocumentTypeLibrary, kWKDocumentFlagNotRegistered);
+        ASSERT_EQ(WKLibStart::BuildTreeOfDefaultShapes(&library), 0);
+        std::vector<std::string> symbols;
+        for (const ZKNode* node : library.Tree()->Nodes()) {
+            const ZKObject* object = node->Object();
+            if (object == nullptr || !object->IsKindOf(ZKObjectSymbol::_Class())) continue;
+            ASSERT_NE(node->Parent(), nullptr);
+            EXPECT_EQ(node->Parent()->Object()->Name(), ZKString("Symbols"));
+            symbols.push_back(object->Class()->UserName().c_str());
+        }
+        EXPECT_EQ(symbols, (std::vector<std::string>{"Image", "Note", "Rectangle", "Spiral"}));
+    }
     EXPECT_TRUE(harness.Quit());
 }
 
