@@ -294,7 +294,9 @@ TEST(FileWindow, AWriteToAFileOpenForReadingFailsAtTheCall) {
         ZKFile file{ZKFilePath(path), 0};
         ASSERT_EQ(file.OpenForRead(), kZKNoErr) << c.name;
         unsigned long long size = 0;
-        if (c.mapped) ASSERT_NE(file.MemMapAll(&size), nullptr) << c.name;
+        if (c.mapped) {
+            ASSERT_NE(file.MemMapAll(&size), nullptr) << c.name;
+        }
         char two[2];
         ASSERT_EQ(file.Read(two, 2), kZKNoErr) << c.name;
         const std::string bytes(c.bytes, 'x');
