@@ -199,7 +199,8 @@ TEST(JCPushButton, DisabledShowsTheLightenedImageInTheKeptTextColour) {
     const juce::Colour lightened = JCImageMakeLighten(image).getPixelAt(0, 0);
     EXPECT_EQ(lightened, juce::Colour(249, 96, 96));
     for (int y = 6; y < 18; ++y)
-        for (int x = 20; x < 36; ++x) ASSERT_EQ(disabled.getPixelAt(x, y), lightened) << x << "," << y;
+        for (int x = 20; x < 36; ++x)
+            ASSERT_EQ(disabled.getPixelAt(x, y), lightened) << x << "," << y;
     EXPECT_FALSE(FirstColumn(disabled, IsRed).has_value());
     // The text is drawn exactly as when enabled.
     const juce::Rectangle<int> textArea(36, 0, b.button.getWidth() - 36, 24);
@@ -317,7 +318,31 @@ TEST(JCPushButton, BlinkIsAcceptedWithoutEffect) {
     EXPECT_TRUE(SameRegion(before, Snapshot(b.button), b.button.getLocalBounds()));
 }
 
-// A component that counts its paints, to see that a change repaints.
+// An owner that listens to its buttons, as toolbars and panels do.
+class Owner : public juce::Component, public JCController::Listener {
+public:
+    void controllerChanged(JCController* c) override { clicked.push_back(c); }
+    std::vector<JCController*> clicked;
+};
+
+TEST(JCPushButton, EasySetupAttachesTheOwner) {
+    Owner owner;
+    owner.setBounds(0, 0, 100, 50);
+    JCPushButton first(0);
+    JCPushButton second(0);
+    JCEasyCtrlSetup(&owner, first, kJCZuttonFlat | 0x20);
+    JCEasyCtrlSetup(&owner, second, Solid(5, 5, juce::Colour(255, 0, 0)), kJCZuttonAlignLeft);
+    EXPECT_EQ(first.getZuttonOptions(), kJCZuttonFlat);
+    EXPECT_EQ(second.getZuttonOptions(), kJCZuttonAlignLeft);
+    EXPECT_EQ(second.getZuttonImage().getWidth(), 5);
+    EXPECT_TRUE(second.getZuttonImageDisabled().isValid());
+    EXPECT_EQ(first.getParentComponent(), &owner);
+    EXPECT_TRUE(second.isVisible());
+    second.setBounds(0, 0, 30, 20);
+    for (int kind : {kJCMouseDown, kJCMouseUp}) DeliverMouse(second, kind, {3, 3}, kLeft);
+    EXPECT_EQ(owner.clicked, (std::vector<JCController*>{&second}));
+}
+
 struct ToggleFixture {
     ToggleFixture()
         : toggle(Solid(8, 8, juce::Colour(10, 10, 10)), Solid(8, 8, juce::Colour(20, 20, 20)),

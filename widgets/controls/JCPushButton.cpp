@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "widgets/controls/JCPressTracking.h"
 #include "widgets/drawing/JCDrawing.h"
 
 namespace {
@@ -149,7 +150,7 @@ void JCPushButton::paint(juce::Graphics& g) {
     }
 
     if (fImage.isValid()) {
-        const juce::Image& shown = !isEnabled()                           ? fDisabledImage
+        const juce::Image& shown = !isEnabled()                         ? fDisabledImage
                                    : fPressed && fPushedImage.isValid() ? fPushedImage
                                                                         : fImage;
         JCDrawImage(g, shown, layout.image);
@@ -164,14 +165,9 @@ void JCPushButton::mouseEvent(const JCMouseEvent& event) {
     if (!event.mods.isLeftButtonDown()) return;
     switch (event.mouseState) {
         case kJCMouseDown:
-        case kJCMouseDrag: {
-            const bool inside = getLocalBounds().contains(event.getPosition());
-            if (inside != fPressed) {
-                fPressed = inside;
-                repaint();
-            }
+        case kJCMouseDrag:
+            if (JCTrackPressed(*this, event, &fPressed)) repaint();
             break;
-        }
         case kJCMouseUp: {
             const bool wasPressed = fPressed;
             fPressed = false;

@@ -3,9 +3,9 @@
 #include "widgets/controller/JCController.h"
 
 // The look and behaviour bits of a push button (5 bits in all).
-inline constexpr unsigned int kJCZuttonFlat = 0x01;           // back colour only, no margins
-inline constexpr unsigned int kJCZuttonNoPressShift = 0x02;   // content stays still when pressed
-inline constexpr unsigned int kJCZuttonAlignLeft = 0x04;      // wins over kJCZuttonAlignRight
+inline constexpr unsigned int kJCZuttonFlat = 0x01;          // back colour only, no margins
+inline constexpr unsigned int kJCZuttonNoPressShift = 0x02;  // content stays still when pressed
+inline constexpr unsigned int kJCZuttonAlignLeft = 0x04;     // wins over kJCZuttonAlignRight
 inline constexpr unsigned int kJCZuttonAlignRight = 0x08;
 inline constexpr unsigned int kJCZuttonSunkenBlocked = 0x10;  // blocked drawn as pressed
 inline constexpr unsigned int kJCZuttonOptionsMask = 0x1F;

@@ -1,5 +1,6 @@
 #include "widgets/controls/JCToggleButton.h"
 
+#include "widgets/controls/JCPressTracking.h"
 #include "widgets/drawing/JCDrawing.h"
 
 JCToggleButton::JCToggleButton(const juce::Image& off, const juce::Image& offPressed,
@@ -27,14 +28,9 @@ void JCToggleButton::mouseEvent(const JCMouseEvent& event) {
     if (!isEnabled() || !event.mods.isLeftButtonDown()) return;
     switch (event.mouseState) {
         case kJCMouseDown:
-        case kJCMouseDrag: {
-            const bool inside = getLocalBounds().contains(event.getPosition());
-            if (inside != fPressed) {
-                fPressed = inside;
-                repaint();
-            }
+        case kJCMouseDrag:
+            if (JCTrackPressed(*this, event, &fPressed)) repaint();
             break;
-        }
         case kJCMouseUp:
             if (fPressed) {
                 fState = !fState;
