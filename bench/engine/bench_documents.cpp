@@ -1,6 +1,7 @@
 // A Score of 10^5 vector symbols saved and opened as a document file, beside what it is made of:
-// the tree's own save to a memory stream plus a plain write, fsync and rename of the same bytes,
-// and the tree's load from a memory stream plus a plain read. The same Score exported to and
+// the tree's own save to a memory stream plus a plain write and rename of the same bytes (the
+// save's flush to the disk left out of both and timed apart), and the tree's load from a memory
+// stream plus a plain read. The same Score exported to and
 // imported from its XML form, beside a bare TinyXML parse and print of the same text. Disk cases
 // count wall time, since the system's own work is much of theirs.
 #include <benchmark/benchmark.h>
@@ -23,6 +24,7 @@
 #include "engine/prefs/WKPrefs.h"
 #include "kernel/containers/ZTObjectArray.h"
 #include "kernel/files/ZKFile.h"
+#include "kernel/linux/ZKFileLinux.h"
 #include "objects/host/ZKClassBuilder.h"
 #include "objects/host/ZKClassMgr.h"
 #include "objects/host/ZKHostTables.h"
@@ -130,9 +132,33 @@ const std::vector<unsigned char>& TreeBytes() {
     return sBytes;
 }
 
+// The flushes to the disk swing from milliseconds to most of a second on a shared disk: the
+// saves and their reference are timed without them, with the flush a table of calls that succeeds
+// at once, and the flush of the same bytes is timed apart.
+int NoSync(int) {
+    return 0;
+}
+
+class WithoutSync {
+public:
+    WithoutSync() {
+        ZKFileLinuxCalls calls = ZKFileLinux::kSystemCalls;
+        calls.sync = &NoSync;
+        calls.syncData = &NoSync;
+        fPrevious = ZKFileLinux::SetCalls(calls);
+    }
+    ~WithoutSync() { ZKFileLinux::SetCalls(fPrevious); }
+    WithoutSync(const WithoutSync&) = delete;
+    WithoutSync& operator=(const WithoutSync&) = delete;
+
+private:
+    ZKFileLinuxCalls fPrevious;
+};
+
 void BM_DocumentSave(benchmark::State& state) {
     WKDocument& score = Score();
     const ZKFilePath path(Folder() + "saved.zks");
+    const WithoutSync withoutSync;
     for (auto _ : state) {
         if (score.SaveToBinFile_V210(path) != 0) Fail("saving failed");
     }
@@ -148,17 +174,35 @@ void BM_TreeSaveMemory(benchmark::State& state) {
     }
 }
 
-// What replacing a file in one step costs the system: the bytes written to a new file, written
-// through, and renamed over the old one.
-void BM_PlainWriteSyncRename(benchmark::State& state) {
+// What replacing a file in one step costs the system, its flush aside: the bytes written to a new
+// file and renamed over the old one.
+void BM_PlainWriteRename(benchmark::State& state) {
     const std::string bytes = ReadAll(ScorePath());
     const std::string path = Folder() + "plain.zks", next = Folder() + "plain.new";
     for (auto _ : state) {
         const int fd = open(next.c_str(), O_CREAT | O_TRUNC | O_WRONLY | O_CLOEXEC, 0644);
         if (fd < 0 || write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) ||
-            fsync(fd) != 0 || close(fd) != 0 || rename(next.c_str(), path.c_str()) != 0) {
+            close(fd) != 0 || rename(next.c_str(), path.c_str()) != 0) {
             Fail("plain write failed");
         }
+    }
+}
+
+// The flush alone: the document's bytes written to a new file untimed, then written through.
+void BM_Fsync(benchmark::State& state) {
+    const std::string bytes = ReadAll(ScorePath());
+    const std::string path = Folder() + "flushed.zks";
+    for (auto _ : state) {
+        state.PauseTiming();
+        unlink(path.c_str());
+        const int fd = open(path.c_str(), O_CREAT | O_TRUNC | O_WRONLY | O_CLOEXEC, 0644);
+        if (fd < 0 || write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
+            Fail("writing the file to flush failed");
+        state.ResumeTiming();
+        if (fsync(fd) != 0) Fail("fsync failed");
+        state.PauseTiming();
+        close(fd);
+        state.ResumeTiming();
     }
 }
 
@@ -236,7 +280,8 @@ void BM_TinyXmlPrint(benchmark::State& state) {
 
 BENCHMARK(BM_DocumentSave)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TreeSaveMemory)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PlainWriteSyncRename)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PlainWriteRename)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Fsync)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DocumentOpen)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TreeLoadMemory)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond)->UseRealTime();

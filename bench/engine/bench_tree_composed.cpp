@@ -1,8 +1,12 @@
 // The document tree handler's composed edits on a Score of 10^4 vector symbols in one symbol
 // layer, with a history in memory streams: aligning them all, then undoing and redoing it,
 // beside writing the same nodes and reading them back in place twice (what an undo and a redo
-// must do at least). "node_time" is the time per symbol.
+// must do at least). "node_time" is the time per symbol. Then a long day of small edits, the same
+// edit after few and after many earlier actions.
 #include <benchmark/benchmark.h>
+
+#include <map>
+#include <memory>
 
 #include "bench/tree/BenchTrees.h"
 #include "engine/documents/WKDocumentTypeMgr.h"
@@ -91,7 +95,67 @@ void BM_WriteAndReinitTwice(benchmark::State& state) {
     Report(state);
 }
 
+// A long day of editing: a Score of 10^3 symbols whose history already holds range(0) actions
+// (each a symbol moved by one unit), then the same edit timed again and again, each one more
+// action in the history. What an edit costs must not grow with the day: 10^5 earlier actions
+// against 10^2.
+constexpr int kDaySymbols = 1000;
+
+struct Day {
+    explicit Day(int actions) {
+        BenchRegisterTreeClasses();
+        WKDocumentTypeMgr::RegisterEngineDocumentTypes();
+        ZKFile::SetPreferedModeCache(kZKFileMemory);
+        if (tree.InitDefault(kScoreType) != 0) BenchFail("no Score");
+        ZKNode* master =
+            BenchAddNode(tree, tree.GetNode(kZKRootNodeID), ZKNew<ZKObjectMasterLayer>(nullptr));
+        ZKNode* layer = BenchAddNode(tree, master, ZKNew<ZKObjectLayerSymbol>(nullptr));
+        ZKTreeSel added;
+        if (tree.DoTreeSelAddNewObjects(&added, nullptr, layer, kZKLinkModeLastChild,
+                                        BenchSpreadSymbols(kDaySymbols)) != 0) {
+            BenchFail("the symbols are not added");
+        }
+        symbols = added.Nodes();
+        handler.SynchronizeFLFastLinks();
+        if (handler.ReopenHistory() != 0) BenchFail("the history does not open");
+        for (int i = 0; i < actions; ++i) Edit();
+    }
+
+    // One symbol moved by a unit, right and back on alternate turns, as one action.
+    void Edit() {
+        ZKTreeActionParam param(&tree);
+        param.SetActionName(8299, "Move");
+        ZKNodeArray one;
+        one.push_back(symbols[turn % symbols.size()]);
+        param.WithTreeRawSelNodes(one);
+        const double dx = (turn / symbols.size()) % 2 == 0 ? 1.0 : -1.0;
+        if (handler.DoTranslateShapes(param, ZGPoint{dx, 0.0}) != 0) BenchFail("not moved");
+        ++turn;
+    }
+
+    ZKTree tree{0};
+    WKTreeHandler handler{&tree};
+    ZKNodeArray symbols;
+    size_t turn = 0;
+};
+
+void BM_EditAfterActions(benchmark::State& state) {
+    static std::map<int64_t, std::unique_ptr<Day>> sDays;
+    std::unique_ptr<Day>& day = sDays[state.range(0)];
+    if (!day) day = std::make_unique<Day>(static_cast<int>(state.range(0)));
+    for (auto _ : state) day->Edit();
+    state.counters["history_actions"] = static_cast<double>(day->turn);
+}
+
 }  // namespace
 
 BENCHMARK(BM_AlignUndoRedo)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteAndReinitTwice)->Unit(benchmark::kMillisecond);
+// A fixed count of edits per run, so that the history of the short day stays short: each
+// repetition adds 2000 actions to it.
+BENCHMARK(BM_EditAfterActions)
+    ->ArgName("actions")
+    ->Arg(100)
+    ->Arg(100000)
+    ->Iterations(2000)
+    ->Unit(benchmark::kMicrosecond);

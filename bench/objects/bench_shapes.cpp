@@ -5,7 +5,8 @@
 // and clicked at with the view's scale of 60 s per screen width ("click_time" is the time per
 // click): through the layer's FindShape, through the plain scan of every child it replaces, right
 // after a symbol moved, and right after a symbol was made elsewhere. 10^4 markers are drawn and
-// hit-tested as the marker layers do: the nearest one by binary search, then its hit test.
+// hit-tested as the marker layers do: the nearest one by binary search, then its hit test. Plain
+// Cairo draws the same bodies, frames and handles, and markers, as the references of the drawing.
 //
 // This program calls Cairo directly for its reference measurements; the library itself reaches
 // Cairo only through graphics/cairo/.
@@ -18,12 +19,15 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <numbers>
+#include <utility>
 #include <vector>
 
 #include "graphics/drawing/ZGContext.h"
 #include "graphics/geometry/ZGAffineTransform.h"
 #include "graphics/images/ZGBitmap.h"
 #include "objects/draw/ZKDrawEvent.h"
+#include "objects/draw/ZKDrawStyles.h"
 #include "objects/draw/ZKFindParam.h"
 #include "objects/host/ZKClassBuilder.h"
 #include "objects/host/ZKClassMgr.h"
@@ -85,10 +89,11 @@ void RegisterOnce() {
     (void)sDone;
 }
 
-// A symbol as plain Cairo draws it: the map bounds and the rotation.
+// A symbol as plain Cairo draws it: the map bounds, the rotation and whether the view selects it.
 struct Turned {
     ZGRect bounds;
     double rotation;
+    bool selected;
 };
 
 // A symbol layer's node with n symbol nodes as its children, kept for the whole run, and the
@@ -115,9 +120,10 @@ struct SymbolLayer {
                 last->Link(node, kZKLinkModeAfter);
             }
             last = node;
-            if (i % kSelectedEvery == 0) node->NState().SetSelected(kView, true, false);
+            const bool selected = i % kSelectedEvery == 0;
+            if (selected) node->NState().SetSelected(kView, true, false);
             const auto* symbol = static_cast<const ZKObjectSymbol*>(node->Object());
-            turned.push_back({symbol->GetMapBounds(), symbol->GetRotation()});
+            turned.push_back({symbol->GetMapBounds(), symbol->GetRotation(), selected});
         }
         for (int i = 0; i < kClickCount; ++i)
             clicks.push_back(ZGPoint{walk.Next() * width, walk.Next() * kMapHeight});
@@ -249,29 +255,61 @@ BENCHMARK(BM_DrawSymbolLayer)
     ->Unit(benchmark::kMillisecond);
 
 // The same turned rectangles filled in the symbols' colour by plain Cairo calls, under the same
-// y-up map-to-device matrix: the floor of the layer's bodies.
+// y-up map-to-device matrix: the floor of the layer's bodies. With range(1) set to the layer's
+// edge flag, each unselected symbol also gets what the layer draws for its edges: the turned
+// frame stroked 1 pixel wide in the selection colour, then its eight handles (corners and
+// middles of the sides) as circles of 3 pixels around the points in device space, filled white
+// and stroked in the selection colour, all in one path.
+constexpr std::pair<double, double> kHandles[8] = {{-0.5, -0.5}, {0.0, -0.5}, {0.5, -0.5},
+                                                   {-0.5, 0.0},  {0.5, 0.0},  {-0.5, 0.5},
+                                                   {0.0, 0.5},   {0.5, 0.5}};
+
 void BM_PlainCairoSymbols(benchmark::State& state) {
     const SymbolLayer& s = LayerOf(state.range(0));
+    const bool edges = state.range(1) != 0;
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight);
     cairo_t* cr = cairo_create(surface);
     cairo_matrix_t view;
     cairo_matrix_init(&view, kWidth / s.width, 0, 0, -(kHeight / kMapHeight), 0, kHeight);
     const ZGColor colour = CTestSymbol::kBodyColour;
+    const auto source = [cr](ZGColor c) {
+        cairo_set_source_rgba(cr, c.red / 255.0, c.green / 255.0, c.blue / 255.0, c.alpha / 255.0);
+    };
+    const double half = std::floor(kZGHandleSize / 2.0);
     for (auto _ : state) {
         cairo_save(cr);
         cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
         cairo_paint(cr);
         cairo_restore(cr);
-        cairo_set_source_rgba(cr, colour.red / 255.0, colour.green / 255.0, colour.blue / 255.0,
-                              colour.alpha / 255.0);
         for (const Turned& t : s.turned) {
             const ZGRect& r = t.bounds;
+            const double w = r.x1 - r.x0, h = r.y1 - r.y0;
             cairo_matrix_t m = view;
             cairo_matrix_translate(&m, (r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2);
             cairo_matrix_rotate(&m, t.rotation);
             cairo_set_matrix(cr, &m);
-            cairo_rectangle(cr, -(r.x1 - r.x0) / 2, -(r.y1 - r.y0) / 2, r.x1 - r.x0, r.y1 - r.y0);
-            cairo_fill(cr);
+            cairo_rectangle(cr, -w / 2, -h / 2, w, h);
+            source(colour);
+            if (!edges || t.selected) {
+                cairo_fill(cr);
+                continue;
+            }
+            cairo_fill_preserve(cr);
+            // The frame's pen is 1 device pixel: the path is stroked under the identity.
+            cairo_identity_matrix(cr);
+            cairo_set_line_width(cr, 1.0);
+            source(kZGColorSelected);
+            cairo_stroke(cr);
+            for (const auto& [fx, fy] : kHandles) {
+                double x = fx * w, y = fy * h;
+                cairo_matrix_transform_point(&m, &x, &y);
+                cairo_new_sub_path(cr);
+                cairo_arc(cr, x, y, half, 0, 2 * std::numbers::pi);
+            }
+            source(kZGColorWhite);
+            cairo_fill_preserve(cr);
+            source(kZGColorSelected);
+            cairo_stroke(cr);
         }
         cairo_surface_flush(surface);
     }
@@ -280,10 +318,8 @@ void BM_PlainCairoSymbols(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_PlainCairoSymbols)
-    ->ArgName("symbols")
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Arg(100000)
+    ->ArgNames({"symbols", "flags"})
+    ->ArgsProduct({{1000, 10000, 100000}, {0, kZKDrawFlagEdgesUnselected}})
     ->Unit(benchmark::kMillisecond);
 
 // 10^4 markers over the view of 60 s, with as many points to look for.
@@ -324,6 +360,45 @@ void BM_DrawMarkers(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kMarkerCount);
 }
 BENCHMARK(BM_DrawMarkers)->Unit(benchmark::kMillisecond);
+
+// The same markers as plain Cairo lines: for each, its position mapped to the device and rounded
+// to a whole pixel, a 1-pixel line across the height and, with a frequency, the 8-pixel tick,
+// stroked without antialiasing in the marker's colour under the y-up device matrix.
+void BM_PlainCairoMarkers(benchmark::State& state) {
+    const Markers& m = TheMarkers();
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight);
+    cairo_t* cr = cairo_create(surface);
+    cairo_matrix_t device;
+    cairo_matrix_init(&device, 1, 0, 0, -1, 0, kHeight);
+    cairo_set_matrix(cr, &device);
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+    cairo_set_line_width(cr, 1.0);
+    for (auto _ : state) {
+        cairo_save(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+        cairo_paint(cr);
+        cairo_restore(cr);
+        for (const ZKObjectMarker* marker : m.markers) {
+            const ZGPoint q = ZGAffineTransformApply(kMapToView, marker->GetPosition());
+            const double x = std::floor(q.x + 0.5), y = std::floor(q.y + 0.5);
+            cairo_move_to(cr, x, 0.0);
+            cairo_line_to(cr, x, kHeight);
+            if (marker->HasFrequency()) {
+                cairo_move_to(cr, x - 4.0, y);
+                cairo_line_to(cr, x + 4.0, y);
+            }
+            const ZGColor c = marker->DrawingColour();
+            cairo_set_source_rgba(cr, c.red / 255.0, c.green / 255.0, c.blue / 255.0,
+                                  c.alpha / 255.0);
+            cairo_stroke(cr);
+        }
+        cairo_surface_flush(surface);
+    }
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+    state.SetItemsProcessed(state.iterations() * kMarkerCount);
+}
+BENCHMARK(BM_PlainCairoMarkers)->Unit(benchmark::kMillisecond);
 
 void BM_HitTestMarkers(benchmark::State& state) {
     const Markers& m = TheMarkers();

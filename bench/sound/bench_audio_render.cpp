@@ -154,8 +154,14 @@ void BM_ExactCopy(benchmark::State& state) {
 }
 BENCHMARK(BM_ExactCopy);
 
+// The argument is the resampler's quality, 1 to 3; the engine's setting that selects it counts
+// from 0. "table_Z" is the zero crossings of the table that the quality takes at this step: from
+// 44.1 to 48 kHz every quality takes the shortest one, so the three cases cost alike.
 void BM_ResampleTo48k(benchmark::State& state) {
-    RunCase(state, 1, 48000, 256, static_cast<uint32_t>(state.range(0)) - 1, false);
+    const auto quality = static_cast<uint32_t>(state.range(0));
+    RunCase(state, 1, 48000, 256, quality - 1, false);
+    state.counters["table_Z"] =
+        WKSig::CopyCastResample_ChooseTable(kFileRate / 48000, quality).GetZeroCrossings();
 }
 BENCHMARK(BM_ResampleTo48k)->ArgName("quality")->DenseRange(1, 3);
 

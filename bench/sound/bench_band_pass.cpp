@@ -73,7 +73,7 @@ void BM_BandPassFilter(benchmark::State& state) {
 BENCHMARK(BM_BandPassFilter);
 
 // The same transforms with nothing around them: plain arrays, one aligned in-place plan pair,
-// the half-complex bins cleared directly.
+// the half-complex bins cleared directly, the input history kept in a ring.
 void BM_BareFFTW(benchmark::State& state) {
     double* frame = fftw_alloc_real(kFrame);
     const fftw_plan forward = fftw_plan_r2r_1d(kFrame, frame, frame, FFTW_R2HC, FFTW_ESTIMATE);
@@ -84,26 +84,30 @@ void BM_BareFFTW(benchmark::State& state) {
     const uint64_t lowBin = uint64_t(std::floor(kLow / (kRate / 2) * (kFrame / 2) + 0.5));
     const uint64_t highBin = uint64_t(std::floor(kHigh / (kRate / 2) * (kFrame / 2) + 0.5));
     const std::vector<double> input[kChannels] = {Input(0), Input(1)};
+    // The history is a ring of one frame, as the filter's input ring: a block is copied in once,
+    // never slid, and a frame is read from its oldest sample on, in two runs.
     std::vector<double> history[kChannels], output[kChannels];
     for (uint32_t c = 0; c < kChannels; ++c) {
         history[c].assign(kFrame, 0.0);
         output[c].assign(kFrame, 0.0);
     }
     std::vector<double> block(kBlock);
-    uint64_t fresh = 0, blockIndex = 0;
+    uint64_t fresh = 0, blockIndex = 0, ringAt = 0;
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         const uint64_t at = (blockIndex++ % kInputBlocks) * kBlock;
-        for (uint32_t c = 0; c < kChannels; ++c) {
-            // The history slides by a block; its last kBlock frames are the new input.
-            std::copy(history[c].begin() + kBlock, history[c].end(), history[c].begin());
-            std::copy_n(input[c].data() + at, kBlock, history[c].end() - kBlock);
-        }
+        // kFrame is a whole number of blocks: a block never wraps around the ring.
+        for (uint32_t c = 0; c < kChannels; ++c)
+            std::copy_n(input[c].data() + at, kBlock, history[c].data() + ringAt);
+        ringAt = (ringAt + kBlock) % kFrame;
         fresh += kBlock;
         if (fresh >= kHop) {
             fresh -= kHop;
             for (uint32_t c = 0; c < kChannels; ++c) {
-                for (uint64_t i = 0; i < kFrame; ++i) frame[i] = history[c][i] * window[i];
+                const double* ring = history[c].data();
+                const uint64_t older = kFrame - ringAt;
+                for (uint64_t i = 0; i < older; ++i) frame[i] = ring[ringAt + i] * window[i];
+                for (uint64_t i = older; i < kFrame; ++i) frame[i] = ring[i - older] * window[i];
                 fftw_execute(forward);
                 // Half-complex: Re k at k, Im k at N − k.
                 for (uint64_t k = 0; k < lowBin; ++k) {

@@ -1,6 +1,8 @@
 // The signal kernels beside their references: PCM to planar float and the gain kernels beside
 // memcpy of as many output bytes, and stereo 44.1 to 48 kHz resampling at each table length beside
-// libsamplerate's two faster converters on the same input, with the residual of a 1 kHz sine.
+// libsamplerate's two faster converters on the same input, each with the residual of a 1 kHz sine
+// beside the sine fitted to its output ("residual_dB") and beside the exact sine
+// ("exact_residual_dB"), so that a speed is read with the quality it buys.
 #include <benchmark/benchmark.h>
 #include <samplerate.h>
 
@@ -20,32 +22,50 @@ constexpr uint64_t kOutputBytes = 64ull << 20;
 constexpr uint64_t kFloats = kOutputBytes / sizeof(float);
 constexpr double kPi = 3.14159265358979323846;
 
+// The frame counts of the stereo conversions: 4096 and 65536 frames (32 KB and 512 KB of float
+// output), where a mapped provider's blocks live and the work stays in the caches, and 64 MB of
+// output, where both sides wait for memory.
+constexpr int64_t kCacheFrames = 4096, kL2Frames = 65536, kMemoryFrames = int64_t(kFloats / 2);
+
+void FrameCounts(benchmark::internal::Benchmark* b) {
+    b->ArgName("frames")->Arg(kCacheFrames)->Arg(kL2Frames)->Arg(kMemoryFrames);
+}
+
+// memcpy of as many bytes as the stereo conversion of range(0) frames writes.
 void BM_Memcpy(benchmark::State& state) {
-    std::vector<uint8_t> from(kOutputBytes, 1), to(kOutputBytes);
+    const uint64_t bytes = uint64_t(state.range(0)) * 2 * sizeof(float);
+    std::vector<uint8_t> from(bytes, 1), to(bytes);
     for (auto _ : state) {
-        std::memcpy(to.data(), from.data(), kOutputBytes);
+        std::memcpy(to.data(), from.data(), bytes);
         benchmark::DoNotOptimize(to.data());
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(int64_t(state.iterations() * kOutputBytes));
+    state.SetBytesProcessed(int64_t(state.iterations() * bytes));
 }
-BENCHMARK(BM_Memcpy)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Memcpy)->Apply(FrameCounts)->Unit(benchmark::kMicrosecond);
 
-// Stereo PCM of the given encoding into two planar float channels of 64 MB together.
+// Stereo PCM of the given encoding into two planar float channels, both read from one pass over
+// the frames.
 void BM_PCMStereoToPlanarFloat(benchmark::State& state) {
-    const uint32_t encoding = uint32_t(state.range(0));
-    const uint64_t frames = kFloats / 2;
+    const uint32_t encoding = uint32_t(state.range(1));
+    const uint64_t frames = uint64_t(state.range(0));
     std::vector<uint8_t> pcm(frames * 2 * (encoding / 8));
     for (size_t k = 0; k < pcm.size(); ++k) pcm[k] = uint8_t(k * 131);
     std::vector<float> left(frames), right(frames);
+    float* const rows[2] = {left.data(), right.data()};
     for (auto _ : state) {
-        WKSig::CopyCastDeinterleavePCMData(left.data(), pcm.data(), encoding, 0, 2, frames);
-        WKSig::CopyCastDeinterleavePCMData(right.data(), pcm.data(), encoding, 1, 2, frames);
+        if (!WKSig::CopyCastDeinterleaveAllPCMData(rows, pcm.data(), encoding, 2, frames)) {
+            state.SkipWithError("the conversion refused");
+            break;
+        }
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(int64_t(state.iterations() * kOutputBytes));
+    state.SetBytesProcessed(int64_t(state.iterations() * frames * 2 * sizeof(float)));
 }
-BENCHMARK(BM_PCMStereoToPlanarFloat)->Arg(16)->Arg(24)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PCMStereoToPlanarFloat)
+    ->ArgNames({"frames", "bits"})
+    ->ArgsProduct({{kCacheFrames, kL2Frames, kMemoryFrames}, {16, 24}})
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_CopyWithGain(benchmark::State& state) {
     std::vector<float> s(kFloats, 0.25f), d(kFloats);
@@ -87,6 +107,20 @@ double SineAt(double frame, int channel) {
     return kAmp * std::sin(2 * kPi * kFreq / kSourceRate * frame + channel);
 }
 
+// The residual of channel 0 beside the exact sine it should be, output frame k standing for source
+// frame first + k·step, over the same middle part as the fit below: what the converter's error
+// costs, its delay and any change of amplitude or phase included.
+double ExactResidualDb(const std::vector<double>& y, double first) {
+    const uint64_t skip = y.size() / 10;
+    double error = 0, signal = 0;
+    for (uint64_t k = skip; k + skip < y.size(); ++k) {
+        const double exact = SineAt(first + double(k) * kStep, 0);
+        error += (y[k] - exact) * (y[k] - exact);
+        signal += exact * exact;
+    }
+    return 10 * std::log10(error / signal);
+}
+
 // The residual of channel 0 beside its 1 kHz component, skipping a tenth at each end where a
 // converter may still fill its history.
 double ResidualDb(const std::vector<double>& y) {
@@ -120,6 +154,7 @@ void BM_ResampleStereo(benchmark::State& state) {
     state.SetItemsProcessed(int64_t(state.iterations() * kOutFrames));
     state.counters["Z"] = table.GetZeroCrossings();
     state.counters["residual_dB"] = ResidualDb(out[0]);
+    state.counters["exact_residual_dB"] = ExactResidualDb(out[0], double(b));
 }
 BENCHMARK(BM_ResampleStereo)
     ->ArgsProduct({{0, 1, 2, 3}, {0, 1}})
@@ -152,7 +187,11 @@ void BM_LibsamplerateStereo(benchmark::State& state) {
     std::vector<double> left(size_t(produced > 0 ? produced : 0));
     for (size_t k = 0; k < left.size(); ++k) left[k] = out[2 * k];
     // The fit takes any constant delay of the converter.
-    if (!left.empty()) state.counters["residual_dB"] = ResidualDb(left);
+    if (!left.empty()) {
+        state.counters["residual_dB"] = ResidualDb(left);
+        // The converter keeps its output in time with its input: frame k stands for k·step.
+        state.counters["exact_residual_dB"] = ExactResidualDb(left, 0.0);
+    }
 }
 BENCHMARK(BM_LibsamplerateStereo)
     ->Arg(SRC_SINC_FASTEST)

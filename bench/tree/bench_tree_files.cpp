@@ -2,7 +2,8 @@
 // streams and through disk files, beside a plain write and read of the same bytes, in two shapes:
 // folders of 100 items under the root, and a flat tree whose items are all children of one
 // folder (a Score's symbols in one layer). The disk cases count wall time, since the system's
-// own work is most of theirs. Typed I/O of 64 MB, 8 bytes a call, to and from a disk file is
+// own work is most of theirs. The memory loads read one stream filled before the timing; its
+// filling is timed apart. Typed I/O of 64 MB, 8 bytes a call, to and from a disk file is
 // measured beside one bulk write and the same reads from a memory stream. Building a flat layer one
 // last child at a time is timed alone. "node_time" is the time per node, the bytes rate the chunk's
 // size over the time.
@@ -71,11 +72,26 @@ void BM_TreeSaveMemory(benchmark::State& state) {
     Report(state, bytes.size());
 }
 
+// The stream is filled once: each load reads it from the start, so that only the load is timed;
+// the copy of the bytes into a stream is timed apart by BM_StreamFill.
 void BM_TreeLoadMemory(benchmark::State& state) {
     const Bytes& bytes = BenchBytes(state);
+    ZKFile file(bytes.data(), static_cast<unsigned int>(bytes.size()));
+    if (file.OpenForRead() != 0) BenchFail("opening the stream failed");
     for (auto _ : state) {
+        if (file.SetPos(0) != 0) BenchFail("rewinding the stream failed");
         ZKTree tree(0);
-        BenchLoadTree(tree, bytes);
+        BenchLoadTree(tree, file);
+    }
+    Report(state, bytes.size());
+}
+
+// The copy of a chunk's bytes into a new memory stream that a load from bytes starts with.
+void BM_StreamFill(benchmark::State& state) {
+    const Bytes& bytes = BenchBytes(state);
+    for (auto _ : state) {
+        ZKFile file(bytes.data(), static_cast<unsigned int>(bytes.size()));
+        benchmark::DoNotOptimize(file);
     }
     Report(state, bytes.size());
 }
@@ -160,15 +176,34 @@ void BM_TypedWriteDisk(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kTypedBytes));
 }
 
+// The numbers of the bulk write, filled once for the whole run: a buffer made anew for each
+// repetition would have the write read freshly faulted memory, half a second of page faults that
+// the typed writes, which fill a window they reuse, never pay.
+const std::vector<uint64_t>& BulkNumbers() {
+    static const std::vector<uint64_t> sNumbers = [] {
+        std::vector<uint64_t> numbers(kTypedBytes / 8);
+        for (uint64_t i = 0; i < numbers.size(); ++i) numbers[i] = i;
+        return numbers;
+    }();
+    return sNumbers;
+}
+
+void BulkWrite(const std::vector<uint64_t>& numbers) {
+    const int fd = open(TempPath().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0 || write(fd, numbers.data(), kTypedBytes) != static_cast<ssize_t>(kTypedBytes))
+        BenchFail("bulk write failed");
+    close(fd);
+}
+
 void BM_TypedBulkWrite(benchmark::State& state) {
-    std::vector<uint64_t> numbers(kTypedBytes / 8);
-    for (uint64_t i = 0; i < numbers.size(); ++i) numbers[i] = i;
+    const std::vector<uint64_t>& numbers = BulkNumbers();
+    // One write before the timing, so that the buffer is warm and the system's pages of a file of
+    // this size are at hand, as they are for the typed writes that run beside it.
+    unlink(TempPath().c_str());
+    BulkWrite(numbers);
     for (auto _ : state) {
         RemoveTempFile(state);
-        const int fd = open(TempPath().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        if (fd < 0 || write(fd, numbers.data(), kTypedBytes) != static_cast<ssize_t>(kTypedBytes))
-            BenchFail("bulk write failed");
-        close(fd);
+        BulkWrite(numbers);
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kTypedBytes));
 }
@@ -249,6 +284,7 @@ void Sizes(benchmark::internal::Benchmark* benchmark) {
 
 BENCHMARK(BM_TreeSaveMemory)->Apply(Sizes);
 BENCHMARK(BM_TreeLoadMemory)->Apply(Sizes);
+BENCHMARK(BM_StreamFill)->Apply(Sizes);
 BENCHMARK(BM_TreeSaveDisk)->Apply(Sizes)->UseRealTime();
 BENCHMARK(BM_TreeLoadDisk)->Apply(Sizes)->UseRealTime();
 BENCHMARK(BM_PlainWrite)->Apply(Sizes)->UseRealTime();

@@ -1,6 +1,7 @@
 // The string's file form. It lives with the file layer rather than in kernel/text/: the files
 // include the strings (paths, messages), so the strings include nothing of the files.
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <utility>
 
@@ -16,7 +17,27 @@ namespace {
 
 // The string file form: a 32-bit length L, a multiple of 4, in the file's order, then L bytes of
 // UTF-8 padded with zeros.
+// Texts up to this many bytes that are all ASCII, where both encodings agree (object names),
+// are written from a local record: length, bytes and padding in one write, with no copy of the
+// text converted on the heap.
+constexpr size_t kLocalText = 240;
+
 int LowWriteStringForm(ZKFile& file, const ZKString& text) {
+    const size_t size = text.Length();
+    if (size <= kLocalText) {
+        const auto* chars = reinterpret_cast<const unsigned char*>(text.data());
+        unsigned char ascii = 0;
+        for (size_t i = 0; i < size; ++i) ascii |= chars[i];
+        if (ascii < 0x80) {
+            unsigned char record[4 + kLocalText + 3] = {};
+            const auto padded = static_cast<uint32_t>((size + 3) & ~size_t{3});
+            uint32_t length = padded;
+            if (ZKFileSwapsNumbers<uint32_t>(file, 0)) length = __builtin_bswap32(length);
+            std::memcpy(record, &length, sizeof length);
+            if (size > 0) std::memcpy(record + 4, chars, size);
+            return file.Write(record, 4 + padded);
+        }
+    }
     const ZKString utf8 =
         ZKStringCopyWithEncoding(text, kZKStringEncodingMacRoman, kZKStringEncodingUTF8);
     const unsigned long long length = utf8.Length();

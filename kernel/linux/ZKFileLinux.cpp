@@ -26,9 +26,13 @@ int LowSystemSyncData(int fd) {
     return ::fdatasync(fd);
 }
 
+int LowSystemSync(int fd) {
+    return ::fsync(fd);
+}
+
 // Set without running code, so that it is ready before any static constructor.
 ZKFileLinuxCalls sCalls = {&LowSystemRead, &LowSystemWrite, &ZKLinux::FillRandomBytes,
-                           &LowSystemSyncData};
+                           &LowSystemSyncData, &LowSystemSync};
 
 // Linux moves at most this many bytes per call, whatever is asked.
 constexpr uint64_t kMaxTransfer = 0x7FFFF000;
@@ -58,8 +62,8 @@ bool LowStatx(int dirfd, const char* path, int flags, ZKFileLinuxInfo* info) {
 
 }  // namespace
 
-const ZKFileLinuxCalls ZKFileLinux::kSystemCalls = {&LowSystemRead, &LowSystemWrite,
-                                                    &ZKLinux::FillRandomBytes, &LowSystemSyncData};
+const ZKFileLinuxCalls ZKFileLinux::kSystemCalls = {
+    &LowSystemRead, &LowSystemWrite, &ZKLinux::FillRandomBytes, &LowSystemSyncData, &LowSystemSync};
 
 ZKFileLinuxCalls ZKFileLinux::SetCalls(const ZKFileLinuxCalls& calls) {
     const ZKFileLinuxCalls previous = sCalls;
@@ -240,7 +244,7 @@ bool ZKFileLinux::SetPermissions(int fd, unsigned int permissions) {
 bool ZKFileLinux::Sync(int fd) {
     int result;
     do {
-        result = ::fsync(fd);
+        result = sCalls.sync(fd);
     } while (result != 0 && errno == EINTR);
     return result == 0;
 }

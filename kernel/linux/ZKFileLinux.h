@@ -4,16 +4,18 @@
 #include <cstdint>
 #include <string>
 
-// The system calls that move bytes and draw names, in one replaceable table, so that tests can
-// put short counts, interruptions and chosen names between the file layer and the system.
+// The system calls that move bytes, draw names and write files through, in one replaceable
+// table, so that tests can put short counts, interruptions and chosen names between the file layer
+// and the system, and benchmarks can time a save without the disk's flush.
 struct ZKFileLinuxCalls {
     // As the system's read and write: the count moved, 0 at the end, or −1 with errno.
     std::ptrdiff_t (*read)(int fd, void* buffer, size_t size);
     std::ptrdiff_t (*write)(int fd, const void* data, size_t size);
     // Fills the buffer with random bytes; the names of new temporary files are drawn from them.
     void (*randomBytes)(void* buffer, size_t size);
-    // As the system's fdatasync: 0, or −1 with errno.
+    // As the system's fdatasync and fsync: 0, or −1 with errno.
     int (*syncData)(int fd);
+    int (*sync)(int fd);
 };
 
 // What the system says about a file or folder.

@@ -1,5 +1,7 @@
 #include "objects/host/ZKClassKernel.h"
 
+#include <bit>
+
 #include "kernel/containers/ZKArgs.h"
 #include "kernel/files/ZKFile.h"
 #include "kernel/system/ZKLog.h"
@@ -172,8 +174,10 @@ ZKObject* ZKClassKernel::NewObjectFromOriginal(const ZKContextObject* context,
 
 int ZKClassKernel::WriteObjectToFile(const ZKObject* object, ZKFile& file) {
     if (object == nullptr) return kZKErrGeneric;
-    if (int err = ZKFileWriteZKClassID(file, object->BuiltInAncestorID())) return err;
-    if (int err = ZKFileWriteZKClassID(file, object->ClassID())) return err;
+    // Both identifiers in one write, in their file form: the eight bytes in memory order.
+    static_assert(sizeof(ZKClassID) == 8 && std::endian::native == std::endian::little);
+    const ZKClassID ids[2] = {object->BuiltInAncestorID(), object->ClassID()};
+    if (int err = file.Write(ids, sizeof ids)) return err;
     return object->kalcWriteToFile(file);
 }
 

@@ -4,8 +4,10 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "objects/shapes/ZKObjectSymbol.h"
+#include "objects/shapes/ZKSymbolLifeLog.h"
 #include "tree/nodes/ZKNode.h"
 
 namespace {
@@ -82,10 +84,45 @@ bool ZKSymbolHitIndex::Bound(Entry* entry, Box* box) {
 
 void ZKSymbolHitIndex::Update(const Key& key) {
     if (fBuilt && fKey == key) return;
-    const bool onlyMoved =
-        fBuilt && fKey.parent == key.parent && fKey.linksStamp == key.linksStamp &&
-        fKey.childLinkChanges == key.childLinkChanges && fKey.lifeChanges == key.lifeChanges;
-    const bool current = onlyMoved && ReboundLogged(key.geometryChanges);
+    const bool sameLinks = fBuilt && fKey.parent == key.parent &&
+                           fKey.linksStamp == key.linksStamp &&
+                           fKey.childLinkChanges == key.childLinkChanges;
+    // Symbols made or deleted with the links as they were: an indexed symbol deleted since gives
+    // up its entry, left in place as a hole that meets nothing and maps to no symbol, and a
+    // symbol made since is no child, unless its node took it in place (then the index is built
+    // anew). The deletions come before the geometry log, which may name a deleted symbol whose
+    // address a new one took since.
+    const auto dropDeleted = [&]() {
+        std::vector<ZKSymbolLifeChange> changes;
+        if (!ZKSymbolGetLifeChanges(fKey.lifeChanges, key.lifeChanges, &changes)) return false;
+        if (fSlots.empty()) MapEntries();
+        for (size_t k = 0; k < changes.size(); ++k) {
+            const ZKObjectSymbol* symbol = changes[k].symbol;
+            if (changes[k].deleted) {
+                // Indexed before the key's count, so the entry's symbol is the one deleted.
+                const size_t i = EntryOf(symbol);
+                if (i != kNoEntry) {
+                    fEntries[i].candidate.symbol = nullptr;
+                    fBoxes[i] = Box{kInfinity, -kInfinity, kInfinity, -kInfinity};
+                    IndexBlock(i / kBlockSize);
+                    ++fReboundSinceSort;
+                }
+                std::erase_if(fUnbounded, [&](const Candidate& c) { return c.symbol == symbol; });
+                continue;
+            }
+            const bool deletedLater =
+                std::any_of(changes.begin() + static_cast<std::ptrdiff_t>(k) + 1, changes.end(),
+                            [&](const ZKSymbolLifeChange& later) {
+                                return later.deleted && later.symbol == symbol;
+                            });
+            if (deletedLater || EntryOf(symbol) != kNoEntry) continue;
+            const ZKNode* node = symbol->Node();
+            if (node != nullptr && node->Parent() == fKey.parent) return false;
+        }
+        return true;
+    };
+    const bool current = sameLinks && (fKey.lifeChanges == key.lifeChanges || dropDeleted()) &&
+                         ReboundLogged(key.geometryChanges);
     fKey = key;
     fBuilt = true;
     if (!current) Rebuild(key);
@@ -95,8 +132,10 @@ bool ZKSymbolHitIndex::ReboundLogged(uint64_t newCount) {
     fLogged.clear();
     if (!ZKObjectSymbol::GetGeometryChanges(fKey.geometryChanges, newCount, &fLogged)) return false;
     if (fSlots.empty() && !fLogged.empty()) MapEntries();
-    // No symbol was deleted since the index was built, so the logged ones are alive; those of
-    // other parents, or that could not be bounded, are not mapped.
+    // The entries of the symbols deleted since the index was built were dropped, so the logged
+    // symbols that map to an entry are alive; those of other parents, deleted ones, or those
+    // that could not be bounded, map to none. Dropped entries count with the rebounded ones
+    // towards sorting again, which removes them.
     for (const ZKObjectSymbol* symbol : fLogged) {
         const size_t i = EntryOf(symbol);
         if (i == kNoEntry) continue;
@@ -141,6 +180,16 @@ void ZKSymbolHitIndex::SortEntries() {
     // Counted out into buckets of equal spans of left edges, about kEntriesPerBucket entries
     // each when they spread evenly: one pass that reads the entries in order. A bucket holding
     // more than a block is sorted on its own, so that crowds still make narrow blocks.
+    // The holes of dropped entries go first.
+    size_t kept = 0;
+    for (size_t i = 0; i < fEntries.size(); ++i) {
+        if (fEntries[i].candidate.symbol == nullptr) continue;
+        fEntries[kept] = fEntries[i];
+        fBoxes[kept] = fBoxes[i];
+        ++kept;
+    }
+    fEntries.resize(kept);
+    fBoxes.resize(kept);
     const size_t count = fEntries.size();
     fReboundSinceSort = 0;
     fSlots.clear();
@@ -232,6 +281,7 @@ void ZKSymbolHitIndex::MapEntries() {
     const size_t mask = (size_t{1} << fSlotBits) - 1;
     fSlots.assign(mask + 1, {nullptr, kNoEntry});
     for (size_t i = 0; i < fEntries.size(); ++i) {
+        if (fEntries[i].candidate.symbol == nullptr) continue;
         size_t slot = FirstSlot(fEntries[i].candidate.symbol, fSlotBits);
         while (fSlots[slot].first != nullptr) slot = (slot + 1) & mask;
         fSlots[slot] = {fEntries[i].candidate.symbol, i};
@@ -242,7 +292,11 @@ size_t ZKSymbolHitIndex::EntryOf(const ZKObjectSymbol* symbol) const {
     const size_t mask = fSlots.size() - 1;
     for (size_t slot = FirstSlot(symbol, fSlotBits); fSlots[slot].first != nullptr;
          slot = (slot + 1) & mask) {
-        if (fSlots[slot].first == symbol) return fSlots[slot].second;
+        // A dropped entry keeps its slot, and its symbol's address may be a new symbol's.
+        if (fSlots[slot].first == symbol) {
+            const size_t i = fSlots[slot].second;
+            return fEntries[i].candidate.symbol == symbol ? i : kNoEntry;
+        }
     }
     return kNoEntry;
 }

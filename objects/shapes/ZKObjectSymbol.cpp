@@ -24,6 +24,7 @@
 #include "objects/plugin/ZKGUIDesc.h"
 #include "objects/plugin/ZKGUIEvent.h"
 #include "objects/shapes/ZKObjectSymbolVect.h"
+#include "objects/shapes/ZKSymbolLifeLog.h"
 
 namespace {
 
@@ -87,8 +88,15 @@ std::atomic<uint64_t> sGeometryChanges{0};
 // The symbol of geometry change n is at n modulo the size.
 std::atomic<const ZKObjectSymbol*> sGeometryLog[ZKObjectSymbol::kGeometryLogSize];
 
-void CountChange(std::atomic<uint64_t>& count) {
-    count.fetch_add(1, std::memory_order_relaxed);
+// The symbol of life change n, its lowest bit set for a deletion (symbols are aligned), is at n
+// modulo the size.
+static_assert(alignof(ZKObjectSymbol) >= 2);
+std::atomic<uintptr_t> sLifeLog[kZKSymbolLifeLogSize];
+
+void CountLifeChange(const ZKObjectSymbol* symbol, bool deleted) {
+    const uint64_t change = sLifeChanges.fetch_add(1, std::memory_order_relaxed);
+    sLifeLog[change % kZKSymbolLifeLogSize].store(
+        reinterpret_cast<uintptr_t>(symbol) | (deleted ? 1u : 0u), std::memory_order_relaxed);
 }
 
 void DeclareSlots(ZKClass* cls) {
@@ -206,6 +214,19 @@ bool ZKObjectSymbol::GetGeometryChanges(uint64_t first, uint64_t last,
     return true;
 }
 
+bool ZKSymbolGetLifeChanges(uint64_t first, uint64_t last,
+                            std::vector<ZKSymbolLifeChange>* changes) {
+    const uint64_t now = ZKObjectSymbol::GetLifeChangeCount();
+    if (first > last || last > now || now - first > kZKSymbolLifeLogSize) return false;
+    for (uint64_t change = first; change < last; ++change) {
+        const uintptr_t entry =
+            sLifeLog[change % kZKSymbolLifeLogSize].load(std::memory_order_relaxed);
+        changes->push_back(ZKSymbolLifeChange{
+            reinterpret_cast<const ZKObjectSymbol*>(entry & ~uintptr_t{1}), (entry & 1u) != 0});
+    }
+    return true;
+}
+
 ZGRect ZKObjectSymbol::LowFitToNaturalAspect(const ZGRect& r) const {
     const ZGRect n =
         ZKCallSlot<kZKSlotGetNaturalBounds>(this, Class()->ResolvedSlot(kZKSlotGetNaturalBounds));
@@ -300,7 +321,7 @@ bool ZKObjectSymbol::HitTest(const ZGPoint& point, const ZGAffineTransform& mapT
 }
 
 int ZKObjectSymbol::zkmInitWithArgs(const ZKArgs& args) {
-    CountChange(sLifeChanges);
+    CountLifeChange(this, false);
     fMapBounds = kUnitRect;
     fRotation = 0.0;
     fOpacity = 1.0;
@@ -319,7 +340,7 @@ int ZKObjectSymbol::zkmInitWithArgs(const ZKArgs& args) {
 }
 
 int ZKObjectSymbol::zkmInitFromFile(const ZKFile& file, unsigned int) {
-    CountChange(sLifeChanges);
+    CountLifeChange(this, false);
     int err = ZKFileReadZGRect(file, &fMapBounds);
     if (err == 0) err = ZKFileReadFloat32(file, &fOpacity);
     if (err == 0) err = ZKFileReadFloat32(file, &fRotation);
@@ -342,7 +363,7 @@ int ZKObjectSymbol::zkmWriteToFile(ZKFile& file) const {
 
 void ZKObjectSymbol::zkmDelete() {
     // A cache may still point to the symbol.
-    CountChange(sLifeChanges);
+    CountLifeChange(this, true);
 }
 
 int ZKObjectSymbol::zkmSetObjectProperties(const ZKDictionary& dictionary) {

@@ -1,5 +1,7 @@
 #include "sound/signal/WKSigPCM.h"
 
+#include <immintrin.h>
+
 #include <bit>
 #include <cstring>
 
@@ -192,6 +194,135 @@ void ConvertPCM(T* d, const uint8_t* src, uint64_t stride, Kind kind, bool big, 
     }
 }
 
+// Little-endian stereo of 16 or 24 bits into float, the most common sound files, read by vector
+// code: both channels from one pass over the frames (either destination may be null to skip its
+// channel). The baseline build targets every x86-64 processor, so that wider vectors are compiled
+// into versions of their own and picked when the processor runs them. The values are those of
+// ReadSample: a whole integer converted to float (rounded as a scalar conversion rounds) and
+// scaled by a power of two, which is exact.
+constexpr float kScale16 = 1.0f / 32768;
+constexpr float kScale24 = float(1.0 / 2147483648.0);
+
+// What the vector loops leave over, sample by sample.
+void Stereo16Tail(float* l, float* r, const uint8_t* src, uint64_t k, uint64_t n) {
+    for (; k < n; ++k) {
+        if (l != nullptr) l[k] = ReadSample<float, Kind::kS16, false>(src + 4 * k);
+        if (r != nullptr) r[k] = ReadSample<float, Kind::kS16, false>(src + 4 * k + 2);
+    }
+}
+
+void Stereo24Tail(float* l, float* r, const uint8_t* src, uint64_t k, uint64_t n) {
+    for (; k < n; ++k) {
+        if (l != nullptr) l[k] = ReadSample<float, Kind::kS24, false>(src + 6 * k);
+        if (r != nullptr) r[k] = ReadSample<float, Kind::kS24, false>(src + 6 * k + 3);
+    }
+}
+
+// A frame of two 16-bit samples is one 32-bit lane: shifted up and back down with its sign, the
+// lane gives the left sample; shifted down, the right one. The lanes stay in frame order.
+void Stereo16Base(float* l, float* r, const uint8_t* src, uint64_t n) {
+    const __m128 scale = _mm_set1_ps(kScale16);
+    uint64_t k = 0;
+    for (; k + 4 <= n; k += 4) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 4 * k));
+        if (l != nullptr) {
+            const __m128i left = _mm_srai_epi32(_mm_slli_epi32(x, 16), 16);
+            _mm_storeu_ps(l + k, _mm_mul_ps(_mm_cvtepi32_ps(left), scale));
+        }
+        if (r != nullptr) {
+            _mm_storeu_ps(r + k, _mm_mul_ps(_mm_cvtepi32_ps(_mm_srai_epi32(x, 16)), scale));
+        }
+    }
+    Stereo16Tail(l, r, src, k, n);
+}
+
+__attribute__((target("avx2"))) void Stereo16Avx2(float* l, float* r, const uint8_t* src,
+                                                  uint64_t n) {
+    const __m256 scale = _mm256_set1_ps(kScale16);
+    uint64_t k = 0;
+    for (; k + 8 <= n; k += 8) {
+        const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + 4 * k));
+        if (l != nullptr) {
+            const __m256i left = _mm256_srai_epi32(_mm256_slli_epi32(x, 16), 16);
+            _mm256_storeu_ps(l + k, _mm256_mul_ps(_mm256_cvtepi32_ps(left), scale));
+        }
+        if (r != nullptr) {
+            _mm256_storeu_ps(r + k,
+                             _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_srai_epi32(x, 16)), scale));
+        }
+    }
+    Stereo16Tail(l, r, src, k, n);
+}
+
+// Eight 6-byte frames in two registers whose 128-bit halves each hold two frames (bytes 0, 24
+// and 12, 36 of the group): one byte shuffle puts each sample in the top three bytes of a lane,
+// lefts before rights, and interleaving the registers' 64-bit halves lines up eight lefts and
+// eight rights in frame order. The second register reads 4 bytes past the group, so the loop
+// stops while a frame remains after it.
+__attribute__((target("avx2"))) void Stereo24Avx2(float* l, float* r, const uint8_t* src,
+                                                  uint64_t n) {
+    const __m256i spread =
+        _mm256_setr_epi8(-1, 0, 1, 2, -1, 6, 7, 8, -1, 3, 4, 5, -1, 9, 10, 11,  //
+                         -1, 0, 1, 2, -1, 6, 7, 8, -1, 3, 4, 5, -1, 9, 10, 11);
+    const __m256 scale = _mm256_set1_ps(kScale24);
+    uint64_t k = 0;
+    for (; k + 9 <= n; k += 8) {
+        const __m256i a = _mm256_shuffle_epi8(
+            _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(src + 6 * k + 24),
+                                reinterpret_cast<const __m128i*>(src + 6 * k)),
+            spread);
+        const __m256i b = _mm256_shuffle_epi8(
+            _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(src + 6 * k + 36),
+                                reinterpret_cast<const __m128i*>(src + 6 * k + 12)),
+            spread);
+        if (l != nullptr) {
+            const __m256i left = _mm256_unpacklo_epi64(a, b);
+            _mm256_storeu_ps(l + k, _mm256_mul_ps(_mm256_cvtepi32_ps(left), scale));
+        }
+        if (r != nullptr) {
+            const __m256i right = _mm256_unpackhi_epi64(a, b);
+            _mm256_storeu_ps(r + k, _mm256_mul_ps(_mm256_cvtepi32_ps(right), scale));
+        }
+    }
+    Stereo24Tail(l, r, src, k, n);
+}
+
+// Asked once at start-up, so that the conversions on the audio threads never wait on a guard.
+const bool sHasAvx2 = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}();
+
+bool HasAvx2() {
+    return sHasAvx2;
+}
+
+// Converts little-endian stereo of kind into l and r (either may be null) when a vector version
+// exists for it; false when the caller must convert itself.
+bool StereoFloatFast(float* l, float* r, const uint8_t* src, Kind kind, bool big, uint64_t n) {
+    if (big) return false;
+    if (kind == Kind::kS16) {
+        if (HasAvx2()) {
+            Stereo16Avx2(l, r, src, n);
+        } else {
+            Stereo16Base(l, r, src, n);
+        }
+        return true;
+    }
+    if (kind == Kind::kS24 && HasAvx2()) {
+        Stereo24Avx2(l, r, src, n);
+        return true;
+    }
+    return false;
+}
+
+bool StereoFast(double*, double*, const uint8_t*, Kind, bool, uint64_t) {
+    return false;
+}
+bool StereoFast(float* l, float* r, const uint8_t* src, Kind kind, bool big, uint64_t n) {
+    return StereoFloatFast(l, r, src, kind, big, n);
+}
+
 template <class T>
 bool Deinterleave(T* d, const void* src, WKAudioPCMInfo encoding, uint32_t channel,
                   uint32_t channels, uint64_t n) {
@@ -199,12 +330,34 @@ bool Deinterleave(T* d, const void* src, WKAudioPCMInfo encoding, uint32_t chann
     const Kind kind = KindOf(encoding);
     if (kind == Kind::kNone) return false;
     const bool big = (encoding & kWKAudioPCMBigEndian) != 0;
-    const auto* first = static_cast<const uint8_t*>(src) + uint64_t(channel) * BytesOf(kind);
+    const auto* bytes = static_cast<const uint8_t*>(src);
+    if (channels == 2 &&
+        StereoFast(channel == 0 ? d : nullptr, channel == 1 ? d : nullptr, bytes, kind, big, n)) {
+        return true;
+    }
+    const auto* first = bytes + uint64_t(channel) * BytesOf(kind);
     if (channels == 2) {
         ConvertPCM<T, Walk::kStereoColumnToPlanar>(d, first, channels, kind, big, n);
     } else {
         ConvertPCM<T, Walk::kColumnToPlanar>(d, first, channels, kind, big, n);
     }
+    return true;
+}
+
+template <class T>
+bool DeinterleaveAll(T* const* d, const void* src, WKAudioPCMInfo encoding, uint32_t channels,
+                     uint64_t n) {
+    if (d == nullptr || src == nullptr || n == 0 || channels == 0) return false;
+    for (uint32_t c = 0; c < channels; ++c) {
+        if (d[c] == nullptr) return false;
+    }
+    const Kind kind = KindOf(encoding);
+    if (kind == Kind::kNone) return false;
+    const bool big = (encoding & kWKAudioPCMBigEndian) != 0;
+    if (channels == 2 && StereoFast(d[0], d[1], static_cast<const uint8_t*>(src), kind, big, n)) {
+        return true;
+    }
+    for (uint32_t c = 0; c < channels; ++c) Deinterleave(d[c], src, encoding, c, channels, n);
     return true;
 }
 
@@ -233,6 +386,14 @@ bool CopyCastDeinterleavePCMData(float* d, const void* src, WKAudioPCMInfo encod
 bool CopyCastDeinterleavePCMData(double* d, const void* src, WKAudioPCMInfo encoding,
                                  uint32_t channel, uint32_t channels, uint64_t n) {
     return Deinterleave(d, src, encoding, channel, channels, n);
+}
+bool CopyCastDeinterleaveAllPCMData(float* const* d, const void* src, WKAudioPCMInfo encoding,
+                                    uint32_t channels, uint64_t n) {
+    return DeinterleaveAll(d, src, encoding, channels, n);
+}
+bool CopyCastDeinterleaveAllPCMData(double* const* d, const void* src, WKAudioPCMInfo encoding,
+                                    uint32_t channels, uint64_t n) {
+    return DeinterleaveAll(d, src, encoding, channels, n);
 }
 bool CopyCastInterleavePCMData(float* d, const void* src, WKAudioPCMInfo encoding, uint32_t channel,
                                uint32_t channels, uint64_t n) {

@@ -23,6 +23,15 @@ bool CopyCastDeinterleavePCMData(float* d, const void* src, WKAudioPCMInfo encod
 bool CopyCastDeinterleavePCMData(double* d, const void* src, WKAudioPCMInfo encoding,
                                  uint32_t channel, uint32_t channels, uint64_t n);
 
+// Reads every channel of n interleaved frames of `channels` channels into the rows d[0] …
+// d[channels − 1], n samples each, going over the frames once where it can (stereo): the same
+// values as CopyCastDeinterleavePCMData channel by channel. Returns false, writing nothing, when d,
+// a row or src is null, channels or n is 0 or the encoding does not convert.
+bool CopyCastDeinterleaveAllPCMData(float* const* d, const void* src, WKAudioPCMInfo encoding,
+                                    uint32_t channels, uint64_t n);
+bool CopyCastDeinterleaveAllPCMData(double* const* d, const void* src, WKAudioPCMInfo encoding,
+                                    uint32_t channels, uint64_t n);
+
 // Reads n consecutive samples (sample k at byte offset k × bytes per sample) into
 // d[channel + k·channels]; the same values and refusals.
 bool CopyCastInterleavePCMData(float* d, const void* src, WKAudioPCMInfo encoding, uint32_t channel,

@@ -16,6 +16,7 @@
 #include "objects/draw/ZKDrawStyles.h"
 #include "objects/draw/ZKFindParam.h"
 #include "objects/shapes/ZKObjectSymbol.h"
+#include "objects/shapes/ZKSymbolLifeLog.h"
 #include "tests/graphics/DrawingProbe.h"
 #include "tests/graphics/GeometryPrinters.h"
 #include "tests/objects/ObjectRecords.h"
@@ -147,6 +148,32 @@ TEST(Symbol, OpacityIsClamped) {
         symbol->SetOpacity(c.given);
         EXPECT_EQ(symbol->GetOpacity(), c.kept);
     }
+}
+
+// The log of symbols set up and deleted, which the layers' hit indexes follow: each change in
+// order, with the deletions told apart, and a refusal for a range the log no longer holds.
+TEST(Symbol, LogsItsLifeChangesInOrder) {
+    const uint64_t first = ZKObjectSymbol::GetLifeChangeCount();
+    CTestSymbol* a = NewSymbol("-bounds:(1;2;3;4)");
+    CTestSymbol* b = NewSymbol("-bounds:(5;6;7;8)");
+    ZKClass::DeleteObject(a);
+    const uint64_t last = ZKObjectSymbol::GetLifeChangeCount();
+    ASSERT_EQ(last - first, 3u);
+    std::vector<ZKSymbolLifeChange> changes;
+    ASSERT_TRUE(ZKSymbolGetLifeChanges(first, last, &changes));
+    ASSERT_EQ(changes.size(), 3u);
+    EXPECT_EQ(changes[0].symbol, a);
+    EXPECT_FALSE(changes[0].deleted);
+    EXPECT_EQ(changes[1].symbol, b);
+    EXPECT_FALSE(changes[1].deleted);
+    EXPECT_EQ(changes[2].symbol, a);
+    EXPECT_TRUE(changes[2].deleted);
+    EXPECT_FALSE(ZKSymbolGetLifeChanges(last, first, &changes));
+    EXPECT_FALSE(ZKSymbolGetLifeChanges(first, last + 1, &changes));
+    for (unsigned int i = 0; i < kZKSymbolLifeLogSize; ++i) ZKClass::DeleteObject(NewSymbol(""));
+    EXPECT_FALSE(ZKSymbolGetLifeChanges(first, last, &changes));
+    EXPECT_EQ(changes.size(), 3u) << "a refusal appends nothing";
+    ZKClass::DeleteObject(b);
 }
 
 TEST(SymbolRecord, RoundTripsInBothByteOrders) {

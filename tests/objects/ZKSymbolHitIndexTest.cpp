@@ -16,6 +16,7 @@
 #include "objects/shapes/ZKObjectSymbol.h"
 #include "objects/shapes/ZKObjectSymbolAlias.h"
 #include "objects/shapes/ZKObjectSymbolGroup.h"
+#include "objects/shapes/ZKSymbolLifeLog.h"
 #include "tests/objects/LayerTestSupport.h"
 #include "tests/objects/TestClasses.h"
 
@@ -347,6 +348,40 @@ TEST(ZKSymbolHitIndex, SkipsSymbolsTakenFromTheirNodes) {
     std::erase_if(layers.Symbols(), [](const ZKNode* node) { return node->Object() == nullptr; });
     ExpectFindsAsTheScan(layers, "taken");
     for (ZKObject* object : taken) ZKClass::DeleteObject(object);
+}
+
+// Symbols made and deleted outside the layers, and indexed symbols deleted while their nodes
+// stay linked, change no link: the index follows them without being built anew, and never hands
+// out a deleted symbol, even when a new one took its address.
+TEST(ZKSymbolHitIndex, FollowsSymbolsDeletedAndMadeWithoutARelink) {
+    TwoLayers layers;
+    ExpectFindsAsTheScan(layers, "as made");
+    std::vector<ZKObject*> free;
+    for (int i = 0; i < 5; ++i) free.push_back(ZKNew<CTestSymbol>("-bounds:(10;10;390;90)"));
+    ZKClass::DeleteObject(ZKNew<CTestSymbol>(nullptr));
+    ExpectFindsAsTheScan(layers, "made and deleted elsewhere");
+
+    // Indexed symbols taken from their nodes and deleted; as many made anew, which may take
+    // their addresses, then moved so that the log of geometry changes names them.
+    for (int i = 0; i < 6; ++i) {
+        ZKNode* node = layers.Symbols()[static_cast<size_t>(i) * 5 + 1];
+        ZKClass::DeleteObject(node->DetachOwnedObject());
+    }
+    std::erase_if(layers.Symbols(), [](const ZKNode* node) { return node->Object() == nullptr; });
+    for (int i = 0; i < 6; ++i) {
+        auto* symbol = ZKNew<CTestSymbol>("-bounds:(0;0;400;100)");
+        symbol->SetMapBounds(ZGRect{1, 1, 399, 99});
+        free.push_back(symbol);
+    }
+    ExpectFindsAsTheScan(layers, "deleted from their nodes");
+
+    // More deletions between two looks than the log of life changes keeps.
+    for (unsigned int i = 0; i < kZKSymbolLifeLogSize; ++i)
+        ZKClass::DeleteObject(ZKNew<CTestSymbol>(nullptr));
+    ZKClass::DeleteObject(layers.Symbols()[3]->DetachOwnedObject());
+    std::erase_if(layers.Symbols(), [](const ZKNode* node) { return node->Object() == nullptr; });
+    ExpectFindsAsTheScan(layers, "past the log");
+    for (ZKObject* object : free) ZKClass::DeleteObject(object);
 }
 
 }  // namespace

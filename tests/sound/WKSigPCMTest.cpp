@@ -106,6 +106,91 @@ TEST(WKSigPCM, ConvertsEveryEncodingInBothByteOrdersToDouble) {
     CheckEveryEncoding<double>();
 }
 
+// The sample of an integer encoding of `bytes` bytes at p, decoded here on its own: the signed
+// (or, for unsigned 8-bit, offset) integer over 2^(bits − 1).
+double DecodeInteger(const uint8_t* p, int bytes, bool big, bool isUnsigned) {
+    uint64_t v = 0;
+    for (int i = 0; i < bytes; ++i) v |= uint64_t(p[big ? bytes - 1 - i : i]) << (8 * i);
+    const double half = std::ldexp(1.0, 8 * bytes - 1);
+    if (isUnsigned) return double(v) / half - 1.0;
+    const double s = v >= uint64_t(half) ? double(v) - 2 * half : double(v);
+    return s / half;
+}
+
+// Every channel at once, and each channel alone, over frame counts that reach the wide loops and
+// every length of their remainders, against the samples decoded by the test: noise bytes, so
+// that every bit of a sample counts.
+template <class T>
+void CheckAllChannelsAgainstDecodedSamples() {
+    uint32_t state = 2463534242u;
+    const auto next = [&] {
+        state ^= state << 13, state ^= state >> 17, state ^= state << 5;
+        return uint8_t(state);
+    };
+    for (const uint32_t bits : {8u, 16u, 24u, 32u}) {
+        for (const bool isUnsigned : {false, true}) {
+            if (isUnsigned && bits != 8) continue;
+            for (const bool big : {false, true}) {
+                const uint32_t word = bits | (isUnsigned ? kUnsigned : 0) | (big ? kBig : 0);
+                const int bytes = int(bits / 8);
+                for (uint32_t channels = 1; channels <= 3; ++channels) {
+                    for (uint64_t n : {1, 2, 3, 7, 8, 9, 15, 16, 17, 23, 31, 33, 40, 1000}) {
+                        std::vector<uint8_t> pcm(n * channels * uint64_t(bytes));
+                        for (uint8_t& b : pcm) b = next();
+                        std::vector<std::vector<T>> rows(channels, std::vector<T>(n, T(9)));
+                        std::vector<T*> ptrs;
+                        for (auto& row : rows) ptrs.push_back(row.data());
+                        ASSERT_TRUE(WKSig::CopyCastDeinterleaveAllPCMData(ptrs.data(), pcm.data(),
+                                                                          word, channels, n));
+                        for (uint32_t c = 0; c < channels; ++c) {
+                            std::vector<T> alone(n, T(9));
+                            ASSERT_TRUE(WKSig::CopyCastDeinterleavePCMData(alone.data(), pcm.data(),
+                                                                           word, c, channels, n));
+                            for (uint64_t k = 0; k < n; ++k) {
+                                const double v =
+                                    DecodeInteger(pcm.data() + (k * channels + c) * uint64_t(bytes),
+                                                  bytes, big, isUnsigned);
+                                ASSERT_EQ(rows[c][k], T(v))
+                                    << std::hex << word << std::dec << " channels " << channels
+                                    << " n " << n << " c " << c << " k " << k;
+                                ASSERT_EQ(alone[k], T(v))
+                                    << std::hex << word << std::dec << " channels " << channels
+                                    << " n " << n << " c " << c << " k " << k;
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST(WKSigPCM, ConvertsAllChannelsAtOnceAsChannelByChannelToFloat) {
+    CheckAllChannelsAgainstDecodedSamples<float>();
+}
+
+TEST(WKSigPCM, ConvertsAllChannelsAtOnceAsChannelByChannelToDouble) {
+    CheckAllChannelsAgainstDecodedSamples<double>();
+}
+
+TEST(WKSigPCM, AllChannelsRefuseWhatOneChannelRefusesAndNullRows) {
+    const uint8_t bytes[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+    float left[4] = {7, 7, 7, 7}, right[4] = {7, 7, 7, 7};
+    float* rows[2] = {left, right};
+    float* oneMissing[2] = {left, nullptr};
+    EXPECT_FALSE(WKSig::CopyCastDeinterleaveAllPCMData(rows, bytes, 16 | kUnsigned, 2, 4));
+    EXPECT_FALSE(WKSig::CopyCastDeinterleaveAllPCMData(rows, bytes, 16, 0, 4));
+    EXPECT_FALSE(WKSig::CopyCastDeinterleaveAllPCMData(rows, bytes, 16, 2, 0));
+    EXPECT_FALSE(WKSig::CopyCastDeinterleaveAllPCMData(rows, nullptr, 16, 2, 4));
+    EXPECT_FALSE(WKSig::CopyCastDeinterleaveAllPCMData(oneMissing, bytes, 16, 2, 4));
+    EXPECT_FALSE(WKSig::CopyCastDeinterleaveAllPCMData(static_cast<float* const*>(nullptr), bytes,
+                                                       16, 2, 4));
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ(left[k], 7.0f);
+        EXPECT_EQ(right[k], 7.0f);
+    }
+}
+
 TEST(WKSigPCM, ReadsTheDocumentedSamples) {
     struct Case {
         std::vector<uint8_t> bytes;

@@ -4,6 +4,7 @@
 
 #include "kernel/files/ZKFile.h"
 #include "kernel/files/ZKFileChunk.h"
+#include "kernel/files/ZKFileTyped.h"
 #include "kernel/system/ZKLog.h"
 #include "kernel/system/ZKStatus.h"
 #include "kernel/values/ZKDictionary.h"
@@ -515,18 +516,26 @@ int ZKNode::WriteNodeToFile(ZKFile& file, bool negateLinks) const {
     if (fObject == nullptr) return kZKErrTreeNoObject;
     ZKFileChunk chunk;
     chunk.signature = kNodeSignature;
-    if (int err = ZKFileWriteChunkHeader(file, chunk)) return err;
+    unsigned long long start = 0;
+    if (int err = file.GetPos(&start)) return err;
+    chunk.start = start;
     // A history finds a node's earlier states through the list of where it wrote them.
     if (file.GetFileKind() == kZKHistoryFileKind) {
         static_cast<ZKHistoryFile&>(file).ChunkList().AddChunkPos(chunk.start, fID);
     }
+    // The chunk's header (its size patched once the end is known), the identifiers and the
+    // reserved word, in one write: a save writes this for every node.
     const ZKNodeID ids[5] = {fID, negateLinks ? Negated(fSupID) : fSupID, fSubID,
                              negateLinks ? Negated(fPrevID) : fPrevID,
                              negateLinks ? Negated(fNextID) : fNextID};
-    for (ZKNodeID id : ids) {
-        if (int err = ZKFileWriteZKNodeID(file, id)) return err;
-    }
-    if (int err = ZKFileWriteZeros(file, sizeof fReserved)) return err;
+    const bool swaps = ZKFileSwapsNumbers<uint32_t>(file, 0);
+    const auto inOrder = [swaps](uint32_t v) { return swaps ? __builtin_bswap32(v) : v; };
+    uint32_t fixed[8] = {__builtin_bswap32(kNodeSignature), 0};
+    for (size_t i = 0; i < 5; ++i) fixed[2 + i] = inOrder(static_cast<uint32_t>(ids[i]));
+    fixed[7] = 0;
+    static_assert(sizeof fixed == 8 + kNodeFieldsSize && sizeof fReserved == 4 &&
+                  ZKFile::kEndianHost == kZKFileLittleEndian);
+    if (int err = file.Write(fixed, sizeof fixed)) return err;
     if (int err = ZKClass::WriteObjectToFile(fObject, file)) return err;
     if (int err = ZKFileWritePadding64(file)) return err;
     return ZKFileWriteChunkComplete(file, chunk);
