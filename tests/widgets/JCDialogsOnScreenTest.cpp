@@ -105,8 +105,8 @@ TEST(ColourPanel, AtItsSmallestSizeBindsTheSelectorAndButtonsFromTheDesign) {
     EXPECT_EQ(panel.Selector().getBounds(), Rect(0, 0, 480, 280));
     EXPECT_EQ(panel.CancelButton().getBounds(), Rect(260, 288, 96, 24));
     EXPECT_EQ(panel.OkButton().getBounds(), Rect(368, 288, 96, 24));
-    EXPECT_EQ(panel.CancelButton().getButtonText(), "Cancel");
-    EXPECT_EQ(panel.OkButton().getButtonText(), "Ok");
+    EXPECT_EQ(panel.CancelButton().getZuttonText(), "Cancel");
+    EXPECT_EQ(panel.OkButton().getZuttonText(), "Ok");
     panel.setSize(960, 640);
     EXPECT_EQ(panel.Selector().getBounds(), Rect(0, 0, 960, 600));
     EXPECT_EQ(panel.OkButton().getBounds(), Rect(848, 608, 96, 24));

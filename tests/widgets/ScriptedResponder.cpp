@@ -4,6 +4,8 @@
 
 #include <memory>
 
+#include "widgets/controls/JCPushButton.h"
+
 namespace {
 
 std::string Describe(const AskedQuestion& q) {
@@ -202,13 +204,15 @@ void ScriptedResponder::Beep() {
 }
 
 bool ClickButtonNamed(juce::Component& content, const juce::String& text) {
-    juce::Button* found = nullptr;
+    juce::Component* found = nullptr;
     std::function<void(juce::Component&)> search = [&](juce::Component& c) {
         for (juce::Component* child : c.getChildren()) {
             if (found != nullptr) return;
-            if (auto* button = dynamic_cast<juce::Button*>(child);
-                button != nullptr && button->getButtonText() == text) {
-                found = button;
+            auto* button = dynamic_cast<juce::Button*>(child);
+            auto* zutton = dynamic_cast<JCPushButton*>(child);
+            if ((button != nullptr && button->getButtonText() == text) ||
+                (zutton != nullptr && zutton->getZuttonText() == text)) {
+                found = child;
                 return;
             }
             search(*child);
@@ -216,7 +220,22 @@ bool ClickButtonNamed(juce::Component& content, const juce::String& text) {
     };
     search(content);
     if (found == nullptr) return false;
-    found->triggerClick();
+    if (auto* button = dynamic_cast<juce::Button*>(found)) {
+        button->triggerClick();
+    } else {
+        // A press and a release of the left button at the centre, as JUCE delivers them.
+        const juce::Point<float> at = found->getLocalBounds().getCentre().toFloat();
+        const juce::Time now = juce::Time::getCurrentTime();
+        const auto event = [&](juce::ModifierKeys mods) {
+            return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), at, mods,
+                                    juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f,
+                                    0.0f, found, found, now, at, now, 1, false);
+        };
+        const juce::ModifierKeys left(juce::ModifierKeys::leftButtonModifier);
+        juce::Component::SafePointer<juce::Component> safe(found);
+        found->mouseDown(event(left));
+        if (safe != nullptr) found->mouseUp(event(left));
+    }
     juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
     return true;
 }

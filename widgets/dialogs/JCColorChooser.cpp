@@ -13,6 +13,8 @@ constexpr int kMaximumWidth = 960;
 constexpr int kMaximumHeight = 640;
 constexpr unsigned int kSelectorFlags = 15;
 constexpr unsigned int kButtonFlags = 12;
+// Bevelled push buttons with their text centred.
+constexpr unsigned int kButtonOptions = 0;
 const juce::Rectangle<int> kSelectorDesign(0, 0, 500, 360);
 const juce::Rectangle<int> kCancelDesign(280, 368, 96, 24);
 const juce::Rectangle<int> kOkDesign(388, 368, 96, 24);
@@ -28,14 +30,14 @@ int SelectorFlags(bool alpha) {
 
 CPanelChooseColor::CPanelChooseColor(juce::Colour colour, bool alpha,
                                      juce::ChangeListener* listener)
-    : fListener(listener), fSelector(SelectorFlags(alpha)), fCancel("Cancel"), fOk("Ok") {
+    : fListener(listener),
+      fSelector(SelectorFlags(alpha)),
+      fCancel("Cancel", kButtonOptions),
+      fOk("Ok", kButtonOptions) {
     fSelector.setCurrentColour(colour, juce::dontSendNotification);
     fSelector.addChangeListener(this);
     addAndMakeVisible(fSelector);
-    for (juce::TextButton* button : {&fCancel, &fOk}) {
-        button->addListener(this);
-        addAndMakeVisible(*button);
-    }
+    for (JCPushButton* button : {&fCancel, &fOk}) JCEasyCtrlSetup(this, *button, kButtonOptions);
     setWantsKeyboardFocus(true);
     setSize(kPanelWidth, kPanelHeight);
 }
@@ -102,8 +104,8 @@ void CPanelChooseColor::changeListenerCallback(juce::ChangeBroadcaster* source) 
     if (fListener != nullptr) fListener->changeListenerCallback(source);
 }
 
-void CPanelChooseColor::buttonClicked(juce::Button* button) {
-    End(button == &fOk ? kChosen : kCancelled);
+void CPanelChooseColor::controllerChanged(JCController* controller) {
+    End(controller == &fOk ? kChosen : kCancelled);
 }
 
 void CPanelChooseColor::End(int code) {

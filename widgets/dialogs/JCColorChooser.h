@@ -3,12 +3,14 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <juce_gui_extra/juce_gui_extra.h>
 
+#include "widgets/controls/JCPushButton.h"
+
 // The colour chooser: a colour selector over "Cancel" and "Ok", laid out from a 500 × 400 design.
 // Escape presses "Cancel" and Return "Ok", whichever child has the keyboard; each ends the
 // enclosing dialog window's modal state, with 0 and 1.
 class CPanelChooseColor : public juce::Component,
                           public juce::ChangeListener,
-                          public juce::Button::Listener,
+                          public JCController::Listener,
                           private juce::KeyListener {
 public:
     static constexpr int kCancelled = 0;
@@ -25,8 +27,8 @@ public:
     void SetColourMirror(juce::Colour* mirror);
 
     juce::ColourSelector& Selector() { return fSelector; }
-    juce::Button& CancelButton() { return fCancel; }
-    juce::Button& OkButton() { return fOk; }
+    JCPushButton& CancelButton() { return fCancel; }
+    JCPushButton& OkButton() { return fOk; }
     // The code the panel ended with (kCancelled until "Ok").
     int GetExitCode() const { return fExitCode; }
 
@@ -34,7 +36,8 @@ public:
     bool keyPressed(const juce::KeyPress& key) override;
     void parentHierarchyChanged() override;
     void changeListenerCallback(juce::ChangeBroadcaster* source) override;
-    void buttonClicked(juce::Button* button) override;
+    // A click of "Cancel" or "Ok".
+    void controllerChanged(JCController* controller) override;
 
 private:
     bool keyPressed(const juce::KeyPress& key, juce::Component* origin) override;
@@ -44,8 +47,8 @@ private:
     juce::ChangeListener* fListener = nullptr;
     juce::Colour* fMirror = nullptr;
     juce::ColourSelector fSelector;
-    juce::TextButton fCancel;
-    juce::TextButton fOk;
+    JCPushButton fCancel;
+    JCPushButton fOk;
     int fExitCode = kCancelled;
     juce::Component::SafePointer<juce::Component> fKeyWindow;
 };
