@@ -30,8 +30,8 @@ TEST(Alerts, AWarningShowsItsStatusOnlyWhenNotZero) {
     EXPECT_TRUE(plain.critical);
     EXPECT_EQ(plain.buttons, juce::StringArray("Ok"));
     const AskedQuestion& withStatus = script.Questions()[1];
-    EXPECT_EQ(withStatus.message, "Disk full.\n\n(Error -893 " +
-                                      juce::String(ZKGetStatusRawName(-893)) + ")");
+    EXPECT_EQ(withStatus.message,
+              "Disk full.\n\n(Error -893 " + juce::String(ZKGetStatusRawName(-893)) + ")");
     EXPECT_TRUE(withStatus.critical);
 }
 
@@ -73,15 +73,15 @@ TEST_P(AlertCodes, EachButtonHasItsCodeAndNothingElseCounts) {
     EXPECT_EQ(script.Last().buttons.size(), c.buttons);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, AlertCodes,
-    ::testing::Values(CustomCase{"First", kJCAlertFirstButton, 3, 1},
-                      CustomCase{"Second", kJCAlertSecondButton, 3, 0},
-                      CustomCase{"Third", kJCAlertThirdButton, 3, 2},
-                      CustomCase{"Escape", kJCAlertNoButton, 3, -1},
-                      CustomCase{"ThirdOfTwoIsNone", kJCAlertThirdButton, 2, -1},
-                      CustomCase{"StrangeAnswerIsNone", 7, 3, -1}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, AlertCodes,
+                         ::testing::Values(CustomCase{"First", kJCAlertFirstButton, 3, 1},
+                                           CustomCase{"Second", kJCAlertSecondButton, 3, 0},
+                                           CustomCase{"Third", kJCAlertThirdButton, 3, 2},
+                                           CustomCase{"Escape", kJCAlertNoButton, 3, -1},
+                                           CustomCase{"ThirdOfTwoIsNone", kJCAlertThirdButton, 2,
+                                                      -1},
+                                           CustomCase{"StrangeAnswerIsNone", 7, 3, -1}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct YesNoCase {
     const char* name;
@@ -210,8 +210,9 @@ TEST_F(ChooserFixture, ANameOutsideMacRomanIsWarnedAboutAndCancelled) {
     EXPECT_FALSE(JCDialogOpenFile(&path, "Open", "zks"));
     EXPECT_TRUE(path.IsEmpty());
 
-    script.AnswerChooseFolder(juce::File(fFolder.Path()).getChildFile(
-                                  juce::CharPointer_UTF8("\xe6\x97\xa5")))
+    script
+        .AnswerChooseFolder(
+            juce::File(fFolder.Path()).getChildFile(juce::CharPointer_UTF8("\xe6\x97\xa5")))
         .AnswerAlert(kJCAlertFirstButton);
     EXPECT_FALSE(JCDialogChooseDirectory(&path, "Folder"));
     EXPECT_TRUE(path.IsEmpty());

@@ -37,14 +37,22 @@ AskedQuestion FromFileQuestion(QuestionKind kind, const JCFileQuestion& question
 
 const char* QuestionKindName(QuestionKind kind) {
     switch (kind) {
-        case QuestionKind::kDialog: return "dialog";
-        case QuestionKind::kAlert: return "alert";
-        case QuestionKind::kSaveFile: return "save-file chooser";
-        case QuestionKind::kOpenFiles: return "open chooser";
-        case QuestionKind::kSaveFolder: return "save-folder chooser";
-        case QuestionKind::kChooseFolder: return "folder chooser";
-        case QuestionKind::kPopupMenu: return "pop-up menu";
-        case QuestionKind::kBeep: return "beep";
+        case QuestionKind::kDialog:
+            return "dialog";
+        case QuestionKind::kAlert:
+            return "alert";
+        case QuestionKind::kSaveFile:
+            return "save-file chooser";
+        case QuestionKind::kOpenFiles:
+            return "open chooser";
+        case QuestionKind::kSaveFolder:
+            return "save-folder chooser";
+        case QuestionKind::kChooseFolder:
+            return "folder chooser";
+        case QuestionKind::kPopupMenu:
+            return "pop-up menu";
+        case QuestionKind::kBeep:
+            return "beep";
     }
     return "?";
 }
@@ -119,10 +127,9 @@ const ScriptedResponder::Answer* ScriptedResponder::Take(const AskedQuestion& qu
     fQuestions.push_back(question);
     if (fAnswers.empty() || fAnswers.front().kind != question.kind) {
         ADD_FAILURE() << "unexpected question: " << Describe(question)
-                      << (fAnswers.empty()
-                              ? std::string(" (the script is done)")
-                              : std::string(" (the script expects a ") +
-                                    QuestionKindName(fAnswers.front().kind) + ")");
+                      << (fAnswers.empty() ? std::string(" (the script is done)")
+                                           : std::string(" (the script expects a ") +
+                                                 QuestionKindName(fAnswers.front().kind) + ")");
         return nullptr;
     }
     fTaken = std::move(fAnswers.front());
@@ -170,8 +177,7 @@ bool ScriptedResponder::SaveFile(const JCFileQuestion& question, juce::File* cho
     return true;
 }
 
-bool ScriptedResponder::OpenFiles(const JCFileQuestion& question,
-                                  juce::Array<juce::File>* chosen) {
+bool ScriptedResponder::OpenFiles(const JCFileQuestion& question, juce::Array<juce::File>* chosen) {
     return AnswerFiles(QuestionKind::kOpenFiles, question, chosen);
 }
 
@@ -228,8 +234,8 @@ bool ClickButtonNamed(juce::Component& content, const juce::String& text) {
         const juce::Time now = juce::Time::getCurrentTime();
         const auto event = [&](juce::ModifierKeys mods) {
             return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), at, mods,
-                                    juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f,
-                                    0.0f, found, found, now, at, now, 1, false);
+                                    juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f,
+                                    found, found, now, at, now, 1, false);
         };
         const juce::ModifierKeys left(juce::ModifierKeys::leftButtonModifier);
         juce::Component::SafePointer<juce::Component> safe(found);
@@ -247,8 +253,9 @@ class ModalKeyPoster : private juce::Timer {
 public:
     ModalKeyPoster(const juce::KeyPress& key, int withinMilliseconds,
                    std::function<void(juce::Component&)> before)
-        : fKey(key), fDeadline(juce::Time::getMillisecondCounter() +
-                               static_cast<juce::uint32>(withinMilliseconds)),
+        : fKey(key),
+          fDeadline(juce::Time::getMillisecondCounter() +
+                    static_cast<juce::uint32>(withinMilliseconds)),
           fBefore(std::move(before)) {
         startTimer(20);
     }
@@ -282,7 +289,6 @@ private:
 
 void PostKeyToModal(const juce::KeyPress& key, int withinMilliseconds,
                     std::function<void(juce::Component&)> before) {
-    juce::MessageManager::callAsync([key, withinMilliseconds, before] {
-        new ModalKeyPoster(key, withinMilliseconds, before);
-    });
+    juce::MessageManager::callAsync(
+        [key, withinMilliseconds, before] { new ModalKeyPoster(key, withinMilliseconds, before); });
 }

@@ -14,8 +14,16 @@
 // in order, records each one, and fails the test on a question that the script does not answer
 // next (which it then answers as cancelled) and on answers left over at its end.
 
-enum class QuestionKind { kDialog, kAlert, kSaveFile, kOpenFiles, kSaveFolder, kChooseFolder,
-                          kPopupMenu, kBeep };
+enum class QuestionKind {
+    kDialog,
+    kAlert,
+    kSaveFile,
+    kOpenFiles,
+    kSaveFolder,
+    kChooseFolder,
+    kPopupMenu,
+    kBeep
+};
 
 const char* QuestionKindName(QuestionKind kind);
 

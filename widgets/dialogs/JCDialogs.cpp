@@ -80,8 +80,7 @@ bool MayReplace(const juce::File& file, const juce::Component* near) {
 }
 
 // The kernel path of a choice, or the empty path after a warning that names what cannot be kept.
-ZKFilePath KernelPathOrWarn(const juce::File& file, bool asDirectory,
-                            const juce::Component* near) {
+ZKFilePath KernelPathOrWarn(const juce::File& file, bool asDirectory, const juce::Component* near) {
     ZKFilePath path = JC2ZKFilePath(file, asDirectory);
     if (path.IsEmpty()) {
         JCAlertWarning("The name \"" + file.getFullPathName() +
@@ -178,10 +177,14 @@ int JCAlertCustom(const juce::String& message, const juce::String& button1,
     const int answer = JCGetResponder().Alert(question);
     // Only the answers of buttons shown count.
     switch (answer) {
-        case kJCAlertFirstButton: return answer;
-        case kJCAlertSecondButton: return question.buttons.size() >= 2 ? answer : kJCAlertNoButton;
-        case kJCAlertThirdButton: return question.buttons.size() >= 3 ? answer : kJCAlertNoButton;
-        default: return kJCAlertNoButton;
+        case kJCAlertFirstButton:
+            return answer;
+        case kJCAlertSecondButton:
+            return question.buttons.size() >= 2 ? answer : kJCAlertNoButton;
+        case kJCAlertThirdButton:
+            return question.buttons.size() >= 3 ? answer : kJCAlertNoButton;
+        default:
+            return kJCAlertNoButton;
     }
 }
 
@@ -246,8 +249,8 @@ bool JCDialogOpenFiles(juce::Array<juce::File>* files, const juce::String& title
     return OpenChosen(title, types, multiple, files);
 }
 
-bool JCDialogOpenFiles(ZKFilePathArray* paths, const juce::String& title,
-                       const juce::String& types, bool multiple, const juce::Component* near) {
+bool JCDialogOpenFiles(ZKFilePathArray* paths, const juce::String& title, const juce::String& types,
+                       bool multiple, const juce::Component* near) {
     if (paths == nullptr) return false;
     return OpenChosenPaths(title, types, multiple, paths, near);
 }
@@ -360,7 +363,8 @@ int JCLinuxExecuteTool(const char* path, const char* arguments, bool split) {
     std::vector<std::string> argv;
     if (split) {
         const ZKArgs args(arguments, true);
-        for (const ZKString& argument : args) argv.emplace_back(argument.c_str(), argument.Length());
+        for (const ZKString& argument : args)
+            argv.emplace_back(argument.c_str(), argument.Length());
     } else {
         argv.emplace_back(arguments);
     }
@@ -370,8 +374,7 @@ int JCLinuxExecuteTool(const char* path, const char* arguments, bool split) {
 
 bool JCExecuteTool(const juce::String& path, const juce::String& arguments, const juce::String&,
                    unsigned int, int* status) {
-    const int result =
-        JCLinuxExecuteTool(path.toRawUTF8(), arguments.toRawUTF8(), true);
+    const int result = JCLinuxExecuteTool(path.toRawUTF8(), arguments.toRawUTF8(), true);
     if (status != nullptr) *status = result;
     return result == 0;
 }

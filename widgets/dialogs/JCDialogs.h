@@ -46,9 +46,8 @@ bool JCDialogOpenFile(ZKFilePath* path, const juce::String& title, const juce::S
 bool JCDialogOpenFiles(juce::Array<juce::File>* files, const juce::String& title,
                        const juce::String& types, bool multiple,
                        const juce::Component* near = nullptr);
-bool JCDialogOpenFiles(ZKFilePathArray* paths, const juce::String& title,
-                       const juce::String& types, bool multiple,
-                       const juce::Component* near = nullptr);
+bool JCDialogOpenFiles(ZKFilePathArray* paths, const juce::String& title, const juce::String& types,
+                       bool multiple, const juce::Component* near = nullptr);
 // The same with the extensions of every sound file the engine reads.
 bool JCDialogOpenSoundFile(juce::File* file, const juce::String& title,
                            const juce::Component* near = nullptr);

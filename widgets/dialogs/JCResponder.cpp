@@ -151,9 +151,9 @@ bool JCJuceResponder::Choose(int browserFlags, const JCFileQuestion& question,
     const bool saving = (browserFlags & juce::FileBrowserComponent::saveMode) != 0;
     juce::Array<juce::File> results;
     if (fUseDesktopChoosers && juce::FileChooser::isPlatformDialogAvailable()) {
-        juce::FileChooser chooser(question.title, question.start,
-                                  folders ? juce::String("*") : CaseBlindPatterns(question.extensions),
-                                  true, false);
+        juce::FileChooser chooser(
+            question.title, question.start,
+            folders ? juce::String("*") : CaseBlindPatterns(question.extensions), true, false);
         bool ok = false;
         if (folders) {
             ok = chooser.browseForDirectory();
@@ -201,9 +201,9 @@ bool JCJuceResponder::OpenFiles(const JCFileQuestion& question, juce::Array<juce
 
 bool JCJuceResponder::SaveFolder(const JCFileQuestion& question, juce::File* chosen) {
     juce::Array<juce::File> results;
-    if (!Choose(juce::FileBrowserComponent::saveMode |
-                    juce::FileBrowserComponent::canSelectDirectories,
-                question, &results)) {
+    if (!Choose(
+            juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectDirectories,
+            question, &results)) {
         return false;
     }
     *chosen = results.getFirst();
@@ -212,17 +212,16 @@ bool JCJuceResponder::SaveFolder(const JCFileQuestion& question, juce::File* cho
 
 bool JCJuceResponder::ChooseFolder(const JCFileQuestion& question, juce::File* chosen) {
     juce::Array<juce::File> results;
-    if (!Choose(juce::FileBrowserComponent::openMode |
-                    juce::FileBrowserComponent::canSelectDirectories,
-                question, &results)) {
+    if (!Choose(
+            juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories,
+            question, &results)) {
         return false;
     }
     *chosen = results.getFirst();
     return true;
 }
 
-int JCJuceResponder::ShowPopupMenu(juce::PopupMenu& menu,
-                                   const juce::PopupMenu::Options& options) {
+int JCJuceResponder::ShowPopupMenu(juce::PopupMenu& menu, const juce::PopupMenu::Options& options) {
     return menu.showMenu(options);
 }
 

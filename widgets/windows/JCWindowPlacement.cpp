@@ -108,15 +108,16 @@ void JCAutoResizer::SetBounds(juce::Component* component, int x, int y, int widt
 }
 
 juce::Rectangle<int> JCPlaceContentInWorkArea(const juce::Rectangle<int>& workArea,
-                                              const juce::Rectangle<int>& content,
-                                              int minimumWidth, int minimumHeight) {
+                                              const juce::Rectangle<int>& content, int minimumWidth,
+                                              int minimumHeight) {
     const int sx = workArea.getX();
     const int sy = workArea.getY();
     const int sw = workArea.getWidth();
     const int sh = workArea.getHeight();
     const int lowerWidth = LowerSide(minimumWidth, sw);
     const int lowerHeight = LowerSide(minimumHeight, sh);
-    const int width = content.getWidth() <= lowerWidth ? lowerWidth : std::min(content.getWidth(), sw);
+    const int width =
+        content.getWidth() <= lowerWidth ? lowerWidth : std::min(content.getWidth(), sw);
     const int wantedTotal = content.getHeight() + kJCTitleBarHeight;
     const int total = wantedTotal <= lowerHeight ? lowerHeight : std::min(wantedTotal, sh);
     const int x = content.getX() <= sx ? sx : std::min(content.getX(), sx + sw - width);
@@ -138,9 +139,9 @@ juce::Rectangle<int> JCPlaceContentAtCorner(const juce::Rectangle<int>& workArea
         lowerHeight >= wantedTotalHeight ? lowerHeight : std::min(wantedTotalHeight, roomHeight);
     const int x = workArea.getX() +
                   ((flags & kJCPlaceRight) != 0 ? workArea.getWidth() - marginX - width : marginX);
-    const int top = workArea.getY() + ((flags & kJCPlaceBottom) != 0
-                                           ? workArea.getHeight() - marginY - total
-                                           : marginY);
+    const int top =
+        workArea.getY() +
+        ((flags & kJCPlaceBottom) != 0 ? workArea.getHeight() - marginY - total : marginY);
     return {x, top + kJCTitleBarHeight, width, total - kJCTitleBarHeight};
 }
 

@@ -61,8 +61,8 @@ inline constexpr int kJCWindowMinimumSide = 80;
 // The content rectangle moved and narrowed as far as needed to keep the window inside the work
 // area, at least the minimums (each 80 or more, at most the work area).
 juce::Rectangle<int> JCPlaceContentInWorkArea(const juce::Rectangle<int>& workArea,
-                                              const juce::Rectangle<int>& content,
-                                              int minimumWidth, int minimumHeight);
+                                              const juce::Rectangle<int>& content, int minimumWidth,
+                                              int minimumHeight);
 // A window of the wanted width and total height (title bar included) in the corner that the
 // flags choose, inside the margins; sizes at least the minimums, at most the room inside the
 // margins (the minimums win when the room is smaller than 80).
@@ -95,6 +95,6 @@ public:
     // The same with the size as fractions of the work area (each clamped to 0..1, the products
     // truncated); here the height holds the title bar.
     static void SetBoundsWithScreenRatio(juce::DocumentWindow* window, double widthRatio,
-                                         double heightRatio, unsigned int flags,
-                                         int minimumWidth, int minimumHeight, bool setLimits);
+                                         double heightRatio, unsigned int flags, int minimumWidth,
+                                         int minimumHeight, bool setLimits);
 };
