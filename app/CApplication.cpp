@@ -28,6 +28,7 @@
 #include "sound/device/CAudioDeviceMgr.h"
 #include "sound/providers/WKProviderMgr.h"
 #include "widgets/conversions/JCConversions.h"
+#include "widgets/dialogs/JCDialogs.h"
 #include "widgets/idle/JCIdlingCenter.h"
 
 CApplication* CApplication::sShared = nullptr;
@@ -59,20 +60,22 @@ constexpr const char* kPluginsUnloadedText = "The following plugin(s) cannot be 
 
 CApplication::LogTap sLogTap = nullptr;
 CApplication::FreeSpaceQuery sFreeSpaceQuery = &JCGetDiskFreeSpace;
+CApplication::PluginLoader sPluginLoader = &WKLibStart::LoadPlugins;
 
 bool LogToStandardError() {
     const char* where = std::getenv("ZONOSCRIBE_LOG");
     return where != nullptr && std::strcmp(where, "stderr") == 0;
 }
 
-// The alerts come with the controls; until then their texts go to the log, so that nothing a user
-// should have been told is lost.
+// A warning of the start reaches the user as an alert and stays in the log, where a start that
+// nobody watched can still be read.
 void LogAlertWarning(const juce::String& text, int status) {
     if (status != 0) {
         ZKLogWarning(status, "%s", JC2ZKString(text).c_str());
     } else {
         ZKLog("# Alert: %s\n", JC2ZKString(text).c_str());
     }
+    JCAlertWarning(text, status);
 }
 
 double PrimaryDisplayScale() {
@@ -101,6 +104,10 @@ void CApplication::SetLogTap(LogTap tap) {
 
 void CApplication::SetFreeSpaceQuery(FreeSpaceQuery query) {
     sFreeSpaceQuery = query != nullptr ? query : &JCGetDiskFreeSpace;
+}
+
+void CApplication::SetPluginLoader(PluginLoader loader) {
+    sPluginLoader = loader != nullptr ? loader : &WKLibStart::LoadPlugins;
 }
 
 void CApplication::LogMessage(const char* text) {
@@ -233,7 +240,7 @@ bool CApplication::VerifyAndInitRepository() {
 
 bool CApplication::VerifyAndLoadPlugins() {
     ZKSetCallback_ZKStatus_LogMessage(&CApplication::LogMessage);
-    const int status = WKLibStart::LoadPlugins();
+    const int status = sPluginLoader();
     if (status != 0) LogAlertWarning(kPluginsFailedText, status);
     const ZKStringArray& unloaded = WKLibStart::GetUnloadedPluginNames();
     if (!unloaded.empty()) {

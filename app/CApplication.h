@@ -88,6 +88,9 @@ public:
     using FreeSpaceQuery = bool (*)(const juce::File& folder, double* megabytes,
                                     juce::String* text);
     static void SetFreeSpaceQuery(FreeSpaceQuery query);
+    // For tests: what loads the plug-ins at the end of the start (null: the engine's loader).
+    using PluginLoader = int (*)();
+    static void SetPluginLoader(PluginLoader loader);
 
     // The start-up's progress: the ticks left before it completes, and whether it has.
     int GetStartupCountdown() const { return fStartupCountdown; }

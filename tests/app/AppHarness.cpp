@@ -134,6 +134,7 @@ AppHarness::AppHarness() {
         return nullptr;
     };
     fJuce = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
+    fResponder = std::make_unique<ScriptedResponder>();
     CApplication::SetLogTap(&LogCapture::Record);
     fApp = std::make_unique<CApplication>();
 }
@@ -143,6 +144,7 @@ AppHarness::~AppHarness() {
     fApp.reset();
     CApplication::SetLogTap(nullptr);
     CApplication::SetFreeSpaceQuery(nullptr);
+    CApplication::SetPluginLoader(nullptr);
 }
 
 int AppHarness::Start(const juce::StringArray& arguments) {

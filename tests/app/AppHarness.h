@@ -8,6 +8,7 @@
 
 #include "app/CApplication.h"
 #include "tests/kernel/LogCapture.h"
+#include "tests/widgets/ScriptedResponder.h"
 
 // The whole application in a test process (one scenario a process): the temporary HOME, XDG
 // folders, TMPDIR and ZONOSCRIBE_*_DIR of FileTestSupport.h, an application folder with test
@@ -55,6 +56,9 @@ public:
     void Shutdown();
 
     CApplication& App() { return *fApp; }
+    // Answers the application's questions: a case scripts the alerts it expects, and any other
+    // question fails it.
+    ScriptedResponder& Responder() { return *fResponder; }
     // The lines logged since the last call.
     std::vector<std::string> TakeLog();
     // Whether some line logged since the last TakeLog holds the text (the lines are kept).
@@ -62,6 +66,7 @@ public:
 
 private:
     std::unique_ptr<juce::ScopedJuceInitialiser_GUI> fJuce;
+    std::unique_ptr<ScriptedResponder> fResponder;
     LogCapture fLog{true};
     std::unique_ptr<CApplication> fApp;
     std::vector<std::string> fLines;

@@ -28,6 +28,7 @@
 #include "tests/objects/BundleFolders.h"
 #include "tree/core/ZKTree.h"
 #include "tree/nodes/ZKNode.h"
+#include "widgets/dialogs/JCResponder.h"
 #include "widgets/idle/JCIdlingCenter.h"
 
 namespace fs = std::filesystem;
@@ -305,9 +306,15 @@ TEST_P(AppRepository, WarnsOfLowSpaceOnlyWhenKnownAndAtMostTheThreshold) {
     sFreeSpace = c.space;
     AppHarness harness;
     CApplication::SetFreeSpaceQuery(&FakeFreeSpace);
+    if (c.warns) harness.Responder().AnswerAlert(kJCAlertFirstButton);
     ASSERT_EQ(harness.Start(), 0);
     harness.Tick(4);
     EXPECT_EQ(harness.Logged(kLowSpaceText), c.warns);
+    if (c.warns) {
+        ASSERT_EQ(harness.Responder().Questions().size(), 1u);
+        EXPECT_TRUE(harness.Responder().Last().message.startsWith(kLowSpaceText));
+        EXPECT_TRUE(harness.Responder().Last().critical);
+    }
     EXPECT_EQ(SRGetRepositoryFolder(), WKLibEnv::GetStandardPath(kWKStdPathRepository));
     if (c.preferenceSet) {
         EXPECT_EQ(std::string(SRGetRepositoryFolder().String().c_str()), folder);
@@ -323,6 +330,51 @@ INSTANTIATE_TEST_SUITE_P(
                       RepositoryCase{"FullDisk", true, {true, 0.0}, true},
                       RepositoryCase{"UnknownSpace", true, {false, 0.0}, false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The warnings of the start reach the user as alerts, in the order of the start, and stay in
+// the log.
+TEST(AppStartAlerts, AnUnusableRepositoryAndARefusedBundleAreToldAndLogged) {
+    PrepareHarnessFolders();
+    WriteHarnessPrefs(TestRoot() + "no-such-repository/");
+    const std::string refused = TestRoot() + "app/Bundled/Plugins/NotElf.bundle/Contents/x86_64-linux/";
+    fs::create_directories(refused);
+    std::ofstream(refused + "NotElf.so") << "not a shared library\n";
+    AppHarness harness;
+    harness.Responder().AnswerAlert(kJCAlertFirstButton).AnswerAlert(kJCAlertFirstButton);
+    ASSERT_EQ(harness.Start(), 0);
+    harness.Tick(4);
+    ASSERT_EQ(harness.Responder().Questions().size(), 2u);
+    const AskedQuestion& repository = harness.Responder().Questions()[0];
+    EXPECT_EQ(repository.message,
+              "Zonoscribe cannot get the access to the repository, it uses the default one.\n\n"
+              "You can change the directory of repository in the preferences dialog.");
+    EXPECT_EQ(repository.title, "Zonoscribe");
+    EXPECT_TRUE(repository.critical);
+    EXPECT_EQ(repository.buttons, juce::StringArray("Ok"));
+    EXPECT_EQ(harness.Responder().Questions()[1].message,
+              "The following plugin(s) cannot be loaded:\n\n- NotElf\n");
+    EXPECT_TRUE(harness.Logged("# Alert: Zonoscribe cannot get the access to the repository"));
+    EXPECT_TRUE(harness.Logged("# Alert: The following plugin(s) cannot be loaded:"));
+    // The bundle that loads is there all the same.
+    EXPECT_NE(ZKClassOfID(kBundleClassID), nullptr);
+    EXPECT_TRUE(harness.Quit());
+    fs::remove_all(TestRoot() + "app/Bundled/Plugins/NotElf.bundle");
+    WriteHarnessPrefs("");
+}
+
+TEST(AppStartAlerts, AFailedPlugInLoadIsToldWithItsStatus) {
+    AppHarness harness;
+    CApplication::SetPluginLoader([] { return -798; });
+    harness.Responder().AnswerAlert(kJCAlertFirstButton);
+    ASSERT_EQ(harness.Start(), 0);
+    harness.Tick(4);
+    ASSERT_EQ(harness.Responder().Questions().size(), 1u);
+    EXPECT_TRUE(
+        harness.Responder().Last().message.startsWith("Some plugin(s) cannot be loaded.\n\n(Error -798"));
+    EXPECT_TRUE(harness.Logged("-798"));
+    EXPECT_TRUE(harness.Logged("Some plugin(s) cannot be loaded."));
+    EXPECT_TRUE(harness.Quit());
+}
 
 std::string CachesXml(const std::vector<std::string>& paths) {
     juce::StringArray lines;

@@ -1,0 +1,191 @@
+// The real JUCE alert, chooser, pop-up menu and colour dialog on the test display, each ended by
+// a key posted before its modal loop starts; and the colour panel's layout and scripted runs.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "GuiTestSupport.h"
+#include "ScriptedResponder.h"
+#include "tests/kernel/FileTestSupport.h"
+#include "widgets/dialogs/JCColorChooser.h"
+#include "widgets/dialogs/JCDialogs.h"
+#include "widgets/dialogs/JCResponder.h"
+#include "widgets/windows/JCWindowPlacement.h"
+
+namespace {
+
+using Rect = juce::Rectangle<int>;
+
+const juce::KeyPress kReturn(juce::KeyPress::returnKey);
+const juce::KeyPress kEscape(juce::KeyPress::escapeKey);
+
+template <typename T>
+T* FindChild(juce::Component& parent) {
+    if (auto* found = dynamic_cast<T*>(&parent)) return found;
+    for (juce::Component* child : parent.getChildren()) {
+        if (T* found = FindChild<T>(*child)) return found;
+    }
+    return nullptr;
+}
+
+// Whether the picture holds some pixel unlike the one at its corner.
+bool HasDrawing(const juce::Image& image) {
+    const juce::Colour corner = PixelAt(image, 0, 0);
+    for (int y = 0; y < image.getHeight(); y += 2) {
+        for (int x = 0; x < image.getWidth(); x += 2) {
+            if (PixelAt(image, x, y) != corner) return true;
+        }
+    }
+    return false;
+}
+
+TEST(RealAlert, AnsweredByAPostedKeyGivesThatButtonsCode) {
+    std::string screenshot;
+    PostKeyToModal(kReturn, 5000, [&screenshot](juce::Component& alert) {
+        const juce::Image image = Snapshot(alert);
+        EXPECT_TRUE(HasDrawing(image));
+        screenshot = SaveScreenshot(image, "alert-warning");
+    });
+    EXPECT_EQ(JCAlertCustom("The repository disk free space is getting low, that can cause some "
+                            "problems if you want to generate spectrograms.\n\nYou can change "
+                            "the directory of repository in the preferences dialog.",
+                            "Continue", "Stop", "Later", {}, true),
+              kJCAlertFirstButton);
+    EXPECT_FALSE(screenshot.empty());
+
+    PostKeyToModal(kEscape);
+    EXPECT_EQ(JCAlertCustom("Leave?", "Yes", "No", {}, "Quit", false), kJCAlertNoButton);
+    PostKeyToModal(kEscape);
+    EXPECT_FALSE(JCAlertAskYesNo("Set as defaults?", true));
+    PostKeyToModal(kReturn);
+    EXPECT_TRUE(JCAlertAskYesNo("Set as defaults?", true));
+}
+
+TEST(RealChooser, JucesOwnEndsByAPostedEscape) {
+    TestFolder folder;
+    folder.WriteFile("one.zks", "x");
+    JCJuceResponder responder(false);
+    JCFileQuestion question;
+    question.title = "Open";
+    question.start = juce::File(folder.Path());
+    question.extensions = juce::StringArray("zks");
+    bool shown = false;
+    PostKeyToModal(kEscape, 5000, [&shown](juce::Component& box) {
+        shown = FindChild<juce::FileBrowserComponent>(box) != nullptr;
+    });
+    juce::Array<juce::File> chosen;
+    EXPECT_FALSE(responder.OpenFiles(question, &chosen));
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(chosen.isEmpty());
+}
+
+TEST(RealPopupMenu, ReturnsTheItemThatPostedKeysChose) {
+    juce::PopupMenu menu;
+    menu.addItem(11, "Left");
+    menu.addItem(12, "Right");
+    menu.addItem(13, "Both");
+    PostKeyToModal(kReturn, 5000, [](juce::Component& window) {
+        window.keyPressed(juce::KeyPress(juce::KeyPress::downKey));
+        window.keyPressed(juce::KeyPress(juce::KeyPress::downKey));
+    });
+    EXPECT_EQ(JCGetResponder().ShowPopupMenu(
+                  menu, juce::PopupMenu::Options().withTargetScreenArea({200, 200, 1, 1})),
+              12);
+    PostKeyToModal(kEscape);
+    EXPECT_EQ(JCGetResponder().ShowPopupMenu(
+                  menu, juce::PopupMenu::Options().withTargetScreenArea({200, 200, 1, 1})),
+              0);
+}
+
+TEST(ColourPanel, AtItsSmallestSizeBindsTheSelectorAndButtonsFromTheDesign) {
+    CPanelChooseColor panel(juce::Colours::red, false, nullptr);
+    EXPECT_EQ(panel.getBounds(), Rect(0, 0, 480, 320));
+    const JCAutoResizer resizer({0, 0, 500, 400}, {0, 0, 480, 320}, 0);
+    EXPECT_EQ(panel.Selector().getBounds(), resizer.Bind(0, 0, 500, 360, 15));
+    EXPECT_EQ(panel.Selector().getBounds(), Rect(0, 0, 480, 280));
+    EXPECT_EQ(panel.CancelButton().getBounds(), Rect(260, 288, 96, 24));
+    EXPECT_EQ(panel.OkButton().getBounds(), Rect(368, 288, 96, 24));
+    EXPECT_EQ(panel.CancelButton().getZuttonText(), "Cancel");
+    EXPECT_EQ(panel.OkButton().getZuttonText(), "Ok");
+    panel.setSize(960, 640);
+    EXPECT_EQ(panel.Selector().getBounds(), Rect(0, 0, 960, 600));
+    EXPECT_EQ(panel.OkButton().getBounds(), Rect(848, 608, 96, 24));
+}
+
+struct CountingListener : juce::ChangeListener {
+    void changeListenerCallback(juce::ChangeBroadcaster*) override { ++fChanges; }
+    int fChanges = 0;
+};
+
+TEST(ColourDialog, ScriptedOkGivesTheSelectorsColourAndTheListenerHearsIt) {
+    CountingListener listener;
+    ScriptedResponder script;
+    script.AnswerDialog([](juce::Component& content) {
+        auto* panel = dynamic_cast<CPanelChooseColor*>(&content);
+        if (panel == nullptr) return -1;
+        panel->Selector().setCurrentColour(juce::Colours::orange);
+        PumpMessages(30);
+        EXPECT_TRUE(ClickButtonNamed(content, "Ok"));
+        return panel->GetExitCode();
+    });
+    juce::Colour colour = juce::Colours::blue;
+    EXPECT_TRUE(JCDialogChooseColor(&colour, false, &listener));
+    EXPECT_EQ(colour, juce::Colours::orange);
+    EXPECT_EQ(script.Last().title, "Color Picker");
+    EXPECT_GE(listener.fChanges, 1);
+}
+
+TEST(ColourDialog, ScriptedCancelLeavesTheColour) {
+    ScriptedResponder script;
+    script.AnswerDialog([](juce::Component& content) {
+        auto* panel = dynamic_cast<CPanelChooseColor*>(&content);
+        if (panel == nullptr) return -1;
+        panel->Selector().setCurrentColour(juce::Colours::orange);
+        EXPECT_TRUE(ClickButtonNamed(content, "Cancel"));
+        return panel->GetExitCode();
+    });
+    juce::Colour colour = juce::Colours::blue;
+    EXPECT_FALSE(JCDialogChooseColor(&colour, true, nullptr));
+    EXPECT_EQ(colour, juce::Colours::blue);
+}
+
+TEST(ColourDialog, OnScreenEscapeLeavesTheColourAndReturnTakesTheSelectors) {
+    juce::Colour colour = juce::Colours::blue;
+    PostKeyToModal(kEscape, 5000, [](juce::Component& dialog) {
+        if (auto* panel = FindChild<CPanelChooseColor>(dialog)) {
+            panel->Selector().setCurrentColour(juce::Colours::orange);
+        }
+    });
+    EXPECT_FALSE(JCDialogChooseColor(&colour, false, nullptr));
+    EXPECT_EQ(colour, juce::Colours::blue);
+
+    const juce::Colour chosen = juce::Colour(0xff2a7f3c);
+    std::string screenshot;
+    bool drawn = false;
+    PostKeyToModal(kReturn, 5000, [&](juce::Component& dialog) {
+        auto* panel = FindChild<CPanelChooseColor>(dialog);
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(panel->getWidth(), 480);
+        EXPECT_EQ(panel->getHeight(), 320);
+        panel->Selector().setCurrentColour(chosen);
+        PumpMessages(30);
+        const juce::Image image = Snapshot(dialog);
+        screenshot = SaveScreenshot(image, "colour-dialog");
+        // Each child draws inside its own bounds, not only the panel's background.
+        for (juce::Component* child : {static_cast<juce::Component*>(&panel->Selector()),
+                                       static_cast<juce::Component*>(&panel->OkButton()),
+                                       static_cast<juce::Component*>(&panel->CancelButton())}) {
+            drawn = HasDrawing(Snapshot(*child));
+            EXPECT_TRUE(drawn);
+        }
+    });
+    EXPECT_TRUE(JCDialogChooseColor(&colour, false, nullptr));
+    EXPECT_EQ(colour, chosen);
+    EXPECT_FALSE(screenshot.empty());
+    EXPECT_TRUE(drawn);
+    // The dialog window goes once its loop has ended.
+    PumpMessages(50);
+    EXPECT_EQ(juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,294 @@
+#include "ScriptedResponder.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "widgets/controls/JCPushButton.h"
+
+namespace {
+
+std::string Describe(const AskedQuestion& q) {
+    std::string text = std::string(QuestionKindName(q.kind)) + " \"" + q.title.toStdString() + "\"";
+    if (q.message.isNotEmpty()) text += ": " + q.message.toStdString();
+    return text;
+}
+
+void CollectItems(const juce::PopupMenu& menu, juce::StringArray* items) {
+    for (juce::PopupMenu::MenuItemIterator it(menu); it.next();) {
+        const juce::PopupMenu::Item& item = it.getItem();
+        if (item.isSeparator) continue;
+        items->add(item.text);
+        if (item.subMenu != nullptr) CollectItems(*item.subMenu, items);
+    }
+}
+
+AskedQuestion FromFileQuestion(QuestionKind kind, const JCFileQuestion& question) {
+    AskedQuestion asked;
+    asked.kind = kind;
+    asked.title = question.title;
+    asked.start = question.start;
+    asked.extensions = question.extensions;
+    asked.multiple = question.multiple;
+    return asked;
+}
+
+}  // namespace
+
+const char* QuestionKindName(QuestionKind kind) {
+    switch (kind) {
+        case QuestionKind::kDialog:
+            return "dialog";
+        case QuestionKind::kAlert:
+            return "alert";
+        case QuestionKind::kSaveFile:
+            return "save-file chooser";
+        case QuestionKind::kOpenFiles:
+            return "open chooser";
+        case QuestionKind::kSaveFolder:
+            return "save-folder chooser";
+        case QuestionKind::kChooseFolder:
+            return "folder chooser";
+        case QuestionKind::kPopupMenu:
+            return "pop-up menu";
+        case QuestionKind::kBeep:
+            return "beep";
+    }
+    return "?";
+}
+
+ScriptedResponder::ScriptedResponder() {
+    JCSetResponder(this);
+}
+
+ScriptedResponder::~ScriptedResponder() {
+    JCSetResponder(nullptr);
+    for (const Answer& answer : fAnswers) {
+        ADD_FAILURE() << "the script's answer to a " << QuestionKindName(answer.kind)
+                      << " was never asked for";
+    }
+}
+
+ScriptedResponder& ScriptedResponder::AnswerAlert(int answer) {
+    fAnswers.push_back({QuestionKind::kAlert, answer, true, {}, {}});
+    return *this;
+}
+
+ScriptedResponder& ScriptedResponder::AnswerSaveFile(const juce::File& file) {
+    fAnswers.push_back({QuestionKind::kSaveFile, 0, true, {file}, {}});
+    return *this;
+}
+
+ScriptedResponder& ScriptedResponder::AnswerOpenFiles(const juce::Array<juce::File>& files) {
+    fAnswers.push_back({QuestionKind::kOpenFiles, 0, true, files, {}});
+    return *this;
+}
+
+ScriptedResponder& ScriptedResponder::AnswerSaveFolder(const juce::File& folder) {
+    fAnswers.push_back({QuestionKind::kSaveFolder, 0, true, {folder}, {}});
+    return *this;
+}
+
+ScriptedResponder& ScriptedResponder::AnswerChooseFolder(const juce::File& folder) {
+    fAnswers.push_back({QuestionKind::kChooseFolder, 0, true, {folder}, {}});
+    return *this;
+}
+
+ScriptedResponder& ScriptedResponder::Cancel(QuestionKind kind) {
+    fAnswers.push_back({kind, kind == QuestionKind::kAlert ? kJCAlertNoButton : 0, false, {}, {}});
+    return *this;
+}
+
+ScriptedResponder& ScriptedResponder::AnswerDialog(Drive drive) {
+    fAnswers.push_back({QuestionKind::kDialog, 0, true, {}, std::move(drive)});
+    return *this;
+}
+
+ScriptedResponder& ScriptedResponder::AnswerMenu(int itemId) {
+    fAnswers.push_back({QuestionKind::kPopupMenu, itemId, true, {}, {}});
+    return *this;
+}
+
+ScriptedResponder& ScriptedResponder::ExpectBeep() {
+    fAnswers.push_back({QuestionKind::kBeep, 0, true, {}, {}});
+    return *this;
+}
+
+const AskedQuestion& ScriptedResponder::Last() const {
+    static const AskedQuestion kNone;
+    if (fQuestions.empty()) {
+        ADD_FAILURE() << "no question was asked";
+        return kNone;
+    }
+    return fQuestions.back();
+}
+
+const ScriptedResponder::Answer* ScriptedResponder::Take(const AskedQuestion& question) {
+    fQuestions.push_back(question);
+    if (fAnswers.empty() || fAnswers.front().kind != question.kind) {
+        ADD_FAILURE() << "unexpected question: " << Describe(question)
+                      << (fAnswers.empty() ? std::string(" (the script is done)")
+                                           : std::string(" (the script expects a ") +
+                                                 QuestionKindName(fAnswers.front().kind) + ")");
+        return nullptr;
+    }
+    fTaken = std::move(fAnswers.front());
+    fAnswers.pop_front();
+    return &fTaken;
+}
+
+int ScriptedResponder::RunDialog(juce::DialogWindow::LaunchOptions& options) {
+    AskedQuestion asked;
+    asked.kind = QuestionKind::kDialog;
+    asked.title = options.dialogTitle;
+    const Answer* answer = Take(asked);
+    if (answer == nullptr) return 0;
+    juce::Component* content = options.content.get();
+    if (content == nullptr) {
+        ADD_FAILURE() << "a dialog without content";
+        return 0;
+    }
+    return answer->drive ? answer->drive(*content) : answer->code;
+}
+
+int ScriptedResponder::Alert(const JCAlertQuestion& question) {
+    AskedQuestion asked;
+    asked.kind = QuestionKind::kAlert;
+    asked.title = question.title;
+    asked.message = question.message;
+    asked.buttons = question.buttons;
+    asked.critical = question.critical;
+    const Answer* answer = Take(asked);
+    return answer != nullptr ? answer->code : kJCAlertNoButton;
+}
+
+bool ScriptedResponder::AnswerFiles(QuestionKind kind, const JCFileQuestion& question,
+                                    juce::Array<juce::File>* chosen) {
+    const Answer* answer = Take(FromFileQuestion(kind, question));
+    if (answer == nullptr || !answer->chosen) return false;
+    *chosen = answer->files;
+    return true;
+}
+
+bool ScriptedResponder::SaveFile(const JCFileQuestion& question, juce::File* chosen) {
+    juce::Array<juce::File> files;
+    if (!AnswerFiles(QuestionKind::kSaveFile, question, &files)) return false;
+    *chosen = files.getFirst();
+    return true;
+}
+
+bool ScriptedResponder::OpenFiles(const JCFileQuestion& question, juce::Array<juce::File>* chosen) {
+    return AnswerFiles(QuestionKind::kOpenFiles, question, chosen);
+}
+
+bool ScriptedResponder::SaveFolder(const JCFileQuestion& question, juce::File* chosen) {
+    juce::Array<juce::File> files;
+    if (!AnswerFiles(QuestionKind::kSaveFolder, question, &files)) return false;
+    *chosen = files.getFirst();
+    return true;
+}
+
+bool ScriptedResponder::ChooseFolder(const JCFileQuestion& question, juce::File* chosen) {
+    juce::Array<juce::File> files;
+    if (!AnswerFiles(QuestionKind::kChooseFolder, question, &files)) return false;
+    *chosen = files.getFirst();
+    return true;
+}
+
+int ScriptedResponder::ShowPopupMenu(juce::PopupMenu& menu, const juce::PopupMenu::Options&) {
+    AskedQuestion asked;
+    asked.kind = QuestionKind::kPopupMenu;
+    CollectItems(menu, &asked.items);
+    const Answer* answer = Take(asked);
+    return answer != nullptr ? answer->code : 0;
+}
+
+void ScriptedResponder::Beep() {
+    AskedQuestion asked;
+    asked.kind = QuestionKind::kBeep;
+    Take(asked);
+}
+
+bool ClickButtonNamed(juce::Component& content, const juce::String& text) {
+    juce::Component* found = nullptr;
+    std::function<void(juce::Component&)> search = [&](juce::Component& c) {
+        for (juce::Component* child : c.getChildren()) {
+            if (found != nullptr) return;
+            auto* button = dynamic_cast<juce::Button*>(child);
+            auto* zutton = dynamic_cast<JCPushButton*>(child);
+            if ((button != nullptr && button->getButtonText() == text) ||
+                (zutton != nullptr && zutton->getZuttonText() == text)) {
+                found = child;
+                return;
+            }
+            search(*child);
+        }
+    };
+    search(content);
+    if (found == nullptr) return false;
+    if (auto* button = dynamic_cast<juce::Button*>(found)) {
+        button->triggerClick();
+    } else {
+        // A press and a release of the left button at the centre, as JUCE delivers them.
+        const juce::Point<float> at = found->getLocalBounds().getCentre().toFloat();
+        const juce::Time now = juce::Time::getCurrentTime();
+        const auto event = [&](juce::ModifierKeys mods) {
+            return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), at, mods,
+                                    juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f,
+                                    found, found, now, at, now, 1, false);
+        };
+        const juce::ModifierKeys left(juce::ModifierKeys::leftButtonModifier);
+        juce::Component::SafePointer<juce::Component> safe(found);
+        found->mouseDown(event(left));
+        if (safe != nullptr) found->mouseUp(event(left));
+    }
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
+    return true;
+}
+
+namespace {
+
+// Looks for a modal component every few milliseconds until the time runs out.
+class ModalKeyPoster : private juce::Timer {
+public:
+    ModalKeyPoster(const juce::KeyPress& key, int withinMilliseconds,
+                   std::function<void(juce::Component&)> before)
+        : fKey(key),
+          fDeadline(juce::Time::getMillisecondCounter() +
+                    static_cast<juce::uint32>(withinMilliseconds)),
+          fBefore(std::move(before)) {
+        startTimer(20);
+    }
+
+private:
+    void timerCallback() override {
+        juce::ModalComponentManager* modal = juce::ModalComponentManager::getInstance();
+        juce::Component* target =
+            modal->getNumModalComponents() > 0 ? modal->getModalComponent(0) : nullptr;
+        if (target != nullptr && target->isShowing()) {
+            stopTimer();
+            if (fBefore) fBefore(*target);
+            juce::ComponentPeer* peer = target->getPeer();
+            if (peer == nullptr || !peer->handleKeyPress(fKey)) target->keyPressed(fKey);
+            delete this;
+            return;
+        }
+        if (juce::Time::getMillisecondCounter() > fDeadline) {
+            stopTimer();
+            ADD_FAILURE() << "no modal component appeared for the posted key";
+            delete this;
+        }
+    }
+
+    juce::KeyPress fKey;
+    juce::uint32 fDeadline;
+    std::function<void(juce::Component&)> fBefore;
+};
+
+}  // namespace
+
+void PostKeyToModal(const juce::KeyPress& key, int withinMilliseconds,
+                    std::function<void(juce::Component&)> before) {
+    juce::MessageManager::callAsync(
+        [key, withinMilliseconds, before] { new ModalKeyPoster(key, withinMilliseconds, before); });
+}

@@ -1,0 +1,110 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "widgets/dialogs/JCResponder.h"
+
+// The responder of GUI tests: installed while it lives, it answers every question from its script
+// in order, records each one, and fails the test on a question that the script does not answer
+// next (which it then answers as cancelled) and on answers left over at its end.
+
+enum class QuestionKind {
+    kDialog,
+    kAlert,
+    kSaveFile,
+    kOpenFiles,
+    kSaveFolder,
+    kChooseFolder,
+    kPopupMenu,
+    kBeep
+};
+
+const char* QuestionKindName(QuestionKind kind);
+
+struct AskedQuestion {
+    QuestionKind kind = QuestionKind::kAlert;
+    // Dialogs, alerts and choosers.
+    juce::String title;
+    // Alerts.
+    juce::String message;
+    juce::StringArray buttons;
+    bool critical = false;
+    // Choosers.
+    juce::File start;
+    juce::StringArray extensions;
+    bool multiple = false;
+    // Pop-up menus: the texts of the items, sub-menus' items after their parent's.
+    juce::StringArray items;
+};
+
+class ScriptedResponder : public JCResponder {
+public:
+    // Receives a dialog's content, drives it as a person would (a colour, a button) and gives
+    // the code the dialog ends with.
+    using Drive = std::function<int(juce::Component& content)>;
+
+    ScriptedResponder();
+    ~ScriptedResponder() override;
+    ScriptedResponder(const ScriptedResponder&) = delete;
+    ScriptedResponder& operator=(const ScriptedResponder&) = delete;
+
+    // The script, answered in this order.
+    ScriptedResponder& AnswerAlert(int answer);
+    ScriptedResponder& AnswerSaveFile(const juce::File& file);
+    ScriptedResponder& AnswerOpenFiles(const juce::Array<juce::File>& files);
+    ScriptedResponder& AnswerSaveFolder(const juce::File& folder);
+    ScriptedResponder& AnswerChooseFolder(const juce::File& folder);
+    // A chooser of that kind cancelled.
+    ScriptedResponder& Cancel(QuestionKind kind);
+    ScriptedResponder& AnswerDialog(Drive drive);
+    ScriptedResponder& AnswerMenu(int itemId);
+    ScriptedResponder& ExpectBeep();
+
+    const std::vector<AskedQuestion>& Questions() const { return fQuestions; }
+    // The last question, which must exist.
+    const AskedQuestion& Last() const;
+    size_t AnswersLeft() const { return fAnswers.size(); }
+
+    int RunDialog(juce::DialogWindow::LaunchOptions& options) override;
+    int Alert(const JCAlertQuestion& question) override;
+    bool SaveFile(const JCFileQuestion& question, juce::File* chosen) override;
+    bool OpenFiles(const JCFileQuestion& question, juce::Array<juce::File>* chosen) override;
+    bool SaveFolder(const JCFileQuestion& question, juce::File* chosen) override;
+    bool ChooseFolder(const JCFileQuestion& question, juce::File* chosen) override;
+    int ShowPopupMenu(juce::PopupMenu& menu, const juce::PopupMenu::Options& options) override;
+    void Beep() override;
+
+private:
+    struct Answer {
+        QuestionKind kind;
+        int code = 0;
+        bool chosen = false;
+        juce::Array<juce::File> files;
+        Drive drive;
+    };
+
+    // The next answer when it is of the kind asked, else a failure and null.
+    const Answer* Take(const AskedQuestion& question);
+    bool AnswerFiles(QuestionKind kind, const JCFileQuestion& question,
+                     juce::Array<juce::File>* chosen);
+
+    std::vector<AskedQuestion> fQuestions;
+    std::deque<Answer> fAnswers;
+    Answer fTaken;
+};
+
+// Clicks the button of the content whose text is that, as a mouse click would, and lets the
+// click's messages run; false when no such button exists.
+bool ClickButtonNamed(juce::Component& content, const juce::String& text);
+
+// Posts a key press for whatever component is modal once the message loop runs: it waits, within
+// the time, for a modal component to appear, then hands the key to the peer of its window, as the
+// keyboard would. before, when given, runs on the modal component first.
+void PostKeyToModal(const juce::KeyPress& key, int withinMilliseconds = 5000,
+                    std::function<void(juce::Component&)> before = {});

@@ -1,0 +1,230 @@
+#include "widgets/dialogs/JCResponder.h"
+
+namespace {
+
+// The codes the alert window's buttons end it with; 0 is Escape and closing.
+constexpr int kAlertButtonCodes[] = {11, 10, 12};
+constexpr int kAlertAnswers[] = {kJCAlertFirstButton, kJCAlertSecondButton, kJCAlertThirdButton};
+
+JCResponder* sInstalled = nullptr;
+
+// A desktop chooser reads shell patterns: "*.[pP][nN][gG]" finds every case of ".png".
+juce::String CaseBlindPatterns(const juce::StringArray& extensions) {
+    if (extensions.isEmpty()) return "*";
+    juce::StringArray patterns;
+    for (const juce::String& extension : extensions) {
+        juce::String pattern = "*.";
+        for (const juce::juce_wchar c : extension) {
+            const juce::juce_wchar lower = juce::CharacterFunctions::toLowerCase(c);
+            const juce::juce_wchar upper = juce::CharacterFunctions::toUpperCase(c);
+            if (lower == upper) {
+                pattern += juce::String::charToString(c);
+            } else {
+                pattern << "[" << juce::String::charToString(lower)
+                        << juce::String::charToString(upper) << "]";
+            }
+        }
+        patterns.add(pattern);
+    }
+    return patterns.joinIntoString(";");
+}
+
+// JUCE's own chooser window, which also takes Escape and Return when they come to the window
+// itself rather than through its buttons' shortcuts.
+class ChooserBox : public juce::FileChooserDialogBox {
+public:
+    ChooserBox(const juce::String& title, juce::FileBrowserComponent& browser)
+        : juce::FileChooserDialogBox(title, {}, browser, false,
+                                     browser.findColour(juce::AlertWindow::backgroundColourId),
+                                     nullptr),
+          fBrowser(browser) {}
+
+    bool keyPressed(const juce::KeyPress& key) override {
+        if (key.isKeyCode(juce::KeyPress::escapeKey)) {
+            setVisible(false);
+            return true;
+        }
+        if (key.isKeyCode(juce::KeyPress::returnKey)) {
+            if (juce::Button* ok = FindButton(*this, fBrowser.getActionVerb())) {
+                if (ok->isEnabled()) ok->triggerClick();
+                return true;
+            }
+        }
+        return juce::FileChooserDialogBox::keyPressed(key);
+    }
+
+private:
+    static juce::Button* FindButton(juce::Component& parent, const juce::String& text) {
+        for (juce::Component* child : parent.getChildren()) {
+            if (auto* button = dynamic_cast<juce::Button*>(child);
+                button != nullptr && button->getButtonText() == text) {
+                return button;
+            }
+            if (juce::Button* found = FindButton(*child, text)) return found;
+        }
+        return nullptr;
+    }
+
+    juce::FileBrowserComponent& fBrowser;
+};
+
+}  // namespace
+
+JCExtensionFileFilter::JCExtensionFileFilter(const juce::StringArray& extensions)
+    : juce::FileFilter(extensions.isEmpty() ? juce::String("*")
+                                            : "*." + extensions.joinIntoString(";*.")),
+      fExtensions(extensions) {}
+
+bool JCExtensionFileFilter::isFileSuitable(const juce::File& file) const {
+    return JCFileHasExtension(file, fExtensions);
+}
+
+bool JCExtensionFileFilter::isDirectorySuitable(const juce::File&) const {
+    return true;
+}
+
+juce::StringArray JCExtensionsFromTypes(const juce::String& types) {
+    juce::StringArray parts;
+    parts.addTokens(types.trim(), ",;", "");
+    parts.trim();
+    parts.removeEmptyStrings();
+    return parts;
+}
+
+juce::String JCWildcardFromTypes(const juce::String& types) {
+    const juce::StringArray extensions = JCExtensionsFromTypes(types);
+    if (extensions.isEmpty()) return "*.*";
+    return "*." + extensions.joinIntoString(";*.");
+}
+
+bool JCFileHasExtension(const juce::File& file, const juce::StringArray& extensions) {
+    if (extensions.isEmpty()) return true;
+    const juce::String extension = file.getFileExtension().fromFirstOccurrenceOf(".", false, false);
+    if (extension.isEmpty()) return false;
+    for (const juce::String& allowed : extensions) {
+        if (extension.equalsIgnoreCase(allowed)) return true;
+    }
+    return false;
+}
+
+JCResponder& JCGetResponder() {
+    static JCJuceResponder sJuce;
+    return sInstalled != nullptr ? *sInstalled : sJuce;
+}
+
+void JCSetResponder(JCResponder* responder) {
+    sInstalled = responder;
+}
+
+JCJuceResponder::JCJuceResponder(bool useDesktopChoosers)
+    : fUseDesktopChoosers(useDesktopChoosers) {}
+
+int JCJuceResponder::RunDialog(juce::DialogWindow::LaunchOptions& options) {
+    return options.runModal();
+}
+
+int JCJuceResponder::Alert(const JCAlertQuestion& question) {
+    juce::Component* around = nullptr;
+    if (question.near != nullptr) {
+        around = const_cast<juce::Component*>(question.near)->getTopLevelComponent();
+    }
+    juce::AlertWindow alert(question.title, question.message,
+                            question.critical ? juce::MessageBoxIconType::WarningIcon
+                                              : juce::MessageBoxIconType::InfoIcon,
+                            around);
+    const int count = juce::jmin(question.buttons.size(), 3);
+    for (int i = 0; i < count; ++i) {
+        alert.addButton(question.buttons[i], kAlertButtonCodes[i],
+                        i == 0 ? juce::KeyPress(juce::KeyPress::returnKey) : juce::KeyPress());
+    }
+    alert.setEscapeKeyCancels(true);
+    const int code = alert.runModalLoop();
+    for (int i = 0; i < count; ++i) {
+        if (code == kAlertButtonCodes[i]) return kAlertAnswers[i];
+    }
+    return kJCAlertNoButton;
+}
+
+bool JCJuceResponder::Choose(int browserFlags, const JCFileQuestion& question,
+                             juce::Array<juce::File>* chosen) {
+    const bool folders = (browserFlags & juce::FileBrowserComponent::canSelectDirectories) != 0;
+    const bool saving = (browserFlags & juce::FileBrowserComponent::saveMode) != 0;
+    juce::Array<juce::File> results;
+    if (fUseDesktopChoosers && juce::FileChooser::isPlatformDialogAvailable()) {
+        juce::FileChooser chooser(
+            question.title, question.start,
+            folders ? juce::String("*") : CaseBlindPatterns(question.extensions), true, false);
+        bool ok = false;
+        if (folders) {
+            ok = chooser.browseForDirectory();
+        } else if (saving) {
+            ok = chooser.browseForFileToSave(false);
+        } else if (question.multiple) {
+            ok = chooser.browseForMultipleFilesToOpen();
+        } else {
+            ok = chooser.browseForFileToOpen();
+        }
+        if (ok) results = chooser.getResults();
+    } else {
+        // JUCE's own chooser, built as juce::FileChooser builds it but with a filter that
+        // ignores the case of extensions; it leaves the question of replacing to the caller.
+        JCExtensionFileFilter filter(folders ? juce::StringArray() : question.extensions);
+        juce::FileBrowserComponent browser(browserFlags, question.start, &filter, nullptr);
+        ChooserBox box(question.title, browser);
+        if (box.show()) {
+            for (int i = 0; i < browser.getNumSelectedFiles(); ++i) {
+                results.add(browser.getSelectedFile(i));
+            }
+        }
+    }
+    results.removeIf([](const juce::File& file) { return file == juce::File(); });
+    if (results.isEmpty()) return false;
+    *chosen = results;
+    return true;
+}
+
+bool JCJuceResponder::SaveFile(const JCFileQuestion& question, juce::File* chosen) {
+    juce::Array<juce::File> results;
+    if (!Choose(juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles,
+                question, &results)) {
+        return false;
+    }
+    *chosen = results.getFirst();
+    return true;
+}
+
+bool JCJuceResponder::OpenFiles(const JCFileQuestion& question, juce::Array<juce::File>* chosen) {
+    int flags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;
+    if (question.multiple) flags |= juce::FileBrowserComponent::canSelectMultipleItems;
+    return Choose(flags, question, chosen);
+}
+
+bool JCJuceResponder::SaveFolder(const JCFileQuestion& question, juce::File* chosen) {
+    juce::Array<juce::File> results;
+    if (!Choose(
+            juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectDirectories,
+            question, &results)) {
+        return false;
+    }
+    *chosen = results.getFirst();
+    return true;
+}
+
+bool JCJuceResponder::ChooseFolder(const JCFileQuestion& question, juce::File* chosen) {
+    juce::Array<juce::File> results;
+    if (!Choose(
+            juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories,
+            question, &results)) {
+        return false;
+    }
+    *chosen = results.getFirst();
+    return true;
+}
+
+int JCJuceResponder::ShowPopupMenu(juce::PopupMenu& menu, const juce::PopupMenu::Options& options) {
+    return menu.showMenu(options);
+}
+
+void JCJuceResponder::Beep() {
+    juce::LookAndFeel::getDefaultLookAndFeel().playAlertSound();
+}
