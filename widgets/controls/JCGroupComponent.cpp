@@ -1,0 +1,3 @@
+#include "widgets/controls/JCGroupComponent.h"
+
+JCGroupComponent::JCGroupComponent() : juce::GroupComponent(juce::String(), juce::String()) {}

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+// A pop-up menu that finds its items by id.
+class JCPopupMenu : public juce::PopupMenu {
+public:
+    // The first item with that id, searching the sub-menus too (depth first, in menu order);
+    // null when there is none. The item belongs to the menu and lives while it is unchanged.
+    const juce::PopupMenu::Item* findItemByID(int itemID) const;
+};

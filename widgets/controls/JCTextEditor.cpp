@@ -1,0 +1,125 @@
+#include "widgets/controls/JCTextEditor.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <string_view>
+
+#include "kernel/text/ZKStringForms.h"
+#include "widgets/conversions/JCConversions.h"
+
+namespace {
+
+const char* FilterOf(JCTextEditFormat format) {
+    switch (format) {
+        case kJCTextEditFormatInteger:
+            return kJCTextEditFilter_Integer;
+        case kJCTextEditFormatIntegerPositive:
+            return kJCTextEditFilter_IntegerPositive;
+        case kJCTextEditFormatFloat:
+            return kJCTextEditFilter_Float;
+        case kJCTextEditFormatFloatPositive:
+            return kJCTextEditFilter_FloatPositive;
+        case kJCTextEditFormatTimeHMS:
+            return kJCTextEditFilter_TimeHMS;
+        case kJCTextEditFormatTimeHMSPositive:
+            return kJCTextEditFilter_TimeHMSPositive;
+        default:
+            return kJCTextEditFilter_AlphaNum;
+    }
+}
+
+int DefaultLengthOf(JCTextEditFormat format) {
+    return std::string_view(FilterOf(format)).empty() ? kJCTextEditDefaultLengthText
+                                                      : kJCTextEditDefaultLengthNumber;
+}
+
+// The nearest integer, ties to the even one (the default rounding mode).
+double RoundedToInteger(double value) {
+    return std::nearbyint(value);
+}
+
+// A value read from a document may be anything: NaN is 0 and the rest is held to the int range,
+// so that the conversion stays defined.
+int ClampedToInt(double rounded) {
+    if (std::isnan(rounded)) return 0;
+    if (rounded >= static_cast<double>(INT_MAX)) return INT_MAX;
+    if (rounded <= static_cast<double>(INT_MIN)) return INT_MIN;
+    return static_cast<int>(rounded);
+}
+
+}  // namespace
+
+JCTextEditor::JCTextEditor(JCTextEditFormat format, int maxLength) : fFormat(format) {
+    setInputRestrictions(maxLength < 1 ? DefaultLengthOf(format) : maxLength, FilterOf(format));
+    fEnabledTextColor = findColour(juce::TextEditor::textColourId);
+}
+
+void JCTextEditor::setFloatPrecision(int precision) {
+    fFloatPrecision = precision < 0 ? kJCTextEditDefaultPrecision : precision;
+}
+
+void JCTextEditor::setValueLow(double value, bool notify) {
+    // Wide enough for every double written with the most decimals the kernel writes.
+    char text[400];
+    switch (fFormat) {
+        case kJCTextEditFormatInteger:
+            strSetasSInt(text, ClampedToInt(RoundedToInteger(value)));
+            break;
+        case kJCTextEditFormatIntegerPositive:
+            strSetasSInt(text, std::max(ClampedToInt(RoundedToInteger(value)), 0));
+            break;
+        case kJCTextEditFormatFloatPositive:
+            strSetasFloat64(text, std::max(value, 0.0), fFloatPrecision);
+            break;
+        case kJCTextEditFormatTimeHMS:
+            strSetasTimeHMS(text, value, fFloatPrecision, false);
+            break;
+        case kJCTextEditFormatTimeHMSPositive:
+            strSetasTimeHMS(text, std::max(value, 0.0), fFloatPrecision, false);
+            break;
+        default:
+            strSetasFloat64(text, value, fFloatPrecision);
+            break;
+    }
+    setText(juce::String(text), notify);
+}
+
+double JCTextEditor::getValueLow() const {
+    switch (fFormat) {
+        case kJCTextEditFormatInteger:
+            return RoundedToInteger(getText().getDoubleValue());
+        case kJCTextEditFormatIntegerPositive:
+            return RoundedToInteger(std::max(getText().getDoubleValue(), 0.0));
+        case kJCTextEditFormatFloatPositive:
+            return std::max(getText().getDoubleValue(), 0.0);
+        case kJCTextEditFormatTimeHMS:
+        case kJCTextEditFormatTimeHMSPositive: {
+            double seconds = 0.0;
+            strGetasTimeHMS(JC2ZKString(getText()).c_str(), &seconds, 0.0);
+            return fFormat == kJCTextEditFormatTimeHMSPositive ? std::max(seconds, 0.0) : seconds;
+        }
+        default:
+            return getText().getDoubleValue();
+    }
+}
+
+void JCTextEditor::enablementChanged() {
+    setColour(juce::TextEditor::textColourId,
+              isEnabled() ? fEnabledTextColor : juce::Colours::grey);
+    // Re-applying the font gives the existing text the new colour.
+    applyFontToAllText(getFont());
+    juce::TextEditor::enablementChanged();
+}
+
+void JCTextEditor::setChildrenFloatPrecision(juce::Component* component, int precision,
+                                             bool recursive) {
+    if (component == nullptr) return;
+    for (juce::Component* child : component->getChildren()) {
+        if (auto* editor = dynamic_cast<JCTextEditor*>(child)) {
+            editor->setFloatPrecision(precision);
+        } else if (recursive && child->getNumChildComponents() > 0) {
+            setChildrenFloatPrecision(child, precision, true);
+        }
+    }
+}
