@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "widgets/controls/JCPushButton.h"
+
 namespace {
 
 constexpr float kSmallerBy = 1.0f;
@@ -119,9 +121,7 @@ namespace {
 // and glyphs of JUCE's, which must go before JUCE does.
 class Shared : public juce::DeletedAtShutdown {
 public:
-    Shared() {
-        fSmallFont.setHeight(fDefaultFont.getHeight() - kSmallerBy);
-    }
+    Shared() { fSmallFont.setHeight(fDefaultFont.getHeight() - kSmallerBy); }
     ~Shared() override { sInstance = nullptr; }
 
     static Shared& Get() {
@@ -175,6 +175,8 @@ void CAppLookAndFeelSetupAllChildren(juce::Component* component, CAppLookAndFeel
     for (juce::Component* child : component->getChildren()) {
         if (auto* editor = dynamic_cast<juce::TextEditor*>(child)) {
             editor->applyFontToAllText(font, true);
+        } else if (auto* button = dynamic_cast<JCPushButton*>(child)) {
+            button->setZuttonTextFont(font);
         } else if (auto* viewport = dynamic_cast<juce::Viewport*>(child)) {
             if (IsSmall(kind))
                 viewport->setScrollBarThickness(kCAppLookAndFeelSmallScrollbarThickness);

@@ -55,8 +55,8 @@ CAppLookAndFeelSmall& CAppLookAndFeelGetSmall();
 
 // Gives the component the small look for kind 1, else the default one.
 void CAppLookAndFeelSetup(juce::Component* component, CAppLookAndFeelKind kind);
-// Gives each child the kind's font: a text editor for all its text (a push button of the
-// program's would take it as its text font); for the small kind a scrolling area also gets
-// 12-pixel scroll bars. With recursive, children's children are treated alike, to any depth.
+// Gives each child the kind's font: a text editor for all its text, a push button as its text
+// font; for the small kind a scrolling area also gets 12-pixel scroll bars. With recursive,
+// children's children are treated alike, to any depth.
 void CAppLookAndFeelSetupAllChildren(juce::Component* component, CAppLookAndFeelKind kind,
                                      bool recursive);

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "GuiTestSupport.h"
+#include "widgets/controls/JCPushButton.h"
 
 namespace {
 
@@ -29,8 +30,11 @@ struct Panel {
     juce::TextEditor nestedEditor;
     juce::Viewport nestedViewport;
     juce::Label label;
+    JCPushButton button{"Play", 0};
+    JCPushButton nestedButton{"Stop", 0};
 
     Panel() {
+        for (JCPushButton* b : {&button, &nestedButton}) b->setZuttonTextFont(juce::Font(22.0f));
         for (juce::TextEditor* e : {&editor, &nestedEditor}) {
             e->setFont(juce::Font(22.0f));
             e->setText("some text");
@@ -39,6 +43,8 @@ struct Panel {
         root.addAndMakeVisible(viewport);
         root.addAndMakeVisible(middle);
         root.addAndMakeVisible(label);
+        root.addAndMakeVisible(button);
+        inner.addAndMakeVisible(nestedButton);
         middle.addAndMakeVisible(inner);
         inner.addAndMakeVisible(nestedEditor);
         inner.addAndMakeVisible(nestedViewport);
@@ -85,11 +91,11 @@ TEST_F(AppLookAndFeel, ScrollBarsAndFontsOfTheTwoLooks) {
     viewport.setLookAndFeel(nullptr);
 }
 
-TEST_F(AppLookAndFeel, TheSmallKindReachesNestedEditorsAndScrollingAreas) {
+TEST_F(AppLookAndFeel, TheSmallKindReachesNestedEditorsButtonsAndScrollingAreas) {
     struct Case {
         CAppLookAndFeelKind kind;
         bool recursive;
-        float editorHeight, nestedEditorHeight;
+        float fontHeight, nestedFontHeight;  // of the text editors and push buttons
         int viewportThickness, nestedViewportThickness;
     };
     const float smallH = kCAppLookAndFeelFontSmall().getHeight();
@@ -104,14 +110,16 @@ TEST_F(AppLookAndFeel, TheSmallKindReachesNestedEditorsAndScrollingAreas) {
         SCOPED_TRACE(testing::Message() << "kind " << c.kind << (c.recursive ? " recursive" : ""));
         Panel panel;
         CAppLookAndFeelSetupAllChildren(&panel.root, c.kind, c.recursive);
-        EXPECT_EQ(panel.editor.getFont().getHeight(), c.editorHeight);
-        EXPECT_EQ(panel.nestedEditor.getFont().getHeight(), c.nestedEditorHeight);
+        EXPECT_EQ(panel.editor.getFont().getHeight(), c.fontHeight);
+        EXPECT_EQ(panel.nestedEditor.getFont().getHeight(), c.nestedFontHeight);
+        EXPECT_EQ(panel.button.getZuttonTextFont().getHeight(), c.fontHeight);
+        EXPECT_EQ(panel.nestedButton.getZuttonTextFont().getHeight(), c.nestedFontHeight);
         EXPECT_EQ(panel.viewport.getScrollBarThickness(), c.viewportThickness);
         EXPECT_EQ(panel.nestedViewport.getScrollBarThickness(), c.nestedViewportThickness);
         // The text already there takes the font too, not only what is typed next: it is as
         // high as the same text written in that font.
         juce::TextEditor reference;
-        reference.setFont(juce::Font(c.editorHeight));
+        reference.setFont(juce::Font(c.fontHeight));
         reference.setText("some text");
         for (juce::TextEditor* e : {&panel.editor, &reference}) e->setSize(200, 40);
         EXPECT_EQ(panel.editor.getTextHeight(), reference.getTextHeight());
