@@ -10,6 +10,7 @@
 
 #include <sndfile.h>
 
+#include "app/CAppSplashScreen.h"
 #include "engine/documents/WKDocument.h"
 #include "engine/documents/WKDocumentStatus.h"
 #include "engine/prefs/WKDocPrefs.h"
@@ -163,6 +164,7 @@ AppHarness::~AppHarness() {
 int AppHarness::Start(const juce::StringArray& arguments) {
     const int status = fApp->InitialiseWithArguments(arguments);
     fApp->stopTimer();
+    if (!fKeepSplash) CAppHideSplashScreen();
     return status;
 }
 

@@ -45,8 +45,10 @@ public:
     AppHarness& operator=(const AppHarness&) = delete;
 
     // Starts the application with the arguments; its timer is stopped, so that the test ticks it
-    // with Tick() (RunTimer lets it run).
+    // with Tick() (RunTimer lets it run). The splash screen is taken away at once (its going
+    // 3 seconds later would move the keyboard focus in the middle of a case), unless kept.
     int Start(const juce::StringArray& arguments = {});
+    void KeepSplashScreen() { fKeepSplash = true; }
     void Tick(int count = 1);
     // Lets the real 50 ms timer and everything else of the message loop run for the time.
     void RunLoop(int milliseconds);
@@ -67,4 +69,5 @@ private:
     std::unique_ptr<CApplication> fApp;
     std::vector<std::string> fLines;
     bool fShutDown = false;
+    bool fKeepSplash = false;
 };

@@ -41,6 +41,7 @@ std::string SaveAppScreenshot(juce::Component& component, const std::string& nam
 
 TEST(AppLooks, EveryPictureAndTheSplashLoadAtStart) {
     AppHarness harness;
+    harness.KeepSplashScreen();
     ASSERT_EQ(harness.Start(), 0);
     const std::vector<std::string> lines = harness.TakeLog();
     EXPECT_EQ(LinesWith(lines, kMissingResource), 0);
