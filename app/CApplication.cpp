@@ -1,10 +1,16 @@
 #include "app/CApplication.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "app/CAppLookAndFeel.h"
+#include "app/CAppResources.h"
+#include "app/CAppSplashScreen.h"
 #include "app/CMenuBarHelpers.h"
+#include "app/CUtilWindow.h"
+#include "app/CUtilWindowConsole.h"
 #include "app/linux/CSignalPipe.h"
 #include "engine/commands/WKCommands.h"
 #include "engine/commands/WKGandler.h"
@@ -59,6 +65,8 @@ constexpr const char* kPluginsFailedText = "Some plugin(s) cannot be loaded.";
 constexpr const char* kPluginsUnloadedText = "The following plugin(s) cannot be loaded:";
 
 CApplication::LogTap sLogTap = nullptr;
+// Read by the log procedure on any thread while the console is made and forgotten on the main one.
+std::atomic<CUtilWindowConsole*> sConsole{nullptr};
 CApplication::FreeSpaceQuery sFreeSpaceQuery = &JCGetDiskFreeSpace;
 CApplication::PluginLoader sPluginLoader = &WKLibStart::LoadPlugins;
 
@@ -112,8 +120,24 @@ void CApplication::SetPluginLoader(PluginLoader loader) {
 
 void CApplication::LogMessage(const char* text) {
     if (text == nullptr) return;
+    if (CUtilWindowConsole* console = sConsole.load(std::memory_order_acquire)) {
+        console->LogMessage(text);
+    }
     if (const LogTap tap = sLogTap) tap(text);
     if (LogToStandardError()) std::fputs(text, stderr);
+}
+
+bool CApplication::HasConsoleWindow() {
+    return sConsole.load(std::memory_order_acquire) != nullptr;
+}
+
+bool CApplication::IsConsoleVisible() {
+    const CUtilWindowConsole* console = sConsole.load(std::memory_order_acquire);
+    return console != nullptr && console->isVisible();
+}
+
+CUtilWindowConsole* CApplication::GetConsoleWindow() {
+    return sConsole.load(std::memory_order_acquire);
 }
 
 void CApplication::initialise(const juce::String&) {
@@ -127,7 +151,9 @@ int CApplication::InitialiseWithArguments(const juce::StringArray& arguments) {
     // Every line from the first one on reaches the log procedure's outlets; lines of other
     // threads too, until the plug-ins are loaded.
     ZKSetCustomLogMessageProc(&CApplication::LogMessage, true);
+    juce::LookAndFeel::setDefaultLookAndFeel(&CAppLookAndFeelGetDefault());
     juce::MouseEvent::setDoubleClickTimeout(kDoubleClickTimeoutMs);
+    CAppShowSplashScreen();
     ZKIdlingLoop::SetBackEnd(&fLoopBackEnd);
     fSignalPipe = std::make_unique<CSignalPipe>([this](int) { systemRequestedQuit(); });
 
@@ -141,11 +167,16 @@ int CApplication::InitialiseWithArguments(const juce::StringArray& arguments) {
     ZGGraphicsMgr::Initialize(ZGGraphicsMgr::kApplicationOptions);
     WKPrefs::sShared.LoadFromDefaultXmlFile();
     WKCommands::BuildCommandInfoList();
+    CAppResources::Initialize();
     LoadJuceApplicationCaches();
     CopyArchiveFilesToAppSupport();
     fCommandManager = std::make_unique<juce::ApplicationCommandManager>();
     fCommandManager->registerAllCommandsForTarget(this);
     fCommandManagerReady = true;
+    if (WKPrefs::sShared.Values().Internal_AppUseConsole) {
+        sConsole.store(new CUtilWindowConsole, std::memory_order_release);
+        ZKSetCustomLogMessageProc(&CApplication::LogMessage, true);
+    }
     WKLibStart::LogWelcome();
     CAudioDeviceMgr::sShared.SetMix(&fDocumentsMix);
     CAudioDeviceMgr::sShared.InitializeWithCurrentPrefs();
@@ -319,10 +350,14 @@ void CApplication::shutdown() {
         WKRepositoryMgr::sShared.Terminate();
         SaveJuceApplicationCaches();
     }
+    sConsole.store(nullptr, std::memory_order_release);
     ZKSetCustomLogMessageProc(nullptr, false);
+    CUtilWindowMgr::sShared.Terminate();
+    CAppHideSplashScreen();
     fCommandManager.reset();
     fCommandManagerReady = false;
     if (fEngineStarted) {
+        CAppResources::Terminate();
         WKPrefs::sShared.SaveToDefaultXmlFile(false);
         ZGGraphicsMgr::Terminate();
         ZGSetDisplayScaleProvider(nullptr);
@@ -331,6 +366,7 @@ void CApplication::shutdown() {
         fEngineStarted = false;
     }
     ZKIdlingLoop::SetBackEnd(nullptr);
+    juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
 }
 
 std::unique_ptr<juce::ApplicationProperties> CApplication::OpenCachesFile(
@@ -412,6 +448,8 @@ void CApplication::TakeScreenshotAndQuit() {
     // The document given (or the demo) is open once the start has completed and nothing waits.
     if (!fStarted || fPendingOpenPath.isNotEmpty()) return;
     fScreenshotTaken = true;
+    // The picture shows the windows, not the splash screen that would still cover them.
+    CAppHideSplashScreen();
     const bool saved = SaveScreenshot(juce::File(fScreenshotPath));
     if (!saved) {
         ZKLog("# The screenshot could not be written to %s\n", JC2ZKString(fScreenshotPath).c_str());

@@ -10,6 +10,7 @@
 #include "widgets/idle/JCIdlingLoopBackEnd.h"
 
 class CSignalPipe;
+class CUtilWindowConsole;
 class WKDocument;
 
 // The application object: starts the engine and the user interface in a fixed order, drives every
@@ -80,6 +81,12 @@ public:
     // The log procedure: the console when there is one, the test tap, stderr under
     // ZONOSCRIBE_LOG=stderr; dropped otherwise. Any thread until the plug-ins are loaded.
     static void LogMessage(const char* text);
+
+    // Whether the console was made at start-up (the preference "Internal.AppUseConsole"), and
+    // whether it shows; the console itself, or null.
+    static bool HasConsoleWindow();
+    static bool IsConsoleVisible();
+    static CUtilWindowConsole* GetConsoleWindow();
 
     // For tests: where log lines also go (null: nowhere); any thread may log through it.
     using LogTap = void (*)(const char* text);

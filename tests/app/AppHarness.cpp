@@ -10,6 +10,7 @@
 
 #include <sndfile.h>
 
+#include "app/CAppSplashScreen.h"
 #include "engine/documents/WKDocument.h"
 #include "engine/documents/WKDocumentStatus.h"
 #include "engine/prefs/WKDocPrefs.h"
@@ -57,6 +58,10 @@ std::string HarnessArchivesFolder() {
     return TestRoot() + "app/Bundled/Archives/";
 }
 
+std::string HarnessResourcesFolder() {
+    return TestRoot() + "app/Resources/";
+}
+
 void PrepareHarnessFolders() {
     static bool prepared = false;
     if (prepared) return;
@@ -68,14 +73,25 @@ void PrepareHarnessFolders() {
     }
     std::ofstream(HarnessArchivesFolder() + kHarnessLibrary) << "library of the harness";
     InstallBundle(ZK_TEST_BUNDLE_PATH, TestRoot() + "app/Bundled/Plugins/", "TestVect");
+    // The program's pictures as the build drew them.
+    for (const auto& entry : fs::directory_iterator(ZONOSCRIBE_PICTURES_DIR)) {
+        if (entry.path().extension() == ".png") {
+            fs::copy_file(entry.path(), HarnessResourcesFolder() + entry.path().filename().string(),
+                          fs::copy_options::overwrite_existing);
+        }
+    }
     fs::create_directories(HarnessSettingsFolder());
     WriteHarnessPrefs("");
 }
 
-void WriteHarnessPrefs(const std::string& repositoryFolder) {
+void WriteHarnessPrefs(const std::string& repositoryFolder, bool useConsole) {
     fs::create_directories(HarnessSettingsFolder());
     std::ofstream prefs(HarnessSettingsFolder() + "Zonoscribe-Prefs.plist");
     prefs << kPrefsHead;
+    if (useConsole) {
+        prefs << "    <key>Internal</key>\n    <dict>\n        <key>AppUseConsole</key>\n"
+              << "        <true/>\n    </dict>\n";
+    }
     if (!repositoryFolder.empty()) {
         prefs << "    <key>Repository</key>\n    <dict>\n        <key>DirPath</key>\n"
               << "        <string>" << repositoryFolder << "</string>\n    </dict>\n";
@@ -150,6 +166,7 @@ AppHarness::~AppHarness() {
 int AppHarness::Start(const juce::StringArray& arguments) {
     const int status = fApp->InitialiseWithArguments(arguments);
     fApp->stopTimer();
+    if (!fKeepSplash) CAppHideSplashScreen();
     return status;
 }
 

@@ -24,12 +24,13 @@ inline constexpr const char* kHarnessLibrary = "Repertoires.zkl";
 // The test folders, the application folder and the preferences; once per process.
 void PrepareHarnessFolders();
 // The folders the application knows by number once started, as the harness lays them out.
-std::string HarnessUserFolder();      // 11, ending with "/"
-std::string HarnessSettingsFolder();  // 12
-std::string HarnessArchivesFolder();  // <application>/Bundled/Archives/
+std::string HarnessUserFolder();       // 11, ending with "/"
+std::string HarnessSettingsFolder();   // 12
+std::string HarnessArchivesFolder();   // <application>/Bundled/Archives/
+std::string HarnessResourcesFolder();  // <application>/Resources/, the program's pictures
 // Replaces the preferences file with one that names the Null device and, when not empty, the
-// repository folder.
-void WriteHarnessPrefs(const std::string& repositoryFolder);
+// repository folder; with useConsole, the console is asked for ("Internal.AppUseConsole").
+void WriteHarnessPrefs(const std::string& repositoryFolder, bool useConsole = false);
 // Writes a mono 16-bit WAV of a 440 Hz tone at half scale.
 bool WriteToneWav(const std::string& path, double seconds);
 // Writes a Score (over the sound when one is given) in a child process that starts the engine on
@@ -45,8 +46,10 @@ public:
     AppHarness& operator=(const AppHarness&) = delete;
 
     // Starts the application with the arguments; its timer is stopped, so that the test ticks it
-    // with Tick() (RunTimer lets it run).
+    // with Tick() (RunTimer lets it run). The splash screen is taken away at once (its going
+    // 3 seconds later would move the keyboard focus in the middle of a case), unless kept.
     int Start(const juce::StringArray& arguments = {});
+    void KeepSplashScreen() { fKeepSplash = true; }
     void Tick(int count = 1);
     // Lets the real 50 ms timer and everything else of the message loop run for the time.
     void RunLoop(int milliseconds);
@@ -71,4 +74,5 @@ private:
     std::unique_ptr<CApplication> fApp;
     std::vector<std::string> fLines;
     bool fShutDown = false;
+    bool fKeepSplash = false;
 };

@@ -1,0 +1,188 @@
+#include "app/CAppLookAndFeel.h"
+
+#include <algorithm>
+
+#include "widgets/controls/JCPushButton.h"
+
+namespace {
+
+constexpr float kSmallerBy = 1.0f;
+constexpr float kTickBoxMaxSide = 15.0f;
+constexpr float kTickBoxRatio = 1.1f;
+constexpr float kTickBoxX = 4.0f;
+constexpr int kToggleTextGap = 5;
+constexpr int kToggleTextRightMargin = 2;
+constexpr int kToggleMaxLines = 10;
+constexpr float kGroupIndent = 3.0f;
+constexpr float kGroupTextGap = 4.0f;
+constexpr float kGroupCornerMax = 5.0f;
+constexpr float kGroupStroke = 2.0f;
+
+bool IsSmall(CAppLookAndFeelKind kind) {
+    return kind == kCAppLookAndFeelSmall;
+}
+
+}  // namespace
+
+CAppLookAndFeel::CAppLookAndFeel() {
+    // Alerts of the system where it has them (JUCE on Linux draws its own).
+    setUsingNativeAlertWindows(true);
+    setDefaultSansSerifTypefaceName(kCAppLookAndFeelSansSerifName);
+}
+
+juce::Font CAppLookAndFeelSmall::getTextButtonFont(juce::TextButton&, int) {
+    return kCAppLookAndFeelFontSmall();
+}
+
+juce::Font CAppLookAndFeelSmall::getPopupMenuFont() {
+    return kCAppLookAndFeelFontSmall();
+}
+
+juce::Font CAppLookAndFeelSmall::getComboBoxFont(juce::ComboBox&) {
+    return kCAppLookAndFeelFontSmall();
+}
+
+juce::Font CAppLookAndFeelSmall::getLabelFont(juce::Label&) {
+    return kCAppLookAndFeelFontSmall();
+}
+
+void CAppLookAndFeelSmall::drawToggleButton(juce::Graphics& g, juce::ToggleButton& button,
+                                            bool highlighted, bool down) {
+    if (button.hasKeyboardFocus(true)) {
+        g.setColour(button.findColour(juce::TextEditor::focusedOutlineColourId));
+        g.drawRect(0, 0, button.getWidth(), button.getHeight());
+    }
+    const juce::Font& font = kCAppLookAndFeelFontSmall();
+    const float side = std::min(font.getHeight(), kTickBoxMaxSide) * kTickBoxRatio;
+    drawTickBox(g, button, kTickBoxX, (static_cast<float>(button.getHeight()) - side) * 0.5f, side,
+                side, button.getToggleState(), button.isEnabled(), highlighted, down);
+    const juce::String text = button.getButtonText();
+    if (text.isEmpty()) return;
+    g.setColour(button.findColour(juce::ToggleButton::textColourId));
+    g.setFont(font);
+    if (!button.isEnabled()) g.setOpacity(0.5f);
+    const int left = static_cast<int>(side) + kToggleTextGap;
+    g.drawFittedText(
+        text, left, 0,
+        button.getWidth() - static_cast<int>(side) - kToggleTextGap - kToggleTextRightMargin,
+        button.getHeight(), juce::Justification::centredLeft, kToggleMaxLines);
+}
+
+void CAppLookAndFeelSmall::drawGroupComponentOutline(juce::Graphics& g, int width, int height,
+                                                     const juce::String& text,
+                                                     const juce::Justification& position,
+                                                     juce::GroupComponent& group) {
+    const juce::Font& font = kCAppLookAndFeelFontSmall();
+    const float textH = font.getHeight();
+    const float x = kGroupIndent;
+    const float y = font.getAscent() - 3.0f;
+    const float w = std::max(0.0f, static_cast<float>(width) - x * 2.0f);
+    const float h = std::max(0.0f, static_cast<float>(height) - y - kGroupIndent);
+    const float cs = std::min({kGroupCornerMax, w * 0.5f, h * 0.5f});
+    const float cs2 = 2.0f * cs;
+    const float textW = text.isEmpty()
+                            ? 0.0f
+                            : juce::jlimit(0.0f, std::max(0.0f, w - cs2 - kGroupTextGap * 2.0f),
+                                           font.getStringWidthFloat(text) + kGroupTextGap * 2.0f);
+    float textX = cs + kGroupTextGap;
+    if (position.testFlags(juce::Justification::horizontallyCentred)) {
+        textX = cs + (w - cs2 - textW) * 0.5f;
+    } else if (position.testFlags(juce::Justification::right)) {
+        textX = w - cs - textW - kGroupTextGap;
+    }
+
+    juce::Path p;
+    p.startNewSubPath(x + textX + textW, y);
+    p.lineTo(x + w - cs, y);
+    p.addArc(x + w - cs2, y, cs2, cs2, 0, juce::MathConstants<float>::halfPi);
+    p.lineTo(x + w, y + h - cs);
+    p.addArc(x + w - cs2, y + h - cs2, cs2, cs2, juce::MathConstants<float>::halfPi,
+             juce::MathConstants<float>::pi);
+    p.lineTo(x + cs, y + h);
+    p.addArc(x, y + h - cs2, cs2, cs2, juce::MathConstants<float>::pi,
+             juce::MathConstants<float>::pi * 1.5f);
+    p.lineTo(x, y + cs);
+    p.addArc(x, y, cs2, cs2, juce::MathConstants<float>::pi * 1.5f,
+             juce::MathConstants<float>::twoPi);
+    p.lineTo(x + textX, y);
+
+    const float alpha = group.isEnabled() ? 1.0f : 0.5f;
+    g.setColour(group.findColour(juce::GroupComponent::outlineColourId).withMultipliedAlpha(alpha));
+    g.strokePath(p, juce::PathStrokeType(kGroupStroke));
+    g.setColour(group.findColour(juce::GroupComponent::textColourId).withMultipliedAlpha(alpha));
+    g.setFont(font);
+    g.drawText(text, juce::roundToInt(x + textX), 0, juce::roundToInt(textW),
+               juce::roundToInt(textH), juce::Justification::centred, true);
+}
+
+namespace {
+
+// The looks and fonts, made on first use and kept until JUCE shuts down: the fonts hold typefaces
+// and glyphs of JUCE's, which must go before JUCE does.
+class Shared : public juce::DeletedAtShutdown {
+public:
+    Shared() { fSmallFont.setHeight(fDefaultFont.getHeight() - kSmallerBy); }
+    ~Shared() override { sInstance = nullptr; }
+
+    static Shared& Get() {
+        if (sInstance == nullptr) sInstance = new Shared;
+        return *sInstance;
+    }
+
+    CAppLookAndFeel fLook;
+    CAppLookAndFeelSmall fSmallLook;
+    juce::Font fDefaultFont;
+    juce::Font fSmallFont;
+
+private:
+    static Shared* sInstance;
+};
+
+Shared* Shared::sInstance = nullptr;
+
+}  // namespace
+
+const juce::Font& kCAppLookAndFeelFontDefault() {
+    return Shared::Get().fDefaultFont;
+}
+
+const juce::Font& kCAppLookAndFeelFontSmall() {
+    return Shared::Get().fSmallFont;
+}
+
+CAppLookAndFeel& CAppLookAndFeelGetDefault() {
+    return Shared::Get().fLook;
+}
+
+CAppLookAndFeelSmall& CAppLookAndFeelGetSmall() {
+    return Shared::Get().fSmallLook;
+}
+
+void CAppLookAndFeelSetup(juce::Component* component, CAppLookAndFeelKind kind) {
+    if (component == nullptr) return;
+    if (IsSmall(kind)) {
+        component->setLookAndFeel(&CAppLookAndFeelGetSmall());
+    } else {
+        component->setLookAndFeel(&CAppLookAndFeelGetDefault());
+    }
+}
+
+void CAppLookAndFeelSetupAllChildren(juce::Component* component, CAppLookAndFeelKind kind,
+                                     bool recursive) {
+    if (component == nullptr) return;
+    const juce::Font& font =
+        IsSmall(kind) ? kCAppLookAndFeelFontSmall() : kCAppLookAndFeelFontDefault();
+    for (juce::Component* child : component->getChildren()) {
+        if (auto* editor = dynamic_cast<juce::TextEditor*>(child)) {
+            editor->applyFontToAllText(font, true);
+        } else if (auto* button = dynamic_cast<JCPushButton*>(child)) {
+            button->setZuttonTextFont(font);
+        } else if (auto* viewport = dynamic_cast<juce::Viewport*>(child)) {
+            if (IsSmall(kind))
+                viewport->setScrollBarThickness(kCAppLookAndFeelSmallScrollbarThickness);
+        }
+        if (recursive && child->getNumChildComponents() > 0) {
+            CAppLookAndFeelSetupAllChildren(child, kind, true);
+        }
+    }
+}

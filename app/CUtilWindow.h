@@ -1,0 +1,56 @@
+#pragma once
+
+#include <vector>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+// A floating window of the application's own (the console, the loaded sounds, the progress): it
+// hides instead of closing (close button, Ctrl+W, Escape) and lives until CUtilWindowMgr deletes
+// every such window at shut-down. Main thread only.
+class CUtilWindow : public juce::DocumentWindow {
+public:
+    // A light grey window on the desktop with the native title bar, the minimise and close
+    // buttons and, when resizable, the maximise button (no corner resizer); listed with
+    // CUtilWindowMgr. Not yet visible.
+    CUtilWindow(const juce::String& title, bool resizable);
+    // The same, then the content is owned by the window, which takes that content size and is
+    // centred on the screen.
+    CUtilWindow(juce::Component* content, const juce::String& title, int width, int height,
+                bool resizable);
+    ~CUtilWindow() override;
+    CUtilWindow(const CUtilWindow&) = delete;
+    CUtilWindow& operator=(const CUtilWindow&) = delete;
+
+    // True shows the window and brings it to the front; false hides it.
+    void Show(bool show);
+
+    void closeButtonPressed() override;
+    // Ctrl+W (the command modifier alone) and Escape (no modifier) hide the window and are
+    // consumed; any other key goes on.
+    bool keyPressed(const juce::KeyPress& key) override;
+    // Tells the content component that the window was shown or hidden.
+    void visibilityChanged() override;
+};
+
+// The living utility windows, deleted together at shut-down. Main thread only.
+class CUtilWindowMgr {
+public:
+    static CUtilWindowMgr sShared;
+
+    CUtilWindowMgr() { fWindows.reserve(32); }
+    CUtilWindowMgr(const CUtilWindowMgr&) = delete;
+    CUtilWindowMgr& operator=(const CUtilWindowMgr&) = delete;
+
+    // Appends a window not yet listed; removes a listed one.
+    void AddWindow(CUtilWindow* window);
+    void RemoveWindow(CUtilWindow* window);
+    bool HasWindow(const CUtilWindow* window) const;
+    int GetWindowCount() const { return static_cast<int>(fWindows.size()); }
+
+    // Deletes the last window while any is left (each deletion leaves the list).
+    void CloseAndDeleteAllWindows();
+    void Terminate() { CloseAndDeleteAllWindows(); }
+
+private:
+    std::vector<CUtilWindow*> fWindows;
+};

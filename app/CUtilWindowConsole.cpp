@@ -1,0 +1,101 @@
+#include "app/CUtilWindowConsole.h"
+
+#include <algorithm>
+
+#include "app/CApplication.h"
+#include "kernel/text/ZKString.h"
+#include "objects/plugin/WKServices.h"
+#include "widgets/conversions/JCConversions.h"
+
+namespace {
+
+constexpr double kScreenRatio = 0.35;
+constexpr int kMinWidth = 400;
+constexpr int kMinHeight = 200;
+constexpr int kScreenMargin = 10;
+constexpr float kFontHeight = 12.0f;
+constexpr float kOutlineAlpha = 0.8f;
+
+juce::String ConsoleTitle() {
+    const juce::String name = CApplication::sShared != nullptr
+                                  ? CApplication::sShared->getApplicationName()
+                                  : juce::String("Zonoscribe");
+    WKLocaleSetDomain("Application");
+    return name + " " + juce::String(WKLocaleGetString("Console"));
+}
+
+// The window in the bottom right corner of the main display's work area, inside its margins, its
+// size (title bar included) a share of the work area and at least the minimum.
+void PlaceAtBottomRight(juce::DocumentWindow& window) {
+    const juce::Displays::Display* display =
+        juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+    const juce::Rectangle<int> area =
+        display != nullptr ? display->userArea : juce::Rectangle<int>(0, 0, 1280, 800);
+    const juce::Rectangle<int> room = area.reduced(kScreenMargin);
+    const int width = std::min(
+        std::max(static_cast<int>(area.getWidth() * kScreenRatio), kMinWidth), room.getWidth());
+    const int height = std::min(
+        std::max(static_cast<int>(area.getHeight() * kScreenRatio), kMinHeight), room.getHeight());
+    window.setBounds(room.getRight() - width, room.getBottom() - height, width, height);
+}
+
+}  // namespace
+
+CUtilWindowConsole::CUtilWindowConsole() : CUtilWindow(ConsoleTitle(), true) {
+    fTextEditor.setReadOnly(true);
+    fTextEditor.setCaretVisible(false);
+    fTextEditor.setScrollbarsShown(true);
+    fTextEditor.setMultiLine(true, true);
+    fTextEditor.setReturnKeyStartsNewLine(false);
+    fTextEditor.setFont(
+        juce::Font(juce::Font::getDefaultMonospacedFontName(), kFontHeight, juce::Font::plain));
+    fTextEditor.setColour(juce::TextEditor::outlineColourId,
+                          juce::Colours::black.withAlpha(kOutlineAlpha));
+    fTextEditor.setInputRestrictions(kMaxChars);
+    setContentNonOwned(&fTextEditor, false);
+    PlaceAtBottomRight(*this);
+    Show(true);
+    giveMeIdling(true);
+}
+
+CUtilWindowConsole::~CUtilWindowConsole() {
+    giveMeIdling(false);
+    clearContentComponent();
+}
+
+void CUtilWindowConsole::LogMessage(const char* text) {
+    if (text == nullptr || text[0] == 0) return;
+    if (!juce::MessageManager::existsAndIsCurrentThread()) {
+        fTextStack.Push(text);
+        return;
+    }
+    // The lines of other threads came first.
+    if (!fTextStack.IsEmpty()) FlushTextStack();
+    AppendTextToConsole(text);
+}
+
+void CUtilWindowConsole::Clear() {
+    fTextEditor.clear();
+}
+
+void CUtilWindowConsole::idlingCallback() {
+    if (!fTextStack.IsEmpty()) FlushTextStack();
+}
+
+void CUtilWindowConsole::FlushTextStack() {
+    // Taken out in one step; the text is shown after the stack is let go, so that logging
+    // threads never wait on the text editor.
+    if (const char* text = fTextStack.Take()) AppendTextToConsole(text);
+}
+
+void CUtilWindowConsole::AppendTextToConsole(const char* text) {
+    if (text == nullptr || text[0] == 0) return;
+    const juce::String added = ZK2JCString(ZKString(text));
+    const int length = added.length();
+    if (length + fTextEditor.getTotalNumChars() >= kMaxChars) {
+        fTextEditor.setHighlightedRegion(juce::Range<int>(0, std::max(kTrimChars, length)));
+        fTextEditor.insertTextAtCaret(juce::String());
+    }
+    fTextEditor.moveCaretToEnd();
+    fTextEditor.insertTextAtCaret(added);
+}

@@ -1,0 +1,165 @@
+// The application's pictures, splash screen and console at start-up, in the harness: one case a
+// process.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/CAppResources.h"
+#include "app/CAppSplashScreen.h"
+#include "app/CApplication.h"
+#include "app/CUtilWindow.h"
+#include "app/CUtilWindowConsole.h"
+#include "kernel/system/ZKLog.h"
+#include "tests/app/AppHarness.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kMissingResource = "-895";
+
+int LinesWith(const std::vector<std::string>& lines, const std::string& text) {
+    int count = 0;
+    for (const std::string& line : lines) count += line.find(text) != std::string::npos ? 1 : 0;
+    return count;
+}
+
+std::string SaveAppScreenshot(juce::Component& component, const std::string& name) {
+    const juce::Image image = component.createComponentSnapshot(component.getLocalBounds());
+    const juce::File folder(ZONO_SCREENSHOT_DIR);
+    folder.createDirectory();
+    const juce::File file = folder.getChildFile(juce::String(name) + ".png");
+    file.deleteFile();
+    juce::FileOutputStream stream(file);
+    juce::PNGImageFormat png;
+    EXPECT_TRUE(stream.openedOk() && png.writeImageToStream(image, stream)) << name;
+    return file.getFullPathName().toStdString();
+}
+
+TEST(AppLooks, EveryPictureAndTheSplashLoadAtStart) {
+    AppHarness harness;
+    harness.KeepSplashScreen();
+    ASSERT_EQ(harness.Start(), 0);
+    const std::vector<std::string> lines = harness.TakeLog();
+    EXPECT_EQ(LinesWith(lines, kMissingResource), 0);
+    EXPECT_TRUE(kJCImage_BasicAdd.isValid());
+    EXPECT_TRUE(kJCImage_WindBoxSplitterCK.isValid());
+    EXPECT_FALSE(kZGImage_LayerStateSymbol1.IsEmpty());
+    EXPECT_EQ(kStrMenu_Window, "Window");
+
+    // The splash screen stands centred on the display with the version written at (20, h − 64).
+    CAppSplashScreen* splash = CAppSplashScreen::GetShown();
+    ASSERT_NE(splash, nullptr);
+    EXPECT_TRUE(splash->isOnDesktop());
+    EXPECT_TRUE(splash->isAlwaysOnTop());
+    const int h = splash->getHeight();
+    EXPECT_EQ(splash->GetVersionLabel().getText(), "Version 3.9.1b");
+    EXPECT_EQ(splash->GetVersionLabel().getBounds(), juce::Rectangle<int>(20, h - 64, 240, 24));
+    const std::string path = SaveAppScreenshot(*splash, "app_splash_screen");
+    // The saved picture holds the version's dark text inside the label's box, on the light
+    // background the picture keeps free there.
+    const juce::Image saved = juce::ImageFileFormat::loadFrom(juce::File(path));
+    ASSERT_TRUE(saved.isValid());
+    int dark = 0;
+    for (int y = h - 64; y < h - 40; ++y) {
+        for (int x = 20; x < 260; ++x) {
+            dark += saved.getPixelAt(x, y).getBrightness() < 0.45f ? 1 : 0;
+        }
+    }
+    EXPECT_GT(dark, 40);
+    int darkAbove = 0;
+    for (int y = h - 100; y < h - 80; ++y) {
+        for (int x = 20; x < 260; ++x) {
+            darkAbove += saved.getPixelAt(x, y).getBrightness() < 0.45f ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(darkAbove, 0);
+
+    EXPECT_TRUE(harness.Quit());
+    // Released at the stop, the splash screen deleted with it.
+    EXPECT_FALSE(kJCImage_BasicAdd.isValid());
+    EXPECT_TRUE(kZGImage_LayerStateSymbol1.IsEmpty());
+    EXPECT_EQ(CAppSplashScreen::GetShown(), nullptr);
+}
+
+TEST(AppLooks, AMissingPictureIsLoggedOnceAndTheStartGoesOn) {
+    PrepareHarnessFolders();
+    ASSERT_TRUE(fs::remove(HarnessResourcesFolder() + "BtmBasicAdd.png"));
+    AppHarness harness;
+    ASSERT_EQ(harness.Start(), 0);
+    harness.Tick(4);
+    EXPECT_TRUE(harness.App().IsStarted());
+    const std::vector<std::string> lines = harness.TakeLog();
+    EXPECT_EQ(LinesWith(lines, kMissingResource), 1);
+    EXPECT_EQ(LinesWith(lines, "Can't find resource \"BtmBasicAdd.png\""), 1);
+    EXPECT_FALSE(kJCImage_BasicAdd.isValid());
+    EXPECT_TRUE(kJCImage_BasicRemove.isValid());
+    EXPECT_TRUE(harness.Quit());
+}
+
+TEST(AppLooks, WithoutTheConsolePreferenceThereIsNoConsole) {
+    PrepareHarnessFolders();
+    WriteHarnessPrefs("", false);
+    AppHarness harness;
+    ASSERT_EQ(harness.Start(), 0);
+    harness.Tick(5);
+    EXPECT_FALSE(CApplication::HasConsoleWindow());
+    EXPECT_FALSE(CApplication::IsConsoleVisible());
+    EXPECT_EQ(CApplication::GetConsoleWindow(), nullptr);
+    EXPECT_EQ(CUtilWindowMgr::sShared.GetWindowCount(), 0);
+    EXPECT_TRUE(harness.Quit());
+}
+
+// The console shows the start's lines, a worker's line logged before the plug-ins are loaded
+// (at the next idle pass), and is deleted at the stop.
+TEST(AppLooks, TheConsoleShowsTheStartAndAWorkersLine) {
+    PrepareHarnessFolders();
+    WriteHarnessPrefs("", true);
+    AppHarness harness;
+    ASSERT_EQ(harness.Start(), 0);
+    ASSERT_TRUE(CApplication::HasConsoleWindow());
+    EXPECT_TRUE(CApplication::IsConsoleVisible());
+    CUtilWindowConsole* console = CApplication::GetConsoleWindow();
+    ASSERT_NE(console, nullptr);
+    EXPECT_TRUE(CUtilWindowMgr::sShared.HasWindow(console));
+    EXPECT_EQ(console->getName(), "Zonoscribe Console");
+
+    std::thread worker([] { ZKLog("# A worker's line before the plug-ins\n"); });
+    worker.join();
+    const juce::String before = console->GetTextEditor().getText();
+    EXPECT_TRUE(before.contains("Linux ")) << before;
+    EXPECT_TRUE(before.contains("# GRAPHICS: Main Screen Display-Scale:")) << before;
+    EXPECT_FALSE(before.contains("A worker's line"));
+    EXPECT_FALSE(console->GetTextStack().IsEmpty());
+
+    // The fourth tick loads the plug-ins, the fifth runs the first idle pass.
+    harness.Tick(4);
+    ASSERT_TRUE(harness.App().IsStarted());
+    harness.Tick(1);
+    const juce::String after = console->GetTextEditor().getText();
+    EXPECT_TRUE(after.contains("# A worker's line before the plug-ins\n")) << after;
+    EXPECT_LT(after.indexOf("# GRAPHICS: Main Screen Display-Scale:"),
+              after.indexOf("# A worker's line"));
+    EXPECT_TRUE(console->GetTextStack().IsEmpty());
+
+    // From then on the kernel passes the main thread's lines only.
+    std::thread late([] { ZKLog("# A worker's line after the plug-ins\n"); });
+    late.join();
+    harness.Tick(1);
+    EXPECT_FALSE(console->GetTextEditor().getText().contains("after the plug-ins"));
+
+    // Drawn where a person would see it: the lines readable in the window's text.
+    harness.RunLoop(100);
+    SaveAppScreenshot(*console, "app_console");
+
+    juce::Component::SafePointer<juce::Component> watched(console);
+    EXPECT_TRUE(harness.Quit());
+    EXPECT_FALSE(CApplication::HasConsoleWindow());
+    EXPECT_EQ(watched.getComponent(), nullptr);
+    EXPECT_EQ(CUtilWindowMgr::sShared.GetWindowCount(), 0);
+}
+
+}  // namespace
