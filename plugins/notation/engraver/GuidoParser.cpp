@@ -4,9 +4,10 @@
 #include "plugins/notation/engraver/GuidoEngine.h"
 #include "plugins/notation/engraver/GuidoMusic.h"
 
-bool GuidoFraction::Add(const GuidoFraction& a, const GuidoFraction& b, GuidoFraction* out) {
-    __int128 num = static_cast<__int128>(a.num) * b.den + static_cast<__int128>(b.num) * a.den;
-    __int128 den = static_cast<__int128>(a.den) * b.den;
+namespace {
+
+// Reduces num/den (den > 0) and stores it, refusing a result that later sums could overflow.
+bool StoreReduced(__int128 num, __int128 den, GuidoFraction* out) {
     __int128 x = num < 0 ? -num : num;
     __int128 y = den;
     while (y != 0) {
@@ -24,24 +25,17 @@ bool GuidoFraction::Add(const GuidoFraction& a, const GuidoFraction& b, GuidoFra
     return true;
 }
 
+}  // namespace
+
+bool GuidoFraction::Add(const GuidoFraction& a, const GuidoFraction& b, GuidoFraction* out) {
+    return StoreReduced(
+        static_cast<__int128>(a.num) * b.den + static_cast<__int128>(b.num) * a.den,
+        static_cast<__int128>(a.den) * b.den, out);
+}
+
 bool GuidoFraction::Multiply(const GuidoFraction& a, const GuidoFraction& b, GuidoFraction* out) {
-    __int128 num = static_cast<__int128>(a.num) * b.num;
-    __int128 den = static_cast<__int128>(a.den) * b.den;
-    __int128 x = num < 0 ? -num : num;
-    __int128 y = den;
-    while (y != 0) {
-        const __int128 r = x % y;
-        x = y;
-        y = r;
-    }
-    if (x > 1) {
-        num /= x;
-        den /= x;
-    }
-    constexpr int64_t kMax = std::numeric_limits<int64_t>::max() / 4;
-    if (num > kMax || num < -kMax || den > kMax) return false;
-    *out = GuidoFraction{static_cast<int64_t>(num), static_cast<int64_t>(den)};
-    return true;
+    return StoreReduced(static_cast<__int128>(a.num) * b.num,
+                        static_cast<__int128>(a.den) * b.den, out);
 }
 
 int GuidoFraction::Compare(const GuidoFraction& a, const GuidoFraction& b) {
