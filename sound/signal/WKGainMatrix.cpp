@@ -35,6 +35,16 @@ void WKGainMatrix::Reshape(uint32_t rows, uint32_t columns) {
     mCoefficients.assign(uint64_t(rows) * columns, 0.0);
 }
 
+bool WKGainMatrix::MakeUsable() {
+    if (mRows == 0 || mColumns == 0) return false;
+    if (mCoefficients.size() == uint64_t(mRows) * mColumns) return true;
+    // Allocate and Clear record a shape without its coefficients; a pattern written then would
+    // go past the array. Sizing within the reserved room does not allocate.
+    if (!Fits(mRows, mColumns)) return false;
+    Reshape(mRows, mColumns);
+    return true;
+}
+
 bool WKGainMatrix::SetSize(uint32_t rows, uint32_t columns) {
     if (!Fits(rows, columns)) return false;
     Reshape(rows, columns);
@@ -98,7 +108,7 @@ uint32_t WKGainMatrix::RoutedCount(uint32_t flags) const {
 }
 
 void WKGainMatrix::DistributeDiagonal(uint32_t flags, uint32_t offset) {
-    if (mRows == 0 || mColumns == 0) return;
+    if (!MakeUsable()) return;
     FillWithZeros();
     const uint32_t r = mRows;
     if (mColumns >= 2) {
@@ -122,7 +132,7 @@ void WKGainMatrix::DistributeDiagonal(uint32_t flags, uint32_t offset) {
 }
 
 void WKGainMatrix::DistributePanoramics(uint32_t flags, uint32_t offset, double pan) {
-    if (mRows == 0 || mColumns == 0) return;
+    if (!MakeUsable()) return;
     FillWithZeros();
     const uint32_t r = mRows;
     const double p = !(pan == pan) ? 0.0 : pan < -1.0 ? -1.0 : pan > 1.0 ? 1.0 : pan;

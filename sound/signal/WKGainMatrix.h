@@ -50,10 +50,12 @@ public:
     bool MakeProduct(const WKGainMatrix& a, const WKGainMatrix& b);
 
     // Source j to destination (offset + j) mod rows with 1, the flags deciding what happens to
-    // unequal channel counts and to a mono source. Nothing for an empty shape.
+    // unequal channel counts and to a mono source. Nothing for an empty shape; after Allocate alone
+    // the shape's coefficients are made first.
     void DistributeDiagonal(uint32_t flags, uint32_t offset);
     // Equal-power panning of a mono source over destination pairs, or a balance law on pairs of
-    // source channels; pan is limited to [−1, 1], NaN counts as 0. Nothing for an empty shape.
+    // source channels; pan is limited to [−1, 1], NaN counts as 0. Nothing for an empty shape, nor
+    // for one beyond the capacity.
     void DistributePanoramics(uint32_t flags, uint32_t offset, double pan);
 
     uint32_t GetRows() const { return mRows; }
@@ -73,6 +75,9 @@ private:
     // Sets the shape and its zeros; the caller has checked the capacity.
     void Reshape(uint32_t rows, uint32_t columns);
     bool Fits(uint32_t rows, uint32_t columns) const;
+    // True when the shape is not empty and holds its coefficients, sizing them (zeros) within
+    // the capacity after an Allocate that left none.
+    bool MakeUsable();
     // The number of sources that the patterns route, for two or more sources.
     uint32_t RoutedCount(uint32_t flags) const;
 

@@ -285,7 +285,7 @@ TEST(ImageFile, LimitsJpegQualityToOneToHundred) {
 TEST(ImageFile, RefusesUnknownFormatsAndMalformedPictures) {
     const ZGImagePixels picture = MakePicture(4, 4, false, false);
     ZGImagePixels shortPixels = picture;
-    shortPixels.pixels.resize(shortPixels.pixels.size() - 1);
+    shortPixels.pixels.pop_back();
     ZGImagePixels narrowRows = picture;
     narrowRows.rowBytes = 15;
     struct Case {
@@ -487,12 +487,14 @@ TEST(ImageFile, RefusesCorruptTruncatedAndOversizeFiles) {
 
 std::atomic<size_t> sLargestAllocation{0};
 
+#if defined(__SANITIZE_ADDRESS__)
 void NoteAllocation(const volatile void*, size_t size) {
     size_t seen = sLargestAllocation.load(std::memory_order_relaxed);
     while (size > seen && !sLargestAllocation.compare_exchange_weak(seen, size)) {
     }
 }
 void NoteFree(const volatile void*) {}
+#endif
 
 TEST(ImageFile, TakesNoMemoryThatBmpOrIconHeadersDeclareOutsideTheFile) {
 #if defined(__SANITIZE_ADDRESS__)
@@ -804,7 +806,8 @@ int ChannelsOf(int colorType) {
 // The file that libpng's writer makes of the shape.
 Bytes WritePng(const PngShape& s) {
     const uint32_t width = s.width != 0 ? s.width : uint32_t(s.expected.size());
-    const uint32_t height = uint32_t(s.expected.size()) / width;
+    // volatile: libpng's error path returns through longjmp, after which a register copy is lost.
+    const volatile uint32_t height = uint32_t(s.expected.size()) / width;
     const size_t perRow = size_t(width) * ChannelsOf(s.colorType);
     std::vector<Bytes> rows(height);
     for (uint32_t y = 0; y < height; ++y) {

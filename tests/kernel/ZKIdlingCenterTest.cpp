@@ -224,10 +224,12 @@ TEST_F(ZKIdlingCenterTest, StaticClientLeavesTheCentreAloneWhenDestroyed) {
         StaticClient() : ZKIdlingClient("static client", true) {}
         void DoIdling() override {}
     };
-    auto client = std::make_unique<StaticClient>();
+    // Destroyed in storage that stays ours, so the centre can be asked about the address after.
+    alignas(StaticClient) unsigned char storage[sizeof(StaticClient)];
+    auto* client = new (storage) StaticClient();
     client->GiveMeIdling(true);
-    ZKIdlingClient* address = client.get();
-    client.reset();
+    ZKIdlingClient* address = client;
+    client->~StaticClient();
     EXPECT_TRUE(ZKIdlingCenter::sShared.IsClient(address));
     ZKIdlingCenter::sShared.RemoveClient(address);
     EXPECT_FALSE(ZKIdlingCenter::sShared.IsClient(address));

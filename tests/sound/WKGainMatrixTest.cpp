@@ -80,6 +80,30 @@ TEST(WKGainMatrix, PanoramicPatternsKeepEqualPower) {
     }
 }
 
+TEST(WKGainMatrix, PatternsAfterAllocateAloneStayInsideTheirShape) {
+    // Allocate reserves the room but leaves no coefficients: the patterns size them first, so
+    // they neither write past the array nor read as garbage.
+    WKGainMatrix diagonal;
+    ASSERT_TRUE(diagonal.Allocate(6, 6));
+    ASSERT_TRUE(diagonal.GetCoeffs().empty());
+    diagonal.DistributeDiagonal(0, 0);
+    ASSERT_EQ(diagonal.GetCoeffs().size(), 36u);
+    for (uint32_t i = 0; i < 6; ++i)
+        for (uint32_t j = 0; j < 6; ++j) EXPECT_EQ(diagonal.GetCoeff(i, j), i == j ? 1.0 : 0.0);
+
+    WKGainMatrix panned;
+    ASSERT_TRUE(panned.Allocate(2, 1));
+    const uint64_t capacity = panned.GetCapacity();
+    panned.DistributePanoramics(0, 0, 0.0);
+    EXPECT_EQ(Coeffs(panned), (std::vector<double>{kHalf, kHalf}));
+    EXPECT_EQ(panned.GetCapacity(), capacity);
+
+    // A cleared matrix has no shape: nothing to write.
+    panned.Clear();
+    panned.DistributeDiagonal(0, 0);
+    EXPECT_TRUE(panned.GetCoeffs().empty());
+}
+
 TEST(WKGainMatrix, ReshapesWithinItsCapacityOnly) {
     WKGainMatrix m;
     ASSERT_TRUE(m.Allocate(2, 16));
