@@ -96,8 +96,8 @@ TEST(ConsoleLogRouteThreads, ConsolesComeAndGoWhileOtherThreadsLog) {
         // so that its deletion falls while they are logging.
         const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
         int passes = 0;
-        while (passes < 5 || (console->workerText.empty() &&
-                              std::chrono::steady_clock::now() < giveUp)) {
+        while (passes < 5 ||
+               (console->workerText.empty() && std::chrono::steady_clock::now() < giveUp)) {
             route.Log("main line\n", true);
             ++passes;
             console->TakeStack(route);

@@ -76,8 +76,7 @@ TEST(JCColorPicker, CancelledDialogRestoresTheStartingColourWithTheEditingFlagOf
         });
         DeliverMouse(f.picker, kJCMouseDoubleClick, {10, 10}, kLeft);
         EXPECT_TRUE(editingInDialog);
-        const std::vector<Notification> expected = {{live, true},
-                                                    {start, c.editingWhenRestored}};
+        const std::vector<Notification> expected = {{live, true}, {start, c.editingWhenRestored}};
         EXPECT_EQ(f.recorder.heard, expected);
         EXPECT_EQ(f.picker.getColorValue(), start);
         EXPECT_FALSE(f.picker.isEditing());
@@ -329,22 +328,21 @@ TEST(JCColorPicker, OnScreenDoubleClickOpensTheRealDialogAndReturnSetsTheColour)
 
     const juce::Colour chosen(0x2a, 0x7f, 0x3c);
     bool dialogSeen = false;
-    PostKeyToModal(juce::KeyPress(juce::KeyPress::returnKey), 5000,
-                   [&](juce::Component& dialog) {
-                       dialogSeen = true;
-                       std::function<CPanelChooseColor*(juce::Component&)> find =
-                           [&](juce::Component& c) -> CPanelChooseColor* {
-                           if (auto* p = dynamic_cast<CPanelChooseColor*>(&c)) return p;
-                           for (auto* child : c.getChildren()) {
-                               if (auto* p = find(*child)) return p;
-                           }
-                           return nullptr;
-                       };
-                       CPanelChooseColor* panel = find(dialog);
-                       ASSERT_NE(panel, nullptr);
-                       panel->Selector().setCurrentColour(chosen);
-                       PumpMessages(40);
-                   });
+    PostKeyToModal(juce::KeyPress(juce::KeyPress::returnKey), 5000, [&](juce::Component& dialog) {
+        dialogSeen = true;
+        std::function<CPanelChooseColor*(juce::Component&)> find =
+            [&](juce::Component& c) -> CPanelChooseColor* {
+            if (auto* p = dynamic_cast<CPanelChooseColor*>(&c)) return p;
+            for (auto* child : c.getChildren()) {
+                if (auto* p = find(*child)) return p;
+            }
+            return nullptr;
+        };
+        CPanelChooseColor* panel = find(dialog);
+        ASSERT_NE(panel, nullptr);
+        panel->Selector().setCurrentColour(chosen);
+        PumpMessages(40);
+    });
     // Two clicks as the display reports them: JUCE makes the second one a double-click.
     const juce::Point<float> at =
         peer->getComponent().getLocalPoint(picker, juce::Point<int>(30, 15)).toFloat();

@@ -14,16 +14,18 @@ namespace {
 class PickersPanel : public juce::Component {
 public:
     PickersPanel()
-        : picker(13), spin(0), table(true), horizontal(kJCOrientationHorizontal),
+        : picker(13),
+          spin(0),
+          table(true),
+          horizontal(kJCOrientationHorizontal),
           vertical(kJCOrientationVertical) {
         // The light scheme of JUCE's look, as the program's panels have it.
         fLook.setColourScheme(juce::LookAndFeel_V4::getLightColourScheme());
         setLookAndFeel(&fLook);
-        for (juce::Component* c : {static_cast<juce::Component*>(&picker),
-                                   static_cast<juce::Component*>(&spin),
-                                   static_cast<juce::Component*>(&table),
-                                   static_cast<juce::Component*>(&horizontal),
-                                   static_cast<juce::Component*>(&vertical)}) {
+        for (juce::Component* c :
+             {static_cast<juce::Component*>(&picker), static_cast<juce::Component*>(&spin),
+              static_cast<juce::Component*>(&table), static_cast<juce::Component*>(&horizontal),
+              static_cast<juce::Component*>(&vertical)}) {
             addAndMakeVisible(*c);
         }
         // Set once the children take the panel's look: a field colours its text as it is set.
@@ -102,8 +104,7 @@ TEST(PickersPanel, OnScreenEachControlDrawsInsideItsOwnBounds) {
     // The swatch: its opaque colour on the left, the alpha's grey on the right.
     const juce::Rectangle<int> swatch = panel->picker.getBounds();
     EXPECT_EQ(PixelAt(image, swatch.getX() + 10, swatch.getCentreY()), juce::Colour(30, 120, 200));
-    EXPECT_EQ(PixelAt(image, swatch.getRight() - 5, swatch.getCentreY()),
-              juce::Colour(95, 95, 95));
+    EXPECT_EQ(PixelAt(image, swatch.getRight() - 5, swatch.getCentreY()), juce::Colour(95, 95, 95));
     // The spin editor shows its value and its arrows.
     EXPECT_EQ(panel->spin.getEditor().getText(), "42");
     {
@@ -121,8 +122,7 @@ TEST(PickersPanel, OnScreenEachControlDrawsInsideItsOwnBounds) {
         }
         EXPECT_GE(ink, 20);
     }
-    EXPECT_GE(DrawnShare(image, panel->spin.getArrows().getBounds() +
-                                    panel->spin.getPosition()),
+    EXPECT_GE(DrawnShare(image, panel->spin.getArrows().getBounds() + panel->spin.getPosition()),
               0.2);
     // The chosen cell of the table is drawn sunken and darker than its neighbour.
     const juce::Point<int> tableAt = panel->table.getPosition();
@@ -135,10 +135,12 @@ TEST(PickersPanel, OnScreenEachControlDrawsInsideItsOwnBounds) {
                                  static_cast<juce::ScrollBar*>(&panel->vertical)}) {
         const juce::Rectangle<int> b = bar->getBounds();
         const bool vertical = bar->isVertical();
-        const juce::Point<int> thumb = vertical ? juce::Point<int>(b.getCentreX(), b.getY() + b.getHeight() * 4 / 10)
-                                                : juce::Point<int>(b.getX() + b.getWidth() * 4 / 10, b.getCentreY());
-        const juce::Point<int> track = vertical ? juce::Point<int>(b.getCentreX(), b.getBottom() - 30)
-                                                : juce::Point<int>(b.getRight() - 30, b.getCentreY());
+        const juce::Point<int> thumb =
+            vertical ? juce::Point<int>(b.getCentreX(), b.getY() + b.getHeight() * 4 / 10)
+                     : juce::Point<int>(b.getX() + b.getWidth() * 4 / 10, b.getCentreY());
+        const juce::Point<int> track = vertical
+                                           ? juce::Point<int>(b.getCentreX(), b.getBottom() - 30)
+                                           : juce::Point<int>(b.getRight() - 30, b.getCentreY());
         EXPECT_NE(PixelAt(image, thumb.x, thumb.y), PixelAt(image, track.x, track.y))
             << (vertical ? "vertical" : "horizontal");
     }

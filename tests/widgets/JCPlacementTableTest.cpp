@@ -60,7 +60,7 @@ TEST(JCPlacementTable, StartsCentredWithTheCentreCellBlockedAndTheCornerInert) {
 TEST(JCPlacementTable, ClicksChooseCellsAndToggleStretchesBlockingWhatIsChosen) {
     const struct {
         const char* what;
-        int cell;          // the cell clicked, or -1 horizontal stretch, -2 vertical stretch
+        int cell;  // the cell clicked, or -1 horizontal stretch, -2 vertical stretch
         unsigned int placement;
         std::vector<int> blocked;
         bool notified;
@@ -139,17 +139,17 @@ TEST(JCPlacementTable, StretchButtonsShowTheLongBarWhenOn) {
 TEST(JCPlacementTable, CellSizeFollowsTheShorterSideAndOutlinesOverlap) {
     const struct {
         int w, h, cell;
-    } cases[] = {{70, 70, 20}, {69, 200, 16}, {200, 69, 16}, {83, 90, 20}, {84, 84, 24},
-                 {300, 300, 24}};
+    } cases[] = {{70, 70, 20}, {69, 200, 16}, {200, 69, 16},
+                 {83, 90, 20}, {84, 84, 24},  {300, 300, 24}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.w << " x " << c.h);
         JCPlacementTable table(true);
         table.setBounds(0, 0, c.w, c.h);
         EXPECT_EQ(table.getCellSize(), c.cell);
         for (int i = 0; i < JCPlacementTable::kCellCount; ++i) {
-            EXPECT_EQ(table.getCell(i).getBounds(),
-                      juce::Rectangle<int>(c.cell * (i % 3), c.cell * (i / 3), c.cell + 1,
-                                           c.cell + 1));
+            EXPECT_EQ(
+                table.getCell(i).getBounds(),
+                juce::Rectangle<int>(c.cell * (i % 3), c.cell * (i / 3), c.cell + 1, c.cell + 1));
         }
         const int e = 3 * c.cell;
         const int h = c.cell / 2;
@@ -161,7 +161,7 @@ TEST(JCPlacementTable, CellSizeFollowsTheShorterSideAndOutlinesOverlap) {
 
 TEST(JCPlacementTable, BlockedCellsAreDrawnSunkenAndDarkened) {
     TableFixture f(false);
-    f.table.setBounds(0, 0, 60, 60);  // 16-pixel cells, 17 × 17 buttons
+    f.table.setBounds(0, 0, 60, 60);    // 16-pixel cells, 17 × 17 buttons
     f.table.setPlacement(0x24, false);  // the top row, stretched
     for (int i = 0; i < JCPlacementTable::kCellCount; ++i) {
         SCOPED_TRACE(i);
@@ -193,7 +193,8 @@ bool CellIconIsBlack(int i, int x, int y) {
     return onHorizontal || onVertical;
 }
 
-void ExpectPixels(const juce::Image& image, int w, int h, const std::function<bool(int, int)>& black) {
+void ExpectPixels(const juce::Image& image, int w, int h,
+                  const std::function<bool(int, int)>& black) {
     ASSERT_EQ(image.getWidth(), w);
     ASSERT_EQ(image.getHeight(), h);
     for (int y = 0; y < h; ++y) {

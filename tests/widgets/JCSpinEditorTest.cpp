@@ -53,13 +53,13 @@ TEST(JCSpinEditor, FieldAcceptsTheLongerEndsTextPlusTwoAndAMinusOnlyBelowZero) {
         const char* typed;
         const char* accepted;
     } cases[] = {
-        {-5, 200, "-123456", "-1234"},  // 3 + 2 = 5 characters, the minus sign among them
-        {200, -5, "-123456", "-1234"},  // the ends in either order
-        {0, 100, "-123456", "12345"},   // no minus; 3 + 2 characters
-        {0, 5, "-123456", "1234"},      // at least 4
-                {-1000, 10, "-100000", "-100000"},  // the minimum's text is the longer: 5 + 2 = 7
-        {-1000, 10, "-10000000", "-100000"},
-        {0, 99999, "123456789", "1234567"},
+        {-5, 200, "-123456", "-1234"},        // 3 + 2 = 5 characters, the minus sign among them
+        {200, -5, "-123456", "-1234"},        // the ends in either order
+        {0, 100, "-123456", "12345"},         // no minus; 3 + 2 characters
+        {0, 5, "-123456", "1234"},            // at least 4
+        {-1000, 10, "-100000", "-100000"},    // the minimum's text is the longer: 5 + 2 = 7
+        {-1000, 10, "-10000000", "-100000"},  // no more than that
+        {0, 99999, "123456789", "1234567"},   // 5 + 2
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.a << ".." << c.b << " " << c.typed);
@@ -254,12 +254,12 @@ TEST(JCSpinEditor, ArrowsDrawAFaintOutlineAndTwoTrianglesFillingTheInset) {
     EXPECT_EQ(arrow.getAlpha(), 128);
     EXPECT_EQ(arrow.getRed(), 0);
     EXPECT_EQ(PixelAt(image, 10, 24).getAlpha(), 128);
-    EXPECT_EQ(PixelAt(image, 4, 16).getAlpha(), 128);    // wide at the base
+    EXPECT_EQ(PixelAt(image, 4, 16).getAlpha(), 128);  // wide at the base
     EXPECT_EQ(PixelAt(image, 15, 24).getAlpha(), 128);
-    EXPECT_EQ(PixelAt(image, 4, 4).getAlpha(), 0);       // narrow at the tip
-    EXPECT_EQ(PixelAt(image, 10, 20).getAlpha(), 0);     // the gap between the two
-    EXPECT_EQ(PixelAt(image, 10, 1).getAlpha(), 0);      // the inset
-    EXPECT_GT(PixelAt(image, 10, 3).getAlpha(), 0);      // the tip reaches the inset
+    EXPECT_EQ(PixelAt(image, 4, 4).getAlpha(), 0);    // narrow at the tip
+    EXPECT_EQ(PixelAt(image, 10, 20).getAlpha(), 0);  // the gap between the two
+    EXPECT_EQ(PixelAt(image, 10, 1).getAlpha(), 0);   // the inset
+    EXPECT_GT(PixelAt(image, 10, 3).getAlpha(), 0);   // the tip reaches the inset
     EXPECT_GT(PixelAt(image, 10, 36).getAlpha(), 0);
     const juce::Path& path = JCSpinController::getContentPath();
     EXPECT_EQ(path.getBounds(), juce::Rectangle<float>(0.0f, -8.0f, 2.0f, 16.0f));

@@ -101,17 +101,16 @@ void JCColorPicker::mouseEvent(const JCMouseEvent& event) {
         case kJCMouseDrag: {
             if (!fEditing) break;
             // Upward raises the alpha, one step every two pixels.
-            const juce::uint8 alpha = ClampedAlpha(fDragStartColor.getAlpha() -
-                                                   (y - fDragStartY) * kAlphaPerPixel);
+            const juce::uint8 alpha =
+                ClampedAlpha(fDragStartColor.getAlpha() - (y - fDragStartY) * kAlphaPerPixel);
             const bool changed = store(fColor.withAlpha(alpha));
             fChangedDuringDrag = fChangedDuringDrag || changed;
             if (changed && has(kJCColorPickerNotifyLive)) sendHasChangedMessage();
             break;
         }
         case kJCMouseUp: {
-            const bool notify =
-                fChangedDuringDrag &&
-                (fColor != fDragStartColor || has(kJCColorPickerNotifyUnchanged));
+            const bool notify = fChangedDuringDrag &&
+                                (fColor != fDragStartColor || has(kJCColorPickerNotifyUnchanged));
             resetDrag();
             if (notify) sendHasChangedMessage();
             break;

@@ -14,6 +14,8 @@ constexpr unsigned int kCornerOptions = 0;
 // Each cell's icon: a horizontal bar on the cell's row and a vertical bar on its column, two
 // pixels thick, each running from the other to the far border (from border to border on the
 // centre row or column), so the icon points at the anchor it stands for.
+// One pixel row a line, as the pictures are drawn.
+// clang-format off
 const char* const kXPMIconPlace0[] = {
     "8 8 2 1",
     ". c None",
@@ -207,6 +209,8 @@ const char* const kXPMIconVerStretch1[] = {
     "##",
     "##",
     nullptr};
+// clang-format on
+
 const char* const* const kXPMIconPlace[JCPlacementTable::kCellCount] = {
     kXPMIconPlace0, kXPMIconPlace1, kXPMIconPlace2, kXPMIconPlace3, kXPMIconPlace4,
     kXPMIconPlace5, kXPMIconPlace6, kXPMIconPlace7, kXPMIconPlace8};
@@ -237,7 +241,9 @@ JCPlacementTable::JCPlacementTable(bool withStretch)
       fVerStretch(kStretchOptions),
       fCorner(kCornerOptions) {
     if (sInstanceCount++ == 0) {
-        for (int i = 0; i < kCellCount; ++i) kImgPlacement[i] = JCImageMakeFromXPM(kXPMIconPlace[i]);
+        for (int i = 0; i < kCellCount; ++i) {
+            kImgPlacement[i] = JCImageMakeFromXPM(kXPMIconPlace[i]);
+        }
         kImgHorStretch[0] = JCImageMakeFromXPM(kXPMIconHorStretch0);
         kImgHorStretch[1] = JCImageMakeFromXPM(kXPMIconHorStretch1);
         kImgVerStretch[0] = JCImageMakeFromXPM(kXPMIconVerStretch0);
@@ -278,10 +284,12 @@ void JCPlacementTable::setPlacement(unsigned int placement, bool notify) {
 }
 
 void JCPlacementTable::updateButtonsState() {
-    const int rowStart =
-        (fPlacement & kJCPlaceTop) != 0 ? 0 : (fPlacement & kJCPlaceMiddle) != 0 ? 3 : 6;
-    const int column =
-        (fPlacement & kJCPlaceRight) != 0 ? 2 : (fPlacement & kJCPlaceCentre) != 0 ? 1 : 0;
+    const int rowStart = (fPlacement & kJCPlaceTop) != 0      ? 0
+                         : (fPlacement & kJCPlaceMiddle) != 0 ? 3
+                                                              : 6;
+    const int column = (fPlacement & kJCPlaceRight) != 0    ? 2
+                       : (fPlacement & kJCPlaceCentre) != 0 ? 1
+                                                            : 0;
     const bool horizontal = (fPlacement & kJCPlaceHorStretch) != 0;
     const bool vertical = (fPlacement & kJCPlaceVerStretch) != 0;
     for (int i = 0; i < kCellCount; ++i) {
@@ -315,7 +323,8 @@ void JCPlacementTable::controllerChanged(JCController* controller) {
                button != nullptr && button != &fCorner) {
         const int index = button->getTag();
         if (index < 0 || index >= kCellCount || button != &getCell(index)) return;
-        placement = (fPlacement & (kJCPlaceHorStretch | kJCPlaceVerStretch)) | PlacementOfCell(index);
+        placement =
+            (fPlacement & (kJCPlaceHorStretch | kJCPlaceVerStretch)) | PlacementOfCell(index);
     } else {
         return;
     }

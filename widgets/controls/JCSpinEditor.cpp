@@ -47,9 +47,9 @@ void JCSpinController::paint(juce::Graphics& g) {
     const juce::Rectangle<int> bounds = getLocalBounds();
     if (bounds.isEmpty()) return;
     JCDrawStrokeRect(g, bounds, kColorBorder, 1, 0);
-    const juce::Rectangle<float> inside(
-        kArrowInset, kArrowInset, std::max(0.0f, bounds.getWidth() - 2.0f * kArrowInset),
-        std::max(0.0f, bounds.getHeight() - 2.0f * kArrowInset));
+    const juce::Rectangle<float> inside(kArrowInset, kArrowInset,
+                                        std::max(0.0f, bounds.getWidth() - 2.0f * kArrowInset),
+                                        std::max(0.0f, bounds.getHeight() - 2.0f * kArrowInset));
     if (inside.isEmpty()) return;
     g.setColour(kColorArrowPath);
     g.fillPath(sContentPath,
@@ -82,8 +82,8 @@ void JCSpinController::mouseEvent(const JCMouseEvent& event) {
         }
         case kJCMouseUp: {
             const bool notify =
-                fChangedDuringDrag && (value != fDragStartValue ||
-                                       (fOwner.getOptions() & kJCSpinNotifyUnchanged) != 0);
+                fChangedDuringDrag &&
+                (value != fDragStartValue || (fOwner.getOptions() & kJCSpinNotifyUnchanged) != 0);
             fDragStartValue = 0;
             fDragStartY = 0;
             fChangedDuringDrag = false;
@@ -123,9 +123,9 @@ void JCSpinEditor::setValueRange(int a, int b, bool notify) {
     fMaximum = std::max(a, b);
     // Either end must be typeable: a range such as -1000..10 needs the minimum's length.
     const int longest = std::max(juce::String(fMinimum).length(), juce::String(fMaximum).length());
-    fEditor.setInputRestrictions(std::max(longest + kExtraLength, kMinLength),
-                                 fMinimum < 0 ? kJCTextEditFilter_Integer
-                                              : kJCTextEditFilter_IntegerPositive);
+    fEditor.setInputRestrictions(
+        std::max(longest + kExtraLength, kMinLength),
+        fMinimum < 0 ? kJCTextEditFilter_Integer : kJCTextEditFilter_IntegerPositive);
     setValueAsSInt(fValue, notify);
 }
 
@@ -177,7 +177,8 @@ void JCSpinEditor::mouseWheelMove(const juce::MouseEvent&, const juce::MouseWhee
 void JCSpinEditor::resized() {
     const int w = getWidth();
     const int h = getHeight();
-    const int d = std::clamp(static_cast<int>(std::lround(h * 0.5)), kMinArrowWidth, kMaxArrowWidth);
+    const int d =
+        std::clamp(static_cast<int>(std::lround(h * 0.5)), kMinArrowWidth, kMaxArrowWidth);
     fEditor.setBounds(0, 0, std::max(0, w - d), h);
     fArrows.setBounds(w - d, 0, d, h);
 }
