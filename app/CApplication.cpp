@@ -8,6 +8,7 @@
 #include "app/CAppLookAndFeel.h"
 #include "app/CAppResources.h"
 #include "app/CAppSplashScreen.h"
+#include "app/CConsoleLogRoute.h"
 #include "app/CMenuBarHelpers.h"
 #include "app/CUtilWindow.h"
 #include "app/CUtilWindowConsole.h"
@@ -65,8 +66,15 @@ constexpr const char* kPluginsFailedText = "Some plugin(s) cannot be loaded.";
 constexpr const char* kPluginsUnloadedText = "The following plugin(s) cannot be loaded:";
 
 CApplication::LogTap sLogTap = nullptr;
-// Read by the log procedure on any thread while the console is made and forgotten on the main one.
+// Made and forgotten on the main thread; the log procedure reaches it only through the route.
 std::atomic<CUtilWindowConsole*> sConsole{nullptr};
+
+// The way of the log's lines to the console. Never deleted: a thread may still log while the
+// console goes or the process ends, and its lines must find the route's text stack alive.
+CConsoleLogRoute& ConsoleRoute() {
+    static CConsoleLogRoute* const route = new CConsoleLogRoute;
+    return *route;
+}
 CApplication::FreeSpaceQuery sFreeSpaceQuery = &JCGetDiskFreeSpace;
 CApplication::PluginLoader sPluginLoader = &WKLibStart::LoadPlugins;
 
@@ -120,9 +128,8 @@ void CApplication::SetPluginLoader(PluginLoader loader) {
 
 void CApplication::LogMessage(const char* text) {
     if (text == nullptr) return;
-    if (CUtilWindowConsole* console = sConsole.load(std::memory_order_acquire)) {
-        console->LogMessage(text);
-    }
+    // Other threads never touch the console itself, which the main thread may be deleting.
+    ConsoleRoute().Log(text, juce::MessageManager::existsAndIsCurrentThread());
     if (const LogTap tap = sLogTap) tap(text);
     if (LogToStandardError()) std::fputs(text, stderr);
 }
@@ -174,7 +181,9 @@ int CApplication::InitialiseWithArguments(const juce::StringArray& arguments) {
     fCommandManager->registerAllCommandsForTarget(this);
     fCommandManagerReady = true;
     if (WKPrefs::sShared.Values().Internal_AppUseConsole) {
-        sConsole.store(new CUtilWindowConsole, std::memory_order_release);
+        auto* console = new CUtilWindowConsole(&ConsoleRoute().GetTextStack());
+        sConsole.store(console, std::memory_order_release);
+        ConsoleRoute().Attach(console);
         ZKSetCustomLogMessageProc(&CApplication::LogMessage, true);
     }
     WKLibStart::LogWelcome();
@@ -350,6 +359,9 @@ void CApplication::shutdown() {
         WKRepositoryMgr::sShared.Terminate();
         SaveJuceApplicationCaches();
     }
+    // Closed before the console goes: from here no line reaches it, and a thread that logs
+    // meanwhile writes into the route's stack, which stays.
+    ConsoleRoute().Detach();
     sConsole.store(nullptr, std::memory_order_release);
     ZKSetCustomLogMessageProc(nullptr, false);
     CUtilWindowMgr::sShared.Terminate();

@@ -6,13 +6,15 @@
 #include "kernel/text/ZKString.h"
 #include "objects/plugin/WKServices.h"
 #include "widgets/conversions/JCConversions.h"
+#include "widgets/windows/JCWindowPlacement.h"
 
 namespace {
 
 constexpr double kScreenRatio = 0.35;
 constexpr int kMinWidth = 400;
 constexpr int kMinHeight = 200;
-constexpr int kScreenMargin = 10;
+// The bottom right corner of the screen (JCWindowOnScreen's placement flags).
+constexpr unsigned int kScreenPlace = 0x04 | 0x08;
 constexpr float kFontHeight = 12.0f;
 constexpr float kOutlineAlpha = 0.8f;
 
@@ -24,24 +26,12 @@ juce::String ConsoleTitle() {
     return name + " " + juce::String(WKLocaleGetString("Console"));
 }
 
-// The window in the bottom right corner of the main display's work area, inside its margins, its
-// size (title bar included) a share of the work area and at least the minimum.
-void PlaceAtBottomRight(juce::DocumentWindow& window) {
-    const juce::Displays::Display* display =
-        juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
-    const juce::Rectangle<int> area =
-        display != nullptr ? display->userArea : juce::Rectangle<int>(0, 0, 1280, 800);
-    const juce::Rectangle<int> room = area.reduced(kScreenMargin);
-    const int width = std::min(
-        std::max(static_cast<int>(area.getWidth() * kScreenRatio), kMinWidth), room.getWidth());
-    const int height = std::min(
-        std::max(static_cast<int>(area.getHeight() * kScreenRatio), kMinHeight), room.getHeight());
-    window.setBounds(room.getRight() - width, room.getBottom() - height, width, height);
-}
-
 }  // namespace
 
-CUtilWindowConsole::CUtilWindowConsole() : CUtilWindow(ConsoleTitle(), true) {
+CUtilWindowConsole::CUtilWindowConsole(CConsoleTextStack* textStack)
+    : CUtilWindow(ConsoleTitle(), true),
+      fOwnTextStack(textStack == nullptr ? std::make_unique<CConsoleTextStack>() : nullptr),
+      fTextStack(textStack != nullptr ? textStack : fOwnTextStack.get()) {
     fTextEditor.setReadOnly(true);
     fTextEditor.setCaretVisible(false);
     fTextEditor.setScrollbarsShown(true);
@@ -53,7 +43,8 @@ CUtilWindowConsole::CUtilWindowConsole() : CUtilWindow(ConsoleTitle(), true) {
                           juce::Colours::black.withAlpha(kOutlineAlpha));
     fTextEditor.setInputRestrictions(kMaxChars);
     setContentNonOwned(&fTextEditor, false);
-    PlaceAtBottomRight(*this);
+    JCWindowOnScreen::SetBoundsWithScreenRatio(this, kScreenRatio, kScreenRatio, kScreenPlace,
+                                               kMinWidth, kMinHeight, false);
     Show(true);
     giveMeIdling(true);
 }
@@ -66,11 +57,11 @@ CUtilWindowConsole::~CUtilWindowConsole() {
 void CUtilWindowConsole::LogMessage(const char* text) {
     if (text == nullptr || text[0] == 0) return;
     if (!juce::MessageManager::existsAndIsCurrentThread()) {
-        fTextStack.Push(text);
+        fTextStack->Push(text);
         return;
     }
     // The lines of other threads came first.
-    if (!fTextStack.IsEmpty()) FlushTextStack();
+    if (!fTextStack->IsEmpty()) FlushTextStack();
     AppendTextToConsole(text);
 }
 
@@ -79,13 +70,13 @@ void CUtilWindowConsole::Clear() {
 }
 
 void CUtilWindowConsole::idlingCallback() {
-    if (!fTextStack.IsEmpty()) FlushTextStack();
+    if (!fTextStack->IsEmpty()) FlushTextStack();
 }
 
 void CUtilWindowConsole::FlushTextStack() {
     // Taken out in one step; the text is shown after the stack is let go, so that logging
     // threads never wait on the text editor.
-    if (const char* text = fTextStack.Take()) AppendTextToConsole(text);
+    if (const char* text = fTextStack->Take()) AppendTextToConsole(text);
 }
 
 void CUtilWindowConsole::AppendTextToConsole(const char* text) {

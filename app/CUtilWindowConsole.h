@@ -2,6 +2,9 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <memory>
+
+#include "app/CConsoleLogRoute.h"
 #include "app/CConsoleTextStack.h"
 #include "app/CUtilWindow.h"
 #include "widgets/idle/JCIdlingCenter.h"
@@ -10,15 +13,19 @@
 // the main thread are appended at once; lines of other threads wait in the text stack until the
 // next idle call, so that they never touch the user interface. The text keeps the most recent
 // 50,000 characters at most.
-class CUtilWindowConsole : public CUtilWindow, public JCIdlingClient {
+class CUtilWindowConsole : public CUtilWindow,
+                           public JCIdlingClient,
+                           public CConsoleLogRoute::Sink {
 public:
     // The most characters the text holds, and how many of the oldest go when it is full.
     static constexpr int kMaxChars = 50000;
     static constexpr int kTrimChars = 25000;
 
     // Titled with the application's name and "Console", sized from the screen, shown, and
-    // asking for idle calls.
-    CUtilWindowConsole();
+    // asking for idle calls. Other threads' lines wait in the given stack, which must outlive the
+    // console (the application's log route owns one for the whole process), or else in a stack
+    // of the console's own.
+    explicit CUtilWindowConsole(CConsoleTextStack* textStack = nullptr);
     ~CUtilWindowConsole() override;
 
     // Any thread. A null or empty text is ignored. Other threads' texts go to the text stack (a
@@ -28,14 +35,17 @@ public:
     void Clear();
     // Shows the text stack's lines when there are any.
     void idlingCallback() override;
+    // The log route's lines of the main thread.
+    void LogMainThreadLine(const char* text) override { LogMessage(text); }
 
     juce::TextEditor& GetTextEditor() { return fTextEditor; }
-    const CConsoleTextStack& GetTextStack() const { return fTextStack; }
+    const CConsoleTextStack& GetTextStack() const { return *fTextStack; }
 
 private:
     void FlushTextStack();
     void AppendTextToConsole(const char* text);
 
     juce::TextEditor fTextEditor;
-    CConsoleTextStack fTextStack;
+    std::unique_ptr<CConsoleTextStack> fOwnTextStack;
+    CConsoleTextStack* fTextStack;
 };

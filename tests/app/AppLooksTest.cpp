@@ -2,6 +2,8 @@
 // process.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -160,6 +162,44 @@ TEST(AppLooks, TheConsoleShowsTheStartAndAWorkersLine) {
     EXPECT_FALSE(CApplication::HasConsoleWindow());
     EXPECT_EQ(watched.getComponent(), nullptr);
     EXPECT_EQ(CUtilWindowMgr::sShared.GetWindowCount(), 0);
+}
+
+// A thread that logs while the stop deletes the console (the log procedure runs on any thread
+// until the plug-ins are loaded): its lines never reach the window being deleted, and once the
+// console is gone they are dropped.
+TEST(AppLooks, TheConsoleGoesSafelyWhileAnotherThreadLogs) {
+    PrepareHarnessFolders();
+    WriteHarnessPrefs("", true);
+    AppHarness harness;
+    ASSERT_EQ(harness.Start(), 0);
+    CUtilWindowConsole* console = CApplication::GetConsoleWindow();
+    ASSERT_NE(console, nullptr);
+
+    std::atomic<bool> stop{false};
+    std::atomic<long> logged{0};
+    std::thread worker([&] {
+        while (!stop.load()) {
+            CApplication::LogMessage("# a worker's line while the program stops\n");
+            logged.fetch_add(1);
+            std::this_thread::sleep_for(std::chrono::microseconds(20));
+        }
+    });
+    // Some of its lines are shown (at the idle passes, from the fifth tick) before the stop.
+    harness.Tick(5);
+    for (int i = 0; i < 200 && !console->GetTextEditor().getText().contains("a worker's line");
+         ++i) {
+        harness.Tick(1);
+    }
+    EXPECT_TRUE(console->GetTextEditor().getText().contains("a worker's line"));
+    juce::Component::SafePointer<juce::Component> watched(console);
+    const long before = logged.load();
+    EXPECT_TRUE(harness.Quit());
+    EXPECT_EQ(watched.getComponent(), nullptr);
+    EXPECT_FALSE(CApplication::HasConsoleWindow());
+    // It goes on logging into the stopped program.
+    while (logged.load() < before + 100) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    stop.store(true);
+    worker.join();
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "app/CAppLookAndFeel.h"
 #include "app/CUtilWindowConsole.h"
 #include "widgets/idle/JCIdlingCenter.h"
+#include "widgets/windows/JCWindowPlacement.h"
 
 namespace {
 
@@ -135,11 +136,16 @@ TEST_F(Console, IsAReadOnlyTextSizedFromTheScreenAndShown) {
     EXPECT_EQ(editor.getFont().getHeight(), 12.0f);
     EXPECT_EQ(editor.findColour(juce::TextEditor::outlineColourId),
               juce::Colours::black.withAlpha(0.8f));
-    // 0.35 of the work area, at least 400 × 200, inside the screen.
+    // 0.35 of the work area, at least 400 × 200 with the title bar, in the bottom right corner
+    // inside the 10-pixel margins; the window is its content (native title bar).
     const juce::Rectangle<int> area =
         juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
-    EXPECT_EQ(fConsole->getWidth(), std::max(400, static_cast<int>(area.getWidth() * 0.35)));
-    EXPECT_EQ(fConsole->getHeight(), std::max(200, static_cast<int>(area.getHeight() * 0.35)));
+    const int width = std::max(400, static_cast<int>(area.getWidth() * 0.35));
+    const int total = std::max(200, static_cast<int>(area.getHeight() * 0.35));
+    EXPECT_EQ(fConsole->getBounds(),
+              juce::Rectangle<int>(area.getRight() - 10 - width,
+                                   area.getBottom() - 10 - total + kJCTitleBarHeight, width,
+                                   total - kJCTitleBarHeight));
     EXPECT_TRUE(area.contains(fConsole->getBounds()));
     // A line longer than the window wraps onto several.
     fConsole->LogMessage(std::string(400, 'w').c_str());
