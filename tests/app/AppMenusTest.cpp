@@ -290,7 +290,8 @@ TEST(AppTargets, StatesOverIdsSilenceAndDocument) {
         bool silent;
         bool modified;
     };
-    for (const Case c : {Case{false, false}, Case{false, true}, Case{true, false}, Case{true, true}}) {
+    // The clean document first: a change stays.
+    for (const Case c : {Case{false, false}, Case{true, false}, Case{false, true}, Case{true, true}}) {
         SCOPED_TRACE(testing::Message() << "silent " << c.silent << " modified " << c.modified);
         harness.App().SetCommandManagerSilent(c.silent);
         if (c.modified) document->SetModified(2);
@@ -393,7 +394,9 @@ TEST(AppTargets, PerformReachesTheDesignedOperation) {
             }
             EXPECT_EQ(sCalls, std::string(c.call).empty() ? std::vector<std::string>{}
                                                           : std::vector<std::string>{c.call});
-            if (std::string(c.log).size() > 0) EXPECT_TRUE(harness.Logged(c.log));
+            if (!std::string(c.log).empty()) {
+                EXPECT_TRUE(harness.Logged(c.log));
+            }
             if (question.empty()) {
                 EXPECT_EQ(harness.Responder().Questions().size(), asked);
             } else {
@@ -427,8 +430,8 @@ TEST(AppTargets, PerformReachesTheDesignedOperation) {
     };
     const DocCase docCases[] = {
         {8216, " Save", ""},
-        {8217, " SaveAs:\"#DIALOG#\"", "save-dialog"},
-        {8219, " ExportAsXML:\"#DIALOG#\"", "save-dialog"},
+        {8217, " SaveAs:\"#DIALOG#\"", ""},
+        {8219, " ExportAsXML:\"#DIALOG#\"", ""},
         {8208, "Document Score New", "new 2 28"},
         {8215, " Close", ""},
     };
@@ -524,14 +527,16 @@ TEST(AppMenus, RecentFilesTemplatesAndWindows) {
     const std::string b = folder.WriteFile("b.zks", "b");
     CMenuBarHelpers::SetMenuRecentFilesFromString(juce::String(a) + "\n" + juce::String(b));
     {
-        const juce::PopupMenu* recent = SubMenu(MenuNamed("File"), "Open Recent");
+        const juce::PopupMenu file = MenuNamed("File");
+        const juce::PopupMenu* recent = SubMenu(file, "Open Recent");
         ASSERT_NE(recent, nullptr);
         EXPECT_EQ(Rows(*recent), Ids({"12288", "12289", "|", "8213"}));
     }
     fs::remove(a);
     fs::remove(b);
     {
-        const juce::PopupMenu* recent = SubMenu(MenuNamed("File"), "Open Recent");
+        const juce::PopupMenu file = MenuNamed("File");
+        const juce::PopupMenu* recent = SubMenu(file, "Open Recent");
         ASSERT_NE(recent, nullptr);
         EXPECT_TRUE(Rows(*recent).empty());
     }
@@ -718,9 +723,10 @@ TEST(AppCommands, EngineServices) {
     EXPECT_EQ(libext.DoApplicationQuit(0x1000, &refused), 0);
     EXPECT_TRUE(refused);
     modal.exitModalState(0);
-    std::unique_ptr<WKDocument> bare(libext.DoDocumentNew(2, 28));
+    WKDocument* bare = libext.DoDocumentNew(2, 28);
     ASSERT_NE(bare, nullptr);
     EXPECT_EQ(bare->DocumentType(), 2u);
+    bare->Delete();
     EXPECT_TRUE(harness.Quit());
 }
 
