@@ -49,8 +49,6 @@ constexpr Library kLibraries[] = {
     {"gdk-pixbuf", "https://gitlab.gnome.org/GNOME/gdk-pixbuf"},
     {"TinyXML", "https://sourceforge.net/projects/tinyxml/"},
 };
-// Names up to this many characters get two tabs before their address, longer ones one.
-constexpr int kShortLibraryName = 8;
 
 constexpr const char* kAppHomeMissingText =
     "Cant find the application's folder and its documentation !";
@@ -111,8 +109,7 @@ juce::String CApplication::GetAboutText() {
     }
     text << Localised("Third Party Libraries") << "\n";
     for (const Library& library : kLibraries) {
-        const bool shortName = juce::String(library.name).length() <= kShortLibraryName;
-        text << library.name << (shortName ? "\t\t" : "\t") << library.address << "\n";
+        text << library.name << "\t" << library.address << "\n";
     }
     text << "\n";
     const ZKStringArray& extensions = WKSoundFileReader::GetRecognizedFileExtensions();

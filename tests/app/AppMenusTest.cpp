@@ -780,4 +780,28 @@ TEST(AppConsole, EntersTheWindowMenuWhileShownAndTakesCtrlQ) {
     harness.Shutdown();
 }
 
+TEST(AppCommands, TheAboutBoxOnScreenFitsTheDisplay) {
+    AppHarness harness;
+    ASSERT_EQ(harness.Start(), 0);
+    harness.Tick(4);
+    JCJuceResponder juceResponder(false);
+    JCSetResponder(&juceResponder);
+    std::string screenshot;
+    juce::Rectangle<int> bounds;
+    PostKeyToModal(juce::KeyPress(juce::KeyPress::returnKey), 5000,
+                   [&](juce::Component& alert) {
+                       bounds = alert.getScreenBounds();
+                       screenshot = SaveScreenshot(
+                           alert.createComponentSnapshot(alert.getLocalBounds()), "app_about_box");
+                   });
+    CApplication::DoCmd_ApplicationShowAbout();
+    JCSetResponder(&harness.Responder());
+    ASSERT_FALSE(screenshot.empty());
+    SCOPED_TRACE(screenshot);
+    const juce::Rectangle<int> screen =
+        juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+    EXPECT_TRUE(screen.contains(bounds)) << bounds.toString() << " in " << screen.toString();
+    EXPECT_TRUE(harness.Quit());
+}
+
 }  // namespace
