@@ -179,7 +179,8 @@ int CApplication::InitialiseWithArguments(const juce::StringArray& arguments) {
     fCommandManager->registerAllCommandsForTarget(this);
     // JUCE's own quit command would take Ctrl+Q before the menu's Quit, which the silent flag
     // holds back; the key stays with the menu's.
-    fCommandManager->getKeyMappings()->clearAllKeyPresses(juce::StandardApplicationCommandIDs::quit);
+    fCommandManager->getKeyMappings()->clearAllKeyPresses(
+        juce::StandardApplicationCommandIDs::quit);
     fCommandManagerReady = true;
     // Linux has no menu bar of the desktop: the application's window carries it and stays
     // shown, so that New, Open and Quit are there while no document is open.

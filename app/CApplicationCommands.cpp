@@ -77,7 +77,8 @@ void OpenEach(const ZKFilePathArray& paths, bool asZemplate, bool import) {
 
 void OpenWithPanel(const char* title, const char* types, bool asZemplate, bool import) {
     ZKFilePathArray paths;
-    if (JCDialogOpenFiles(&paths, Localised(title), types, true)) OpenEach(paths, asZemplate, import);
+    if (JCDialogOpenFiles(&paths, Localised(title), types, true))
+        OpenEach(paths, asZemplate, import);
 }
 
 void OpenWebSite() {
@@ -98,7 +99,8 @@ juce::String CApplication::GetAboutText() {
     const juce::String version = sShared != nullptr ? sShared->getApplicationVersion() : "3.9.1b";
     juce::String text;
     text << name << " " << version << "\n";
-    text << "64 bits Application / " << "64 bits Audio Treatments\n";
+    text << "64 bits Application / "
+         << "64 bits Audio Treatments\n";
     text << kMakerLine << "\n\n " << kFundingLine << "\n\n";
     for (const CreditSection& section : kCredits) {
         text << Localised(section.heading) << "\n";
@@ -113,8 +115,10 @@ juce::String CApplication::GetAboutText() {
     }
     text << "\n";
     const ZKStringArray& extensions = WKSoundFileReader::GetRecognizedFileExtensions();
-    text << "\n" << juce::String(static_cast<unsigned>(extensions.size())) << " "
-         << "Recognized Sound File's Extensions" << " /";
+    text << "\n"
+         << juce::String(static_cast<unsigned>(extensions.size())) << " "
+         << "Recognized Sound File's Extensions"
+         << " /";
     for (const ZKString& extension : extensions) text << " " << ZK2JCString(extension) << " /";
     text << "\n";
     return text;

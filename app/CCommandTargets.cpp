@@ -120,8 +120,8 @@ void CDocCommandTarget::getCommandInfo(juce::CommandID id, juce::ApplicationComm
         CAppCommandTarget::getCommandInfo(id, info);
         return;
     }
-    const bool offered = fDocument != nullptr &&
-                         (id != kWKCmdID_DocumentSave || fDocument->IsModified());
+    const bool offered =
+        fDocument != nullptr && (id != kWKCmdID_DocumentSave || fDocument->IsModified());
     info.setActive(!IsSilent() && offered);
     info.setTicked(false);
 }

@@ -71,9 +71,10 @@ CCommands::Shortcut CCommands::ParseShortcut(const juce::String& text) {
 juce::KeyPress CCommands::ShortcutKeyPress(const Shortcut& shortcut) {
     if (shortcut.keyCode == 0) return {};
     // Only the printable keys have a case; the function and delete keys keep their codes.
-    const int key = shortcut.keyCode < 128 ? juce::CharacterFunctions::toLowerCase(
-                                                 static_cast<juce::juce_wchar>(shortcut.keyCode))
-                                           : shortcut.keyCode;
+    const int key =
+        shortcut.keyCode < 128
+            ? juce::CharacterFunctions::toLowerCase(static_cast<juce::juce_wchar>(shortcut.keyCode))
+            : shortcut.keyCode;
     return juce::KeyPress(key, shortcut.modifiers, 0);
 }
 

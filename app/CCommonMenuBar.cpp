@@ -46,13 +46,14 @@ juce::PopupMenu BuildFileMenu() {
     AddCommands(menu, {kWKCmdID_DocumentNewScore, kWKCmdID_DocumentNewLibrary});
     CMenuBarHelpers::InstallMenuZemplates(&menu);
     AddCommand(menu, kWKCmdID_DocumentOpen);
-    menu.addSubMenu(CommandText(kWKCmdID_DocumentOpenRecent), CMenuBarHelpers::BuildMenuRecentFiles());
-    AddCommands(menu, {kSep, kWKCmdID_DocumentClose, kWKCmdID_DocumentSave,
-                       kWKCmdID_DocumentSaveAs, kSep, kWKCmdID_DocumentPageSetup,
-                       kWKCmdID_DocumentPrint, kSep, kWKCmdID_DocumentExportAsMovie,
-                       kWKCmdID_DocumentExportAsImages, kWKCmdID_DocumentExportAsXML,
-                       kWKCmdID_DocumentImportFromXML, kSep, kWKCmdID_DocumentShowProperties,
-                       kWKCmdID_ApplicationShowPreferences, kSep, kWKCmdID_ApplicationQuit});
+    menu.addSubMenu(CommandText(kWKCmdID_DocumentOpenRecent),
+                    CMenuBarHelpers::BuildMenuRecentFiles());
+    AddCommands(menu, {kSep, kWKCmdID_DocumentClose, kWKCmdID_DocumentSave, kWKCmdID_DocumentSaveAs,
+                       kSep, kWKCmdID_DocumentPageSetup, kWKCmdID_DocumentPrint, kSep,
+                       kWKCmdID_DocumentExportAsMovie, kWKCmdID_DocumentExportAsImages,
+                       kWKCmdID_DocumentExportAsXML, kWKCmdID_DocumentImportFromXML, kSep,
+                       kWKCmdID_DocumentShowProperties, kWKCmdID_ApplicationShowPreferences, kSep,
+                       kWKCmdID_ApplicationQuit});
     return menu;
 }
 
@@ -70,7 +71,8 @@ juce::PopupMenu BuildEditMenu() {
 juce::PopupMenu BuildViewMenu() {
     juce::PopupMenu menu;
     AddCommands(menu, {kWKCmdID_ViewWindBoxCloseCurrent, kWKCmdID_ViewWindBoxSplitCurrent});
-    menu.addSubMenu(CommandText(kWKCmdID_ViewWindBoxSplitNBox), CMenuBarHelpers::BuildSubMenuNBox());
+    menu.addSubMenu(CommandText(kWKCmdID_ViewWindBoxSplitNBox),
+                    CMenuBarHelpers::BuildSubMenuNBox());
     AddCommands(menu, {kWKCmdID_ViewWindBoxSplitAutomatic, kSep, kWKCmdID_ViewZoomDefault,
                        kWKCmdID_ViewZoomToFit, kWKCmdID_ViewZoomEdit, kWKCmdID_ViewZoomOut,
                        kWKCmdID_ViewZoomIn, kSep, kWKCmdID_ZiewShowOneLayer,
@@ -86,23 +88,23 @@ juce::PopupMenu BuildLibraryMenu() {
 
 juce::PopupMenu BuildScoreMenu() {
     juce::PopupMenu menu;
-    AddCommands(menu, {kWKCmdID_ScoreStartProcesses, kWKCmdID_ScoreStopProcesses,
-                       kWKCmdID_ScoreAttachSoundFile, kSep, kWKCmdID_ZiewOptionSynchronizeBoxes,
-                       kWKCmdID_ZiewOptionSelectOnAllLayers, kWKCmdID_ZiewOptionMagnetismEnabled,
-                       kSep, kWKCmdID_ViewGotoSel, kWKCmdID_ViewGotoSelPrev,
-                       kWKCmdID_ViewGotoSelNext, kSep, kWKCmdID_MarkerNewAtPlayTime,
-                       kWKCmdID_ZiewShapeSelToTimeSel, kSep});
+    AddCommands(menu,
+                {kWKCmdID_ScoreStartProcesses, kWKCmdID_ScoreStopProcesses,
+                 kWKCmdID_ScoreAttachSoundFile, kSep, kWKCmdID_ZiewOptionSynchronizeBoxes,
+                 kWKCmdID_ZiewOptionSelectOnAllLayers, kWKCmdID_ZiewOptionMagnetismEnabled, kSep,
+                 kWKCmdID_ViewGotoSel, kWKCmdID_ViewGotoSelPrev, kWKCmdID_ViewGotoSelNext, kSep,
+                 kWKCmdID_MarkerNewAtPlayTime, kWKCmdID_ZiewShapeSelToTimeSel, kSep});
     menu.addSubMenu(CommandText(kWKCmdID_ZiewFSMode), CMenuBarHelpers::BuildSubMenuFSMode());
     return menu;
 }
 
 juce::PopupMenu BuildToolsMenu() {
     juce::PopupMenu menu;
-    AddCommands(menu, {kWKCmdID_ScoreNewLayerSymbol, kWKCmdID_ScoreNewLayerMarker,
-                       kWKCmdID_ScoreNewLayerBack, kWKCmdID_ScoreNewLayerGroup, kSep,
-                       kWKCmdID_ScoreAmalgamateLayers, kSep, kWKCmdID_EditGroup,
-                       kWKCmdID_EditUngroup, kSep, kWKCmdID_EditBringToFront,
-                       kWKCmdID_EditSendToBack, kSep});
+    AddCommands(
+        menu, {kWKCmdID_ScoreNewLayerSymbol, kWKCmdID_ScoreNewLayerMarker,
+               kWKCmdID_ScoreNewLayerBack, kWKCmdID_ScoreNewLayerGroup, kSep,
+               kWKCmdID_ScoreAmalgamateLayers, kSep, kWKCmdID_EditGroup, kWKCmdID_EditUngroup, kSep,
+               kWKCmdID_EditBringToFront, kWKCmdID_EditSendToBack, kSep});
     menu.addSubMenu(CommandText(kWKCmdID_SymbolsAlign), CMenuBarHelpers::BuildSubMenuAlignment());
     return menu;
 }
@@ -113,7 +115,8 @@ juce::PopupMenu BuildWindowMenu() {
                        kWKCmdID_DocumentShowRubricInspector, kWKCmdID_DocumentShowRubricNavigation,
                        kWKCmdID_DocumentShowRubricLibraries});
     if (CApplication::HasConsoleWindow()) {
-        AddCommands(menu, {kSep, kWKCmdID_ApplicationShowConsole, kWKCmdID_ApplicationClearConsole});
+        AddCommands(menu,
+                    {kSep, kWKCmdID_ApplicationShowConsole, kWKCmdID_ApplicationClearConsole});
     }
     CMenuBarHelpers::BuildMenuWindows(&menu, true);
     return menu;
@@ -168,7 +171,7 @@ void CCommonMenuBar::DetachFromWindow(juce::DocumentWindow* window) {
 juce::StringArray CCommonMenuBar::getMenuBarNames() {
     switch (fKind) {
         case kKindApplication:
-            return {kStrMenu_File, kStrMenu_Edit,       kStrMenu_View,   kStrMenu_Library,
+            return {kStrMenu_File,  kStrMenu_Edit,       kStrMenu_View,   kStrMenu_Library,
                     kStrMenu_Score, kStrMenu_ScoreTools, kStrMenu_Window, kStrMenu_Help};
         case kKindLibrary:
             return {kStrMenu_File,    kStrMenu_Edit,   kStrMenu_View,

@@ -184,9 +184,9 @@ juce::PopupMenu CMenuBarHelpers::BuildSubMenuNBox() {
 
 juce::PopupMenu CMenuBarHelpers::BuildSubMenuFSMode() {
     juce::PopupMenu menu;
-    for (const int id : {kWKCmdID_ZiewFSModeToggle, kWKCmdID_ZiewFSModeDisabled,
-                         kWKCmdID_ZiewFSModeLayersBarsList, kWKCmdID_ZiewFSModeLayersBars,
-                         kWKCmdID_ZiewFSModeLayersOnly}) {
+    for (const int id :
+         {kWKCmdID_ZiewFSModeToggle, kWKCmdID_ZiewFSModeDisabled, kWKCmdID_ZiewFSModeLayersBarsList,
+          kWKCmdID_ZiewFSModeLayersBars, kWKCmdID_ZiewFSModeLayersOnly}) {
         AddCommand(menu, id);
     }
     return menu;
@@ -226,9 +226,10 @@ juce::PopupMenu CMenuBarHelpers::BuildSubMenuChanum(unsigned channelCount,
     } else {
         names.add(kStrChanumNameMono);
     }
-    const int count = channelCount < 2 ? 1
-                                       : static_cast<int>(std::min<unsigned>(
-                                             static_cast<unsigned>(names.size()), channelCount + 1));
+    const int count = channelCount < 2
+                          ? 1
+                          : static_cast<int>(std::min<unsigned>(static_cast<unsigned>(names.size()),
+                                                                channelCount + 1));
     juce::PopupMenu menu;
     for (int i = 0; i < count; ++i) {
         const bool ticked = channelCount > 1 ? static_cast<unsigned>(i) == currentChannel

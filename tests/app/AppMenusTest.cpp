@@ -269,8 +269,18 @@ TEST(AppMenus, TheCloseButtonWithNothingOpenQuits) {
 // The ids the application's target offers, whatever the documents.
 bool OfferedByApp(int id) {
     switch (id) {
-        case 8195: case 8196: case 8197: case 8198: case 8202: case 8203: case 8206: case 8208:
-        case 8209: case 8210: case 8211: case 8218:
+        case 8195:
+        case 8196:
+        case 8197:
+        case 8198:
+        case 8202:
+        case 8203:
+        case 8206:
+        case 8208:
+        case 8209:
+        case 8210:
+        case 8211:
+        case 8218:
             return true;
         default:
             return false;
@@ -291,7 +301,8 @@ TEST(AppTargets, StatesOverIdsSilenceAndDocument) {
         bool modified;
     };
     // The clean document first: a change stays.
-    for (const Case c : {Case{false, false}, Case{true, false}, Case{false, true}, Case{true, true}}) {
+    for (const Case c :
+         {Case{false, false}, Case{true, false}, Case{false, true}, Case{true, true}}) {
         SCOPED_TRACE(testing::Message() << "silent " << c.silent << " modified " << c.modified);
         harness.App().SetCommandManagerSilent(c.silent);
         if (c.modified) document->SetModified(2);
@@ -350,7 +361,8 @@ TEST(AppTargets, PerformReachesTheDesignedOperation) {
         const char* question;  // the title of the open panel, "alert", or ""
         const char* opened;    // the one argument the desktop's program got, or ""
     };
-    const std::string home = juce::File(juce::String(StandardFolder(11))).getFullPathName().toStdString();
+    const std::string home =
+        juce::File(juce::String(StandardFolder(11))).getFullPathName().toStdString();
     const std::string web = CApplication::GetWebSiteAddress().toStdString();
     const Case cases[] = {
         {8195, true, "", "", "alert", ""},
@@ -380,7 +392,8 @@ TEST(AppTargets, PerformReachesTheDesignedOperation) {
             harness.TakeLog();
             const size_t asked = harness.Responder().Questions().size();
             const std::string question = c.question;
-            if (!silent && question == "alert") harness.Responder().AnswerAlert(kJCAlertFirstButton);
+            if (!silent && question == "alert")
+                harness.Responder().AnswerAlert(kJCAlertFirstButton);
             if (!silent && !question.empty() && question != "alert") {
                 harness.Responder().Cancel(QuestionKind::kOpenFiles);
             }
@@ -470,9 +483,10 @@ TEST(AppMenus, MenusInOrderWithTheirSeparators) {
         std::vector<std::string> rows;
     };
     const Menu menus[] = {
-        {"File", Ids({"8208", "8209", "8210", "8211", ">Open Recent", "|", "8215", "8216", "8217",
-                      "|", "8222", "8223", "|", "8220", "8221", "8219", "8218", "|", "8224",
-                      "8199", "|", "8206"})},
+        {"File",
+         Ids({"8208", "8209", "8210", "8211", ">Open Recent", "|",    "8215", "8216", "8217",
+              "|",    "8222", "8223", "|",    "8220",         "8221", "8219", "8218", "|",
+              "8224", "8199", "|",    "8206"})},
         {"Edit", Ids({"8229", "8230", "|", "8231", "8232", "8233", "8234", "|", "8235", "8236",
                       "8237", "8238", "8239", "|", "8304", "8305", "|", "8306", "8307"})},
         {"View", Ids({"8257", "8258", ">Split In Several Panels", "8259", "|", "8245", "8246",
@@ -491,8 +505,9 @@ TEST(AppMenus, MenusInOrderWithTheirSeparators) {
     EXPECT_TRUE(Rows(MenuNamed("Nothing")).empty());
     const juce::PopupMenu view = MenuNamed("View");
     ASSERT_NE(SubMenu(view, "Split In Several Panels"), nullptr);
-    EXPECT_EQ(Rows(*SubMenu(view, "Split In Several Panels")),
-              Ids({"12310", "12311", "12312", "12313", "12314", "12315", "12316", "12317", "12318"}));
+    EXPECT_EQ(
+        Rows(*SubMenu(view, "Split In Several Panels")),
+        Ids({"12310", "12311", "12312", "12313", "12314", "12315", "12316", "12317", "12318"}));
     const juce::PopupMenu score = MenuNamed("Score");
     ASSERT_NE(SubMenu(score, "Full Screen"), nullptr);
     EXPECT_EQ(Rows(*SubMenu(score, "Full Screen")), Ids({"8270", "8271", "8272", "8273", "8274"}));
@@ -502,7 +517,8 @@ TEST(AppMenus, MenusInOrderWithTheirSeparators) {
               Ids({"8298", "8299", "8300", "|", "8301", "8302", "8303"}));
     // Without templates, the single command with "..." after its text.
     const juce::PopupMenu file = MenuNamed("File");
-    const juce::PopupMenu::Item* zemplate = static_cast<const JCPopupMenu&>(file).findItemByID(8210);
+    const juce::PopupMenu::Item* zemplate =
+        static_cast<const JCPopupMenu&>(file).findItemByID(8210);
     ASSERT_NE(zemplate, nullptr);
     EXPECT_EQ(zemplate->text, "New From Template...");
     EXPECT_TRUE(zemplate->isEnabled);
@@ -585,8 +601,8 @@ TEST(AppMenus, RecentFilesTemplatesAndWindows) {
     // Windows: twelve listed, ten shown after a separator; choosing one brings it up.
     std::vector<std::unique_ptr<juce::DocumentWindow>> windows;
     for (int i = 0; i < 12; ++i) {
-        windows.push_back(std::make_unique<juce::DocumentWindow>(
-            "Window " + juce::String(i), juce::Colours::grey, 0, true));
+        windows.push_back(std::make_unique<juce::DocumentWindow>("Window " + juce::String(i),
+                                                                 juce::Colours::grey, 0, true));
         windows.back()->setBounds(100, 100, 200, 100);
         CMenuBarHelpers::AddToMenuWindows(windows.back().get());
     }
@@ -597,8 +613,10 @@ TEST(AppMenus, RecentFilesTemplatesAndWindows) {
         const std::vector<std::string> rows = Rows(menu);
         ASSERT_EQ(rows.size(), 5u + 1u + 10u);
         EXPECT_EQ(rows[5], "|");
-        for (int i = 0; i < 10; ++i) EXPECT_EQ(rows[static_cast<size_t>(6 + i)], std::to_string(12299 + i));
-        const juce::PopupMenu::Item* third = static_cast<const JCPopupMenu&>(menu).findItemByID(12301);
+        for (int i = 0; i < 10; ++i)
+            EXPECT_EQ(rows[static_cast<size_t>(6 + i)], std::to_string(12299 + i));
+        const juce::PopupMenu::Item* third =
+            static_cast<const JCPopupMenu&>(menu).findItemByID(12301);
         ASSERT_NE(third, nullptr);
         EXPECT_EQ(third->text, "Window 2");
     }
@@ -622,7 +640,8 @@ TEST(AppCommands, AboutBoxAndHome) {
     ASSERT_EQ(harness.Responder().Questions().size(), 1u);
     const juce::String text = harness.Responder().Last().message;
     EXPECT_FALSE(harness.Responder().Last().critical);
-    EXPECT_TRUE(text.startsWith("Zonoscribe 3.9.1b\n64 bits Application / 64 bits Audio Treatments\n"))
+    EXPECT_TRUE(
+        text.startsWith("Zonoscribe 3.9.1b\n64 bits Application / 64 bits Audio Treatments\n"))
         << text;
     EXPECT_TRUE(text.contains("JUCE 7.0.5"));
     EXPECT_TRUE(text.contains("\nThird Party Libraries\n"));
@@ -697,7 +716,8 @@ TEST(AppCommands, EngineServices) {
                                         harness.App().GetMainWindow()));
     EXPECT_EQ(std::string(path.String().c_str()), chosen);
     EXPECT_EQ(harness.Responder().Last().title, "Save Document");
-    EXPECT_FALSE(libext.DoDialogSaveFile(&path, ZKString("Save Document"), ZKString("zkl"), nullptr));
+    EXPECT_FALSE(
+        libext.DoDialogSaveFile(&path, ZKString("Save Document"), ZKString("zkl"), nullptr));
     EXPECT_EQ(std::string(path.String().c_str()), chosen);
 
     const std::string one = folder.WriteFile("one.wav", "x");
@@ -743,7 +763,8 @@ TEST(AppConsole, EntersTheWindowMenuWhileShownAndTakesCtrlQ) {
     const auto consoleListed = [&] {
         const juce::PopupMenu menu = MenuNamed("Window");
         for (juce::PopupMenu::MenuItemIterator it(menu); it.next();) {
-            if (it.getItem().text == console->getName() && it.getItem().itemID >= 12299) return true;
+            if (it.getItem().text == console->getName() && it.getItem().itemID >= 12299)
+                return true;
         }
         return false;
     };
@@ -788,12 +809,11 @@ TEST(AppCommands, TheAboutBoxOnScreenFitsTheDisplay) {
     JCSetResponder(&juceResponder);
     std::string screenshot;
     juce::Rectangle<int> bounds;
-    PostKeyToModal(juce::KeyPress(juce::KeyPress::returnKey), 5000,
-                   [&](juce::Component& alert) {
-                       bounds = alert.getScreenBounds();
-                       screenshot = SaveScreenshot(
-                           alert.createComponentSnapshot(alert.getLocalBounds()), "app_about_box");
-                   });
+    PostKeyToModal(juce::KeyPress(juce::KeyPress::returnKey), 5000, [&](juce::Component& alert) {
+        bounds = alert.getScreenBounds();
+        screenshot =
+            SaveScreenshot(alert.createComponentSnapshot(alert.getLocalBounds()), "app_about_box");
+    });
     CApplication::DoCmd_ApplicationShowAbout();
     JCSetResponder(&harness.Responder());
     ASSERT_FALSE(screenshot.empty());

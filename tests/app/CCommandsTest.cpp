@@ -183,7 +183,8 @@ TEST(MenuParts, ChannelPopupsAndNames) {
         {1, 0xFFFFFFFFu, {"Mono"}, -1},
         {0, 0, {"Mono"}, 0},
         {4, 9, {"Mixed", "Channel 1-Left", "Channel 2-Right", "Channel 3", "Channel 4"}, -1},
-        {12, 8,
+        {12,
+         8,
          {"Mixed", "Channel 1-Left", "Channel 2-Right", "Channel 3", "Channel 4", "Channel 5",
           "Channel 6", "Channel 7", "Channel 8"},
          8},
@@ -236,15 +237,16 @@ TEST(MenuParts, PanelCountsAndTemplatesSortedBeforeTheCut) {
     // Byte order: "B" before "T".
     EXPECT_EQ(kept[0].getFileName(), "B.zks");
     for (size_t i = 1; i < kept.size(); ++i) {
-        EXPECT_EQ(kept[i].getFileName(), juce::String::formatted("T%02d.zks", static_cast<int>(i - 1)));
+        EXPECT_EQ(kept[i].getFileName(),
+                  juce::String::formatted("T%02d.zks", static_cast<int>(i - 1)));
     }
 }
 
 TEST(MenuParts, BarNamesByKind) {
     CAppResources::InitLocaleStrings();
     const juce::StringArray one = CCommonMenuBar(1).getMenuBarNames();
-    EXPECT_EQ(one, juce::StringArray({"File", "Edit", "View", "Library", "Score", "Tools",
-                                      "Window", "Help"}));
+    EXPECT_EQ(one, juce::StringArray(
+                       {"File", "Edit", "View", "Library", "Score", "Tools", "Window", "Help"}));
     EXPECT_EQ(CCommonMenuBar(2).getMenuBarNames(),
               juce::StringArray({"File", "Edit", "View", "Library", "Window", "Help"}));
     EXPECT_EQ(CCommonMenuBar(3).getMenuBarNames(),
