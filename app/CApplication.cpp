@@ -8,7 +8,10 @@
 #include "app/CAppLookAndFeel.h"
 #include "app/CAppResources.h"
 #include "app/CAppSplashScreen.h"
+#include "app/CCommands.h"
+#include "app/CCommonMenuBar.h"
 #include "app/CConsoleLogRoute.h"
+#include "app/CGandlerLibext.h"
 #include "app/CMenuBarHelpers.h"
 #include "app/CUtilWindow.h"
 #include "app/CUtilWindowConsole.h"
@@ -174,12 +177,22 @@ int CApplication::InitialiseWithArguments(const juce::StringArray& arguments) {
     ZGGraphicsMgr::Initialize(ZGGraphicsMgr::kApplicationOptions);
     WKPrefs::sShared.LoadFromDefaultXmlFile();
     WKCommands::BuildCommandInfoList();
+    WKGandler::sShared.SetWKLibExtendedFunctions(std::make_unique<CGandlerLibext>());
     CAppResources::Initialize();
     LoadJuceApplicationCaches();
     CopyArchiveFilesToAppSupport();
+    CCommands::PrepareOptimizedCommandInfos();
     fCommandManager = std::make_unique<juce::ApplicationCommandManager>();
     fCommandManager->registerAllCommandsForTarget(this);
+    // JUCE's own quit command would take Ctrl+Q before the menu's Quit, which the silent flag
+    // holds back; the key stays with the menu's.
+    fCommandManager->getKeyMappings()->clearAllKeyPresses(
+        juce::StandardApplicationCommandIDs::quit);
     fCommandManagerReady = true;
+    // Linux has no menu bar of the desktop: the application's window carries it and stays
+    // shown, so that New, Open and Quit are there while no document is open.
+    fMainWindow = std::make_unique<CAppMainWindow>();
+    fMainWindow->setVisible(true);
     if (WKPrefs::sShared.Values().Internal_AppUseConsole) {
         auto* console = new CUtilWindowConsole(&ConsoleRoute().GetTextStack());
         sConsole.store(console, std::memory_order_release);
@@ -241,6 +254,14 @@ void CApplication::timerCallback() {
 
 void CApplication::resumed() {
     UpdateMenuBarCommands();
+}
+
+CCommonMenuBar* CApplication::GetAppMenuBar() const {
+    return fMainWindow != nullptr ? fMainWindow->GetMenuBar() : nullptr;
+}
+
+juce::ApplicationCommandTarget* CApplication::getNextCommandTarget() {
+    return fMainWindow.get();
 }
 
 void CApplication::SetCommandManagerSilent(bool silent) {
@@ -366,8 +387,10 @@ void CApplication::shutdown() {
     ZKSetCustomLogMessageProc(nullptr, false);
     CUtilWindowMgr::sShared.Terminate();
     CAppHideSplashScreen();
+    fMainWindow.reset();
     fCommandManager.reset();
     fCommandManagerReady = false;
+    CCommands::ReleaseOptimizedCommandInfos();
     if (fEngineStarted) {
         CAppResources::Terminate();
         WKPrefs::sShared.SaveToDefaultXmlFile(false);

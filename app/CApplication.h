@@ -9,6 +9,8 @@
 #include "sound/device/CAudioDocumentsMix.h"
 #include "widgets/idle/JCIdlingLoopBackEnd.h"
 
+class CAppMainWindow;
+class CCommonMenuBar;
 class CSignalPipe;
 class CUtilWindowConsole;
 class WKDocument;
@@ -61,6 +63,34 @@ public:
     void SetCommandManagerSilent(bool silent);
     bool IsCommandManagerSilent() const { return fCommandManagerSilent; }
     void UpdateMenuBarCommands() { ++fCommandRefreshRequests; }
+
+    // The main window's menu bar; null without a main window.
+    CCommonMenuBar* GetAppMenuBar() const;
+    CAppMainWindow* GetMainWindow() const { return fMainWindow.get(); }
+    // After the application's own commands, the main window's: the commands that need no
+    // document are found even while no window has the keyboard focus.
+    juce::ApplicationCommandTarget* getNextCommandTarget() override;
+
+    // The application's commands (CApplicationCommands.cpp). The about box; its text.
+    static void DoCmd_ApplicationShowAbout();
+    static juce::String GetAboutText();
+    // The user's product folder, and the web page, opened by the desktop's program for them.
+    static void DoCmd_ApplicationShowAppHome();
+    static void DoCmd_ApplicationShowWebHelp();
+    static void DoCmd_ApplicationShowWebSite();
+    static juce::String GetWebSiteAddress();
+    // Shows a hidden console and hides a visible one; empties it. Nothing without a console.
+    static void DoCmd_ApplicationShowConsole();
+    static void DoCmd_ApplicationClearConsole();
+    // The open panels: each chosen file opened (as a template, imported) by its own command.
+    static void DoCmd_DocumentOpenDialog();
+    static void DoCmd_DocumentImportDialog();
+    static void DoCmd_DocumentFromZemplateDialog();
+    // The entries of the recent files, the templates and the windows of the menus.
+    static void DoCmd_DocumentOpenRecent(int index);
+    static void DoCmd_DocumentOpenRecentClear();
+    static void DoCmd_DocumentFromZemplateInMenu(int index);
+    static void DoCmd_DocumentShowWindowInMenu(int index);
 
     // The open document of that file, or null.
     WKDocument* FindDocumentByPath(const ZKFilePath& path) const;
@@ -134,6 +164,7 @@ private:
 
     std::unique_ptr<juce::ApplicationCommandManager> fCommandManager;
     std::unique_ptr<juce::ApplicationProperties> fCaches;
+    std::unique_ptr<CAppMainWindow> fMainWindow;
     bool fCommandManagerReady = false;
     bool fCommandManagerSilent = false;
     juce::String fPendingOpenPath;

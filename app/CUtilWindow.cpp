@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "app/CMenuBarHelpers.h"
+
 CUtilWindowMgr CUtilWindowMgr::sShared;
 
 CUtilWindow::CUtilWindow(const juce::String& title, bool resizable)
@@ -12,6 +14,7 @@ CUtilWindow::CUtilWindow(const juce::String& title, bool resizable)
                            true) {
     setUsingNativeTitleBar(true);
     setResizable(resizable, false);
+    FinishSetupCommandTarget();
     CUtilWindowMgr::sShared.AddWindow(this);
 }
 
@@ -23,6 +26,7 @@ CUtilWindow::CUtilWindow(juce::Component* content, const juce::String& title, in
 }
 
 CUtilWindow::~CUtilWindow() {
+    CMenuBarHelpers::RemoveFromMenuWindows(this);
     CUtilWindowMgr::sShared.RemoveWindow(this);
 }
 
@@ -50,6 +54,11 @@ bool CUtilWindow::keyPressed(const juce::KeyPress& key) {
 
 void CUtilWindow::visibilityChanged() {
     juce::DocumentWindow::visibilityChanged();
+    if (isVisible()) {
+        CMenuBarHelpers::AddToMenuWindows(this);
+    } else {
+        CMenuBarHelpers::RemoveFromMenuWindows(this);
+    }
     if (juce::Component* content = getContentComponent()) content->visibilityChanged();
 }
 

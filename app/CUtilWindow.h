@@ -4,10 +4,14 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "app/CCommandTargets.h"
+
 // A floating window of the application's own (the console, the loaded sounds, the progress): it
 // hides instead of closing (close button, Ctrl+W, Escape) and lives until CUtilWindowMgr deletes
-// every such window at shut-down. Main thread only.
-class CUtilWindow : public juce::DocumentWindow {
+// every such window at shut-down. It shows no menu bar: its keys reach the application's
+// commands through its command target, and the Window menu lists it while it is visible. Main
+// thread only.
+class CUtilWindow : public juce::DocumentWindow, public CAppCommandTarget {
 public:
     // A light grey window on the desktop with the native title bar, the minimise and close
     // buttons and, when resizable, the maximise button (no corner resizer); listed with
@@ -28,7 +32,8 @@ public:
     // Ctrl+W (the command modifier alone) and Escape (no modifier) hide the window and are
     // consumed; any other key goes on.
     bool keyPressed(const juce::KeyPress& key) override;
-    // Tells the content component that the window was shown or hidden.
+    // Tells the content component that the window was shown or hidden, and enters the Window
+    // menu while visible.
     void visibilityChanged() override;
 };
 
