@@ -29,13 +29,18 @@ int LowWriteStringForm(ZKFile& file, const ZKString& text) {
         unsigned char ascii = 0;
         for (size_t i = 0; i < size; ++i) ascii |= chars[i];
         if (ascii < 0x80) {
-            unsigned char record[4 + kLocalText + 3] = {};
+            // Built where it goes when the file has the room at hand, else aside; only the
+            // padding is zeroed: the record is written for every object saved.
             const auto padded = static_cast<uint32_t>((size + 3) & ~size_t{3});
             uint32_t length = padded;
             if (ZKFileSwapsNumbers<uint32_t>(file, 0)) length = __builtin_bswap32(length);
+            unsigned char local[4 + kLocalText + 3];
+            unsigned char* room = file.TakeWriteRoom(4 + padded);
+            unsigned char* record = room != nullptr ? room : local;
+            std::memset(record + padded, 0, 4);  // the last word, where the padding falls
             std::memcpy(record, &length, sizeof length);
             if (size > 0) std::memcpy(record + 4, chars, size);
-            return file.Write(record, 4 + padded);
+            return room != nullptr ? kZKNoErr : file.Write(local, 4 + padded);
         }
     }
     const ZKString utf8 =
