@@ -550,7 +550,16 @@ int ZKNode::WriteNodeToFile(ZKFile& file, bool negateLinks) const {
         if (int err = file.Write(local, kFixed)) return err;
     }
     if (int err = ZKClass::WriteObjectToFile(fObject, file)) return err;
-    if (int err = ZKFileWritePadding64(file)) return err;
+    // The padding to the next multiple of 8, in place when the room is at hand.
+    unsigned long long end = 0;
+    if (int err = file.GetPos(&end)) return err;
+    if (const auto padding = static_cast<unsigned int>(-end % 8); padding != 0) {
+        if (unsigned char* zeros = file.TakeWriteRoom(padding)) {
+            std::memset(zeros, 0, padding);
+        } else if (int err = ZKFileWriteZeros(file, padding)) {
+            return err;
+        }
+    }
     return ZKFileWriteChunkComplete(file, chunk);
 }
 
