@@ -276,11 +276,10 @@ public:
         // A reader skips to its chunks' ends and an undo to a node's earlier state: a seek
         // within the file only moves the position kept here.
         if (IsOpen() && IsMemoryStream()) {
-            const unsigned long long target =
-                (whence == kZKFileSeekCurrent ? fStreamPosition : 0) +
-                static_cast<unsigned long long>(offset);
+            const unsigned long long target = (whence == kZKFileSeekCurrent ? fStreamPosition : 0) +
+                                              static_cast<unsigned long long>(offset);
             const bool known = whence == kZKFileSeekStart || whence == kZKFileSeekCurrent;
-            if (known && (offset < 0 ? target < fStreamPosition : true) &&
+            if (known && (offset >= 0 || target < fStreamPosition) &&
                 target <= fStreamBytes.size()) {
                 fStreamPosition = static_cast<uint32_t>(target);
                 return kZKNoErr;
