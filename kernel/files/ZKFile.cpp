@@ -90,8 +90,9 @@ ZKFile::ZKFile(const ZKFilePath& path, unsigned int flags) {
 ZKFile::ZKFile(const void* data, unsigned int size) {
     fMode |= kZKFileMemory;
     if (data != nullptr && size > 0) {
-        const auto* bytes = static_cast<const unsigned char*>(data);
-        fStreamBytes.assign(bytes, bytes + size);
+        if (!fStreamBytes.Reserve(size)) throw std::bad_alloc();
+        std::memcpy(fStreamBytes.data(), data, size);
+        fStreamBytes.SetSize(size);
     }
 }
 
@@ -127,9 +128,8 @@ int ZKFile::Open(unsigned int openBits, int diskMode) {
     errno = 0;
     if (IsMemoryStream()) {
         if (IsOpen()) return LogFileError(kZKErrFileAlreadyOpen, false);
-        if ((openBits & kOpenWrite) != 0 && fStreamBytes.capacity() < 2048) {
-            fStreamBytes.reserve(2048);
-        }
+        // A failure to find the room shows at the first write.
+        if ((openBits & kOpenWrite) != 0) fStreamBytes.Reserve(kFirstStreamBytes);
         fStreamPosition = 0;
         fMode |= openBits;
         return kZKNoErr;
@@ -326,7 +326,7 @@ int ZKFile::Close() {
     if (IsMemoryStream()) {
         if (IsOpen()) {
             fMmap.reset();
-            decltype(fStreamBytes)().swap(fStreamBytes);
+            fStreamBytes.Release();
             fStreamPosition = 0;
             fMode &= ~(kOpenRead | kOpenWrite);
         }
@@ -398,6 +398,7 @@ void ZKFile::CopyManyBytes(unsigned char* to, const unsigned char* from, size_t 
 }
 
 int ZKFile::ReadChecked(void* buf, unsigned long long n) const {
+    Settle();
     uint32_t end = 0;
     if (const int err = StartTransfer(n, &end)) return err;
     if (n == 0) return kZKNoErr;
@@ -411,27 +412,81 @@ int ZKFile::ReadChecked(void* buf, unsigned long long n) const {
 }
 
 int ZKFile::WriteChecked(const void* data, unsigned long long n) {
+    Settle();
     uint32_t end = 0;
     if (const int err = StartTransfer(n, &end)) return err;
     if (n == 0) return kZKNoErr;
     if (IsMemoryStream()) {
-        try {
-            // Twice what the stream had room for, so that a stream written a few bytes at a
-            // time is copied a few times in all, not at every write.
-            if (end > fStreamBytes.capacity()) {
-                fStreamBytes.reserve(
-                    std::min(kMaxStreamSize,
-                             std::max<unsigned long long>(end, 2ull * fStreamBytes.capacity())));
-            }
-            if (end > fStreamBytes.size()) fStreamBytes.resize(end);
-        } catch (const std::bad_alloc&) {
-            return LogFileError(kZKErrFileWrite, false);
-        }
+        if (!fStreamBytes.Reserve(end)) return LogFileError(kZKErrFileWrite, false);
         std::memcpy(fStreamBytes.data() + fStreamPosition, data, n);
+        if (end > fStreamBytes.size()) fStreamBytes.SetSize(end);
         fStreamPosition = end;
         return kZKNoErr;
     }
     return WriteDisk(static_cast<const unsigned char*>(data), n);
+}
+
+int ZKFile::PatchChecked(unsigned long long pos, const void* data, unsigned long long n) {
+    unsigned long long position = 0;
+    if (const int err = GetPos(&position)) return err;
+    if (const int err = SetPos(pos)) return err;
+    if (const int err = Write(data, n)) return err;
+    return SetPos(position);
+}
+
+namespace {
+
+// The range of address space of a closed memory stream, kept for the next stream that grows as
+// large; null when none is kept. A range is kept only when the stream touched at most
+// kSpareBytes of it, so that what stays in memory is bounded.
+std::atomic<unsigned char*> sSpareStreamRange{nullptr};
+constexpr size_t kSpareBytes = size_t{64} << 20;
+// The range reserved for a large stream: the largest a stream can be.
+constexpr uint64_t kStreamRangeBytes = uint64_t{1} << 32;
+
+}  // namespace
+
+bool ZKFile::StreamBytes::Reserve(size_t n) {
+    if (n <= fCapacity) return true;
+    // Twice what the stream had room for, so that a stream written a few bytes at a time is
+    // copied a few times in all, not at every write.
+    const size_t wanted = std::max({n, 2 * fCapacity, kFirstStreamBytes});
+    if (wanted > kHeapBytes && n <= kStreamRangeBytes) {
+        unsigned char* range = sSpareStreamRange.exchange(nullptr);
+        if (range == nullptr) {
+            range = static_cast<unsigned char*>(ZKFileLinux::ReserveMemory(kStreamRangeBytes));
+        }
+        // Without the address space, the stream stays on the heap.
+        if (range != nullptr) {
+            if (fSize > 0) std::memcpy(range, fData, fSize);
+            std::free(fData);
+            fData = range;
+            fCapacity = static_cast<size_t>(kStreamRangeBytes);
+            fTouched = 0;
+            fReserved = true;
+            return true;
+        }
+    }
+    void* grown = std::realloc(fData, wanted);
+    if (grown == nullptr) return false;
+    fData = static_cast<unsigned char*>(grown);
+    fCapacity = wanted;
+    return true;
+}
+
+void ZKFile::StreamBytes::Release() {
+    if (fReserved) {
+        unsigned char* expected = nullptr;
+        if (std::max(fTouched, fSize) > kSpareBytes ||
+            !sSpareStreamRange.compare_exchange_strong(expected, fData)) {
+            ZKFileLinux::Unmap(fData, kStreamRangeBytes);
+        }
+    } else {
+        std::free(fData);
+    }
+    fData = nullptr;
+    fSize = fCapacity = fTouched = 0;
+    fReserved = false;
 }
 
 int ZKFile::RefuseClosed() const {
@@ -483,6 +538,7 @@ int ZKFile::SetFileSize(unsigned long long size) {
     errno = 0;
     if (!IsOpen()) return LogFileError(kZKErrFileNotOpen, false);
     if (!IsMemoryStream()) {
+        Settle();
         if (const int err = FlushWindow()) return err;
         if (!ZKFileLinux::SetSize(fDescriptor, size)) {
             fReplacementFailed = true;
@@ -495,10 +551,13 @@ int ZKFile::SetFileSize(unsigned long long size) {
         return kZKNoErr;
     }
     if (size > kMaxStreamSize) return LogFileError(kZKErrDataTooBig, false);
-    try {
-        fStreamBytes.resize(size, 0);
-    } catch (const std::bad_alloc&) {
-        return LogFileError(kZKErrFileSetSize, false);
+    const size_t old = fStreamBytes.size();
+    if (size > old) {
+        if (!fStreamBytes.Reserve(size)) return LogFileError(kZKErrFileSetSize, false);
+        std::memset(fStreamBytes.data() + old, 0, size - old);
+        fStreamBytes.SetSize(size);
+    } else {
+        fStreamBytes.Shrink(size);
     }
     if (fStreamPosition > size) fStreamPosition = static_cast<uint32_t>(size);
     return kZKNoErr;
@@ -513,7 +572,7 @@ int ZKFile::GetFileInfo(unsigned long long* size, unsigned long long* created,
         values[0] = fStreamBytes.size();
     } else if (fDescriptor >= 0) {
         // The size is the one the window knows; only the times need the system.
-        values[0] = fSize;
+        values[0] = Size();
         ZKFileLinuxInfo info;
         if (created != nullptr || modified != nullptr) {
             if (ZKFileLinux::GetInfo(fDescriptor, &info)) {

@@ -190,20 +190,68 @@ public:
         // through the full checks. As in Read, a wrapped offset or end fails the tests.
         const unsigned long long offset = fPosition - fWindowStart;
         const unsigned long long end = offset + n;
-        if (offset <= fWindowLength && end <= fWindowWritable && end > offset) {
+        if (fAppending) {
+            // Writing on at the end of the window's unwritten bytes, as a save mostly does: only
+            // the position moves here (see Settle).
+            if (end <= fWindowWritable && end > offset) {
+                CopyBytes(fWindow.get() + offset, static_cast<const unsigned char*>(data), n);
+                fPosition += n;
+                return kZKNoErr;
+            }
+        } else if (offset <= fWindowLength && end <= fWindowWritable && end > offset) {
             CopyBytes(fWindow.get() + offset, static_cast<const unsigned char*>(data), n);
             MarkWritten(static_cast<size_t>(offset), static_cast<size_t>(end));
+            fAppending = end == fWindowLength && end == fDirtyEnd;
             return kZKNoErr;
         }
         if (IsOpen() && IsMemoryStream() && n <= StreamRoom()) {
             const size_t streamEnd = fStreamPosition + n;
-            if (streamEnd > fStreamBytes.size()) fStreamBytes.resize(streamEnd);
             CopyBytes(fStreamBytes.data() + fStreamPosition,
                       static_cast<const unsigned char*>(data), n);
+            if (streamEnd > fStreamBytes.size()) fStreamBytes.SetSize(streamEnd);
             fStreamPosition = static_cast<uint32_t>(streamEnd);
             return kZKNoErr;
         }
         return WriteChecked(data, n);
+    }
+    // Room for n bytes (n > 0) at the position, which moves past them: the caller fills every
+    // one of them in before any other call on the file. Null, with nothing changed, when the
+    // room is not at hand at once (a window to move, a stream to grow): the caller then writes
+    // through Write. For the small records a save writes per object, built where they go rather
+    // than built aside and copied.
+    unsigned char* TakeWriteRoom(unsigned long long n) {
+        const unsigned long long offset = fPosition - fWindowStart;
+        const unsigned long long end = offset + n;
+        if (fAppending) {
+            if (end <= fWindowWritable && end > offset) {
+                fPosition += n;
+                return fWindow.get() + offset;
+            }
+            return nullptr;
+        }
+        if (offset <= fWindowLength && end <= fWindowWritable && end > offset) {
+            MarkWritten(static_cast<size_t>(offset), static_cast<size_t>(end));
+            fAppending = end == fWindowLength && end == fDirtyEnd;
+            return fWindow.get() + offset;
+        }
+        if (IsOpen() && IsMemoryStream() && n > 0 && n <= StreamRoom()) {
+            unsigned char* room = fStreamBytes.data() + fStreamPosition;
+            const size_t streamEnd = fStreamPosition + n;
+            if (streamEnd > fStreamBytes.size()) fStreamBytes.SetSize(streamEnd);
+            fStreamPosition = static_cast<uint32_t>(streamEnd);
+            return room;
+        }
+        return nullptr;
+    }
+    // Overwrites n bytes that the file already holds at pos, the position left where it is: the
+    // size of a chunk, known once its end is written. Fails as SetPos and Write would.
+    int Patch(unsigned long long pos, const void* data, unsigned long long n) {
+        if (IsOpen() && IsMemoryStream() && pos <= fStreamBytes.size() &&
+            n <= fStreamBytes.size() - pos) {
+            CopyBytes(fStreamBytes.data() + pos, static_cast<const unsigned char*>(data), n);
+            return kZKNoErr;
+        }
+        return PatchChecked(pos, data, n);
     }
     // The current position; *pos is 0 on failure (−887).
     // Reads n bytes at pos straight from the file, the position and the window left as they
@@ -225,9 +273,19 @@ public:
     // refused. A memory stream refuses other origins and targets outside 0…size; a disk file
     // counts other origins from the start and may move past the end.
     int Seek(long long offset, ZKFileWhence whence) const {
-        // Every chunk written seeks back to patch its size and forward again, and a reader
-        // skips to its chunks' ends: a disk file's seek only moves the position kept here.
-        if (IsOpen() && !IsMemoryStream()) {
+        // A reader skips to its chunks' ends and an undo to a node's earlier state: a seek
+        // within the file only moves the position kept here.
+        if (IsOpen() && IsMemoryStream()) {
+            const unsigned long long target = (whence == kZKFileSeekCurrent ? fStreamPosition : 0) +
+                                              static_cast<unsigned long long>(offset);
+            const bool known = whence == kZKFileSeekStart || whence == kZKFileSeekCurrent;
+            if (known && (offset >= 0 || target < fStreamPosition) &&
+                target <= fStreamBytes.size()) {
+                fStreamPosition = static_cast<uint32_t>(target);
+                return kZKNoErr;
+            }
+        } else if (IsOpen()) {
+            Settle();
             const unsigned long long origin = whence == kZKFileSeekCurrent ? fPosition
                                               : whence == kZKFileSeekEnd   ? fSize
                                                                            : 0;
@@ -313,7 +371,11 @@ private:
     bool IsOpen() const { return (fMode & (kOpenRead | kOpenWrite)) != 0; }
     // The position and the size of an open file, as the caller sees them.
     unsigned long long Position() const { return IsMemoryStream() ? fStreamPosition : fPosition; }
-    unsigned long long Size() const { return IsMemoryStream() ? fStreamBytes.size() : fSize; }
+    unsigned long long Size() const {
+        if (IsMemoryStream()) return fStreamBytes.size();
+        Settle();
+        return fSize;
+    }
     // The failures of the inline calls: −893 for a closed file, and −890 (or −893) for
     // CheckBytesLeft; each logged.
     int RefuseClosed() const;
@@ -342,6 +404,7 @@ private:
     // Read and Write with every check, for the transfers that they do not serve themselves.
     int ReadChecked(void* buf, unsigned long long n) const;
     int WriteChecked(const void* data, unsigned long long n);
+    int PatchChecked(unsigned long long pos, const void* data, unsigned long long n);
 
     // The window of a disk file (ZKFileWindow.cpp). Positions and sizes seen by the caller are
     // kept here; the window holds the current bytes of [fWindowStart, fWindowStart +
@@ -366,6 +429,19 @@ private:
     // past them. A clean window's unwritten range is empty from kClean to 0, so that the range
     // only grows here.
     static constexpr size_t kClean = ~size_t{0};
+    // While fAppending, each write has gone on at the end of the unwritten bytes, which end at
+    // the window's end: the position alone tells where the window, its unwritten range and the
+    // file end. Every call but the appending write settles them first.
+    void Settle() const {
+        if (fAppending) SettleAppending();
+    }
+    void SettleAppending() const {
+        const auto end = static_cast<size_t>(fPosition - fWindowStart);
+        fWindowLength = end;
+        fDirtyEnd = end;
+        fSize = std::max(fSize, fPosition);
+        fAppending = false;
+    }
     void MarkClean() const {
         fDirtyBegin = kClean;
         fDirtyEnd = 0;
@@ -388,11 +464,50 @@ private:
 
     // The largest memory stream: positions and sizes are 32-bit.
     static constexpr unsigned long long kMaxStreamSize = 0xFFFFFFFFull;
+    // The room a memory stream opened for writing starts with.
+    static constexpr size_t kFirstStreamBytes = 2048;
     // The bytes a memory stream can take at its position without growing its storage.
     size_t StreamRoom() const {
         const size_t capacity = std::min<size_t>(fStreamBytes.capacity(), kMaxStreamSize);
         return capacity - fStreamPosition;
     }
+    // The storage of a memory stream. Its new bytes are not zeroed, since a write overwrites them
+    // at once (a stream made longer by SetFileSize is filled with zeros explicitly). A small
+    // stream lives on the heap; one that outgrows kHeapBytes moves once into a range of address
+    // space reserved for the largest stream, where it grows without ever being copied again: a
+    // history written all day long, a save of a large tree. The range of a closed stream that
+    // stayed moderate is kept for the next one, its pages already at hand.
+    class StreamBytes {
+    public:
+        StreamBytes() = default;
+        StreamBytes(const StreamBytes&) = delete;
+        StreamBytes& operator=(const StreamBytes&) = delete;
+        ~StreamBytes() { Release(); }
+        size_t size() const { return fSize; }
+        size_t capacity() const { return fCapacity; }
+        bool empty() const { return fSize == 0; }
+        unsigned char* data() { return fData; }
+        const unsigned char* data() const { return fData; }
+        // Room for at least n bytes, the bytes held kept; false when memory is short.
+        bool Reserve(size_t n);
+        // n at most the capacity; the bytes beyond the old size are unspecified.
+        void SetSize(size_t n) { fSize = n; }
+        // The largest size the stream had, for the pages it touched.
+        void Shrink(size_t n) {
+            fTouched = std::max(fTouched, fSize);
+            fSize = n;
+        }
+        // No bytes, no storage.
+        void Release();
+
+    private:
+        static constexpr size_t kHeapBytes = size_t{1} << 20;
+        unsigned char* fData = nullptr;
+        size_t fSize = 0;
+        size_t fCapacity = 0;
+        size_t fTouched = 0;
+        bool fReserved = false;
+    };
     // memcpy, with the few bytes of a number or a short text copied in place rather than
     // through a call.
     static void CopyBytes(unsigned char* to, const unsigned char* from, size_t n) {
@@ -416,26 +531,13 @@ private:
         std::memcpy(to + n - sizeof tail, &tail, sizeof tail);
     }
     static void CopyManyBytes(unsigned char* to, const unsigned char* from, size_t n);
-    // The storage of a memory stream grows without zeroing its new bytes, which a write
-    // overwrites at once; a stream made longer by SetFileSize is filled with zeros explicitly.
-    template <class T>
-    struct UnzeroedAllocator : std::allocator<T> {
-        template <class U>
-        void construct(U* p) noexcept {
-            ::new (static_cast<void*>(p)) U;
-        }
-        template <class U, class... Args>
-        void construct(U* p, Args&&... args) {
-            ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
-        }
-    };
 
     int fDescriptor = -1;
     ZKFilePath fPath;
     ZKString fName;
     unsigned int fMode = kZKFileLittleEndian;
     mutable uint32_t fStreamPosition = 0;
-    std::vector<unsigned char, UnzeroedAllocator<unsigned char>> fStreamBytes;
+    StreamBytes fStreamBytes;
     unsigned int fDocumentVersion = 0;
     unsigned int fKind = 0;
     // While a replacement is written: the system paths of the new file and of the file it will
@@ -465,6 +567,7 @@ private:
     mutable size_t fDirtyBegin = kClean;
     mutable size_t fDirtyEnd = 0;
     mutable bool fWriteFailed = false;
+    mutable bool fAppending = false;
 };
 
 // The same as the members, as the rest of the system calls them.

@@ -93,9 +93,9 @@ int ZKFileChunkSetter::WriteChunkComplete(ZKFile& file, ZKFileChunk& chunk) {
     }
     chunk.size = static_cast<uint32_t>(payload);
     if (chunk.size == 0) return kZKNoErr;
-    if (int err = file.SetPos(chunk.start + 4)) return err;
-    if (int err = ZKFileWriteUInt32(file, chunk.size, 0)) return err;
-    return file.SetPos(end);
+    uint32_t size = chunk.size;
+    if (ZKFileSwapsNumbers<uint32_t>(file, 0)) size = __builtin_bswap32(size);
+    return file.Patch(chunk.start + 4, &size, sizeof size);
 }
 
 int ZKFileWriteChunkHeader(ZKFile& file, ZKFileChunk& chunk) {

@@ -26,6 +26,7 @@ void ZKFile::StartWindow(unsigned long long size) {
 }
 
 void ZKFile::DropWindow(unsigned long long at) const {
+    fAppending = false;
     fWindowStart = at;
     fWindowLength = 0;
     MarkClean();
@@ -85,6 +86,7 @@ int ZKFile::ReadAtPosition(unsigned long long pos, void* buf, unsigned long long
 }
 
 int ZKFile::FlushWindow() const {
+    Settle();
     if (fWriteFailed) return kZKErrFileWrite;
     if (!IsDirty()) return kZKNoErr;
     errno = 0;
@@ -97,6 +99,7 @@ int ZKFile::FlushWindow() const {
 }
 
 int ZKFile::SlideWindow() const {
+    Settle();
     // The last quarter stays: the chunks that end soon start there, and patch their sizes.
     const size_t moved = fWindowCapacity - fWindowCapacity / 4;
     if (IsDirty() && fDirtyBegin < moved) {
@@ -120,6 +123,7 @@ int ZKFile::SlideWindow() const {
 }
 
 int ZKFile::ReadDisk(unsigned char* buf, unsigned long long n) const {
+    Settle();
     // Checked first, so that no bytes are read ahead for a read that cannot be served.
     if (fPosition > fSize || n > fSize - fPosition) return LogFileError(kZKErrFileRead, true);
     while (n > 0) {
@@ -153,6 +157,7 @@ int ZKFile::ReadDisk(unsigned char* buf, unsigned long long n) const {
 }
 
 int ZKFile::WriteDisk(const unsigned char* data, unsigned long long n) {
+    Settle();
     if (fWriteFailed) return kZKErrFileWrite;
     if ((fMode & kOpenWrite) == 0) {
         // What the descriptor itself answers; nothing is written, and the file stays readable.

@@ -26,16 +26,28 @@ int LowWriteStringForm(ZKFile& file, const ZKString& text) {
     const size_t size = text.Length();
     if (size <= kLocalText) {
         const auto* chars = reinterpret_cast<const unsigned char*>(text.data());
-        unsigned char ascii = 0;
-        for (size_t i = 0; i < size; ++i) ascii |= chars[i];
-        if (ascii < 0x80) {
-            unsigned char record[4 + kLocalText + 3] = {};
+        // Eight bytes at a time, then the rest: any byte with its high bit set is not ASCII.
+        uint64_t high = 0;
+        size_t i = 0;
+        for (; i + 8 <= size; i += 8) {
+            uint64_t word;
+            std::memcpy(&word, chars + i, sizeof word);
+            high |= word;
+        }
+        for (; i < size; ++i) high |= chars[i];
+        if ((high & 0x8080808080808080ull) == 0) {
+            // Built where it goes when the file has the room at hand, else aside; only the
+            // padding is zeroed: the record is written for every object saved.
             const auto padded = static_cast<uint32_t>((size + 3) & ~size_t{3});
             uint32_t length = padded;
             if (ZKFileSwapsNumbers<uint32_t>(file, 0)) length = __builtin_bswap32(length);
+            unsigned char local[4 + kLocalText + 3];
+            unsigned char* room = file.TakeWriteRoom(4 + padded);
+            unsigned char* record = room != nullptr ? room : local;
+            std::memset(record + padded, 0, 4);  // the last word, where the padding falls
             std::memcpy(record, &length, sizeof length);
             if (size > 0) std::memcpy(record + 4, chars, size);
-            return file.Write(record, 4 + padded);
+            return room != nullptr ? kZKNoErr : file.Write(local, 4 + padded);
         }
     }
     const ZKString utf8 =

@@ -296,6 +296,21 @@ void ZKFileLinux::Unmap(const void* address, uint64_t length) {
     ::munmap(const_cast<void*>(address), static_cast<size_t>(length));
 }
 
+void* ZKFileLinux::ReserveMemory(uint64_t length) {
+    if (length == 0 || length > SIZE_MAX) return nullptr;
+    void* address = ::mmap(nullptr, static_cast<size_t>(length), PROT_READ | PROT_WRITE,
+                           MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (address == MAP_FAILED) return nullptr;
+    // Large pages where the system gives them: such a range holds megabytes written in a row,
+    // and each first touch of a small page is a fault of its own. Only a hint.
+    ::madvise(address, static_cast<size_t>(length), MADV_HUGEPAGE);
+    return address;
+}
+
+void ZKFileLinux::DiscardMemory(void* address, uint64_t length) {
+    if (length > 0) ::madvise(address, static_cast<size_t>(length), MADV_DONTNEED);
+}
+
 uint64_t ZKFileLinux::GetPageSize() {
     static const uint64_t sPageSize = static_cast<uint64_t>(::sysconf(_SC_PAGESIZE));
     return sPageSize;

@@ -98,5 +98,12 @@ public:
     // Read-only shared mapping of length bytes at offset; null on failure.
     static const void* Map(int fd, uint64_t offset, uint64_t length);
     static void Unmap(const void* address, uint64_t length);
+    // A private range of length bytes of address space, readable and writable, whose pages the
+    // system provides (zeroed) when first touched rather than now; null when refused. Released
+    // with Unmap.
+    static void* ReserveMemory(uint64_t length);
+    // Gives the system back the pages of [address, address + length) that a reserved range
+    // holds: they read as zeros again, and cost nothing until touched.
+    static void DiscardMemory(void* address, uint64_t length);
     static uint64_t GetPageSize();
 };

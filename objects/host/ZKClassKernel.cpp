@@ -1,6 +1,7 @@
 #include "objects/host/ZKClassKernel.h"
 
 #include <bit>
+#include <cstring>
 
 #include "kernel/containers/ZKArgs.h"
 #include "kernel/files/ZKFile.h"
@@ -176,8 +177,14 @@ int ZKClassKernel::WriteObjectToFile(const ZKObject* object, ZKFile& file) {
     if (object == nullptr) return kZKErrGeneric;
     // Both identifiers in one write, in their file form: the eight bytes in memory order.
     static_assert(sizeof(ZKClassID) == 8 && std::endian::native == std::endian::little);
-    const ZKClassID ids[2] = {object->BuiltInAncestorID(), object->ClassID()};
-    if (int err = file.Write(ids, sizeof ids)) return err;
+    const ZKClassID ancestor = object->BuiltInAncestorID(), own = object->ClassID();
+    if (unsigned char* room = file.TakeWriteRoom(2 * sizeof(ZKClassID))) {
+        std::memcpy(room, &ancestor, sizeof ancestor);
+        std::memcpy(room + sizeof ancestor, &own, sizeof own);
+    } else {
+        const ZKClassID ids[2] = {ancestor, own};
+        if (int err = file.Write(ids, sizeof ids)) return err;
+    }
     return object->kalcWriteToFile(file);
 }
 

@@ -80,7 +80,9 @@ int ZKObject::zkmInitFromFile(const ZKFile& file, unsigned int mode) {
 }
 
 int ZKObject::zkmWriteToFile(ZKFile& file) const {
-    if (int err = ZKFileWriteZeros(file, kReservedBytes)) return err;
+    // The reserved word as a number: written in place, not through the zero-filling loop.
+    static_assert(kReservedBytes == sizeof(uint32_t));
+    if (int err = ZKFileWriteUInt32(file, 0)) return err;
     return ZKFileWriteZKString(file, Name());
 }
 

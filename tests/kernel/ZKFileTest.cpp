@@ -10,6 +10,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "FileCalls.h"
@@ -352,6 +353,111 @@ TEST(File, EmptyStreamSeeksOnlyWithinItsSize) {
     ASSERT_EQ(file.SetFileSize(8), kZKNoErr);
     EXPECT_EQ(file.Seek(8, kZKFileSeekStart), kZKNoErr);
     EXPECT_EQ(ReadAt(file, 0, 8), std::string(8, '\0'));
+}
+
+// Streams of several megabytes, written a few bytes at a time as a save or a history writes
+// them: every byte stays where it was written as the stream grows, once it has grown large its
+// bytes no longer move, and a stream that follows a closed one (whose storage may be used again)
+// sees zeros, never the old bytes, where SetFileSize extends it.
+TEST(File, LargeStreamsKeepTheirBytesAndExtendWithZeros) {
+    constexpr uint32_t kWords = 3u << 18;  // 3 MB of 32-bit words
+    const auto word = [](uint32_t i, uint32_t seed) { return i * 2654435761u + seed; };
+    for (uint32_t seed : {1u, 2u}) {
+        ZKFile file(kZKFileMemory);
+        ASSERT_EQ(file.CreateForReadWrite(), kZKNoErr);
+        const void* grown = nullptr;
+        for (uint32_t i = 0; i < kWords; ++i) {
+            const uint32_t value = word(i, seed);
+            ASSERT_EQ(file.Write(&value, sizeof value), kZKNoErr);
+            if (i == kWords / 2) {
+                unsigned long long size = 0;
+                ASSERT_EQ(file.GetMemoryStreamDataPtr(&grown, &size), kZKNoErr);
+            }
+        }
+        const void* data = nullptr;
+        unsigned long long size = 0;
+        ASSERT_EQ(file.GetMemoryStreamDataPtr(&data, &size), kZKNoErr);
+        ASSERT_EQ(size, kWords * 4ull);
+        EXPECT_EQ(data, grown);
+        const auto* words = static_cast<const uint32_t*>(data);
+        uint32_t wrong = 0;
+        for (uint32_t i = 0; i < kWords; ++i) wrong += words[i] != word(i, seed) ? 1 : 0;
+        EXPECT_EQ(wrong, 0u) << "seed " << seed;
+        // Shrunk to a megabyte and extended again: the bytes past the megabyte read as zeros.
+        ASSERT_EQ(file.SetFileSize(1u << 20), kZKNoErr);
+        ASSERT_EQ(file.SetFileSize(kWords * 4ull), kZKNoErr);
+        ASSERT_EQ(file.GetMemoryStreamDataPtr(&data, &size), kZKNoErr);
+        words = static_cast<const uint32_t*>(data);
+        uint32_t nonzero = 0;
+        for (uint32_t i = (1u << 18); i < kWords; ++i) nonzero += words[i] != 0 ? 1 : 0;
+        EXPECT_EQ(nonzero, 0u) << "seed " << seed;
+        EXPECT_EQ(words[(1u << 18) - 1], word((1u << 18) - 1, seed));
+        ASSERT_EQ(file.Close(), kZKNoErr);
+    }
+    // A new stream extended past a megabyte without writing reads zeros throughout.
+    ZKFile fresh(kZKFileMemory);
+    ASSERT_EQ(fresh.CreateForReadWrite(), kZKNoErr);
+    ASSERT_EQ(fresh.SetFileSize(kWords * 4ull), kZKNoErr);
+    EXPECT_EQ(ReadAt(fresh, kWords * 2ull, 64), std::string(64, '\0'));
+}
+
+// Large streams made and closed on several threads at once, each of which may take the storage
+// another closed: every stream holds its own bytes, and SetFileSize's zeros are zeros.
+TEST(FileThreads, LargeStreamsOnSeveralThreadsKeepTheirOwnBytes) {
+    constexpr int kThreads = 4;
+    constexpr int kRounds = 6;
+    constexpr uint32_t kWords = 3u << 18;
+    std::vector<int> wrong(kThreads, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([t, &wrong] {
+            for (int round = 0; round < kRounds; ++round) {
+                const uint32_t seed = static_cast<uint32_t>(t * 100 + round);
+                ZKFile file(kZKFileMemory);
+                if (file.CreateForReadWrite() != kZKNoErr) {
+                    ++wrong[t];
+                    return;
+                }
+                for (uint32_t i = 0; i < kWords; i += 64) {
+                    uint32_t block[64];
+                    for (uint32_t k = 0; k < 64; ++k) block[k] = (i + k) ^ seed;
+                    if (file.Write(block, sizeof block) != kZKNoErr) ++wrong[t];
+                }
+                if (file.SetFileSize(kWords * 2ull) != kZKNoErr ||
+                    file.SetFileSize(kWords * 4ull + 64) != kZKNoErr) {
+                    ++wrong[t];
+                }
+                const void* data = nullptr;
+                unsigned long long size = 0;
+                if (file.GetMemoryStreamDataPtr(&data, &size) != kZKNoErr ||
+                    size != kWords * 4ull + 64) {
+                    ++wrong[t];
+                    return;
+                }
+                const auto* words = static_cast<const uint32_t*>(data);
+                for (uint32_t i = 0; i < kWords / 2; ++i) wrong[t] += words[i] != (i ^ seed);
+                for (uint32_t i = kWords / 2; i < kWords + 16; ++i) wrong[t] += words[i] != 0;
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(wrong, std::vector<int>(kThreads, 0));
+}
+
+// A chunk's size patched in place: the bytes change, the position does not; a patch that
+// reaches past the end is refused as the seek to it would be, or extends as the write would.
+TEST_P(FileKinds, PatchesBytesLeavingThePositionAlone) {
+    auto file = Holding("0123456789");
+    ASSERT_EQ(file->SetPos(7), kZKNoErr);
+    EXPECT_EQ(file->Patch(2, "ab", 2), kZKNoErr);
+    EXPECT_EQ(Position(*file), 7u);
+    EXPECT_EQ(file->Write("X", 1), kZKNoErr);
+    EXPECT_EQ(ReadAt(*file, 0, 10), "01ab456X89");
+    if (GetParam() == Kind::kMemory) {
+        EXPECT_EQ(file->Patch(11, "z", 1), kZKErrFileSetPos);
+    }
+    EXPECT_EQ(file->Patch(9, "yz", 2), kZKNoErr);
+    EXPECT_EQ(ReadAt(*file, 0, 11), "01ab456X8yz");
 }
 
 TEST(File, MemoryStreamStaysWithin32Bits) {

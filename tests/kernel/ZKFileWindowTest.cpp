@@ -73,7 +73,7 @@ void RunModel(size_t window, unsigned seed) {
         const unsigned long long size = Size(memory);
         const unsigned long long pos = Position(memory);
         int diskStatus = kZKNoErr, memoryStatus = kZKNoErr;
-        switch (below(8)) {
+        switch (below(10)) {
             case 0:
             case 1: {
                 bytes.resize(count());
@@ -128,6 +128,31 @@ void RunModel(size_t window, unsigned seed) {
                 // A disk file keeps a position beyond its end; a stream does not.
                 if (Position(disk) > newSize) {
                     ASSERT_EQ(disk.SetPos(newSize), kZKNoErr);
+                }
+                break;
+            }
+            case 8: {
+                // A chunk's size patched somewhere inside the file, the position left alone.
+                if (size == 0) break;
+                const unsigned long long n = 1 + below(std::min<unsigned long long>(size, 8));
+                const unsigned long long at = below(size - n + 1);
+                const auto word = static_cast<uint64_t>(random64());
+                diskStatus = disk.Patch(at, &word, n);
+                memoryStatus = memory.Patch(at, &word, n);
+                ASSERT_EQ(Position(disk), pos) << "step " << step;
+                break;
+            }
+            case 9: {
+                // A record built where it goes, or written aside when the room is not at hand.
+                bytes.resize(1 + below(16));
+                for (unsigned char& byte : bytes) byte = static_cast<unsigned char>(random());
+                for (ZKFile* file : {&disk, &memory}) {
+                    int& status = file == &disk ? diskStatus : memoryStatus;
+                    if (unsigned char* room = file->TakeWriteRoom(bytes.size())) {
+                        std::memcpy(room, bytes.data(), bytes.size());
+                    } else {
+                        status = file->Write(bytes.data(), bytes.size());
+                    }
                 }
                 break;
             }

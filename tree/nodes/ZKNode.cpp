@@ -1,6 +1,7 @@
 #include "tree/nodes/ZKNode.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "kernel/files/ZKFile.h"
 #include "kernel/files/ZKFileChunk.h"
@@ -524,20 +525,41 @@ int ZKNode::WriteNodeToFile(ZKFile& file, bool negateLinks) const {
         static_cast<ZKHistoryFile&>(file).ChunkList().AddChunkPos(chunk.start, fID);
     }
     // The chunk's header (its size patched once the end is known), the identifiers and the
-    // reserved word, in one write: a save writes this for every node.
-    const ZKNodeID ids[5] = {fID, negateLinks ? Negated(fSupID) : fSupID, fSubID,
-                             negateLinks ? Negated(fPrevID) : fPrevID,
-                             negateLinks ? Negated(fNextID) : fNextID};
+    // reserved word, in one write: a save writes this for every node. The words are stored
+    // where they go, one by one, rather than gathered aside and copied.
     const bool swaps = ZKFileSwapsNumbers<uint32_t>(file, 0);
-    const auto inOrder = [swaps](uint32_t v) { return swaps ? __builtin_bswap32(v) : v; };
-    uint32_t fixed[8] = {__builtin_bswap32(kNodeSignature), 0};
-    for (size_t i = 0; i < 5; ++i) fixed[2 + i] = inOrder(static_cast<uint32_t>(ids[i]));
-    fixed[7] = 0;
-    static_assert(sizeof fixed == 8 + kNodeFieldsSize && sizeof fReserved == 4 &&
-                  ZKFile::kEndianHost == kZKFileLittleEndian);
-    if (int err = file.Write(fixed, sizeof fixed)) return err;
+    const auto put = [swaps](unsigned char* to, uint32_t value) {
+        if (swaps) value = __builtin_bswap32(value);
+        std::memcpy(to, &value, sizeof value);
+    };
+    constexpr size_t kFixed = 8 + kNodeFieldsSize;
+    static_assert(kFixed == 32 && sizeof fReserved == 4);
+    unsigned char local[kFixed];
+    unsigned char* room = file.TakeWriteRoom(kFixed);
+    unsigned char* to = room != nullptr ? room : local;
+    const uint32_t signature = __builtin_bswap32(kNodeSignature);
+    std::memcpy(to, &signature, sizeof signature);
+    put(to + 4, 0);
+    put(to + 8, static_cast<uint32_t>(fID));
+    put(to + 12, static_cast<uint32_t>(negateLinks ? Negated(fSupID) : fSupID));
+    put(to + 16, static_cast<uint32_t>(fSubID));
+    put(to + 20, static_cast<uint32_t>(negateLinks ? Negated(fPrevID) : fPrevID));
+    put(to + 24, static_cast<uint32_t>(negateLinks ? Negated(fNextID) : fNextID));
+    put(to + 28, 0);
+    if (room == nullptr) {
+        if (int err = file.Write(local, kFixed)) return err;
+    }
     if (int err = ZKClass::WriteObjectToFile(fObject, file)) return err;
-    if (int err = ZKFileWritePadding64(file)) return err;
+    // The padding to the next multiple of 8, in place when the room is at hand.
+    unsigned long long end = 0;
+    if (int err = file.GetPos(&end)) return err;
+    if (const auto padding = static_cast<unsigned int>(-end % 8); padding != 0) {
+        if (unsigned char* zeros = file.TakeWriteRoom(padding)) {
+            std::memset(zeros, 0, padding);
+        } else if (int err = ZKFileWriteZeros(file, padding)) {
+            return err;
+        }
+    }
     return ZKFileWriteChunkComplete(file, chunk);
 }
 
