@@ -19,10 +19,11 @@ bool gCanDeinit = false;
 namespace {
 
 constexpr float kSpace = 50.0f;
-// Staff lines and ledgers are drawn 4 units thick, stems and bars 3.5: two of the device's
-// 2-unit bars side by side.
+// Staff lines and ledgers are drawn 4 units thick, stems and bars 3.5: the band of two of the
+// device's 2-unit bars side by side, offset this much from the line.
 constexpr float kLineOffset = 1.0f;
 constexpr float kStemOffset = 0.75f;
+constexpr float kDeviceHalfBar = 1.0f;
 constexpr float kMeterFontSize = 140.0f;
 constexpr int kMeterFontWeight = 2;
 constexpr float kDotRadius = 0.2f * kSpace;
@@ -75,13 +76,6 @@ void LogSkippedTag(const std::string& name) {
     ZKLog("### WARNING: the engraver skips the tag \\%s\n", name.c_str());
 }
 
-void Line(VGDevice* device, float x1, float y1, float x2, float y2, float offset) {
-    const bool vertical = x1 == x2;
-    for (float o : {-offset, offset}) {
-        device->MoveTo(vertical ? x1 + o : x1, vertical ? y1 : y1 + o);
-        device->LineTo(vertical ? x2 + o : x2, vertical ? y2 : y2 + o);
-    }
-}
 
 // The coordinates handed to the device, kept from one drawing to the next: a score draws
 // thousands of outlines, and the vectors made and freed for each of them took a fifth of its
@@ -114,6 +108,25 @@ void Fill(VGDevice* device, Scratch& scratch) {
         scratch.ys[i] = points[i].y;
     }
     PolygonOfScratch(device, scratch);
+}
+
+// A line as the band that two of the device's bars, offset to either side, would cover: one
+// outline of four corners rather than two of the device's bars, half the path for the same ink.
+// A line without length adds nothing, as the device's own lines do.
+void Line(VGDevice* device, float x1, float y1, float x2, float y2, float offset) {
+    if (x1 == x2 && y1 == y2) return;
+    const bool vertical = x1 == x2;
+    const float h = offset + kDeviceHalfBar;
+    const float dx = vertical ? h : 0.0f;
+    const float dy = vertical ? 0.0f : h;
+    Scratch& scratch = DrawScratch();
+    std::vector<GuidoPoint>& points = scratch.points;
+    points.clear();
+    points.push_back(GuidoPoint{x1 - dx, y1 - dy});
+    points.push_back(GuidoPoint{x2 - dx, y2 - dy});
+    points.push_back(GuidoPoint{x2 + dx, y2 + dy});
+    points.push_back(GuidoPoint{x1 + dx, y1 + dy});
+    Fill(device, scratch);
 }
 
 void DrawGlyph(VGDevice* device, const GRElement& e) {
