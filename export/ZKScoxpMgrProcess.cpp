@@ -134,10 +134,15 @@ void ZKScoxpMgrProcessBuildAndSaveImages::MainThreadStep() {
 }
 
 void ZKScoxpMgrProcessBuildAndSaveImages::ThreadCallback() {
-    if (IsDone()) return;
     Page page;
     {
         std::unique_lock<std::mutex> lock(fLock);
+        if (IsDone()) {
+            // Nothing more to write: the thread waits to be stopped rather than spin, as its
+            // period never pauses it.
+            fHandedOff.wait_for(lock, kPageWait, [this] { return fStopping; });
+            return;
+        }
         fHandedOff.wait_for(lock, kPageWait, [this] {
             return !fHandOff.empty() || fAllDrawn || Status() != 0 || fStopping;
         });
