@@ -179,7 +179,8 @@ private:
     // Everything that shapes the line: what DescriptionOf and AttributesOf take from the font.
     void MakeKey(bool antialias, const ZGFont& font, const std::string& utf8) {
         const ZGNativeFont& native = *font.NativeFont();
-        const uint32_t style = native.GetFaceStyle() & (ZGNativeFont::kBold | ZGNativeFont::kItalic);
+        const uint32_t style =
+            native.GetFaceStyle() & (ZGNativeFont::kBold | ZGNativeFont::kItalic);
         const double size = font.GetSize();
         fKey.clear();
         fKey.push_back(antialias ? '1' : '0');

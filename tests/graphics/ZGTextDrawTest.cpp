@@ -216,8 +216,8 @@ TEST_F(TextDrawTest, RepeatedTextFollowsItsFontAndDrawsAsLaidOutAfresh) {
         const ZGFont* font;
         bool antialias;
     };
-    const std::vector<Drawing> drawings = {{&font, false}, {&small, false}, {&bold, false},
-                                           {&underlined, false}, {&font, true}, {&small, true}};
+    const std::vector<Drawing> drawings = {{&font, false},       {&small, false}, {&bold, false},
+                                           {&underlined, false}, {&font, true},   {&small, true}};
     const ZGPoint at{100.0, 120.0};
     const auto draw = [&at](const Drawing& d) {
         auto probe = std::make_unique<DrawingProbe>(200, 200);

@@ -76,7 +76,6 @@ void LogSkippedTag(const std::string& name) {
     ZKLog("### WARNING: the engraver skips the tag \\%s\n", name.c_str());
 }
 
-
 // The coordinates handed to the device, kept from one drawing to the next: a score draws
 // thousands of outlines, and the vectors made and freed for each of them took a fifth of its
 // time. The engine runs on one thread (the builder's), as its state does.

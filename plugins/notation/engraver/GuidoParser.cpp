@@ -1,7 +1,7 @@
 #include <cstdint>
 #include <cstring>
-#include <numeric>
 #include <limits>
+#include <numeric>
 
 #include "plugins/notation/engraver/GuidoEngine.h"
 #include "plugins/notation/engraver/GuidoMusic.h"
