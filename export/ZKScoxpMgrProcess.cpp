@@ -1,6 +1,7 @@
 #include "export/ZKScoxpMgrProcess.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "engine/documents/WKDocument.h"
@@ -22,8 +23,13 @@ constexpr uint32_t kStereo = 2;
 constexpr uint32_t kMinEncoderQuality = 1;
 constexpr uint32_t kMaxEncoderQuality = 10;
 // A mono source reaches both channels at 0.707; more source channels than written ones wrap.
-// Seconds between the picture worker's looks at an empty hand-off.
-constexpr double kWaitPeriod = 0.002;
+// The longest the picture worker waits in one callback for a page to be handed off; a page or
+// a stop wakes it sooner.
+constexpr auto kPageWait = std::chrono::milliseconds(2);
+// The picture worker's period: so short that it never pauses after writing a page. It is paced
+// by the main thread's drawing instead, waiting for pages in its callback, and takes a processor
+// only while pages wait to be written.
+constexpr double kWritePeriod = 0.000001;
 constexpr uint32_t kDistribution = WKGainMatrix::kWrap | WKGainMatrix::kMonoToPair;
 
 }  // namespace
@@ -58,13 +64,12 @@ ZKScoxpMgrProcessBuildAndSaveImages::ZKScoxpMgrProcessBuildAndSaveImages(
     const bool images = fParam.Kind() == ZKScoxpParam::kKindImages;
     fExtension = (images ? fParam.ImageType() : fParam.MovieImgType()).FileExtension();
     fPageCount = fParam.PageCount();
-    // The thread waits for the main thread's pictures: a period keeps it from spinning while the
-    // hand-off is empty, and lets it write back to back while pictures wait.
-    Thread().SetRealTimeMode(kWaitPeriod);
+    // Writes back to back while pictures wait; waits in its callback while none does.
+    Thread().SetRealTimeMode(kWritePeriod);
 }
 
 ZKScoxpMgrProcessBuildAndSaveImages::~ZKScoxpMgrProcessBuildAndSaveImages() {
-    Thread().Stop();
+    ZKScoxpMgrProcessBuildAndSaveImages::Stop();
 }
 
 int ZKScoxpMgrProcessBuildAndSaveImages::Start() {
@@ -73,7 +78,15 @@ int ZKScoxpMgrProcessBuildAndSaveImages::Start() {
 }
 
 void ZKScoxpMgrProcessBuildAndSaveImages::Stop() {
+    {
+        // Under the lock: a worker about to wait sees the request, or is woken by the signal.
+        std::lock_guard<std::mutex> lock(fLock);
+        fStopping = true;
+    }
+    fHandedOff.notify_all();
     Thread().Stop();
+    std::lock_guard<std::mutex> lock(fLock);
+    fStopping = false;
 }
 
 double ZKScoxpMgrProcessBuildAndSaveImages::Progress() const {
@@ -96,6 +109,7 @@ void ZKScoxpMgrProcessBuildAndSaveImages::MainThreadStep() {
     const WKDocument* document = WKDocumentMgr::sShared.GetDocumentByID(fParam.DocumentID());
     if (document == nullptr) {
         Fail(kZKScoxpErrProcess);
+        fHandedOff.notify_one();
         return;
     }
     bool last = fNextPage >= fPageCount;
@@ -107,19 +121,31 @@ void ZKScoxpMgrProcessBuildAndSaveImages::MainThreadStep() {
         ++fNextPage;
         if (page.pixels.IsEmpty()) {
             Fail(kZKScoxpErrImageBuild);
+            fHandedOff.notify_one();
             return;
         }
     }
-    std::lock_guard<std::mutex> lock(fLock);
-    if (page.number != 0) fHandOff.push_back(std::move(page));
-    fAllDrawn = last;
+    {
+        std::lock_guard<std::mutex> lock(fLock);
+        if (page.number != 0) fHandOff.push_back(std::move(page));
+        fAllDrawn = last;
+    }
+    fHandedOff.notify_one();
 }
 
 void ZKScoxpMgrProcessBuildAndSaveImages::ThreadCallback() {
-    if (IsDone()) return;
     Page page;
     {
-        std::lock_guard<std::mutex> lock(fLock);
+        std::unique_lock<std::mutex> lock(fLock);
+        if (IsDone()) {
+            // Nothing more to write: the thread waits to be stopped rather than spin, as its
+            // period never pauses it.
+            fHandedOff.wait_for(lock, kPageWait, [this] { return fStopping; });
+            return;
+        }
+        fHandedOff.wait_for(lock, kPageWait, [this] {
+            return !fHandOff.empty() || fAllDrawn || Status() != 0 || fStopping;
+        });
         if (Status() != 0 || (fHandOff.empty() && fAllDrawn)) {
             SetDone();
             return;

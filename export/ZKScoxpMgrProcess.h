@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -104,9 +105,13 @@ private:
     // Main thread only: the next page to draw.
     uint32_t fNextPage = 1;
     std::mutex fLock;
+    // Signalled when a page is handed off, the last one was drawn, or the worker must stop.
+    std::condition_variable fHandedOff;
     // Under fLock: the pages drawn and not yet written, and whether the last one was drawn.
     std::deque<Page> fHandOff;
     bool fAllDrawn = false;
+    // Under fLock: Stop is waiting for the worker to leave its callback.
+    bool fStopping = false;
     std::atomic<uint32_t> fWritten{0};
 };
 

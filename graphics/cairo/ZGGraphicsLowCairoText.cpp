@@ -8,8 +8,10 @@
 #include <pango/pangocairo.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 #include "graphics/cairo/ZGCairoPort.h"
 #include "graphics/cairo/ZGCairoState.h"
@@ -116,35 +118,93 @@ void ShowLine(const ZGNativePort* port, PangoLayoutLine* line, double x, double 
     }
 }
 
-// Lays the UTF-8 text out as one line in the font.
-class LineLayout {
+// The pen offset that aligns a laid-out line by its ink: its middle (centre), its right edge
+// (right), else 0.
+double AlignmentOffset(PangoLayoutLine* line, ZGTextAlignment alignment) {
+    if (alignment != kZGTextAlignmentCenter && alignment != kZGTextAlignmentRight) return 0.0;
+    PangoRectangle ink;
+    pango_layout_line_get_extents(line, &ink, nullptr);
+    if (ink.width <= 0) return 0.0;
+    const double left = static_cast<double>(ink.x) / PANGO_SCALE;
+    const double width = static_cast<double>(ink.width) / PANGO_SCALE;
+    return alignment == kZGTextAlignmentRight ? left + width : left + width / 2.0;
+}
+
+DescriptionPtr DescriptionOf(const ZGFont& font);
+AttrListPtr AttributesOf(const ZGFont& font);
+
+// Lines already laid out, by antialiasing, font and text. Shaping a line costs far more than
+// drawing it, and the same few texts come back on every drawing (a rulebar's labels, a view's
+// names), so a layout is kept and drawn again. The cache is bounded: when full it starts over.
+// Each thread keeps its own: a Pango layout must never be used by two threads at once.
+class LayoutCache {
 public:
-    LineLayout(PangoContext* context, const PangoFontDescription* description,
-               PangoAttrList* attributes, const std::string& utf8)
-        : fLayout(pango_layout_new(context)) {
-        pango_layout_set_font_description(fLayout.get(), description);
-        pango_layout_set_attributes(fLayout.get(), attributes);
-        pango_layout_set_single_paragraph_mode(fLayout.get(), TRUE);
-        pango_layout_set_text(fLayout.get(), utf8.data(), static_cast<int>(utf8.size()));
-    }
+    static constexpr size_t kMaxLayouts = 512;
+    // Keys longer than this are laid out every time rather than kept.
+    static constexpr size_t kMaxKeyBytes = 1024;
 
-    PangoLayoutLine* Line() const { return pango_layout_get_line_readonly(fLayout.get(), 0); }
-
-    // The pen offset that aligns the line by its ink: its middle (centre), its right edge
-    // (right), else 0.
-    double AlignmentOffset(ZGTextAlignment alignment) const {
-        if (alignment != kZGTextAlignmentCenter && alignment != kZGTextAlignmentRight) return 0.0;
-        PangoRectangle ink;
-        pango_layout_line_get_extents(Line(), &ink, nullptr);
-        if (ink.width <= 0) return 0.0;
-        const double left = static_cast<double>(ink.x) / PANGO_SCALE;
-        const double width = static_cast<double>(ink.width) / PANGO_SCALE;
-        return alignment == kZGTextAlignmentRight ? left + width : left + width / 2.0;
+    // The line of the text in the font, laid out once; owned by the cache (or by the holder
+    // for a text too long to keep), valid until the next call.
+    PangoLayoutLine* Line(bool antialias, const ZGFont& font, const std::string& utf8) {
+        MakeKey(antialias, font, utf8);
+        const auto found = fLayouts.find(fKey);
+        if (found != fLayouts.end()) return LineOf(found->second.get());
+        LayoutPtr layout = NewLayout(antialias, font, utf8);
+        PangoLayoutLine* line = LineOf(layout.get());
+        if (fKey.size() > kMaxKeyBytes) {
+            fUncached = std::move(layout);
+            return line;
+        }
+        if (fLayouts.size() >= kMaxLayouts) fLayouts.clear();
+        fLayouts.emplace(fKey, std::move(layout));
+        return line;
     }
 
 private:
-    LayoutPtr fLayout;
+    static PangoLayoutLine* LineOf(PangoLayout* layout) {
+        return pango_layout_get_line_readonly(layout, 0);
+    }
+
+    static LayoutPtr NewLayout(bool antialias, const ZGFont& font, const std::string& utf8) {
+        const DescriptionPtr description = DescriptionOf(font);
+        const AttrListPtr attributes = AttributesOf(font);
+        LayoutPtr layout(pango_layout_new(SharedPangoContext(antialias)));
+        pango_layout_set_font_description(layout.get(), description.get());
+        pango_layout_set_attributes(layout.get(), attributes.get());
+        pango_layout_set_single_paragraph_mode(layout.get(), TRUE);
+        pango_layout_set_text(layout.get(), utf8.data(), static_cast<int>(utf8.size()));
+        return layout;
+    }
+
+    // Everything that shapes the line: what DescriptionOf and AttributesOf take from the font.
+    void MakeKey(bool antialias, const ZGFont& font, const std::string& utf8) {
+        const ZGNativeFont& native = *font.NativeFont();
+        const uint32_t style =
+            native.GetFaceStyle() & (ZGNativeFont::kBold | ZGNativeFont::kItalic);
+        const double size = font.GetSize();
+        fKey.clear();
+        fKey.push_back(antialias ? '1' : '0');
+        fKey.push_back(font.IsUnderline() ? '1' : '0');
+        char bytes[sizeof style + sizeof size];
+        std::memcpy(bytes, &style, sizeof style);
+        std::memcpy(bytes + sizeof style, &size, sizeof size);
+        fKey.append(bytes, sizeof bytes);
+        const std::string& family = native.GetFamilyNameUTF8();
+        const auto familyBytes = static_cast<uint32_t>(family.size());
+        fKey.append(reinterpret_cast<const char*>(&familyBytes), sizeof familyBytes);
+        fKey.append(family);
+        fKey.append(utf8);
+    }
+
+    std::unordered_map<std::string, LayoutPtr> fLayouts;
+    LayoutPtr fUncached;
+    std::string fKey;
 };
+
+LayoutCache& ThreadLayoutCache() {
+    thread_local LayoutCache cache;
+    return cache;
+}
 
 // The font as Pango takes it: the matched face's family and style at the absolute size.
 DescriptionPtr DescriptionOf(const ZGFont& font) {
@@ -198,18 +258,17 @@ bool ZGGraphicsLow::ZGContextDrawUText(const ZGContext& ctx, const ZGFont& font,
         ZGAffineTransformConcat(ZGAffineTransformMakeTranslation(at.x, at.y), t), ctx.transform);
     if (!ZGCairoConcatMatrix(cr, ZGAffineTransformConcat(kFlip, m))) return false;
 
-    PangoContext* context = SharedPangoContext((ctx.flags & kZGContextFlagAntialias) != 0);
-    const DescriptionPtr description = DescriptionOf(font);
-    const AttrListPtr attributes = AttributesOf(font);
+    const bool antialias = (ctx.flags & kZGContextFlagAntialias) != 0;
+    LayoutCache& cache = ThreadLayoutCache();
     const double alpha = ZGCairoPaintAlpha(ctx);
     std::string utf8;
     for (size_t j = 0; j < lines.size(); ++j) {
         utf8.clear();
         ZGTextForEachCharacter(units, lines[j], [&utf8](char32_t c) { AppendUTF8(&utf8, c); });
         if (utf8.empty()) continue;
-        const LineLayout layout(context, description.get(), attributes.get(), utf8);
+        PangoLayoutLine* line = cache.Line(antialias, font, utf8);
         // Line j's baseline lies j line heights below the first, which is down in Pango's space.
-        ShowLine(ctx.port, layout.Line(), -layout.AlignmentOffset(alignment),
+        ShowLine(ctx.port, line, -AlignmentOffset(line, alignment),
                  static_cast<double>(j) * lineHeight, paint, alpha);
     }
     return true;
@@ -228,22 +287,20 @@ bool ZGGraphicsLow::ZGContextDrawStrings(const ZGContext& ctx, const ZGFont& fon
     if (!ZGCairoBeginPart(cr, ctx)) return false;
     if (!ZGCairoConcatMatrix(cr, ZGAffineTransformConcat(t, ctx.transform))) return false;
 
-    PangoContext* context = SharedPangoContext((ctx.flags & kZGContextFlagAntialias) != 0);
-    const DescriptionPtr description = DescriptionOf(font);
-    const AttrListPtr attributes = AttributesOf(font);
+    const bool antialias = (ctx.flags & kZGContextFlagAntialias) != 0;
+    LayoutCache& cache = ThreadLayoutCache();
     const double alpha = ZGCairoPaintAlpha(ctx);
-    std::string utf8;
     for (size_t i = 0; i < count; ++i) {
         const ZGPoint& p = points[i];
         if (strings[i].IsEmpty() || !ZGCairoIsFinite(p)) continue;
         const ZKString converted =
             ZKStringCopyWithEncoding(strings[i], kZKStringEncodingMacRoman, kZKStringEncodingUTF8);
-        const LineLayout layout(context, description.get(), attributes.get(), converted.str());
+        PangoLayoutLine* line = cache.Line(antialias, font, converted.str());
         // Each string under its own flip about its point.
         cairo_save(cr);
         cairo_translate(cr, p.x, p.y);
         cairo_scale(cr, 1.0, -1.0);
-        ShowLine(ctx.port, layout.Line(), -layout.AlignmentOffset(alignment), 0.0, paint, alpha);
+        ShowLine(ctx.port, line, -AlignmentOffset(line, alignment), 0.0, paint, alpha);
         cairo_restore(cr);
     }
     return true;

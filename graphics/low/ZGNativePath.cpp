@@ -109,12 +109,13 @@ ZGNativePoint ZGNativePathElement::EndPoint() const {
 
 void ZGNativePath::Append(ZGNativePathElementType type, ZGNativePoint p0, ZGNativePoint p1,
                           ZGNativePoint p2) {
-    ZGNativePathElement element;
+    // Built where it is kept: an element put together on the stack and copied in was read back
+    // in wider pieces than it was written in, which stalled every append.
+    ZGNativePathElement& element = fElements.emplace_back();
     element.type = type;
     element.points[0] = p0;
     element.points[1] = p1;
     element.points[2] = p2;
-    fElements.push_back(element);
     switch (type) {
         case ZGNativePathElementType::kMoveTo:
             fSubpathStart = p0;
@@ -307,7 +308,8 @@ void ZGNativePath::AddPath(const ZGNativePath& other, const ZGNativeAffineTransf
 
 void ZGNativePath::Transform(const ZGNativeAffineTransform& t) {
     for (ZGNativePathElement& element : fElements) {
-        for (uint32_t i = 0; i < element.PointCount(); ++i) {
+        const uint32_t count = element.PointCount();
+        for (uint32_t i = 0; i < count; ++i) {
             element.points[i] = ZGNativePointApply(t, element.points[i]);
         }
     }

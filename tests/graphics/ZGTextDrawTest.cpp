@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "DrawingProbe.h"
 #include "GeometryPrinters.h"
@@ -200,6 +203,56 @@ TEST_F(TextDrawTest, StringsAreDrawnForThePointsThereAre) {
     EXPECT_NEAR(ink.x1, OutlineBox("2", font, points[1], kZGTextAlignmentCenter).x1, kPixelSlack);
     EXPECT_FALSE(probe.ctx.DrawStrings(strings, font, ZGPointArray(), kZGAffineTransformIdentity,
                                        kZGTextAlignmentCenter));
+}
+
+// Lines laid out once are drawn again from a cache: the same text must still follow every
+// change of font, style and antialiasing, and draw as a line laid out afresh on another thread
+// (whose cache is empty) draws it, also after the cache filled up and started over.
+TEST_F(TextDrawTest, RepeatedTextFollowsItsFontAndDrawsAsLaidOutAfresh) {
+    const ZGFont small{"DejaVu Sans", 18.0, kZGFontStyleRegular};
+    const ZGFont bold{"DejaVu Sans", 30.0, kZGFontStyleBold};
+    const ZGFont underlined{"DejaVu Sans", 30.0, kZGFontStyleUnderline};
+    struct Drawing {
+        const ZGFont* font;
+        bool antialias;
+    };
+    const std::vector<Drawing> drawings = {{&font, false},       {&small, false}, {&bold, false},
+                                           {&underlined, false}, {&font, true},   {&small, true}};
+    const ZGPoint at{100.0, 120.0};
+    const auto draw = [&at](const Drawing& d) {
+        auto probe = std::make_unique<DrawingProbe>(200, 200);
+        probe->ctx.brush.SetStyleSolid(kZGColorBlack);
+        if (d.antialias) probe->ctx.flags |= kZGContextFlagAntialias;
+        EXPECT_TRUE(probe->ctx.DrawText("HIH", *d.font, at, kZGAffineTransformIdentity,
+                                        kZGTextAlignmentCenter));
+        return probe;
+    };
+    const auto samePixels = [](const DrawingProbe& a, const DrawingProbe& b) {
+        return std::equal(a.bitmap.GetPixels(), a.bitmap.GetPixels() + a.bitmap.GetByteLength(),
+                          b.bitmap.GetPixels());
+    };
+    std::vector<std::unique_ptr<DrawingProbe>> fresh(drawings.size());
+    std::thread([&] {
+        for (size_t i = 0; i < drawings.size(); ++i) fresh[i] = draw(drawings[i]);
+    }).join();
+    for (int round = 0; round < 3; ++round) {
+        for (size_t i = 0; i < drawings.size(); ++i) {
+            const auto probe = draw(drawings[i]);
+            EXPECT_TRUE(samePixels(*probe, *fresh[i])) << "drawing " << i << " round " << round;
+            if (!drawings[i].antialias && !drawings[i].font->IsUnderline()) {
+                ExpectNearBox(InkOf(*probe),
+                              OutlineBox("HIH", *drawings[i].font, at, kZGTextAlignmentCenter),
+                              "drawing " + std::to_string(i));
+            }
+        }
+        // Enough other texts to fill the cache, which then starts over.
+        DrawingProbe other(40, 40);
+        other.ctx.brush.SetStyleSolid(kZGColorBlack);
+        for (int n = 0; n < 1100; ++n) {
+            other.ctx.DrawText(ZKString(std::to_string(n).c_str()), small, ZGPoint{0.0, 20.0},
+                               kZGAffineTransformIdentity, kZGTextAlignmentLeft);
+        }
+    }
 }
 
 }  // namespace

@@ -19,10 +19,11 @@ bool gCanDeinit = false;
 namespace {
 
 constexpr float kSpace = 50.0f;
-// Staff lines and ledgers are drawn 4 units thick, stems and bars 3.5: two of the device's
-// 2-unit bars side by side.
+// Staff lines and ledgers are drawn 4 units thick, stems and bars 3.5: the band of two of the
+// device's 2-unit bars side by side, offset this much from the line.
 constexpr float kLineOffset = 1.0f;
 constexpr float kStemOffset = 0.75f;
+constexpr float kDeviceHalfBar = 1.0f;
 constexpr float kMeterFontSize = 140.0f;
 constexpr int kMeterFontWeight = 2;
 constexpr float kDotRadius = 0.2f * kSpace;
@@ -75,41 +76,70 @@ void LogSkippedTag(const std::string& name) {
     ZKLog("### WARNING: the engraver skips the tag \\%s\n", name.c_str());
 }
 
-void Line(VGDevice* device, float x1, float y1, float x2, float y2, float offset) {
-    const bool vertical = x1 == x2;
-    for (float o : {-offset, offset}) {
-        device->MoveTo(vertical ? x1 + o : x1, vertical ? y1 : y1 + o);
-        device->LineTo(vertical ? x2 + o : x2, vertical ? y2 : y2 + o);
-    }
-}
-
-// Adds the polygon, turned so that it winds as the device's bars once the device has added it.
-void Fill(VGDevice* device, std::vector<GuidoPoint> points) {
-    if (!GuidoPolygonWindsForDevice(points)) std::reverse(points.begin(), points.end());
+// The coordinates handed to the device, kept from one drawing to the next: a score draws
+// thousands of outlines, and the vectors made and freed for each of them took a fifth of its
+// time. The engine runs on one thread (the builder's), as its state does.
+struct Scratch {
+    std::vector<GuidoPoint> points;
     std::vector<float> xs;
     std::vector<float> ys;
-    xs.reserve(points.size());
-    ys.reserve(points.size());
-    for (const GuidoPoint& p : points) {
-        xs.push_back(p.x);
-        ys.push_back(p.y);
+};
+
+Scratch& DrawScratch() {
+    static auto* scratch = new Scratch();
+    return *scratch;
+}
+
+// Hands the scratch's coordinates to the device as one polygon.
+void PolygonOfScratch(VGDevice* device, Scratch& scratch) {
+    device->Polygon(scratch.xs.data(), scratch.ys.data(), static_cast<int>(scratch.xs.size()));
+}
+
+// Adds the scratch's points as a polygon, turned so that it winds as the device's bars once the
+// device has added it.
+void Fill(VGDevice* device, Scratch& scratch) {
+    std::vector<GuidoPoint>& points = scratch.points;
+    if (!GuidoPolygonWindsForDevice(points)) std::reverse(points.begin(), points.end());
+    scratch.xs.resize(points.size());
+    scratch.ys.resize(points.size());
+    for (size_t i = 0; i < points.size(); ++i) {
+        scratch.xs[i] = points[i].x;
+        scratch.ys[i] = points[i].y;
     }
-    device->Polygon(xs.data(), ys.data(), static_cast<int>(points.size()));
+    PolygonOfScratch(device, scratch);
+}
+
+// A line as the band that two of the device's bars, offset to either side, would cover: one
+// outline of four corners rather than two of the device's bars, half the path for the same ink.
+// A line without length adds nothing, as the device's own lines do.
+void Line(VGDevice* device, float x1, float y1, float x2, float y2, float offset) {
+    if (x1 == x2 && y1 == y2) return;
+    const bool vertical = x1 == x2;
+    const float h = offset + kDeviceHalfBar;
+    const float dx = vertical ? h : 0.0f;
+    const float dy = vertical ? 0.0f : h;
+    Scratch& scratch = DrawScratch();
+    std::vector<GuidoPoint>& points = scratch.points;
+    points.clear();
+    points.push_back(GuidoPoint{x1 - dx, y1 - dy});
+    points.push_back(GuidoPoint{x2 - dx, y2 - dy});
+    points.push_back(GuidoPoint{x2 + dx, y2 + dy});
+    points.push_back(GuidoPoint{x1 + dx, y1 + dy});
+    Fill(device, scratch);
 }
 
 void DrawGlyph(VGDevice* device, const GRElement& e) {
     const GuidoGlyph* g = GuidoGetGlyph(e.glyph);
     if (g == nullptr) return;
-    std::vector<float> xs;
-    std::vector<float> ys;
+    Scratch& scratch = DrawScratch();
     for (const auto& contour : g->contours) {
-        xs.clear();
-        ys.clear();
-        for (const GuidoPoint& p : contour) {
-            xs.push_back(p.x + e.x);
-            ys.push_back(p.y + e.y);
+        scratch.xs.resize(contour.size());
+        scratch.ys.resize(contour.size());
+        for (size_t i = 0; i < contour.size(); ++i) {
+            scratch.xs[i] = contour[i].x + e.x;
+            scratch.ys[i] = contour[i].y + e.y;
         }
-        device->Polygon(xs.data(), ys.data(), static_cast<int>(contour.size()));
+        PolygonOfScratch(device, scratch);
     }
 }
 
@@ -121,21 +151,23 @@ void DrawFlag(VGDevice* device, float x, float y, float sign, float length) {
         {0.0f, 0.0f}, {0.12f, 0.45f}, {0.45f, 0.9f},  {0.85f, 1.45f}, {1.0f, 2.05f},
         {0.8f, 2.8f}, {0.86f, 2.2f},  {0.72f, 1.75f}, {0.38f, 1.35f}, {0.0f, 1.0f},
     };
-    std::vector<GuidoPoint> points;
+    Scratch& scratch = DrawScratch();
+    scratch.points.clear();
     for (const GuidoPoint& p : kShape)
-        points.push_back(GuidoPoint{x + p.x * kSpace, y + sign * p.y * length * kSpace});
-    Fill(device, std::move(points));
+        scratch.points.push_back(GuidoPoint{x + p.x * kSpace, y + sign * p.y * length * kSpace});
+    Fill(device, scratch);
 }
 
 void DrawDot(VGDevice* device, float x, float y) {
-    std::vector<GuidoPoint> points;
+    Scratch& scratch = DrawScratch();
+    scratch.points.clear();
     constexpr int kSides = 12;
     for (int i = 0; i < kSides; ++i) {
         const double a = 2.0 * std::numbers::pi * i / kSides;
-        points.push_back(GuidoPoint{x + static_cast<float>(kDotRadius * std::cos(a)),
-                                    y + static_cast<float>(kDotRadius * std::sin(a))});
+        scratch.points.push_back(GuidoPoint{x + static_cast<float>(kDotRadius * std::cos(a)),
+                                            y + static_cast<float>(kDotRadius * std::sin(a))});
     }
-    Fill(device, std::move(points));
+    Fill(device, scratch);
 }
 
 const GFontInfos* TextFont(VGDevice* device) {

@@ -1,6 +1,6 @@
 #include <algorithm>
 #include <cmath>
-#include <map>
+#include <utility>
 
 #include "plugins/notation/engraver/GuidoGlyphs.h"
 #include "plugins/notation/engraver/GuidoMusic.h"
@@ -197,11 +197,14 @@ public:
         std::vector<Sounding> sounding(n);
         float cursor = startEnd + 0.6f * kSpace;
         float right = cursor;
+        // Made once and refilled at every time: a score has hundreds of them.
+        std::vector<const ARItem*> events(n);
+        std::vector<EventPlan> plans(n);
         for (size_t ti = 0; ti < times.size(); ++ti) {
             const GuidoFraction& t = times[ti];
             const bool last = ti + 1 == times.size();
             // Items before the events.
-            std::vector<const ARItem*> events(n, nullptr);
+            std::fill(events.begin(), events.end(), nullptr);
             float pre = 0.0f;
             for (size_t v = 0; v < n; ++v) {
                 float x = cursor;
@@ -217,7 +220,7 @@ public:
                 pre = std::max(pre, x - cursor);
             }
             // The events, their heads on one column.
-            std::vector<EventPlan> plans(n);
+            for (EventPlan& plan : plans) plan.Clear();
             float left = 0.0f;
             float extent = 0.0f;
             for (size_t v = 0; v < n; ++v) {
@@ -268,7 +271,15 @@ private:
     struct VoiceState {
         GuidoClef clef = GuidoClef::kNone;
         int key = 0;
-        std::map<int, int> measure;  // step → alteration shown earlier in the measure
+        // Step → alteration shown earlier in the measure: a few pairs, searched in order.
+        std::vector<std::pair<int, int>> measure;
+
+        int* MeasureAlter(int step) {
+            for (auto& [s, alter] : measure) {
+                if (s == step) return &alter;
+            }
+            return nullptr;
+        }
     };
 
     // The last event a voice has started, which may still sound.
@@ -281,6 +292,24 @@ private:
         std::vector<GRElement> elements;  // x relative to the column of heads
         float left = 0.0f;                // room needed left of the column
         float right = 0.0f;               // reach right of the column
+
+        // Empty again, keeping the room of its elements.
+        void Clear() {
+            elements.clear();
+            left = right = 0.0f;
+        }
+    };
+
+    struct Head {
+        int position;
+        int step;
+        int alter;
+        bool beside = false;
+    };
+
+    struct Shown {
+        int position;
+        int alter;
     };
 
     static float StaffTop(int staff) {
@@ -487,17 +516,18 @@ private:
         if (head == nullptr) return false;
         const float w = head->width;
 
-        struct Head {
-            int position;
-            int step;
-            int alter;
-            bool beside = false;
-        };
-        std::vector<Head> heads;
+        std::vector<Head>& heads = fHeads;
+        heads.clear();
         for (const ARNote& note : event.notes)
             heads.push_back(Head{note.step - middle, note.step, note.alter});
-        std::stable_sort(heads.begin(), heads.end(),
-                         [](const Head& a, const Head& b) { return a.position < b.position; });
+        // By position, notes at one position kept in their order: an insertion sort, as a chord
+        // has a few notes and a stable sort takes a buffer from the heap.
+        for (size_t i = 1; i < heads.size(); ++i) {
+            const Head h = heads[i];
+            size_t j = i;
+            for (; j > 0 && heads[j - 1].position > h.position; --j) heads[j] = heads[j - 1];
+            heads[j] = h;
+        }
         const int low = heads.front().position;
         const int high = heads.back().position;
         const bool up = std::abs(low) > std::abs(high) ? low < 0 : high < 0;
@@ -525,48 +555,50 @@ private:
         for (const Head& h : heads) headsRight = std::max(headsRight, headX(h) + w);
 
         // Accidentals as the key and the measure ask, in columns that keep them apart.
-        struct Shown {
-            int position;
-            int alter;
-        };
-        std::vector<Shown> shown;
+        std::vector<Shown>& shown = fShown;
+        shown.clear();
         for (const Head& h : heads) {
-            const auto found = s.measure.find(h.step);
-            const int current = found != s.measure.end()
-                                    ? found->second
-                                    : KeyAlter(s.key, h.step - FloorDiv7(h.step) * 7);
+            int* earlier = s.MeasureAlter(h.step);
+            const int current =
+                earlier != nullptr ? *earlier : KeyAlter(s.key, h.step - FloorDiv7(h.step) * 7);
             if (current != h.alter) shown.push_back(Shown{h.position, h.alter});
-            s.measure[h.step] = h.alter;
+            if (earlier != nullptr) {
+                *earlier = h.alter;
+            } else {
+                s.measure.emplace_back(h.step, h.alter);
+            }
         }
         std::sort(shown.begin(), shown.end(),
                   [](const Shown& a, const Shown& b) { return a.position > b.position; });
-        std::vector<std::vector<int>> columns;
-        std::vector<float> widths;
-        std::vector<size_t> columnOf(shown.size());
+        // Column c holds the shown accidentals i with columnOf[i] == c.
+        std::vector<float>& widths = fWidths;
+        std::vector<size_t>& columnOf = fColumnOf;
+        widths.clear();
+        columnOf.assign(shown.size(), 0);
         for (size_t i = 0; i < shown.size(); ++i) {
             size_t c = 0;
-            for (; c < columns.size(); ++c) {
+            for (; c < widths.size(); ++c) {
                 bool clear = true;
-                for (int p : columns[c]) clear = clear && std::abs(p - shown[i].position) >= 6;
+                for (size_t k = 0; k < i; ++k) {
+                    if (columnOf[k] != c) continue;
+                    clear = clear && std::abs(shown[k].position - shown[i].position) >= 6;
+                }
                 if (clear) break;
             }
-            if (c == columns.size()) {
-                columns.emplace_back();
-                widths.push_back(0.0f);
-            }
+            if (c == widths.size()) widths.push_back(0.0f);
             const GuidoGlyph* g = GuidoGetGlyph(AccidentalGlyph(shown[i].alter));
             if (g == nullptr) return false;
-            columns[c].push_back(shown[i].position);
             widths[c] = std::max(widths[c], g->width);
             columnOf[i] = c;
         }
-        std::vector<float> columnRight(columns.size());
+        std::vector<float>& columnRight = fColumnRight;
+        columnRight.assign(widths.size(), 0.0f);
         float edge = -0.2f * kSpace;
-        for (size_t c = 0; c < columns.size(); ++c) {
+        for (size_t c = 0; c < widths.size(); ++c) {
             columnRight[c] = edge;
             edge -= widths[c] + 0.15f * kSpace;
         }
-        plan->left = columns.empty() ? 0.0f : -edge;
+        plan->left = widths.empty() ? 0.0f : -edge;
         for (size_t i = 0; i < shown.size(); ++i) {
             const char32_t code = AccidentalGlyph(shown[i].alter);
             const GuidoGlyph* g = GuidoGetGlyph(code);
@@ -647,7 +679,8 @@ private:
             }
         }
         if (event.dots > 0) {
-            std::vector<int> positions;
+            std::vector<int>& positions = fPositions;
+            positions.clear();
             for (const Head& h : heads) {
                 const int p = (h.position % 2 == 0) ? h.position + 1 : h.position;
                 if (std::find(positions.begin(), positions.end(), p) == positions.end()) {
@@ -663,6 +696,13 @@ private:
     std::vector<VoicePlan> fPlans;
     std::vector<VoiceState> fStates;
     size_t fStaffEnd = 0;
+    // Each event's working lists, kept from one event to the next.
+    std::vector<Head> fHeads;
+    std::vector<Shown> fShown;
+    std::vector<float> fWidths;
+    std::vector<size_t> fColumnOf;
+    std::vector<float> fColumnRight;
+    std::vector<int> fPositions;
 };
 
 }  // namespace

@@ -1,5 +1,7 @@
+#include <cstdint>
 #include <cstring>
 #include <limits>
+#include <numeric>
 
 #include "plugins/notation/engraver/GuidoEngine.h"
 #include "plugins/notation/engraver/GuidoMusic.h"
@@ -9,11 +11,18 @@ namespace {
 // Reduces num/den (den > 0) and stores it, refusing a result that later sums could overflow.
 bool StoreReduced(__int128 num, __int128 den, GuidoFraction* out) {
     __int128 x = num < 0 ? -num : num;
-    __int128 y = den;
-    while (y != 0) {
-        const __int128 r = x % y;
-        x = y;
-        y = r;
+    constexpr __int128 kWord = std::numeric_limits<uint64_t>::max();
+    if (x <= kWord && den <= kWord) {
+        // Durations are small: the divisor found in machine words, where dividing is an
+        // instruction rather than a call.
+        x = std::gcd(static_cast<uint64_t>(x), static_cast<uint64_t>(den));
+    } else {
+        __int128 y = den;
+        while (y != 0) {
+            const __int128 r = x % y;
+            x = y;
+            y = r;
+        }
     }
     if (x > 1) {
         num /= x;
