@@ -138,7 +138,12 @@ TEST(JCLevelMeters, RepaintsOnlyWhenTheShownLevelChanges) {
         SCOPED_TRACE(step.what);
         const int before = meter.paints;
         meter.setEnergyLevel(step.level);
-        PumpMessages(120);
+        // A repaint arrives on JUCE's next repaint pass: wait for it up to a second, and give a
+        // repaint that must not come as long as a sure one usually takes.
+        for (int waited = 0; waited < (step.repaints ? 1000 : 150) && meter.paints == before;
+             waited += 25) {
+            PumpMessages(25);
+        }
         if (step.repaints) {
             EXPECT_GT(meter.paints, before);
         } else {

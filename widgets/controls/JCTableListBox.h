@@ -56,7 +56,8 @@ private:
 };
 
 // A JUCE table with the program's look, set by option bits (kJCTable...). The owner adds its
-// columns to the header and then attaches the same model with setModel.
+// columns to the header and then attaches the same model with setModel. Without option 0x08 the
+// table keeps JUCE's own scroll bars.
 class JCTableListBox : public juce::TableListBox {
 public:
     static inline const juce::Colour kColorBackground{255, 255, 255};
