@@ -96,28 +96,33 @@ TEST(JCLevelMeters, OddSizesKeepTheBarInsideTheFrame) {
     }
 }
 
-// A meter that counts its paints, on screen.
-class CountingMeter : public JCLevelMeters {
+// Counts the repaints asked of the component it is set on: JUCE hands every repaint request of
+// a visible component to its cached image first, on or off the screen.
+class RepaintCounter : public juce::CachedComponentImage {
 public:
-    void paint(juce::Graphics& g) override {
-        ++paints;
-        JCLevelMeters::paint(g);
+    explicit RepaintCounter(juce::Component& component) : fComponent(component) {}
+    void paint(juce::Graphics& g) override { fComponent.paint(g); }
+    bool invalidateAll() override {
+        ++requests;
+        return true;
     }
-    int paints = 0;
+    bool invalidate(const juce::Rectangle<int>&) override {
+        ++requests;
+        return true;
+    }
+    void releaseResources() override {}
+    int requests = 0;
+
+private:
+    juce::Component& fComponent;
 };
 
 TEST(JCLevelMeters, RepaintsOnlyWhenTheShownLevelChanges) {
-    juce::DocumentWindow window("meter", juce::Colours::white, 0, true);
-    juce::Component content;
-    content.setSize(100, 120);
-    CountingMeter meter;
-    meter.setBounds(10, 10, 14, 104);
-    content.addAndMakeVisible(meter);
-    window.setUsingNativeTitleBar(true);
-    window.setContentNonOwned(&content, true);
-    window.setTopLeftPosition(40, 40);
-    window.setVisible(true);
-    PumpMessages(200);
+    JCLevelMeters meter;
+    meter.setBounds(0, 0, 14, 104);
+    meter.setVisible(true);
+    auto* counter = new RepaintCounter(meter);
+    meter.setCachedComponentImage(counter);  // owned by the meter
 
     const struct {
         const char* what;
@@ -133,24 +138,14 @@ TEST(JCLevelMeters, RepaintsOnlyWhenTheShownLevelChanges) {
         {"2.0", 2.0, true},
         {"3.0 shows the same 1.25", 3.0, false},
         {"NaN after a level", kNaN, true},
+        {"NaN once more", kNaN, false},
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.what);
-        const int before = meter.paints;
+        const int before = counter->requests;
         meter.setEnergyLevel(step.level);
-        // A repaint arrives on JUCE's next repaint pass: wait for it up to a second, and give a
-        // repaint that must not come as long as a sure one usually takes.
-        for (int waited = 0; waited < (step.repaints ? 1000 : 150) && meter.paints == before;
-             waited += 25) {
-            PumpMessages(25);
-        }
-        if (step.repaints) {
-            EXPECT_GT(meter.paints, before);
-        } else {
-            EXPECT_EQ(meter.paints, before);
-        }
+        EXPECT_EQ(counter->requests - before, step.repaints ? 1 : 0);
     }
-    window.clearContentComponent();
 }
 
 // A model whose cells come from a table set by the test; every other cell is empty text.
