@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "kernel/text/ZKStringForms.h"
+#include "widgets/controls/JCBoxValueRange.h"
 #include "widgets/conversions/JCConversions.h"
 
 namespace {
@@ -118,6 +119,9 @@ void JCTextEditor::setChildrenFloatPrecision(juce::Component* component, int pre
     for (juce::Component* child : component->getChildren()) {
         if (auto* editor = dynamic_cast<JCTextEditor*>(child)) {
             editor->setFloatPrecision(precision);
+        } else if (dynamic_cast<JCBoxValueRange*>(child) != nullptr) {
+            // A range keeps its own decimals.
+            continue;
         } else if (recursive && child->getNumChildComponents() > 0) {
             setChildrenFloatPrecision(child, precision, true);
         }

@@ -52,7 +52,8 @@ public:
     void enablementChanged() override;
 
     // Gives the precision (negative → 6) to every direct child of the component that is a
-    // JCTextEditor; when recursive, also to those deeper down.
+    // JCTextEditor; when recursive, also to those deeper down. Value ranges (JCBoxValueRange)
+    // are neither changed nor entered.
     static void setChildrenFloatPrecision(juce::Component* component, int precision,
                                           bool recursive);
 
