@@ -64,24 +64,20 @@ void ApplyLayOutGrab(WKDocument* document, const ZKDictionary& settings) {
     body.idlingCallback();
 }
 
-// JUCE's list of objects deleted at shutdown is a static made by its first object. Made here
-// before the initialiser, it outlives it, so the initialiser's shutdown at exit still finds it
-// (the components of the first input would otherwise make it after the initialiser).
-struct ShutdownListPrimer : juce::DeletedAtShutdown {};
-
-bool PrimeShutdownList() {
-    delete new ShutdownListPrimer;
-    return true;
-}
+// JUCE for the whole run, with one body made and destroyed inside its construction: JUCE's own
+// statics (the list of objects deleted at shutdown, the leak counters of the classes the bodies
+// use) are then made before it is complete and so outlive its shutdown at exit.
+struct JuceForInputs {
+    explicit JuceForInputs(WKDocument* document) { ApplyLayOutGrab(document, BoxSettings({1.0})); }
+    juce::ScopedJuceInitialiser_GUI gui;
+};
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool primed = PrimeShutdownList();
-    static juce::ScopedJuceInitialiser_GUI juce;
-    Check(primed);
     static WKDocument* const document =
         new WKDocument(kWKDocumentTypeLibrary, kWKDocumentFlagNotRegistered);
+    static const JuceForInputs juce(document);
 
     ZKDictionary binary;
     const ZKFile file(data, static_cast<unsigned int>(size));
