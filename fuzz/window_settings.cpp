@@ -34,14 +34,14 @@ void ApplyLayOutGrab(WKDocument* document, const ZKDictionary& settings) {
     BoxesBody body(document, nullptr, nullptr);
     body.ApplyUserSettingsToWindow(settings);
     CheckRatios(body);
-    for (const juce::Rectangle<int> size : {juce::Rectangle<int>(0, 0, 400, 600),
-                                            juce::Rectangle<int>(0, 0, 120, 0),
-                                            juce::Rectangle<int>(0, 0, 1280, 90)}) {
+    for (const juce::Rectangle<int> size :
+         {juce::Rectangle<int>(0, 0, 400, 600), juce::Rectangle<int>(0, 0, 120, 0),
+          juce::Rectangle<int>(0, 0, 1280, 90)}) {
         body.setBounds(size);
         for (RecordingRenderer* renderer : body.Renderers()) {
             // As the native view reports its size once the box is laid out.
-            renderer->nativeViewResized(
-                {static_cast<double>(renderer->getWidth()), static_cast<double>(renderer->getHeight())});
+            renderer->nativeViewResized({static_cast<double>(renderer->getWidth()),
+                                         static_cast<double>(renderer->getHeight())});
             const ZGRect& r = renderer->GetScale().GetCurrentMapBounds();
             Check(std::isfinite(r.x0) && std::isfinite(r.y0) && std::isfinite(r.x1) &&
                   std::isfinite(r.y1));

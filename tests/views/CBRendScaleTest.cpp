@@ -197,8 +197,7 @@ INSTANTIATE_TEST_SUITE_P(CBRendScale, ScaleCases,
                          ::testing::Combine(::testing::Values(false, true),
                                             ::testing::ValuesIn(kScaleRows)),
                          [](const auto& info) {
-                             return std::string(std::get<0>(info.param) ? "RealBars"
-                                                                        : "NoBars") +
+                             return std::string(std::get<0>(info.param) ? "RealBars" : "NoBars") +
                                     std::to_string(info.index);
                          });
 
@@ -240,8 +239,8 @@ struct ScaleState {
 };
 
 ScaleState StateOf(const CBRendScale& s) {
-    return {s.GetGlobalMapBounds(), s.GetReachableMapBounds(), s.GetCurrentMapBounds(),
-            s.GetCurrentCtxBounds(), s.GetMapUnitsPerPixel(), s.GetCurrentZoomRatio()};
+    return {s.GetGlobalMapBounds(),  s.GetReachableMapBounds(), s.GetCurrentMapBounds(),
+            s.GetCurrentCtxBounds(), s.GetMapUnitsPerPixel(),   s.GetCurrentZoomRatio()};
 }
 
 TEST(CBRendScale, RefusesValuesThatAreNotFinite) {
@@ -252,17 +251,35 @@ TEST(CBRendScale, RefusesValuesThatAreNotFinite) {
     const ScaleState before = StateOf(scale);
     ZGPoint shift{7, 7};
     const std::function<bool()> requests[] = {
-        [&] { return scale.SetCurrentZoomRatio({kNaN, 1}); },
-        [&] { return scale.SetCurrentZoomRatio({1, kInf}); },
+        [&] {
+            return scale.SetCurrentZoomRatio({kNaN, 1});
+        },
+        [&] {
+            return scale.SetCurrentZoomRatio({1, kInf});
+        },
         [&] { return scale.SetCurrentZoomRatioX(-kInf); },
-        [&] { return scale.SetCurrentMapBounds({0, 0}, {kNaN, kNaN}); },
-        [&] { return scale.SetCurrentMapBounds(ZGRect{0, 0, kInf, 10}); },
-        [&] { return scale.SetCurrentMapOrigin({kNaN, 0}, &shift); },
+        [&] {
+            return scale.SetCurrentMapBounds({0, 0}, {kNaN, kNaN});
+        },
+        [&] {
+            return scale.SetCurrentMapBounds(ZGRect{0, 0, kInf, 10});
+        },
+        [&] {
+            return scale.SetCurrentMapOrigin({kNaN, 0}, &shift);
+        },
         [&] { return scale.SetCurrentMapOriginX(kInf, &shift); },
-        [&] { return scale.SetCurrentMapCenter({0, -kInf}, &shift); },
-        [&] { return scale.SetCurrentCtxSize({kNaN, 400}); },
-        [&] { return scale.SetCurrentCtxSize({800, kInf}); },
-        [&] { return scale.SetGlobalMapBounds({0, 0, kNaN, 10}, true); },
+        [&] {
+            return scale.SetCurrentMapCenter({0, -kInf}, &shift);
+        },
+        [&] {
+            return scale.SetCurrentCtxSize({kNaN, 400});
+        },
+        [&] {
+            return scale.SetCurrentCtxSize({800, kInf});
+        },
+        [&] {
+            return scale.SetGlobalMapBounds({0, 0, kNaN, 10}, true);
+        },
         [&] { return scale.SetGlobalMapWidth(kInf, false); },
         [&] { return scale.HandleScrollbarEvent(nullptr, kNaN, &shift); },
     };
@@ -280,11 +297,17 @@ TEST(CBRendScale, RecomputesTheReachableAreaOnEveryZoom) {
     scale.SetCurrentCtxSize({800, 400});
     scale.SetGlobalMapBounds({0, 0, 1000, 300}, false);
     const std::function<bool()> zooms[] = {
-        [&] { return scale.SetCurrentZoomRatio({0.25, 0.25}); },
-        [&] { return scale.SetCurrentMapBounds({0, 0}, {4, 4}); },
+        [&] {
+            return scale.SetCurrentZoomRatio({0.25, 0.25});
+        },
+        [&] {
+            return scale.SetCurrentMapBounds({0, 0}, {4, 4});
+        },
         [&] { return scale.DoZoomOut(kJCOrientationBoth); },
         [&] { return scale.DoZoomDefault(); },
-        [&] { return scale.SetCurrentZoomRatio({16, 16}); },
+        [&] {
+            return scale.SetCurrentZoomRatio({16, 16});
+        },
         [&] { return scale.DoZoomToFit(); },
     };
     for (size_t i = 0; i < std::size(zooms); ++i) {

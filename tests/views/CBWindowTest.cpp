@@ -46,7 +46,8 @@ protected:
         const int box = body->GetWindBoxIndex(body->GetCurrentWindBox());
         int renderer = -1;
         if (body->GetCurrentWindBox() != nullptr)
-            renderer = body->GetCurrentWindBox()->GetRenderers().indexOf(body->GetCurrentRenderer());
+            renderer =
+                body->GetCurrentWindBox()->GetRenderers().indexOf(body->GetCurrentRenderer());
         return {box, renderer};
     }
     void ExpectRatios(const std::vector<double>& expected) const {
@@ -80,58 +81,192 @@ void PrintTo(const BoxRow& row, std::ostream* os) {
 }
 
 const BoxRow kBoxRows[] = {
-    {"splitting the top box of two at 0.5 makes the new box current", {0.5, 0.5}, 0,
-     [](BoxesBody& b) { return b.DoWindBoxSplitAtRatio(0, 0.5); }, {0.25, 0.25, 0.5}, 0, 0, true,
+    {"splitting the top box of two at 0.5 makes the new box current",
+     {0.5, 0.5},
+     0,
+     [](BoxesBody& b) { return b.DoWindBoxSplitAtRatio(0, 0.5); },
+     {0.25, 0.25, 0.5},
+     0,
+     0,
+     true,
      2},
-    {"closing the bottom box gives its ratio to the box above", {0.25, 0.25, 0.5}, 0,
-     [](BoxesBody& b) { return b.DoWindBoxClose(2); }, {0.25, 0.75}, 0, 0, true, 2},
-    {"closing another box gives it to the box below, current when it was", {0.25, 0.25, 0.5}, 0,
-     [](BoxesBody& b) { return b.DoWindBoxClose(0); }, {0.5, 0.5}, 0, 0, true, 2},
-    {"closing a middle box that is not current", {0.25, 0.25, 0.5}, 2,
-     [](BoxesBody& b) { return b.DoWindBoxClose(1); }, {0.25, 0.75}, 1, 0, true, 2},
-    {"three panels from one", {1.0}, 0, [](BoxesBody& b) { return b.DoWindBoxSplitNBox(3); },
-     {1.0 / 3, 1.0 / 3, 1.0 / 3}, 0, 0, true, 2},
-    {"one panel from four removes the bottom three", {0.25, 0.25, 0.25, 0.25}, 3,
-     [](BoxesBody& b) { return b.DoWindBoxSplitNBox(1); }, {1.0}, 0, 0, true, 2},
-    {"dragging a boundary up by 30 pixels over a box of 300", {0.5, 0.5}, 0,
-     [](BoxesBody& b) { return b.DoWindBoxResizing(0, -30); }, {0.45, 0.55}, 0, 0, true, 2},
-    {"a resize by 0 changes nothing and marks nothing", {0.5, 0.5}, 0,
-     [](BoxesBody& b) { return b.DoWindBoxResizing(0, 0); }, {0.5, 0.5}, 0, 0, true, 0},
-    {"the last box cannot be closed", {1.0}, 0, [](BoxesBody& b) { return b.DoWindBoxClose(0); },
-     {1.0}, 0, 0, false, 0},
-    {"a box index past the stack is refused", {0.5, 0.5}, 0,
+    {"closing the bottom box gives its ratio to the box above",
+     {0.25, 0.25, 0.5},
+     0,
+     [](BoxesBody& b) { return b.DoWindBoxClose(2); },
+     {0.25, 0.75},
+     0,
+     0,
+     true,
+     2},
+    {"closing another box gives it to the box below, current when it was",
+     {0.25, 0.25, 0.5},
+     0,
+     [](BoxesBody& b) { return b.DoWindBoxClose(0); },
+     {0.5, 0.5},
+     0,
+     0,
+     true,
+     2},
+    {"closing a middle box that is not current",
+     {0.25, 0.25, 0.5},
+     2,
+     [](BoxesBody& b) { return b.DoWindBoxClose(1); },
+     {0.25, 0.75},
+     1,
+     0,
+     true,
+     2},
+    {"three panels from one",
+     {1.0},
+     0,
+     [](BoxesBody& b) { return b.DoWindBoxSplitNBox(3); },
+     {1.0 / 3, 1.0 / 3, 1.0 / 3},
+     0,
+     0,
+     true,
+     2},
+    {"one panel from four removes the bottom three",
+     {0.25, 0.25, 0.25, 0.25},
+     3,
+     [](BoxesBody& b) { return b.DoWindBoxSplitNBox(1); },
+     {1.0},
+     0,
+     0,
+     true,
+     2},
+    {"dragging a boundary up by 30 pixels over a box of 300",
+     {0.5, 0.5},
+     0,
+     [](BoxesBody& b) { return b.DoWindBoxResizing(0, -30); },
+     {0.45, 0.55},
+     0,
+     0,
+     true,
+     2},
+    {"a resize by 0 changes nothing and marks nothing",
+     {0.5, 0.5},
+     0,
+     [](BoxesBody& b) { return b.DoWindBoxResizing(0, 0); },
+     {0.5, 0.5},
+     0,
+     0,
+     true,
+     0},
+    {"the last box cannot be closed",
+     {1.0},
+     0,
+     [](BoxesBody& b) { return b.DoWindBoxClose(0); },
+     {1.0},
+     0,
+     0,
+     false,
+     0},
+    {"a box index past the stack is refused",
+     {0.5, 0.5},
+     0,
      [](BoxesBody& b) { return b.DoWindBoxClose(2) || b.DoWindBoxSplitAtRatio(2, 0.5); },
-     {0.5, 0.5}, 0, 0, false, 0},
-    {"no tenth box", {1, 1, 1, 1, 1, 1, 1, 1, 1}, 0,
-     [](BoxesBody& b) { return b.DoWindBoxSplitAtRatio(0, 0.5); }, std::vector<double>(9, 1.0 / 9),
-     0, 0, false, 0},
-    {"split ratios at 0.01 and 0.99 are refused", {0.5, 0.5}, 0,
+     {0.5, 0.5},
+     0,
+     0,
+     false,
+     0},
+    {"no tenth box",
+     {1, 1, 1, 1, 1, 1, 1, 1, 1},
+     0,
+     [](BoxesBody& b) { return b.DoWindBoxSplitAtRatio(0, 0.5); },
+     std::vector<double>(9, 1.0 / 9),
+     0,
+     0,
+     false,
+     0},
+    {"split ratios at 0.01 and 0.99 are refused",
+     {0.5, 0.5},
+     0,
      [](BoxesBody& b) {
          return b.DoWindBoxSplitAtRatio(0, 0.01) || b.DoWindBoxSplitAtRatio(0, 0.99) ||
                 b.DoWindBoxSplitAtRatio(0, kNaN);
      },
-     {0.5, 0.5}, 0, 0, false, 0},
-    {"panel counts 0 and 10 are refused", {0.5, 0.5}, 0,
-     [](BoxesBody& b) { return b.DoWindBoxSplitNBox(0) || b.DoWindBoxSplitNBox(10); }, {0.5, 0.5},
-     0, 0, false, 0},
-    {"no drag leaves a box without height", {0.5, 0.5}, 0,
+     {0.5, 0.5},
+     0,
+     0,
+     false,
+     0},
+    {"panel counts 0 and 10 are refused",
+     {0.5, 0.5},
+     0,
+     [](BoxesBody& b) { return b.DoWindBoxSplitNBox(0) || b.DoWindBoxSplitNBox(10); },
+     {0.5, 0.5},
+     0,
+     0,
+     false,
+     0},
+    {"no drag leaves a box without height",
+     {0.5, 0.5},
+     0,
      [](BoxesBody& b) {
          return b.DoWindBoxResizing(0, -300) || b.DoWindBoxResizing(0, 300) ||
                 b.DoWindBoxResizing(1, 10) || b.DoWindBoxResizing(kNone, 10);
      },
-     {0.5, 0.5}, 0, 0, false, 0},
-    {"8257 closes the current box", {0.25, 0.25, 0.5}, 1,
-     [](BoxesBody& b) { return b.DoMenuCommand(8257); }, {0.25, 0.75}, 1, 0, true, 2},
-    {"8258 splits the current box", {0.5, 0.5}, 1,
-     [](BoxesBody& b) { return b.DoMenuCommand(8258); }, {0.5, 0.25, 0.25}, 1, 0, true, 2},
-    {"8257 without a current box is handled and does nothing", {0.5, 0.5}, -1,
-     [](BoxesBody& b) { return b.DoMenuCommand(8257); }, {0.5, 0.5}, -1, -1, true, 0},
-    {"8258 without a current box is handled and does nothing", {0.5, 0.5}, -1,
-     [](BoxesBody& b) { return b.DoMenuCommand(8258); }, {0.5, 0.5}, -1, -1, true, 0},
-    {"12312 makes three panels", {1.0}, 0, [](BoxesBody& b) { return b.DoMenuCommand(12312); },
-     {1.0 / 3, 1.0 / 3, 1.0 / 3}, 0, 0, true, 2},
-    {"12319 is offered but ten panels are refused", {0.5, 0.5}, 0,
-     [](BoxesBody& b) { return b.DoMenuCommand(12319); }, {0.5, 0.5}, 0, 0, true, 0},
+     {0.5, 0.5},
+     0,
+     0,
+     false,
+     0},
+    {"8257 closes the current box",
+     {0.25, 0.25, 0.5},
+     1,
+     [](BoxesBody& b) { return b.DoMenuCommand(8257); },
+     {0.25, 0.75},
+     1,
+     0,
+     true,
+     2},
+    {"8258 splits the current box",
+     {0.5, 0.5},
+     1,
+     [](BoxesBody& b) { return b.DoMenuCommand(8258); },
+     {0.5, 0.25, 0.25},
+     1,
+     0,
+     true,
+     2},
+    {"8257 without a current box is handled and does nothing",
+     {0.5, 0.5},
+     -1,
+     [](BoxesBody& b) { return b.DoMenuCommand(8257); },
+     {0.5, 0.5},
+     -1,
+     -1,
+     true,
+     0},
+    {"8258 without a current box is handled and does nothing",
+     {0.5, 0.5},
+     -1,
+     [](BoxesBody& b) { return b.DoMenuCommand(8258); },
+     {0.5, 0.5},
+     -1,
+     -1,
+     true,
+     0},
+    {"12312 makes three panels",
+     {1.0},
+     0,
+     [](BoxesBody& b) { return b.DoMenuCommand(12312); },
+     {1.0 / 3, 1.0 / 3, 1.0 / 3},
+     0,
+     0,
+     true,
+     2},
+    {"12319 is offered but ten panels are refused",
+     {0.5, 0.5},
+     0,
+     [](BoxesBody& b) { return b.DoMenuCommand(12319); },
+     {0.5, 0.5},
+     0,
+     0,
+     true,
+     0},
 };
 
 class BoxRequests : public BodyFixture, public ::testing::WithParamInterface<BoxRow> {};
@@ -169,8 +304,8 @@ TEST_F(BodyFixture, AnswersTheBoxMenuItemsAfterTheCurrentRenderer) {
         bool activeWithOne;
         bool activeWithNine;
     };
-    const Item items[] = {{8257, false, true}, {8258, true, false}, {8260, true, true},
-                          {12310, true, true}, {12318, true, true}, {12319, true, true}};
+    std::vector<Item> items = {{8257, false, true}, {8258, true, false}, {8260, true, true}};
+    for (int id = 12310; id <= 12319; ++id) items.push_back({id, true, true});
     for (const int count : {1, 9}) {
         ASSERT_TRUE(body->DoWindBoxSplitNBox(static_cast<unsigned int>(count)));
         for (const Item& item : items) {
@@ -248,10 +383,15 @@ TEST_F(BodyFixture, TakesNineOfTwelveStoredBoxesAndMakesOneOfNone) {
 TEST_F(BodyFixture, ReadsOnlyUsableRatios) {
     constexpr double kInf = std::numeric_limits<double>::infinity();
     ZKValueArray boxes;
-    const std::vector<ZKValue> values = {
-        ZKValueSetasFloat64(kNaN), ZKValueSetasFloat64(kInf),  ZKValueSetasFloat64(-kInf),
-        ZKValueSetasFloat64(0.0),  ZKValueSetasFloat64(-1.0),  ZKValueSetasFloat64(1e308),
-        ZKValueSetasZKString(ZKString("0.5")), ZKValue(),      ZKValueSetasFloat64(1e-300)};
+    const std::vector<ZKValue> values = {ZKValueSetasFloat64(kNaN),
+                                         ZKValueSetasFloat64(kInf),
+                                         ZKValueSetasFloat64(-kInf),
+                                         ZKValueSetasFloat64(0.0),
+                                         ZKValueSetasFloat64(-1.0),
+                                         ZKValueSetasFloat64(1e308),
+                                         ZKValueSetasZKString(ZKString("0.5")),
+                                         ZKValue(),
+                                         ZKValueSetasFloat64(1e-300)};
     for (const ZKValue& value : values) {
         ZKDictionary box;
         if (!value.IsEmpty()) box.SetValue("Ratio", value);
@@ -274,7 +414,9 @@ TEST_F(BodyFixture, ReadsOnlyUsableRatios) {
     EXPECT_GT(body->Ratios()[5], 0.99);
     // Every box can still be resized.
     for (unsigned int i = 0; i + 1 < 9; ++i)
-        EXPECT_EQ(body->DoWindBoxResizing(i, 0), body->GetWindBox(static_cast<int>(i))->getHeight() > 0) << i;
+        EXPECT_EQ(body->DoWindBoxResizing(i, 0),
+                  body->GetWindBox(static_cast<int>(i))->getHeight() > 0)
+            << i;
 
     // Stored without "Ratio" three boxes share the height in thirds.
     CallLog otherLog;
@@ -380,9 +522,10 @@ TEST_F(BodyFixture, PassesTreeActionsAndEditsToEveryRenderer) {
     event.inProgress = 1;
     event.actionName = "Change Colour";
     body->OnEditingTreeSelObjectsContent(event, kZKNullTreeSel);
-    EXPECT_EQ(std::count_if(log.begin(), log.end(),
-                            [](const std::string& s) { return s.rfind("editing-in-progress:", 0) == 0; }),
-              4);
+    EXPECT_EQ(
+        std::count_if(log.begin(), log.end(),
+                      [](const std::string& s) { return s.rfind("editing-in-progress:", 0) == 0; }),
+        4);
     for (RecordingRenderer* renderer : body->Renderers())
         EXPECT_EQ(renderer->HeardInProgress(), 1) << renderer->Name();
     EXPECT_EQ(document->ModifiedLevel(), 0u);
@@ -403,9 +546,9 @@ TEST_F(BodyFixture, MovesTheCurrentRendererAndItsHilite) {
 
     // A press on another renderer makes it current, activating it once.
     RecordingRenderer& other = body->Box(0).Left();
-    other.mouseEvent(JCMouseEvent(MakeMouseEvent(other, {3, 3}, juce::ModifierKeys(
-                                                     juce::ModifierKeys::leftButtonModifier)),
-                                  kJCMouseDown));
+    other.mouseEvent(JCMouseEvent(
+        MakeMouseEvent(other, {3, 3}, juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier)),
+        kJCMouseDown));
     EXPECT_EQ(body->GetCurrentRenderer(), &other);
 }
 

@@ -28,8 +28,7 @@ bool IsFinite(const ZGPoint& p) {
 }
 
 bool IsFinite(const ZGRect& r) {
-    return std::isfinite(r.x0) && std::isfinite(r.y0) && std::isfinite(r.x1) &&
-           std::isfinite(r.y1);
+    return std::isfinite(r.x0) && std::isfinite(r.y0) && std::isfinite(r.x1) && std::isfinite(r.y1);
 }
 
 void ComputeAxis(double origin, double r0, double r1, double size, double units, double* lo,
@@ -72,19 +71,18 @@ void CBRendScale::LowSetZoom(const ZGPoint& zoom) {
 }
 
 void CBRendScale::LowComputeReachable() {
-    const double width =
-        std::max(fGlobalMapBounds.Width(), fCtxBounds.Width() * fUnitsPerPixel.x);
+    const double width = std::max(fGlobalMapBounds.Width(), fCtxBounds.Width() * fUnitsPerPixel.x);
     const double height =
         std::max(fGlobalMapBounds.Height(), fCtxBounds.Height() * fUnitsPerPixel.y);
     const double x0 = fGlobalMapBounds.x0;
-    const double y0 = (fOptions & kCBScaleAnchorTop) != 0 ? fGlobalMapBounds.y1 - height
-                                                          : fGlobalMapBounds.y0;
+    const double y0 =
+        (fOptions & kCBScaleAnchorTop) != 0 ? fGlobalMapBounds.y1 - height : fGlobalMapBounds.y0;
     fReachableMapBounds = {x0, y0, x0 + width, y0 + height};
 }
 
 void CBRendScale::LowComputeCurrent(const ZGPoint& origin) {
-    fCurrentMapBounds =
-        _LowComputeCurrentMapBounds(origin, fReachableMapBounds, GetCurrentCtxSize(), fUnitsPerPixel);
+    fCurrentMapBounds = _LowComputeCurrentMapBounds(origin, fReachableMapBounds,
+                                                    GetCurrentCtxSize(), fUnitsPerPixel);
     fChanged = true;
 }
 
@@ -130,8 +128,8 @@ bool CBRendScale::SetGlobalMapBounds(const ZGRect& bounds, bool keepOrigin) {
         const ZGRect& cur = fCurrentMapBounds;
         if ((fOptions & kCBScaleKeepCenterX) != 0) {
             const double centre = (cur.x0 + cur.x1) * 0.5;
-            origin.x = bounds.x0 + bounds.Width() * ((centre - old.x0) / old.Width()) -
-                       cur.Width() / 2.0;
+            origin.x =
+                bounds.x0 + bounds.Width() * ((centre - old.x0) / old.Width()) - cur.Width() / 2.0;
         }
         if ((fOptions & kCBScaleKeepCenterY) != 0) {
             const double centre = (cur.y0 + cur.y1) * 0.5;
@@ -182,9 +180,9 @@ bool CBRendScale::SetCurrentMapOrigin(const ZGPoint& origin, ZGPoint* pixelShift
 }
 
 bool CBRendScale::SetCurrentMapCenter(const ZGPoint& center, ZGPoint* pixelShift) {
-    return LowMoveOrigin({center.x - fCurrentMapBounds.Width() / 2.0,
-                          center.y - fCurrentMapBounds.Height() / 2.0},
-                         pixelShift);
+    return LowMoveOrigin(
+        {center.x - fCurrentMapBounds.Width() / 2.0, center.y - fCurrentMapBounds.Height() / 2.0},
+        pixelShift);
 }
 
 bool CBRendScale::SetCurrentMapOriginX(double x, ZGPoint* pixelShift) {
@@ -200,9 +198,8 @@ bool CBRendScale::SetCurrentMapOriginY(double y, ZGPoint* pixelShift) {
 bool CBRendScale::SetCurrentMapBounds(const ZGRect& bounds) {
     if (!IsFinite(bounds)) return false;
     if (bounds == fCurrentMapBounds || bounds.IsEmpty()) return false;
-    return SetCurrentMapBounds({bounds.x0, bounds.y0},
-                               {fCtxBounds.Width() / bounds.Width(),
-                                fCtxBounds.Height() / bounds.Height()});
+    return SetCurrentMapBounds({bounds.x0, bounds.y0}, {fCtxBounds.Width() / bounds.Width(),
+                                                        fCtxBounds.Height() / bounds.Height()});
 }
 
 bool CBRendScale::SetCurrentMapBounds(const ZGPoint& origin, const ZGPoint& zoom) {
@@ -285,9 +282,12 @@ bool CBRendScale::DoZoomOut(JCOrientation orientation) {
     switch (orientation) {
         case kJCOrientationBoth:
             return SetCurrentZoomRatio({fZoom.x / kScaleZoomCoeff, fZoom.y / kScaleZoomCoeff});
-        case kJCOrientationHorizontal: return SetCurrentZoomRatioX(fZoom.x / kScaleZoomCoeff);
-        case kJCOrientationVertical: return SetCurrentZoomRatioY(fZoom.y / kScaleZoomCoeff);
-        default: return false;
+        case kJCOrientationHorizontal:
+            return SetCurrentZoomRatioX(fZoom.x / kScaleZoomCoeff);
+        case kJCOrientationVertical:
+            return SetCurrentZoomRatioY(fZoom.y / kScaleZoomCoeff);
+        default:
+            return false;
     }
 }
 
@@ -295,9 +295,12 @@ bool CBRendScale::DoZoomIn(JCOrientation orientation) {
     switch (orientation) {
         case kJCOrientationBoth:
             return SetCurrentZoomRatio({fZoom.x * kScaleZoomCoeff, fZoom.y * kScaleZoomCoeff});
-        case kJCOrientationHorizontal: return SetCurrentZoomRatioX(fZoom.x * kScaleZoomCoeff);
-        case kJCOrientationVertical: return SetCurrentZoomRatioY(fZoom.y * kScaleZoomCoeff);
-        default: return false;
+        case kJCOrientationHorizontal:
+            return SetCurrentZoomRatioX(fZoom.x * kScaleZoomCoeff);
+        case kJCOrientationVertical:
+            return SetCurrentZoomRatioY(fZoom.y * kScaleZoomCoeff);
+        default:
+            return false;
     }
 }
 
@@ -443,8 +446,10 @@ void CBRendScale::UpdateBarsIfNeeded() const {
     fChanged = false;
     const ZGRect& cur = fCurrentMapBounds;
     const ZGRect& reach = fReachableMapBounds;
-    if (fRulebarX != nullptr && fRulebarX->isVisible()) fRulebarX->SetMapRange(cur.x0, cur.x1, true);
-    if (fRulebarY != nullptr && fRulebarY->isVisible()) fRulebarY->SetMapRange(cur.y0, cur.y1, true);
+    if (fRulebarX != nullptr && fRulebarX->isVisible())
+        fRulebarX->SetMapRange(cur.x0, cur.x1, true);
+    if (fRulebarY != nullptr && fRulebarY->isVisible())
+        fRulebarY->SetMapRange(cur.y0, cur.y1, true);
     if (fScrollbarX != nullptr && fScrollbarX->isVisible()) {
         const BarRange r = BarRangeOf(reach.x0, reach.x1, cur.x0, cur.x1, fUnitsPerPixel.x);
         fScrollbarX->setRangeLimits(0.0, r.limit, juce::dontSendNotification);

@@ -196,7 +196,8 @@ void CBRenderer::mouseMoved(const JCMouseEvent& event) {
 bool CBRenderer::CanMenuCommand(int commandID) const {
     if (commandID == 0) return false;
     juce::ApplicationCommandInfo info(commandID);
-    return OnMenuUpdate(commandID, info) && (info.flags & juce::ApplicationCommandInfo::isDisabled) == 0;
+    return OnMenuUpdate(commandID, info) &&
+           (info.flags & juce::ApplicationCommandInfo::isDisabled) == 0;
 }
 
 bool CBRenderer::DoMenuCommand(int commandID) {

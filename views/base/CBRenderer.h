@@ -151,7 +151,8 @@ public:
 
     // An inspector panel changed the objects of the selection: the view shows it (the flag
     // tells whether the change is still going on).
-    virtual void OnEditingTreeSelObjectsContent(const ZKGUIEvent& event, const ZKTreeSel& selection);
+    virtual void OnEditingTreeSelObjectsContent(const ZKGUIEvent& event,
+                                                const ZKTreeSel& selection);
     bool IsChangeInProgress() const { return fChangeInProgress; }
 
     // The box is closing: no window any more, the bars detached, the node-state client given

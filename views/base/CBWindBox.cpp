@@ -16,7 +16,9 @@ const char* const kKeyRenderers = "Renderers";
 }  // namespace
 
 CBWindBox::CBWindBox(WKDocument* document, CBWindow* window)
-    : fDocument(document), fTree(document != nullptr ? document->Tree() : nullptr), fWindow(window) {
+    : fDocument(document),
+      fTree(document != nullptr ? document->Tree() : nullptr),
+      fWindow(window) {
     if (fDocument != nullptr) fDocument->RetainUse();
 }
 
@@ -27,8 +29,7 @@ CBWindBox::~CBWindBox() {
 void CBWindBox::ApplyUserSettingsToWindBox(const ZKDictionary& settings) {
     const ZKValue& ratio = settings.GetValue(kKeyRatio);
     double value = 0.0;
-    const bool isNumber =
-        ratio.Type() == kZKValueTypeFloat || ratio.Type() == kZKValueTypeInteger;
+    const bool isNumber = ratio.Type() == kZKValueTypeFloat || ratio.Type() == kZKValueTypeInteger;
     // Settings come from files: a ratio that is not a usable share would break every layout.
     if (isNumber && ratio.GetasFloat(&value, true) && std::isfinite(value) && value > 0.0)
         fRatio = value;

@@ -50,7 +50,8 @@ void CBWindBoxSplitter::mouseEvent(const JCMouseEvent& event) {
         case kJCMouseDoubleClick:
             DoActionAfterDClick(fWindow, static_cast<unsigned int>(fBoxIndex));
             break;
-        default: break;
+        default:
+            break;
     }
 }
 

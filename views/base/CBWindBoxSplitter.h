@@ -9,7 +9,8 @@ class CBWindow;
 
 // The control between a box and the one below it: pressed and dragged, it moves their boundary,
 // never closer than 68 pixels to the far edge of either box (measured on the boundary itself,
-// so a control grabbed above or below the boundary keeps the same margins). What the gestures do is the kind's.
+// so a control grabbed above or below the boundary keeps the same margins). What the gestures do is
+// the kind's.
 class CBWindBoxSplitter : public JCController {
 public:
     CBWindBoxSplitter(CBWindow* window, CBWindBox* box);

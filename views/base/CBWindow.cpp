@@ -73,9 +73,9 @@ void CBWindow::ApplyUserSettingsToWindow(const ZKDictionary& settings) {
     }
     const ZKDictionary empty;
     for (int i = 0; i < fBoxes.size(); ++i) {
-        const ZKDictionary* entry =
-            static_cast<size_t>(i) < count ? (*entries)[static_cast<size_t>(i)].GetasZKDictionary()
-                                           : nullptr;
+        const ZKDictionary* entry = static_cast<size_t>(i) < count
+                                        ? (*entries)[static_cast<size_t>(i)].GetasZKDictionary()
+                                        : nullptr;
         fBoxes[i]->ApplyUserSettingsToWindBox(entry != nullptr ? *entry : empty);
     }
     LowNormalizeRatios();
@@ -96,19 +96,23 @@ void CBWindow::GrabUserSettingsFromWindow(ZKDictionary* settings) const {
 }
 
 bool CBWindow::OnMenuUpdate(int commandID, juce::ApplicationCommandInfo& info) const {
-    if (fCurrentRenderer != nullptr && fCurrentRenderer->OnMenuUpdate(commandID, info))
-        return true;
+    if (fCurrentRenderer != nullptr && fCurrentRenderer->OnMenuUpdate(commandID, info)) return true;
     if (commandID >= kCBMenuWindBoxCountFirst && commandID <= kCBMenuWindBoxCountLast) {
         info.setActive(true);
         return true;
     }
     switch (commandID) {
-        case kCBCmdWindBoxCloseCurrent: info.setActive(fBoxes.size() > 1); return true;
+        case kCBCmdWindBoxCloseCurrent:
+            info.setActive(fBoxes.size() > 1);
+            return true;
         case kCBCmdWindBoxSplitCurrent:
             info.setActive(fBoxes.size() < kCBWindBoxMaxCount);
             return true;
-        case kCBCmdWindBoxSplitNBox: info.setActive(true); return true;
-        default: return false;
+        case kCBCmdWindBoxSplitNBox:
+            info.setActive(true);
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -121,10 +125,16 @@ bool CBWindow::OnMenuCommand(const juce::ApplicationCommandTarget::InvocationInf
         return true;
     }
     switch (id) {
-        case kCBCmdWindBoxSplitNBox: return true;
-        case kCBCmdWindBoxSplitCurrent: DoWindBoxSplitAtRatio(current, 0.5); return true;
-        case kCBCmdWindBoxCloseCurrent: DoWindBoxClose(current); return true;
-        default: return false;
+        case kCBCmdWindBoxSplitNBox:
+            return true;
+        case kCBCmdWindBoxSplitCurrent:
+            DoWindBoxSplitAtRatio(current, 0.5);
+            return true;
+        case kCBCmdWindBoxCloseCurrent:
+            DoWindBoxClose(current);
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -330,8 +340,7 @@ void CBWindow::RedrawAllRenderers(CBRendState state, unsigned int index) {
     }
 }
 
-void CBWindow::OnEditingTreeSelObjectsContent(const ZKGUIEvent& event,
-                                              const ZKTreeSel& selection) {
+void CBWindow::OnEditingTreeSelObjectsContent(const ZKGUIEvent& event, const ZKTreeSel& selection) {
     for (CBWindBox* box : fBoxes)
         for (CBRenderer* renderer : box->GetRenderers())
             renderer->OnEditingTreeSelObjectsContent(event, selection);
