@@ -1,0 +1,193 @@
+#pragma once
+
+#include <memory>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "graphics/geometry/ZGRect.h"
+#include "objects/plugin/ZKNSClientID.h"
+#include "tree/actions/ZKTreeActionParam.h"
+#include "tree/nodes/ZKNodeID.h"
+#include "tree/selections/ZKTreeSel.h"
+#include "views/base/CBMouseEvent.h"
+#include "views/base/CBRendScale.h"
+#include "widgets/native/JCNativeComponent.h"
+#include "widgets/rulebar/JCRulebar.h"
+
+class CBRendItem;
+class CBRendTracker;
+class CBWindow;
+class WKDocument;
+class ZGImage;
+class ZKNode;
+class ZKTree;
+struct ZKGUIEvent;
+
+// The pending work of a renderer, raised with max and reset by each paint: 1 overlays only, 2
+// redraw in place, 3 scrolled, 4 the last buffer, 5 every buffer, 6 and 7 the item bounds first,
+// 8 the items too, 9 the initial state.
+using CBRendState = int;
+inline constexpr CBRendState kCBRendStateNone = 0;
+inline constexpr CBRendState kCBRendStateHilite = 1;
+inline constexpr CBRendState kCBRendStateScrolled = 3;
+inline constexpr CBRendState kCBRendStateBoundsOnly = 6;
+inline constexpr CBRendState kCBRendStateBounds = 7;
+inline constexpr CBRendState kCBRendStateItems = 8;
+inline constexpr CBRendState kCBRendStateInitial = 9;
+
+// The renderer's own option bits (the low four are the scale's).
+inline constexpr unsigned int kCBRendClearBeforeDrawing = 0x10;
+inline constexpr unsigned int kCBRendRecordMapTransform = 0x20;
+inline constexpr unsigned int kCBRendDirtyTracking = 0x40;
+
+// The base of every view that draws one document's tree in map coordinates, inside a window box
+// or alone. It holds a use of the document for its whole life and a node-state client of the
+// tree until it closes, owns its scale, and collects refresh requests into one pending state that
+// the next refresh works off. Subclasses supply the items, their layout and their drawing.
+//
+// A renderer closed by its box gives its node-state client back at once: the box lives on until
+// the next idle call, and a tree has few clients, so boxes split and closed within one tick would
+// otherwise leave their new renderers without one. Main thread only.
+class CBRenderer : public JCNativeComponent,
+                   public juce::ScrollBar::Listener,
+                   public JCRulebar::Listener,
+                   public juce::DragAndDropContainer,
+                   public juce::DragAndDropTarget,
+                   public ZKTreeActionPostTreatmentClient {
+public:
+    CBRenderer(WKDocument* document, CBWindow* window, unsigned int options,
+               unsigned int bufferCount);
+    ~CBRenderer() override;
+    CBRenderer(const CBRenderer&) = delete;
+    CBRenderer& operator=(const CBRenderer&) = delete;
+
+    // 1. The renderer's view settings [nothing].
+    virtual void ApplyUserSettingsToRenderer(const ZKDictionary& settings);
+    virtual void GrabUserSettingsFromRenderer(ZKDictionary* settings) const;
+    // 2-4. Commands and keys [none is this renderer's].
+    virtual bool OnMenuUpdate(int commandID, juce::ApplicationCommandInfo& info) const;
+    virtual bool OnMenuCommand(const juce::ApplicationCommandTarget::InvocationInfo& info);
+    virtual bool OnKeyPressed(const juce::KeyPress& key);
+    // 5-7. The current selection and what lies under a map point.
+    virtual const ZKTreeSel& GetCurrentTreeSelForInspector() const;
+    virtual ZKNode* GetCurrentTargetNode() const;
+    virtual bool GetCurrentSelMapPos(ZGPoint* position) const;
+    virtual ZKNode* FindNodeAtMapPos(const ZGPoint& position) const;
+    virtual CBRendItem* FindItemAtMapPos(const ZGPoint& position) const;
+    // 8. A tree action of the command engine has finished.
+    virtual void ListenToGandler(const ZKTreeActionParam& param);
+    // 9. [no tracker runs]; [no tracker runs and the tree may be edited].
+    virtual bool CanRunRendTracker() const;
+    virtual bool CanRunRendTrackerForEdit() const;
+    // 10. Bars.
+    void scrollBarMoved(juce::ScrollBar* bar, double newRangeStart) override;
+    void rulebarChanged(JCRulebar* rulebar, const JCRulebar::MessArgs* args) override;
+    // 11. Every idle tick of the window body [nothing].
+    virtual void idlingCallbackSub();
+    // 12. Drag and drop of tree selections [nothing is accepted].
+    bool isInterestedInDragSource(const SourceDetails& details) override;
+    void itemDragEnter(const SourceDetails& details) override;
+    void itemDragMove(const SourceDetails& details) override;
+    void itemDragExit(const SourceDetails& details) override;
+    void itemDropped(const SourceDetails& details) override;
+    void dragOperationEnded(const juce::DragAndDropTarget::SourceDetails& details) override;
+    // 13. The mouse: routing [to OnMouseEvent], a subclass's handling [nothing].
+    virtual void OnMouseEventLow(const CBMouseEvent& event);
+    virtual void OnMouseEvent(const CBMouseEvent& event, bool activating);
+    virtual void OnMouseMoved(const CBMouseEvent& event);
+    // 14. A tracker's message [nothing].
+    virtual void ListenToTracker(unsigned int message, ZKNode* node);
+    // 15. Dragging [nothing; false; the empty rectangle].
+    virtual void StartDragging(const CBMouseEvent& event, const ZKTreeSel& selection,
+                               const ZGImage* image);
+    virtual void OnDraggingOver(const ZKTreeSel& selection, const ZGPoint& point, bool copy,
+                                bool entering);
+    virtual void OnDraggingDrop(const ZKTreeSel& selection, const ZGPoint& point, bool copy);
+    virtual void OnDraggingLeave();
+    virtual bool DoDraggingFindNodeAtPoint(const ZKTreeSel& selection, const ZGPoint& point,
+                                           ZKNode** node, ZKLinkMode* linkMode);
+    virtual ZGRect DoDraggingHiliteNode(const ZGContext& context, ZKNode* node,
+                                        ZKLinkMode linkMode);
+    // 16. The subclass's items: rebuilt, laid out (setting the scale's global bounds), drawn.
+    virtual void OnRendStateUpdateItems() = 0;
+    virtual void OnRendStateUpdateBounds(bool boundsOnly) = 0;
+    virtual void OnRendStateRedrawItems(const ZGContext& context, const ZGRect& dirty,
+                                        unsigned int buffer, unsigned int drawMode) = 0;
+    // 17. [nothing].
+    virtual void OnRendStateRedrawOverAll(const ZGContext& context);
+    virtual void OnRendStateScaleHasChanged();
+    // 18. [the empty rectangle].
+    virtual ZGRect GetCurrentItemsDirtyCtxRect(const ZGRect& rect) const;
+    // 19. After a paste, a drop and the like, with the new nodes.
+    int ApplyTreeActionPostTreatment(int commandID, const ZKTreeSel& selection) const override = 0;
+
+    void nativeViewResized(const ZGSize& size) override;
+    void nativeViewPaint(const ZGContext& context) override;
+    void mouseEvent(const JCMouseEvent& event) override;
+    void mouseMoved(const JCMouseEvent& event) override;
+
+    bool CanMenuCommand(int commandID) const;
+    bool DoMenuCommand(int commandID);
+
+    // Refresh requests.
+    void NeedsRefresh(CBRendState state, bool invalidateSelection);
+    void ImmediateRefresh(CBRendState state, bool invalidateSelection);
+    void RefreshHiliteness(bool now);
+    void NeedsRefreshScrolled(const ZGPoint& pixels);
+    void ImmediateRefreshScrolled(const ZGPoint& pixels);
+    // True when something was pending.
+    bool RefreshIfNeeded();
+    CBRendState GetRefreshState() const { return fRefreshState; }
+    const ZGPoint& GetScrollDelta() const { return fScrollDelta; }
+
+    void SetRendDrawMode(unsigned int mode) { fDrawMode = mode; }
+    unsigned int GetRendDrawMode() const { return fDrawMode; }
+
+    void AttachScrollbars(JCScrollbar* horizontal, JCScrollbar* vertical);
+    void AttachRulebars(JCRulebar* horizontal, JCRulebar* vertical);
+
+    bool IsCurrentRendererTarget() const;
+    void SetAsCurrentRendererTarget(bool hiliteNow);
+
+    // An inspector panel changed the objects of the selection: the view shows it (the flag
+    // tells whether the change is still going on).
+    virtual void OnEditingTreeSelObjectsContent(const ZKGUIEvent& event,
+                                                const ZKTreeSel& selection);
+    bool IsChangeInProgress() const { return fChangeInProgress; }
+
+    // The box is closing: no window any more, the bars detached, the node-state client given
+    // back.
+    virtual void OnClosing();
+
+    WKDocument* GetDocument() const { return fDocument; }
+    ZKTree* GetTree() const { return fTree; }
+    CBWindow* GetWindow() const { return fWindow; }
+    ZKNSClientID GetNSClient() const { return fNSClient; }
+    CBRendScale& GetScale() { return *fScale; }
+    const CBRendScale& GetScale() const { return *fScale; }
+    bool IsSelectionValid() const { return fSelectionValid; }
+
+protected:
+    // The pointer in view pixels (y upward) and in map units.
+    CBMouseEvent MakeMouseEvent(const JCMouseEvent& event) const;
+    void LowInvalidateCurrentTreeSel();
+
+private:
+    WKDocument* fDocument;
+    ZKTree* fTree;
+    ZKNSClientID fNSClient = kZKNullNSClientID;
+    std::unique_ptr<CBRendScale> fScale;
+    CBWindow* fWindow;
+    bool fClearBeforeDrawing;
+    bool fRecordMapTransform;
+    bool fDirtyTracking;
+    bool fHasWindow;
+    bool fChangeInProgress = false;
+    CBRendState fRefreshState = kCBRendStateInitial;
+    ZGPoint fScrollDelta;
+    unsigned int fDrawMode = 0;
+    unsigned int fBufferCount;
+    bool fSelectionValid = false;
+    ZKTreeSel fCurrentTreeSel;
+    ZKNode* fCurrentTargetNode = nullptr;
+};
