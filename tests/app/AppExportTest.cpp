@@ -1,12 +1,14 @@
 // The export's workers at the application's quit.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/documents/WKDocument.h"
 #include "engine/documents/WKDocumentMgr.h"
+#include "engine/prefs/WKDocPrefs.h"
 #include "export/ZKScoxpMgr.h"
 #include "export/ZKScoxpParam.h"
 #include "kernel/files/ZKFile.h"
@@ -27,6 +29,7 @@ TEST(AppExport, QuittingInTheMiddleOfAMovieStopsItsWorkersFirst) {
     AppHarness harness;
     ASSERT_EQ(harness.Start(), 0);
     harness.Tick(4);
+    std::filesystem::create_directories(WKGetStandardPath(kWKStdPathResources).c_str());
     ASSERT_EQ(ZKFileSaveContentOfString(
                   WKGetStandardFilePath(kWKStdPathResources, kZKScoxpHtmlTemplateFileName),
                   ZKString("<p>$_PageCount pages</p>")),
