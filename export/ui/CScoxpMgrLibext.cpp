@@ -4,6 +4,7 @@
 
 #include "app/JCWindowProgress.h"
 #include "export/ZKScoxpHelpers.h"
+#include "export/ui/CSPanelScoxp.h"
 #include "export/ui/CScoxpPrintStuff.h"
 #include "objects/plugin/WKServices.h"
 #include "widgets/conversions/JCConversions.h"
@@ -87,6 +88,10 @@ bool CScoxpMgrLibext::ExecuteTool(const ZKFilePath& tool, const ZKString& argume
                                   const ZKString& more) {
     return JCExecuteTool(ZK2JCString(ZKString(tool.c_str())), ZK2JCString(arguments),
                          ZK2JCString(more), kToolOptions, nullptr);
+}
+
+bool CScoxpMgrLibext::DoDialogExportSetup(ZKScoxpParam* param, const ZKGUICaller* caller) {
+    return DoSDialogScoxp(param, CallerComponent(caller));
 }
 
 bool CScoxpMgrLibext::DoDialogExportPageSetup(const ZKGUICaller* caller) {

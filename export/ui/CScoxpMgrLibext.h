@@ -30,6 +30,8 @@ public:
 
     bool ExecuteTool(const ZKFilePath& tool, const ZKString& arguments,
                      const ZKString& more) override;
+    // The settings dialog over the job: true when confirmed, the job then holding its choices.
+    bool DoDialogExportSetup(ZKScoxpParam* param, const ZKGUICaller* caller) override;
     bool DoDialogExportPageSetup(const ZKGUICaller* caller) override;
     bool DoDialogExportPrintAndPrint(const ZKScoxpParam& param, bool* printed,
                                      const ZKGUICaller* caller) override;
