@@ -15,6 +15,7 @@
 #include "app/CMenuBarHelpers.h"
 #include "app/CUtilWindow.h"
 #include "app/CUtilWindowConsole.h"
+#include "app/JCWindowProgress.h"
 #include "app/linux/CSignalPipe.h"
 #include "engine/commands/WKCommands.h"
 #include "engine/commands/WKGandler.h"
@@ -26,6 +27,7 @@
 #include "engine/prefs/WKPrefs.h"
 #include "engine/repository/WKRepositoryMgr.h"
 #include "engine/start/WKLibStart.h"
+#include "export/ZKScoxpMgr.h"
 #include "graphics/low/ZGDisplayScale.h"
 #include "graphics/manager/ZGGraphicsMgr.h"
 #include "kernel/files/ZKFile.h"
@@ -370,6 +372,9 @@ bool CApplication::AttemptQuit(unsigned int flags, bool* cancelled) {
 
 void CApplication::shutdown() {
     stopTimer();
+    // The export's workers draw the documents and read the sound providers that go below.
+    ZKScoxpMgr::sShared.StopAllProcesses();
+    JCWindowProgress::Hide();
     fSignalPipe.reset();
     if (fEngineStarted) {
         CAudioDeviceMgr::sShared.Terminate();

@@ -5,8 +5,10 @@
 #include <cstdio>
 
 #include "export/ZKScoxpHelpers.h"
+#include "export/ZKScoxpMgrProcess.h"
 #include "export/ZKScoxpParam.h"
 #include "kernel/files/ZKFile.h"
+#include "kernel/files/ZKFileUtils.h"
 #include "kernel/text/ZKStringEncoding.h"
 #include "kernel/text/ZKStringForms.h"
 #include "objects/plugin/WKServices.h"
@@ -14,6 +16,16 @@
 namespace {
 
 constexpr int kOverlapDecimals = 5;
+constexpr size_t kQueueCapacity = 4;
+constexpr char kLocaleDomain[] = "Application";
+constexpr char kTextSuccess[] = "Export Successful.";
+constexpr char kTextError[] = "Error";
+
+// A folder beside the path's that does not exist yet, created: false when neither works.
+bool MakeNewDir(ZKFilePath* path) {
+    return ZKFileUtils::SearchUnusedDirNameInDir(path, nullptr, nullptr) &&
+           ZKFileUtils::CreateDir(*path);
+}
 
 void AppendUTF8(std::string* out, char32_t c) {
     if (c < 0x80) {
@@ -79,12 +91,182 @@ void ZKScoxpMgrLibext::DoAlertConclusion(const ZKString&, int) {}
 
 ZKScoxpMgr ZKScoxpMgr::sShared;
 
-ZKScoxpMgr::ZKScoxpMgr() : fLibext(std::make_unique<ZKScoxpMgrLibext>()) {}
+ZKScoxpMgr::ZKScoxpMgr()
+    : ZKIdlingClient("ZKScoxpMgr", true), fLibext(std::make_unique<ZKScoxpMgrLibext>()) {
+    fQueue.reserve(kQueueCapacity);
+}
 
-ZKScoxpMgr::~ZKScoxpMgr() = default;
+ZKScoxpMgr::~ZKScoxpMgr() {
+    StopAndDeleteQueue();
+}
 
 void ZKScoxpMgr::SetZKLibExtendedFunctions(std::unique_ptr<ZKScoxpMgrLibext> libext) {
     fLibext = libext != nullptr ? std::move(libext) : std::make_unique<ZKScoxpMgrLibext>();
+}
+
+bool ZKScoxpMgr::AskStopAndSetup(ZKScoxpParam* copy, const ZKGUICaller* caller) {
+    return fLibext->DoAlertAskStopProcesses(caller) &&
+           fLibext->DoDialogExportSetup(copy, caller);
+}
+
+bool ZKScoxpMgr::ExportAsImages(const ZKScoxpParam& param, const ZKGUICaller* caller) {
+    ZKScoxpParam copy(param);
+    copy.SetKind(ZKScoxpParam::kKindImages);
+    if (!AskStopAndSetup(&copy, caller)) return true;
+    int status = kZKScoxpErrProcess;
+    switch (copy.PageMode()) {
+        case ZKScoxpParam::kPageModeView:
+            status = ZKScoxpHelpers::SaveOneImage(copy.ExportFilePath(), copy, 1);
+            break;
+        case ZKScoxpParam::kPageModeFromView:
+        case ZKScoxpParam::kPageModeAll: {
+            ZKFilePath folder = copy.ExportDirPath();
+            status = MakeNewDir(&folder) ? 0 : kZKScoxpErrImagesDir;
+            if (status == 0) status = BuildAndSaveImagesProcess(copy, folder, NewJob());
+            break;
+        }
+        default: break;
+    }
+    if (status != 0) ConcludeSetup(status);
+    return status == 0;
+}
+
+bool ZKScoxpMgr::ExportAsMovie(const ZKScoxpParam& param, const ZKGUICaller* caller) {
+    ZKScoxpParam copy(param);
+    copy.SetKind(ZKScoxpParam::kKindMovie);
+    if (!AskStopAndSetup(&copy, caller)) return true;
+    if (!(copy.MovieType().Name() == kZKScoxpMovieTypeHTML5.Name())) {
+        ConcludeSetup(kZKScoxpErrProcess);
+        return false;
+    }
+    ZKFilePath movieDir = copy.ExportDirPath();
+    int status = MakeNewDir(&movieDir) ? 0 : kZKScoxpErrHtmlDir;
+    ZKFilePath imagesDir = movieDir;
+    imagesDir.AppendComponent(kZKScoxpHtmlImagesDirName);
+    if (status == 0 && !ZKFileUtils::CreateDir(imagesDir)) status = kZKScoxpErrImagesDir;
+    ZKFilePath soundDir = movieDir;
+    soundDir.AppendComponent(kZKScoxpHtmlSoundDirName);
+    if (status == 0 && !ZKFileUtils::CreateDir(soundDir)) status = kZKScoxpErrSoundDir;
+    const ZKFilePath soundFile = ComputeSoundFilePath(copy, soundDir, true);
+    if (status == 0) status = BuildAndSaveMovieHTML5(copy, movieDir, soundFile);
+    if (status != 0) {
+        // The folders made so far stay: they may already hold what the user wants to see.
+        ConcludeSetup(status);
+        return false;
+    }
+    // Pictures first, then the sound, as one job.
+    const uint32_t job = NewJob();
+    BuildAndSaveImagesProcess(copy, imagesDir, job);
+    BuildAndSaveSoundProcess(copy, soundFile, true, job);
+    return true;
+}
+
+bool ZKScoxpMgr::ExportForPrint(const ZKScoxpParam& param, const ZKGUICaller* caller) {
+    ZKScoxpParam copy(param);
+    copy.SetKind(ZKScoxpParam::kKindPrint);
+    if (!AskStopAndSetup(&copy, caller)) return false;
+    bool printed = false;
+    return fLibext->DoDialogExportPrintAndPrint(copy, &printed, caller);
+}
+
+bool ZKScoxpMgr::PageSetupDialog(const ZKGUICaller* caller) {
+    return fLibext->DoDialogExportPageSetup(caller);
+}
+
+void ZKScoxpMgr::PushProcessAndStart(std::unique_ptr<ZKScoxpMgrProcess> process, uint32_t job) {
+    if (process == nullptr) return;
+    fQueue.push_back({std::move(process), job, false});
+    GiveMeIdling(true);
+}
+
+int ZKScoxpMgr::BuildAndSaveImagesProcess(const ZKScoxpParam& param, const ZKFilePath& folder,
+                                          uint32_t job) {
+    PushProcessAndStart(ZKScoxpMgrProcess::NewForBuildAndSaveImages(param, folder), job);
+    return 0;
+}
+
+int ZKScoxpMgr::BuildAndSaveSoundProcess(const ZKScoxpParam& param, const ZKFilePath& file,
+                                         bool allowSilence, uint32_t job) {
+    if (param.InputSoundUsed() || allowSilence) {
+        PushProcessAndStart(ZKScoxpMgrProcess::NewForBuildAndSaveSound(param, file), job);
+    }
+    return 0;
+}
+
+void ZKScoxpMgr::StopAndDeleteQueue() {
+    for (Queued& queued : fQueue) queued.process->Stop();
+    while (!fQueue.empty()) fQueue.pop_back();
+}
+
+void ZKScoxpMgr::StopAllProcesses() {
+    if (fQueue.empty()) return;
+    GiveMeIdling(false);
+    StopAndDeleteQueue();
+}
+
+void ZKScoxpMgr::EndFirstJob(const char* message, int status) {
+    const uint32_t job = fQueue.front().job;
+    // Only the first process has run; the others of its job wait and are stopped all the same,
+    // so that none is deleted with a thread.
+    for (Queued& queued : fQueue) {
+        if (queued.job == job) queued.process->Stop();
+    }
+    std::erase_if(fQueue, [job](const Queued& queued) { return queued.job == job; });
+    if (fQueue.empty()) GiveMeIdling(false);
+    fLibext->DoWindowProgressHide();
+    WKLocaleSetDomain(kLocaleDomain);
+    fLibext->DoAlertConclusion(ZKString(WKLocaleGetString(message)), status);
+}
+
+void ZKScoxpMgr::ConcludeSetup(int status) {
+    WKLocaleSetDomain(kLocaleDomain);
+    fLibext->DoAlertConclusion(ZKString(WKLocaleGetString(kTextError)), status);
+}
+
+void ZKScoxpMgr::DoIdling() {
+    if (fQueue.empty() || fQueue.front().process == nullptr) {
+        fQueue.clear();
+        GiveMeIdling(false);
+        fLibext->DoWindowProgressHide();
+        return;
+    }
+    Queued& first = fQueue.front();
+    ZKScoxpMgrProcess& process = *first.process;
+    if (!first.started) {
+        const int started = process.Start();
+        const bool running = process.Thread().IsRunning();
+        if (started == 0 && running) {
+            first.started = true;
+            WKLocaleSetDomain(kLocaleDomain);
+            fLibext->DoWindowProgressShow(process.GetMessage());
+            return;
+        }
+        // A start that reports success without a thread is a failure all the same.
+        EndFirstJob(kTextError, started != 0 ? started : kZKScoxpErrProcess);
+        return;
+    }
+    // The worker's drawing, which must happen here, comes before its progress is read.
+    process.MainThreadStep();
+    if (!process.IsDone()) {
+        fLibext->DoWindowProgressSetProgress(process.Progress());
+        return;
+    }
+    const int status = process.Status();
+    if (status != 0) {
+        EndFirstJob(kTextError, status);
+        return;
+    }
+    const uint32_t job = first.job;
+    process.Stop();
+    fQueue.erase(fQueue.begin());
+    const bool jobGoesOn = std::any_of(fQueue.begin(), fQueue.end(),
+                                       [job](const Queued& queued) { return queued.job == job; });
+    // The job's next process starts on the next pass and shows the window with its own message.
+    if (jobGoesOn) return;
+    if (fQueue.empty()) GiveMeIdling(false);
+    fLibext->DoWindowProgressHide();
+    WKLocaleSetDomain(kLocaleDomain);
+    fLibext->DoAlertConclusion(ZKString(WKLocaleGetString(kTextSuccess)), 0);
 }
 
 ZKFilePath ZKScoxpMgr::ComputeSoundFilePath(const ZKScoxpParam& param, const ZKFilePath& soundDir,

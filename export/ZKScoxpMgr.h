@@ -1,11 +1,15 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "kernel/files/ZKFilePath.h"
 #include "kernel/text/ZKString.h"
+#include "kernel/threads/ZKIdlingClient.h"
 
+class ZKScoxpMgrProcess;
 class ZKScoxpParam;
 
 // The window that asked for an export, passed through to the user interface unchanged.
@@ -42,20 +46,63 @@ public:
     virtual void DoAlertConclusion(const ZKString& message, int status);
 };
 
-// The export manager: the one service through which a view exports what it shows. Main thread
-// only.
-class ZKScoxpMgr {
+// The export manager: the one service through which a view exports what it shows. Each entry
+// asks the user through the installed ZKScoxpMgrLibext, does the quick steps at once and queues
+// the long ones as worker processes, which the kernel's idle passes start one at a time, follow
+// and conclude. The processes an entry queues form one job: the first failure of a process ends
+// its job (the processes still waiting are dropped) and every job ends in exactly one
+// conclusion. Main thread only.
+class ZKScoxpMgr : public ZKIdlingClient {
 public:
     static ZKScoxpMgr sShared;
 
     ZKScoxpMgr();
-    ~ZKScoxpMgr();
+    // Stops and deletes the processes still queued, leaving the idle centre alone: at the
+    // program's exit the centre may be gone already.
+    ~ZKScoxpMgr() override;
     ZKScoxpMgr(const ZKScoxpMgr&) = delete;
     ZKScoxpMgr& operator=(const ZKScoxpMgr&) = delete;
 
     // Installs the user interface (null: the base class, which does nothing).
     void SetZKLibExtendedFunctions(std::unique_ptr<ZKScoxpMgrLibext> libext);
     ZKScoxpMgrLibext& Libext() const { return *fLibext; }
+
+    // The entries. The caller's job is copied and given the entry's kind. Declining to stop the
+    // caller's document processes or cancelling the settings dialog ends the entry silently
+    // (true for pictures and movie, false for print). A failing quick step ends the entry with
+    // false after the failure's conclusion; a single picture that is written ends it without
+    // any; queued workers conclude from the idle passes.
+    bool ExportAsImages(const ZKScoxpParam& param, const ZKGUICaller* caller);
+    bool ExportAsMovie(const ZKScoxpParam& param, const ZKGUICaller* caller);
+    bool ExportForPrint(const ZKScoxpParam& param, const ZKGUICaller* caller);
+    bool PageSetupDialog(const ZKGUICaller* caller);
+
+    // A number for a new job.
+    uint32_t NewJob() { return ++fLastJob; }
+    // Appends the process (owned from now on) to the queue as part of the job, and registers
+    // with the idle centre. Nothing starts here: the process starts on an idle pass once it is
+    // first in the queue.
+    void PushProcessAndStart(std::unique_ptr<ZKScoxpMgrProcess> process, uint32_t job);
+    // Queues a picture worker for the job and folder. 0.
+    int BuildAndSaveImagesProcess(const ZKScoxpParam& param, const ZKFilePath& folder,
+                                  uint32_t job);
+    // Queues a sound worker writing the file when the job uses the document's sound or silence
+    // is allowed; otherwise nothing. 0.
+    int BuildAndSaveSoundProcess(const ZKScoxpParam& param, const ZKFilePath& file,
+                                 bool allowSilence, uint32_t job);
+
+    // For shut-down: unregisters from the idle centre, stops every queued process from first to
+    // last (each waits for its thread), then deletes them from last to first. Nothing is shown
+    // or reported. Nothing on an empty queue.
+    void StopAllProcesses();
+
+    // Starts the first process, follows it (its main-thread step, then its progress) and
+    // concludes its job; unregisters and hides the progress window once the queue is empty.
+    void DoIdling() override;
+
+    // The queue's length, and the job of its i-th process.
+    size_t ProcessCount() const { return fQueue.size(); }
+    uint32_t JobOfProcess(size_t i) const { return fQueue[i].job; }
 
     // The movie's sound file in the sound folder: "sound" with the movie sound format's
     // extension when the job uses the document's sound, else "silence.mp3" when silence is
@@ -77,5 +124,24 @@ public:
     static std::string EscapeHtmlText(const ZKString& text);
 
 private:
+    struct Queued {
+        std::unique_ptr<ZKScoxpMgrProcess> process;
+        uint32_t job = 0;
+        bool started = false;
+    };
+
+    // The settings dialog over a copy of the job of that kind: false when the user declined to
+    // stop the document's processes or cancelled.
+    bool AskStopAndSetup(ZKScoxpParam* copy, const ZKGUICaller* caller);
+    // Ends the first process's job: stops and deletes the first process and every other one of
+    // its job, unregisters once the queue is empty, hides the progress window, then concludes.
+    // The queue is settled before the conclusion, whose alert runs a nested loop.
+    void EndFirstJob(const char* message, int status);
+    // The conclusion of an entry whose quick steps failed with status (not 0).
+    void ConcludeSetup(int status);
+    void StopAndDeleteQueue();
+
     std::unique_ptr<ZKScoxpMgrLibext> fLibext;
+    std::vector<Queued> fQueue;
+    uint32_t fLastJob = 0;
 };

@@ -335,6 +335,13 @@ bool WKPrefs::SetDefaultDocPrefs(const WKDocPrefs& docPrefs) {
     return true;
 }
 
+bool WKPrefs::SetDefaultExportPrefs(const ZKScoxpPrefs& exportPrefs) {
+    if (fDefaultExportPrefs.IsEqual(exportPrefs)) return false;
+    fDefaultExportPrefs = exportPrefs;
+    MarkModified();
+    return true;
+}
+
 bool WKPrefs::SetPortAudioOutDeviceName(const ZKString& name) {
     return LowSet(&fValues.PortAudio_OutDeviceName, name);
 }

@@ -127,10 +127,12 @@ public:
 
     // Each assigns a different value, marks the change (modified flag, stamp) and returns true;
     // false for an equal value. Library paths compare element by element, document preferences
-    // with WKDocPrefs::IsEqual (the defaults keep having no document).
+    // with WKDocPrefs::IsEqual (the defaults keep having no document), export settings with
+    // ZKScoxpPrefs::IsEqual.
     bool SetRubricLibPaths(const ZKFilePathArray& paths);
     bool SetRepositoryDirPath(const ZKFilePath& path);
     bool SetDefaultDocPrefs(const WKDocPrefs& docPrefs);
+    bool SetDefaultExportPrefs(const ZKScoxpPrefs& exportPrefs);
     bool SetPortAudioOutDeviceName(const ZKString& name);
     // The audio device's effective setup, written back when the device opens or changes.
     bool SetPortAudioOutDeviceType(const ZKString& type);

@@ -246,6 +246,10 @@ TEST(WKPrefsTest, SettersReportAndMarkOnlyChanges) {
     WKPrefs prefs = Defaults();
     WKDocPrefs docPrefs = prefs.DefaultDocPrefs();
     docPrefs.Spectro_WindSizeL2 = 12;
+    ZKScoxpPrefs exportPrefs = prefs.DefaultExportPrefs();
+    ZKDictionary exportKeys;
+    exportKeys.SetValue("ImageType", ZKValueSetasZKString("Tiff"));
+    exportPrefs.ReadFromDictionary(exportKeys);
     ZKFilePathArray paths;
     paths.push_back(ZKFilePath("/libraries/"));
     struct Row {
@@ -256,6 +260,7 @@ TEST(WKPrefsTest, SettersReportAndMarkOnlyChanges) {
         {"paths", [&] { return prefs.SetRubricLibPaths(paths); }},
         {"repository", [&] { return prefs.SetRepositoryDirPath(ZKFilePath("/r/")); }},
         {"doc prefs", [&] { return prefs.SetDefaultDocPrefs(docPrefs); }},
+        {"export prefs", [&] { return prefs.SetDefaultExportPrefs(exportPrefs); }},
         {"device", [&] { return prefs.SetPortAudioOutDeviceName("Device"); }},
         {"verbose level", [&] { return prefs.SetInternalVerboseLevel(12); }},
     };
@@ -270,6 +275,7 @@ TEST(WKPrefsTest, SettersReportAndMarkOnlyChanges) {
     EXPECT_EQ(prefs.RubricLibPaths(), paths);
     EXPECT_EQ(prefs.DefaultDocPrefs().Spectro_WindSizeL2, 12u);
     EXPECT_EQ(prefs.DefaultDocPrefs().Owner(), nullptr);
+    EXPECT_EQ(prefs.DefaultExportPrefs().ImageType().Name(), ZKString("Tiff"));
     EXPECT_EQ(prefs.Values().Internal_VerboseLevel, 9u);
 }
 

@@ -90,8 +90,24 @@ void JCYield() {
     juce::Thread::yield();
 }
 
-void JCDelay(double seconds) {
+namespace {
+
+void SystemDelay(double seconds) {
     ZKSys::SleepMicroSec(seconds * 1000000.0);
+}
+
+JCDelayProc sDelayProc = &SystemDelay;
+
+}  // namespace
+
+void JCDelay(double seconds) {
+    sDelayProc(seconds);
+}
+
+JCDelayProc JCSetDelayProc(JCDelayProc proc) {
+    const JCDelayProc previous = sDelayProc;
+    sDelayProc = proc != nullptr ? proc : &SystemDelay;
+    return previous;
 }
 
 double JCGetApplicationTime() {

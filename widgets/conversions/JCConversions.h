@@ -46,6 +46,10 @@ juce::String JCStringFormatted(const char* format, ...) ZK_PRINTF_FORMAT(1, 2);
 void JCYield();
 void JCDelay(double seconds);
 double JCGetApplicationTime();
+// The sleep JCDelay makes, so that a test sees the sleeps asked for instead of waiting: installs
+// the procedure (null: the system's sleep) and returns the one it replaces. Main thread only.
+using JCDelayProc = void (*)(double seconds);
+JCDelayProc JCSetDelayProc(JCDelayProc proc);
 
 // The sound files among dropped paths: empties target, then appends in order each path that is
 // not a folder, can be held as a kernel path, and carries an extension that some sound-file

@@ -1,0 +1,153 @@
+#include "export/ui/CScoxpMgrLibext.h"
+
+#include <cstdio>
+
+#include "app/JCWindowProgress.h"
+#include "export/ZKScoxpHelpers.h"
+#include "export/ui/CSPanelScoxp.h"
+#include "export/ui/CScoxpPrintStuff.h"
+#include "objects/plugin/WKServices.h"
+#include "widgets/conversions/JCConversions.h"
+#include "widgets/dialogs/JCDialogs.h"
+
+namespace {
+
+constexpr char kLocaleDomain[] = "Application";
+// The progress window's options, which it does not use.
+constexpr unsigned int kProgressOptions = 3;
+// Tools run with their arguments split at blanks.
+constexpr unsigned int kToolOptions = 3;
+
+// The statuses of the external tools, which no export of this program runs any more.
+constexpr int kErrStool = -491;
+constexpr int kErrToolMingex = -490;
+constexpr int kErrToolMoviexp = -489;
+
+bool NoScoreWindow(const juce::Component*) {
+    return false;
+}
+bool NoProcess(const juce::Component*) {
+    return false;
+}
+void NoStop(const juce::Component*) {}
+
+CScoxpScoreWindowCalls sScoreWindow{&NoScoreWindow, &NoProcess, &NoStop};
+
+const juce::Component* CallerComponent(const ZKGUICaller* caller) {
+    return static_cast<const juce::Component*>(caller);
+}
+
+}  // namespace
+
+const char* CScoxpMgrLibext::StatusText(int status) {
+    switch (status) {
+        case kZKScoxpErrHtmlDir:
+            return "Can't create directory to build Html5 page";
+        case kZKScoxpErrTempDir:
+            return "Can't create temporary directory to build movie";
+        case kZKScoxpErrImagesDir:
+            return "Can't create directory of images";
+        case kZKScoxpErrSoundDir:
+            return "Can't create directory of sound";
+        case kZKScoxpErrHtmlTemplate:
+            return "Can't load the Html5 template";
+        case kZKScoxpErrHtmlSave:
+            return "Can't save the Html5 script";
+        case kZKScoxpErrImageSave:
+            return "Can't save an image";
+        case kZKScoxpErrImageBuild:
+            return "Can't build an image";
+        case kErrStool:
+            return "Problem with stool";
+        case kErrToolMingex:
+            return "Problem with tool mingex";
+        case kErrToolMoviexp:
+            return "Problem with tool moviexp";
+        default:
+            return "Spurious error";
+    }
+}
+
+juce::String CScoxpMgrLibext::ConclusionText(const ZKString& message, int status) {
+    if (status == 0) return ZK2JCString(message);
+    WKLocaleSetDomain(kLocaleDomain);
+    char code[32];
+    std::snprintf(code, sizeof(code), "(Error %d: ", status);
+    juce::String text(WKLocaleGetString("Exportation has failed."));
+    text << "\n\n" << code << StatusText(status) << ").";
+    return text;
+}
+
+CScoxpScoreWindowCalls CScoxpMgrLibext::SetScoreWindowCalls(const CScoxpScoreWindowCalls& calls) {
+    const CScoxpScoreWindowCalls previous = sScoreWindow;
+    sScoreWindow = calls;
+    return previous;
+}
+
+bool CScoxpMgrLibext::ExecuteTool(const ZKFilePath& tool, const ZKString& arguments,
+                                  const ZKString& more) {
+    return JCExecuteTool(ZK2JCString(ZKString(tool.c_str())), ZK2JCString(arguments),
+                         ZK2JCString(more), kToolOptions, nullptr);
+}
+
+bool CScoxpMgrLibext::DoDialogExportSetup(ZKScoxpParam* param, const ZKGUICaller* caller) {
+    return DoSDialogScoxp(param, CallerComponent(caller));
+}
+
+bool CScoxpMgrLibext::DoDialogExportPageSetup(const ZKGUICaller* caller) {
+    return DoDialogPageSetup(CallerComponent(caller));
+}
+
+bool CScoxpMgrLibext::DoDialogExportPrintAndPrint(const ZKScoxpParam& param, bool* printed,
+                                                  const ZKGUICaller* caller) {
+    return DoDialogPrintAndPrint(param, printed, CallerComponent(caller));
+}
+
+void CScoxpMgrLibext::DoWindowProgressShow(const ZKString& message) {
+    JCWindowProgress::Show(ZK2JCString(message), kProgressOptions);
+}
+
+void CScoxpMgrLibext::DoWindowProgressSetMessage(const ZKString& message) {
+    JCWindowProgress::SetMessage(ZK2JCString(message));
+}
+
+void CScoxpMgrLibext::DoWindowProgressSetProgress(double fraction) {
+    JCWindowProgress::SetProgress(fraction);
+}
+
+void CScoxpMgrLibext::DoWindowProgressSimulateProgress(double seconds) {
+    JCWindowProgress::SimulateProgress(seconds);
+}
+
+void CScoxpMgrLibext::DoWindowProgressSimulateWait(double seconds) {
+    JCWindowProgress::SimulateWait(seconds);
+}
+
+void CScoxpMgrLibext::DoWindowProgressSetIndeterminate() {
+    JCWindowProgress::SetIndeterminate();
+}
+
+void CScoxpMgrLibext::DoWindowProgressHide() {
+    JCWindowProgress::Hide();
+}
+
+bool CScoxpMgrLibext::DoAlertAskStopProcesses(const ZKGUICaller* caller) {
+    const juce::Component* window = CallerComponent(caller);
+    if (window == nullptr || !sScoreWindow.isScoreWindow(window)) return true;
+    if (sScoreWindow.isProcessRunning(window)) {
+        WKLocaleSetDomain(kLocaleDomain);
+        const juce::String question(WKLocaleGetString(
+            "Another process is still running, do you want to stop it before to start the "
+            "export ?"));
+        if (JCAlertAskYesNo(question, true)) sScoreWindow.stopProcesses(window);
+    }
+    return !sScoreWindow.isProcessRunning(window);
+}
+
+void CScoxpMgrLibext::DoAlertConclusion(const ZKString& message, int status) {
+    if (status == 0) {
+        JCAlertMessage(ConclusionText(message, status));
+    } else {
+        JCAlertError(ConclusionText(message, status), 0);
+    }
+}
