@@ -105,6 +105,15 @@ private:
     bool fHeld = false;
 };
 
+class FakeRubricRefresh : public CRubricRefreshPort {
+public:
+    explicit FakeRubricRefresh(std::vector<std::string>* log) : fLog(log) {}
+    void NotifyForceRefresh() override { fLog->push_back("refresh"); }
+
+private:
+    std::vector<std::string>* fLog;
+};
+
 class Started {
 public:
     // beforeStart runs before this process's engine starts (documents written in a child).
@@ -261,6 +270,20 @@ TEST(AppDocWindows, TemplatesStayOutOfTheRecentFilesAndAMissingSoundIsAskedOnce)
     EXPECT_TRUE(harness.Responder().Questions().empty());
     ASSERT_EQ(app.Close(copy), 0);
 
+    // A file that is no document: the alert names it, and no window is left.
+    const std::string junk = folder.WriteFile("junk.zks", "not a document at all");
+    const int windows = CMenuBarHelpers::GetNumberOfMenuWindows();
+    harness.Responder().AnswerAlert(kJCAlertFirstButton);
+    EXPECT_NE(app.Open(junk), 0);
+    ASSERT_EQ(harness.Responder().Questions().size(), 1u);
+    EXPECT_TRUE(harness.Responder().Last().message.startsWith("Failed to open the document \""))
+        << harness.Responder().Last().message;
+    EXPECT_EQ(Started::DocumentCount(), 0u);
+    EXPECT_EQ(CMenuBarHelpers::GetNumberOfMenuWindows(), windows);
+    EXPECT_EQ(CMenuBarHelpers::GetNumberOfRecentFiles(), 0);
+    IdleOnce(harness);
+    EXPECT_EQ(harness.Responder().Questions().size(), 1u);
+
     // Opened: it enters the recent files.
     ASSERT_EQ(app.Open(score), 0);
     CDocument* opened = harness.App().GetActiveDocument();
@@ -269,23 +292,23 @@ TEST(AppDocWindows, TemplatesStayOutOfTheRecentFilesAndAMissingSoundIsAskedOnce)
     ASSERT_EQ(CMenuBarHelpers::GetNumberOfRecentFiles(), 1);
     EXPECT_EQ(std::string(CMenuBarHelpers::GetFromMenuRecentFiles(0).c_str()), score);
     IdleOnce(harness);
-    EXPECT_TRUE(harness.Responder().Questions().empty());
+    EXPECT_EQ(harness.Responder().Questions().size(), 1u);
     ASSERT_EQ(app.Close(opened), 0);
 
     // The sound gone: asked once, on the first idle call; "No" attaches nothing.
     ASSERT_EQ(app.Open(missingScore), 0);
     CDocument* missing = harness.App().GetActiveDocument();
     ASSERT_NE(missing, nullptr);
-    EXPECT_TRUE(harness.Responder().Questions().empty());
+    EXPECT_EQ(harness.Responder().Questions().size(), 1u);
     harness.Responder().AnswerAlert(kJCAlertSecondButton);
     IdleOnce(harness);
-    ASSERT_EQ(harness.Responder().Questions().size(), 1u);
+    ASSERT_EQ(harness.Responder().Questions().size(), 2u);
     EXPECT_EQ(harness.Responder().Last().message,
               "The sound file \"gone\" was not found.\n\nDo you want to find this sound "
               "file ?");
     IdleOnce(harness);
     IdleOnce(harness);
-    EXPECT_EQ(harness.Responder().Questions().size(), 1u);
+    EXPECT_EQ(harness.Responder().Questions().size(), 2u);
     EXPECT_FALSE(missing->IsModified());
     EXPECT_TRUE(harness.Quit());
 }
@@ -466,12 +489,47 @@ TEST(AppDocWindows, CommandsAndKeysReachTheBodyFirst) {
     harness.App().SetCommandManagerSilent(false);
     CRubrics::sShared.RemoveRubricWindow(&player);
 
-    // An edit reaches the body and asks for one refresh of the commands.
+    // An edit reaches the body and asks for one refresh of the commands; the inspector hears
+    // of edits that only revised objects.
+    struct Refreshes : juce::ApplicationCommandManagerListener {
+        void applicationCommandInvoked(
+            const juce::ApplicationCommandTarget::InvocationInfo&) override {}
+        void applicationCommandListChanged() override { ++count; }
+        int count = 0;
+    } refreshes;
+    // Refreshes asked for so far are made and delivered before listening.
+    harness.Tick(8);
+    harness.RunLoop(20);
+    harness.App().GetCommandManager()->addListener(&refreshes);
+    std::vector<std::string> rubricsHeard;
+    FakeRubricRefresh inspector(&rubricsHeard);
+    CRubrics::sShared.SetRubrics(nullptr, &inspector, nullptr, nullptr);
     sHeard.clear();
     ZKTreeActionParam edit(document->Tree());
     edit.SetResultKinds(kZKTreeActionDone | kZKTreeActionRevised);
     document->NotifyGandlerListeners(edit);
-    EXPECT_EQ(sHeard, (std::vector<std::string>{"edit 2049"}));
+    document->NotifyGandlerListeners(edit);
+    EXPECT_EQ(sHeard, (std::vector<std::string>{"edit 2049", "edit 2049"}));
+    EXPECT_EQ(rubricsHeard.size(), 2u);
+    for (int tick = 0; tick < 8; ++tick) {
+        harness.Tick();
+        harness.RunLoop(10);
+    }
+    EXPECT_EQ(refreshes.count, 1);
+
+    // Nothing done: the body hears it, nothing is refreshed; a created node is no mere revision.
+    ZKTreeActionParam nothing(document->Tree());
+    nothing.SetResultKinds(kZKTreeActionCreated | kZKTreeActionRevised);
+    document->NotifyGandlerListeners(nothing);
+    for (int tick = 0; tick < 8; ++tick) {
+        harness.Tick();
+        harness.RunLoop(10);
+    }
+    EXPECT_EQ(refreshes.count, 1);
+    EXPECT_EQ(rubricsHeard.size(), 2u);
+    EXPECT_EQ(sHeard.size(), 3u);
+    CRubrics::sShared.SetRubrics(nullptr, nullptr, nullptr, nullptr);
+    harness.App().GetCommandManager()->removeListener(&refreshes);
     EXPECT_TRUE(harness.Quit());
 }
 
