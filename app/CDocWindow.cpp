@@ -97,7 +97,9 @@ CDocWindow::CDocWindow(CDocument* document)
 }
 
 CDocWindow::~CDocWindow() {
-    SetFullScreen(false);
+    // Kiosk mode must not outlive its component; a window going away is not brought forward.
+    juce::Desktop& desktop = juce::Desktop::getInstance();
+    if (desktop.getKioskModeComponent() == this) desktop.setKioskModeComponent(nullptr, true);
     CMenuBarHelpers::RemoveFromMenuWindows(this);
     if (fDocument->DocumentType() != kWKDocumentTypeScore) {
         CRubrics::sShared.NotifyRefreshLibraries();

@@ -626,6 +626,13 @@ TEST(AppDocWindows, FullScreenIsOneWindowsAtATime) {
     EXPECT_TRUE(window.IsFullScreen());
     ASSERT_EQ(app.Close(first), 0);
     EXPECT_EQ(juce::Desktop::getInstance().getKioskModeComponent(), nullptr);
+
+    // Deleted by the engine without a close (as at the end of the program): the same.
+    second->GetDocWindow()->SetFullScreen(true);
+    ASSERT_TRUE(second->GetDocWindow()->IsFullScreen());
+    second->Delete();
+    EXPECT_EQ(juce::Desktop::getInstance().getKioskModeComponent(), nullptr);
+    EXPECT_EQ(Started::DocumentCount(), 0u);
     EXPECT_TRUE(harness.Quit());
 }
 
