@@ -75,6 +75,13 @@ int PaintsWhileTheMousePasses(Vertical vertical) {
     EXPECT_NE(peer, nullptr);
     if (peer == nullptr) return -1;
     EXPECT_GT(bar->paints, 0) << "the bar was never drawn";
+    // A busy display can expose the window again well after it is mapped: count only once the
+    // bar has gone 300 ms without a paint.
+    for (int quiet = 0, rounds = 0; quiet < 3 && rounds < 50; ++rounds) {
+        const int before = bar->paints;
+        PumpMessages(100);
+        quiet = bar->paints == before ? quiet + 1 : 0;
+    }
     bar->paints = 0;
 
     const auto inPeer = [&](juce::Point<int> local) {
