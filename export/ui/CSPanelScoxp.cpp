@@ -239,10 +239,9 @@ void CSPanelScoxp::RefreshPageCount() {
     fCountLabel.setEnabled(userCount);
     fCount.setEnabled(userCount);
     // Outside the user's mode the field only shows the count, which never passes the most pages.
-    fCount.setValueRange(1,
-                         static_cast<int>(userCount ? std::max(1u, fParam.PageCountMax())
-                                                    : kZKScoxpMaxPageCount),
-                         false);
+    fCount.setValueRange(
+        1, static_cast<int>(userCount ? std::max(1u, fParam.PageCountMax()) : kZKScoxpMaxPageCount),
+        false);
     fCount.setValueAsUInt(fParam.PageCount(), false);
     const bool overlap = fParam.HasUserPageOverlap();
     const bool separated = fParam.PageAspect() == ZKScoxpParam::kPageAspectSeparated;
@@ -286,8 +285,7 @@ void CSPanelScoxp::RefreshImageCtxSize() {
 
 void CSPanelScoxp::RefreshImageQuality() {
     if (fParam.Kind() != ZKScoxpParam::kKindImages) return;
-    ShowQuality(fImgQualityLabel, fImgQuality, fParam.HasUserImageQuality(),
-                fParam.ImageQuality());
+    ShowQuality(fImgQualityLabel, fImgQuality, fParam.HasUserImageQuality(), fParam.ImageQuality());
 }
 
 void CSPanelScoxp::FillMovieBox(JCComboBox& box, bool sounds) {

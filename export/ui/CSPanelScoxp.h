@@ -87,8 +87,7 @@ private:
     void AddSpin(JCSpinEditor& spin, int minimum, int maximum);
     // The quality field of a format: its value when the format has a quality, else "n/a" in a
     // disabled field; the label follows the field.
-    static void ShowQuality(JCLabel& label, JCSpinEditor& spin, bool hasQuality,
-                            uint32_t quality);
+    static void ShowQuality(JCLabel& label, JCSpinEditor& spin, bool hasQuality, uint32_t quality);
     void FillMovieBox(JCComboBox& box, bool sounds);
     bool HasSound() const { return fParam.InputSoundExists(); }
 

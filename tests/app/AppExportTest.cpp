@@ -92,8 +92,8 @@ TEST(AppExport, TheRunningApplicationAsksThroughItsDialogs) {
     std::filesystem::remove(pageTemplate.c_str());
 
     const std::string movie = TestRoot() + "Asked";
-    const ZKScoxpParam job(nullptr, ZKNSClientIDMake(1), ZKFilePath(movie + ".zks"),
-                           {200.0, 100.0}, {0.0, 0.0, 100.0, 40.0}, {0.0, 0.0, 400.0, 40.0},
+    const ZKScoxpParam job(nullptr, ZKNSClientIDMake(1), ZKFilePath(movie + ".zks"), {200.0, 100.0},
+                           {0.0, 0.0, 100.0, 40.0}, {0.0, 0.0, 400.0, 40.0},
                            kZGRulebarStyle_TimeDefault, kZGRulebarStyle_FreqDefault);
     int dialogHeight = 0;
     harness.Responder()

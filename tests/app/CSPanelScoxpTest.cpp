@@ -251,8 +251,8 @@ TEST_F(ExportSettings, AMovieWithoutSoundShowsNoneAndNoSound) {
     EXPECT_FALSE(panel->MovieSoundQualityLabel().isVisible());
     EXPECT_FALSE(panel->MovieSoundQualityEditor().isVisible());
     // "(No Sound)" takes the place of the hidden quality.
-    EXPECT_TRUE(panel->NoSoundLabel().getBounds().intersects(
-        panel->MovieSoundQualityEditor().getBounds()));
+    EXPECT_TRUE(
+        panel->NoSoundLabel().getBounds().intersects(panel->MovieSoundQualityEditor().getBounds()));
     EXPECT_EQ(panel->MovieFormatBox().getText(), "Html5");
     EXPECT_EQ(panel->MovieImageBox().getNumItems(), 2);
     EXPECT_EQ(panel->MovieImageBox().getText(), "Jpeg");
@@ -282,8 +282,7 @@ TEST_F(ExportSettings, KeepProportionsTellsHowTheScoreIsScaled) {
     const ZGSize view = panel->Param().InitialSize();
     Type(panel->WidthEditor(), juce::String(std::lround(view.width / 2) + rulebarX));
     EXPECT_EQ(panel->HeightEditor().getValueAsSInt(), std::lround(view.height / 2) + rulebarY);
-    EXPECT_EQ(Shown(panel->HeightEditor()),
-              juce::String(std::lround(view.height / 2) + rulebarY));
+    EXPECT_EQ(Shown(panel->HeightEditor()), juce::String(std::lround(view.height / 2) + rulebarY));
     EXPECT_EQ(panel->ProportionLabel().getText(), "(Reduce To 50.0%)");
     Type(panel->HeightEditor(), juce::String(std::lround(view.height * 2) + rulebarY));
     EXPECT_EQ(panel->WidthEditor().getValueAsSInt(), std::lround(view.width * 2) + rulebarX);
