@@ -30,6 +30,7 @@
 #include "engine/repository/WKRepositoryMgr.h"
 #include "engine/start/WKLibStart.h"
 #include "export/ZKScoxpMgr.h"
+#include "export/ui/CScoxpMgrLibext.h"
 #include "graphics/low/ZGDisplayScale.h"
 #include "graphics/manager/ZGGraphicsMgr.h"
 #include "kernel/files/ZKFile.h"
@@ -183,6 +184,7 @@ int CApplication::InitialiseWithArguments(const juce::StringArray& arguments) {
     WKPrefs::sShared.LoadFromDefaultXmlFile();
     WKCommands::BuildCommandInfoList();
     WKGandler::sShared.SetWKLibExtendedFunctions(std::make_unique<CGandlerLibext>());
+    ZKScoxpMgr::sShared.SetZKLibExtendedFunctions(std::make_unique<CScoxpMgrLibext>());
     CAppResources::Initialize();
     LoadJuceApplicationCaches();
     CopyArchiveFilesToAppSupport();
@@ -393,6 +395,9 @@ void CApplication::shutdown() {
     // The export's workers draw the documents and read the sound providers that go below.
     ZKScoxpMgr::sShared.StopAllProcesses();
     JCWindowProgress::Hide();
+    // Nothing is exported from here on: the questions go back to the silent interface before
+    // the windows they would show go.
+    ZKScoxpMgr::sShared.SetZKLibExtendedFunctions(nullptr);
     fSignalPipe.reset();
     if (fEngineStarted) {
         CAudioDeviceMgr::sShared.Terminate();

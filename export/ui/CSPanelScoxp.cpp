@@ -1,5 +1,6 @@
 #include "export/ui/CSPanelScoxp.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/documents/WKDocumentMgr.h"
@@ -27,6 +28,15 @@ constexpr int kOptionsTopMovie = 472;
 constexpr int kRow = 28;
 constexpr int kButtonsTop = 820;
 constexpr int kDurationDecimals = 2;
+// The number fields' ranges.
+constexpr int kMinQuality = 1;
+constexpr int kMaxQuality = 100;
+constexpr int kMinOverlapPercent = 0;
+constexpr int kMaxOverlapPercent = 50;
+constexpr int kMinSide = 32;
+constexpr int kMaxSide = 8192;
+// Shown in a quality field whose format has none.
+constexpr char kNoQualityText[] = "n/a";
 
 void NoRubrics() {}
 
@@ -70,26 +80,33 @@ CSPanelScoxp::CSPanelScoxp(const ZKScoxpParam& param) : fParam(param) {
     AddLabel(fAspectLabel, "Aspect", juce::Justification::centredLeft);
     AddBox(fAspect);
     AddLabel(fCountLabel, "Pages Count", juce::Justification::centredLeft);
+    AddSpin(fCount, 1, static_cast<int>(kZKScoxpMaxPageCount));
     AddLabel(fDuration, "", juce::Justification::centredLeft);
     AddLabel(fOverlapLabel, "Overlap (%)", juce::Justification::centredLeft);
+    AddSpin(fOverlap, kMinOverlapPercent, kMaxOverlapPercent);
     AddToggle(fBestOverlap, "Best Overlap");
     AddLabel(fImgFormatLabel, "Format", juce::Justification::centredLeft);
     AddBox(fImgFormat);
     AddLabel(fImgQualityLabel, "Quality", juce::Justification::centredLeft);
+    AddSpin(fImgQuality, kMinQuality, kMaxQuality);
     AddLabel(fMovFormatLabel, "Format", juce::Justification::centredLeft);
     AddBox(fMovFormat);
     AddLabel(fMovImgLabel, "Images", juce::Justification::centredLeft);
     AddBox(fMovImg);
     AddLabel(fMovImgQualityLabel, "Quality", juce::Justification::centredLeft);
+    AddSpin(fMovImgQuality, kMinQuality, kMaxQuality);
     AddLabel(fMovSndLabel, "Sound", juce::Justification::centredLeft);
     AddBox(fMovSnd);
     AddLabel(fNoSound, "(No Sound)", juce::Justification::centredLeft);
     fNoSound.setVisible(false);
     AddLabel(fMovSndQualityLabel, "Quality", juce::Justification::centredLeft);
+    AddSpin(fMovSndQuality, kMinQuality, kMaxQuality);
     AddLabel(fSizeLabel, "Size (Pixels)", juce::Justification::centredLeft);
+    AddSpin(fWidth, kMinSide, kMaxSide);
     fTimes.setText("x", juce::dontSendNotification);
     fTimes.setJustificationType(juce::Justification::centred);
     addAndMakeVisible(fTimes);
+    AddSpin(fHeight, kMinSide, kMaxSide);
     AddLabel(fProportion, "", juce::Justification::centredLeft);
     AddToggle(fKeepProportions, "Keep Proportions");
     AddToggle(fShowCursor, "Show Playing Cursor");
@@ -135,6 +152,23 @@ void CSPanelScoxp::AddBox(JCComboBox& box) {
     addAndMakeVisible(box);
 }
 
+void CSPanelScoxp::AddSpin(JCSpinEditor& spin, int minimum, int maximum) {
+    spin.setValueRange(minimum, maximum, false);
+    JCEasyCtrlSetup(this, spin);
+}
+
+void CSPanelScoxp::ShowQuality(JCLabel& label, JCSpinEditor& spin, bool hasQuality,
+                               uint32_t quality) {
+    label.setEnabled(hasQuality);
+    spin.setEnabled(hasQuality);
+    if (hasQuality) {
+        // Writes the number again even when the value is the same, replacing an "n/a".
+        spin.setValueAsUInt(quality, false);
+    } else {
+        spin.setText(kNoQualityText, false);
+    }
+}
+
 void CSPanelScoxp::RefreshAtStart() {
     const uint32_t kind = fParam.Kind();
     static const char* const kModes[3][3] = {
@@ -162,6 +196,7 @@ void CSPanelScoxp::RefreshAtStart() {
             fMovSnd.setSelectedItemIndex(0, juce::dontSendNotification);
             fMovSnd.setEnabled(false);
             fMovSndQualityLabel.setVisible(false);
+            fMovSndQuality.setVisible(false);
             fNoSound.setVisible(true);
         }
     }
@@ -200,11 +235,21 @@ void CSPanelScoxp::RefreshAtStart() {
 }
 
 void CSPanelScoxp::RefreshPageCount() {
-    fCountLabel.setEnabled(fParam.HasUserPageCount());
+    const bool userCount = fParam.HasUserPageCount();
+    fCountLabel.setEnabled(userCount);
+    fCount.setEnabled(userCount);
+    // Outside the user's mode the field only shows the count, which never passes the most pages.
+    fCount.setValueRange(
+        1, static_cast<int>(userCount ? std::max(1u, fParam.PageCountMax()) : kZKScoxpMaxPageCount),
+        false);
+    fCount.setValueAsUInt(fParam.PageCount(), false);
     const bool overlap = fParam.HasUserPageOverlap();
     const bool separated = fParam.PageAspect() == ZKScoxpParam::kPageAspectSeparated;
     fBestOverlap.setEnabled(overlap);
     fOverlapLabel.setEnabled(overlap);
+    fOverlap.setEnabled(overlap);
+    fOverlap.setValueAsSInt(static_cast<int>(std::floor(fParam.UserPageOverlap() * 100.0 + 0.5)),
+                            false);
     fBestOverlap.setToggleState(fParam.HasOption(kZKScoxpOptionBestOverlap) && separated,
                                 juce::dontSendNotification);
     fRulebarV.setEnabled(separated);
@@ -217,6 +262,9 @@ void CSPanelScoxp::RefreshPageCount() {
 }
 
 void CSPanelScoxp::RefreshImageCtxSize() {
+    const ZGSize size = fParam.ImageCtxSize();
+    fWidth.setValueAsSInt(static_cast<int>(std::lround(size.width)), false);
+    fHeight.setValueAsSInt(static_cast<int>(std::lround(size.height)), false);
     if (!fParam.HasOption(kZKScoxpOptionProportional)) {
         fProportion.setText({}, juce::dontSendNotification);
         return;
@@ -237,7 +285,7 @@ void CSPanelScoxp::RefreshImageCtxSize() {
 
 void CSPanelScoxp::RefreshImageQuality() {
     if (fParam.Kind() != ZKScoxpParam::kKindImages) return;
-    fImgQualityLabel.setEnabled(fParam.HasUserImageQuality());
+    ShowQuality(fImgQualityLabel, fImgQuality, fParam.HasUserImageQuality(), fParam.ImageQuality());
 }
 
 void CSPanelScoxp::FillMovieBox(JCComboBox& box, bool sounds) {
@@ -265,12 +313,14 @@ void CSPanelScoxp::RefreshMovieMenus() {
 
 void CSPanelScoxp::RefreshMovieImgQuality() {
     if (fParam.Kind() != ZKScoxpParam::kKindMovie) return;
-    fMovImgQualityLabel.setEnabled(fParam.HasUserMovieImgQuality());
+    ShowQuality(fMovImgQualityLabel, fMovImgQuality, fParam.HasUserMovieImgQuality(),
+                fParam.MovieImgQuality());
 }
 
 void CSPanelScoxp::RefreshMovieSndQuality() {
     if (fParam.Kind() != ZKScoxpParam::kKindMovie || !HasSound()) return;
-    fMovSndQualityLabel.setEnabled(fParam.HasUserMovieSndQuality());
+    ShowQuality(fMovSndQualityLabel, fMovSndQuality, fParam.HasUserMovieSndQuality(),
+                fParam.MovieSndQuality());
 }
 
 int CSPanelScoxp::ComputeExpectedHeight() {
@@ -292,8 +342,10 @@ void CSPanelScoxp::resized() {
     place(fAspectLabel, 30, 76, 96, 24, kTopLeft);
     place(fAspect, 130, 76, 200, 24, kTopLeft);
     place(fCountLabel, 30, 108, 96, 24, kTopLeft);
+    place(fCount, 130, 108, 70, 24, kTopLeft);
     place(fDuration, 210, 108, 120, 24, kTopLeft);
     place(fOverlapLabel, 30, 140, 96, 24, kTopLeft);
+    place(fOverlap, 130, 140, 70, 24, kTopLeft);
     place(fBestOverlap, 210, 140, 120, 24, kTopLeft);
     int y2 = kGroupTop;
     int d = 0;
@@ -305,6 +357,7 @@ void CSPanelScoxp::resized() {
             place(fImgFormatLabel, 30, y0 + 28, 56, 24, kTopLeft);
             place(fImgFormat, 90, y0 + 28, 100, 24, kTopLeft);
             place(fImgQualityLabel, 200, y0 + 28, 56, 24, kTopLeft);
+            place(fImgQuality, 260, y0 + 28, 70, 24, kTopLeft);
             y2 = kOptionsTopImages;
             d = y2 + kRow;
         } else {
@@ -314,10 +367,12 @@ void CSPanelScoxp::resized() {
             place(fMovImgLabel, 30, y0 + 60, 56, 24, kTopLeft);
             place(fMovImg, 90, y0 + 60, 100, 24, kTopLeft);
             place(fMovImgQualityLabel, 200, y0 + 60, 56, 24, kTopLeft);
+            place(fMovImgQuality, 260, y0 + 60, 70, 24, kTopLeft);
             place(fMovSndLabel, 30, y0 + 92, 56, 24, kTopLeft);
             place(fMovSnd, 90, y0 + 92, 100, 24, kTopLeft);
             place(fNoSound, 200, y0 + 92, 130, 24, kTopLeft);
             place(fMovSndQualityLabel, 200, y0 + 92, 56, 24, kTopLeft);
+            place(fMovSndQuality, 260, y0 + 92, 70, 24, kTopLeft);
             y1 = kSizeTopMovie;
             y2 = kOptionsTopMovie;
             d = y2 + kRow + kRow;
@@ -325,7 +380,9 @@ void CSPanelScoxp::resized() {
         }
         place(fGroupSize, 12, y1, 336, 106, kTopLeft);
         place(fSizeLabel, 30, y1 + 28, 106, 24, kTopLeft);
+        place(fWidth, 140, y1 + 28, 80, 24, kTopLeft);
         place(fTimes, 223, y1 + 28, 24, 24, kTopLeft);
+        place(fHeight, 250, y1 + 28, 80, 24, kTopLeft);
         place(fKeepProportions, 30, y1 + 60, 146, 24, kTopLeft);
         place(fProportion, 180, y1 + 60, 150, 24, kTopLeft);
     } else {
@@ -366,6 +423,33 @@ void CSPanelScoxp::comboBoxChanged(juce::ComboBox* box) {
     } else if (box == &fMovSnd && HasSound()) {
         fParam.SetMovieSndType(index);
         RefreshMovieSndQuality();
+    }
+}
+
+void CSPanelScoxp::controllerChanged(JCController* controller) {
+    auto* spin = dynamic_cast<JCSpinEditor*>(controller);
+    if (spin == nullptr) return;
+    const int value = spin->getValueAsSInt();
+    const auto positive = static_cast<uint32_t>(std::max(value, 0));
+    if (spin == &fCount) {
+        fParam.SetPageCount(positive);
+        RefreshPageCount();
+    } else if (spin == &fOverlap) {
+        fParam.SetPageOverlap(value * 0.01);
+        RefreshPageCount();
+    } else if (spin == &fImgQuality) {
+        fParam.SetImageQuality(positive);
+        RefreshImageQuality();
+    } else if (spin == &fMovImgQuality) {
+        fParam.SetMovieImgQuality(positive);
+    } else if (spin == &fMovSndQuality) {
+        fParam.SetMovieSndQuality(positive);
+    } else if (spin == &fWidth) {
+        fParam.SetImageCtxSizeX(value);
+        RefreshImageCtxSize();
+    } else if (spin == &fHeight) {
+        fParam.SetImageCtxSizeY(value);
+        RefreshImageCtxSize();
     }
 }
 

@@ -5,6 +5,7 @@
 #include "export/ZKScoxpParam.h"
 #include "widgets/controls/JCComboBox.h"
 #include "widgets/controls/JCLabel.h"
+#include "widgets/controls/JCSpinEditor.h"
 
 // What the settings dialog needs of the rubric windows: hidden while it runs, shown again after.
 // Until the rubrics exist nothing is hidden. Main thread only.
@@ -20,7 +21,8 @@ CScoxpRubricsCalls CScoxpSetRubricsCalls(const CScoxpRubricsCalls& calls);
 // only.
 class CSPanelScoxp : public juce::Component,
                      public juce::Button::Listener,
-                     public juce::ComboBox::Listener {
+                     public juce::ComboBox::Listener,
+                     public JCController::Listener {
 public:
     static constexpr int kDesignWidth = 360;
     static constexpr int kDesignHeight = 860;
@@ -49,6 +51,8 @@ public:
     void resized() override;
     void buttonClicked(juce::Button* button) override;
     void comboBoxChanged(juce::ComboBox* box) override;
+    // A number field took a new value.
+    void controllerChanged(JCController* controller) override;
 
     const ZKScoxpParam& Param() const { return fParam; }
     // The result DoClose ended with, -1 before.
@@ -67,12 +71,23 @@ public:
     JCLabel& NoSoundLabel() { return fNoSound; }
     JCLabel& MovieSoundQualityLabel() { return fMovSndQualityLabel; }
     JCLabel& ImageQualityLabel() { return fImgQualityLabel; }
+    JCSpinEditor& PageCountEditor() { return fCount; }
+    JCSpinEditor& OverlapEditor() { return fOverlap; }
+    JCSpinEditor& ImageQualityEditor() { return fImgQuality; }
+    JCSpinEditor& MovieImageQualityEditor() { return fMovImgQuality; }
+    JCSpinEditor& MovieSoundQualityEditor() { return fMovSndQuality; }
+    JCSpinEditor& WidthEditor() { return fWidth; }
+    JCSpinEditor& HeightEditor() { return fHeight; }
     juce::TextButton& ExportButton() { return fExport; }
 
 private:
     void AddLabel(JCLabel& label, const char* text, juce::Justification justification);
     void AddToggle(juce::ToggleButton& toggle, const char* text);
     void AddBox(JCComboBox& box);
+    void AddSpin(JCSpinEditor& spin, int minimum, int maximum);
+    // The quality field of a format: its value when the format has a quality, else "n/a" in a
+    // disabled field; the label follows the field.
+    static void ShowQuality(JCLabel& label, JCSpinEditor& spin, bool hasQuality, uint32_t quality);
     void FillMovieBox(JCComboBox& box, bool sounds);
     bool HasSound() const { return fParam.InputSoundExists(); }
 
@@ -85,14 +100,17 @@ private:
     JCLabel fAspectLabel;
     JCComboBox fAspect;
     JCLabel fCountLabel;
+    JCSpinEditor fCount{0};
     JCLabel fDuration;
     JCLabel fOverlapLabel;
+    JCSpinEditor fOverlap{0};
     juce::ToggleButton fBestOverlap;
 
     juce::GroupComponent fGroupImages;
     JCLabel fImgFormatLabel;
     JCComboBox fImgFormat;
     JCLabel fImgQualityLabel;
+    JCSpinEditor fImgQuality{0};
 
     juce::GroupComponent fGroupMovie;
     JCLabel fMovFormatLabel;
@@ -100,14 +118,18 @@ private:
     JCLabel fMovImgLabel;
     JCComboBox fMovImg;
     JCLabel fMovImgQualityLabel;
+    JCSpinEditor fMovImgQuality{0};
     JCLabel fMovSndLabel;
     JCComboBox fMovSnd;
     JCLabel fNoSound;
     JCLabel fMovSndQualityLabel;
+    JCSpinEditor fMovSndQuality{0};
 
     juce::GroupComponent fGroupSize;
     JCLabel fSizeLabel;
+    JCSpinEditor fWidth{0};
     JCLabel fTimes;
+    JCSpinEditor fHeight{0};
     JCLabel fProportion;
     juce::ToggleButton fKeepProportions;
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -73,6 +74,15 @@ protected:
     static void Choose(juce::ComboBox& box, int index) {
         box.setSelectedItemIndex(index, juce::sendNotificationSync);
     }
+    // Types into the emptied field through its filter and confirms with Return, as the keyboard
+    // does.
+    static void Type(JCSpinEditor& spin, const juce::String& text) {
+        spin.getEditor().clear();
+        spin.getEditor().insertTextAtCaret(text);
+        ASSERT_TRUE(spin.getEditor().keyPressed(juce::KeyPress(juce::KeyPress::returnKey)));
+        PumpMessages(30);
+    }
+    static juce::String Shown(JCSpinEditor& spin) { return spin.getEditor().getText(); }
     static bool Enabled(CSPanelScoxp& panel, const char* text) {
         juce::Component* child = panel.FindChildByText(text);
         EXPECT_NE(child, nullptr) << text;
@@ -122,13 +132,25 @@ TEST_F(ExportSettings, ThePageModeAndAspectEnableWhatTheyUse) {
     Choose(panel->PageModeBox(), 1);
     EXPECT_EQ(panel->Param().PageMode(), ZKScoxpParam::kPageModeFromView);
     EXPECT_TRUE(Enabled(*panel, "Pages Count"));
+    EXPECT_TRUE(panel->PageCountEditor().isEnabled());
     EXPECT_TRUE(Enabled(*panel, "Overlap (%)"));
+    EXPECT_TRUE(panel->OverlapEditor().isEnabled());
     EXPECT_TRUE(Enabled(*panel, "Best Overlap"));
+    Type(panel->OverlapEditor(), "25");
+    EXPECT_NEAR(panel->Param().UserPageOverlap(), 0.25, 1e-12);
+    EXPECT_EQ(Shown(panel->OverlapEditor()), "25");
+    // Held to half a page.
+    Type(panel->OverlapEditor(), "80");
+    EXPECT_NEAR(panel->Param().UserPageOverlap(), 0.5, 1e-12);
+    EXPECT_EQ(Shown(panel->OverlapEditor()), "50");
 
     Choose(panel->PageModeBox(), 0);
     EXPECT_EQ(panel->Param().PageMode(), ZKScoxpParam::kPageModeView);
     EXPECT_FALSE(Enabled(*panel, "Pages Count"));
+    EXPECT_FALSE(panel->PageCountEditor().isEnabled());
+    EXPECT_EQ(Shown(panel->PageCountEditor()), "1");
     EXPECT_FALSE(Enabled(*panel, "Overlap (%)"));
+    EXPECT_FALSE(panel->OverlapEditor().isEnabled());
     EXPECT_FALSE(Enabled(*panel, "Best Overlap"));
     char one[64];
     strSetasDuration(one, panel->Param().PageDuration(), 2);
@@ -141,22 +163,83 @@ TEST_F(ExportSettings, ThePageModeAndAspectEnableWhatTheyUse) {
     ASSERT_NE(vertical, nullptr);
     vertical->setToggleState(true, juce::sendNotificationSync);
     ASSERT_TRUE(panel->Param().HasOption(kZKScoxpOptionShowRulebarV));
+    const int width = panel->WidthEditor().getValueAsSInt();
+    EXPECT_EQ(width, static_cast<int>(std::lround(panel->Param().ImageCtxSize().width)));
+    EXPECT_EQ(panel->HeightEditor().getValueAsSInt(),
+              static_cast<int>(std::lround(panel->Param().ImageCtxSize().height)));
     Choose(panel->AspectBox(), 1);
     EXPECT_EQ(panel->Param().PageAspect(), ZKScoxpParam::kPageAspectContinuous);
     EXPECT_FALSE(Enabled(*panel, "Overlap (%)"));
+    EXPECT_FALSE(panel->OverlapEditor().isEnabled());
     EXPECT_FALSE(Enabled(*panel, "Show Vertical Rule Bar"));
     EXPECT_FALSE(vertical->getToggleState());
+    // The frequency rulebar no longer counts in the picture's width.
+    EXPECT_EQ(panel->WidthEditor().getValueAsSInt(), width - 18);
+    EXPECT_EQ(Shown(panel->WidthEditor()), juce::String(width - 18));
+}
+
+TEST_F(ExportSettings, ACountAboveTheMostPagesShowsTheMostAndAsksForAll) {
+    auto panel = Panel(Job(ZKScoxpParam::kKindImages));
+    Choose(panel->PageModeBox(), 1);
+    const uint32_t most = panel->Param().PageCountMax();
+    ASSERT_GT(most, 2u);
+    EXPECT_EQ(panel->PageCountEditor().getMaximum(), static_cast<int>(most));
+    Type(panel->PageCountEditor(), "2");
+    EXPECT_EQ(panel->Param().UserPageCount(), 2u);
+    EXPECT_EQ(panel->Param().PageCount(), 2u);
+    EXPECT_EQ(Shown(panel->PageCountEditor()), "2");
+    Type(panel->PageCountEditor(), "5000");
+    EXPECT_EQ(Shown(panel->PageCountEditor()), juce::String(most));
+    EXPECT_EQ(panel->Param().UserPageCount(), kZKScoxpMaxPageCount);
+    EXPECT_EQ(panel->Param().PageCount(), most);
+    // The whole score shows its count, not the user's.
+    Choose(panel->PageModeBox(), 2);
+    EXPECT_FALSE(panel->PageCountEditor().isEnabled());
+    EXPECT_EQ(Shown(panel->PageCountEditor()), juce::String(panel->Param().PageCount()));
 }
 
 TEST_F(ExportSettings, AFormatWithoutQualityDisablesTheQuality) {
     auto panel = Panel(Job(ZKScoxpParam::kKindImages));
     ASSERT_EQ(panel->ImageFormatBox().getText(), "Jpeg");
     EXPECT_TRUE(panel->ImageQualityLabel().isEnabled());
+    JCSpinEditor& quality = panel->ImageQualityEditor();
+    EXPECT_TRUE(quality.isEnabled());
+    EXPECT_EQ(Shown(quality), juce::String(panel->Param().ImageQuality()));
+    Type(quality, "55");
+    EXPECT_EQ(panel->Param().ImageQuality(), 55u);
+    Type(quality, "0");
+    EXPECT_EQ(panel->Param().ImageQuality(), 1u) << "held to 1..100";
+    EXPECT_EQ(Shown(quality), "1");
+    Type(quality, "55");
+
     Choose(panel->ImageFormatBox(), 1);
     EXPECT_EQ(panel->Param().ImageType().Name(), ZKString("Png"));
     EXPECT_FALSE(panel->ImageQualityLabel().isEnabled());
+    EXPECT_FALSE(quality.isEnabled());
+    EXPECT_EQ(Shown(quality), "n/a");
+    EXPECT_EQ(panel->Param().StoredImageQuality(), 55u);
     Choose(panel->ImageFormatBox(), 0);
     EXPECT_TRUE(panel->ImageQualityLabel().isEnabled());
+    EXPECT_TRUE(quality.isEnabled());
+    EXPECT_EQ(Shown(quality), "55");
+}
+
+TEST_F(ExportSettings, TheMovieQualitiesFollowTheirFormats) {
+    auto panel = Panel(Job(ZKScoxpParam::kKindMovie));
+    ASSERT_EQ(panel->MovieImageBox().getText(), "Jpeg");
+    JCSpinEditor& quality = panel->MovieImageQualityEditor();
+    EXPECT_TRUE(quality.isEnabled());
+    Type(quality, "35");
+    EXPECT_EQ(panel->Param().MovieImgQuality(), 35u);
+    EXPECT_EQ(Shown(quality), "35");
+    Choose(panel->MovieImageBox(), 1);
+    EXPECT_FALSE(quality.isEnabled());
+    EXPECT_EQ(Shown(quality), "n/a");
+    Choose(panel->MovieImageBox(), 0);
+    EXPECT_EQ(Shown(quality), "35");
+    // Remembered with the other settings.
+    Click(panel->FindChildByText("Cancel"));
+    EXPECT_EQ(WKPrefs::sShared.DefaultExportPrefs().MovieImgQuality(), 35u);
 }
 
 TEST_F(ExportSettings, AMovieWithoutSoundShowsNoneAndNoSound) {
@@ -166,6 +249,10 @@ TEST_F(ExportSettings, AMovieWithoutSoundShowsNoneAndNoSound) {
     EXPECT_FALSE(panel->MovieSoundBox().isEnabled());
     EXPECT_TRUE(panel->NoSoundLabel().isVisible());
     EXPECT_FALSE(panel->MovieSoundQualityLabel().isVisible());
+    EXPECT_FALSE(panel->MovieSoundQualityEditor().isVisible());
+    // "(No Sound)" takes the place of the hidden quality.
+    EXPECT_TRUE(
+        panel->NoSoundLabel().getBounds().intersects(panel->MovieSoundQualityEditor().getBounds()));
     EXPECT_EQ(panel->MovieFormatBox().getText(), "Html5");
     EXPECT_EQ(panel->MovieImageBox().getNumItems(), 2);
     EXPECT_EQ(panel->MovieImageBox().getText(), "Jpeg");
@@ -186,6 +273,31 @@ TEST_F(ExportSettings, KeepProportionsTellsHowTheScoreIsScaled) {
                                   : p < 1.0 ? "(Reduce To " + percent + ")"
                                             : "(" + percent + ")";
     EXPECT_EQ(panel->ProportionLabel().getText(), expected);
+
+    // Half the view's width, rulebar aside, halves the height too.
+    const ZGSize picture = panel->Param().ImageCtxSize();
+    const ZGSize score = panel->Param().ScoreCtxSize();
+    const int rulebarX = static_cast<int>(std::lround(picture.width - score.width));
+    const int rulebarY = static_cast<int>(std::lround(picture.height - score.height));
+    const ZGSize view = panel->Param().InitialSize();
+    Type(panel->WidthEditor(), juce::String(std::lround(view.width / 2) + rulebarX));
+    EXPECT_EQ(panel->HeightEditor().getValueAsSInt(), std::lround(view.height / 2) + rulebarY);
+    EXPECT_EQ(Shown(panel->HeightEditor()), juce::String(std::lround(view.height / 2) + rulebarY));
+    EXPECT_EQ(panel->ProportionLabel().getText(), "(Reduce To 50.0%)");
+    Type(panel->HeightEditor(), juce::String(std::lround(view.height * 2) + rulebarY));
+    EXPECT_EQ(panel->WidthEditor().getValueAsSInt(), std::lround(view.width * 2) + rulebarX);
+    EXPECT_EQ(panel->ProportionLabel().getText(), "(Expand To 200.0%)");
+
+    // Without it the sides go their own ways.
+    keep->setToggleState(false, juce::sendNotificationSync);
+    const int height = panel->HeightEditor().getValueAsSInt();
+    Type(panel->WidthEditor(), "150");
+    EXPECT_EQ(panel->WidthEditor().getValueAsSInt(), 150);
+    EXPECT_EQ(panel->HeightEditor().getValueAsSInt(), height);
+    EXPECT_TRUE(panel->ProportionLabel().getText().isEmpty());
+    // Held to 32..8192.
+    Type(panel->WidthEditor(), "5");
+    EXPECT_EQ(Shown(panel->WidthEditor()), juce::String(32 + rulebarX));
 }
 
 TEST_F(ExportSettings, CancelRemembersTheSettingsAndMarksOnlyAChange) {
