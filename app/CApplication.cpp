@@ -243,7 +243,10 @@ void CApplication::timerCallback() {
     if (fCommandRefreshCountdown-- <= 1) {
         fCommandRefreshCountdown = kCommandRefreshTicks;
         if (fCommandRefreshRequests > 0) {
-            if (fCommandManagerReady) fCommandManager->commandStatusChanged();
+            if (fCommandManagerReady) {
+                fCommandManager->commandStatusChanged();
+                ++fCommandRefreshesMade;
+            }
             fCommandRefreshRequests = 0;
         }
     }

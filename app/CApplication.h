@@ -66,6 +66,9 @@ public:
     void SetCommandManagerSilent(bool silent);
     bool IsCommandManagerSilent() const { return fCommandManagerSilent; }
     void UpdateMenuBarCommands() { ++fCommandRefreshRequests; }
+    // How many coalesced refreshes the ticks have made; JUCE's own refreshes on focus changes
+    // are not among them.
+    int GetCommandRefreshesMade() const { return fCommandRefreshesMade; }
 
     // The main window's menu bar; null without a main window.
     CCommonMenuBar* GetAppMenuBar() const;
@@ -179,6 +182,7 @@ private:
     int fStartupCountdown = 4;
     int fCommandRefreshRequests = 0;
     int fCommandRefreshCountdown = 0;
+    int fCommandRefreshesMade = 0;
     juce::String fName = "Zonoscribe";
     juce::String fVersion = "3.9.1b";
 

@@ -491,16 +491,12 @@ TEST(AppDocWindows, CommandsAndKeysReachTheBodyFirst) {
 
     // An edit reaches the body and asks for one refresh of the commands; the inspector hears
     // of edits that only revised objects.
-    struct Refreshes : juce::ApplicationCommandManagerListener {
-        void applicationCommandInvoked(
-            const juce::ApplicationCommandTarget::InvocationInfo&) override {}
-        void applicationCommandListChanged() override { ++count; }
-        int count = 0;
-    } refreshes;
-    // Refreshes asked for so far are made and delivered before listening.
+    // JUCE refreshes the commands on its own whenever the focus moves, which a busy display
+    // does at any time, so only the application's own coalesced refreshes are counted.
+    // Refreshes asked for so far are made before counting.
     harness.Tick(8);
     harness.RunLoop(20);
-    harness.App().GetCommandManager()->addListener(&refreshes);
+    const int refreshesBefore = harness.App().GetCommandRefreshesMade();
     std::vector<std::string> rubricsHeard;
     FakeRubricRefresh inspector(&rubricsHeard);
     CRubrics::sShared.SetRubrics(nullptr, &inspector, nullptr, nullptr);
@@ -515,7 +511,7 @@ TEST(AppDocWindows, CommandsAndKeysReachTheBodyFirst) {
         harness.Tick();
         harness.RunLoop(10);
     }
-    EXPECT_EQ(refreshes.count, 1);
+    EXPECT_EQ(harness.App().GetCommandRefreshesMade() - refreshesBefore, 1);
 
     // Nothing done: the body hears it, nothing is refreshed; a created node is no mere revision.
     ZKTreeActionParam nothing(document->Tree());
@@ -525,11 +521,10 @@ TEST(AppDocWindows, CommandsAndKeysReachTheBodyFirst) {
         harness.Tick();
         harness.RunLoop(10);
     }
-    EXPECT_EQ(refreshes.count, 1);
+    EXPECT_EQ(harness.App().GetCommandRefreshesMade() - refreshesBefore, 1);
     EXPECT_EQ(rubricsHeard.size(), 2u);
     EXPECT_EQ(sHeard.size(), 3u);
     CRubrics::sShared.SetRubrics(nullptr, nullptr, nullptr, nullptr);
-    harness.App().GetCommandManager()->removeListener(&refreshes);
     EXPECT_TRUE(harness.Quit());
 }
 
