@@ -440,7 +440,11 @@ TEST(Preferences, EveryEndButOkPutsTheBackupBack) {
         EXPECT_TRUE(WKPrefs::sShared.Values().Repository_Chosen);
         EXPECT_EQ(main.GetRepos().GetShownState(), CReposState::kRelaunch);
         EXPECT_EQ(main.GetRepos().GetStatePath().getText(), juce::String(chosen));
+        SaveScreenshot(main.createComponentSnapshot(main.getLocalBounds()),
+                       "preferences-repository-relaunch");
+        main.GetTabs().setCurrentTabIndex(CPanelPrefMain::kTabAdvanced);
         main.GetAdvanced().GetConsoleToggle().setToggleState(true, juce::sendNotificationSync);
+        SaveScreenshot(main.createComponentSnapshot(main.getLocalBounds()), "preferences-advanced");
         juce::AudioDeviceManager::AudioDeviceSetup changed = devices->getAudioDeviceSetup();
         changed.bufferSize = setup.bufferSize == 512 ? 1024 : 512;
         EXPECT_EQ(devices->setAudioDeviceSetup(changed, true), juce::String());

@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr float kSmallestFontReduction = 4.0f;
+constexpr float kSmallestFontReduction = 3.0f;
 constexpr float kSmallestFontHeight = 9.0f;
 
 }  // namespace

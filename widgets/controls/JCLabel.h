@@ -10,7 +10,7 @@ public:
     JCLabel();
 
     void setFontHeight(float height);
-    // The plain font of the notes under a control: 4 points below JUCE's default, at least 9.
+    // The plain font of the notes under a control: 3 points below JUCE's default, at least 9.
     void setFontSmallest();
     // The path's text, as the system names the file, as the label's text.
     void setZKFilePath(const ZKFilePath& path, juce::NotificationType notification);
