@@ -277,8 +277,13 @@ TEST(LoadedSounds, FollowsLoadingOnIdleAndStaysQuietOtherwise) {
     EXPECT_TRUE(done.text == "Loaded" || done.text == "Mapped") << done.text;
 
     // Nothing moves: a hundred passes neither refresh nor repaint.
-    harness.RunLoop(100);
-    const int paints = panel.GetPaintCount();
+    // The repaints already asked for go first: the count is taken once it stays put.
+    int paints = panel.GetPaintCount();
+    for (int round = 0; round < 40; ++round) {
+        harness.RunLoop(150);
+        if (panel.GetPaintCount() == paints) break;
+        paints = panel.GetPaintCount();
+    }
     for (int pass = 0; pass < 100; ++pass) {
         sClockMicroseconds += 0.25e6;
         JCIdlingCenter::sShared.doGlobalIdling();
@@ -418,6 +423,71 @@ TEST(PrefsRepository, StateFollowsTheChosenUsedAndStoredFolders) {
                                                  c.chosen, c.usable),
                   c.state);
     }
+}
+
+TEST(PrefsRepository, FreeSpaceAndFolderInUse) {
+    AppHarness harness;
+    ASSERT_EQ(harness.Start(), 0);
+    harness.Tick(4);
+    struct Case {
+        bool known;
+        double megabytes;
+        const char* text;
+        bool low;
+    };
+    static Case current;
+    const Case cases[] = {
+        {true, 50000.0, "50 GB", false},
+        {true, 3000.5, "3.0 GB", false},
+        {true, 3000.0, "3.0 GB", true},
+        {true, 12.0, "12 MB", true},
+        {false, 0.0, "?? MB", true},
+    };
+    CApplication::SetFreeSpaceQuery([](const juce::File&, double* megabytes, juce::String* text) {
+        if (megabytes != nullptr) *megabytes = current.megabytes;
+        if (text != nullptr) *text = current.text;
+        return current.known;
+    });
+    CPanelPrefRepos panel(WKPrefs::sShared);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        current = c;
+        panel.RefreshAll();
+        EXPECT_EQ(panel.GetFreeSpaceLabel().getText(),
+                  juce::String(c.text) + " Available in Repository:");
+        EXPECT_EQ(panel.GetLowSpaceIcon().isVisible(), c.low);
+        EXPECT_EQ(panel.GetLowSpaceText().isVisible(), c.low);
+    }
+    CApplication::SetFreeSpaceQuery(nullptr);
+    // The harness starts on the default repository: the field names it and is disabled.
+    EXPECT_TRUE(WKLibEnv::GetUserRepository().IsEmpty());
+    EXPECT_EQ(panel.GetPathField().getText(), "(Default System Disk Repository)");
+    EXPECT_FALSE(panel.GetPathField().isEnabled());
+    EXPECT_EQ(panel.GetShownState(), CReposState::kNone);
+    EXPECT_TRUE(panel.GetStateText().getText().isEmpty());
+    EXPECT_TRUE(harness.Quit());
+}
+
+TEST(PrefsRepository, ARepositoryOfTheUsersIsShownInTheField) {
+    PrepareHarnessFolders();
+    TestFolder folder;
+    const std::string repository = folder.MakeFolder("repository");
+    WriteHarnessPrefs(repository);
+    AppHarness harness;
+    ASSERT_EQ(harness.Start(), 0);
+    harness.Tick(4);
+    ASSERT_TRUE(WKLibEnv::IsUserRepositoryOk());
+    CPanelPrefRepos panel(WKPrefs::sShared);
+    panel.RefreshAll();
+    EXPECT_EQ(panel.GetPathField().getText(), juce::String(repository));
+    EXPECT_TRUE(panel.GetPathField().isEnabled());
+    EXPECT_EQ(panel.GetShownState(), CReposState::kNone);
+    // Back to the default one: a relaunch is needed, and the state names the default folder.
+    EXPECT_TRUE(ClickButtonNamed(panel, "Use Default Repository"));
+    EXPECT_EQ(panel.GetShownState(), CReposState::kRelaunch);
+    EXPECT_EQ(panel.GetStatePath().getText(), "(Default System Disk Repository)");
+    WriteHarnessPrefs("");
+    EXPECT_TRUE(harness.Quit());
 }
 
 TEST(Preferences, EveryEndButOkPutsTheBackupBack) {
