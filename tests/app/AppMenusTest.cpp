@@ -286,6 +286,10 @@ bool OfferedByApp(int id) {
         case 8210:
         case 8211:
         case 8218:
+        case 8225:
+        case 8226:
+        case 8227:
+        case 8228:
             return true;
         default:
             return false;
@@ -384,7 +388,8 @@ TEST(AppTargets, PerformReachesTheDesignedOperation) {
         {8199, true, "", "", "Zonoscribe Preferences", ""},
         {8200, true, "", "", "Zonoscribe Preferences", ""},
         {8201, true, "", "", "", ""},
-        {8225, false, "", "", "", ""},
+        // The rubrics' toggles: without rubric windows they change nothing visible.
+        {8225, true, "", "", "", ""},
         {8229, false, "", "", "", ""},
         {8400, false, "", "", "", ""},
     };
