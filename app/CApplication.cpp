@@ -131,6 +131,11 @@ void CApplication::SetFreeSpaceQuery(FreeSpaceQuery query) {
     sFreeSpaceQuery = query != nullptr ? query : &JCGetDiskFreeSpace;
 }
 
+bool CApplication::QueryFreeSpace(const juce::File& folder, double* megabytes,
+                                  juce::String* text) {
+    return sFreeSpaceQuery(folder, megabytes, text);
+}
+
 void CApplication::SetPluginLoader(PluginLoader loader) {
     sPluginLoader = loader != nullptr ? loader : &WKLibStart::LoadPlugins;
 }

@@ -85,6 +85,10 @@ public:
     static void DoCmd_ApplicationShowWebHelp();
     static void DoCmd_ApplicationShowWebSite();
     static juce::String GetWebSiteAddress();
+    // The preferences dialog (on its last tab, or on "Audio"), and the loaded sounds' window.
+    static void DoCmd_ApplicationShowPreferences();
+    static void DoCmd_ApplicationShowPrefAudioSetup();
+    static void DoCmd_ApplicationShowProviders();
     // Shows a hidden console and hides a visible one; empties it. Nothing without a console.
     static void DoCmd_ApplicationShowConsole();
     static void DoCmd_ApplicationClearConsole();
@@ -136,6 +140,8 @@ public:
     using FreeSpaceQuery = bool (*)(const juce::File& folder, double* megabytes,
                                     juce::String* text);
     static void SetFreeSpaceQuery(FreeSpaceQuery query);
+    // The free space of the folder's volume through that query.
+    static bool QueryFreeSpace(const juce::File& folder, double* megabytes, juce::String* text);
     // For tests: what loads the plug-ins at the end of the start (null: the engine's loader).
     using PluginLoader = int (*)();
     static void SetPluginLoader(PluginLoader loader);

@@ -2,6 +2,8 @@
 // entries that open documents.
 #include "app/CApplication.h"
 #include "app/CMenuBarHelpers.h"
+#include "app/CPanelPref.h"
+#include "app/CPanelProviders.h"
 #include "app/CUtilWindowConsole.h"
 #include "engine/commands/WKGandler.h"
 #include "engine/commands/WKGandlerParam.h"
@@ -141,6 +143,18 @@ void CApplication::DoCmd_ApplicationShowWebHelp() {
 
 void CApplication::DoCmd_ApplicationShowWebSite() {
     OpenWebSite();
+}
+
+void CApplication::DoCmd_ApplicationShowPreferences() {
+    DoDialogPreferences();
+}
+
+void CApplication::DoCmd_ApplicationShowPrefAudioSetup() {
+    DoDialogPrefAudioSetup();
+}
+
+void CApplication::DoCmd_ApplicationShowProviders() {
+    DoShowWindowProviders();
 }
 
 void CApplication::DoCmd_ApplicationShowConsole() {

@@ -21,6 +21,9 @@ bool IsAlwaysActiveAppCommand(int id) {
         case kWKCmdID_ApplicationShowAppHome:
         case kWKCmdID_ApplicationShowWebHelp:
         case kWKCmdID_ApplicationShowWebSite:
+        case kWKCmdID_ApplicationShowPreferences:
+        case kWKCmdID_ApplicationShowPrefAudioSetup:
+        case kWKCmdID_ApplicationShowProviders:
         case kWKCmdID_ApplicationClearConsole:
         case kWKCmdID_ApplicationQuit:
         case kWKCmdID_DocumentNewScore:
@@ -88,6 +91,15 @@ bool CAppCommandTarget::perform(const InvocationInfo& invocation) {
             return true;
         case kWKCmdID_ApplicationShowWebSite:
             CApplication::DoCmd_ApplicationShowWebSite();
+            return true;
+        case kWKCmdID_ApplicationShowPreferences:
+            CApplication::DoCmd_ApplicationShowPreferences();
+            return true;
+        case kWKCmdID_ApplicationShowPrefAudioSetup:
+            CApplication::DoCmd_ApplicationShowPrefAudioSetup();
+            return true;
+        case kWKCmdID_ApplicationShowProviders:
+            CApplication::DoCmd_ApplicationShowProviders();
             return true;
         case kWKCmdID_ApplicationShowConsole:
             CApplication::DoCmd_ApplicationShowConsole();

@@ -2,6 +2,8 @@
 
 #include "app/CApplication.h"
 #include "app/CDocument.h"
+#include "app/CPanelPref.h"
+#include "app/CPanelProviders.h"
 #include "engine/env/WKEngineStatus.h"
 #include "objects/plugin/WKServices.h"
 #include "widgets/conversions/JCConversions.h"
@@ -53,7 +55,19 @@ bool CGandlerLibext::DoDialogChooseDirectory(ZKFilePath* path, const ZKString& t
 }
 
 int CGandlerLibext::DoDialogStandard(WKGandlerDialogID dialogID) {
-    // The preferences, the audio set-up and the loaded sounds come with their own windows.
-    if (dialogID == kWKGandlerDialogRecordSetup) return 0;
-    return kWKErrUnknownDialog;
+    switch (dialogID) {
+        case kWKGandlerDialogPreferences:
+            DoDialogPreferences();
+            return 0;
+        case kWKGandlerDialogAudioSetup:
+            DoDialogPrefAudioSetup();
+            return 0;
+        case kWKGandlerDialogRecordSetup:
+            return 0;
+        case kWKGandlerDialogLoadedSounds:
+            DoShowWindowProviders();
+            return 0;
+        default:
+            return kWKErrUnknownDialog;
+    }
 }

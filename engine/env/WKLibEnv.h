@@ -49,6 +49,9 @@ public:
     static bool IsUserRepositoryOk() { return sRepositoryOk; }
     // Entry 3 as stored (the null path before the start).
     static const ZKFilePath& GetUserRepository();
+    // The user's private default repository folder, which entry 3 stores as empty (the null
+    // path before the start or with StdPaths off). Asking for it does not fix the repository.
+    static const ZKFilePath& GetDefaultRepository() { return sDefaultRepository; }
     static bool IsInitialized() { return sInitialized; }
 
     // The state after a start: initialised, the repository counted as tested and unused.

@@ -26,6 +26,7 @@ constexpr const char* kKeyDocPrefs = "Default.DocPrefs";
 constexpr const char* kKeyExportPrefs = "Default.ExportPrefs";
 
 constexpr unsigned int kMaxVerboseLevel = 9;
+constexpr unsigned int kMaxRepositoryKeepMode = 5;
 // How many unreadable preferences files are kept beside the file at most.
 constexpr unsigned int kMaxKeptFiles = 999;
 // Hours that analysis cache files are kept, by keep mode; −1 keeps them for ever.
@@ -364,4 +365,16 @@ bool WKPrefs::SetPortAudioBufferSize(unsigned int frames) {
 
 bool WKPrefs::SetInternalVerboseLevel(unsigned int level) {
     return LowSet(&fValues.Internal_VerboseLevel, std::min(level, kMaxVerboseLevel));
+}
+
+bool WKPrefs::SetRepositoryChosen(bool chosen) {
+    return LowSet(&fValues.Repository_Chosen, chosen);
+}
+
+bool WKPrefs::SetRepositoryKeepMode(unsigned int mode) {
+    return LowSet(&fValues.Repository_KeepMode, std::min(mode, kMaxRepositoryKeepMode));
+}
+
+bool WKPrefs::SetInternalAppUseConsole(bool use) {
+    return LowSet(&fValues.Internal_AppUseConsole, use);
 }

@@ -141,6 +141,10 @@ public:
     bool SetPortAudioBufferSize(unsigned int frames);
     // The verbose-level command's change; the level is capped at 9.
     bool SetInternalVerboseLevel(unsigned int level);
+    // The preferences dialog's own edits; the keep mode is capped at 5.
+    bool SetRepositoryChosen(bool chosen);
+    bool SetRepositoryKeepMode(unsigned int mode);
+    bool SetInternalAppUseConsole(bool use);
 
     const WKPrefsValues& Values() const { return fValues; }
     const ZKFilePathArray& RubricLibPaths() const { return fRubricLibPaths; }

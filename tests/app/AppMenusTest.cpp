@@ -15,6 +15,8 @@
 #include "app/CCommonMenuBar.h"
 #include "app/CGandlerLibext.h"
 #include "app/CMenuBarHelpers.h"
+#include "app/CPanelProviders.h"
+#include "app/CUtilWindow.h"
 #include "app/CUtilWindowConsole.h"
 #include "engine/commands/WKGandler.h"
 #include "engine/commands/WKGandlerParam.h"
@@ -273,6 +275,9 @@ bool OfferedByApp(int id) {
         case 8196:
         case 8197:
         case 8198:
+        case 8199:
+        case 8200:
+        case 8201:
         case 8202:
         case 8203:
         case 8206:
@@ -345,7 +350,7 @@ TEST(AppTargets, StatesOverIdsSilenceAndDocument) {
     ASSERT_NE(items.findItemByID(8208), nullptr);
     EXPECT_TRUE(items.findItemByID(8208)->isEnabled);
     EXPECT_EQ(items.findItemByID(8208)->text, "New Zonogram");
-    EXPECT_FALSE(items.findItemByID(8199)->isEnabled);
+    EXPECT_TRUE(items.findItemByID(8199)->isEnabled);
     EXPECT_FALSE(items.findItemByID(8220)->isEnabled);
     EXPECT_TRUE(harness.Quit(0));
 }
@@ -380,9 +385,9 @@ TEST(AppTargets, PerformReachesTheDesignedOperation) {
         {8211, true, "", "", "Open Document(s)", ""},
         {8218, true, "", "", "Import Document(s)", ""},
         {8212, true, "", "", "", ""},
-        {8199, false, "", "", "", ""},
-        {8200, false, "", "", "", ""},
-        {8201, false, "", "", "", ""},
+        {8199, true, "", "", "Zonoscribe Preferences", ""},
+        {8200, true, "", "", "Zonoscribe Preferences", ""},
+        {8201, true, "", "", "", ""},
         // The rubrics' toggles: without rubric windows they change nothing visible.
         {8225, true, "", "", "", ""},
         {8229, false, "", "", "", ""},
@@ -399,7 +404,9 @@ TEST(AppTargets, PerformReachesTheDesignedOperation) {
             const std::string question = c.question;
             if (!silent && question == "alert")
                 harness.Responder().AnswerAlert(kJCAlertFirstButton);
-            if (!silent && !question.empty() && question != "alert") {
+            if (!silent && question.ends_with("Preferences")) {
+                harness.Responder().AnswerDialog([](juce::Component&) { return 0; });
+            } else if (!silent && !question.empty() && question != "alert") {
                 harness.Responder().Cancel(QuestionKind::kOpenFiles);
             }
             EXPECT_EQ(main.perform(juce::ApplicationCommandTarget::InvocationInfo(c.id)),
@@ -698,8 +705,17 @@ TEST(AppCommands, EngineServices) {
     harness.Tick(4);
     CGandlerLibext libext;
     EXPECT_EQ(libext.DoDialogStandard(3), 0);
-    for (const int id : {1, 2, 4, 5, 0, -1}) EXPECT_EQ(libext.DoDialogStandard(id), -1) << id;
+    for (const int id : {5, 0, -1}) EXPECT_EQ(libext.DoDialogStandard(id), -1) << id;
     EXPECT_TRUE(harness.Responder().Questions().empty());
+    // The preferences, the audio set-up and the loaded sounds: their windows.
+    for (const int id : {1, 2}) {
+        harness.Responder().AnswerDialog([](juce::Component&) { return 0; });
+        EXPECT_EQ(libext.DoDialogStandard(id), 0) << id;
+        EXPECT_EQ(harness.Responder().Last().title, "Zonoscribe Preferences");
+    }
+    EXPECT_EQ(libext.DoDialogStandard(4), 0);
+    ASSERT_NE(GetWindowProviders(), nullptr);
+    EXPECT_TRUE(GetWindowProviders()->isVisible());
 
     const ZKString accented = JC2ZKString(juce::String::fromUTF8("Caf\xc3\xa9 cr\xc3\xa9\xc3\xa9"));
     const juce::String expected = juce::String::fromUTF8("Caf\xc3\xa9 cr\xc3\xa9\xc3\xa9");

@@ -148,7 +148,10 @@ int ScriptedResponder::RunDialog(juce::DialogWindow::LaunchOptions& options) {
         ADD_FAILURE() << "a dialog without content";
         return 0;
     }
-    return answer->drive ? answer->drive(*content) : answer->code;
+    // The drive may answer further questions, which replace the answer taken: it runs from a
+    // copy of its own.
+    const Drive drive = answer->drive;
+    return drive ? drive(*content) : answer->code;
 }
 
 int ScriptedResponder::Alert(const JCAlertQuestion& question) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string_view>
 
+#include "kernel/files/ZKFilePath.h"
 #include "kernel/text/ZKStringForms.h"
 #include "widgets/controls/JCBoxValueRange.h"
 #include "widgets/conversions/JCConversions.h"
@@ -126,4 +127,8 @@ void JCTextEditor::setChildrenFloatPrecision(juce::Component* component, int pre
             setChildrenFloatPrecision(child, precision, true);
         }
     }
+}
+
+void JCTextEditor::setZKFilePath(const ZKFilePath& path, bool notify) {
+    setText(ZK2JCString(path.String()), notify);
 }

@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+class ZKFilePath;
+
 // The kind of value a text field holds; it decides the characters that can be typed, the default
 // maximum length and the text forms of setValueLow and getValueLow.
 using JCTextEditFormat = int;
@@ -47,6 +49,10 @@ public:
     // Reads the text in the format's form; text that cannot be read gives 0, and the positive
     // formats never give a negative value.
     double getValueLow() const;
+
+    // The path's text, as the system names the file, as the field's text, telling the listeners
+    // when notify is true.
+    void setZKFilePath(const ZKFilePath& path, bool notify);
 
     // Grey text while disabled, the colour the field had when it was made while enabled.
     void enablementChanged() override;
