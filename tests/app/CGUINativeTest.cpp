@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/CGUINative.h"
+#include "app/CAppLookAndFeel.h"
 #include "app/CUtilWindow.h"
 #include "app/JCWindowProgress.h"
 #include "kernel/text/ZKStringArray.h"
@@ -315,6 +316,24 @@ TEST_F(PanelsTest, EachKindTakesItsTitleAndValue) {
     EXPECT_DOUBLE_EQ(empty->getMaximum(), 0.001) << "a range (0;0) still divides";
     EXPECT_DOUBLE_EQ(empty->getProgressValue(), 0.001);
 
+    {
+        // As a box or dialog shows it: the small look, on the panels' light grey.
+        juce::Component back;
+        back.setSize(200, 420);
+        panel->setSize(200, 420);
+        panel->setVisible(true);
+        back.addAndMakeVisible(panel.get());
+        CAppLookAndFeelSetup(panel.get(), kCAppLookAndFeelSmall);
+        CAppLookAndFeelSetupAllChildren(panel.get(), kCAppLookAndFeelSmall, true);
+        juce::Image picture(juce::Image::ARGB, 200, 420, true);
+        juce::Graphics g(picture);
+        g.fillAll(juce::Colours::lightgrey);
+        back.paintEntireComponent(g, false);
+        EXPECT_FALSE(SaveScreenshot(picture, "gui_native_kinds").empty());
+        back.removeChildComponent(panel.get());
+        panel->setLookAndFeel(nullptr);
+    }
+
     description.SetValueAsFloat64(10, -3.0);
     EXPECT_EQ(bar->getProgressValue(), 0.0);
     EXPECT_EQ(bar->getDisplayedFraction(), 0.0);
@@ -325,9 +344,7 @@ TEST_F(PanelsTest, EachKindTakesItsTitleAndValue) {
     description.SetRange(7, 0.0, 1000.0);
     EXPECT_EQ(slider->getMaximum(), 10.0) << "the range is read at creation only";
 
-    panel->setSize(200, 420);
-    panel->setVisible(true);
-    EXPECT_FALSE(SaveScreenshot(Snapshot(*panel, 1.0f), "gui_native_kinds").empty());
+
 }
 
 struct BoundsRow {
