@@ -279,7 +279,7 @@ TEST_F(PanelsTest, EachKindTakesItsTitleAndValue) {
     description.NewController("-id:6 -type:EditText -pos:(0;190) -dim:(80;20)");
     description.NewController("-id:7 -type:Slider -pos:(0;220) -dim:(80;20) -range:(0;10) -value:4");
     description.NewController("-id:8 -type:ColorRGBA -pos:(0;250) -dim:(30;20)");
-    description.NewController("-id:9 -type:PlaceTable -pos:(0;280) -dim:(60;60) -value:34");
+    description.NewController("-id:9 -type:PlaceTable -pos:(0;280) -dim:(66;62) -value:34");
     description.NewController("-id:10 -type:ProgressBar -pos:(0;350) -dim:(80;20) -range:(0;8) -value:12");
     description.NewController("-id:11 -type:ProgressBar -pos:(0;380) -dim:(80;20) -range:(0;0) -value:1");
     for (unsigned int id : {1u, 2u, 3u, 4u, 5u}) description.SetTitle(id, "Title Text");
@@ -325,6 +325,8 @@ TEST_F(PanelsTest, EachKindTakesItsTitleAndValue) {
         back.addAndMakeVisible(panel.get());
         CAppLookAndFeelSetup(panel.get(), kCAppLookAndFeelSmall);
         CAppLookAndFeelSetupAllChildren(panel.get(), kCAppLookAndFeelSmall, true);
+        // The bars show their fraction once their timer has caught up.
+        PumpMessages(200);
         juce::Image picture(juce::Image::ARGB, 200, 420, true);
         juce::Graphics g(picture);
         g.fillAll(juce::Colours::lightgrey);
