@@ -16,6 +16,7 @@
 #include "app/CAppLookAndFeel.h"
 #include "app/CUtilWindow.h"
 #include "app/JCWindowProgress.h"
+#include "kernel/files/ZKFilePath.h"
 #include "kernel/text/ZKStringArray.h"
 #include "objects/gui/ZKGUICtrlMirror.h"
 #include "objects/gui/ZKGUIDescMirror.h"
@@ -562,6 +563,31 @@ TEST_F(PanelsTest, TheProgressWindowFollowsItsOperations) {
     EXPECT_FALSE(JCWindowProgress::Window()->isVisible());
     // Deleted as the utility windows' manager deletes it at shut-down: none outlives JUCE.
     delete JCWindowProgress::Window();
+}
+
+TEST_F(PanelsTest, FileDialogsAskWithTheTitleAndTheTypes) {
+    const juce::File folder = juce::File::getSpecialLocation(juce::File::tempDirectory)
+                                  .getChildFile("gui_native_dialogs");
+    const juce::File chosen = folder.getChildFile("picture.png");
+    ScriptedResponder responder;
+    responder.AnswerSaveFile(chosen).Cancel(QuestionKind::kSaveFile).AnswerOpenFiles({chosen});
+
+    ZKFilePath path;
+    EXPECT_NE(CGUINative::DialogSaveFile(path, ZKString("png,jpg"), ZKString("Save Picture")), 0);
+    EXPECT_EQ(responder.Last().kind, QuestionKind::kSaveFile);
+    EXPECT_EQ(responder.Last().title, "Save Picture");
+    EXPECT_EQ(responder.Last().extensions, juce::StringArray({"png", "jpg"}));
+    EXPECT_EQ(path.String(), ZKString(chosen.getFullPathName().toRawUTF8()));
+
+    const ZKFilePath kept = path;
+    EXPECT_EQ(CGUINative::DialogSaveFile(path, ZKString("png"), ZKString("Again")), 0);
+    EXPECT_EQ(path.String(), kept.String()) << "a cancelled choice leaves the path";
+
+    ZKFilePath opened;
+    EXPECT_NE(CGUINative::DialogOpenFile(opened, ZKString("png"), ZKString("Select Image...")), 0);
+    EXPECT_EQ(responder.Last().kind, QuestionKind::kOpenFiles);
+    EXPECT_EQ(responder.Last().title, "Select Image...");
+    EXPECT_EQ(opened.String(), ZKString(chosen.getFullPathName().toRawUTF8()));
 }
 
 // --- Widget to description -------------------------------------------------------------------
