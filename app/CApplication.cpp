@@ -11,6 +11,8 @@
 #include "app/CCommands.h"
 #include "app/CCommonMenuBar.h"
 #include "app/CConsoleLogRoute.h"
+#include "app/CDocWindow.h"
+#include "app/CDocument.h"
 #include "app/CGUINative.h"
 #include "app/CGandlerLibext.h"
 #include "app/CMenuBarHelpers.h"
@@ -41,6 +43,7 @@
 #include "sound/analysis/SRRepositoryFolder.h"
 #include "sound/device/CAudioDeviceMgr.h"
 #include "sound/providers/WKProviderMgr.h"
+#include "views/base/CBWindow.h"
 #include "widgets/conversions/JCConversions.h"
 #include "widgets/dialogs/JCDialogs.h"
 #include "widgets/idle/JCIdlingCenter.h"
@@ -344,6 +347,21 @@ void CApplication::OpenRequestedPath(const juce::String& path) {
 
 WKDocument* CApplication::FindDocumentByPath(const ZKFilePath& path) const {
     return WKDocumentMgr::sShared.GetDocumentByFilePath(path);
+}
+
+CDocument* CApplication::GetActiveDocument() const {
+    return dynamic_cast<CDocument*>(WKDocumentMgr::sShared.ActiveDocument());
+}
+
+CDocWindow* CApplication::GetActiveWindow() const {
+    CDocument* document = GetActiveDocument();
+    return document != nullptr ? document->GetDocWindow() : nullptr;
+}
+
+CBRenderer* CApplication::GetActiveRendererTarget() const {
+    CDocWindow* window = GetActiveWindow();
+    CBWindow* body = window != nullptr ? window->GetBody() : nullptr;
+    return body != nullptr ? body->GetCurrentRenderer() : nullptr;
 }
 
 int CApplication::DoNewDocumentFromFile(const ZKFilePath& path) {

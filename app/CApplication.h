@@ -10,6 +10,9 @@
 #include "widgets/idle/JCIdlingLoopBackEnd.h"
 
 class CAppMainWindow;
+class CBRenderer;
+class CDocument;
+class CDocWindow;
 class CCommonMenuBar;
 class CSignalPipe;
 class CUtilWindowConsole;
@@ -94,6 +97,11 @@ public:
 
     // The open document of that file, or null.
     WKDocument* FindDocumentByPath(const ZKFilePath& path) const;
+    // The engine's active document, its window and the current renderer of its body; each null
+    // when there is none.
+    CDocument* GetActiveDocument() const;
+    CDocWindow* GetActiveWindow() const;
+    CBRenderer* GetActiveRendererTarget() const;
     // Opens a document without asking anything; the command's status.
     int DoNewDocumentFromFile(const ZKFilePath& path);
 

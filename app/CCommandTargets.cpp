@@ -2,6 +2,7 @@
 
 #include "app/CApplication.h"
 #include "app/CCommands.h"
+#include "app/rubrics/CRubrics.h"
 #include "engine/commands/WKCommands.h"
 #include "engine/commands/WKGandler.h"
 #include "engine/commands/WKGandlerParam.h"
@@ -33,6 +34,11 @@ bool IsAlwaysActiveAppCommand(int id) {
     }
 }
 
+// The commands that show and hide the rubrics, numbered as the rubrics are.
+bool IsRubricCommand(int id) {
+    return id >= kWKCmdID_DocumentShowRubricPlayer && id <= kWKCmdID_DocumentShowRubricLibraries;
+}
+
 }  // namespace
 
 void CBaseCommandTarget::FinishSetupCommandTarget() {
@@ -60,8 +66,10 @@ void CAppCommandTarget::getCommandInfo(juce::CommandID id, juce::ApplicationComm
     // The states are set whatever the info held: JUCE hands in a copy of the description that
     // the last registering target left, with that target's states.
     const bool console = id == kWKCmdID_ApplicationShowConsole;
-    info.setActive(!IsSilent() && (IsAlwaysActiveAppCommand(id) || console));
-    info.setTicked(console && CApplication::IsConsoleVisible());
+    const bool rubric = IsRubricCommand(id);
+    info.setActive(!IsSilent() && (IsAlwaysActiveAppCommand(id) || console || rubric));
+    info.setTicked((console && CApplication::IsConsoleVisible()) ||
+                   (rubric && CRubrics::sShared.IsVisible(id)));
 }
 
 bool CAppCommandTarget::perform(const InvocationInfo& invocation) {
@@ -107,6 +115,12 @@ bool CAppCommandTarget::perform(const InvocationInfo& invocation) {
             return true;
         case kWKCmdID_DocumentImportFromXML:
             CApplication::DoCmd_DocumentImportDialog();
+            return true;
+        case kWKCmdID_DocumentShowRubricPlayer:
+        case kWKCmdID_DocumentShowRubricInspector:
+        case kWKCmdID_DocumentShowRubricNavigation:
+        case kWKCmdID_DocumentShowRubricLibraries:
+            CRubrics::sShared.ToggleVisible(invocation.commandID);
             return true;
         default:
             return false;

@@ -2,8 +2,10 @@
 
 #include "app/CAppResources.h"
 #include "app/CApplication.h"
+#include "app/CDocWindow.h"
 #include "app/CMenuBarHelpers.h"
 #include "engine/commands/WKCommands.h"
+#include "views/base/CBWindow.h"
 #include "widgets/conversions/JCConversions.h"
 
 namespace {
@@ -208,9 +210,13 @@ void CCommonMenuBar::menuItemSelected(int id, int) {
     } else if (id >= CMenuBarHelpers::kItemZemplateFirst &&
                id < CMenuBarHelpers::kItemZemplateFirst + CMenuBarHelpers::kMaxZemplates) {
         CApplication::DoCmd_DocumentFromZemplateInMenu(id - CMenuBarHelpers::kItemZemplateFirst);
+    } else if (id >= CMenuBarHelpers::kItemNBoxFirst &&
+               id < CMenuBarHelpers::kItemChanumFirst + CMenuBarHelpers::kItemChanumCount) {
+        // The panel counts and the channels: the active document window's body.
+        CDocWindow* window =
+            CApplication::sShared != nullptr ? CApplication::sShared->GetActiveWindow() : nullptr;
+        if (window != nullptr && window->GetBody() != nullptr) window->GetBody()->DoMenuCommand(id);
     }
-    // The panel counts and the channels go to the active document window's body, which the
-    // document windows bring.
 }
 
 CAppMainWindow::CAppMainWindow()

@@ -1,6 +1,7 @@
 #include "app/CGandlerLibext.h"
 
 #include "app/CApplication.h"
+#include "app/CDocument.h"
 #include "engine/env/WKEngineStatus.h"
 #include "objects/plugin/WKServices.h"
 #include "widgets/conversions/JCConversions.h"
@@ -17,7 +18,7 @@ juce::String Localised(const char* text) {
 }  // namespace
 
 WKDocument* CGandlerLibext::DoDocumentNew(unsigned type, unsigned flags) {
-    return WKGandlerLibext::DoDocumentNew(type, flags);
+    return new CDocument(type, flags);
 }
 
 int CGandlerLibext::DoApplicationQuit(unsigned flags, bool* refused) {

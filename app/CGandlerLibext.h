@@ -8,7 +8,7 @@
 // only; the dialogs are modal.
 class CGandlerLibext : public WKGandlerLibext {
 public:
-    // The engine's own document until the program's document windows exist.
+    // A document with its window, hidden until the engine has filled the document.
     WKDocument* DoDocumentNew(unsigned type, unsigned flags) override;
     // The application's quit attempt; 0, *refused telling whether it was refused.
     int DoApplicationQuit(unsigned flags, bool* refused) override;

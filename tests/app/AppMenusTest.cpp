@@ -281,6 +281,10 @@ bool OfferedByApp(int id) {
         case 8210:
         case 8211:
         case 8218:
+        case 8225:
+        case 8226:
+        case 8227:
+        case 8228:
             return true;
         default:
             return false;
@@ -379,7 +383,8 @@ TEST(AppTargets, PerformReachesTheDesignedOperation) {
         {8199, false, "", "", "", ""},
         {8200, false, "", "", "", ""},
         {8201, false, "", "", "", ""},
-        {8225, false, "", "", "", ""},
+        // The rubrics' toggles: without rubric windows they change nothing visible.
+        {8225, true, "", "", "", ""},
         {8229, false, "", "", "", ""},
         {8400, false, "", "", "", ""},
     };

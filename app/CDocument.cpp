@@ -1,0 +1,275 @@
+#include "app/CDocument.h"
+
+#include "app/CApplication.h"
+#include "app/CDocWindow.h"
+#include "app/CMenuBarHelpers.h"
+#include "app/rubrics/CRubrics.h"
+#include "engine/documents/WKDocProcess.h"
+#include "engine/documents/WKDocumentMgr.h"
+#include "engine/documents/WKDocumentStatus.h"
+#include "engine/prefs/WKDocPrefs.h"
+#include "sound/player/WKAudioSource.h"
+#include "sound/player/WKSoundPlayer.h"
+#include "tree/actions/ZKTreeActionParam.h"
+#include "views/base/CBWindow.h"
+#include "widgets/conversions/JCConversions.h"
+#include "widgets/dialogs/JCDialogs.h"
+
+namespace {
+
+// The renderers' state that redraws the layer views and their control columns.
+constexpr CBRendState kRendStateLayers = 5;
+// The renderer index of the layer views in a Score's box.
+constexpr unsigned int kRendIndexLayerView = 1;
+
+// Interactive, and not told to keep quiet.
+constexpr unsigned int kDocOpQuiet = 0x2000;
+
+bool IsInteractive(unsigned int flags) {
+    return (flags & kWKDocOpInteractive) != 0;
+}
+
+constexpr int kCloseAnswerSave = 1;
+constexpr int kCloseAnswerDontSave = 0;
+
+juce::String Quoted(const ZKString& name) {
+    return " \"" + ZK2JCString(name) + "\"";
+}
+
+}  // namespace
+
+CDocument::CDocument(unsigned type, unsigned flags) : WKDocument(type, flags) {
+    fWindow = std::make_unique<CDocWindow>(this);
+    setIdlingPeriod(kIdlePeriodMs);
+    giveMeIdling(true);
+}
+
+CDocument::~CDocument() {
+    giveMeIdling(false);
+    fWindow.reset();
+}
+
+juce::String CDocument::SaveExtensionOfType(unsigned type) {
+    return type == kWKDocumentTypeScore ? "zks" : "zkl";
+}
+
+juce::String CDocument::GetWindowTitle() const {
+    return (fModifiedShown ? "*" : "") + ZK2JCString(Name());
+}
+
+void CDocument::UpdateTitle() {
+    if (fWindow != nullptr) fWindow->setName(GetWindowTitle());
+}
+
+void CDocument::RequestCommandRefresh() const {
+    if (CApplication::sShared != nullptr) CApplication::sShared->UpdateMenuBarCommands();
+}
+
+int CDocument::BecomeReady(int status, int code, const char* failure, unsigned int flags) {
+    if (status != 0) {
+        if (IsInteractive(flags)) {
+            JCAlertWarning(juce::String(failure) + Quoted(Name()) + ".", status, fWindow.get());
+        }
+        return status;
+    }
+    fModifiedShown = IsModified();
+    UpdateTitle();
+    fWindow->setVisible(true);
+    OnNewDocumentComplete(code);
+    fReadyCode = code;
+    if (code == kCDocReadyOpened) CMenuBarHelpers::AddToMenuRecentFiles(this);
+    return 0;
+}
+
+int CDocument::OnDocumentNew(const ZKString& name, unsigned int flags, bool buildDefaults) {
+    const int status = WKDocument::OnDocumentNew(name, 0, buildDefaults);
+    return BecomeReady(status, kCDocReadyNew, "Failed to create the document", flags);
+}
+
+int CDocument::OnDocumentOpen(const ZKFilePath& path, unsigned int flags, bool asTemplate) {
+    const int status = WKDocument::OnDocumentOpen(path, 0, asTemplate);
+    return BecomeReady(status, asTemplate ? kCDocReadyTemplate : kCDocReadyOpened,
+                       "Failed to open the document", flags);
+}
+
+int CDocument::OnDocumentImport(const ZKFilePath& path, unsigned int flags,
+                                const ZKDictionary* loaded) {
+    const int status = WKDocument::OnDocumentImport(path, 0, loaded);
+    return BecomeReady(status, kCDocReadyImported, "Failed to import the document", flags);
+}
+
+void CDocument::OnNewDocumentComplete(int) {
+    // The score body takes the document's sound here once it exists; a Library has nothing to
+    // complete.
+}
+
+void CDocument::OnNewDocumentReady(int code) {
+    if (DocumentType() != kWKDocumentTypeScore) return;
+    if (code == kCDocReadyNew) {
+        DoDialogAttachSoundFile();
+    } else {
+        const WKAudioSource* source = AudioSource();
+        const bool missing = source != nullptr && !source->Player().SoundName().IsEmpty() &&
+                             !source->Player().IsValidSoundFile();
+        if (missing) {
+            const juce::String question = JCStringFormatted(
+                "The sound file \"%s\" was not found.\n\nDo you want to find "
+                "this sound file ?",
+                source->Player().SoundName().c_str());
+            if (JCAlertAskYesNo(question, true, fWindow.get())) DoDialogAttachSoundFile();
+        } else {
+            Process().StartProcesses(Prefs().Process_AutoStart ? 1 : 0, false);
+        }
+    }
+    if (CBWindow* body = fWindow->GetBody()) {
+        body->RedrawAllRenderers(kRendStateLayers, kRendIndexLayerView);
+    }
+}
+
+bool CDocument::DoDialogAttachSoundFile() {
+    if (DocumentType() != kWKDocumentTypeScore) return false;
+    const ZKFilePath previous = Prefs().Sound_FilePath;
+    ZKFilePath path = previous;
+    if (!JCDialogOpenSoundFile(&path, "Choose a Sound File", fWindow.get())) return false;
+    if (path == previous) return false;
+    Prefs().SetSoundFilePath(path);
+    SetModified(kWKModifiedStrong);
+    return true;
+}
+
+void CDocument::idlingCallback() {
+    if (fReadyCode != 0) {
+        const int code = fReadyCode;
+        fReadyCode = 0;
+        OnNewDocumentReady(code);
+    }
+    const bool modified = IsModified();
+    if (modified != fModifiedShown) {
+        fModifiedShown = modified;
+        UpdateTitle();
+        RequestCommandRefresh();
+    }
+}
+
+int CDocument::DoDocumentSave(unsigned int flags, bool* cancelled) {
+    if (cancelled != nullptr) *cancelled = false;
+    if (!IsModified() && !IsModifiedWeak()) return 0;
+    if (IsInteractive(flags) && !FileExists())
+        return DoDocumentSaveAs(FilePath(), flags, cancelled);
+    const int status = WKDocument::DoDocumentSave(flags, cancelled);
+    if (status == 0) {
+        fModifiedShown = IsModified();
+        UpdateTitle();
+        CMenuBarHelpers::AddToMenuRecentFiles(this);
+    } else if (IsInteractive(flags)) {
+        JCAlertWarning("Failed to save the document" + Quoted(Name()) + ".", status, fWindow.get());
+    }
+    return status;
+}
+
+int CDocument::DoDocumentSaveAs(const ZKFilePath& path, unsigned int flags, bool* cancelled) {
+    bool panelCancelled = false;
+    const int status = SaveAsWithPanel(path, flags, &panelCancelled);
+    if (cancelled != nullptr) *cancelled = panelCancelled;
+    return status;
+}
+
+int CDocument::SaveAsWithPanel(const ZKFilePath& path, unsigned int flags, bool* cancelled) {
+    ZKFilePath chosen = path.IsEmpty() ? FilePath() : path;
+    if (IsInteractive(flags)) {
+        // A never-saved document's path is its bare file name: the panel starts in the
+        // documents' folder.
+        WKDocumentMgr::sShared.ResolveDocumentFilePath(&chosen, DocumentType());
+        // Only the type's own extension: the file the panel asks about is the file written.
+        if (!JCDialogSaveFile(&chosen, "Save Document", SaveExtensionOfType(DocumentType()),
+                              fWindow.get())) {
+            *cancelled = true;
+            return 0;
+        }
+        flags |= kWKDocOpReplaceFile;
+    }
+    bool engineCancelled = false;
+    const int status = WKDocument::DoDocumentSaveAs(chosen, flags, &engineCancelled);
+    if (status != 0) {
+        if (IsInteractive(flags)) {
+            JCAlertWarning("Failed to save the document" + Quoted(Name()) + ".", status,
+                           fWindow.get());
+        }
+        return status;
+    }
+    fModifiedShown = IsModified();
+    UpdateTitle();
+    CMenuBarHelpers::AddToMenuRecentFiles(this);
+    return 0;
+}
+
+int CDocument::DoDocumentExport(const ZKFilePath& path, unsigned int flags, bool* cancelled) const {
+    if (cancelled != nullptr) *cancelled = false;
+    ZKFilePath chosen = path.IsEmpty() ? FilePath() : path;
+    if (IsInteractive(flags)) {
+        WKDocumentMgr::sShared.ResolveDocumentFilePath(&chosen, ZKString("xml"));
+        if (!JCDialogSaveFile(&chosen, "Export Document", "xml", fWindow.get())) {
+            if (cancelled != nullptr) *cancelled = true;
+            return 0;
+        }
+        flags |= kWKDocOpReplaceFile;
+    }
+    bool engineCancelled = false;
+    const int status = WKDocument::DoDocumentExport(chosen, flags, &engineCancelled);
+    if (status != 0 && IsInteractive(flags)) {
+        JCAlertWarning("Failed to export the document" + Quoted(Name()) + ".", status,
+                       fWindow.get());
+    }
+    return status;
+}
+
+int CDocument::DoDocumentClose(unsigned int flags, bool* cancelled) {
+    if (cancelled != nullptr) *cancelled = false;
+    if (IsInteractive(flags) && (flags & kDocOpQuiet) == 0 && IsModified()) {
+        fWindow->toFront(true);
+        const int answer = JCAlertCustom(
+            "Do you want to save the changes to" + Quoted(Name()) + " before closing ?", "Save",
+            "Don't Save", "Cancel", {}, false, fWindow.get());
+        if (answer == kCloseAnswerSave) {
+            bool saveCancelled = false;
+            const int status = DoDocumentSave(flags, &saveCancelled);
+            // A failed save has shown its alert; closing now would lose the changes it kept.
+            if (saveCancelled || status != 0) {
+                if (cancelled != nullptr) *cancelled = true;
+                return status;
+            }
+        } else if (answer != kCloseAnswerDontSave) {
+            if (cancelled != nullptr) *cancelled = true;
+            return 0;
+        }
+    }
+    fWindow->SetFullScreen(false);
+    // Deletes this document and its window.
+    return WKDocument::DoDocumentClose(flags, cancelled);
+}
+
+void CDocument::DoDocumentActivate() {
+    if (fWindow != nullptr) fWindow->toFront(true);
+}
+
+void* CDocument::GetUIFrameworkWindowPtr() const {
+    return fWindow.get();
+}
+
+void CDocument::NotifyGandlerListeners(const ZKTreeActionParam& param) {
+    if (fWindow != nullptr) fWindow->NotifyGandlerListeners(param);
+    const uint32_t kinds = param.ResultKinds();
+    if ((kinds & 0xFF00u) == kZKTreeActionRevised) CRubrics::sShared.NotifyRefreshInspector();
+    if ((kinds & 0xFFu) != 0) RequestCommandRefresh();
+}
+
+bool CDocument::ApplyUserSettingsToDocument(const ZKDictionary& settings) {
+    if (fWindow != nullptr) fWindow->ApplyUserSettingsToDocWindow(settings);
+    return true;
+}
+
+bool CDocument::GrabUserSettingsFromDocument(ZKDictionary* settings) const {
+    settings->Clear();
+    if (fWindow != nullptr) fWindow->GrabUserSettingsFromDocWindow(settings);
+    return true;
+}

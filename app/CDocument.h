@@ -1,0 +1,73 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "engine/documents/WKDocument.h"
+#include "widgets/idle/JCIdlingCenter.h"
+
+class CDocWindow;
+
+// The commands that made a document ready, kept until its next idle call.
+inline constexpr int kCDocReadyNew = 8207;
+inline constexpr int kCDocReadyTemplate = 8210;
+inline constexpr int kCDocReadyOpened = 8211;
+inline constexpr int kCDocReadyImported = 8218;
+
+// The application's document: the engine's document with its window. It shows the window once
+// the engine has filled the document, titles it with the name (a "*" in front while modified),
+// asks the user for a new Score's sound file, about a missing one, about save paths and unsaved
+// changes, and reports failures in alerts when the operation is interactive. The questions of a
+// new document are asked at its first idle call, so that the command that made it has returned.
+// Main thread only.
+class CDocument : public WKDocument, public JCIdlingClient {
+public:
+    static constexpr int kIdlePeriodMs = 250;
+
+    CDocument(unsigned type, unsigned flags);
+    ~CDocument() override;
+    CDocument(const CDocument&) = delete;
+    CDocument& operator=(const CDocument&) = delete;
+
+    int OnDocumentNew(const ZKString& name, unsigned int flags, bool buildDefaults) override;
+    int OnDocumentOpen(const ZKFilePath& path, unsigned int flags, bool asTemplate) override;
+    int OnDocumentImport(const ZKFilePath& path, unsigned int flags,
+                         const ZKDictionary* loaded) override;
+    int DoDocumentSave(unsigned int flags, bool* cancelled) override;
+    int DoDocumentSaveAs(const ZKFilePath& path, unsigned int flags, bool* cancelled) override;
+    int DoDocumentExport(const ZKFilePath& path, unsigned int flags,
+                         bool* cancelled) const override;
+    // A close that the user cancels, or whose save fails or is cancelled, leaves the document in
+    // place with *cancelled true; otherwise the document is deleted.
+    int DoDocumentClose(unsigned int flags, bool* cancelled) override;
+    void DoDocumentActivate() override;
+    void* GetUIFrameworkWindowPtr() const override;
+    void NotifyGandlerListeners(const ZKTreeActionParam& param) override;
+    bool ApplyUserSettingsToDocument(const ZKDictionary& settings) override;
+    bool GrabUserSettingsFromDocument(ZKDictionary* settings) const override;
+
+    // A Score's sound file, asked for; true when it changed.
+    bool DoDialogAttachSoundFile();
+
+    void idlingCallback() override;
+
+    CDocWindow* GetDocWindow() const { return fWindow.get(); }
+    int GetReadyCode() const { return fReadyCode; }
+    // The name, after "*" while the modified mark shows.
+    juce::String GetWindowTitle() const;
+
+    // The extension the save panel offers for a document type.
+    static juce::String SaveExtensionOfType(unsigned type);
+
+private:
+    int BecomeReady(int status, int code, const char* failure, unsigned int flags);
+    void OnNewDocumentComplete(int code);
+    void OnNewDocumentReady(int code);
+    void UpdateTitle();
+    void RequestCommandRefresh() const;
+    // The panel, then the engine's write; the status, *cancelled set.
+    int SaveAsWithPanel(const ZKFilePath& path, unsigned int flags, bool* cancelled);
+
+    std::unique_ptr<CDocWindow> fWindow;
+    int fReadyCode = 0;
+    bool fModifiedShown = false;
+};
