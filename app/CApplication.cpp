@@ -13,6 +13,7 @@
 #include "app/CConsoleLogRoute.h"
 #include "app/CDocWindow.h"
 #include "app/CDocument.h"
+#include "app/CGUINative.h"
 #include "app/CGandlerLibext.h"
 #include "app/CMenuBarHelpers.h"
 #include "app/CUtilWindow.h"
@@ -39,6 +40,7 @@
 #include "kernel/system/ZKLog.h"
 #include "kernel/threads/ZKIdlingCenter.h"
 #include "kernel/threads/ZKIdlingLoop.h"
+#include "objects/plugin/ZKInterfaceRecord.h"
 #include "sound/analysis/SRRepositoryFolder.h"
 #include "sound/device/CAudioDeviceMgr.h"
 #include "sound/providers/WKProviderMgr.h"
@@ -316,6 +318,9 @@ bool CApplication::VerifyAndInitRepository() {
 
 bool CApplication::VerifyAndLoadPlugins() {
     ZKSetCallback_ZKStatus_LogMessage(&CApplication::LogMessage);
+    // The plug-ins receive the table as it is when they load: panels, dialogs and the progress
+    // window must be in it by then.
+    CGUINative::InstallHostEntries(gZKWrap);
     const int status = sPluginLoader();
     if (status != 0) LogAlertWarning(kPluginsFailedText, status);
     const ZKStringArray& unloaded = WKLibStart::GetUnloadedPluginNames();

@@ -19,3 +19,9 @@ void JCProgressBar::setProgressValue(double newValue) {
     value = newValue;
     fraction = value / maximum;
 }
+
+void JCProgressBar::setMaximum(double newMaximum) {
+    if (!(newMaximum > 0.0)) return;
+    maximum = newMaximum;
+    fraction = value / maximum;
+}

@@ -17,6 +17,10 @@ public:
 
     // Stores the value and shows value ÷ maximum; JUCE's bar picks the fraction up on its timer.
     void setProgressValue(double value);
+    // For an owner that keeps a floor of its own (a panel's bar counts to 0.001 at least): the
+    // maximum as given, the fraction shown again; a maximum not above 0 (or not a number) is
+    // ignored.
+    void setMaximum(double newMaximum);
 
     double getMaximum() const { return maximum; }
     double getProgressValue() const { return value; }

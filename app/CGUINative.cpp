@@ -1,0 +1,659 @@
+#include "app/CGUINative.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "app/CAppLookAndFeel.h"
+#include "app/JCWindowProgress.h"
+#include "engine/documents/WKDocumentMgr.h"
+#include "kernel/files/ZKFilePath.h"
+#include "kernel/system/ZKStatus.h"
+#include "kernel/text/ZKString.h"
+#include "objects/gui/ZKGUICtrlMirror.h"
+#include "objects/gui/ZKGUIDescMirror.h"
+#include "objects/plugin/ZKGUIConstants.h"
+#include "objects/plugin/ZKInterfaceRecord.h"
+#include "widgets/controller/JCModifiers.h"
+#include "widgets/controls/JCColorPicker.h"
+#include "widgets/controls/JCComboBox.h"
+#include "widgets/controls/JCGroupComponent.h"
+#include "widgets/controls/JCLabel.h"
+#include "widgets/controls/JCPlacementTable.h"
+#include "widgets/controls/JCProgressBar.h"
+#include "widgets/controls/JCPushButton.h"
+#include "widgets/controls/JCSeparator.h"
+#include "widgets/controls/JCTextEditor.h"
+#include "widgets/conversions/JCConversions.h"
+#include "widgets/dialogs/JCDialogs.h"
+#include "widgets/dialogs/JCResponder.h"
+#include "widgets/drawing/JCStaticImage.h"
+
+namespace {
+
+constexpr unsigned int kColorRGBOptions = kJCColorPickerNotifyLive | kJCColorPickerNoWheel;
+constexpr unsigned int kColorRGBAOptions = kColorRGBOptions | kJCColorPickerAlpha;
+// The smallest maximum of a panel's progress bar: a range of (0;0) still divides.
+constexpr double kProgressMinimumMaximum = 0.001;
+constexpr double kSliderDefaultMinimum = 0.0;
+constexpr double kSliderDefaultMaximum = 100.0;
+constexpr int kDialogMaximumSide = 8192;
+// Widgets are placed within this many pixels of the panel's origin, and are at most this large:
+// a description may give positions up to the int range, where JUCE's own arithmetic on a
+// widget's edges would overflow.
+constexpr int kWidgetCoordinateLimit = 1 << 24;
+
+juce::Component* WidgetOf(void* widget) {
+    return static_cast<juce::Component*>(widget);
+}
+
+void* NativeOf(juce::Component* widget) {
+    return static_cast<void*>(widget);
+}
+
+int Coordinate(int value) {
+    return std::clamp(value, -kWidgetCoordinateLimit, kWidgetCoordinateLimit);
+}
+
+int Side(int value) {
+    return std::clamp(value, 0, kWidgetCoordinateLimit);
+}
+
+// A height within [low, high] becomes the one height the widget is drawn well at.
+int SnapHeight(int height, int low, int high, int snapped) {
+    return height >= low && height <= high ? snapped : height;
+}
+
+juce::Rectangle<int> BoundsOf(const ZKGUICtrlMirror& control) {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    control.GetBounds(&x, &y, &width, &height);
+    x = Coordinate(x);
+    y = Coordinate(y);
+    width = Side(width);
+    height = Side(height);
+    switch (control.Kind()) {
+        case kZKGUIKindEditText:
+        case kZKGUIKindEditNum:
+            y += 5;
+            height = SnapHeight(height, 16, 24, 18);
+            break;
+        case kZKGUIKindColorRGBA:
+        case kZKGUIKindColorRGB:
+            y += 2;
+            height = SnapHeight(height, 18, 22, 19);
+            break;
+        case kZKGUIKindPopupMenu:
+            y += 2;
+            height = SnapHeight(height, 16, 24, 20);
+            break;
+        case kZKGUIKindSlider:
+            if (height < width) {
+                y += 4;
+                x += 2;
+                width = std::max(width - 4, 0);
+            }
+            height = SnapHeight(height, 16, 24, 20);
+            break;
+        default:
+            height = SnapHeight(height, 16, 24, 20);
+            break;
+    }
+    return {x, y, width, height};
+}
+
+template <typename Widget>
+Widget* As(juce::Component* widget) {
+    return dynamic_cast<Widget*>(widget);
+}
+
+bool RefreshTitle(const ZKGUICtrlMirror& control, juce::Component* widget) {
+    const juce::String title = ZK2JCString(control.GetTitle());
+    switch (control.Kind()) {
+        case kZKGUIKindButton:
+        case kZKGUIKindCheckBox:
+            if (auto* button = As<juce::Button>(widget)) {
+                if (button->getButtonText() == title) return false;
+                button->setButtonText(title);
+                return true;
+            }
+            return false;
+        case kZKGUIKindPushButton:
+            if (auto* button = As<JCPushButton>(widget)) {
+                if (button->getZuttonText() == title) return false;
+                button->setZuttonText(title);
+                return true;
+            }
+            return false;
+        case kZKGUIKindStaticBox:
+            if (auto* group = As<juce::GroupComponent>(widget)) {
+                if (group->getText() == title) return false;
+                group->setText(title);
+                return true;
+            }
+            return false;
+        case kZKGUIKindStaticText:
+            if (auto* label = As<juce::Label>(widget)) {
+                if (label->getText() == title) return false;
+                label->setText(title, juce::dontSendNotification);
+                return true;
+            }
+            return false;
+        default:
+            return false;
+    }
+}
+
+// An item's text in the combo box, which holds no empty item: a blank stands for the empty text,
+// so that indices stay those of the control.
+juce::String ItemText(const ZKGUICtrlMirror& control, unsigned int index) {
+    const juce::String text = ZK2JCString(control.GetMenuItemAtIndex(index));
+    return text.isEmpty() ? juce::String(" ") : text;
+}
+
+bool RefreshItems(const ZKGUICtrlMirror& control, juce::Component* widget) {
+    auto* combo = As<JCComboBox>(widget);
+    if (control.Kind() != kZKGUIKindPopupMenu || combo == nullptr) return false;
+    const unsigned int count = control.GetMenuItemCount();
+    bool same = static_cast<unsigned int>(combo->getNumItems()) == count;
+    for (unsigned int i = 0; same && i < count; ++i) {
+        same = combo->getItemText(static_cast<int>(i)) == ItemText(control, i);
+    }
+    if (same) return false;
+    // Emptied without notification, the next item id back at 1.
+    combo->setItemList(1, juce::String());
+    for (unsigned int i = 0; i < count; ++i) {
+        combo->addItem(ItemText(control, i), static_cast<int>(i) + 1);
+    }
+    return true;
+}
+
+bool RefreshIcon(const ZKGUICtrlMirror& control, juce::Component* widget) {
+    if (control.Kind() == kZKGUIKindStaticIcon) {
+        if (auto* image = As<JCStaticImage>(widget)) {
+            image->setStaticImageWithXPM(control.GetXPMIcon());
+            return true;
+        }
+    } else if (control.Kind() == kZKGUIKindPushButton) {
+        if (auto* button = As<JCPushButton>(widget)) {
+            button->setZuttonImageWithXPM(control.GetXPMIcon());
+            return true;
+        }
+    }
+    return false;
+}
+
+bool RefreshValue(const ZKGUICtrlMirror& control, juce::Component* widget) {
+    switch (control.Kind()) {
+        case kZKGUIKindPopupMenu:
+            if (auto* combo = As<JCComboBox>(widget)) {
+                const int index = control.GetValueAsSInt();
+                if (combo->getSelectedItemIndex() == index) return false;
+                combo->setSelectedItemIndex(index, juce::dontSendNotification);
+                return true;
+            }
+            return false;
+        case kZKGUIKindEditText:
+        case kZKGUIKindEditNum:
+            if (auto* editor = As<JCTextEditor>(widget)) {
+                const juce::String text = ZK2JCString(control.GetValueAsString());
+                if (editor->getText() == text) return false;
+                editor->setText(text, false);
+                return true;
+            }
+            return false;
+        case kZKGUIKindCheckBox:
+            if (auto* toggle = As<juce::ToggleButton>(widget)) {
+                const bool on = control.GetValueAsBool();
+                if (toggle->getToggleState() == on) return false;
+                toggle->setToggleState(on, juce::dontSendNotification);
+                return true;
+            }
+            return false;
+        case kZKGUIKindPlaceTable:
+            if (auto* table = As<JCPlacementTable>(widget)) {
+                const unsigned int placement = control.GetValueAsUInt();
+                if (table->getPlacement() == placement) return false;
+                table->setPlacement(placement, false);
+                return true;
+            }
+            return false;
+        case kZKGUIKindColorRGBA:
+        case kZKGUIKindColorRGB:
+            if (auto* picker = As<JCColorPicker>(widget)) {
+                const ZGColor colour = control.GetValueAsZGColor();
+                if (picker->getZGColorValue() == colour) return false;
+                picker->setZGColorValue(colour, false);
+                return true;
+            }
+            return false;
+        case kZKGUIKindSlider:
+            if (auto* slider = As<juce::Slider>(widget)) {
+                double value = control.GetValueAsFloat64();
+                // A value that is no number would become the slider's position.
+                if (!std::isfinite(value)) value = slider->getMinimum();
+                if (slider->getValue() == value) return false;
+                slider->setValue(value, juce::dontSendNotification);
+                return true;
+            }
+            return false;
+        case kZKGUIKindPushButton:
+            if (auto* button = As<JCPushButton>(widget)) {
+                const bool blocked = control.GetValueAsBool();
+                if (button->isZuttonBlocked() == blocked) return false;
+                button->setZuttonBlocked(blocked);
+                return true;
+            }
+            return false;
+        case kZKGUIKindProgressBar:
+            if (auto* bar = As<JCProgressBar>(widget)) {
+                const double maximum = bar->getMaximum();
+                const double raw = control.GetValueAsFloat64();
+                const double value = raw > 0.0 ? std::min(raw, maximum) : 0.0;
+                if (bar->getProgressValue() == value) return false;
+                bar->setProgressValue(value);
+                return true;
+            }
+            return false;
+        default:
+            return false;
+    }
+}
+
+// The widget of the kind with its settings at creation, its listener the panel; null for a kind
+// without widget.
+std::unique_ptr<juce::Component> MakeWidget(const ZKGUICtrlMirror& control,
+                                            CGUINativePanel* panel) {
+    switch (control.Kind()) {
+        case kZKGUIKindButton: {
+            auto button = std::make_unique<juce::TextButton>();
+            button->addListener(panel);
+            return button;
+        }
+        case kZKGUIKindPushButton: {
+            auto button = std::make_unique<JCPushButton>(0u);
+            button->listeners.add(panel);
+            return button;
+        }
+        case kZKGUIKindCheckBox: {
+            auto toggle = std::make_unique<juce::ToggleButton>();
+            toggle->addListener(panel);
+            return toggle;
+        }
+        case kZKGUIKindColorRGB:
+        case kZKGUIKindColorRGBA: {
+            auto picker = std::make_unique<JCColorPicker>(
+                control.Kind() == kZKGUIKindColorRGBA ? kColorRGBAOptions : kColorRGBOptions);
+            picker->listeners.add(panel);
+            return picker;
+        }
+        case kZKGUIKindPopupMenu: {
+            auto combo = std::make_unique<JCComboBox>();
+            combo->setName(juce::String());
+            combo->setItemList(1, juce::String());
+            combo->addListener(panel);
+            return combo;
+        }
+        case kZKGUIKindProgressBar: {
+            auto bar = std::make_unique<JCProgressBar>(1.0);
+            double maximum = 0.0;
+            control.GetRange(nullptr, &maximum);
+            bar->setMaximum(maximum >= kProgressMinimumMaximum ? maximum
+                                                               : kProgressMinimumMaximum);
+            return bar;
+        }
+        case kZKGUIKindPlaceTable: {
+            auto table = std::make_unique<JCPlacementTable>(true);
+            table->listeners.add(panel);
+            return table;
+        }
+        case kZKGUIKindStaticBox:
+            return std::make_unique<JCGroupComponent>();
+        case kZKGUIKindStaticIcon:
+            return std::make_unique<JCStaticImage>();
+        case kZKGUIKindSlider: {
+            int width = 0;
+            int height = 0;
+            control.GetBounds(nullptr, nullptr, &width, &height);
+            auto slider = std::make_unique<juce::Slider>(
+                height > width ? juce::Slider::LinearVertical : juce::Slider::LinearHorizontal,
+                juce::Slider::NoTextBox);
+            double minimum = 0.0;
+            double maximum = 0.0;
+            control.GetRange(&minimum, &maximum);
+            const juce::Range<double> range = CGUINative::UsableSliderRange(minimum, maximum);
+            slider->setRange(range.getStart(), range.getEnd(), 0.0);
+            slider->addListener(panel);
+            return slider;
+        }
+        case kZKGUIKindStaticLine:
+            return std::make_unique<JCSeparator>();
+        case kZKGUIKindEditText:
+        case kZKGUIKindEditNum: {
+            const bool text = control.Kind() == kZKGUIKindEditText;
+            auto editor = std::make_unique<JCTextEditor>(
+                text ? kJCTextEditFormatText : kJCTextEditFormatFloat, 0);
+            if (text && (control.Flags() & kZKGUICtrlMultiLine) != 0) {
+                editor->setMultiLine(true);
+                editor->setReturnKeyStartsNewLine(true);
+            }
+            if (text && (control.Flags() & kZKGUICtrlReadOnly) != 0) editor->setReadOnly(true);
+            editor->addListener(panel);
+            return editor;
+        }
+        case kZKGUIKindStaticText:
+            return std::make_unique<JCLabel>();
+        default:
+            return nullptr;
+    }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+CGUINativePanel::CGUINativePanel(ZKGUIDescMirror* description) : fDescription(description) {
+    if (fDescription != nullptr) fDescription->AttachNativePanel(static_cast<void*>(this));
+}
+
+CGUINativePanel::~CGUINativePanel() {
+    if (fDescription != nullptr) fDescription->DetachNativePanel(static_cast<void*>(this));
+    deleteAllChildren();
+}
+
+void CGUINativePanel::SetDialogMinimumSize(int width, int height) {
+    fDialogMinWidth = width;
+    fDialogMinHeight = height;
+}
+
+void CGUINativePanel::parentHierarchyChanged() {
+    if (fDialogMinWidth <= 0 && fDialogMinHeight <= 0) return;
+    auto* window = findParentComponentOfClass<juce::DialogWindow>();
+    if (window == nullptr) return;
+    // The window takes its native title bar after it has sized itself to the panel: the limits
+    // and the size are set once it is complete.
+    juce::Component::SafePointer<juce::DialogWindow> safe(window);
+    const int width = std::max(fDialogMinWidth, 1);
+    const int height = std::max(fDialogMinHeight, 1);
+    juce::MessageManager::callAsync([safe, width, height] {
+        if (safe == nullptr) return;
+        safe->setResizeLimits(width, height, kDialogMaximumSide, kDialogMaximumSide);
+        safe->setContentComponentSize(width, height);
+    });
+}
+
+ZKGUICtrlMirror* CGUINativePanel::ControlOf(juce::Component* widget) const {
+    if (fDescription == nullptr || widget == nullptr) return nullptr;
+    return fDescription->GetControllerByNative(NativeOf(widget));
+}
+
+template <typename Write>
+bool CGUINativePanel::WriteBack(ZKGUICtrlMirror* control, Write write) {
+    control->SetMuteRefresh(true);
+    const bool changed = write();
+    control->SetMuteRefresh(false);
+    return changed;
+}
+
+void CGUINativePanel::Dispatch(const ZKGUICtrlMirror* control, bool inProgress) {
+    ZKGUIEvent event =
+        ZKGUIEventMake(fDescription, kZKGUISignalChange, control->ControlID(), inProgress);
+    // The callback may end the dialog or rebuild what shows this panel.
+    juce::Component::SafePointer<CGUINativePanel> alive(this);
+    fDescription->DoCallbackPanel(event);
+    if (alive != nullptr && fListener != nullptr) fListener->ListenToGUINativePanel(event);
+}
+
+void CGUINativePanel::buttonClicked(juce::Button* button) {
+    ZKGUICtrlMirror* control = ControlOf(button);
+    if (control == nullptr) return;
+    if (control->Kind() == kZKGUIKindButton) {
+        Dispatch(control, false);
+    } else if (control->Kind() == kZKGUIKindCheckBox) {
+        const bool on = button->getToggleState();
+        if (WriteBack(control, [&] { return control->SetValueAsBool(on); })) {
+            Dispatch(control, false);
+        }
+    }
+}
+
+void CGUINativePanel::comboBoxChanged(juce::ComboBox* comboBox) {
+    ZKGUICtrlMirror* control = ControlOf(comboBox);
+    if (control == nullptr || control->Kind() != kZKGUIKindPopupMenu) return;
+    const int index = comboBox->getSelectedItemIndex();
+    if (WriteBack(control, [&] { return control->SetValueAsSInt(index); })) {
+        Dispatch(control, false);
+    }
+}
+
+void CGUINativePanel::sliderValueChanged(juce::Slider* slider) {
+    ZKGUICtrlMirror* control = ControlOf(slider);
+    if (control == nullptr || control->Kind() != kZKGUIKindSlider) return;
+    const double value = slider->getValue();
+    if (WriteBack(control, [&] { return control->SetValueAsFloat64(value); })) {
+        Dispatch(control, true);
+    }
+}
+
+void CGUINativePanel::sliderDragEnded(juce::Slider* slider) {
+    ZKGUICtrlMirror* control = ControlOf(slider);
+    if (control == nullptr || control->Kind() != kZKGUIKindSlider) return;
+    const double value = slider->getValue();
+    WriteBack(control, [&] { return control->SetValueAsFloat64(value); });
+    Dispatch(control, false);
+}
+
+void CGUINativePanel::controllerChanged(JCController* controller) {
+    ZKGUICtrlMirror* control = ControlOf(controller);
+    if (control == nullptr) return;
+    switch (control->Kind()) {
+        case kZKGUIKindPushButton:
+            Dispatch(control, false);
+            break;
+        case kZKGUIKindColorRGBA:
+        case kZKGUIKindColorRGB:
+            if (auto* picker = dynamic_cast<JCColorPicker*>(controller)) {
+                const bool editing = picker->isEditing();
+                const ZGColor colour = picker->getZGColorValue();
+                const bool changed =
+                    WriteBack(control, [&] { return control->SetValueAsZGColor(colour); });
+                if (changed || !editing) Dispatch(control, editing);
+            }
+            break;
+        case kZKGUIKindPlaceTable:
+            if (auto* table = dynamic_cast<JCPlacementTable*>(controller)) {
+                const unsigned int placement = table->getPlacement();
+                if (WriteBack(control, [&] { return control->SetValueAsUInt(placement); })) {
+                    Dispatch(control, false);
+                }
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+void CGUINativePanel::TextChanged(juce::TextEditor& editor, bool always) {
+    ZKGUICtrlMirror* control = ControlOf(&editor);
+    if (control == nullptr) return;
+    if (control->Kind() != kZKGUIKindEditText && control->Kind() != kZKGUIKindEditNum) return;
+    if (!always && (control->Flags() & kZKGUICtrlLiveEdit) == 0) return;
+    const ZKString text = JC2ZKString(editor.getText());
+    if (WriteBack(control, [&] { return control->SetValueAsString(text); })) {
+        Dispatch(control, false);
+    }
+}
+
+void CGUINativePanel::textEditorFocusLost(juce::TextEditor& editor) {
+    TextChanged(editor, false);
+}
+
+void CGUINativePanel::textEditorTextChanged(juce::TextEditor& editor) {
+    TextChanged(editor, false);
+}
+
+void CGUINativePanel::textEditorReturnKeyPressed(juce::TextEditor& editor) {
+    TextChanged(editor, true);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+juce::Range<double> CGUINative::UsableSliderRange(double minimum, double maximum) {
+    const juce::Range<double> fallback(kSliderDefaultMinimum, kSliderDefaultMaximum);
+    if (!std::isfinite(minimum) || !std::isfinite(maximum)) return fallback;
+    if (maximum < minimum) std::swap(minimum, maximum);
+    if (maximum == minimum) maximum = minimum + 1.0;
+    // At a great magnitude one more is the same number, and a huge span overflows.
+    if (!(maximum > minimum) || !std::isfinite(maximum - minimum)) return fallback;
+    return {minimum, maximum};
+}
+
+int CGUINative::CreatePanel(ZKGUIDescMirror* description, unsigned int kind, void* /*parent*/,
+                            int* result) {
+    if (result != nullptr) *result = 0;
+    if (description == nullptr || (kind != kZKGUIPanelEmbedded && kind != kZKGUIPanelModal)) {
+        return kZKErrGeneric;
+    }
+    auto panel = std::make_unique<CGUINativePanel>(description);
+    if (description->GetNativePanel() != static_cast<void*>(panel.get())) return kZKErrGeneric;
+    for (unsigned int i = 0;; ++i) {
+        ZKGUICtrlMirror* control = description->GetControllerByIndex(i);
+        if (control == nullptr) break;
+        std::unique_ptr<juce::Component> widget = MakeWidget(*control, panel.get());
+        if (widget == nullptr) return kZKErrGeneric;
+        if (const int err = control->AttachNativeController(NativeOf(widget.get()))) return err;
+        juce::Component* added = widget.release();
+        panel->addChildComponent(added);
+        RefreshController(control, NativeOf(added));
+    }
+    if (kind == kZKGUIPanelEmbedded) {
+        panel.release();
+        return 0;
+    }
+
+    ZKGUIEvent open = ZKGUIEventMake(nullptr, kZKGUISignalOpen, 0, false);
+    description->DoCallbackPanel(open);
+    int width = 0;
+    int height = 0;
+    description->GetPanelSize(&width, &height);
+    const juce::String title = ZK2JCString(description->GetPanelTitle());
+    const int code = RunModalDialog(panel.get(), title, width, height);
+    panel.reset();
+    if (result != nullptr) *result = code;
+    return 0;
+}
+
+int CGUINative::RunModalDialog(CGUINativePanel* panel, const juce::String& title, int width,
+                               int height) {
+    if (panel == nullptr) return 0;
+    WKDocumentMgr::sShared.StopAllPlayers();
+    WKDocumentMgr::sShared.StopAllProcesses();
+    CAppLookAndFeelSetup(panel, kCAppLookAndFeelSmall);
+    CAppLookAndFeelSetupAllChildren(panel, kCAppLookAndFeelSmall, true);
+    width = Side(width);
+    height = Side(height);
+    panel->centreWithSize(width, height);
+    panel->SetDialogMinimumSize(width, height);
+
+    juce::DialogWindow::LaunchOptions options;
+    options.dialogTitle = title;
+    options.dialogBackgroundColour = juce::Colours::lightgrey;
+    options.content.setNonOwned(panel);
+    options.componentToCentreAround = nullptr;
+    options.escapeKeyTriggersCloseButton = true;
+    options.useNativeTitleBar = true;
+    options.resizable = true;
+    options.useBottomRightCornerResizer = false;
+    const int code = JCGetResponder().RunDialog(options);
+
+    panel->SetDialogMinimumSize(0, 0);
+    // The window deleted itself when it was dismissed; one that is still there must not keep the
+    // panel, which its caller destroys next.
+    if (juce::Component* parent = panel->getParentComponent()) parent->removeChildComponent(panel);
+    return code;
+}
+
+int CGUINative::ClosePanel(ZKGUIDescMirror* /*description*/, void* panel, int code) {
+    if (panel == nullptr) return kZKErrGeneric;
+    auto* native = static_cast<CGUINativePanel*>(panel);
+    auto* window = native->findParentComponentOfClass<juce::DialogWindow>();
+    if (window == nullptr) return kZKErrGeneric;
+    window->exitModalState(code);
+    return 0;
+}
+
+void CGUINative::RefreshController(const ZKGUICtrlMirror* control, void* nativeWidget) {
+    juce::Component* widget = WidgetOf(nativeWidget);
+    if (control == nullptr || widget == nullptr) return;
+    bool changed = false;
+    const juce::Rectangle<int> bounds = BoundsOf(*control);
+    if (widget->getBounds() != bounds) {
+        widget->setBounds(bounds);
+        changed = true;
+    }
+    if (widget->isVisible() != control->IsVisible()) {
+        widget->setVisible(control->IsVisible());
+        changed = true;
+    }
+    if (widget->isEnabled() != control->IsEnabled()) {
+        widget->setEnabled(control->IsEnabled());
+        changed = true;
+    }
+    changed = RefreshTitle(*control, widget) || changed;
+    changed = RefreshItems(*control, widget) || changed;
+    changed = RefreshIcon(*control, widget) || changed;
+    changed = RefreshValue(*control, widget) || changed;
+    const ZKGUIDescMirror* description = control->Panel();
+    if (changed && description != nullptr && description->IsYielding()) JCYield();
+}
+
+int CGUINative::DialogSaveFile(ZKFilePath& path, const ZKString& types, const ZKString& title) {
+    return JCDialogSaveFile(&path, ZK2JCString(title), ZK2JCString(types)) ? 1 : 0;
+}
+
+int CGUINative::DialogOpenFile(ZKFilePath& path, const ZKString& types, const ZKString& title) {
+    return JCDialogOpenFile(&path, ZK2JCString(title), ZK2JCString(types)) ? 1 : 0;
+}
+
+void CGUINative::WindowProgress(unsigned int operation, double progress,
+                                const ZKString& message) {
+    switch (operation) {
+        case 0:
+            JCWindowProgress::Hide();
+            break;
+        case 1:
+            JCWindowProgress::Show(ZK2JCString(message), 0);
+            break;
+        case 2:
+            JCWindowProgress::SetProgress(progress);
+            break;
+        default:
+            break;
+    }
+}
+
+void CGUINative::InstallHostEntries(ZKKernelHostTable* table) {
+    if (table == nullptr) return;
+    table->createPanel = &CGUINative::CreatePanel;
+    table->closePanel = &CGUINative::ClosePanel;
+    table->refreshController = &CGUINative::RefreshController;
+    table->dialogSaveFile = &CGUINative::DialogSaveFile;
+    table->dialogOpenFile = &CGUINative::DialogOpenFile;
+    table->windowProgress = &CGUINative::WindowProgress;
+}
+
+ZKGUIEvent ZKGUIEventMake(const ZKGUIDescMirror* description, ZKGUISignal signal,
+                          unsigned int controlID, bool inProgress) {
+    ZKGUIEvent event{};
+    event.signal = signal;
+    event.controlID = controlID;
+    event.inProgress = inProgress ? 1 : 0;
+    event.modifiers = JC2ZKModifiers(juce::ModifierKeys::currentModifiers.getRawFlags());
+    event.objectIndex = 0;
+    event.objectCount = 0;
+    event.client = description != nullptr ? description->GetClient() : kZKNullNSClientID;
+    event.reserved = 0;
+    return event;
+}
