@@ -1,13 +1,75 @@
 #include "views/base/CBRenderer.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 
+#include "app/CApplication.h"
 #include "engine/documents/WKDocument.h"
 #include "graphics/drawing/ZGContext.h"
+#include "graphics/offscreen/ZGOffScreen.h"
+#include "graphics/text/ZGFont.h"
 #include "objects/plugin/ZKGUIEvent.h"
+#include "objects/shapes/ZKObjectSymbolGroup.h"
 #include "tree/core/ZKTree.h"
+#include "tree/nodes/ZKNode.h"
+#include "tree/states/ZKTreeNState.h"
 #include "views/base/CBWindow.h"
 #include "widgets/controls/JCScrollbar.h"
+
+namespace {
+
+int RoundHalfUp(double value) {
+    return static_cast<int>(std::floor(value + 0.5));
+}
+
+// The rectangle common to both, or the empty rectangle.
+ZGRect Intersection(const ZGRect& a, const ZGRect& b) {
+    const ZGRect r{std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1),
+                   std::min(a.y1, b.y1)};
+    return r.IsEmpty() ? kZGNullRect : r;
+}
+
+ZGRect Grown(const ZGRect& r, const ZGSize& margin) {
+    return {r.x0 - margin.width, r.y0 - margin.height, r.x1 + margin.width, r.y1 + margin.height};
+}
+
+const ZGFont& DisplayInfoFont() {
+    static const ZGFont font("Lucida Grande", 12.0, 0);
+    return font;
+}
+
+}  // namespace
+
+ZGAffineTransform CBRenderer::sPboardMapToCtxAFT = kZGNullAffineTransform;
+
+void CBRendHelpers::HilitePanel(const ZGContext& context, bool high) {
+    ZGContext frame(context);
+    frame.flags &= ~kZGContextFlagAntialias;
+    frame.brush = ZGBrush();
+    frame.pen = ZGPen();
+    frame.pen.SetStyleSolid(high ? kColorHilitedHigh : kColorHilited, 4.0, kZGPenSizeModeAbsolute);
+    frame.DrawRect({1.0, 1.0, context.width - 1.0, context.height - 1.0});
+}
+
+ZGRect CBRendHelpers::DisplayInfoRect(double contextWidth, const ZKString& text) {
+    const ZGFont& font = DisplayInfoFont();
+    const double p = std::floor(font.GetSize() * 0.85 + 0.5) * 2.0 + 1.0;
+    const double w = std::floor(font.GetTextExtent(text).width + 0.5);
+    return {contextWidth - w - p - 12.0, 12.0, contextWidth - 12.0, 12.0 + p};
+}
+
+void CBRendHelpers::DisplayInfo(const ZGContext& context, const ZKString& text, bool warning) {
+    if (text.IsEmpty()) return;
+    const ZGRect box = DisplayInfoRect(context.width, text);
+    ZGContext info(context);
+    info.pen = ZGPen();
+    info.brush = ZGBrush();
+    info.brush.SetStyleSolid(warning ? kColorBackWarning : kColorBackNormal);
+    info.DrawRoundedRect(box, 1.0);
+    info.brush.SetStyleSolid(kColorText);
+    info.DrawText(text, DisplayInfoFont(), box, 0, 0);
+}
 
 CBRenderer::CBRenderer(WKDocument* document, CBWindow* window, unsigned int options,
                        unsigned int bufferCount)
@@ -19,7 +81,12 @@ CBRenderer::CBRenderer(WKDocument* document, CBWindow* window, unsigned int opti
       fRecordMapTransform((options & kCBRendRecordMapTransform) != 0),
       fDirtyTracking((options & kCBRendDirtyTracking) != 0),
       fHasWindow(window != nullptr),
-      fBufferCount(bufferCount) {
+      fBufferCount(bufferCount),
+      fMargins(bufferCount) {
+    for (unsigned int i = 0; i < bufferCount; ++i) {
+        fBuffers.push_back(std::make_unique<ZGOffScreen>());
+        fBuffers.back()->SetBitmapCacheUsed(true);
+    }
     if (fDocument != nullptr) fDocument->RetainUse();
     if (fTree != nullptr) fNSClient = fTree->NState().RegisterGUIClient(this);
     setInterceptsMouseClicks(true, false);
@@ -164,11 +231,171 @@ void CBRenderer::nativeViewResized(const ZGSize& size) {
 
 void CBRenderer::nativeViewPaint(const ZGContext& context) {
     fRefreshState = std::max(fRefreshState, kCBRendStateHilite);
-    ZGContext whole(context);
-    OnRendStateRedrawItems(whole, {0.0, 0.0, context.width, context.height}, 0, fDrawMode);
+    const ZGRect full{0.0, 0.0, context.width, context.height};
+    if (fBufferCount == 0) {
+        OnRendStateRedrawItemsLow(context, full, 0, nullptr, false);
+    } else {
+        ZGRect dirty = full;
+        if (fRefreshState == kCBRendStateInPlace && fDirtyTracking)
+            dirty = Intersection(GetCurrentItemsDirtyCtxRect(full), full);
+        if (fRefreshState >= kCBRendStateInPlace) {
+            LowRebuildOffScreens(full, fRefreshState, fScrollDelta, dirty);
+            fBuffers.back()->InvalidateBitmapCache();
+        }
+        if (dirty.IsEmpty()) dirty = full;
+        fBuffers.back()->DrawToContext(context, dirty);
+    }
+    // Dirty marks are read by the next visibility check: whatever path drew them, they are
+    // shown now.
+    if (fDirtyTracking && fTree != nullptr && fNSClient != kZKNullNSClientID)
+        fTree->NState().ResetAllDirty(fNSClient);
+    if (fDropTargetShown && fDropNode != nullptr) {
+        ZGContext overlay(context);
+        overlay.transform = ZGAffineTransformConcat(GetMapToCtxTransform(), context.transform);
+        DoDraggingHiliteNode(overlay, fDropNode, fDropLinkMode);
+    }
     OnRendStateRedrawOverAll(context);
+    if (fHasWindow && fWindow != nullptr) {
+        if (fDropTargetShown)
+            CBRendHelpers::HilitePanel(context, true);
+        else if (IsCurrentRendererTarget() && fWindow->HasSeveralRenderersShown())
+            CBRendHelpers::HilitePanel(context, false);
+    }
     fRefreshState = kCBRendStateNone;
     fScrollDelta = kZGNullPoint;
+}
+
+void CBRenderer::LowRebuildOffScreens(const ZGRect& full, CBRendState state, const ZGPoint& delta,
+                                      const ZGRect& dirty) {
+    const int dx = RoundHalfUp(delta.x);
+    const int dy = static_cast<int>(std::floor(0.5 - delta.y));
+    bool resized = false;
+    for (unsigned int i = 0; i < fBufferCount; ++i)
+        if (fBuffers[i]->ResizeBitmap(Grown(full, fMargins[i]), false)) resized = true;
+    if (state > kCBRendStateScrolled || resized) {
+        if (state == kCBRendStateLastBuffer && fBufferCount > 1 && !resized)
+            LowRedrawBuffers(full, fBufferCount - 1, fBuffers[fBufferCount - 2].get());
+        else
+            LowRedrawBuffers(full, 0, nullptr);
+        return;
+    }
+    const double width = full.Width();
+    const double height = full.Height();
+    if (std::abs(dx) >= RoundHalfUp(0.75 * width) || std::abs(dy) >= RoundHalfUp(0.75 * height)) {
+        LowRedrawBuffers(full, 0, nullptr);
+        return;
+    }
+    if (state == kCBRendStateInPlace) {
+        if (dirty.IsEmpty()) return;
+        for (unsigned int i = 0; i < fBufferCount; ++i) {
+            ZGOffScreen& buffer = *fBuffers[i];
+            if (i == 0)
+                buffer.InvalidateBitmapCache();
+            else
+                buffer.CopyFromBitmap(fBuffers[i - 1].get(), dirty);
+            ZGContext context = buffer.GetContextOfBitmap();
+            context.SetClipRect(dirty);
+            OnRendStateRedrawItemsLow(context, dirty, i, &buffer, i > 0);
+        }
+        return;
+    }
+    if (state != kCBRendStateScrolled || (dx == 0 && dy == 0)) return;
+    for (unsigned int i = 0; i < fBufferCount; ++i) {
+        ZGOffScreen& buffer = *fBuffers[i];
+        const ZGSize& margin = fMargins[i];
+        // The origin stays put while the pixels move under it.
+        buffer.ResizeBitmap(Grown(full, margin), false);
+        buffer.ScrollBitmapBy(dx, dy);
+        if (dx != 0) {
+            const double w = std::abs(dx);
+            const ZGRect strip = dx > 0 ? ZGRect{width - w, 0.0, width, height}
+                                        : ZGRect{0.0, 0.0, w, height};
+            LowRedrawStrip(i, Grown(strip, margin));
+        }
+        if (dy != 0) {
+            const double h = std::abs(dy);
+            const ZGRect strip = dy < 0 ? ZGRect{0.0, height - h, width, height}
+                                        : ZGRect{0.0, 0.0, width, h};
+            LowRedrawStrip(i, Grown(strip, margin));
+        }
+    }
+}
+
+void CBRenderer::LowRedrawBuffers(const ZGRect& full, unsigned int first,
+                                  const ZGOffScreen* below) {
+    for (unsigned int i = first; i < fBufferCount; ++i) {
+        ZGOffScreen& buffer = *fBuffers[i];
+        const ZGRect grown = Grown(full, fMargins[i]);
+        buffer.ResizeBitmap(grown, false);
+        const ZGOffScreen* lower = i > first ? fBuffers[i - 1].get() : below;
+        const bool copied = lower != nullptr && buffer.CopyFromBitmap(lower);
+        if (lower == nullptr) buffer.ClearPixels();
+        OnRendStateRedrawItemsLow(buffer.GetContextOfBitmap(), grown, i, &buffer, copied);
+    }
+}
+
+void CBRenderer::LowRedrawStrip(unsigned int buffer, const ZGRect& strip) {
+    // The strip is drawn straight into the buffer under a clip: the pixels outside it were
+    // shifted in and must stay as they are.
+    ZGOffScreen& target = *fBuffers[buffer];
+    const ZGRect rect = Intersection(strip, target.BitmapBounds());
+    if (rect.IsEmpty()) return;
+    bool copied = false;
+    if (buffer > 0) copied = target.CopyFromBitmap(fBuffers[buffer - 1].get(), rect);
+    ZGContext context = target.GetContextOfBitmap();
+    context.SetClipRect(rect);
+    OnRendStateRedrawItemsLow(context, rect, buffer, &target, copied);
+}
+
+void CBRenderer::OnRendStateRedrawItemsLow(const ZGContext& context, const ZGRect& rect,
+                                           unsigned int buffer, ZGOffScreen* target,
+                                           bool somethingCopied) {
+    if (context.port == nullptr) return;
+    ZGContext drawing(context);
+    if (target != nullptr && fClearBeforeDrawing && !somethingCopied)
+        target->ClearPixelsRect(fBackgroundColor, rect);
+    const ZGPoint bufferOrigin = target != nullptr ? target->GetOrigin() : kZGNullPoint;
+    const ZGPoint origin = fScale->GetCurrentMapOrigin();
+    const ZGPoint& zoom = fScale->GetCurrentZoomRatio();
+    drawing.patternPhase = {RoundHalfUp((0.0 - origin.x) * zoom.x) - bufferOrigin.x,
+                            RoundHalfUp((0.0 - origin.y) * zoom.y) - bufferOrigin.y};
+    OnRendStateRedrawItems(drawing, rect, buffer, fDrawMode);
+}
+
+ZGAffineTransform CBRenderer::GetMapToCtxTransform() const {
+    const ZGRect& map = fScale->GetCurrentMapBounds();
+    const ZGRect& ctx = fScale->GetCurrentCtxBounds();
+    if (map.x0 == map.x1 || map.y0 == map.y1) return kZGNullAffineTransform;
+    const double a = ctx.Width() / map.Width();
+    const double d = ctx.Height() / map.Height();
+    return {a, 0.0, 0.0, d, ctx.x0 - map.x0 * a, ctx.y0 - map.y0 * d};
+}
+
+void CBRenderer::SetupOffScreenExsetMargin(unsigned int buffer, unsigned int margin) {
+    SetupOffScreenExsetMargin(buffer, margin, margin);
+}
+
+void CBRenderer::SetupOffScreenExsetMargin(unsigned int buffer, unsigned int marginX,
+                                           unsigned int marginY) {
+    if (buffer >= fBufferCount) return;
+    fMargins[buffer] = {static_cast<double>(std::min(marginX, kCBRendMaxExsetMargin)),
+                        static_cast<double>(std::min(marginY, kCBRendMaxExsetMargin))};
+}
+
+void CBRenderer::SetupAllOffScreensExsetMargin(unsigned int margin) {
+    SetupAllOffScreensExsetMargin(margin, margin);
+}
+
+void CBRenderer::SetupAllOffScreensExsetMargin(unsigned int marginX, unsigned int marginY) {
+    for (unsigned int i = 0; i < fBufferCount; ++i) SetupOffScreenExsetMargin(i, marginX, marginY);
+}
+
+ZGSize CBRenderer::GetOffScreenExsetMargin(unsigned int buffer) const {
+    return buffer < fBufferCount ? fMargins[buffer] : ZGSize{};
+}
+
+const ZGOffScreen* CBRenderer::GetOffScreen(unsigned int buffer) const {
+    return buffer < fBufferCount ? fBuffers[buffer].get() : nullptr;
 }
 
 CBMouseEvent CBRenderer::MakeMouseEvent(const JCMouseEvent& event) const {
@@ -231,8 +458,24 @@ void CBRenderer::ImmediateRefreshScrolled(const ZGPoint& pixels) {
     RefreshIfNeeded();
 }
 
+void CBRenderer::NeedsRefreshScrollTo(const ZGPoint& mapPoint, bool centre) {
+    ZGPoint shift;
+    const bool moved = centre ? fScale->SetCurrentMapCenter(mapPoint, &shift)
+                              : fScale->SetCurrentMapOrigin(mapPoint, &shift);
+    if (moved) NeedsRefreshScrolled(shift);
+}
+
+void CBRenderer::ImmediateRefreshScrollTo(const ZGPoint& mapPoint, bool centre) {
+    NeedsRefreshScrollTo(mapPoint, centre);
+    RefreshIfNeeded();
+}
+
 bool CBRenderer::RefreshIfNeeded() {
     if (fRefreshState <= kCBRendStateNone) return false;
+    if (!fSelectionValid) {
+        LowUpdateCurrentTreeSel();
+        if (CApplication::sShared != nullptr) CApplication::sShared->UpdateMenuBarCommands();
+    }
     if (fRefreshState >= kCBRendStateItems) OnRendStateUpdateItems();
     if (fRefreshState >= kCBRendStateBoundsOnly)
         OnRendStateUpdateBounds(fRefreshState == kCBRendStateBoundsOnly);
@@ -241,8 +484,6 @@ bool CBRenderer::RefreshIfNeeded() {
         fScale->UpdateBarsIfNeeded();
         OnRendStateScaleHasChanged();
     }
-    // The items and their bounds are up to date; what is left is drawing.
-    if (fRefreshState >= kCBRendStateBoundsOnly) fRefreshState = 5;
     repaint();
     return true;
 }
@@ -283,6 +524,23 @@ void CBRenderer::OnClosing() {
     fHasWindow = false;
     if (fTree != nullptr) fTree->NState().UnregisterGUIClient(this);
     fNSClient = kZKNullNSClientID;
+}
+
+void CBRenderer::LowUpdateCurrentTreeSel() {
+    fSelectionValid = true;
+    fCurrentTreeSel = kZKNullTreeSel;
+    fCurrentTargetNode = nullptr;
+    if (fTree == nullptr || fNSClient == kZKNullNSClientID) return;
+    fCurrentTreeSel = ZKTreeSelWithNState(fTree, fNSClient);
+    if (fCurrentTreeSel.Nodes().size() == 1) {
+        ZKNode* node = fCurrentTreeSel.Nodes()[0];
+        if (node != nullptr && node->CanAcceptChildren() &&
+            dynamic_cast<const ZKObjectSymbolGroup*>(node->Object()) == nullptr)
+            fCurrentTargetNode = node;
+    }
+    // Only views whose map units are not pixels keep their transform for placing pastes: the
+    // others would place the copies made elsewhere in their own pixel space.
+    if (fRecordMapTransform) sPboardMapToCtxAFT = GetMapToCtxTransform();
 }
 
 void CBRenderer::LowInvalidateCurrentTreeSel() {

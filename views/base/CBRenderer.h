@@ -1,9 +1,12 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "graphics/geometry/ZGAffineTransform.h"
+#include "graphics/geometry/ZGColor.h"
 #include "graphics/geometry/ZGRect.h"
 #include "objects/plugin/ZKNSClientID.h"
 #include "tree/actions/ZKTreeActionParam.h"
@@ -19,6 +22,7 @@ class CBRendTracker;
 class CBWindow;
 class WKDocument;
 class ZGImage;
+class ZGOffScreen;
 class ZKNode;
 class ZKTree;
 struct ZKGUIEvent;
@@ -29,7 +33,10 @@ struct ZKGUIEvent;
 using CBRendState = int;
 inline constexpr CBRendState kCBRendStateNone = 0;
 inline constexpr CBRendState kCBRendStateHilite = 1;
+inline constexpr CBRendState kCBRendStateInPlace = 2;
 inline constexpr CBRendState kCBRendStateScrolled = 3;
+inline constexpr CBRendState kCBRendStateLastBuffer = 4;
+inline constexpr CBRendState kCBRendStateAllBuffers = 5;
 inline constexpr CBRendState kCBRendStateBoundsOnly = 6;
 inline constexpr CBRendState kCBRendStateBounds = 7;
 inline constexpr CBRendState kCBRendStateItems = 8;
@@ -40,6 +47,25 @@ inline constexpr unsigned int kCBRendClearBeforeDrawing = 0x10;
 inline constexpr unsigned int kCBRendRecordMapTransform = 0x20;
 inline constexpr unsigned int kCBRendDirtyTracking = 0x40;
 
+// Pixels kept around the visible area by a buffer, at most, per side.
+inline constexpr unsigned int kCBRendMaxExsetMargin = 128;
+
+// Drawing shared by the renderers: the frame of the current one among several, and a message box
+// in the view's upper right corner.
+class CBRendHelpers {
+public:
+    static constexpr ZGColor kColorHilited{106, 106, 255, 255};
+    static constexpr ZGColor kColorHilitedHigh{20, 20, 255, 255};
+    static constexpr ZGColor kColorBackNormal{0, 0, 255, 160};
+    static constexpr ZGColor kColorBackWarning{255, 0, 0, 160};
+    static constexpr ZGColor kColorText{255, 255, 255, 255};
+
+    static void HilitePanel(const ZGContext& context, bool high);
+    // Nothing for an empty text.
+    static void DisplayInfo(const ZGContext& context, const ZKString& text, bool warning);
+    // The box DisplayInfo fills for that text in a context of that width.
+    static ZGRect DisplayInfoRect(double contextWidth, const ZKString& text);
+};
 // The base of every view that draws one document's tree in map coordinates, inside a window box
 // or alone. It holds a use of the document for its whole life and a node-state client of the
 // tree until it closes, owns its scale, and collects refresh requests into one pending state that
@@ -140,8 +166,30 @@ public:
     CBRendState GetRefreshState() const { return fRefreshState; }
     const ZGPoint& GetScrollDelta() const { return fScrollDelta; }
 
+    // The scale moves its origin (or centre) to the point; a move is a pending scroll.
+    void NeedsRefreshScrollTo(const ZGPoint& mapPoint, bool centre);
+    void ImmediateRefreshScrollTo(const ZGPoint& mapPoint, bool centre);
+
     void SetRendDrawMode(unsigned int mode) { fDrawMode = mode; }
     unsigned int GetRendDrawMode() const { return fDrawMode; }
+
+    // Margins of one buffer or of all; an index outside the buffers is ignored.
+    void SetupOffScreenExsetMargin(unsigned int buffer, unsigned int margin);
+    void SetupOffScreenExsetMargin(unsigned int buffer, unsigned int marginX, unsigned int marginY);
+    void SetupAllOffScreensExsetMargin(unsigned int margin);
+    void SetupAllOffScreensExsetMargin(unsigned int marginX, unsigned int marginY);
+    unsigned int GetOffScreenCount() const { return fBufferCount; }
+    ZGSize GetOffScreenExsetMargin(unsigned int buffer) const;
+    // Null for an index outside the buffers.
+    const ZGOffScreen* GetOffScreen(unsigned int buffer) const;
+    void SetBackgroundColor(ZGColor colour) { fBackgroundColor = colour; }
+    ZGColor GetBackgroundColor() const { return fBackgroundColor; }
+
+    // From map units to view pixels (y up); the null transform while the map has no extent.
+    ZGAffineTransform GetMapToCtxTransform() const;
+
+    // The map-to-pixel transform of the view that last copied or cut, kept for placing pastes.
+    static ZGAffineTransform sPboardMapToCtxAFT;
 
     void AttachScrollbars(JCScrollbar* horizontal, JCScrollbar* vertical);
     void AttachRulebars(JCRulebar* horizontal, JCRulebar* vertical);
@@ -170,9 +218,23 @@ public:
 protected:
     // The pointer in view pixels (y upward) and in map units.
     CBMouseEvent MakeMouseEvent(const JCMouseEvent& event) const;
+    void LowUpdateCurrentTreeSel();
     void LowInvalidateCurrentTreeSel();
+    bool HasWindow() const { return fHasWindow; }
+    // A drag of a tree selection is over this view.
+    bool IsDropTargetShown() const { return fDropTargetShown; }
+    void SetDropTargetShown(bool shown) { fDropTargetShown = shown; }
 
 private:
+    void LowRebuildOffScreens(const ZGRect& full, CBRendState state, const ZGPoint& delta,
+                              const ZGRect& dirty);
+    void LowRedrawBuffers(const ZGRect& full, unsigned int first, const ZGOffScreen* below);
+    void LowRedrawStrip(unsigned int buffer, const ZGRect& strip);
+    // Draws the items of one buffer within rect on context, fill patterns tied to the map.
+    void OnRendStateRedrawItemsLow(const ZGContext& context, const ZGRect& rect,
+                                   unsigned int buffer, ZGOffScreen* target,
+                                   bool somethingCopied);
+
     WKDocument* fDocument;
     ZKTree* fTree;
     ZKNSClientID fNSClient = kZKNullNSClientID;
@@ -187,6 +249,12 @@ private:
     ZGPoint fScrollDelta;
     unsigned int fDrawMode = 0;
     unsigned int fBufferCount;
+    std::vector<std::unique_ptr<ZGOffScreen>> fBuffers;
+    std::vector<ZGSize> fMargins;
+    ZGColor fBackgroundColor{0, 0, 0, 255};
+    bool fDropTargetShown = false;
+    ZKNode* fDropNode = nullptr;
+    ZKLinkMode fDropLinkMode = 0;
     bool fSelectionValid = false;
     ZKTreeSel fCurrentTreeSel;
     ZKNode* fCurrentTargetNode = nullptr;
