@@ -91,6 +91,71 @@ ZGRect LayeredRenderer::GetCurrentItemsDirtyCtxRect(const ZGRect&) const {
     return fDirtyCtxRect;
 }
 
+void LayeredRenderer::OnMouseEvent(const CBMouseEvent& event, bool activating) {
+    mouseHeard.push_back({event.mouseState, activating});
+    if (onMouse) onMouse(event);
+}
+
+void LayeredRenderer::ListenToTracker(unsigned int message, ZKNode* node) {
+    trackerHeard.push_back({message, node});
+}
+
+ZKNode* LayeredRenderer::FindNodeAtMapPos(const ZGPoint& position) const {
+    return findNode ? findNode(position) : nullptr;
+}
+
+void LayeredRenderer::OnRendStateRedrawOverAll(const ZGContext& context) {
+    CBRendHelpers::DisplayInfo(context, info, false);
+}
+
+LayeredBox::LayeredBox(WKDocument* document, CBWindow* window) : CBWindBox(document, window) {
+    fLeft = std::make_unique<LayeredRenderer>(
+        document, window, kCBScaleZoomable | kCBRendClearBeforeDrawing | kCBRendRecordMapTransform,
+        2, 11, 60);
+    fRight = std::make_unique<LayeredRenderer>(document, window, kCBScaleZoomable, 1, 12, 60);
+    AddRenderer(fLeft.get());
+    AddRenderer(fRight.get());
+}
+
+LayeredBox::~LayeredBox() {
+    RemoveRenderer(fRight.get());
+    RemoveRenderer(fLeft.get());
+}
+
+void LayeredBox::ResizeWindBox(const juce::Rectangle<int>& bounds) {
+    const int half = bounds.getWidth() / 2;
+    fLeft->setBounds(0, 0, half, bounds.getHeight());
+    fRight->setBounds(half + 2, 0, std::max(0, bounds.getWidth() - half - 2), bounds.getHeight());
+}
+
+LayeredBody::LayeredBody(WKDocument* document, juce::TopLevelWindow* window)
+    : CBWindow(document, window) {}
+
+CBWindBox* LayeredBody::CreateWindBoxSelf() {
+    return new LayeredBox(GetDocument(), this);
+}
+
+void LayeredBody::NotifyWindBoxesHasChanged() {
+    Layout();
+}
+
+void LayeredBody::resized() {
+    Layout();
+}
+
+void LayeredBody::Layout() {
+    const int count = GetWindBoxCount();
+    int y = 0;
+    for (int i = 0; i < count; ++i) {
+        CBWindBox* box = GetWindBox(i);
+        const int bottom = i + 1 == count ? getHeight() : y + getHeight() / std::max(1, count);
+        const juce::Rectangle<int> bounds(0, y, getWidth(), std::max(0, bottom - y));
+        box->setBounds(bounds);
+        box->ResizeWindBox(bounds);
+        y = bounds.getBottom();
+    }
+}
+
 std::vector<ZGRect> LayeredRenderer::CallsOf(unsigned int buffer) const {
     std::vector<ZGRect> rects;
     for (const RedrawCall& call : fCalls)

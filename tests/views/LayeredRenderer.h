@@ -4,9 +4,14 @@
 #include <memory>
 #include <vector>
 
+#include <functional>
+#include <utility>
+
 #include "graphics/drawing/ZGBrush.h"
 #include "graphics/images/ZGBitmap.h"
 #include "views/base/CBRenderer.h"
+#include "views/base/CBWindBox.h"
+#include "views/base/CBWindow.h"
 
 // One drawing call the base asked of the renderer.
 struct RedrawCall {
@@ -32,6 +37,21 @@ public:
                                 unsigned int drawMode) override;
     int ApplyTreeActionPostTreatment(int commandID, const ZKTreeSel& selection) const override;
     ZGRect GetCurrentItemsDirtyCtxRect(const ZGRect& rect) const override;
+    void OnMouseEvent(const CBMouseEvent& event, bool activating) override;
+    void ListenToTracker(unsigned int message, ZKNode* node) override;
+    ZKNode* FindNodeAtMapPos(const ZGPoint& position) const override;
+    void OnRendStateRedrawOverAll(const ZGContext& context) override;
+
+    // What a press, drag, release or double-click that no tracker took does (after it is noted).
+    std::function<void(const CBMouseEvent&)> onMouse;
+    // The node under a map point.
+    std::function<ZKNode*(const ZGPoint&)> findNode;
+    // A text shown in the view's corner.
+    ZKString info;
+    // (kind, activating) of each event that reached OnMouseEvent.
+    std::vector<std::pair<int, bool>> mouseHeard;
+    // (message, node) of each tracker message.
+    std::vector<std::pair<unsigned int, ZKNode*>> trackerHeard;
 
     void SetDirtyCtxRect(const ZGRect& rect) { fDirtyCtxRect = rect; }
     int ItemsBuilt() const { return fItemsBuilt; }
@@ -55,6 +75,34 @@ private:
     int fBoundsBuilt = 0;
     std::vector<RedrawCall> fCalls;
     ZGRect fDirtyCtxRect;
+};
+
+// A box of two layered renderers side by side: the left one records its map transform for
+// pasting (as the layer views do), the right one does not.
+class LayeredBox : public CBWindBox {
+public:
+    LayeredBox(WKDocument* document, CBWindow* window);
+    ~LayeredBox() override;
+    void ResizeWindBox(const juce::Rectangle<int>& bounds) override;
+    LayeredRenderer& Left() { return *fLeft; }
+    LayeredRenderer& Right() { return *fRight; }
+
+private:
+    std::unique_ptr<LayeredRenderer> fLeft;
+    std::unique_ptr<LayeredRenderer> fRight;
+};
+
+// A body of layered boxes laid out top to bottom by their ratios.
+class LayeredBody : public CBWindow {
+public:
+    LayeredBody(WKDocument* document, juce::TopLevelWindow* window);
+    CBWindBox* CreateWindBoxSelf() override;
+    void NotifyWindBoxesHasChanged() override;
+    void resized() override;
+    LayeredBox& Box(int index) const { return *static_cast<LayeredBox*>(GetWindBox(index)); }
+
+private:
+    void Layout();
 };
 
 // A view's picture kept between paints, as the native view keeps its image.

@@ -5,6 +5,9 @@
 #include <cstdlib>
 
 #include "app/CApplication.h"
+#include "engine/commands/WKCommands.h"
+#include "engine/commands/WKGandler.h"
+#include "engine/commands/WKGandlerParam.h"
 #include "engine/documents/WKDocument.h"
 #include "graphics/drawing/ZGContext.h"
 #include "graphics/offscreen/ZGOffScreen.h"
@@ -14,8 +17,11 @@
 #include "tree/core/ZKTree.h"
 #include "tree/nodes/ZKNode.h"
 #include "tree/states/ZKTreeNState.h"
+#include "views/base/CBRendTracker.h"
 #include "views/base/CBWindow.h"
+#include "views/dialogs/CBSymbolChoices.h"
 #include "widgets/controls/JCScrollbar.h"
+#include "widgets/dialogs/JCResponder.h"
 
 namespace {
 
@@ -82,7 +88,8 @@ CBRenderer::CBRenderer(WKDocument* document, CBWindow* window, unsigned int opti
       fDirtyTracking((options & kCBRendDirtyTracking) != 0),
       fHasWindow(window != nullptr),
       fBufferCount(bufferCount),
-      fMargins(bufferCount) {
+      fMargins(bufferCount),
+      fCommandAction(fTree) {
     for (unsigned int i = 0; i < bufferCount; ++i) {
         fBuffers.push_back(std::make_unique<ZGOffScreen>());
         fBuffers.back()->SetBitmapCacheUsed(true);
@@ -93,6 +100,8 @@ CBRenderer::CBRenderer(WKDocument* document, CBWindow* window, unsigned int opti
 }
 
 CBRenderer::~CBRenderer() {
+    fTracker.reset();
+    fLastPress.reset();
     fScale->AttachScrollbars(this, nullptr, nullptr);
     fScale->AttachRulebars(this, nullptr, nullptr);
     fScale.reset();
@@ -104,16 +113,104 @@ void CBRenderer::ApplyUserSettingsToRenderer(const ZKDictionary&) {}
 
 void CBRenderer::GrabUserSettingsFromRenderer(ZKDictionary*) const {}
 
-bool CBRenderer::OnMenuUpdate(int, juce::ApplicationCommandInfo&) const {
-    return false;
+namespace {
+
+// The commands every renderer hands to the command engine with its selection. Those that open a
+// dialog first are offered once their dialogs exist.
+bool IsRendererGenericCommand(int id) {
+    switch (id) {
+        case kWKCmdID_ScoreNewAlgorithm:
+        case kWKCmdID_ScoreNewLayerBack:
+        case kWKCmdID_SymbolsPasteReplaceSetup:
+        case kWKCmdID_SymbolsRandomSetup:
+            return false;
+        default:
+            break;
+    }
+    return (id >= kWKCmdID_EditCut && id <= kWKCmdID_EditDelete) ||
+           (id >= kWKCmdID_EditGroup && id <= kWKCmdID_EditSendToBack) ||
+           id == kWKCmdID_LibraryNewFolderShape ||
+           (id >= kWKCmdID_ScoreNewAlgorithm && id <= kWKCmdID_ScoreAmalgamateLayers) ||
+           (id >= kWKCmdID_SymbolsAlign && id <= kWKCmdID_SymbolsReify);
 }
 
-bool CBRenderer::OnMenuCommand(const juce::ApplicationCommandTarget::InvocationInfo&) {
-    return false;
+}  // namespace
+
+bool CBRenderer::OnMenuUpdate(int commandID, juce::ApplicationCommandInfo& info) const {
+    WKGandlerParam param(fDocument);
+    MakeCommandParam(&param);
+    if (commandID == kWKCmdID_EditUndo || commandID == kWKCmdID_EditRedo) {
+        ZKString text;
+        const bool active = WKGandler::sShared.GetUndoRedoState(commandID, param, &text);
+        info.shortName = juce::String::fromUTF8(text.c_str());
+        info.setActive(active);
+        return true;
+    }
+    if (!IsRendererGenericCommand(commandID)) return false;
+    info.setActive(WKGandler::sShared.CanGenericCommand(commandID, param));
+    return true;
 }
 
-bool CBRenderer::OnKeyPressed(const juce::KeyPress&) {
-    return false;
+bool CBRenderer::OnMenuCommand(const juce::ApplicationCommandTarget::InvocationInfo& info) {
+    const int id = info.commandID;
+    if (id != kWKCmdID_EditUndo && id != kWKCmdID_EditRedo && !IsRendererGenericCommand(id))
+        return false;
+    if (id == kWKCmdID_SymbolsAlign) return true;
+    WKGandlerParam param(fDocument);
+    MakeCommandParam(&param);
+    int status = 0;
+    if (id == kWKCmdID_SymbolsPasteReplace)
+        status = DoCmd_SymbolsPasteReplace(param, false);
+    else if (id == kWKCmdID_SymbolsRandom)
+        status = DoCmd_SymbolsRandom(param, false);
+    else
+        status = WKGandler::sShared.DoGenericCommand(id, param, false);
+    if ((id == kWKCmdID_EditCut || id == kWKCmdID_EditCopy) && status == 0 &&
+        param.Action().ResultKinds() != 0)
+        sPboardMapToCtxAFT = fRecordMapTransform ? GetMapToCtxTransform() : kZGNullAffineTransform;
+    return true;
+}
+
+int CBRenderer::DoCmd_SymbolsPasteReplace(WKGandlerParam& param, bool withDialog) {
+    ZKSymbolProp properties = 0;
+    // The setup dialog is not offered yet: only the remembered choice runs.
+    if (withDialog || !DoBDialogPasteReplace_GetCurrentParam(&properties)) return 0;
+    param.WithOptionAsUInt("SymbolProp", properties);
+    return WKGandler::sShared.DoCmd_SymbolsPasteReplace(param);
+}
+
+int CBRenderer::DoCmd_SymbolsRandom(WKGandlerParam& param, bool withDialog) {
+    ZKSymbolProp properties = 0;
+    double variation = 0.0;
+    if (withDialog || !DoBDialogRandomSymbols_GetCurrentParam(&properties, &variation)) return 0;
+    param.WithOptionAsUInt("SymbolProp", properties);
+    param.WithOptionAsFloat64("Variation", variation);
+    return WKGandler::sShared.DoCmd_SymbolsRandom(param);
+}
+
+void CBRenderer::MakeCommandParam(WKGandlerParam* param) const {
+    param->Reset(fDocument);
+    param->Action() = fCommandAction;
+    param->Action().WithPostTreatmentClient(this);
+}
+
+bool CBRenderer::OnKeyPressed(const juce::KeyPress& key) {
+    bool taken = false;
+    if (IsRendTrackerRunningModal()) {
+        taken = true;
+        if (fTracker->IsRunning()) taken = fTracker->OnTrackerKeyPressed(key);
+        if (fTracker->IsFinished()) DeleteRendTracker();
+    } else if (key == juce::KeyPress(juce::KeyPress::backspaceKey) ||
+               key == juce::KeyPress(juce::KeyPress::deleteKey)) {
+        DoMenuCommand(kWKCmdID_EditDelete);
+        taken = true;
+    }
+    RefreshIfNeeded();
+    return taken;
+}
+
+bool CBRenderer::keyPressed(const juce::KeyPress& key) {
+    return OnKeyPressed(key);
 }
 
 const ZKTreeSel& CBRenderer::GetCurrentTreeSelForInspector() const {
@@ -137,13 +234,21 @@ CBRendItem* CBRenderer::FindItemAtMapPos(const ZGPoint&) const {
 }
 
 void CBRenderer::ListenToGandler(const ZKTreeActionParam& param) {
+    // A tracker holds nodes and selections for its whole gesture: an edit it did not make
+    // itself (a shortcut typed during a drag) may have freed them, so the gesture ends here,
+    // without its command, and nothing it marked for drawing is drawn any more.
+    if (fTracker != nullptr && !fTracker->IsFinished() && !fTrackerIssuingCommand) {
+        fTracker->SetFinished();
+        fDrawMode = 0;
+        NeedsRefresh(kCBRendStateAllBuffers, false);
+    }
     if ((param.ResultKinds() & 0xFF) == 0 && param.CommandID() != -1) return;
     if (fTree != nullptr) fTree->NState().ApplyTreeSel(fNSClient, param.ResultTreeSel(), true);
     ImmediateRefresh(kCBRendStateItems, true);
 }
 
 bool CBRenderer::CanRunRendTracker() const {
-    return true;
+    return fTracker == nullptr;
 }
 
 bool CBRenderer::CanRunRendTrackerForEdit() const {
@@ -184,11 +289,26 @@ void CBRenderer::dragOperationEnded(const juce::DragAndDropTarget::SourceDetails
 
 void CBRenderer::OnMouseEventLow(const CBMouseEvent& event) {
     bool activating = false;
-    if (fWindow != nullptr && event.mouseState == kJCMouseDown) {
+    if (fHasWindow && fTracker == nullptr && event.mouseState == kJCMouseDown) {
         activating = !IsCurrentRendererTarget();
-        fWindow->SetCurrentRendererTarget(this, false);
+        if (fWindow != nullptr) fWindow->SetCurrentRendererTarget(this, false);
     }
-    OnMouseEvent(event, activating);
+    if (fTracker == nullptr) {
+        OnMouseEvent(event, activating);
+        if (fTracker == nullptr) {
+            RefreshIfNeeded();
+            return;
+        }
+    }
+    if (fTracker->IsRunning()) {
+        fTracker->OnTrackerMouse(event, false);
+    } else if (!fTracker->IsStarted()) {
+        fTracker->SetStarted();
+        fTracker->OnTrackerMouse(event, true);
+        // A gesture that ended on its first event has no loop to run.
+        if (fTracker->IsModal() && !fTracker->IsFinished()) RunModalRenderer();
+    }
+    if (fTracker != nullptr && fTracker->IsFinished()) DeleteRendTracker();
     RefreshIfNeeded();
 }
 
@@ -249,11 +369,12 @@ void CBRenderer::nativeViewPaint(const ZGContext& context) {
     // shown now.
     if (fDirtyTracking && fTree != nullptr && fNSClient != kZKNullNSClientID)
         fTree->NState().ResetAllDirty(fNSClient);
-    if (fDropTargetShown && fDropNode != nullptr) {
-        ZGContext overlay(context);
-        overlay.transform = ZGAffineTransformConcat(GetMapToCtxTransform(), context.transform);
+    ZGContext overlay(context);
+    overlay.transform = ZGAffineTransformConcat(GetMapToCtxTransform(), context.transform);
+    if (fTracker != nullptr && fTracker->IsRunning())
+        fTracker->OnTrackerDraw(overlay);
+    else if (fDropTargetShown && fDropNode != nullptr)
         DoDraggingHiliteNode(overlay, fDropNode, fDropLinkMode);
-    }
     OnRendStateRedrawOverAll(context);
     if (fHasWindow && fWindow != nullptr) {
         if (fDropTargetShown)
@@ -412,12 +533,90 @@ CBMouseEvent CBRenderer::MakeMouseEvent(const JCMouseEvent& event) const {
 }
 
 void CBRenderer::mouseEvent(const JCMouseEvent& event) {
-    OnMouseEventLow(MakeMouseEvent(event));
+    const CBMouseEvent mouse = MakeMouseEvent(event);
+    if (mouse.mouseState == kJCMouseDown || mouse.mouseState == kJCMouseDrag)
+        fLastPress = std::make_unique<CBMouseEvent>(mouse);
+    OnMouseEventLow(mouse);
+    if (mouse.mouseState == kJCMouseUp) fLastPress.reset();
 }
 
 void CBRenderer::mouseMoved(const JCMouseEvent& event) {
-    OnMouseMoved(MakeMouseEvent(event));
+    const CBMouseEvent mouse = MakeMouseEvent(event);
+    if (IsRendTrackerRunningModal() && fTracker->IsRunning()) fTracker->OnTrackerMouseMoved(mouse);
+    OnMouseMoved(mouse);
     RefreshIfNeeded();
+}
+
+void CBRenderer::mouseWheelMove(const juce::MouseEvent&, const juce::MouseWheelDetails& wheel) {
+    const ZGPoint& units = fScale->GetMapUnitsPerPixel();
+    ZGPoint origin = fScale->GetCurrentMapOrigin();
+    origin.x -= units.x * kMouseWheelCoeff * wheel.deltaX;
+    origin.y -= units.y * kMouseWheelCoeff * -wheel.deltaY;
+    NeedsRefreshScrollTo(origin, false);
+    RefreshIfNeeded();
+}
+
+void CBRenderer::modifierKeysChanged(const juce::ModifierKeys& modifiers) {
+    if (fTracker == nullptr || fLastPress == nullptr) return;
+    // The kept press with the new keys and its buttons, as if sent again now: the tracker
+    // follows a key change while the mouse stands still.
+    const juce::MouseEvent& e = fLastPress->event;
+    const int buttons = e.mods.getRawFlags() & juce::ModifierKeys::allMouseButtonModifiers;
+    const juce::ModifierKeys mods((modifiers.getRawFlags() & static_cast<int>(kJCModifierKeysMask)) |
+                                  buttons);
+    const juce::MouseEvent again(e.source, e.position, mods, e.pressure, e.orientation,
+                                 e.rotation, e.tiltX, e.tiltY, e.eventComponent,
+                                 e.originalComponent, juce::Time::getCurrentTime(),
+                                 e.mouseDownPosition, e.mouseDownTime, e.getNumberOfClicks(),
+                                 e.mouseWasDraggedSinceMouseDown());
+    fLastPress = std::make_unique<CBMouseEvent>(JCMouseEvent(again, fLastPress->mouseState),
+                                                fLastPress->ctxPoint, fLastPress->mapPoint);
+    if (fTracker->IsRunning()) fTracker->OnTrackerMouse(*fLastPress, false);
+    if (fTracker->IsFinished()) DeleteRendTracker();
+    RefreshIfNeeded();
+}
+
+bool CBRenderer::AttachRendTracker(CBRendTracker* tracker) {
+    if (tracker == nullptr) return false;
+    if (tracker == fTracker.get()) return true;
+    if (!CanRunRendTracker() || (tracker->EditsTree() && !CanRunRendTrackerForEdit())) {
+        delete tracker;
+        return false;
+    }
+    fTracker.reset(tracker);
+    return true;
+}
+
+void CBRenderer::DeleteRendTracker() {
+    fTracker.reset();
+}
+
+bool CBRenderer::IsRendTrackerRunningModal() const {
+    return fTracker != nullptr && fTracker->IsModal();
+}
+
+void CBRenderer::RunModalRenderer() {
+    CApplication* application = CApplication::sShared;
+    if (application != nullptr) application->SetCommandManagerSilent(true);
+    // JUCE sends the keys to the modal component: the gesture's keys reach this view. Focus can
+    // be taken only on screen.
+    enterModalState(isShowing());
+    runModalLoop();
+    if (application != nullptr) application->SetCommandManagerSilent(false);
+}
+
+void CBRenderer::EndModalRendererIfRunning() {
+    if (isCurrentlyModal(false)) exitModalState(0);
+}
+
+bool CBRenderer::CanRunContextualMenu() const {
+    return CanRunRendTracker();
+}
+
+int CBRenderer::RunContextualMenu(juce::PopupMenu& menu) {
+    if (menu.getNumItems() == 0) return 0;
+    return JCGetResponder().ShowPopupMenu(
+        menu, juce::PopupMenu::Options().withMousePosition().withTargetComponent(this));
 }
 
 bool CBRenderer::CanMenuCommand(int commandID) const {
@@ -472,7 +671,7 @@ void CBRenderer::ImmediateRefreshScrollTo(const ZGPoint& mapPoint, bool centre) 
 
 bool CBRenderer::RefreshIfNeeded() {
     if (fRefreshState <= kCBRendStateNone) return false;
-    if (!fSelectionValid) {
+    if (!fSelectionValid && fTracker == nullptr) {
         LowUpdateCurrentTreeSel();
         if (CApplication::sShared != nullptr) CApplication::sShared->UpdateMenuBarCommands();
     }
@@ -518,6 +717,7 @@ void CBRenderer::OnEditingTreeSelObjectsContent(const ZKGUIEvent& event,
 }
 
 void CBRenderer::OnClosing() {
+    fTracker.reset();
     fScale->AttachScrollbars(this, nullptr, nullptr);
     fScale->AttachRulebars(this, nullptr, nullptr);
     fWindow = nullptr;
@@ -530,6 +730,7 @@ void CBRenderer::LowUpdateCurrentTreeSel() {
     fSelectionValid = true;
     fCurrentTreeSel = kZKNullTreeSel;
     fCurrentTargetNode = nullptr;
+    fCommandAction = ZKTreeActionParam(fTree);
     if (fTree == nullptr || fNSClient == kZKNullNSClientID) return;
     fCurrentTreeSel = ZKTreeSelWithNState(fTree, fNSClient);
     if (fCurrentTreeSel.Nodes().size() == 1) {
@@ -538,6 +739,9 @@ void CBRenderer::LowUpdateCurrentTreeSel() {
             dynamic_cast<const ZKObjectSymbolGroup*>(node->Object()) == nullptr)
             fCurrentTargetNode = node;
     }
+    fCommandAction = ZKTreeActionParam(fTree);
+    fCommandAction.WithTreeSel(fCurrentTreeSel);
+    fCommandAction.WithTargetNode(GetCurrentTargetNode(), 2);
     // Only views whose map units are not pixels keep their transform for placing pastes: the
     // others would place the copies made elsewhere in their own pixel space.
     if (fRecordMapTransform) sPboardMapToCtxAFT = GetMapToCtxTransform();
@@ -547,4 +751,5 @@ void CBRenderer::LowInvalidateCurrentTreeSel() {
     fSelectionValid = false;
     fCurrentTreeSel = kZKNullTreeSel;
     fCurrentTargetNode = nullptr;
+    fCommandAction = ZKTreeActionParam(fTree);
 }

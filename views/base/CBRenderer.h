@@ -20,6 +20,7 @@
 class CBRendItem;
 class CBRendTracker;
 class CBWindow;
+class WKGandlerParam;
 class WKDocument;
 class ZGImage;
 class ZGOffScreen;
@@ -46,6 +47,9 @@ inline constexpr CBRendState kCBRendStateInitial = 9;
 inline constexpr unsigned int kCBRendClearBeforeDrawing = 0x10;
 inline constexpr unsigned int kCBRendRecordMapTransform = 0x20;
 inline constexpr unsigned int kCBRendDirtyTracking = 0x40;
+
+// Pixels scrolled per wheel unit.
+inline constexpr double kMouseWheelCoeff = 180.0;
 
 // Pixels kept around the visible area by a buffer, at most, per side.
 inline constexpr unsigned int kCBRendMaxExsetMargin = 128;
@@ -151,6 +155,34 @@ public:
     void nativeViewPaint(const ZGContext& context) override;
     void mouseEvent(const JCMouseEvent& event) override;
     void mouseMoved(const JCMouseEvent& event) override;
+    void mouseWheelMove(const juce::MouseEvent& event,
+                        const juce::MouseWheelDetails& wheel) override;
+    void modifierKeysChanged(const juce::ModifierKeys& modifiers) override;
+    bool keyPressed(const juce::KeyPress& key) override;
+
+    // Trackers. A refused tracker is deleted here: the caller must not use it afterwards.
+    bool AttachRendTracker(CBRendTracker* tracker);
+    void DeleteRendTracker();
+    bool IsRendTrackerRunning() const { return fTracker != nullptr; }
+    bool IsRendTrackerRunningModal() const;
+    CBRendTracker* GetRendTracker() const { return fTracker.get(); }
+    // The component's modal loop, menus and shortcuts silent meanwhile; it returns once the
+    // modal tracker finishes.
+    void RunModalRenderer();
+    void EndModalRendererIfRunning();
+    // Around a tree command that the running tracker issues itself: the view hears it without
+    // stopping the tracker.
+    void SetTrackerIssuingCommand(bool issuing) { fTrackerIssuingCommand = issuing; }
+    // The last press or drag, kept until the release.
+    const CBMouseEvent* GetLastPress() const { return fLastPress.get(); }
+
+    bool CanRunContextualMenu() const;
+    // 0 for a menu without items, else the item chosen (0 for none).
+    int RunContextualMenu(juce::PopupMenu& menu);
+
+    // The commands that may first ask for their choices.
+    int DoCmd_SymbolsPasteReplace(WKGandlerParam& param, bool withDialog);
+    int DoCmd_SymbolsRandom(WKGandlerParam& param, bool withDialog);
 
     bool CanMenuCommand(int commandID) const;
     bool DoMenuCommand(int commandID);
@@ -220,6 +252,10 @@ protected:
     CBMouseEvent MakeMouseEvent(const JCMouseEvent& event) const;
     void LowUpdateCurrentTreeSel();
     void LowInvalidateCurrentTreeSel();
+    // A fresh command parameter on the document with the kept action parameter and this view
+    // as post-treatment client.
+    void MakeCommandParam(WKGandlerParam* param) const;
+    const ZKTreeActionParam& GetCommandAction() const { return fCommandAction; }
     bool HasWindow() const { return fHasWindow; }
     // A drag of a tree selection is over this view.
     bool IsDropTargetShown() const { return fDropTargetShown; }
@@ -258,4 +294,8 @@ private:
     bool fSelectionValid = false;
     ZKTreeSel fCurrentTreeSel;
     ZKNode* fCurrentTargetNode = nullptr;
+    ZKTreeActionParam fCommandAction;
+    std::unique_ptr<CBMouseEvent> fLastPress;
+    std::unique_ptr<CBRendTracker> fTracker;
+    bool fTrackerIssuingCommand = false;
 };
