@@ -10,6 +10,7 @@
 #include "LayeredRenderer.h"
 #include "engine/commands/WKCommands.h"
 #include "engine/documents/WKTreeHandler.h"
+#include "objects/layers/ZKObjectLayerSymbol.h"
 #include "objects/plugin/ZKGUIEvent.h"
 #include "objects/plugin/ZKObject.h"
 #include "tests/engine/CommandScore.h"
@@ -429,6 +430,155 @@ TEST_F(RenderersOverScore, ASelectorSetsTheStateOfTheSiblingsItPassesOver) {
         ASSERT_FALSE(left->trackerHeard.empty());
         EXPECT_EQ(left->trackerHeard.back(), (std::pair<unsigned int, ZKNode*>{9u, symbols[0]}));
     }
+}
+
+// Drags of tree selections between the Score and a second one, through the JUCE target entry
+// points with hand-made details, the selection set as StartDragging sets it.
+class DragsBetweenScores : public RenderersOverScore {
+protected:
+    void SetUp() override {
+        RenderersOverScore::SetUp();
+        other = new CountingScore();
+        ASSERT_EQ(other->OnDocumentNew("U", 0, true), 0);
+        for (ZKNode* node : other->Tree()->Nodes())
+            if (node->Object()->IsKindOf(ZKObjectLayerSymbol::_Class())) otherLayer = node;
+        ASSERT_NE(otherLayer, nullptr);
+        target = std::make_unique<LayeredRenderer>(other, nullptr, kCBScaleZoomable, 0);
+        target->setSize(400, 400);
+        target->nativeViewResized({400.0, 400.0});
+        target->RefreshIfNeeded();
+        // Left half: the symbol layer as last child; right half: nowhere.
+        target->findTarget = [this](const ZGPoint& p, ZKNode** node, ZKLinkMode* mode) {
+            if (p.x >= 200.0) return false;
+            *node = p.y >= 200.0 ? otherLayer : otherLayer;
+            *mode = p.y >= 200.0 ? kZKLinkModeLastChild : 1;
+            return true;
+        };
+        juce::ModifierKeys::currentModifiers = juce::ModifierKeys();
+    }
+    void TearDown() override {
+        juce::ModifierKeys::currentModifiers = juce::ModifierKeys();
+        CBRenderer::sCurrDDTreeSel = kZKNullTreeSel;
+        target.reset();
+        if (other != nullptr) other->Delete();
+        RenderersOverScore::TearDown();
+    }
+
+    juce::DragAndDropTarget::SourceDetails Details(juce::Point<int> at,
+                                                   const juce::var& description =
+                                                       CBRenderer::kDragDescription) {
+        return {description, left, at};
+    }
+
+    int CountNamed(WKDocument* document, const char* name) const {
+        int count = 0;
+        for (ZKNode* node : document->Tree()->Nodes())
+            if (node->Object() != nullptr && node->Object()->kallGetName() == ZKString(name))
+                ++count;
+        return count;
+    }
+
+    CountingScore* other = nullptr;
+    ZKNode* otherLayer = nullptr;
+    std::unique_ptr<LayeredRenderer> target;
+};
+
+TEST_F(DragsBetweenScores, ADropFromAnotherDocumentCopiesWhateverTheKeysAndNotesThePoint) {
+    EXPECT_FALSE(target->isInterestedInDragSource(Details({10, 10}, juce::var("other"))));
+    ASSERT_TRUE(target->isInterestedInDragSource(Details({10, 10})));
+    CBRenderer::sCurrDDTreeSel = Selection({symbols[0]});
+    juce::ModifierKeys::currentModifiers = juce::ModifierKeys(juce::ModifierKeys::shiftModifier);
+    target->itemDragEnter(Details({120, 100}));
+    EXPECT_EQ(target->GetDropNode(), otherLayer);
+    EXPECT_EQ(target->GetDropLinkMode(), kZKLinkModeLastChild);
+    ViewPicture picture(400, 400);
+    picture.Paint(*target);
+    ASSERT_EQ(target->marksDrawn.size(), 1u);
+    // Within the same zone nothing is to be drawn again; into another one, the mark moves.
+    target->itemDragMove(Details({130, 110}));
+    EXPECT_EQ(target->GetRefreshState(), kCBRendStateNone);
+    target->itemDragMove(Details({130, 300}));
+    EXPECT_EQ(target->GetRefreshState(), kCBRendStateHilite);
+    EXPECT_EQ(target->GetDropLinkMode(), 1u);
+    target->itemDragMove(Details({120, 320}));
+
+    target->itemDropped(Details({120, 320}));
+    EXPECT_EQ(CountNamed(other, "Star"), 1);
+    EXPECT_EQ(CountNamed(score, "Star"), 1);
+    EXPECT_EQ(CBRenderer::sMouseDropCtxPos, (ZGPoint{120.0, 80.0}));
+    EXPECT_TRUE(CBRenderer::sCurrDDTreeSel.IsEmpty());
+    ASSERT_EQ(target->postTreatments.size(), 1u);
+    EXPECT_EQ(target->postTreatments[0], (std::pair<int, size_t>{kWKCmdID_SmartDragAndDrop, 1u}));
+    EXPECT_EQ(target->GetDropNode(), nullptr);
+}
+
+TEST_F(DragsBetweenScores, WithinOneTreeADropMovesUnlessOnlyAltIsHeld) {
+    // The left view of the Score is the target: after Moon in the symbol layer.
+    ZKNode* moon = symbols[1];
+    left->findTarget = [moon](const ZGPoint&, ZKNode** node, ZKLinkMode* mode) {
+        *node = moon;
+        *mode = 4;
+        return true;
+    };
+    for (int modifiers : {0, static_cast<int>(juce::ModifierKeys::altModifier),
+                          juce::ModifierKeys::altModifier | juce::ModifierKeys::shiftModifier}) {
+        SCOPED_TRACE(modifiers);
+        const int before = CountNamed(score, "Star");
+        juce::ModifierKeys::currentModifiers = juce::ModifierKeys(modifiers);
+        ZKNode* star = NodeNamed("Star");
+        CBRenderer::sCurrDDTreeSel = Selection({star});
+        left->itemDragEnter(Details({20, 20}));
+        EXPECT_EQ(left->GetDropNode(), moon);
+        left->itemDropped(Details({20, 20}));
+        const bool copied = modifiers == juce::ModifierKeys::altModifier;
+        EXPECT_EQ(CountNamed(score, "Star"), before + (copied ? 1 : 0));
+        EXPECT_EQ(moon->Next()->Object()->kallGetName(), ZKString("Star"));
+    }
+}
+
+TEST_F(DragsBetweenScores, RefusedTargetsAndReadOnlyDocumentsShowNoMarkAndTakeNothing) {
+    CBRenderer::sCurrDDTreeSel = Selection({symbols[0]});
+    // A symbol takes no children: the handler refuses.
+    ZKNode* moon = symbols[1];
+    left->findTarget = [moon](const ZGPoint&, ZKNode** node, ZKLinkMode* mode) {
+        *node = moon;
+        *mode = 2;
+        return true;
+    };
+    left->itemDragEnter(Details({20, 20}));
+    EXPECT_EQ(left->GetDropNode(), nullptr);
+    target->itemDragEnter(Details({300, 20}));
+    EXPECT_EQ(target->GetDropNode(), nullptr);
+    target->itemDragExit(Details({300, 20}));
+
+    auto* locked = new WKDocument(2, kWKDocumentFlagReadOnly | kWKDocumentFlagNotRegistered);
+    {
+        LayeredRenderer view(locked, nullptr, kCBScaleZoomable, 0);
+        ASSERT_TRUE(locked->Tree()->IsReadOnly());
+        view.nativeViewResized({200.0, 200.0});
+        bool asked = false;
+        view.findTarget = [&](const ZGPoint&, ZKNode** node, ZKLinkMode* mode) {
+            asked = true;
+            *node = nullptr;
+            *mode = 2;
+            return true;
+        };
+        const std::string before = TreeForm();
+        view.itemDragEnter(Details({20, 20}));
+        EXPECT_EQ(view.GetDropNode(), nullptr);
+        view.itemDropped(Details({20, 20}));
+        EXPECT_FALSE(asked);
+        EXPECT_EQ(TreeForm(), before);
+        EXPECT_TRUE(view.postTreatments.empty());
+    }
+    locked->Delete();
+
+    // An empty selection starts no drag.
+    CBRenderer::sCurrDDTreeSel = kZKNullTreeSel;
+    const CBMouseEvent drag(JCMouseEvent(MakeMouseEvent(*left, {5, 5}, kLeft), kJCMouseDrag),
+                            {5.0, 395.0}, {5.0, 395.0});
+    EXPECT_FALSE(left->StartDragging(drag, ZKTreeSel(score->Tree()), nullptr));
+    EXPECT_TRUE(CBRenderer::sCurrDDTreeSel.IsEmpty());
 }
 
 }  // namespace

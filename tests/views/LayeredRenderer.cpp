@@ -83,8 +83,20 @@ void LayeredRenderer::OnRendStateRedrawItems(const ZGContext& context, const ZGR
     }
 }
 
-int LayeredRenderer::ApplyTreeActionPostTreatment(int, const ZKTreeSel&) const {
+int LayeredRenderer::ApplyTreeActionPostTreatment(int commandID,
+                                                   const ZKTreeSel& selection) const {
+    postTreatments.push_back({commandID, selection.Nodes().size()});
     return 0;
+}
+
+bool LayeredRenderer::DoDraggingFindNodeAtPoint(const ZKTreeSel&, const ZGPoint& point,
+                                                ZKNode** node, ZKLinkMode* linkMode) {
+    return findTarget && findTarget(point, node, linkMode);
+}
+
+ZGRect LayeredRenderer::DoDraggingHiliteNode(const ZGContext&, ZKNode* node, ZKLinkMode linkMode) {
+    marksDrawn.push_back({node, linkMode});
+    return {0.0, 0.0, 10.0, 10.0};
 }
 
 ZGRect LayeredRenderer::GetCurrentItemsDirtyCtxRect(const ZGRect&) const {

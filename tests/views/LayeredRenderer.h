@@ -41,6 +41,16 @@ public:
     void ListenToTracker(unsigned int message, ZKNode* node) override;
     ZKNode* FindNodeAtMapPos(const ZGPoint& position) const override;
     void OnRendStateRedrawOverAll(const ZGContext& context) override;
+    bool DoDraggingFindNodeAtPoint(const ZKTreeSel& selection, const ZGPoint& point, ZKNode** node,
+                                   ZKLinkMode* linkMode) override;
+    ZGRect DoDraggingHiliteNode(const ZGContext& context, ZKNode* node,
+                                ZKLinkMode linkMode) override;
+
+    // Where a dragged selection would go at a map point; nowhere without it.
+    std::function<bool(const ZGPoint&, ZKNode**, ZKLinkMode*)> findTarget;
+    // The drop marks drawn, and the post-treatments asked, with their command and node count.
+    std::vector<std::pair<ZKNode*, ZKLinkMode>> marksDrawn;
+    mutable std::vector<std::pair<int, size_t>> postTreatments;
 
     // What a press, drag, release or double-click that no tracker took does (after it is noted).
     std::function<void(const CBMouseEvent&)> onMouse;

@@ -4,11 +4,13 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "app/CAppResources.h"
 #include "app/CApplication.h"
 #include "engine/commands/WKCommands.h"
 #include "engine/commands/WKGandler.h"
 #include "engine/commands/WKGandlerParam.h"
 #include "engine/documents/WKDocument.h"
+#include "engine/documents/WKTreeHandler.h"
 #include "graphics/drawing/ZGContext.h"
 #include "graphics/offscreen/ZGOffScreen.h"
 #include "graphics/text/ZGFont.h"
@@ -48,6 +50,9 @@ const ZGFont& DisplayInfoFont() {
 }  // namespace
 
 ZGAffineTransform CBRenderer::sPboardMapToCtxAFT = kZGNullAffineTransform;
+ZKTreeSel CBRenderer::sCurrDDTreeSel;
+ZGPoint CBRenderer::sMouseDropCtxPos;
+const juce::var CBRenderer::kDragDescription("_zktreesel_");
 
 void CBRendHelpers::HilitePanel(const ZGContext& context, bool high) {
     ZGContext frame(context);
@@ -273,19 +278,60 @@ void CBRenderer::rulebarChanged(JCRulebar*, const JCRulebar::MessArgs*) {}
 
 void CBRenderer::idlingCallbackSub() {}
 
-bool CBRenderer::isInterestedInDragSource(const SourceDetails&) {
-    return false;
+bool CBRenderer::isInterestedInDragSource(const SourceDetails& details) {
+    return details.description.isString() && details.description == kDragDescription;
 }
 
-void CBRenderer::itemDragEnter(const SourceDetails&) {}
+void CBRenderer::itemDragEnter(const SourceDetails& details) {
+    mouseDragAndDrop(1, details);
+}
 
-void CBRenderer::itemDragMove(const SourceDetails&) {}
+void CBRenderer::itemDragMove(const SourceDetails& details) {
+    mouseDragAndDrop(2, details);
+}
 
-void CBRenderer::itemDragExit(const SourceDetails&) {}
+void CBRenderer::itemDragExit(const SourceDetails& details) {
+    mouseDragAndDrop(3, details);
+}
 
-void CBRenderer::itemDropped(const SourceDetails&) {}
+void CBRenderer::itemDropped(const SourceDetails& details) {
+    mouseDragAndDrop(4, details);
+}
 
-void CBRenderer::dragOperationEnded(const juce::DragAndDropTarget::SourceDetails&) {}
+void CBRenderer::dragOperationEnded(const juce::DragAndDropTarget::SourceDetails&) {
+    sCurrDDTreeSel = kZKNullTreeSel;
+}
+
+void CBRenderer::mouseDragAndDrop(int state, const SourceDetails& details) {
+    const ZGPoint& units = fScale->GetMapUnitsPerPixel();
+    const ZGRect& map = fScale->GetCurrentMapBounds();
+    const ZGPoint point{details.localPosition.x * units.x + map.x0,
+                        (getHeight() - details.localPosition.y) * units.y + map.y0};
+    bool copy = true;
+    if (sCurrDDTreeSel.Tree() == fTree)
+        copy = (juce::ModifierKeys::currentModifiers.getRawFlags() &
+                static_cast<int>(kJCModifierKeysMask)) == juce::ModifierKeys::altModifier;
+    if (state != 2) {
+        fDropTargetShown = state == 1;
+        NeedsRefresh(kCBRendStateHilite, false);
+    }
+    switch (state) {
+        case 1: OnDraggingOver(sCurrDDTreeSel, point, copy, true); break;
+        case 2: OnDraggingOver(sCurrDDTreeSel, point, copy, false); break;
+        case 3: OnDraggingLeave(); break;
+        case 4: {
+            // The selection is taken out first: the drop's command may start a new drag.
+            const ZKTreeSel dropped = sCurrDDTreeSel;
+            sCurrDDTreeSel = kZKNullTreeSel;
+            OnDraggingDrop(dropped, point, copy);
+            fDropNode = nullptr;
+            fDropLinkMode = 0;
+            break;
+        }
+        default: break;
+    }
+    RefreshIfNeeded();
+}
 
 void CBRenderer::OnMouseEventLow(const CBMouseEvent& event) {
     bool activating = false;
@@ -318,13 +364,64 @@ void CBRenderer::OnMouseMoved(const CBMouseEvent&) {}
 
 void CBRenderer::ListenToTracker(unsigned int, ZKNode*) {}
 
-void CBRenderer::StartDragging(const CBMouseEvent&, const ZKTreeSel&, const ZGImage*) {}
+bool CBRenderer::StartDragging(const CBMouseEvent&, const ZKTreeSel& selection, const ZGImage*) {
+    if (selection.IsEmpty()) return false;
+    sCurrDDTreeSel = selection;
+    startDragging(kDragDescription, this, juce::ScaledImage(kJCImage_BasicAdd), true, nullptr);
+    return true;
+}
 
-void CBRenderer::OnDraggingOver(const ZKTreeSel&, const ZGPoint&, bool, bool) {}
+void CBRenderer::OnDraggingOver(const ZKTreeSel& selection, const ZGPoint& point, bool copy,
+                                bool entering) {
+    if (fTree == nullptr || fTree->IsReadOnly()) return;
+    if (entering) {
+        fDropNode = nullptr;
+        fDropLinkMode = 0;
+    }
+    ZKNode* node = nullptr;
+    ZKLinkMode mode = 0;
+    if (DoDraggingFindNodeAtPoint(selection, point, &node, &mode)) {
+        ZKTreeActionParam action(fTree);
+        action.WithFarTreeSel(selection).WithTargetNode(node, mode);
+        const WKTreeHandler& handler = fDocument->TreeHandler();
+        if (!(copy ? handler.CanCopyTo(action) : handler.CanMoveTo(action))) {
+            node = nullptr;
+            mode = 0;
+        }
+    } else {
+        node = nullptr;
+        mode = 0;
+    }
+    if (!entering && node == fDropNode && mode == fDropLinkMode) return;
+    NeedsRefresh(kCBRendStateHilite, false);
+    fDropNode = node;
+    fDropLinkMode = mode;
+}
 
-void CBRenderer::OnDraggingDrop(const ZKTreeSel&, const ZGPoint&, bool) {}
+bool CBRenderer::OnDraggingDrop(const ZKTreeSel& selection, const ZGPoint& point, bool copy) {
+    if (fTree == nullptr || fTree->IsReadOnly()) return false;
+    ZKNode* node = nullptr;
+    ZKLinkMode mode = 0;
+    if (!DoDraggingFindNodeAtPoint(selection, point, &node, &mode)) return false;
+    WKGandlerParam param(fDocument);
+    param.Action().WithFarTreeSel(selection).WithTargetNode(node, mode);
+    param.Action().WithPostTreatmentClient(this);
+    param.WithOptionAsBool("CopyMode", copy);
+    const ZGRect& map = fScale->GetCurrentMapBounds();
+    const ZGPoint& zoom = fScale->GetCurrentZoomRatio();
+    sMouseDropCtxPos = {static_cast<double>(RoundHalfUp((point.x - map.x0) * zoom.x)),
+                        static_cast<double>(RoundHalfUp((point.y - map.y0) * zoom.y))};
+    WKGandler::sShared.DoCmd_SmartDragAndDrop(param);
+    if (param.Action().ResultKinds() != 0 && fHasWindow && fWindow != nullptr)
+        fWindow->SetCurrentRendererTarget(this, false);
+    return true;
+}
 
-void CBRenderer::OnDraggingLeave() {}
+void CBRenderer::OnDraggingLeave() {
+    if (fTree == nullptr || fTree->IsReadOnly()) return;
+    fDropNode = nullptr;
+    fDropLinkMode = 0;
+}
 
 bool CBRenderer::DoDraggingFindNodeAtPoint(const ZKTreeSel&, const ZGPoint&, ZKNode**,
                                            ZKLinkMode*) {

@@ -128,11 +128,11 @@ public:
     // 14. A tracker's message [nothing].
     virtual void ListenToTracker(unsigned int message, ZKNode* node);
     // 15. Dragging [nothing; false; the empty rectangle].
-    virtual void StartDragging(const CBMouseEvent& event, const ZKTreeSel& selection,
+    virtual bool StartDragging(const CBMouseEvent& event, const ZKTreeSel& selection,
                                const ZGImage* image);
     virtual void OnDraggingOver(const ZKTreeSel& selection, const ZGPoint& point, bool copy,
                                 bool entering);
-    virtual void OnDraggingDrop(const ZKTreeSel& selection, const ZGPoint& point, bool copy);
+    virtual bool OnDraggingDrop(const ZKTreeSel& selection, const ZGPoint& point, bool copy);
     virtual void OnDraggingLeave();
     virtual bool DoDraggingFindNodeAtPoint(const ZKTreeSel& selection, const ZGPoint& point,
                                            ZKNode** node, ZKLinkMode* linkMode);
@@ -222,6 +222,17 @@ public:
 
     // The map-to-pixel transform of the view that last copied or cut, kept for placing pastes.
     static ZGAffineTransform sPboardMapToCtxAFT;
+    // The selection being dragged (the null one when no drag is under way), and where in the
+    // target view's pixels the last drop happened.
+    static ZKTreeSel sCurrDDTreeSel;
+    static ZGPoint sMouseDropCtxPos;
+    // What a drag of tree nodes carries: the selection itself waits in sCurrDDTreeSel.
+    static const juce::var kDragDescription;
+
+    // A drag entered (1), moved over (2), left (3) or was dropped on (4) this view.
+    void mouseDragAndDrop(int state, const SourceDetails& details);
+    ZKNode* GetDropNode() const { return fDropNode; }
+    ZKLinkMode GetDropLinkMode() const { return fDropLinkMode; }
 
     void AttachScrollbars(JCScrollbar* horizontal, JCScrollbar* vertical);
     void AttachRulebars(JCRulebar* horizontal, JCRulebar* vertical);
