@@ -123,8 +123,8 @@ void LayeredRenderer::OnRendStateRedrawOverAll(const ZGContext& context) {
 LayeredBox::LayeredBox(WKDocument* document, CBWindow* window) : CBWindBox(document, window) {
     fLeft = std::make_unique<LayeredRenderer>(
         document, window, kCBScaleZoomable | kCBRendClearBeforeDrawing | kCBRendRecordMapTransform,
-        2, 11, 60);
-    fRight = std::make_unique<LayeredRenderer>(document, window, kCBScaleZoomable, 1, 12, 60);
+        2, 11, 500);
+    fRight = std::make_unique<LayeredRenderer>(document, window, kCBScaleZoomable, 1, 12, 500);
     AddRenderer(fLeft.get());
     AddRenderer(fRight.get());
 }
