@@ -22,6 +22,7 @@ CountingScore::CountingScore() : WKDocument(kScore, 0) {}
 void CountingScore::NotifyGandlerListeners(const ZKTreeActionParam& param) {
     ++notified;
     lastKinds = param.ResultKinds();
+    if (listener) listener(param);
 }
 
 void CommandScore::SetUp() {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,8 @@ public:
     void NotifyGandlerListeners(const ZKTreeActionParam& param) override;
     int notified = 0;
     uint32_t lastKinds = 0;
+    // Hears every notification after it was counted, as a document's windows do.
+    std::function<void(const ZKTreeActionParam&)> listener;
 };
 
 // A new Score "T" with its default folders (a master layer holding three layer groups: the

@@ -187,7 +187,8 @@ TEST_F(OnScreenBody, AWindowSplitInThreeShowsItsBoxesAndResizers) {
     ASSERT_EQ(heights, (std::vector<int>{150, 150, 300}));
 
     // Down the left renderers' column: one run of their colour per box, as high as the box less
-    // its strip, starting at the box's top.
+    // its strip, starting at the box's top; the current renderer's frame covers 3 pixels of
+    // each side of it.
     std::vector<std::pair<int, int>> runs;
     for (int y = 0; y < shot.getHeight(); ++y) {
         const bool inRun = shot.getPixelAt(30, y) == kLeftColour;
@@ -198,8 +199,10 @@ TEST_F(OnScreenBody, AWindowSplitInThreeShowsItsBoxesAndResizers) {
     ASSERT_EQ(runs.size(), 3u);
     int top = 0;
     for (size_t i = 0; i < 3; ++i) {
-        EXPECT_EQ(runs[i].first, top) << i;
-        EXPECT_EQ(runs[i].second, heights[i] - TestBox::kStripHeight) << i;
+        const CBRenderer* left = &body->Box(static_cast<int>(i)).Left();
+        const int frame = body->GetCurrentRenderer() == left ? 3 : 0;
+        EXPECT_EQ(runs[i].first, top + frame) << i;
+        EXPECT_EQ(runs[i].second, heights[i] - TestBox::kStripHeight - 2 * frame) << i;
         top += heights[i];
     }
 

@@ -1,13 +1,86 @@
 #include "views/base/CBRenderer.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 
+#include "app/CAppResources.h"
+#include "app/CApplication.h"
+#include "engine/commands/WKCommands.h"
+#include "engine/commands/WKGandler.h"
+#include "engine/commands/WKGandlerParam.h"
 #include "engine/documents/WKDocument.h"
+#include "engine/documents/WKTreeHandler.h"
 #include "graphics/drawing/ZGContext.h"
+#include "graphics/offscreen/ZGOffScreen.h"
+#include "graphics/text/ZGFont.h"
 #include "objects/plugin/ZKGUIEvent.h"
+#include "objects/shapes/ZKObjectSymbolGroup.h"
 #include "tree/core/ZKTree.h"
+#include "tree/nodes/ZKNode.h"
+#include "tree/states/ZKTreeNState.h"
+#include "views/base/CBRendTracker.h"
 #include "views/base/CBWindow.h"
+#include "views/dialogs/CBSymbolChoices.h"
 #include "widgets/controls/JCScrollbar.h"
+#include "widgets/dialogs/JCResponder.h"
+
+namespace {
+
+int RoundHalfUp(double value) {
+    return static_cast<int>(std::floor(value + 0.5));
+}
+
+// The rectangle common to both, or the empty rectangle.
+ZGRect Intersection(const ZGRect& a, const ZGRect& b) {
+    const ZGRect r{std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1),
+                   std::min(a.y1, b.y1)};
+    return r.IsEmpty() ? kZGNullRect : r;
+}
+
+ZGRect Grown(const ZGRect& r, const ZGSize& margin) {
+    return {r.x0 - margin.width, r.y0 - margin.height, r.x1 + margin.width, r.y1 + margin.height};
+}
+
+const ZGFont& DisplayInfoFont() {
+    static const ZGFont font("Lucida Grande", 12.0, 0);
+    return font;
+}
+
+}  // namespace
+
+ZGAffineTransform CBRenderer::sPboardMapToCtxAFT = kZGNullAffineTransform;
+ZKTreeSel CBRenderer::sCurrDDTreeSel;
+ZGPoint CBRenderer::sMouseDropCtxPos;
+const juce::var CBRenderer::kDragDescription("_zktreesel_");
+
+void CBRendHelpers::HilitePanel(const ZGContext& context, bool high) {
+    ZGContext frame(context);
+    frame.flags &= ~kZGContextFlagAntialias;
+    frame.brush = ZGBrush();
+    frame.pen = ZGPen();
+    frame.pen.SetStyleSolid(high ? kColorHilitedHigh : kColorHilited, 4.0, kZGPenSizeModeAbsolute);
+    frame.DrawRect({1.0, 1.0, context.width - 1.0, context.height - 1.0});
+}
+
+ZGRect CBRendHelpers::DisplayInfoRect(double contextWidth, const ZKString& text) {
+    const ZGFont& font = DisplayInfoFont();
+    const double p = std::floor(font.GetSize() * 0.85 + 0.5) * 2.0 + 1.0;
+    const double w = std::floor(font.GetTextExtent(text).width + 0.5);
+    return {contextWidth - w - p - 12.0, 12.0, contextWidth - 12.0, 12.0 + p};
+}
+
+void CBRendHelpers::DisplayInfo(const ZGContext& context, const ZKString& text, bool warning) {
+    if (text.IsEmpty()) return;
+    const ZGRect box = DisplayInfoRect(context.width, text);
+    ZGContext info(context);
+    info.pen = ZGPen();
+    info.brush = ZGBrush();
+    info.brush.SetStyleSolid(warning ? kColorBackWarning : kColorBackNormal);
+    info.DrawRoundedRect(box, 1.0);
+    info.brush.SetStyleSolid(kColorText);
+    info.DrawText(text, DisplayInfoFont(), box, 0, 0);
+}
 
 CBRenderer::CBRenderer(WKDocument* document, CBWindow* window, unsigned int options,
                        unsigned int bufferCount)
@@ -19,13 +92,21 @@ CBRenderer::CBRenderer(WKDocument* document, CBWindow* window, unsigned int opti
       fRecordMapTransform((options & kCBRendRecordMapTransform) != 0),
       fDirtyTracking((options & kCBRendDirtyTracking) != 0),
       fHasWindow(window != nullptr),
-      fBufferCount(bufferCount) {
+      fBufferCount(bufferCount),
+      fMargins(bufferCount),
+      fCommandAction(fTree) {
+    for (unsigned int i = 0; i < bufferCount; ++i) {
+        fBuffers.push_back(std::make_unique<ZGOffScreen>());
+        fBuffers.back()->SetBitmapCacheUsed(true);
+    }
     if (fDocument != nullptr) fDocument->RetainUse();
     if (fTree != nullptr) fNSClient = fTree->NState().RegisterGUIClient(this);
     setInterceptsMouseClicks(true, false);
 }
 
 CBRenderer::~CBRenderer() {
+    fTracker.reset();
+    fLastPress.reset();
     fScale->AttachScrollbars(this, nullptr, nullptr);
     fScale->AttachRulebars(this, nullptr, nullptr);
     fScale.reset();
@@ -37,16 +118,104 @@ void CBRenderer::ApplyUserSettingsToRenderer(const ZKDictionary&) {}
 
 void CBRenderer::GrabUserSettingsFromRenderer(ZKDictionary*) const {}
 
-bool CBRenderer::OnMenuUpdate(int, juce::ApplicationCommandInfo&) const {
-    return false;
+namespace {
+
+// The commands every renderer hands to the command engine with its selection. Those that open a
+// dialog first are offered once their dialogs exist.
+bool IsRendererGenericCommand(int id) {
+    switch (id) {
+        case kWKCmdID_ScoreNewAlgorithm:
+        case kWKCmdID_ScoreNewLayerBack:
+        case kWKCmdID_SymbolsPasteReplaceSetup:
+        case kWKCmdID_SymbolsRandomSetup:
+            return false;
+        default:
+            break;
+    }
+    return (id >= kWKCmdID_EditCut && id <= kWKCmdID_EditDelete) ||
+           (id >= kWKCmdID_EditGroup && id <= kWKCmdID_EditSendToBack) ||
+           id == kWKCmdID_LibraryNewFolderShape ||
+           (id >= kWKCmdID_ScoreNewAlgorithm && id <= kWKCmdID_ScoreAmalgamateLayers) ||
+           (id >= kWKCmdID_SymbolsAlign && id <= kWKCmdID_SymbolsReify);
 }
 
-bool CBRenderer::OnMenuCommand(const juce::ApplicationCommandTarget::InvocationInfo&) {
-    return false;
+}  // namespace
+
+bool CBRenderer::OnMenuUpdate(int commandID, juce::ApplicationCommandInfo& info) const {
+    WKGandlerParam param(fDocument);
+    MakeCommandParam(&param);
+    if (commandID == kWKCmdID_EditUndo || commandID == kWKCmdID_EditRedo) {
+        ZKString text;
+        const bool active = WKGandler::sShared.GetUndoRedoState(commandID, param, &text);
+        info.shortName = juce::String::fromUTF8(text.c_str());
+        info.setActive(active);
+        return true;
+    }
+    if (!IsRendererGenericCommand(commandID)) return false;
+    info.setActive(WKGandler::sShared.CanGenericCommand(commandID, param));
+    return true;
 }
 
-bool CBRenderer::OnKeyPressed(const juce::KeyPress&) {
-    return false;
+bool CBRenderer::OnMenuCommand(const juce::ApplicationCommandTarget::InvocationInfo& info) {
+    const int id = info.commandID;
+    if (id != kWKCmdID_EditUndo && id != kWKCmdID_EditRedo && !IsRendererGenericCommand(id))
+        return false;
+    if (id == kWKCmdID_SymbolsAlign) return true;
+    WKGandlerParam param(fDocument);
+    MakeCommandParam(&param);
+    int status = 0;
+    if (id == kWKCmdID_SymbolsPasteReplace)
+        status = DoCmd_SymbolsPasteReplace(param, false);
+    else if (id == kWKCmdID_SymbolsRandom)
+        status = DoCmd_SymbolsRandom(param, false);
+    else
+        status = WKGandler::sShared.DoGenericCommand(id, param, false);
+    if ((id == kWKCmdID_EditCut || id == kWKCmdID_EditCopy) && status == 0 &&
+        param.Action().ResultKinds() != 0)
+        sPboardMapToCtxAFT = fRecordMapTransform ? GetMapToCtxTransform() : kZGNullAffineTransform;
+    return true;
+}
+
+int CBRenderer::DoCmd_SymbolsPasteReplace(WKGandlerParam& param, bool withDialog) {
+    ZKSymbolProp properties = 0;
+    // The setup dialog is not offered yet: only the remembered choice runs.
+    if (withDialog || !DoBDialogPasteReplace_GetCurrentParam(&properties)) return 0;
+    param.WithOptionAsUInt("SymbolProp", properties);
+    return WKGandler::sShared.DoCmd_SymbolsPasteReplace(param);
+}
+
+int CBRenderer::DoCmd_SymbolsRandom(WKGandlerParam& param, bool withDialog) {
+    ZKSymbolProp properties = 0;
+    double variation = 0.0;
+    if (withDialog || !DoBDialogRandomSymbols_GetCurrentParam(&properties, &variation)) return 0;
+    param.WithOptionAsUInt("SymbolProp", properties);
+    param.WithOptionAsFloat64("Variation", variation);
+    return WKGandler::sShared.DoCmd_SymbolsRandom(param);
+}
+
+void CBRenderer::MakeCommandParam(WKGandlerParam* param) const {
+    param->Reset(fDocument);
+    param->Action() = fCommandAction;
+    param->Action().WithPostTreatmentClient(this);
+}
+
+bool CBRenderer::OnKeyPressed(const juce::KeyPress& key) {
+    bool taken = false;
+    if (IsRendTrackerRunningModal()) {
+        taken = true;
+        if (fTracker->IsRunning()) taken = fTracker->OnTrackerKeyPressed(key);
+        if (fTracker->IsFinished()) DeleteRendTracker();
+    } else if (key == juce::KeyPress(juce::KeyPress::backspaceKey) ||
+               key == juce::KeyPress(juce::KeyPress::deleteKey)) {
+        DoMenuCommand(kWKCmdID_EditDelete);
+        taken = true;
+    }
+    RefreshIfNeeded();
+    return taken;
+}
+
+bool CBRenderer::keyPressed(const juce::KeyPress& key) {
+    return OnKeyPressed(key);
 }
 
 const ZKTreeSel& CBRenderer::GetCurrentTreeSelForInspector() const {
@@ -70,13 +239,21 @@ CBRendItem* CBRenderer::FindItemAtMapPos(const ZGPoint&) const {
 }
 
 void CBRenderer::ListenToGandler(const ZKTreeActionParam& param) {
+    // A tracker holds nodes and selections for its whole gesture: an edit it did not make
+    // itself (a shortcut typed during a drag) may have freed them, so the gesture ends here,
+    // without its command, and nothing it marked for drawing is drawn any more.
+    if (fTracker != nullptr && !fTracker->IsFinished() && !fTrackerIssuingCommand) {
+        fTracker->SetFinished();
+        fDrawMode = 0;
+        NeedsRefresh(kCBRendStateAllBuffers, false);
+    }
     if ((param.ResultKinds() & 0xFF) == 0 && param.CommandID() != -1) return;
     if (fTree != nullptr) fTree->NState().ApplyTreeSel(fNSClient, param.ResultTreeSel(), true);
     ImmediateRefresh(kCBRendStateItems, true);
 }
 
 bool CBRenderer::CanRunRendTracker() const {
-    return true;
+    return fTracker == nullptr;
 }
 
 bool CBRenderer::CanRunRendTrackerForEdit() const {
@@ -101,27 +278,83 @@ void CBRenderer::rulebarChanged(JCRulebar*, const JCRulebar::MessArgs*) {}
 
 void CBRenderer::idlingCallbackSub() {}
 
-bool CBRenderer::isInterestedInDragSource(const SourceDetails&) {
-    return false;
+bool CBRenderer::isInterestedInDragSource(const SourceDetails& details) {
+    return details.description.isString() && details.description == kDragDescription;
 }
 
-void CBRenderer::itemDragEnter(const SourceDetails&) {}
+void CBRenderer::itemDragEnter(const SourceDetails& details) {
+    mouseDragAndDrop(1, details);
+}
 
-void CBRenderer::itemDragMove(const SourceDetails&) {}
+void CBRenderer::itemDragMove(const SourceDetails& details) {
+    mouseDragAndDrop(2, details);
+}
 
-void CBRenderer::itemDragExit(const SourceDetails&) {}
+void CBRenderer::itemDragExit(const SourceDetails& details) {
+    mouseDragAndDrop(3, details);
+}
 
-void CBRenderer::itemDropped(const SourceDetails&) {}
+void CBRenderer::itemDropped(const SourceDetails& details) {
+    mouseDragAndDrop(4, details);
+}
 
-void CBRenderer::dragOperationEnded(const juce::DragAndDropTarget::SourceDetails&) {}
+void CBRenderer::dragOperationEnded(const juce::DragAndDropTarget::SourceDetails&) {
+    sCurrDDTreeSel = kZKNullTreeSel;
+}
+
+void CBRenderer::mouseDragAndDrop(int state, const SourceDetails& details) {
+    const ZGPoint& units = fScale->GetMapUnitsPerPixel();
+    const ZGRect& map = fScale->GetCurrentMapBounds();
+    const ZGPoint point{details.localPosition.x * units.x + map.x0,
+                        (getHeight() - details.localPosition.y) * units.y + map.y0};
+    bool copy = true;
+    if (sCurrDDTreeSel.Tree() == fTree)
+        copy = (juce::ModifierKeys::currentModifiers.getRawFlags() &
+                static_cast<int>(kJCModifierKeysMask)) == juce::ModifierKeys::altModifier;
+    if (state != 2) {
+        fDropTargetShown = state == 1;
+        NeedsRefresh(kCBRendStateHilite, false);
+    }
+    switch (state) {
+        case 1: OnDraggingOver(sCurrDDTreeSel, point, copy, true); break;
+        case 2: OnDraggingOver(sCurrDDTreeSel, point, copy, false); break;
+        case 3: OnDraggingLeave(); break;
+        case 4: {
+            // The selection is taken out first: the drop's command may start a new drag.
+            const ZKTreeSel dropped = sCurrDDTreeSel;
+            sCurrDDTreeSel = kZKNullTreeSel;
+            OnDraggingDrop(dropped, point, copy);
+            fDropNode = nullptr;
+            fDropLinkMode = 0;
+            break;
+        }
+        default: break;
+    }
+    RefreshIfNeeded();
+}
 
 void CBRenderer::OnMouseEventLow(const CBMouseEvent& event) {
     bool activating = false;
-    if (fWindow != nullptr && event.mouseState == kJCMouseDown) {
+    if (fHasWindow && fTracker == nullptr && event.mouseState == kJCMouseDown) {
         activating = !IsCurrentRendererTarget();
-        fWindow->SetCurrentRendererTarget(this, false);
+        if (fWindow != nullptr) fWindow->SetCurrentRendererTarget(this, false);
     }
-    OnMouseEvent(event, activating);
+    if (fTracker == nullptr) {
+        OnMouseEvent(event, activating);
+        if (fTracker == nullptr) {
+            RefreshIfNeeded();
+            return;
+        }
+    }
+    if (fTracker->IsRunning()) {
+        fTracker->OnTrackerMouse(event, false);
+    } else if (!fTracker->IsStarted()) {
+        fTracker->SetStarted();
+        fTracker->OnTrackerMouse(event, true);
+        // A gesture that ended on its first event has no loop to run.
+        if (fTracker->IsModal() && !fTracker->IsFinished()) RunModalRenderer();
+    }
+    if (fTracker != nullptr && fTracker->IsFinished()) DeleteRendTracker();
     RefreshIfNeeded();
 }
 
@@ -131,13 +364,64 @@ void CBRenderer::OnMouseMoved(const CBMouseEvent&) {}
 
 void CBRenderer::ListenToTracker(unsigned int, ZKNode*) {}
 
-void CBRenderer::StartDragging(const CBMouseEvent&, const ZKTreeSel&, const ZGImage*) {}
+bool CBRenderer::StartDragging(const CBMouseEvent&, const ZKTreeSel& selection, const ZGImage*) {
+    if (selection.IsEmpty()) return false;
+    sCurrDDTreeSel = selection;
+    startDragging(kDragDescription, this, juce::ScaledImage(kJCImage_BasicAdd), true, nullptr);
+    return true;
+}
 
-void CBRenderer::OnDraggingOver(const ZKTreeSel&, const ZGPoint&, bool, bool) {}
+void CBRenderer::OnDraggingOver(const ZKTreeSel& selection, const ZGPoint& point, bool copy,
+                                bool entering) {
+    if (fTree == nullptr || fTree->IsReadOnly()) return;
+    if (entering) {
+        fDropNode = nullptr;
+        fDropLinkMode = 0;
+    }
+    ZKNode* node = nullptr;
+    ZKLinkMode mode = 0;
+    if (DoDraggingFindNodeAtPoint(selection, point, &node, &mode)) {
+        ZKTreeActionParam action(fTree);
+        action.WithFarTreeSel(selection).WithTargetNode(node, mode);
+        const WKTreeHandler& handler = fDocument->TreeHandler();
+        if (!(copy ? handler.CanCopyTo(action) : handler.CanMoveTo(action))) {
+            node = nullptr;
+            mode = 0;
+        }
+    } else {
+        node = nullptr;
+        mode = 0;
+    }
+    if (!entering && node == fDropNode && mode == fDropLinkMode) return;
+    NeedsRefresh(kCBRendStateHilite, false);
+    fDropNode = node;
+    fDropLinkMode = mode;
+}
 
-void CBRenderer::OnDraggingDrop(const ZKTreeSel&, const ZGPoint&, bool) {}
+bool CBRenderer::OnDraggingDrop(const ZKTreeSel& selection, const ZGPoint& point, bool copy) {
+    if (fTree == nullptr || fTree->IsReadOnly()) return false;
+    ZKNode* node = nullptr;
+    ZKLinkMode mode = 0;
+    if (!DoDraggingFindNodeAtPoint(selection, point, &node, &mode)) return false;
+    WKGandlerParam param(fDocument);
+    param.Action().WithFarTreeSel(selection).WithTargetNode(node, mode);
+    param.Action().WithPostTreatmentClient(this);
+    param.WithOptionAsBool("CopyMode", copy);
+    const ZGRect& map = fScale->GetCurrentMapBounds();
+    const ZGPoint& zoom = fScale->GetCurrentZoomRatio();
+    sMouseDropCtxPos = {static_cast<double>(RoundHalfUp((point.x - map.x0) * zoom.x)),
+                        static_cast<double>(RoundHalfUp((point.y - map.y0) * zoom.y))};
+    WKGandler::sShared.DoCmd_SmartDragAndDrop(param);
+    if (param.Action().ResultKinds() != 0 && fHasWindow && fWindow != nullptr)
+        fWindow->SetCurrentRendererTarget(this, false);
+    return true;
+}
 
-void CBRenderer::OnDraggingLeave() {}
+void CBRenderer::OnDraggingLeave() {
+    if (fTree == nullptr || fTree->IsReadOnly()) return;
+    fDropNode = nullptr;
+    fDropLinkMode = 0;
+}
 
 bool CBRenderer::DoDraggingFindNodeAtPoint(const ZKTreeSel&, const ZGPoint&, ZKNode**,
                                            ZKLinkMode*) {
@@ -164,11 +448,172 @@ void CBRenderer::nativeViewResized(const ZGSize& size) {
 
 void CBRenderer::nativeViewPaint(const ZGContext& context) {
     fRefreshState = std::max(fRefreshState, kCBRendStateHilite);
-    ZGContext whole(context);
-    OnRendStateRedrawItems(whole, {0.0, 0.0, context.width, context.height}, 0, fDrawMode);
+    const ZGRect full{0.0, 0.0, context.width, context.height};
+    if (fBufferCount == 0) {
+        OnRendStateRedrawItemsLow(context, full, 0, nullptr, false);
+    } else {
+        ZGRect dirty = full;
+        if (fRefreshState == kCBRendStateInPlace && fDirtyTracking)
+            dirty = Intersection(GetCurrentItemsDirtyCtxRect(full), full);
+        if (fRefreshState >= kCBRendStateInPlace) {
+            LowRebuildOffScreens(full, fRefreshState, fScrollDelta, dirty);
+            fBuffers.back()->InvalidateBitmapCache();
+        }
+        if (dirty.IsEmpty()) dirty = full;
+        fBuffers.back()->DrawToContext(context, dirty);
+    }
+    // Dirty marks are read by the next visibility check: whatever path drew them, they are
+    // shown now.
+    if (fDirtyTracking && fTree != nullptr && fNSClient != kZKNullNSClientID)
+        fTree->NState().ResetAllDirty(fNSClient);
+    ZGContext overlay(context);
+    overlay.transform = ZGAffineTransformConcat(GetMapToCtxTransform(), context.transform);
+    if (fTracker != nullptr && fTracker->IsRunning())
+        fTracker->OnTrackerDraw(overlay);
+    else if (fDropTargetShown && fDropNode != nullptr)
+        DoDraggingHiliteNode(overlay, fDropNode, fDropLinkMode);
     OnRendStateRedrawOverAll(context);
+    if (fHasWindow && fWindow != nullptr) {
+        if (fDropTargetShown)
+            CBRendHelpers::HilitePanel(context, true);
+        else if (IsCurrentRendererTarget() && fWindow->HasSeveralRenderersShown())
+            CBRendHelpers::HilitePanel(context, false);
+    }
     fRefreshState = kCBRendStateNone;
     fScrollDelta = kZGNullPoint;
+}
+
+void CBRenderer::LowRebuildOffScreens(const ZGRect& full, CBRendState state, const ZGPoint& delta,
+                                      const ZGRect& dirty) {
+    const int dx = RoundHalfUp(delta.x);
+    const int dy = static_cast<int>(std::floor(0.5 - delta.y));
+    bool resized = false;
+    for (unsigned int i = 0; i < fBufferCount; ++i)
+        if (fBuffers[i]->ResizeBitmap(Grown(full, fMargins[i]), false)) resized = true;
+    if (state > kCBRendStateScrolled || resized) {
+        if (state == kCBRendStateLastBuffer && fBufferCount > 1 && !resized)
+            LowRedrawBuffers(full, fBufferCount - 1, fBuffers[fBufferCount - 2].get());
+        else
+            LowRedrawBuffers(full, 0, nullptr);
+        return;
+    }
+    const double width = full.Width();
+    const double height = full.Height();
+    if (std::abs(dx) >= RoundHalfUp(0.75 * width) || std::abs(dy) >= RoundHalfUp(0.75 * height)) {
+        LowRedrawBuffers(full, 0, nullptr);
+        return;
+    }
+    if (state == kCBRendStateInPlace) {
+        if (dirty.IsEmpty()) return;
+        for (unsigned int i = 0; i < fBufferCount; ++i) {
+            ZGOffScreen& buffer = *fBuffers[i];
+            if (i == 0)
+                buffer.InvalidateBitmapCache();
+            else
+                buffer.CopyFromBitmap(fBuffers[i - 1].get(), dirty);
+            ZGContext context = buffer.GetContextOfBitmap();
+            context.SetClipRect(dirty);
+            OnRendStateRedrawItemsLow(context, dirty, i, &buffer, i > 0);
+        }
+        return;
+    }
+    if (state != kCBRendStateScrolled || (dx == 0 && dy == 0)) return;
+    for (unsigned int i = 0; i < fBufferCount; ++i) {
+        ZGOffScreen& buffer = *fBuffers[i];
+        const ZGSize& margin = fMargins[i];
+        // The origin stays put while the pixels move under it.
+        buffer.ResizeBitmap(Grown(full, margin), false);
+        buffer.ScrollBitmapBy(dx, dy);
+        if (dx != 0) {
+            const double w = std::abs(dx);
+            const ZGRect strip = dx > 0 ? ZGRect{width - w, 0.0, width, height}
+                                        : ZGRect{0.0, 0.0, w, height};
+            LowRedrawStrip(i, Grown(strip, margin));
+        }
+        if (dy != 0) {
+            const double h = std::abs(dy);
+            const ZGRect strip = dy < 0 ? ZGRect{0.0, height - h, width, height}
+                                        : ZGRect{0.0, 0.0, width, h};
+            LowRedrawStrip(i, Grown(strip, margin));
+        }
+    }
+}
+
+void CBRenderer::LowRedrawBuffers(const ZGRect& full, unsigned int first,
+                                  const ZGOffScreen* below) {
+    for (unsigned int i = first; i < fBufferCount; ++i) {
+        ZGOffScreen& buffer = *fBuffers[i];
+        const ZGRect grown = Grown(full, fMargins[i]);
+        buffer.ResizeBitmap(grown, false);
+        const ZGOffScreen* lower = i > first ? fBuffers[i - 1].get() : below;
+        const bool copied = lower != nullptr && buffer.CopyFromBitmap(lower);
+        if (lower == nullptr) buffer.ClearPixels();
+        OnRendStateRedrawItemsLow(buffer.GetContextOfBitmap(), grown, i, &buffer, copied);
+    }
+}
+
+void CBRenderer::LowRedrawStrip(unsigned int buffer, const ZGRect& strip) {
+    // The strip is drawn straight into the buffer under a clip: the pixels outside it were
+    // shifted in and must stay as they are.
+    ZGOffScreen& target = *fBuffers[buffer];
+    const ZGRect rect = Intersection(strip, target.BitmapBounds());
+    if (rect.IsEmpty()) return;
+    bool copied = false;
+    if (buffer > 0) copied = target.CopyFromBitmap(fBuffers[buffer - 1].get(), rect);
+    ZGContext context = target.GetContextOfBitmap();
+    context.SetClipRect(rect);
+    OnRendStateRedrawItemsLow(context, rect, buffer, &target, copied);
+}
+
+void CBRenderer::OnRendStateRedrawItemsLow(const ZGContext& context, const ZGRect& rect,
+                                           unsigned int buffer, ZGOffScreen* target,
+                                           bool somethingCopied) {
+    if (context.port == nullptr) return;
+    ZGContext drawing(context);
+    if (target != nullptr && fClearBeforeDrawing && !somethingCopied)
+        target->ClearPixelsRect(fBackgroundColor, rect);
+    const ZGPoint bufferOrigin = target != nullptr ? target->GetOrigin() : kZGNullPoint;
+    const ZGPoint origin = fScale->GetCurrentMapOrigin();
+    const ZGPoint& zoom = fScale->GetCurrentZoomRatio();
+    drawing.patternPhase = {RoundHalfUp((0.0 - origin.x) * zoom.x) - bufferOrigin.x,
+                            RoundHalfUp((0.0 - origin.y) * zoom.y) - bufferOrigin.y};
+    OnRendStateRedrawItems(drawing, rect, buffer, fDrawMode);
+}
+
+ZGAffineTransform CBRenderer::GetMapToCtxTransform() const {
+    const ZGRect& map = fScale->GetCurrentMapBounds();
+    const ZGRect& ctx = fScale->GetCurrentCtxBounds();
+    if (map.x0 == map.x1 || map.y0 == map.y1) return kZGNullAffineTransform;
+    const double a = ctx.Width() / map.Width();
+    const double d = ctx.Height() / map.Height();
+    return {a, 0.0, 0.0, d, ctx.x0 - map.x0 * a, ctx.y0 - map.y0 * d};
+}
+
+void CBRenderer::SetupOffScreenExsetMargin(unsigned int buffer, unsigned int margin) {
+    SetupOffScreenExsetMargin(buffer, margin, margin);
+}
+
+void CBRenderer::SetupOffScreenExsetMargin(unsigned int buffer, unsigned int marginX,
+                                           unsigned int marginY) {
+    if (buffer >= fBufferCount) return;
+    fMargins[buffer] = {static_cast<double>(std::min(marginX, kCBRendMaxExsetMargin)),
+                        static_cast<double>(std::min(marginY, kCBRendMaxExsetMargin))};
+}
+
+void CBRenderer::SetupAllOffScreensExsetMargin(unsigned int margin) {
+    SetupAllOffScreensExsetMargin(margin, margin);
+}
+
+void CBRenderer::SetupAllOffScreensExsetMargin(unsigned int marginX, unsigned int marginY) {
+    for (unsigned int i = 0; i < fBufferCount; ++i) SetupOffScreenExsetMargin(i, marginX, marginY);
+}
+
+ZGSize CBRenderer::GetOffScreenExsetMargin(unsigned int buffer) const {
+    return buffer < fBufferCount ? fMargins[buffer] : ZGSize{};
+}
+
+const ZGOffScreen* CBRenderer::GetOffScreen(unsigned int buffer) const {
+    return buffer < fBufferCount ? fBuffers[buffer].get() : nullptr;
 }
 
 CBMouseEvent CBRenderer::MakeMouseEvent(const JCMouseEvent& event) const {
@@ -185,12 +630,90 @@ CBMouseEvent CBRenderer::MakeMouseEvent(const JCMouseEvent& event) const {
 }
 
 void CBRenderer::mouseEvent(const JCMouseEvent& event) {
-    OnMouseEventLow(MakeMouseEvent(event));
+    const CBMouseEvent mouse = MakeMouseEvent(event);
+    if (mouse.mouseState == kJCMouseDown || mouse.mouseState == kJCMouseDrag)
+        fLastPress = std::make_unique<CBMouseEvent>(mouse);
+    OnMouseEventLow(mouse);
+    if (mouse.mouseState == kJCMouseUp) fLastPress.reset();
 }
 
 void CBRenderer::mouseMoved(const JCMouseEvent& event) {
-    OnMouseMoved(MakeMouseEvent(event));
+    const CBMouseEvent mouse = MakeMouseEvent(event);
+    if (IsRendTrackerRunningModal() && fTracker->IsRunning()) fTracker->OnTrackerMouseMoved(mouse);
+    OnMouseMoved(mouse);
     RefreshIfNeeded();
+}
+
+void CBRenderer::mouseWheelMove(const juce::MouseEvent&, const juce::MouseWheelDetails& wheel) {
+    const ZGPoint& units = fScale->GetMapUnitsPerPixel();
+    ZGPoint origin = fScale->GetCurrentMapOrigin();
+    origin.x -= units.x * kMouseWheelCoeff * wheel.deltaX;
+    origin.y -= units.y * kMouseWheelCoeff * -wheel.deltaY;
+    NeedsRefreshScrollTo(origin, false);
+    RefreshIfNeeded();
+}
+
+void CBRenderer::modifierKeysChanged(const juce::ModifierKeys& modifiers) {
+    if (fTracker == nullptr || fLastPress == nullptr) return;
+    // The kept press with the new keys and its buttons, as if sent again now: the tracker
+    // follows a key change while the mouse stands still.
+    const juce::MouseEvent& e = fLastPress->event;
+    const int buttons = e.mods.getRawFlags() & juce::ModifierKeys::allMouseButtonModifiers;
+    const juce::ModifierKeys mods((modifiers.getRawFlags() & static_cast<int>(kJCModifierKeysMask)) |
+                                  buttons);
+    const juce::MouseEvent again(e.source, e.position, mods, e.pressure, e.orientation,
+                                 e.rotation, e.tiltX, e.tiltY, e.eventComponent,
+                                 e.originalComponent, juce::Time::getCurrentTime(),
+                                 e.mouseDownPosition, e.mouseDownTime, e.getNumberOfClicks(),
+                                 e.mouseWasDraggedSinceMouseDown());
+    fLastPress = std::make_unique<CBMouseEvent>(JCMouseEvent(again, fLastPress->mouseState),
+                                                fLastPress->ctxPoint, fLastPress->mapPoint);
+    if (fTracker->IsRunning()) fTracker->OnTrackerMouse(*fLastPress, false);
+    if (fTracker->IsFinished()) DeleteRendTracker();
+    RefreshIfNeeded();
+}
+
+bool CBRenderer::AttachRendTracker(CBRendTracker* tracker) {
+    if (tracker == nullptr) return false;
+    if (tracker == fTracker.get()) return true;
+    if (!CanRunRendTracker() || (tracker->EditsTree() && !CanRunRendTrackerForEdit())) {
+        delete tracker;
+        return false;
+    }
+    fTracker.reset(tracker);
+    return true;
+}
+
+void CBRenderer::DeleteRendTracker() {
+    fTracker.reset();
+}
+
+bool CBRenderer::IsRendTrackerRunningModal() const {
+    return fTracker != nullptr && fTracker->IsModal();
+}
+
+void CBRenderer::RunModalRenderer() {
+    CApplication* application = CApplication::sShared;
+    if (application != nullptr) application->SetCommandManagerSilent(true);
+    // JUCE sends the keys to the modal component: the gesture's keys reach this view. Focus can
+    // be taken only on screen.
+    enterModalState(isShowing());
+    runModalLoop();
+    if (application != nullptr) application->SetCommandManagerSilent(false);
+}
+
+void CBRenderer::EndModalRendererIfRunning() {
+    if (isCurrentlyModal(false)) exitModalState(0);
+}
+
+bool CBRenderer::CanRunContextualMenu() const {
+    return CanRunRendTracker();
+}
+
+int CBRenderer::RunContextualMenu(juce::PopupMenu& menu) {
+    if (menu.getNumItems() == 0) return 0;
+    return JCGetResponder().ShowPopupMenu(
+        menu, juce::PopupMenu::Options().withMousePosition().withTargetComponent(this));
 }
 
 bool CBRenderer::CanMenuCommand(int commandID) const {
@@ -231,8 +754,24 @@ void CBRenderer::ImmediateRefreshScrolled(const ZGPoint& pixels) {
     RefreshIfNeeded();
 }
 
+void CBRenderer::NeedsRefreshScrollTo(const ZGPoint& mapPoint, bool centre) {
+    ZGPoint shift;
+    const bool moved = centre ? fScale->SetCurrentMapCenter(mapPoint, &shift)
+                              : fScale->SetCurrentMapOrigin(mapPoint, &shift);
+    if (moved) NeedsRefreshScrolled(shift);
+}
+
+void CBRenderer::ImmediateRefreshScrollTo(const ZGPoint& mapPoint, bool centre) {
+    NeedsRefreshScrollTo(mapPoint, centre);
+    RefreshIfNeeded();
+}
+
 bool CBRenderer::RefreshIfNeeded() {
     if (fRefreshState <= kCBRendStateNone) return false;
+    if (!fSelectionValid && fTracker == nullptr) {
+        LowUpdateCurrentTreeSel();
+        if (CApplication::sShared != nullptr) CApplication::sShared->UpdateMenuBarCommands();
+    }
     if (fRefreshState >= kCBRendStateItems) OnRendStateUpdateItems();
     if (fRefreshState >= kCBRendStateBoundsOnly)
         OnRendStateUpdateBounds(fRefreshState == kCBRendStateBoundsOnly);
@@ -241,8 +780,6 @@ bool CBRenderer::RefreshIfNeeded() {
         fScale->UpdateBarsIfNeeded();
         OnRendStateScaleHasChanged();
     }
-    // The items and their bounds are up to date; what is left is drawing.
-    if (fRefreshState >= kCBRendStateBoundsOnly) fRefreshState = 5;
     repaint();
     return true;
 }
@@ -277,6 +814,7 @@ void CBRenderer::OnEditingTreeSelObjectsContent(const ZKGUIEvent& event,
 }
 
 void CBRenderer::OnClosing() {
+    fTracker.reset();
     fScale->AttachScrollbars(this, nullptr, nullptr);
     fScale->AttachRulebars(this, nullptr, nullptr);
     fWindow = nullptr;
@@ -285,8 +823,30 @@ void CBRenderer::OnClosing() {
     fNSClient = kZKNullNSClientID;
 }
 
+void CBRenderer::LowUpdateCurrentTreeSel() {
+    fSelectionValid = true;
+    fCurrentTreeSel = kZKNullTreeSel;
+    fCurrentTargetNode = nullptr;
+    fCommandAction = ZKTreeActionParam(fTree);
+    if (fTree == nullptr || fNSClient == kZKNullNSClientID) return;
+    fCurrentTreeSel = ZKTreeSelWithNState(fTree, fNSClient);
+    if (fCurrentTreeSel.Nodes().size() == 1) {
+        ZKNode* node = fCurrentTreeSel.Nodes()[0];
+        if (node != nullptr && node->CanAcceptChildren() &&
+            dynamic_cast<const ZKObjectSymbolGroup*>(node->Object()) == nullptr)
+            fCurrentTargetNode = node;
+    }
+    fCommandAction = ZKTreeActionParam(fTree);
+    fCommandAction.WithTreeSel(fCurrentTreeSel);
+    fCommandAction.WithTargetNode(GetCurrentTargetNode(), 2);
+    // Only views whose map units are not pixels keep their transform for placing pastes: the
+    // others would place the copies made elsewhere in their own pixel space.
+    if (fRecordMapTransform) sPboardMapToCtxAFT = GetMapToCtxTransform();
+}
+
 void CBRenderer::LowInvalidateCurrentTreeSel() {
     fSelectionValid = false;
     fCurrentTreeSel = kZKNullTreeSel;
     fCurrentTargetNode = nullptr;
+    fCommandAction = ZKTreeActionParam(fTree);
 }

@@ -1,9 +1,12 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "graphics/geometry/ZGAffineTransform.h"
+#include "graphics/geometry/ZGColor.h"
 #include "graphics/geometry/ZGRect.h"
 #include "objects/plugin/ZKNSClientID.h"
 #include "tree/actions/ZKTreeActionParam.h"
@@ -17,8 +20,10 @@
 class CBRendItem;
 class CBRendTracker;
 class CBWindow;
+class WKGandlerParam;
 class WKDocument;
 class ZGImage;
+class ZGOffScreen;
 class ZKNode;
 class ZKTree;
 struct ZKGUIEvent;
@@ -29,7 +34,10 @@ struct ZKGUIEvent;
 using CBRendState = int;
 inline constexpr CBRendState kCBRendStateNone = 0;
 inline constexpr CBRendState kCBRendStateHilite = 1;
+inline constexpr CBRendState kCBRendStateInPlace = 2;
 inline constexpr CBRendState kCBRendStateScrolled = 3;
+inline constexpr CBRendState kCBRendStateLastBuffer = 4;
+inline constexpr CBRendState kCBRendStateAllBuffers = 5;
 inline constexpr CBRendState kCBRendStateBoundsOnly = 6;
 inline constexpr CBRendState kCBRendStateBounds = 7;
 inline constexpr CBRendState kCBRendStateItems = 8;
@@ -40,6 +48,28 @@ inline constexpr unsigned int kCBRendClearBeforeDrawing = 0x10;
 inline constexpr unsigned int kCBRendRecordMapTransform = 0x20;
 inline constexpr unsigned int kCBRendDirtyTracking = 0x40;
 
+// Pixels scrolled per wheel unit.
+inline constexpr double kMouseWheelCoeff = 180.0;
+
+// Pixels kept around the visible area by a buffer, at most, per side.
+inline constexpr unsigned int kCBRendMaxExsetMargin = 128;
+
+// Drawing shared by the renderers: the frame of the current one among several, and a message box
+// in the view's upper right corner.
+class CBRendHelpers {
+public:
+    static constexpr ZGColor kColorHilited{106, 106, 255, 255};
+    static constexpr ZGColor kColorHilitedHigh{20, 20, 255, 255};
+    static constexpr ZGColor kColorBackNormal{0, 0, 255, 160};
+    static constexpr ZGColor kColorBackWarning{255, 0, 0, 160};
+    static constexpr ZGColor kColorText{255, 255, 255, 255};
+
+    static void HilitePanel(const ZGContext& context, bool high);
+    // Nothing for an empty text.
+    static void DisplayInfo(const ZGContext& context, const ZKString& text, bool warning);
+    // The box DisplayInfo fills for that text in a context of that width.
+    static ZGRect DisplayInfoRect(double contextWidth, const ZKString& text);
+};
 // The base of every view that draws one document's tree in map coordinates, inside a window box
 // or alone. It holds a use of the document for its whole life and a node-state client of the
 // tree until it closes, owns its scale, and collects refresh requests into one pending state that
@@ -98,11 +128,11 @@ public:
     // 14. A tracker's message [nothing].
     virtual void ListenToTracker(unsigned int message, ZKNode* node);
     // 15. Dragging [nothing; false; the empty rectangle].
-    virtual void StartDragging(const CBMouseEvent& event, const ZKTreeSel& selection,
+    virtual bool StartDragging(const CBMouseEvent& event, const ZKTreeSel& selection,
                                const ZGImage* image);
     virtual void OnDraggingOver(const ZKTreeSel& selection, const ZGPoint& point, bool copy,
                                 bool entering);
-    virtual void OnDraggingDrop(const ZKTreeSel& selection, const ZGPoint& point, bool copy);
+    virtual bool OnDraggingDrop(const ZKTreeSel& selection, const ZGPoint& point, bool copy);
     virtual void OnDraggingLeave();
     virtual bool DoDraggingFindNodeAtPoint(const ZKTreeSel& selection, const ZGPoint& point,
                                            ZKNode** node, ZKLinkMode* linkMode);
@@ -125,6 +155,34 @@ public:
     void nativeViewPaint(const ZGContext& context) override;
     void mouseEvent(const JCMouseEvent& event) override;
     void mouseMoved(const JCMouseEvent& event) override;
+    void mouseWheelMove(const juce::MouseEvent& event,
+                        const juce::MouseWheelDetails& wheel) override;
+    void modifierKeysChanged(const juce::ModifierKeys& modifiers) override;
+    bool keyPressed(const juce::KeyPress& key) override;
+
+    // Trackers. A refused tracker is deleted here: the caller must not use it afterwards.
+    bool AttachRendTracker(CBRendTracker* tracker);
+    void DeleteRendTracker();
+    bool IsRendTrackerRunning() const { return fTracker != nullptr; }
+    bool IsRendTrackerRunningModal() const;
+    CBRendTracker* GetRendTracker() const { return fTracker.get(); }
+    // The component's modal loop, menus and shortcuts silent meanwhile; it returns once the
+    // modal tracker finishes.
+    void RunModalRenderer();
+    void EndModalRendererIfRunning();
+    // Around a tree command that the running tracker issues itself: the view hears it without
+    // stopping the tracker.
+    void SetTrackerIssuingCommand(bool issuing) { fTrackerIssuingCommand = issuing; }
+    // The last press or drag, kept until the release.
+    const CBMouseEvent* GetLastPress() const { return fLastPress.get(); }
+
+    bool CanRunContextualMenu() const;
+    // 0 for a menu without items, else the item chosen (0 for none).
+    int RunContextualMenu(juce::PopupMenu& menu);
+
+    // The commands that may first ask for their choices.
+    int DoCmd_SymbolsPasteReplace(WKGandlerParam& param, bool withDialog);
+    int DoCmd_SymbolsRandom(WKGandlerParam& param, bool withDialog);
 
     bool CanMenuCommand(int commandID) const;
     bool DoMenuCommand(int commandID);
@@ -140,8 +198,41 @@ public:
     CBRendState GetRefreshState() const { return fRefreshState; }
     const ZGPoint& GetScrollDelta() const { return fScrollDelta; }
 
+    // The scale moves its origin (or centre) to the point; a move is a pending scroll.
+    void NeedsRefreshScrollTo(const ZGPoint& mapPoint, bool centre);
+    void ImmediateRefreshScrollTo(const ZGPoint& mapPoint, bool centre);
+
     void SetRendDrawMode(unsigned int mode) { fDrawMode = mode; }
     unsigned int GetRendDrawMode() const { return fDrawMode; }
+
+    // Margins of one buffer or of all; an index outside the buffers is ignored.
+    void SetupOffScreenExsetMargin(unsigned int buffer, unsigned int margin);
+    void SetupOffScreenExsetMargin(unsigned int buffer, unsigned int marginX, unsigned int marginY);
+    void SetupAllOffScreensExsetMargin(unsigned int margin);
+    void SetupAllOffScreensExsetMargin(unsigned int marginX, unsigned int marginY);
+    unsigned int GetOffScreenCount() const { return fBufferCount; }
+    ZGSize GetOffScreenExsetMargin(unsigned int buffer) const;
+    // Null for an index outside the buffers.
+    const ZGOffScreen* GetOffScreen(unsigned int buffer) const;
+    void SetBackgroundColor(ZGColor colour) { fBackgroundColor = colour; }
+    ZGColor GetBackgroundColor() const { return fBackgroundColor; }
+
+    // From map units to view pixels (y up); the null transform while the map has no extent.
+    ZGAffineTransform GetMapToCtxTransform() const;
+
+    // The map-to-pixel transform of the view that last copied or cut, kept for placing pastes.
+    static ZGAffineTransform sPboardMapToCtxAFT;
+    // The selection being dragged (the null one when no drag is under way), and where in the
+    // target view's pixels the last drop happened.
+    static ZKTreeSel sCurrDDTreeSel;
+    static ZGPoint sMouseDropCtxPos;
+    // What a drag of tree nodes carries: the selection itself waits in sCurrDDTreeSel.
+    static const juce::var kDragDescription;
+
+    // A drag entered (1), moved over (2), left (3) or was dropped on (4) this view.
+    void mouseDragAndDrop(int state, const SourceDetails& details);
+    ZKNode* GetDropNode() const { return fDropNode; }
+    ZKLinkMode GetDropLinkMode() const { return fDropLinkMode; }
 
     void AttachScrollbars(JCScrollbar* horizontal, JCScrollbar* vertical);
     void AttachRulebars(JCRulebar* horizontal, JCRulebar* vertical);
@@ -170,9 +261,27 @@ public:
 protected:
     // The pointer in view pixels (y upward) and in map units.
     CBMouseEvent MakeMouseEvent(const JCMouseEvent& event) const;
+    void LowUpdateCurrentTreeSel();
     void LowInvalidateCurrentTreeSel();
+    // A fresh command parameter on the document with the kept action parameter and this view
+    // as post-treatment client.
+    void MakeCommandParam(WKGandlerParam* param) const;
+    const ZKTreeActionParam& GetCommandAction() const { return fCommandAction; }
+    bool HasWindow() const { return fHasWindow; }
+    // A drag of a tree selection is over this view.
+    bool IsDropTargetShown() const { return fDropTargetShown; }
+    void SetDropTargetShown(bool shown) { fDropTargetShown = shown; }
 
 private:
+    void LowRebuildOffScreens(const ZGRect& full, CBRendState state, const ZGPoint& delta,
+                              const ZGRect& dirty);
+    void LowRedrawBuffers(const ZGRect& full, unsigned int first, const ZGOffScreen* below);
+    void LowRedrawStrip(unsigned int buffer, const ZGRect& strip);
+    // Draws the items of one buffer within rect on context, fill patterns tied to the map.
+    void OnRendStateRedrawItemsLow(const ZGContext& context, const ZGRect& rect,
+                                   unsigned int buffer, ZGOffScreen* target,
+                                   bool somethingCopied);
+
     WKDocument* fDocument;
     ZKTree* fTree;
     ZKNSClientID fNSClient = kZKNullNSClientID;
@@ -187,7 +296,17 @@ private:
     ZGPoint fScrollDelta;
     unsigned int fDrawMode = 0;
     unsigned int fBufferCount;
+    std::vector<std::unique_ptr<ZGOffScreen>> fBuffers;
+    std::vector<ZGSize> fMargins;
+    ZGColor fBackgroundColor{0, 0, 0, 255};
+    bool fDropTargetShown = false;
+    ZKNode* fDropNode = nullptr;
+    ZKLinkMode fDropLinkMode = 0;
     bool fSelectionValid = false;
     ZKTreeSel fCurrentTreeSel;
     ZKNode* fCurrentTargetNode = nullptr;
+    ZKTreeActionParam fCommandAction;
+    std::unique_ptr<CBMouseEvent> fLastPress;
+    std::unique_ptr<CBRendTracker> fTracker;
+    bool fTrackerIssuingCommand = false;
 };

@@ -1,0 +1,209 @@
+// The renderer's layered drawing: what each pending state rebuilds, and that whatever the
+// sequence of scrolls, requests and resizes, the view shows what a fresh full redraw shows.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "LayeredRenderer.h"
+#include "ViewsTestSupport.h"
+#include "graphics/offscreen/ZGOffScreen.h"
+
+namespace {
+
+constexpr unsigned int kLayered = kCBScaleZoomable | kCBRendClearBeforeDrawing;
+
+struct PaintFixture : ::testing::Test {
+    PaintFixture() : document(new TrackedDocument(nullptr)) {}
+    ~PaintFixture() override { document->Delete(); }
+
+    // A renderer of that size painted once.
+    std::unique_ptr<LayeredRenderer> Make(unsigned int options, unsigned int buffers, int width,
+                                          int height, const ViewPicture& picture) {
+        auto renderer = std::make_unique<LayeredRenderer>(document, nullptr, options, buffers);
+        renderer->nativeViewResized({static_cast<double>(width), static_cast<double>(height)});
+        picture.Paint(*renderer);
+        return renderer;
+    }
+
+    // What a new renderer with the same buffers shows at the same place.
+    int64_t DifferenceFromFresh(const LayeredRenderer& renderer, const ViewPicture& picture,
+                                unsigned int options) {
+        ViewPicture fresh(picture.Width(), picture.Height());
+        auto other = std::make_unique<LayeredRenderer>(document, nullptr, options,
+                                                       renderer.GetOffScreenCount());
+        for (unsigned int i = 0; i < renderer.GetOffScreenCount(); ++i) {
+            const ZGSize margin = renderer.GetOffScreenExsetMargin(i);
+            other->SetupOffScreenExsetMargin(i, static_cast<unsigned int>(margin.width),
+                                             static_cast<unsigned int>(margin.height));
+        }
+        other->nativeViewResized(renderer.GetScale().GetCurrentCtxSize());
+        other->RefreshIfNeeded();
+        other->GetScale().SetCurrentMapOrigin(renderer.GetScale().GetCurrentMapOrigin(), nullptr);
+        EXPECT_EQ(other->GetScale().GetCurrentMapOrigin(), renderer.GetScale().GetCurrentMapOrigin());
+        fresh.Paint(*other);
+        return CountDifferentPixels(picture.Bitmap(), fresh.Bitmap());
+    }
+
+    WKDocument* document;
+};
+
+TEST_F(PaintFixture, FirstPaintBuildsEverythingAndEndsIdle) {
+    ViewPicture picture(800, 500);
+    auto renderer = std::make_unique<LayeredRenderer>(document, nullptr, kLayered, 2);
+    EXPECT_EQ(renderer->GetRefreshState(), kCBRendStateInitial);
+    renderer->nativeViewResized({800.0, 500.0});
+    EXPECT_EQ(renderer->ItemsBuilt(), 1);
+    EXPECT_EQ(renderer->BoundsBuilt(), 1);
+    // The bars were filled for the new layout: the scale's change is spent.
+    EXPECT_FALSE(renderer->GetScale().HasChanged());
+    EXPECT_EQ(renderer->GetRefreshState(), kCBRendStateInitial);
+    picture.Paint(*renderer);
+    EXPECT_EQ(renderer->GetRefreshState(), kCBRendStateNone);
+    ASSERT_EQ(renderer->Calls().size(), 2u);
+    EXPECT_EQ(renderer->Calls()[0].buffer, 0u);
+    EXPECT_EQ(renderer->Calls()[1].buffer, 1u);
+    for (unsigned int i = 0; i < 2; ++i) {
+        EXPECT_EQ(renderer->GetOffScreen(i)->BitmapSize(), (ZGSize{800.0, 500.0}));
+        EXPECT_EQ(renderer->CallsOf(i)[0], (ZGRect{0.0, 0.0, 800.0, 500.0}));
+    }
+    EXPECT_GT(CountColours(picture.Bitmap()), 20);
+    EXPECT_EQ(DifferenceFromFresh(*renderer, picture, kLayered), 0);
+}
+
+TEST_F(PaintFixture, RequestsKeepTheHighestState) {
+    ViewPicture picture(400, 300);
+    auto renderer = Make(kLayered, 2, 400, 300, picture);
+    renderer->NeedsRefresh(kCBRendStateLastBuffer, false);
+    renderer->NeedsRefresh(kCBRendStateInPlace, false);
+    EXPECT_EQ(renderer->GetRefreshState(), kCBRendStateLastBuffer);
+    renderer->RefreshIfNeeded();
+    EXPECT_EQ(renderer->GetRefreshState(), kCBRendStateLastBuffer);
+}
+
+TEST_F(PaintFixture, ShortScrollRedrawsOneStripPerBufferLongOneRedrawsAll) {
+    ViewPicture picture(800, 500);
+    auto renderer = Make(kLayered, 2, 800, 500, picture);
+    renderer->ClearCalls();
+    renderer->ImmediateRefreshScrollTo({100.0, 0.0}, false);
+    EXPECT_EQ(renderer->GetScrollDelta(), (ZGPoint{100.0, 0.0}));
+    picture.Paint(*renderer);
+    ASSERT_EQ(renderer->Calls().size(), 2u);
+    for (unsigned int i = 0; i < 2; ++i) {
+        ASSERT_EQ(renderer->CallsOf(i).size(), 1u);
+        EXPECT_EQ(renderer->CallsOf(i)[0], (ZGRect{700.0, 0.0, 800.0, 500.0}));
+    }
+    EXPECT_EQ(DifferenceFromFresh(*renderer, picture, kLayered), 0);
+
+    renderer->ClearCalls();
+    renderer->ImmediateRefreshScrollTo({700.0, 0.0}, false);
+    EXPECT_EQ(renderer->GetScrollDelta(), (ZGPoint{600.0, 0.0}));
+    picture.Paint(*renderer);
+    ASSERT_EQ(renderer->Calls().size(), 2u);
+    for (unsigned int i = 0; i < 2; ++i)
+        EXPECT_EQ(renderer->CallsOf(i)[0], (ZGRect{0.0, 0.0, 800.0, 500.0}));
+    EXPECT_EQ(DifferenceFromFresh(*renderer, picture, kLayered), 0);
+}
+
+TEST_F(PaintFixture, LastBufferStateRedrawsOnlyTheTopBufferOverACopy) {
+    ViewPicture picture(600, 400);
+    auto renderer = Make(kLayered, 2, 600, 400, picture);
+    renderer->ClearCalls();
+    renderer->ImmediateRefresh(kCBRendStateLastBuffer, false);
+    picture.Paint(*renderer);
+    ASSERT_EQ(renderer->Calls().size(), 1u);
+    EXPECT_EQ(renderer->Calls()[0].buffer, 1u);
+    // Without the copy of buffer 0 the top buffer would show only the diamonds.
+    EXPECT_EQ(DifferenceFromFresh(*renderer, picture, kLayered), 0);
+
+    ViewPicture single(600, 400);
+    auto alone = Make(kLayered, 1, 600, 400, single);
+    alone->ClearCalls();
+    alone->ImmediateRefresh(kCBRendStateLastBuffer, false);
+    single.Paint(*alone);
+    ASSERT_EQ(alone->Calls().size(), 1u);
+    EXPECT_EQ(alone->Calls()[0].rect, (ZGRect{0.0, 0.0, 600.0, 400.0}));
+}
+
+TEST_F(PaintFixture, MarginsAreClampedAndGrowTheBuffers) {
+    auto renderer = std::make_unique<LayeredRenderer>(document, nullptr, kLayered, 2);
+    renderer->SetupOffScreenExsetMargin(0, 200);
+    renderer->SetupOffScreenExsetMargin(1, 30, 5);
+    renderer->SetupOffScreenExsetMargin(2, 50);
+    EXPECT_EQ(renderer->GetOffScreenExsetMargin(0), (ZGSize{128.0, 128.0}));
+    EXPECT_EQ(renderer->GetOffScreenExsetMargin(1), (ZGSize{30.0, 5.0}));
+    EXPECT_EQ(renderer->GetOffScreenExsetMargin(2), ZGSize{});
+    ViewPicture picture(300, 200);
+    renderer->nativeViewResized({300.0, 200.0});
+    picture.Paint(*renderer);
+    EXPECT_EQ(renderer->GetOffScreen(0)->BitmapBounds(), (ZGRect{-128.0, -128.0, 428.0, 328.0}));
+    EXPECT_EQ(renderer->GetOffScreen(1)->BitmapBounds(), (ZGRect{-30.0, -5.0, 330.0, 205.0}));
+    renderer->SetupAllOffScreensExsetMargin(500, 7);
+    EXPECT_EQ(renderer->GetOffScreenExsetMargin(1), (ZGSize{128.0, 7.0}));
+}
+
+TEST_F(PaintFixture, DirtyTrackingRedrawsOnlyTheDirtyRectangle) {
+    constexpr unsigned int options = kLayered | kCBRendDirtyTracking;
+    ViewPicture picture(500, 400);
+    auto renderer = Make(options, 2, 500, 400, picture);
+    renderer->ClearCalls();
+    renderer->SetDirtyCtxRect({100.0, 50.0, 180.0, 900.0});
+    renderer->ImmediateRefresh(kCBRendStateInPlace, false);
+    picture.Paint(*renderer);
+    ASSERT_EQ(renderer->Calls().size(), 2u);
+    for (unsigned int i = 0; i < 2; ++i)
+        EXPECT_EQ(renderer->CallsOf(i)[0], (ZGRect{100.0, 50.0, 180.0, 400.0}));
+    EXPECT_EQ(DifferenceFromFresh(*renderer, picture, options), 0);
+}
+
+// Seeded sequences of scrolls, requests and resizes against a fresh redraw after each step.
+struct PaintSequence {
+    uint32_t seed;
+    unsigned int buffers;
+    unsigned int margin;
+};
+
+class PaintSequenceTest : public PaintFixture,
+                          public ::testing::WithParamInterface<PaintSequence> {};
+
+TEST_P(PaintSequenceTest, EveryStepShowsWhatAFreshRedrawShows) {
+    const PaintSequence& p = GetParam();
+    std::mt19937 random(p.seed);
+    int width = 640;
+    int height = 420;
+    auto picture = std::make_unique<ViewPicture>(width, height);
+    auto renderer = std::make_unique<LayeredRenderer>(document, nullptr, kLayered, p.buffers);
+    renderer->SetupAllOffScreensExsetMargin(p.margin);
+    renderer->nativeViewResized({static_cast<double>(width), static_cast<double>(height)});
+    picture->Paint(*renderer);
+    for (int step = 0; step < 14; ++step) {
+        const int kind = std::uniform_int_distribution<int>(0, 5)(random);
+        if (kind <= 2) {
+            // A scroll of 1 to 900 px along one axis or both.
+            const int axes = std::uniform_int_distribution<int>(0, 2)(random);
+            std::uniform_int_distribution<int> amount(1, 900);
+            std::uniform_int_distribution<int> sign(0, 1);
+            ZGPoint origin = renderer->GetScale().GetCurrentMapOrigin();
+            if (axes != 1) origin.x += (sign(random) != 0 ? 1 : -1) * amount(random);
+            if (axes != 0) origin.y += (sign(random) != 0 ? 1 : -1) * amount(random);
+            renderer->NeedsRefreshScrollTo(origin, false);
+        } else if (kind <= 4) {
+            renderer->NeedsRefresh(std::uniform_int_distribution<int>(1, 9)(random), false);
+        } else {
+            width = std::uniform_int_distribution<int>(200, 900)(random);
+            height = std::uniform_int_distribution<int>(150, 700)(random);
+            picture = std::make_unique<ViewPicture>(width, height);
+            renderer->nativeViewResized({static_cast<double>(width), static_cast<double>(height)});
+        }
+        renderer->RefreshIfNeeded();
+        picture->Paint(*renderer);
+        ASSERT_EQ(DifferenceFromFresh(*renderer, *picture, kLayered), 0)
+            << "step " << step << " kind " << kind;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, PaintSequenceTest,
+                         ::testing::Values(PaintSequence{1, 2, 0}, PaintSequence{2, 2, 40},
+                                           PaintSequence{3, 1, 0}, PaintSequence{4, 2, 128},
+                                           PaintSequence{5, 1, 17}, PaintSequence{6, 0, 0}));
+
+}  // namespace
