@@ -74,3 +74,15 @@ target_include_directories(zono_juce SYSTEM PUBLIC
 if(ZONO_SANITIZE)
     target_compile_options(zono_juce PRIVATE -O0 -g0)
 endif()
+
+# Parsing JUCE's GUI headers is most of the compile time of a file that includes them, and the
+# widgets, the shell and their GUI tests have well over a hundred such files: each of those
+# targets parses the headers once, into a precompiled header. The compiler would silently parse
+# the headers again for every file where the header could not be used; -Winvalid-pch says so.
+set(ZONO_JUCE_GUI_PRECOMPILED_HEADERS <juce_gui_basics/juce_gui_basics.h>)
+function(zono_juce_gui_precompiled target)
+    if(ZONO_JUCE_GUI)
+        target_precompile_headers(${target} PRIVATE ${ZONO_JUCE_GUI_PRECOMPILED_HEADERS})
+        target_compile_options(${target} PRIVATE -Winvalid-pch)
+    endif()
+endfunction()

@@ -68,6 +68,19 @@ function(zono_test_pch_once)
     zono_target_warnings(zono_test_pch)
 endfunction()
 
+# The programs that open windows include JUCE's GUI headers in most of their files: they share a
+# second header that holds those too, made with JUCE's definitions, which every such program has.
+function(zono_test_gui_pch_once)
+    if(TARGET zono_test_gui_pch)
+        return()
+    endif()
+    add_library(zono_test_gui_pch OBJECT ${CMAKE_BINARY_DIR}/zono_test_pch.cpp)
+    target_link_libraries(zono_test_gui_pch PRIVATE ${ZONO_GMOCK} ${ZONO_GTEST_MAIN} zono_juce)
+    target_precompile_headers(zono_test_gui_pch PRIVATE ${ZONO_TEST_PRECOMPILED_HEADERS}
+                              ${ZONO_JUCE_GUI_PRECOMPILED_HEADERS})
+    zono_target_warnings(zono_test_gui_pch)
+endfunction()
+
 # zono_add_test(NAME SOURCES ... LIBS ... [THREADS] [GUI] [CASES_PER_SHARD n]); THREADS: the
 # program has "...Threads" suites; GUI: the program opens windows, so its cases are labelled "gui"
 # (scripts/test runs them under xvfb-run) instead of "unit"; CASES_PER_SHARD: fewer cases a shard
@@ -95,10 +108,16 @@ function(zono_add_test name)
             list(APPEND sources ${source})
         endforeach()
     endif()
-    zono_test_pch_once()
     add_executable(${name} ${sources})
     target_link_libraries(${name} PRIVATE ${T_LIBS} ${ZONO_GMOCK} ${ZONO_GTEST_MAIN})
-    target_precompile_headers(${name} REUSE_FROM zono_test_pch)
+    if(T_GUI AND ZONO_JUCE_GUI)
+        zono_test_gui_pch_once()
+        target_precompile_headers(${name} REUSE_FROM zono_test_gui_pch)
+        target_compile_options(${name} PRIVATE -Winvalid-pch)
+    else()
+        zono_test_pch_once()
+        target_precompile_headers(${name} REUSE_FROM zono_test_pch)
+    endif()
     zono_target_warnings(${name})
     set(label unit)
     if(T_GUI)
