@@ -581,4 +581,92 @@ TEST_F(DragsBetweenScores, RefusedTargetsAndReadOnlyDocumentsShowNoMarkAndTakeNo
     EXPECT_TRUE(CBRenderer::sCurrDDTreeSel.IsEmpty());
 }
 
+// The same drag as the user makes it: a press and a drag in a view of the Score in one window
+// start JUCE's drag, the pointer moves over a view of the other Score in a second window and is
+// released there. Every event reaches JUCE the way the display reports it, through the first
+// window's peer, which keeps sending them to the view pressed until the release.
+class DragAcrossWindows : public DragsBetweenScores {
+protected:
+    void SetUp() override {
+        DragsBetweenScores::SetUp();
+        source = std::make_unique<LayeredRenderer>(score, nullptr, kCBScaleZoomable, 0);
+        source->setSize(300, 300);
+        source->nativeViewResized({300.0, 300.0});
+        source->RefreshIfNeeded();
+        source->onMouse = [this](const CBMouseEvent& event) {
+            if (event.mouseState == kJCMouseDrag && !dragStarted)
+                dragStarted = source->StartDragging(event, Selection({symbols[0]}), nullptr);
+        };
+        sourceWindow = MakeWindow("source", *source, 20);
+        targetWindow = MakeWindow("target", *target, 420);
+        PumpMessages(150);
+    }
+    void TearDown() override {
+        for (juce::DocumentWindow* window : {sourceWindow.get(), targetWindow.get()})
+            if (window != nullptr) window->clearContentComponent();
+        sourceWindow.reset();
+        targetWindow.reset();
+        source.reset();
+        DragsBetweenScores::TearDown();
+    }
+
+    static std::unique_ptr<juce::DocumentWindow> MakeWindow(const char* name,
+                                                            juce::Component& content, int x) {
+        auto window = std::make_unique<juce::DocumentWindow>(name, juce::Colours::white, 0, true);
+        window->setContentNonOwned(&content, true);
+        window->setTopLeftPosition(x, 30);
+        window->setVisible(true);
+        return window;
+    }
+
+    // Sends one mouse event through the source window's peer at a point of a view.
+    void Send(juce::Component& view, juce::Point<int> at, juce::ModifierKeys mods) {
+        juce::ComponentPeer* peer = sourceWindow->getPeer();
+        ASSERT_NE(peer, nullptr);
+        const juce::Point<float> inPeer = peer->getComponent().getLocalPoint(&view, at).toFloat();
+        peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, inPeer, mods,
+                               juce::MouseInputSource::defaultPressure,
+                               juce::MouseInputSource::defaultOrientation,
+                               juce::Time::currentTimeMillis());
+        PumpMessages(30);
+    }
+
+    std::unique_ptr<LayeredRenderer> source;
+    std::unique_ptr<juce::DocumentWindow> sourceWindow;
+    std::unique_ptr<juce::DocumentWindow> targetWindow;
+    bool dragStarted = false;
+};
+
+TEST_F(DragAcrossWindows, ADragFromOneWindowIntoAnotherCopiesTheNode) {
+    ASSERT_TRUE(source->isShowing());
+    ASSERT_TRUE(target->isShowing());
+    const std::string sourceBefore = TreeForm();
+    ASSERT_EQ(CountNamed(other, "Star"), 0);
+
+    Send(*source, {50, 50}, kLeft);
+    Send(*source, {58, 56}, kLeft);
+    ASSERT_TRUE(dragStarted);
+    EXPECT_TRUE(source->isDragAndDropActive());
+    EXPECT_EQ(CBRenderer::sCurrDDTreeSel.Nodes().size(), 1u);
+
+    // Over the target's lower left quarter: the symbol layer would take the copy as last child.
+    Send(*source, {70, 60}, kLeft);
+    Send(*target, {100, 300}, kLeft);
+    EXPECT_EQ(target->GetDropNode(), otherLayer);
+    EXPECT_EQ(target->GetDropLinkMode(), 1u);
+    Send(*target, {110, 310}, kLeft);
+    Send(*target, {120, 320}, juce::ModifierKeys());
+
+    EXPECT_EQ(CountNamed(other, "Star"), 1);
+    EXPECT_EQ(TreeForm(), sourceBefore);
+    EXPECT_EQ(CBRenderer::sMouseDropCtxPos, (ZGPoint{120.0, 80.0}));
+    ASSERT_EQ(target->postTreatments.size(), 1u);
+    EXPECT_EQ(target->postTreatments[0], (std::pair<int, size_t>{kWKCmdID_SmartDragAndDrop, 1u}));
+    EXPECT_EQ(target->GetDropNode(), nullptr);
+    EXPECT_TRUE(CBRenderer::sCurrDDTreeSel.IsEmpty());
+    // The drag's picture goes away by itself once the button is up.
+    for (int i = 0; i < 40 && source->isDragAndDropActive(); ++i) PumpMessages(50);
+    EXPECT_FALSE(source->isDragAndDropActive());
+}
+
 }  // namespace
