@@ -5,9 +5,11 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "GuiTestSupport.h"
 #include "LayeredRenderer.h"
+#include "app/CApplication.h"
 #include "engine/commands/WKCommands.h"
 #include "engine/documents/WKTreeHandler.h"
 #include "objects/layers/ZKObjectLayerSymbol.h"
@@ -103,6 +105,52 @@ TEST_F(RenderersOverScore, DeleteKeysRunDeleteOnlyWhenOfferedAndUndoNamesAndRest
     left->RefreshIfNeeded();
     ASSERT_EQ(left->GetCurrentTreeSelForInspector().Nodes().size(), 1u);
     EXPECT_EQ(left->GetCurrentTreeSelForInspector().Nodes()[0], star);
+}
+
+TEST_F(RenderersOverScore, EveryViewSelectsTheResultOfATreeActionWithItsParentsOpened) {
+    struct Case {
+        const char* name;
+        std::vector<int> commands;  // run in the left view, the last one's result is checked
+        bool twoSymbols;            // both symbols selected first, else the first one
+        bool pasteIntoLayer;        // the symbol layer selected before the last command
+    };
+    const Case cases[] = {
+        {"duplicate", {kWKCmdID_EditDuplicate}, false, false},
+        {"paste", {kWKCmdID_EditCopy, kWKCmdID_EditPaste}, false, true},
+        {"group", {kWKCmdID_EditGroup}, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SelectIn(left, c.twoSymbols ? std::vector<ZKNode*>{symbols[0], symbols[1]}
+                                    : std::vector<ZKNode*>{symbols[0]});
+        SelectIn(right, {markerLayer});
+        for (size_t i = 0; i < c.commands.size(); ++i) {
+            if (i + 1 == c.commands.size()) {
+                if (c.pasteIntoLayer) SelectIn(left, {symbolLayer});
+                // Everything closed, so that only the action can open the result's parents.
+                for (ZKNode* node : score->Tree()->Nodes())
+                    for (LayeredRenderer* view : {left, right})
+                        node->NState().SetOpened(view->GetNSClient(), false);
+            }
+            ASSERT_TRUE(left->CanMenuCommand(c.commands[i])) << c.commands[i];
+            ASSERT_TRUE(left->DoMenuCommand(c.commands[i])) << c.commands[i];
+        }
+        for (LayeredRenderer* view : {left, right}) {
+            view->RefreshIfNeeded();
+            const ZKTreeSel& selection = view->GetCurrentTreeSelForInspector();
+            ASSERT_EQ(selection.Nodes().size(), 1u);
+            ZKNode* result = selection.Nodes()[0];
+            // Something the action made: neither of the nodes selected before it.
+            EXPECT_NE(result, symbols[0]);
+            EXPECT_NE(result, symbols[1]);
+            EXPECT_NE(result, markerLayer);
+            EXPECT_NE(result, symbolLayer);
+            EXPECT_EQ(result, left->GetCurrentTreeSelForInspector().Nodes()[0]);
+            for (ZKNode* parent = result->Parent(); parent != nullptr && parent->Parent() != nullptr;
+                 parent = parent->Parent())
+                EXPECT_TRUE(parent->NState().IsOpened(view->GetNSClient()));
+        }
+    }
 }
 
 TEST_F(RenderersOverScore, OnlyTheMapRendererRecordsItsTransformForPasting) {
@@ -272,8 +320,15 @@ TEST_F(RenderersOverScore, AModalTrackerLoopReturnsWhenItFinishesAndTakesTheKeys
         ASSERT_TRUE(left->AttachRendTracker(tracker));
     };
     LayeredRenderer* view = left;
+    // The application's menus and shortcuts stay silent while the loop runs.
+    auto application = std::make_unique<CApplication>();
+    ASSERT_EQ(CApplication::sShared, application.get());
+    bool silentInLoop = false;
     // The gesture's events wait in the queue until the loop runs them.
-    juce::MessageManager::callAsync([view] { DeliverMouse(*view, kJCMouseDrag, {40, 30}, kLeft); });
+    juce::MessageManager::callAsync([view, &silentInLoop] {
+        silentInLoop = CApplication::sShared->IsCommandManagerSilent();
+        DeliverMouse(*view, kJCMouseDrag, {40, 30}, kLeft);
+    });
     juce::MessageManager::callAsync([view] { view->keyPressed(juce::KeyPress('x')); });
     juce::MessageManager::callAsync(
         [view] { view->keyPressed(juce::KeyPress(juce::KeyPress::escapeKey)); });
@@ -283,6 +338,8 @@ TEST_F(RenderersOverScore, AModalTrackerLoopReturnsWhenItFinishesAndTakesTheKeys
     EXPECT_FALSE(left->isCurrentlyModal(false));
     EXPECT_EQ(commands, 0);
     EXPECT_EQ(keysSeen, (std::vector<int>{'x', juce::KeyPress::escapeKey}));
+    EXPECT_TRUE(silentInLoop);
+    EXPECT_FALSE(application->IsCommandManagerSilent());
 }
 
 TEST_F(RenderersOverScore, AnEditDuringAGestureEndsItWithoutItsCommand) {
