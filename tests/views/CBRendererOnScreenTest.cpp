@@ -61,8 +61,9 @@ TEST_F(OnScreenRenderers, TheCurrentFrameAPressedToggleAndAMessageBoxShow) {
     ZGBitmap green(16, 16, 0);
     green.ClearPixels(ZGColor{0, 200, 0, 255});
     const double height = left.getHeight();
-    auto* toggle = new CBRendTrackerToggle(&left, 3, nullptr, {20.0, height - 60.0, 60.0, height - 20.0},
-                                           ZGImage(), ZGImage(green), ZGImage(), ZGImage());
+    auto* toggle =
+        new CBRendTrackerToggle(&left, 3, nullptr, {20.0, height - 60.0, 60.0, height - 20.0},
+                                ZGImage(), ZGImage(green), ZGImage(), ZGImage());
     ASSERT_TRUE(left.AttachRendTracker(toggle));
     DeliverMouse(left, kJCMouseDown, {40, 40}, kLeft);
     ASSERT_TRUE(toggle->IsInside());
@@ -119,7 +120,8 @@ TEST_F(OnScreenRenderers, TheCurrentFrameAPressedToggleAndAMessageBoxShow) {
     PumpMessages(100);
     const juce::Image dragging = Snapshot(*body);
     SaveScreenshot(dragging, "views_renderers_drag_over");
-    EXPECT_EQ(PixelAt(dragging, right.getX() + 1, middle), Opaque(CBRendHelpers::kColorHilitedHigh));
+    EXPECT_EQ(PixelAt(dragging, right.getX() + 1, middle),
+              Opaque(CBRendHelpers::kColorHilitedHigh));
     right.itemDragExit({CBRenderer::kDragDescription, &left, {30, 30}});
 }
 

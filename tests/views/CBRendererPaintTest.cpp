@@ -42,7 +42,8 @@ struct PaintFixture : ::testing::Test {
         other->nativeViewResized(renderer.GetScale().GetCurrentCtxSize());
         other->RefreshIfNeeded();
         other->GetScale().SetCurrentMapOrigin(renderer.GetScale().GetCurrentMapOrigin(), nullptr);
-        EXPECT_EQ(other->GetScale().GetCurrentMapOrigin(), renderer.GetScale().GetCurrentMapOrigin());
+        EXPECT_EQ(other->GetScale().GetCurrentMapOrigin(),
+                  renderer.GetScale().GetCurrentMapOrigin());
         fresh.Paint(*other);
         return CountDifferentPixels(picture.Bitmap(), fresh.Bitmap());
     }
@@ -139,8 +140,8 @@ TEST_F(PaintFixture, AScrollbarMoveIsAPendingScrollByTheScalesShift) {
     // scroll toward larger map y.
     const ZGPoint middle = renderer->GetScale().GetCurrentMapOrigin();
     renderer->ClearCalls();
-    vertical.setCurrentRange(vertical.getCurrentRangeStart() - 80.0,
-                             vertical.getCurrentRangeSize(), juce::sendNotificationSync);
+    vertical.setCurrentRange(vertical.getCurrentRangeStart() - 80.0, vertical.getCurrentRangeSize(),
+                             juce::sendNotificationSync);
     EXPECT_EQ(renderer->GetRefreshState(), kCBRendStateScrolled);
     EXPECT_EQ(renderer->GetScale().GetCurrentMapOrigin(), (ZGPoint{middle.x, middle.y + 80.0}));
     EXPECT_EQ(renderer->GetScrollDelta(), (ZGPoint{0.0, 80.0}));

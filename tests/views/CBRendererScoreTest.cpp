@@ -54,8 +54,10 @@ protected:
     // The nodes become this view's selection, which the view rebuilds at once.
     void SelectIn(CBRenderer* renderer, const std::vector<ZKNode*>& nodes) {
         ZKTree* tree = score->Tree();
-        for (ZKNode* node : tree->Nodes()) node->NState().SetSelected(renderer->GetNSClient(), false, false);
-        if (!nodes.empty()) tree->NState().ApplyTreeSel(renderer->GetNSClient(), Selection(nodes), true);
+        for (ZKNode* node : tree->Nodes())
+            node->NState().SetSelected(renderer->GetNSClient(), false, false);
+        if (!nodes.empty())
+            tree->NState().ApplyTreeSel(renderer->GetNSClient(), Selection(nodes), true);
         renderer->ImmediateRefresh(kCBRendStateHilite, true);
         renderer->ImmediateRefresh(kCBRendStateHilite, true);
     }
@@ -146,8 +148,8 @@ TEST_F(RenderersOverScore, EveryViewSelectsTheResultOfATreeActionWithItsParentsO
             EXPECT_NE(result, markerLayer);
             EXPECT_NE(result, symbolLayer);
             EXPECT_EQ(result, left->GetCurrentTreeSelForInspector().Nodes()[0]);
-            for (ZKNode* parent = result->Parent(); parent != nullptr && parent->Parent() != nullptr;
-                 parent = parent->Parent())
+            for (ZKNode* parent = result->Parent();
+                 parent != nullptr && parent->Parent() != nullptr; parent = parent->Parent())
                 EXPECT_TRUE(parent->NState().IsOpened(view->GetNSClient()));
         }
     }
@@ -447,7 +449,8 @@ TEST_F(RenderersOverScore, AToggleActsOnlyWhenReleasedOnItsPicture) {
         DeliverMouse(*left, kJCMouseDrag, {120, 20}, kLeft);
         EXPECT_FALSE(toggle->IsInside());
         if (comeBack) DeliverMouse(*left, kJCMouseDrag, {30, 30}, kLeft);
-        const juce::Point<int> release = comeBack ? juce::Point<int>{30, 30} : juce::Point<int>{120, 20};
+        const juce::Point<int> release =
+            comeBack ? juce::Point<int>{30, 30} : juce::Point<int>{120, 20};
         DeliverMouse(*left, kJCMouseUp, release, kLeft);
         EXPECT_FALSE(left->IsRendTrackerRunning());
         if (comeBack) {
@@ -521,9 +524,8 @@ protected:
         RenderersOverScore::TearDown();
     }
 
-    juce::DragAndDropTarget::SourceDetails Details(juce::Point<int> at,
-                                                   const juce::var& description =
-                                                       CBRenderer::kDragDescription) {
+    juce::DragAndDropTarget::SourceDetails Details(
+        juce::Point<int> at, const juce::var& description = CBRenderer::kDragDescription) {
         return {description, left, at};
     }
 
