@@ -1,9 +1,10 @@
 // The renderer's layered drawing at 1920 × 1080 with 10^4 rectangles over two buffers: an
-// overlay-only paint beside a bare Cairo blit of the same buffer (expect within 1.3×), a 100-px
-// scroll beside a full redraw (expect 0.25× or less), and a full redraw beside the same
-// rectangles drawn by the graphics library alone on one bitmap (expect within 1.2×). Everything
-// draws into contexts over bitmaps, not through JUCE. A program of its own main: it starts JUCE's
-// GUI for the components (run it under xvfb-run).
+// overlay-only paint beside a bare Cairo blit of the same buffer (expect within 1.3×; the blit is
+// also measured composited, as the paint composites the buffer), a 100-px scroll beside a full
+// redraw (expect 0.25× or less), and a full redraw beside the same rectangles drawn by the
+// graphics library alone on one bitmap (expect within 1.2×). Everything draws into contexts over
+// bitmaps, not through JUCE. A program of its own main: it starts JUCE's GUI for the components
+// (run it under xvfb-run).
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
@@ -24,8 +25,11 @@ namespace {
 constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
 constexpr int kItems = 10000;
-constexpr double kMapWidth = 8000.0;
-constexpr double kMapHeight = 4000.0;
+// The map is the view and the 100 pixels a scroll uncovers, so that the rectangles are in
+// view: a map many views wide leaves a redraw a few hundred of them to draw, and every case
+// then measures little but the copying of buffers.
+constexpr double kMapWidth = kWidth + 100.0;
+constexpr double kMapHeight = kHeight;
 
 struct Item {
     ZGRect map;
@@ -134,6 +138,25 @@ void BM_BareCairoBlit(benchmark::State& state) {
     cairo_surface_destroy(source);
 }
 BENCHMARK(BM_BareCairoBlit)->Unit(benchmark::kMicrosecond);
+
+// The same blit composited over the view, as a buffer that may hold transparent pixels must be.
+void BM_BareCairoBlitOver(benchmark::State& state) {
+    Scene scene;
+    cairo_surface_t* source = SurfaceOf(scene.renderer.GetOffScreen(1)->GetBitmap());
+    cairo_surface_t* target = SurfaceOf(scene.view);
+    cairo_t* cr = cairo_create(target);
+    for (auto _ : state) {
+        cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+        cairo_set_source_surface(cr, source, 0.0, 0.0);
+        cairo_paint(cr);
+        cairo_surface_flush(target);
+        benchmark::DoNotOptimize(scene.view.GetPixels());
+    }
+    cairo_destroy(cr);
+    cairo_surface_destroy(target);
+    cairo_surface_destroy(source);
+}
+BENCHMARK(BM_BareCairoBlitOver)->Unit(benchmark::kMicrosecond);
 
 void BM_Scroll100(benchmark::State& state) {
     Scene scene;

@@ -73,17 +73,19 @@ ZGNativeImagePtr ZGNativeImageCreateFromPort(ZGNativePort* port) {
     pixels.rowBytes = pixels.width * 4;
     pixels.littleEndian = ZGNativePortPixelsAreLittleEndian();
     pixels.hasAlpha = format == CAIRO_FORMAT_ARGB32;
+    // Reserved, not resized: every byte is copied in, and zeroing the whole picture first
+    // would cost as much again as the copy.
     try {
-        pixels.pixels.resize(static_cast<size_t>(pixels.rowBytes) * pixels.height);
+        pixels.pixels.reserve(static_cast<size_t>(pixels.rowBytes) * pixels.height);
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
     // A pixel without alpha leaves its alpha byte undefined: it is made opaque.
     const size_t alphaAt = pixels.littleEndian ? 3 : 0;
     for (uint32_t row = 0; row < pixels.height; ++row) {
+        const unsigned char* from = data + static_cast<size_t>(row) * static_cast<size_t>(stride);
+        pixels.pixels.insert(pixels.pixels.end(), from, from + pixels.rowBytes);
         uint8_t* to = pixels.pixels.data() + static_cast<size_t>(row) * pixels.rowBytes;
-        std::memcpy(to, data + static_cast<size_t>(row) * static_cast<size_t>(stride),
-                    pixels.rowBytes);
         if (!pixels.hasAlpha) {
             for (uint32_t x = 0; x < pixels.width; ++x) to[x * 4 + alphaAt] = 0xFF;
         }

@@ -96,9 +96,13 @@ void ZGBitmapBase::FillMemoryRect(ZGColor c, uint32_t x0, uint32_t y0, uint32_t 
     uint8_t bytes[4];
     PixelBytes(c, fLittleEndian, bytes);
     ZGNativePortFlush(fPort);
-    for (uint32_t row = y0; row < y1; ++row) {
-        for (uint32_t x = x0; x < x1; ++x) std::memcpy(PixelAddress(x, row), bytes, 4);
-    }
+    // One row is filled pixel by pixel, the others copied from it: views clear whole buffers
+    // with this at every redraw.
+    uint8_t* first = PixelAddress(x0, y0);
+    for (uint32_t x = x0; x < x1; ++x) std::memcpy(PixelAddress(x, y0), bytes, 4);
+    const size_t rowLength = static_cast<size_t>(x1 - x0) * 4;
+    for (uint32_t row = y0 + 1; row < y1; ++row)
+        std::memcpy(PixelAddress(x0, row), first, rowLength);
     ZGNativePortMarkDirty(fPort);
 }
 

@@ -61,8 +61,9 @@ TEST_F(OnScreenRenderers, TheCurrentFrameAPressedToggleAndAMessageBoxShow) {
     ZGBitmap green(16, 16, 0);
     green.ClearPixels(ZGColor{0, 200, 0, 255});
     const double height = left.getHeight();
-    auto* toggle = new CBRendTrackerToggle(&left, 3, nullptr, {20.0, height - 60.0, 60.0, height - 20.0},
-                                           ZGImage(), ZGImage(green), ZGImage(), ZGImage());
+    auto* toggle =
+        new CBRendTrackerToggle(&left, 3, nullptr, {20.0, height - 60.0, 60.0, height - 20.0},
+                                ZGImage(), ZGImage(green), ZGImage(), ZGImage());
     ASSERT_TRUE(left.AttachRendTracker(toggle));
     DeliverMouse(left, kJCMouseDown, {40, 40}, kLeft);
     ASSERT_TRUE(toggle->IsInside());
@@ -86,6 +87,31 @@ TEST_F(OnScreenRenderers, TheCurrentFrameAPressedToggleAndAMessageBoxShow) {
     EXPECT_LT(inside.getRed(), 100) << inside.toDisplayString(true);
     const juce::Colour outside = PixelAt(shot, boxLeft - 4, boxMiddle);
     EXPECT_NE(outside, inside);
+    // A box 21 pixels high (twice the font's size × 0.85, plus one), 12 pixels in from the
+    // view's right and bottom edges, with the text in white inside it.
+    EXPECT_EQ(box.y0, 12.0);
+    EXPECT_EQ(box.Height(), 21.0);
+    EXPECT_EQ(box.x1, right.getWidth() - 12.0);
+    const int boxRight = right.getX() + static_cast<int>(box.x1);
+    const int boxTop = right.getHeight() - static_cast<int>(box.y1);
+    // The box's translucent blue over whatever lies below it.
+    const auto tinted = [&](int x, int y) {
+        const juce::Colour c = PixelAt(shot, x, y);
+        return c.getRed() < 100 && c.getGreen() < 100 && c.getBlue() >= 160;
+    };
+    EXPECT_TRUE(tinted(boxRight - 2, boxMiddle));
+    EXPECT_FALSE(tinted(boxRight + 2, boxMiddle));
+    // Its ends are rounded: the top edge is checked half way along, above the text.
+    const int boxCentre = (boxLeft + boxRight) / 2;
+    EXPECT_TRUE(tinted(boxCentre, boxTop + 1));
+    EXPECT_FALSE(tinted(boxCentre, boxTop - 2));
+    int white = 0;
+    for (int x = boxLeft; x < boxRight; ++x)
+        for (int y = boxTop; y < boxTop + 21; ++y) {
+            const juce::Colour c = PixelAt(shot, x, y);
+            if (c.getRed() > 200 && c.getGreen() > 200 && c.getBlue() > 200) ++white;
+        }
+    EXPECT_GT(white, 20);
     DeliverMouse(left, kJCMouseUp, {40, 40}, kLeft);
     EXPECT_FALSE(left.IsRendTrackerRunning());
 
@@ -94,7 +120,8 @@ TEST_F(OnScreenRenderers, TheCurrentFrameAPressedToggleAndAMessageBoxShow) {
     PumpMessages(100);
     const juce::Image dragging = Snapshot(*body);
     SaveScreenshot(dragging, "views_renderers_drag_over");
-    EXPECT_EQ(PixelAt(dragging, right.getX() + 1, middle), Opaque(CBRendHelpers::kColorHilitedHigh));
+    EXPECT_EQ(PixelAt(dragging, right.getX() + 1, middle),
+              Opaque(CBRendHelpers::kColorHilitedHigh));
     right.itemDragExit({CBRenderer::kDragDescription, &left, {30, 30}});
 }
 

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <vector>
 
+#include "GuiTestSupport.h"
 #include "LayeredRenderer.h"
 #include "ViewsTestSupport.h"
 #include "graphics/offscreen/ZGOffScreen.h"
+#include "widgets/controls/JCScrollbar.h"
 
 namespace {
 
@@ -39,7 +42,8 @@ struct PaintFixture : ::testing::Test {
         other->nativeViewResized(renderer.GetScale().GetCurrentCtxSize());
         other->RefreshIfNeeded();
         other->GetScale().SetCurrentMapOrigin(renderer.GetScale().GetCurrentMapOrigin(), nullptr);
-        EXPECT_EQ(other->GetScale().GetCurrentMapOrigin(), renderer.GetScale().GetCurrentMapOrigin());
+        EXPECT_EQ(other->GetScale().GetCurrentMapOrigin(),
+                  renderer.GetScale().GetCurrentMapOrigin());
         fresh.Paint(*other);
         return CountDifferentPixels(picture.Bitmap(), fresh.Bitmap());
     }
@@ -104,6 +108,61 @@ TEST_F(PaintFixture, ShortScrollRedrawsOneStripPerBufferLongOneRedrawsAll) {
     EXPECT_EQ(DifferenceFromFresh(*renderer, picture, kLayered), 0);
 }
 
+TEST_F(PaintFixture, AScrollbarMoveIsAPendingScrollByTheScalesShift) {
+    ViewPicture picture(800, 500);
+    auto renderer = std::make_unique<LayeredRenderer>(document, nullptr, kLayered, 2);
+    JCScrollbar horizontal(kJCOrientationHorizontal);
+    JCScrollbar vertical(kJCOrientationVertical);
+    JCScrollbar stranger(kJCOrientationHorizontal);
+    for (JCScrollbar* bar : {&horizontal, &vertical, &stranger}) bar->setVisible(true);
+    renderer->AttachScrollbars(&horizontal, &vertical);
+    renderer->nativeViewResized({800.0, 500.0});
+    picture.Paint(*renderer);
+    ASSERT_EQ(horizontal.getMaximumRangeLimit(), LayeredRenderer::kMapWidth);
+    ASSERT_EQ(horizontal.getCurrentRangeSize(), 800.0);
+
+    // Moving a bar's thumb is the user's scroll: it reaches the view through JUCE's listener.
+    const ZGPoint before = renderer->GetScale().GetCurrentMapOrigin();
+    renderer->ClearCalls();
+    horizontal.setCurrentRange(horizontal.getCurrentRangeStart() + 150.0,
+                               horizontal.getCurrentRangeSize(), juce::sendNotificationSync);
+    EXPECT_EQ(renderer->GetRefreshState(), kCBRendStateScrolled);
+    EXPECT_EQ(renderer->GetScale().GetCurrentMapOrigin(), (ZGPoint{before.x + 150.0, before.y}));
+    EXPECT_EQ(renderer->GetScrollDelta(), (ZGPoint{150.0, 0.0}));
+    picture.Paint(*renderer);
+    for (unsigned int i = 0; i < 2; ++i) {
+        ASSERT_EQ(renderer->CallsOf(i).size(), 1u);
+        EXPECT_EQ(renderer->CallsOf(i)[0], (ZGRect{650.0, 0.0, 800.0, 500.0}));
+    }
+    EXPECT_EQ(DifferenceFromFresh(*renderer, picture, kLayered), 0);
+
+    // The vertical bar runs top down over a map whose y grows upward: its thumb moved up is a
+    // scroll toward larger map y.
+    const ZGPoint middle = renderer->GetScale().GetCurrentMapOrigin();
+    renderer->ClearCalls();
+    vertical.setCurrentRange(vertical.getCurrentRangeStart() - 80.0, vertical.getCurrentRangeSize(),
+                             juce::sendNotificationSync);
+    EXPECT_EQ(renderer->GetRefreshState(), kCBRendStateScrolled);
+    EXPECT_EQ(renderer->GetScale().GetCurrentMapOrigin(), (ZGPoint{middle.x, middle.y + 80.0}));
+    EXPECT_EQ(renderer->GetScrollDelta(), (ZGPoint{0.0, 80.0}));
+    picture.Paint(*renderer);
+    for (unsigned int i = 0; i < 2; ++i) {
+        ASSERT_EQ(renderer->CallsOf(i).size(), 1u);
+        EXPECT_EQ(renderer->CallsOf(i)[0].Width(), 800.0);
+        EXPECT_EQ(renderer->CallsOf(i)[0].Height(), 80.0);
+    }
+    EXPECT_EQ(DifferenceFromFresh(*renderer, picture, kLayered), 0);
+
+    // A bar the scale does not hold moves nothing.
+    stranger.setRangeLimits(0.0, 3000.0, juce::dontSendNotification);
+    stranger.addListener(renderer.get());
+    stranger.setCurrentRange(400.0, 800.0, juce::sendNotificationSync);
+    stranger.removeListener(renderer.get());
+    EXPECT_EQ(renderer->GetRefreshState(), kCBRendStateNone);
+    EXPECT_EQ(renderer->GetScale().GetCurrentMapOrigin(), (ZGPoint{middle.x, middle.y + 80.0}));
+    renderer->AttachScrollbars(nullptr, nullptr);
+}
+
 TEST_F(PaintFixture, LastBufferStateRedrawsOnlyTheTopBufferOverACopy) {
     ViewPicture picture(600, 400);
     auto renderer = Make(kLayered, 2, 600, 400, picture);
@@ -123,6 +182,61 @@ TEST_F(PaintFixture, LastBufferStateRedrawsOnlyTheTopBufferOverACopy) {
     ASSERT_EQ(alone->Calls().size(), 1u);
     EXPECT_EQ(alone->Calls()[0].rect, (ZGRect{0.0, 0.0, 600.0, 400.0}));
 }
+
+// What one pending state rebuilds at the next refresh and paint of a view already shown.
+struct StateWork {
+    CBRendState state;
+    unsigned int buffers;
+    std::vector<unsigned int> redrawn;  // the buffers redrawn whole, in order
+    int items;                          // item rebuilds
+    int bounds;                         // layouts
+};
+
+const StateWork kStateWork[] = {
+    {kCBRendStateHilite, 2, {}, 0, 0},
+    {kCBRendStateHilite, 1, {}, 0, 0},
+    // Without buffers every paint draws the items into the view.
+    {kCBRendStateHilite, 0, {0}, 0, 0},
+    {kCBRendStateInPlace, 2, {0, 1}, 0, 0},
+    {kCBRendStateLastBuffer, 2, {1}, 0, 0},
+    {kCBRendStateLastBuffer, 1, {0}, 0, 0},
+    {kCBRendStateAllBuffers, 2, {0, 1}, 0, 0},
+    {kCBRendStateAllBuffers, 1, {0}, 0, 0},
+    {kCBRendStateAllBuffers, 0, {0}, 0, 0},
+    {kCBRendStateBoundsOnly, 2, {0, 1}, 0, 1},
+    {kCBRendStateBoundsOnly, 1, {0}, 0, 1},
+    {kCBRendStateBounds, 1, {0}, 0, 1},
+    {kCBRendStateItems, 2, {0, 1}, 1, 1},
+    {kCBRendStateItems, 1, {0}, 1, 1},
+    {kCBRendStateInitial, 1, {0}, 1, 1},
+};
+
+class StateWorkTest : public PaintFixture, public ::testing::WithParamInterface<StateWork> {};
+
+TEST_P(StateWorkTest, RebuildsWhatTheStateAsksAndShowsAFreshRedraw) {
+    const StateWork& w = GetParam();
+    ViewPicture picture(520, 360);
+    auto renderer = Make(kLayered, w.buffers, 520, 360, picture);
+    // A scroll first, so that a buffer that should have been redrawn and was not shows.
+    renderer->ImmediateRefreshScrollTo({230.0, 140.0}, false);
+    picture.Paint(*renderer);
+    const int items = renderer->ItemsBuilt();
+    const int bounds = renderer->BoundsBuilt();
+    renderer->ClearCalls();
+    renderer->ImmediateRefresh(w.state, false);
+    picture.Paint(*renderer);
+    EXPECT_EQ(renderer->GetRefreshState(), kCBRendStateNone);
+    EXPECT_EQ(renderer->ItemsBuilt() - items, w.items);
+    EXPECT_EQ(renderer->BoundsBuilt() - bounds, w.bounds);
+    ASSERT_EQ(renderer->Calls().size(), w.redrawn.size());
+    for (size_t i = 0; i < w.redrawn.size(); ++i) {
+        EXPECT_EQ(renderer->Calls()[i].buffer, w.redrawn[i]);
+        EXPECT_EQ(renderer->Calls()[i].rect, (ZGRect{0.0, 0.0, 520.0, 360.0}));
+    }
+    EXPECT_EQ(DifferenceFromFresh(*renderer, picture, kLayered), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(States, StateWorkTest, ::testing::ValuesIn(kStateWork));
 
 TEST_F(PaintFixture, MarginsAreClampedAndGrowTheBuffers) {
     auto renderer = std::make_unique<LayeredRenderer>(document, nullptr, kLayered, 2);

@@ -5,9 +5,11 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "GuiTestSupport.h"
 #include "LayeredRenderer.h"
+#include "app/CApplication.h"
 #include "engine/commands/WKCommands.h"
 #include "engine/documents/WKTreeHandler.h"
 #include "objects/layers/ZKObjectLayerSymbol.h"
@@ -52,8 +54,10 @@ protected:
     // The nodes become this view's selection, which the view rebuilds at once.
     void SelectIn(CBRenderer* renderer, const std::vector<ZKNode*>& nodes) {
         ZKTree* tree = score->Tree();
-        for (ZKNode* node : tree->Nodes()) node->NState().SetSelected(renderer->GetNSClient(), false, false);
-        if (!nodes.empty()) tree->NState().ApplyTreeSel(renderer->GetNSClient(), Selection(nodes), true);
+        for (ZKNode* node : tree->Nodes())
+            node->NState().SetSelected(renderer->GetNSClient(), false, false);
+        if (!nodes.empty())
+            tree->NState().ApplyTreeSel(renderer->GetNSClient(), Selection(nodes), true);
         renderer->ImmediateRefresh(kCBRendStateHilite, true);
         renderer->ImmediateRefresh(kCBRendStateHilite, true);
     }
@@ -103,6 +107,52 @@ TEST_F(RenderersOverScore, DeleteKeysRunDeleteOnlyWhenOfferedAndUndoNamesAndRest
     left->RefreshIfNeeded();
     ASSERT_EQ(left->GetCurrentTreeSelForInspector().Nodes().size(), 1u);
     EXPECT_EQ(left->GetCurrentTreeSelForInspector().Nodes()[0], star);
+}
+
+TEST_F(RenderersOverScore, EveryViewSelectsTheResultOfATreeActionWithItsParentsOpened) {
+    struct Case {
+        const char* name;
+        std::vector<int> commands;  // run in the left view, the last one's result is checked
+        bool twoSymbols;            // both symbols selected first, else the first one
+        bool pasteIntoLayer;        // the symbol layer selected before the last command
+    };
+    const Case cases[] = {
+        {"duplicate", {kWKCmdID_EditDuplicate}, false, false},
+        {"paste", {kWKCmdID_EditCopy, kWKCmdID_EditPaste}, false, true},
+        {"group", {kWKCmdID_EditGroup}, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SelectIn(left, c.twoSymbols ? std::vector<ZKNode*>{symbols[0], symbols[1]}
+                                    : std::vector<ZKNode*>{symbols[0]});
+        SelectIn(right, {markerLayer});
+        for (size_t i = 0; i < c.commands.size(); ++i) {
+            if (i + 1 == c.commands.size()) {
+                if (c.pasteIntoLayer) SelectIn(left, {symbolLayer});
+                // Everything closed, so that only the action can open the result's parents.
+                for (ZKNode* node : score->Tree()->Nodes())
+                    for (LayeredRenderer* view : {left, right})
+                        node->NState().SetOpened(view->GetNSClient(), false);
+            }
+            ASSERT_TRUE(left->CanMenuCommand(c.commands[i])) << c.commands[i];
+            ASSERT_TRUE(left->DoMenuCommand(c.commands[i])) << c.commands[i];
+        }
+        for (LayeredRenderer* view : {left, right}) {
+            view->RefreshIfNeeded();
+            const ZKTreeSel& selection = view->GetCurrentTreeSelForInspector();
+            ASSERT_EQ(selection.Nodes().size(), 1u);
+            ZKNode* result = selection.Nodes()[0];
+            // Something the action made: neither of the nodes selected before it.
+            EXPECT_NE(result, symbols[0]);
+            EXPECT_NE(result, symbols[1]);
+            EXPECT_NE(result, markerLayer);
+            EXPECT_NE(result, symbolLayer);
+            EXPECT_EQ(result, left->GetCurrentTreeSelForInspector().Nodes()[0]);
+            for (ZKNode* parent = result->Parent();
+                 parent != nullptr && parent->Parent() != nullptr; parent = parent->Parent())
+                EXPECT_TRUE(parent->NState().IsOpened(view->GetNSClient()));
+        }
+    }
 }
 
 TEST_F(RenderersOverScore, OnlyTheMapRendererRecordsItsTransformForPasting) {
@@ -272,8 +322,15 @@ TEST_F(RenderersOverScore, AModalTrackerLoopReturnsWhenItFinishesAndTakesTheKeys
         ASSERT_TRUE(left->AttachRendTracker(tracker));
     };
     LayeredRenderer* view = left;
+    // The application's menus and shortcuts stay silent while the loop runs.
+    auto application = std::make_unique<CApplication>();
+    ASSERT_EQ(CApplication::sShared, application.get());
+    bool silentInLoop = false;
     // The gesture's events wait in the queue until the loop runs them.
-    juce::MessageManager::callAsync([view] { DeliverMouse(*view, kJCMouseDrag, {40, 30}, kLeft); });
+    juce::MessageManager::callAsync([view, &silentInLoop] {
+        silentInLoop = CApplication::sShared->IsCommandManagerSilent();
+        DeliverMouse(*view, kJCMouseDrag, {40, 30}, kLeft);
+    });
     juce::MessageManager::callAsync([view] { view->keyPressed(juce::KeyPress('x')); });
     juce::MessageManager::callAsync(
         [view] { view->keyPressed(juce::KeyPress(juce::KeyPress::escapeKey)); });
@@ -283,6 +340,8 @@ TEST_F(RenderersOverScore, AModalTrackerLoopReturnsWhenItFinishesAndTakesTheKeys
     EXPECT_FALSE(left->isCurrentlyModal(false));
     EXPECT_EQ(commands, 0);
     EXPECT_EQ(keysSeen, (std::vector<int>{'x', juce::KeyPress::escapeKey}));
+    EXPECT_TRUE(silentInLoop);
+    EXPECT_FALSE(application->IsCommandManagerSilent());
 }
 
 TEST_F(RenderersOverScore, AnEditDuringAGestureEndsItWithoutItsCommand) {
@@ -390,7 +449,8 @@ TEST_F(RenderersOverScore, AToggleActsOnlyWhenReleasedOnItsPicture) {
         DeliverMouse(*left, kJCMouseDrag, {120, 20}, kLeft);
         EXPECT_FALSE(toggle->IsInside());
         if (comeBack) DeliverMouse(*left, kJCMouseDrag, {30, 30}, kLeft);
-        const juce::Point<int> release = comeBack ? juce::Point<int>{30, 30} : juce::Point<int>{120, 20};
+        const juce::Point<int> release =
+            comeBack ? juce::Point<int>{30, 30} : juce::Point<int>{120, 20};
         DeliverMouse(*left, kJCMouseUp, release, kLeft);
         EXPECT_FALSE(left->IsRendTrackerRunning());
         if (comeBack) {
@@ -464,9 +524,8 @@ protected:
         RenderersOverScore::TearDown();
     }
 
-    juce::DragAndDropTarget::SourceDetails Details(juce::Point<int> at,
-                                                   const juce::var& description =
-                                                       CBRenderer::kDragDescription) {
+    juce::DragAndDropTarget::SourceDetails Details(
+        juce::Point<int> at, const juce::var& description = CBRenderer::kDragDescription) {
         return {description, left, at};
     }
 
@@ -579,6 +638,94 @@ TEST_F(DragsBetweenScores, RefusedTargetsAndReadOnlyDocumentsShowNoMarkAndTakeNo
                             {5.0, 395.0}, {5.0, 395.0});
     EXPECT_FALSE(left->StartDragging(drag, ZKTreeSel(score->Tree()), nullptr));
     EXPECT_TRUE(CBRenderer::sCurrDDTreeSel.IsEmpty());
+}
+
+// The same drag as the user makes it: a press and a drag in a view of the Score in one window
+// start JUCE's drag, the pointer moves over a view of the other Score in a second window and is
+// released there. Every event reaches JUCE the way the display reports it, through the first
+// window's peer, which keeps sending them to the view pressed until the release.
+class DragAcrossWindows : public DragsBetweenScores {
+protected:
+    void SetUp() override {
+        DragsBetweenScores::SetUp();
+        source = std::make_unique<LayeredRenderer>(score, nullptr, kCBScaleZoomable, 0);
+        source->setSize(300, 300);
+        source->nativeViewResized({300.0, 300.0});
+        source->RefreshIfNeeded();
+        source->onMouse = [this](const CBMouseEvent& event) {
+            if (event.mouseState == kJCMouseDrag && !dragStarted)
+                dragStarted = source->StartDragging(event, Selection({symbols[0]}), nullptr);
+        };
+        sourceWindow = MakeWindow("source", *source, 20);
+        targetWindow = MakeWindow("target", *target, 420);
+        PumpMessages(150);
+    }
+    void TearDown() override {
+        for (juce::DocumentWindow* window : {sourceWindow.get(), targetWindow.get()})
+            if (window != nullptr) window->clearContentComponent();
+        sourceWindow.reset();
+        targetWindow.reset();
+        source.reset();
+        DragsBetweenScores::TearDown();
+    }
+
+    static std::unique_ptr<juce::DocumentWindow> MakeWindow(const char* name,
+                                                            juce::Component& content, int x) {
+        auto window = std::make_unique<juce::DocumentWindow>(name, juce::Colours::white, 0, true);
+        window->setContentNonOwned(&content, true);
+        window->setTopLeftPosition(x, 30);
+        window->setVisible(true);
+        return window;
+    }
+
+    // Sends one mouse event through the source window's peer at a point of a view.
+    void Send(juce::Component& view, juce::Point<int> at, juce::ModifierKeys mods) {
+        juce::ComponentPeer* peer = sourceWindow->getPeer();
+        ASSERT_NE(peer, nullptr);
+        const juce::Point<float> inPeer = peer->getComponent().getLocalPoint(&view, at).toFloat();
+        peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, inPeer, mods,
+                               juce::MouseInputSource::defaultPressure,
+                               juce::MouseInputSource::defaultOrientation,
+                               juce::Time::currentTimeMillis());
+        PumpMessages(30);
+    }
+
+    std::unique_ptr<LayeredRenderer> source;
+    std::unique_ptr<juce::DocumentWindow> sourceWindow;
+    std::unique_ptr<juce::DocumentWindow> targetWindow;
+    bool dragStarted = false;
+};
+
+TEST_F(DragAcrossWindows, ADragFromOneWindowIntoAnotherCopiesTheNode) {
+    ASSERT_TRUE(source->isShowing());
+    ASSERT_TRUE(target->isShowing());
+    const std::string sourceBefore = TreeForm();
+    ASSERT_EQ(CountNamed(other, "Star"), 0);
+
+    Send(*source, {50, 50}, kLeft);
+    Send(*source, {58, 56}, kLeft);
+    ASSERT_TRUE(dragStarted);
+    EXPECT_TRUE(source->isDragAndDropActive());
+    EXPECT_EQ(CBRenderer::sCurrDDTreeSel.Nodes().size(), 1u);
+
+    // Over the target's lower left quarter: the symbol layer would take the copy as last child.
+    Send(*source, {70, 60}, kLeft);
+    Send(*target, {100, 300}, kLeft);
+    EXPECT_EQ(target->GetDropNode(), otherLayer);
+    EXPECT_EQ(target->GetDropLinkMode(), 1u);
+    Send(*target, {110, 310}, kLeft);
+    Send(*target, {120, 320}, juce::ModifierKeys());
+
+    EXPECT_EQ(CountNamed(other, "Star"), 1);
+    EXPECT_EQ(TreeForm(), sourceBefore);
+    EXPECT_EQ(CBRenderer::sMouseDropCtxPos, (ZGPoint{120.0, 80.0}));
+    ASSERT_EQ(target->postTreatments.size(), 1u);
+    EXPECT_EQ(target->postTreatments[0], (std::pair<int, size_t>{kWKCmdID_SmartDragAndDrop, 1u}));
+    EXPECT_EQ(target->GetDropNode(), nullptr);
+    EXPECT_TRUE(CBRenderer::sCurrDDTreeSel.IsEmpty());
+    // The drag's picture goes away by itself once the button is up.
+    for (int i = 0; i < 40 && source->isDragAndDropActive(); ++i) PumpMessages(50);
+    EXPECT_FALSE(source->isDragAndDropActive());
 }
 
 }  // namespace

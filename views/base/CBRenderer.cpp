@@ -316,9 +316,15 @@ void CBRenderer::mouseDragAndDrop(int state, const SourceDetails& details) {
         NeedsRefresh(kCBRendStateHilite, false);
     }
     switch (state) {
-        case 1: OnDraggingOver(sCurrDDTreeSel, point, copy, true); break;
-        case 2: OnDraggingOver(sCurrDDTreeSel, point, copy, false); break;
-        case 3: OnDraggingLeave(); break;
+        case 1:
+            OnDraggingOver(sCurrDDTreeSel, point, copy, true);
+            break;
+        case 2:
+            OnDraggingOver(sCurrDDTreeSel, point, copy, false);
+            break;
+        case 3:
+            OnDraggingLeave();
+            break;
         case 4: {
             // The selection is taken out first: the drop's command may start a new drag.
             const ZKTreeSel dropped = sCurrDDTreeSel;
@@ -328,7 +334,8 @@ void CBRenderer::mouseDragAndDrop(int state, const SourceDetails& details) {
             fDropLinkMode = 0;
             break;
         }
-        default: break;
+        default:
+            break;
     }
     RefreshIfNeeded();
 }
@@ -526,14 +533,14 @@ void CBRenderer::LowRebuildOffScreens(const ZGRect& full, CBRendState state, con
         buffer.ScrollBitmapBy(dx, dy);
         if (dx != 0) {
             const double w = std::abs(dx);
-            const ZGRect strip = dx > 0 ? ZGRect{width - w, 0.0, width, height}
-                                        : ZGRect{0.0, 0.0, w, height};
+            const ZGRect strip =
+                dx > 0 ? ZGRect{width - w, 0.0, width, height} : ZGRect{0.0, 0.0, w, height};
             LowRedrawStrip(i, Grown(strip, margin));
         }
         if (dy != 0) {
             const double h = std::abs(dy);
-            const ZGRect strip = dy < 0 ? ZGRect{0.0, height - h, width, height}
-                                        : ZGRect{0.0, 0.0, width, h};
+            const ZGRect strip =
+                dy < 0 ? ZGRect{0.0, height - h, width, height} : ZGRect{0.0, 0.0, width, h};
             LowRedrawStrip(i, Grown(strip, margin));
         }
     }
@@ -547,7 +554,9 @@ void CBRenderer::LowRedrawBuffers(const ZGRect& full, unsigned int first,
         buffer.ResizeBitmap(grown, false);
         const ZGOffScreen* lower = i > first ? fBuffers[i - 1].get() : below;
         const bool copied = lower != nullptr && buffer.CopyFromBitmap(lower);
-        if (lower == nullptr) buffer.ClearPixels();
+        // Without a lower buffer, the old pixels go; a clearing view fills the whole buffer
+        // with its background just below, so it needs no pass of its own.
+        if (lower == nullptr && !fClearBeforeDrawing) buffer.ClearPixels();
         OnRendStateRedrawItemsLow(buffer.GetContextOfBitmap(), grown, i, &buffer, copied);
     }
 }
@@ -659,13 +668,12 @@ void CBRenderer::modifierKeysChanged(const juce::ModifierKeys& modifiers) {
     // follows a key change while the mouse stands still.
     const juce::MouseEvent& e = fLastPress->event;
     const int buttons = e.mods.getRawFlags() & juce::ModifierKeys::allMouseButtonModifiers;
-    const juce::ModifierKeys mods((modifiers.getRawFlags() & static_cast<int>(kJCModifierKeysMask)) |
-                                  buttons);
-    const juce::MouseEvent again(e.source, e.position, mods, e.pressure, e.orientation,
-                                 e.rotation, e.tiltX, e.tiltY, e.eventComponent,
-                                 e.originalComponent, juce::Time::getCurrentTime(),
-                                 e.mouseDownPosition, e.mouseDownTime, e.getNumberOfClicks(),
-                                 e.mouseWasDraggedSinceMouseDown());
+    const juce::ModifierKeys mods(
+        (modifiers.getRawFlags() & static_cast<int>(kJCModifierKeysMask)) | buttons);
+    const juce::MouseEvent again(e.source, e.position, mods, e.pressure, e.orientation, e.rotation,
+                                 e.tiltX, e.tiltY, e.eventComponent, e.originalComponent,
+                                 juce::Time::getCurrentTime(), e.mouseDownPosition, e.mouseDownTime,
+                                 e.getNumberOfClicks(), e.mouseWasDraggedSinceMouseDown());
     fLastPress = std::make_unique<CBMouseEvent>(JCMouseEvent(again, fLastPress->mouseState),
                                                 fLastPress->ctxPoint, fLastPress->mapPoint);
     if (fTracker->IsRunning()) fTracker->OnTrackerMouse(*fLastPress, false);
