@@ -18,6 +18,8 @@ constexpr unsigned int kBottomRight = kJCBindRight | kJCBindBottom;
 constexpr int kResultCancel = 0;
 constexpr int kResultConfirm = 1;
 const juce::Colour kImageBackColor(145, 145, 145);
+// Room left around the content for the window's frame.
+constexpr int kFrameMargin = 16;
 
 juce::String Localised(const char* text) {
     return juce::String::fromUTF8(WKLocaleGetString(text));
@@ -89,9 +91,14 @@ void CSPanelScoxpPreview::resized() {
 }
 
 void CSPanelScoxpPreview::parentHierarchyChanged() {
-    if (auto* window = findParentComponentOfClass<juce::ResizableWindow>()) {
-        window->setResizeLimits(kMinWidth, kMinHeight, kMaxSide, kMaxSide);
-    }
+    auto* window = findParentComponentOfClass<juce::ResizableWindow>();
+    if (window == nullptr || window == fLimitedWindow) return;
+    fLimitedWindow = window;
+    // The limits constrain the window as it stands when it takes the panel: give the panel its
+    // size back afterwards.
+    const juce::Rectangle<int> wanted = getLocalBounds();
+    window->setResizeLimits(kMinWidth, kMinHeight, kMaxSide, kMaxSide);
+    if (!wanted.isEmpty()) window->setContentComponentSize(wanted.getWidth(), wanted.getHeight());
 }
 
 void CSPanelScoxpPreview::buttonClicked(juce::Button* button) {
@@ -145,9 +152,10 @@ juce::Rectangle<int> CSScoxpPreviewSize(const ZGSize& picture,
         return static_cast<int>(std::clamp(v, static_cast<double>(minimum),
                                            static_cast<double>(most)));
     };
-    const int width = side(picture.width * 1.2, CSPanelScoxpPreview::kMinWidth, workArea.getWidth());
+    const int width = side(picture.width * 1.2, CSPanelScoxpPreview::kMinWidth,
+                           workArea.getWidth() - kFrameMargin);
     const int height = side(picture.height * 1.6, CSPanelScoxpPreview::kMinHeight,
-                            workArea.getHeight() - kJCTitleBarHeight);
+                            workArea.getHeight() - kJCTitleBarHeight - kFrameMargin);
     return {0, 0, width, height};
 }
 

@@ -61,6 +61,7 @@ private:
     uint32_t fPageCount;
     int fResult = -1;
     int fImageBuilds = 0;
+    juce::Component::SafePointer<juce::ResizableWindow> fLimitedWindow;
     ZGImageQuality fShownQuality = kZGImageQualityDefault;
     JCStaticImageNative fView;
     juce::Slider fSlider{juce::Slider::LinearHorizontal, juce::Slider::NoTextBox};

@@ -130,8 +130,8 @@ TEST_F(ExportPreview, TheWindowKeepsInsideTheWorkAreaAndNeverBelowItsSmallestSiz
         {{600.0, 250.0}, 720, 480},
         {{700.0, 400.0}, 840, 640},
         {{100.0, 50.0}, 640, 480},
-        {{8192.0, 300.0}, 1280, 480},
-        {{8192.0, 8192.0}, 1280, 800 - 21},
+        {{8192.0, 300.0}, 1280 - 16, 480},
+        {{8192.0, 8192.0}, 1280 - 16, 800 - 21 - 16},
         {{std::nan(""), INFINITY}, 640, 480},
     };
     for (const Case& c : cases) {
@@ -139,6 +139,7 @@ TEST_F(ExportPreview, TheWindowKeepsInsideTheWorkAreaAndNeverBelowItsSmallestSiz
         EXPECT_EQ(size.getWidth(), c.width) << c.picture.width;
         EXPECT_EQ(size.getHeight(), c.height) << c.picture.height;
     }
+    // The content leaves room for the window's title bar and frame.
     // A work area smaller than the smallest size: the smallest size.
     EXPECT_EQ(CSScoxpPreviewSize({8192.0, 8192.0}, {0, 0, 500, 300}),
               juce::Rectangle<int>(0, 0, 640, 480));
@@ -207,7 +208,9 @@ TEST_F(ExportPreview, ARealRunOfAJobEightThousandPixelsWideFitsTheScreen) {
     EXPECT_FALSE(DoSDialogScoxpPreview(job, nullptr));
     EXPECT_FALSE(screenshot.empty());
     EXPECT_TRUE(work.contains(confirmOnScreen)) << confirmOnScreen.toString();
-    EXPECT_LE(windowBounds.getWidth(), work.getWidth());
+    EXPECT_LE(windowBounds.getWidth(), work.getWidth()) << work.toString();
+    // As wide as the screen lets it be.
+    EXPECT_GE(windowBounds.getWidth(), work.getWidth() - 40) << work.toString();
     EXPECT_GE(windowBounds.getWidth(), CSPanelScoxpPreview::kMinWidth);
 }
 
