@@ -1,4 +1,4 @@
-// The class choosers and the zoom dialog: panels driven through their callbacks, the dialogs
+// The class choosers, the symbol setups and the zoom dialog: panels driven through their callbacks, the dialogs
 // through the scripted responder, one real run each ended by Escape.
 #include <gtest/gtest.h>
 
@@ -7,14 +7,26 @@
 
 #include "GuiTestSupport.h"
 #include "ScriptedResponder.h"
+#include "app/CAppLookAndFeel.h"
 #include "engine/prefs/WKDocPrefs.h"
 #include "objects/folders/ZKObjectAlgo.h"
 #include "objects/layers/ZKObjectLayerBack.h"
 #include "objects/plugin/ZKClass.h"
+#include "views/dialogs/CBSymbolChoices.h"
 #include "views/dialogs/CSDialogSelectClass.h"
 #include "views/dialogs/CSPanelZoomEdit.h"
 
 namespace {
+
+// The application's looks, as the dialogs appear in it.
+class AppLooks : public ::testing::Test {
+protected:
+    void SetUp() override { juce::LookAndFeel::setDefaultLookAndFeel(&CAppLookAndFeelGetDefault()); }
+    void TearDown() override { juce::LookAndFeel::setDefaultLookAndFeel(nullptr); }
+};
+using ClassChooser = AppLooks;
+using ZoomValues = AppLooks;
+using SymbolSetups = AppLooks;
 
 constexpr ZKClassID kSpec = ZKClassIDMake("stdSpec");
 constexpr ZKClassID kBare = ZKClassIDMake("tstBare");
@@ -30,7 +42,7 @@ ScriptedResponder::Drive Pick(int index, const char* button) {
     };
 }
 
-TEST(ClassChooser, OffersOnlyThePluginClassesOfTheKindSortedByUserName) {
+TEST_F(ClassChooser, OffersOnlyThePluginClassesOfTheKindSortedByUserName) {
     ZKClassArray backs;
     CSGetPluginClassesOfKind(ZKObjectLayerBack::_Class(), &backs);
     ASSERT_EQ(backs.size(), 2u);
@@ -54,7 +66,7 @@ TEST(ClassChooser, OffersOnlyThePluginClassesOfTheKindSortedByUserName) {
     EXPECT_EQ(panel.CommentsLabel().getText(), "No Comment.");
 }
 
-TEST(ClassChooser, AnUnknownProposalBecomesTheFirstClassAndAnEmptyListOffersNothing) {
+TEST_F(ClassChooser, AnUnknownProposalBecomesTheFirstClassAndAnEmptyListOffersNothing) {
     ZKClassArray backs;
     CSGetPluginClassesOfKind(ZKObjectLayerBack::_Class(), &backs);
     CSPanelSelectClass proposed(backs, kCounter);
@@ -68,7 +80,7 @@ TEST(ClassChooser, AnUnknownProposalBecomesTheFirstClassAndAnEmptyListOffersNoth
     EXPECT_TRUE(empty.OkButton().isEnabled());
 }
 
-TEST(ClassChooser, CancelGivesTheNullClassAndTheNextOpeningProposesTheClassLastShown) {
+TEST_F(ClassChooser, CancelGivesTheNullClassAndTheNextOpeningProposesTheClassLastShown) {
     ScriptedResponder responder;
     responder.AnswerDialog(Pick(1, "Cancel"));
     ZKClassID chosen = kCounter;
@@ -95,7 +107,7 @@ TEST(ClassChooser, CancelGivesTheNullClassAndTheNextOpeningProposesTheClassLastS
     EXPECT_EQ(chosen, kZKNullClassID);
 }
 
-TEST(ClassChooser, TheSpectrogramLayerTakesTheDocumentsAnalysisWindow) {
+TEST_F(ClassChooser, TheSpectrogramLayerTakesTheDocumentsAnalysisWindow) {
     WKDocPrefs prefs(nullptr);
     prefs.SetupDefaults();
     prefs.Spectro_WindSizeL2 = 12;
@@ -105,7 +117,7 @@ TEST(ClassChooser, TheSpectrogramLayerTakesTheDocumentsAnalysisWindow) {
     EXPECT_TRUE(CSNewLayerBackArgs(kBare, prefs).IsEmpty());
 }
 
-TEST(ClassChooser, ARealRunEndsWithEscape) {
+TEST_F(ClassChooser, ARealRunEndsWithEscape) {
     for (bool back : {true, false}) {
         std::string screenshot;
         PostKeyToModal(juce::KeyPress(juce::KeyPress::escapeKey), 5000,
@@ -130,7 +142,7 @@ void Type(JCTextEditor& field, const juce::String& text) {
     PumpMessages(10);
 }
 
-TEST(ZoomValues, EachFieldUpdatesTheRectangleAsItsRowSays) {
+TEST_F(ZoomValues, EachFieldUpdatesTheRectangleAsItsRowSays) {
     struct Case {
         CSPanelZoomEdit::Field field;
         const char* typed;
@@ -165,7 +177,7 @@ TEST(ZoomValues, EachFieldUpdatesTheRectangleAsItsRowSays) {
     EXPECT_EQ(panel.FieldAt(CSPanelZoomEdit::kDuration).getValueLow(), 2.0);
 }
 
-TEST(ZoomValues, NoTypedTextGivesARectangleThatIsNotFiniteOrNegative) {
+TEST_F(ZoomValues, NoTypedTextGivesARectangleThatIsNotFiniteOrNegative) {
     const ZGRect start{100.0, 2.0, 300.0, 20.0};
     for (const char* typed : {"nan", "inf", "-5", "", "99999:00:00", "1e400", "-inf"}) {
         for (int f = 0; f < CSPanelZoomEdit::kFieldCount; ++f) {
@@ -186,7 +198,7 @@ TEST(ZoomValues, NoTypedTextGivesARectangleThatIsNotFiniteOrNegative) {
         EXPECT_TRUE(std::isfinite(v) && v >= 0.0);
 }
 
-TEST(ZoomValues, OkGivesTheEditedRectangleCancelAndAZeroDurationLeaveIt) {
+TEST_F(ZoomValues, OkGivesTheEditedRectangleCancelAndAZeroDurationLeaveIt) {
     ScriptedResponder responder;
     const ZGRect start{100.0, 2.0, 300.0, 20.0};
     ZGRect rect = start;
@@ -222,7 +234,25 @@ TEST(ZoomValues, OkGivesTheEditedRectangleCancelAndAZeroDurationLeaveIt) {
     EXPECT_EQ(rect, before);
 }
 
-TEST(ZoomValues, ARealRunEndsWithEscape) {
+TEST_F(SymbolSetups, RealRunsEndWithEscapeAndKeepTheChoiceShown) {
+    for (bool paste : {true, false}) {
+        std::string screenshot;
+        PostKeyToModal(juce::KeyPress(juce::KeyPress::escapeKey), 5000,
+                       [&screenshot, paste](juce::Component& dialog) {
+                           screenshot = SaveScreenshot(Snapshot(dialog),
+                                                       paste ? "dialog_run_paste_replace"
+                                                             : "dialog_run_randomize_symbols");
+                       });
+        ZKSymbolProp properties = 9;
+        double variation = 9.0;
+        EXPECT_FALSE(paste ? DoBDialogPasteReplace(&properties, nullptr)
+                           : DoBDialogRandomSymbols(&properties, &variation, nullptr));
+        EXPECT_EQ(properties, 0u);
+        EXPECT_FALSE(screenshot.empty());
+    }
+}
+
+TEST_F(ZoomValues, ARealRunEndsWithEscape) {
     std::string screenshot;
     PostKeyToModal(juce::KeyPress(juce::KeyPress::escapeKey), 5000,
                    [&screenshot](juce::Component& dialog) {
