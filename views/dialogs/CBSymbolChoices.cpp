@@ -19,6 +19,7 @@ constexpr unsigned int kTopStretched = kJCBindLeft | kJCBindTop | kJCBindRight;
 constexpr unsigned int kBottomRight = kJCBindRight | kJCBindBottom;
 constexpr int kResultCancel = 0;
 constexpr int kResultConfirm = 1;
+constexpr float kTwoLineTitleHeight = 13.0f;
 
 void SetBit(ZKSymbolProp* properties, ZKSymbolProp bit, bool on) {
     *properties = on ? (*properties | bit) : (*properties & ~bit);
@@ -77,6 +78,8 @@ CBPanelPasteReplace::CBPanelPasteReplace(ZKSymbolProp properties)
     SetupTitle(*this, fTitle,
                " Properties of selected symbols can be replaced by\nproperties of the symbol "
                "currently in the pasteboard:");
+    // Its two lines fit the panel's width only a little smaller than the controls' text.
+    fTitle.setFontHeight(kTwoLineTitleHeight);
     SetupToggle(*this, this, fShape, "Replace Shape");
     SetupToggle(*this, this, fPen, "Replace Pen");
     SetupToggle(*this, this, fBrush, "Replace Brush");
