@@ -62,11 +62,11 @@ CSPanelScoxpPreview::CSPanelScoxpPreview(const ZKScoxpParam& param)
 
 void CSPanelScoxpPreview::RefreshPanelPreview(bool setSlider) {
     if (setSlider) fSlider.setValue(static_cast<double>(fCurrentPage), juce::dontSendNotification);
-    fLabel.setText(juce::String::formatted("%s %u/%u", Localised("Page").toRawUTF8(),
-                                           fCurrentPage, fPageCount),
+    fLabel.setText(juce::String::formatted("%s %u/%u", Localised("Page").toRawUTF8(), fCurrentPage,
+                                           fPageCount),
                    juce::dontSendNotification);
-    fShownQuality = fParam.HasOption(kZKScoxpOptionHighResolution) ? kZGImageQualityHigh2
-                                                                    : kZGImageQualityHigh;
+    fShownQuality =
+        fParam.HasOption(kZKScoxpOptionHighResolution) ? kZGImageQualityHigh2 : kZGImageQualityHigh;
     ++fImageBuilds;
     fView.setStaticImage(ZKScoxpHelpers::BuildOneImage(fParam, fCurrentPage), fShownQuality);
 }
@@ -149,8 +149,8 @@ juce::Rectangle<int> CSScoxpPreviewSize(const ZGSize& picture,
     const auto side = [](double v, int minimum, int room) {
         const int most = std::max(minimum, room);
         if (!std::isfinite(v)) return minimum;
-        return static_cast<int>(std::clamp(v, static_cast<double>(minimum),
-                                           static_cast<double>(most)));
+        return static_cast<int>(
+            std::clamp(v, static_cast<double>(minimum), static_cast<double>(most)));
     };
     const int width = side(picture.width * 1.2, CSPanelScoxpPreview::kMinWidth,
                            workArea.getWidth() - kFrameMargin);
@@ -162,7 +162,8 @@ juce::Rectangle<int> CSScoxpPreviewSize(const ZGSize& picture,
 bool DoSDialogScoxpPreview(const ZKScoxpParam& param, const juce::Component* parent) {
     WKLocaleSetDomain(kLocaleDomain);
     auto panel = std::make_unique<CSPanelScoxpPreview>(param);
-    juce::Rectangle<int> workArea(0, 0, CSPanelScoxpPreview::kMaxSide, CSPanelScoxpPreview::kMaxSide);
+    juce::Rectangle<int> workArea(0, 0, CSPanelScoxpPreview::kMaxSide,
+                                  CSPanelScoxpPreview::kMaxSide);
     if (const juce::Displays::Display* display =
             juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()) {
         workArea = display->userArea;

@@ -74,7 +74,8 @@ private:
 
 // The size of the preview window for a picture of that size: 1.2 times its width and 1.6 times
 // its height, kept inside the work area but never below 640 × 480.
-juce::Rectangle<int> CSScoxpPreviewSize(const ZGSize& picture, const juce::Rectangle<int>& workArea);
+juce::Rectangle<int> CSScoxpPreviewSize(const ZGSize& picture,
+                                        const juce::Rectangle<int>& workArea);
 
 // Shows the preview of the job; true when the user chose "Export..." or "Print...".
 bool DoSDialogScoxpPreview(const ZKScoxpParam& param, const juce::Component* parent);

@@ -178,6 +178,15 @@ TEST_F(ExportPreview, FromTheSettingsCancelReturnsToThemAndExportGoesOnToTheSave
     EXPECT_EQ(std::string(edited.ExportFilePath().c_str()), chosen.getFullPathName().toStdString());
 }
 
+// The preview panel inside the dialog window, or null.
+CSPanelScoxpPreview* FindPanel(juce::Component& component) {
+    if (auto* panel = dynamic_cast<CSPanelScoxpPreview*>(&component)) return panel;
+    for (juce::Component* child : component.getChildren()) {
+        if (CSPanelScoxpPreview* panel = FindPanel(*child)) return panel;
+    }
+    return nullptr;
+}
+
 TEST_F(ExportPreview, ARealRunOfAJobEightThousandPixelsWideFitsTheScreen) {
     ZKScoxpParam job = Job(ZKScoxpParam::kKindImages, ZKScoxpParam::kPageModeAll);
     job.SetImageCtxSizeX(8192.0);
@@ -187,26 +196,16 @@ TEST_F(ExportPreview, ARealRunOfAJobEightThousandPixelsWideFitsTheScreen) {
     juce::Rectangle<int> windowBounds;
     juce::Rectangle<int> confirmOnScreen;
     std::string screenshot;
-    PostKeyToModal(juce::KeyPress(juce::KeyPress::escapeKey), 5000,
-                   [&](juce::Component& dialog) {
-                       windowBounds = dialog.getTopLevelComponent()->getScreenBounds();
-                       for (auto* button : {"Export..."}) {
-                           std::function<juce::Component*(juce::Component&)> find =
-                               [&](juce::Component& c) -> juce::Component* {
-                               if (auto* b = dynamic_cast<juce::Button*>(&c);
-                                   b != nullptr && b->getButtonText() == button)
-                                   return &c;
-                               for (auto* child : c.getChildren())
-                                   if (auto* found = find(*child)) return found;
-                               return nullptr;
-                           };
-                           if (juce::Component* found = find(dialog))
-                               confirmOnScreen = found->getScreenBounds();
-                       }
-                       screenshot = SaveScreenshot(Snapshot(dialog), "export_preview_run_wide");
-                   });
+    PostKeyToModal(juce::KeyPress(juce::KeyPress::escapeKey), 5000, [&](juce::Component& dialog) {
+        windowBounds = dialog.getTopLevelComponent()->getScreenBounds();
+        if (auto* panel = FindPanel(dialog)) {
+            confirmOnScreen = panel->ConfirmButton().getScreenBounds();
+        }
+        screenshot = SaveScreenshot(Snapshot(dialog), "export_preview_run_wide");
+    });
     EXPECT_FALSE(DoSDialogScoxpPreview(job, nullptr));
     EXPECT_FALSE(screenshot.empty());
+    EXPECT_FALSE(confirmOnScreen.isEmpty());
     EXPECT_TRUE(work.contains(confirmOnScreen)) << confirmOnScreen.toString();
     EXPECT_LE(windowBounds.getWidth(), work.getWidth()) << work.toString();
     // As wide as the screen lets it be.

@@ -1,5 +1,5 @@
-// The class choosers, the symbol setups and the zoom dialog: panels driven through their callbacks, the dialogs
-// through the scripted responder, one real run each ended by Escape.
+// The class choosers, the symbol setups and the zoom dialog: panels driven through their callbacks,
+// the dialogs through the scripted responder, one real run each ended by Escape.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -21,7 +21,9 @@ namespace {
 // The application's looks, as the dialogs appear in it.
 class AppLooks : public ::testing::Test {
 protected:
-    void SetUp() override { juce::LookAndFeel::setDefaultLookAndFeel(&CAppLookAndFeelGetDefault()); }
+    void SetUp() override {
+        juce::LookAndFeel::setDefaultLookAndFeel(&CAppLookAndFeelGetDefault());
+    }
     void TearDown() override { juce::LookAndFeel::setDefaultLookAndFeel(nullptr); }
 };
 using ClassChooser = AppLooks;
@@ -122,9 +124,9 @@ TEST_F(ClassChooser, ARealRunEndsWithEscape) {
         std::string screenshot;
         PostKeyToModal(juce::KeyPress(juce::KeyPress::escapeKey), 5000,
                        [&screenshot, back](juce::Component& dialog) {
-                           screenshot = SaveScreenshot(
-                               Snapshot(dialog), back ? "dialog_run_new_back_layer"
-                                                      : "dialog_run_new_algorithm");
+                           screenshot =
+                               SaveScreenshot(Snapshot(dialog), back ? "dialog_run_new_back_layer"
+                                                                     : "dialog_run_new_algorithm");
                        });
         ZKClassID chosen = kSpec;
         EXPECT_FALSE(back ? DoSDialogSelectClassLayerBack(&chosen, nullptr)
@@ -239,9 +241,9 @@ TEST_F(SymbolSetups, RealRunsEndWithEscapeAndKeepTheChoiceShown) {
         std::string screenshot;
         PostKeyToModal(juce::KeyPress(juce::KeyPress::escapeKey), 5000,
                        [&screenshot, paste](juce::Component& dialog) {
-                           screenshot = SaveScreenshot(Snapshot(dialog),
-                                                       paste ? "dialog_run_paste_replace"
-                                                             : "dialog_run_randomize_symbols");
+                           screenshot = SaveScreenshot(
+                               Snapshot(dialog),
+                               paste ? "dialog_run_paste_replace" : "dialog_run_randomize_symbols");
                        });
         ZKSymbolProp properties = 9;
         double variation = 9.0;

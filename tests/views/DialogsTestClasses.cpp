@@ -57,9 +57,8 @@ class CTestCountAlgo : public ZKObjectAlgo {
 public:
     static int pluginMain(void* record) {
         return ZKClassEntry<CTestCountAlgo, ZKObjectAlgo>(
-            record, &sAlgoClass, {"CTestCountAlgo", "Tests", "Counter"}, [](ZKClass* cls) {
-                ZKClass::SetClassComments(cls, "Counts the symbols.");
-            });
+            record, &sAlgoClass, {"CTestCountAlgo", "Tests", "Counter"},
+            [](ZKClass* cls) { ZKClass::SetClassComments(cls, "Counts the symbols."); });
     }
 };
 

@@ -3,8 +3,8 @@
 #include "objects/plugin/WKServices.h"
 #include "widgets/dialogs/JCResponder.h"
 
-int CBRunPanelDialog(juce::Component& panel, const juce::String& title,
-                     const juce::Component* near, bool resizable) {
+int CBRunPanelDialog(juce::Component& panel, const juce::String& title, const juce::Component* near,
+                     bool resizable) {
     juce::DialogWindow::LaunchOptions options;
     options.content.setNonOwned(&panel);
     options.dialogTitle = title;

@@ -8,8 +8,8 @@
 // Runs the panel (not owned, already at its size) in a modal dialog window through the
 // responder: the title, light grey, Escape closes, native title bar, centred on the top-level
 // window of near (the screen when null). The code the dialog ended with, 0 when closed.
-int CBRunPanelDialog(juce::Component& panel, const juce::String& title,
-                     const juce::Component* near, bool resizable = false);
+int CBRunPanelDialog(juce::Component& panel, const juce::String& title, const juce::Component* near,
+                     bool resizable = false);
 
 // Ends the dialog window that holds the panel with the result; nothing without one, as when a
 // test drives the panel alone.

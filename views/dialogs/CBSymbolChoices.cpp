@@ -63,7 +63,8 @@ bool DoBDialogPasteReplace_GetCurrentParam(ZKSymbolProp* properties) {
 
 bool DoBDialogRandomSymbols_GetCurrentParam(ZKSymbolProp* properties, double* variation) {
     if (properties != nullptr) *properties = sCurrentRandomParam.properties;
-    if (variation != nullptr) *variation = VariationFromMenuIndex(sCurrentRandomParam.variationIndex);
+    if (variation != nullptr)
+        *variation = VariationFromMenuIndex(sCurrentRandomParam.variationIndex);
     return sCurrentRandomParam.properties != 0;
 }
 
@@ -117,7 +118,7 @@ void CBPanelPasteReplace::resized() {
 
 void CBPanelPasteReplace::buttonClicked(juce::Button* button) {
     if (button == &fShape || button == &fPen || button == &fBrush) {
-        const ZKSymbolProp bit = button == &fShape  ? kZKSymbolPropForm
+        const ZKSymbolProp bit = button == &fShape ? kZKSymbolPropForm
                                  : button == &fPen ? kZKSymbolPropPen
                                                    : kZKSymbolPropBrush;
         SetBit(&fProperties, bit, button->getToggleState());
@@ -186,7 +187,7 @@ void CBPanelRandomSymbols::resized() {
 
 void CBPanelRandomSymbols::buttonClicked(juce::Button* button) {
     if (button == &fShape || button == &fPen || button == &fBrush) {
-        const ZKSymbolProp bit = button == &fShape  ? kZKSymbolPropForm
+        const ZKSymbolProp bit = button == &fShape ? kZKSymbolPropForm
                                  : button == &fPen ? kZKSymbolPropPen
                                                    : kZKSymbolPropBrush;
         SetBit(&fParam.properties, bit, button->getToggleState());

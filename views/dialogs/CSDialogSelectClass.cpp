@@ -65,8 +65,8 @@ bool DoSDialogSelectClassAlgorithm(ZKClassID* classID, const juce::Component* ne
 CSPanelSelectClass::CSPanelSelectClass(const ZKClassArray& classes, ZKClassID proposed)
     : fClasses(classes), fClassID(proposed) {
     if (!fClasses.FindClassByID(fClassID, nullptr)) {
-        fClassID = fClasses.size() > 0 && fClasses[0] != nullptr ? fClasses[0]->ClassID()
-                                                                  : kZKNullClassID;
+        fClassID =
+            fClasses.size() > 0 && fClasses[0] != nullptr ? fClasses[0]->ClassID() : kZKNullClassID;
     }
     if (fClasses.size() == 0) {
         fClassBox.addItem(CBLocalised("No Available Class"), 1);
@@ -101,8 +101,7 @@ void CSPanelSelectClass::RefreshAll() {
     fClassBox.setSelectedItemIndex(static_cast<int>(index), juce::dontSendNotification);
     const ZKClass* cls = fClasses[index];
     const ZKString comments = cls != nullptr ? cls->Comments() : ZKString();
-    fComments.setText(comments.IsEmpty() ? CBLocalised("No Comment.")
-                                         : " " + ZK2JCString(comments),
+    fComments.setText(comments.IsEmpty() ? CBLocalised("No Comment.") : " " + ZK2JCString(comments),
                       juce::dontSendNotification);
 }
 

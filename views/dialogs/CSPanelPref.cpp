@@ -31,8 +31,8 @@ int sScoreTabIndex = 0;
 int sLibraryTabIndex = 0;
 
 unsigned int ClampL2(int l2) {
-    return static_cast<unsigned int>(std::clamp(l2, static_cast<int>(kMinWindL2),
-                                                static_cast<int>(kMaxWindL2)));
+    return static_cast<unsigned int>(
+        std::clamp(l2, static_cast<int>(kMinWindL2), static_cast<int>(kMaxWindL2)));
 }
 
 int IndexOfL2(unsigned int l2) {
@@ -84,7 +84,8 @@ void CSPanelPref::AddGroup(juce::GroupComponent& group, const char* text) {
 
 // Sound.
 
-CSPanelPrefSound::CSPanelPrefSound(WKDocPrefs& prefs) : CSPanelPref(prefs), fCursor(kSwatchOptions) {
+CSPanelPrefSound::CSPanelPrefSound(WKDocPrefs& prefs)
+    : CSPanelPref(prefs), fCursor(kSwatchOptions) {
     AddGroup(fGroupPath, "Sound File Path");
     // Shown only: the buttons change it. Not listened to, so that leaving it writes nothing.
     fPath.setReadOnly(true);
@@ -200,7 +201,8 @@ void CSPanelPrefProcess::comboBoxChanged(juce::ComboBox* box) {
     if (box == &fSize) {
         const unsigned int size = ClampL2(index + static_cast<int>(kMinWindL2));
         fPrefs.SetSpectroWindSizeL2(size);
-        const unsigned int step = ClampL2(static_cast<int>(std::min(fPrefs.Spectro_WindStepL2, size)));
+        const unsigned int step =
+            ClampL2(static_cast<int>(std::min(fPrefs.Spectro_WindStepL2, size)));
         fPrefs.SetSpectroWindStepL2(step);
         fStep.setSelectedItemIndex(IndexOfL2(step), juce::dontSendNotification);
     } else if (box == &fStep) {
@@ -216,7 +218,8 @@ void CSPanelPrefProcess::comboBoxChanged(juce::ComboBox* box) {
 
 // Edition.
 
-CSPanelPrefEdition::CSPanelPrefEdition(WKDocPrefs& prefs) : CSPanelPref(prefs), fBack(kSwatchOptions) {
+CSPanelPrefEdition::CSPanelPrefEdition(WKDocPrefs& prefs)
+    : CSPanelPref(prefs), fBack(kSwatchOptions) {
     AddGroup(fGroupView, "View");
     fBack.listeners.add(this);
     addAndMakeVisible(fBack);
@@ -385,8 +388,8 @@ bool RunDocPrefs(WKDocPrefs* prefs, const juce::Component* near, CSPanelPrefMain
     WKDocumentMgr::sShared.StopAllProcesses();
     WKLocaleSetDomain(kLocaleDomain);
     const bool score = kind == CSPanelPrefMain::Kind::kScore;
-    auto panel = std::make_unique<CSPanelPrefMain>(*prefs, score ? sScoreTabIndex : sLibraryTabIndex,
-                                                   kind);
+    auto panel =
+        std::make_unique<CSPanelPrefMain>(*prefs, score ? sScoreTabIndex : sLibraryTabIndex, kind);
     panel->setSize(CSPanelPrefMain::kDesignWidth, CSPanelPrefMain::kDesignHeight);
     const int result = CBRunPanelDialog(
         *panel, CBLocalised(score ? "Score Properties" : "Library Properties"), near);

@@ -30,13 +30,13 @@ const FieldDesign kDesigns[CSPanelZoomEdit::kFieldCount] = {
     {"Time (HMS)", juce::Justification::centredRight, kJCTextEditFormatTimeHMSPositive, 10, 120,
      138, 24},
     {"To", juce::Justification::centred, kJCTextEditFormatTimeHMSPositive, 226, 30, 264, 24},
-    {"Duration", juce::Justification::centredRight, kJCTextEditFormatTimeHMSPositive, 352, 80,
-     440, 24},
-    {"Frequency (Hz)", juce::Justification::centredRight, kJCTextEditFormatIntegerPositive, 10,
-     120, 138, 72},
+    {"Duration", juce::Justification::centredRight, kJCTextEditFormatTimeHMSPositive, 352, 80, 440,
+     24},
+    {"Frequency (Hz)", juce::Justification::centredRight, kJCTextEditFormatIntegerPositive, 10, 120,
+     138, 72},
     {"To", juce::Justification::centred, kJCTextEditFormatIntegerPositive, 226, 30, 264, 72},
-    {"Interval", juce::Justification::centredRight, kJCTextEditFormatIntegerPositive, 352, 80,
-     440, 72},
+    {"Interval", juce::Justification::centredRight, kJCTextEditFormatIntegerPositive, 352, 80, 440,
+     72},
 };
 
 // A coordinate that is a number and not below 0: what a typed value or a caller's rectangle
