@@ -63,6 +63,22 @@ public:
     bool SetCommentText(const ZKString& text);
     // The sound's path also sets Sound_FilePathRel, seen from the owner's folder.
     bool SetSoundFilePath(const ZKFilePath& path);
+    // The options the properties dialog edits, each compared and marked as the comments are.
+    bool SetScoreBackColor(const ZGColor& colour) { return SetMember(&Gui_ScoreBackColor, colour); }
+    bool SetSynchronizeBoxes(bool on) { return SetMember(&Gui_SynchronizeBoxes, on); }
+    bool SetLogScaleDefault(bool on) { return SetMember(&Gui_LogScaleDefault, on); }
+    bool SetDrawSelections(bool on) { return SetMember(&Gui_DrawSelections, on); }
+    bool SetSaveSelections(bool on) { return SetMember(&Gui_SaveSelections, on); }
+    bool SetSelectOnAllLayers(bool on) { return SetMember(&Gui_SelectOnAllLayers, on); }
+    bool SetMagnetismEnabled(bool on) { return SetMember(&Gui_MagnetismEnabled, on); }
+    bool SetPlayerCursorColor(const ZGColor& colour) {
+        return SetMember(&Player_CursorColor, colour);
+    }
+    bool SetPlayerStartOnClick(bool on) { return SetMember(&Player_StartOnClick, on); }
+    bool SetPlayerContinuousScroll(bool on) { return SetMember(&Player_ContinuousScroll, on); }
+    bool SetProcessAutoStart(bool on) { return SetMember(&Process_AutoStart, on); }
+    bool SetSpectroWindSizeL2(unsigned int l2) { return SetMember(&Spectro_WindSizeL2, l2); }
+    bool SetSpectroWindStepL2(unsigned int l2) { return SetMember(&Spectro_WindStepL2, l2); }
     // Sound_FilePathRel := Sound_FilePath as seen from the folder (as it is for an empty one),
     // as a file written there stores it; the document calls it when its path changes, so that
     // the preferences compare equal before a save and after a reopen. Nothing is marked.

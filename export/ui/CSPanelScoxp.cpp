@@ -6,6 +6,7 @@
 #include "engine/documents/WKDocumentMgr.h"
 #include "engine/prefs/WKPrefs.h"
 #include "export/prefs/ZKScoxpPrefs.h"
+#include "export/ui/CSPanelScoxpPreview.h"
 #include "kernel/text/ZKStringForms.h"
 #include "objects/plugin/WKServices.h"
 #include "widgets/conversions/JCConversions.h"
@@ -125,8 +126,6 @@ CSPanelScoxp::CSPanelScoxp(const ZKScoxpParam& param) : fParam(param) {
         addAndMakeVisible(button);
     }
     fCancel.addShortcut(juce::KeyPress(juce::KeyPress::escapeKey));
-    // The preview dialog does not exist yet.
-    fPreview.setEnabled(false);
 
     WKPrefs::sShared.DefaultExportPrefs().CopyExportPrefsToParam(&fParam);
     RefreshAtStart();
@@ -459,6 +458,9 @@ void CSPanelScoxp::buttonClicked(juce::Button* button) {
         DoClose(0);
     } else if (button == &fExport) {
         if (DoSaveDialog()) DoClose(1);
+    } else if (button == &fPreview) {
+        // Confirming the preview confirms the export; its "Cancel" comes back here.
+        if (DoSDialogScoxpPreview(fParam, nullptr) && DoSaveDialog()) DoClose(1);
     } else if (button == &fBestOverlap) {
         fParam.SetOptionBestOverlap(on);
         RefreshPageCount();

@@ -3,18 +3,23 @@
 // items of the list views, and what a tree action does to a running gesture.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "GuiTestSupport.h"
 #include "LayeredRenderer.h"
+#include "ScriptedResponder.h"
 #include "app/CApplication.h"
 #include "engine/commands/WKCommands.h"
 #include "engine/documents/WKTreeHandler.h"
 #include "objects/layers/ZKObjectLayerSymbol.h"
 #include "objects/plugin/ZKGUIEvent.h"
 #include "objects/plugin/ZKObject.h"
+#include "objects/shapes/ZKObjectMarker.h"
+#include "objects/shapes/ZKObjectSymbolGroup.h"
+#include "tree/selections/ZKTreePasteboard.h"
 #include "tests/engine/CommandScore.h"
 #include "tests/views/ViewsTestSupport.h"
 #include "tree/core/ZKTree.h"
@@ -23,6 +28,7 @@
 #include "views/base/CBRendItem.h"
 #include "views/base/CBRendTracker.h"
 #include "views/dialogs/CBSymbolChoices.h"
+#include "views/dialogs/CSDialogSelectClass.h"
 
 namespace {
 
@@ -175,14 +181,9 @@ TEST_F(RenderersOverScore, OnlyTheMapRendererRecordsItsTransformForPasting) {
     EXPECT_EQ(CBRenderer::sPboardMapToCtxAFT, leftTransform);
 }
 
-TEST_F(RenderersOverScore, CommandsWithDialogsAreNotOfferedTheirPlainFormsUseTheRememberedChoice) {
+TEST_F(RenderersOverScore, PlainSymbolCommandsUseTheRememberedChoiceAndAnEmptyOneDoesNothing) {
     SelectIn(left, {symbols[1]});
-    for (int id : {kWKCmdID_SymbolsPasteReplaceSetup, kWKCmdID_SymbolsRandomSetup,
-                   kWKCmdID_ScoreNewAlgorithm, kWKCmdID_ScoreNewLayerBack}) {
-        juce::ApplicationCommandInfo info(id);
-        EXPECT_FALSE(left->OnMenuUpdate(id, info)) << id;
-        EXPECT_FALSE(left->DoMenuCommand(id)) << id;
-    }
+    sCurrentRandomParam = CBRandomParam{};
     ZKSymbolProp properties = 0;
     double variation = 0.0;
     ASSERT_TRUE(DoBDialogRandomSymbols_GetCurrentParam(&properties, &variation));
@@ -206,6 +207,201 @@ TEST_F(RenderersOverScore, CommandsWithDialogsAreNotOfferedTheirPlainFormsUseThe
     ASSERT_TRUE(left->CanMenuCommand(kWKCmdID_SymbolsPasteReplace));
     ASSERT_TRUE(left->DoMenuCommand(kWKCmdID_SymbolsPasteReplace));
     EXPECT_NE(TreeForm(), before);
+}
+
+// What the paste-replace panel showed when it opened.
+struct PasteReplaceShown {
+    bool shape = false;
+    bool pen = false;
+    bool brush = false;
+    bool paste = false;
+};
+
+ScriptedResponder::Drive RecordAndClick(PasteReplaceShown* shown, const char* button) {
+    return [shown, button](juce::Component& content) {
+        auto& panel = dynamic_cast<CBPanelPasteReplace&>(content);
+        *shown = {panel.ShapeToggle().isEnabled(), panel.PenToggle().isEnabled(),
+                  panel.BrushToggle().isEnabled(), panel.PasteButton().isEnabled()};
+        ClickButtonNamed(content, button);
+        // A disabled button takes no click: the window is then closed.
+        return std::max(panel.Result(), 0);
+    };
+}
+
+TEST_F(RenderersOverScore, PasteReplaceSetupOffersWhatThePasteboardHolds) {
+    // A marker beside the symbols.
+    ZKObject* marker = ZKNewWithArgsText<ZKObject>(ZKObjectMarker::_ClassID(), "");
+    ASSERT_NE(marker, nullptr);
+    ASSERT_EQ(score->TreeHandler().DoEasyAddNewObject(&marker, markerLayer->Object(),
+                                                      kZKLinkModeLastChild),
+              0);
+    ZKNode* markerNode = marker->Node();
+    ZKNode* third = AddSymbol("Sun", "-bounds:(40;0;50;10)");
+    SelectIn(left, {symbols[0], third});
+    ASSERT_TRUE(left->DoMenuCommand(kWKCmdID_EditGroup));
+    ZKNode* group = FindNodeOfClass(ZKObjectSymbolGroup::_Class());
+    ASSERT_NE(group, nullptr);
+
+    struct Case {
+        const char* name;
+        std::vector<ZKNode*> copied;  // none: the pasteboard emptied
+        PasteReplaceShown shown;
+        ZKSymbolProp remembered;
+    };
+    const Case cases[] = {
+        {"empty", {}, {false, false, false, false}, 1},
+        {"one vector symbol", {symbols[1]}, {true, true, true, true}, 7},
+        {"one group", {group}, {true, false, false, true}, 1},
+        {"two symbols", {symbols[1], group}, {false, false, false, false}, 1},
+        {"a marker", {markerNode}, {false, false, false, false}, 1},
+    };
+    ScriptedResponder responder;
+    for (const Case& c : cases) {
+        if (c.copied.empty()) {
+            ZKTreePasteboard::sShared.Clear();
+            ZKTreePasteboard::sShared.SignalHandlerIsCopying(Selection({}));
+        } else {
+            SelectIn(left, c.copied);
+            ASSERT_TRUE(left->DoMenuCommand(kWKCmdID_EditCopy)) << c.name;
+        }
+        sCurrentSymbolProp = kZKSymbolPropAll;
+        PasteReplaceShown shown;
+        responder.AnswerDialog(RecordAndClick(&shown, "Paste"));
+        ZKSymbolProp chosen = 99;
+        EXPECT_EQ(DoBDialogPasteReplace(&chosen, left), c.shown.paste) << c.name;
+        EXPECT_EQ(responder.Last().title, "Paste Replace");
+        EXPECT_EQ(shown.shape, c.shown.shape) << c.name;
+        EXPECT_EQ(shown.pen, c.shown.pen) << c.name;
+        EXPECT_EQ(shown.brush, c.shown.brush) << c.name;
+        EXPECT_EQ(shown.paste, c.shown.paste) << c.name;
+        EXPECT_EQ(sCurrentSymbolProp, c.remembered) << c.name;
+        EXPECT_EQ(chosen, c.shown.paste ? c.remembered : 0u) << c.name;
+    }
+}
+
+TEST_F(RenderersOverScore, PasteReplaceSetupRunsTheChoiceOnceConfirmedAndRemembersItAnyway) {
+    SelectIn(left, {symbols[0]});
+    ASSERT_TRUE(left->DoMenuCommand(kWKCmdID_EditCopy));
+    SelectIn(left, {symbols[1]});
+    sCurrentSymbolProp = kZKSymbolPropAll;
+    ScriptedResponder responder;
+    // Unticking all three disables "Paste"; the window closed: nothing runs.
+    responder.AnswerDialog([](juce::Component& content) {
+        auto& panel = dynamic_cast<CBPanelPasteReplace&>(content);
+        for (juce::Button* toggle : {static_cast<juce::Button*>(&panel.ShapeToggle()),
+                                     static_cast<juce::Button*>(&panel.PenToggle()),
+                                     static_cast<juce::Button*>(&panel.BrushToggle())})
+            toggle->triggerClick();
+        PumpMessages(10);
+        EXPECT_EQ(panel.Properties(), 0u);
+        EXPECT_FALSE(panel.PasteButton().isEnabled());
+        return 0;
+    });
+    const std::string before = TreeForm();
+    log.Take();
+    left->DoMenuCommand(kWKCmdID_SymbolsPasteReplaceSetup);
+    EXPECT_EQ(TreeForm(), before);
+    EXPECT_TRUE(log.Take().empty());
+    EXPECT_EQ(sCurrentSymbolProp, 0u);
+
+    responder.AnswerDialog([](juce::Component& content) {
+        auto& panel = dynamic_cast<CBPanelPasteReplace&>(content);
+        panel.PenToggle().triggerClick();
+        PumpMessages(10);
+        EXPECT_TRUE(ClickButtonNamed(content, "Paste"));
+        return panel.Result();
+    });
+    log.Take();
+    left->DoMenuCommand(kWKCmdID_SymbolsPasteReplaceSetup);
+    // The pens are alike: the command runs without changing the tree.
+    const std::vector<std::string> lines = log.Take();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front(), "# Test Vector:\"Moon\" PasteReplace.\n");
+    EXPECT_EQ(sCurrentSymbolProp, kZKSymbolPropPen);
+    EXPECT_EQ(responder.AnswersLeft(), 0u);
+}
+
+TEST_F(RenderersOverScore, RandomizeSetupRunsTheChoiceOnceConfirmedAndACancelKeepsTheChoice) {
+    SelectIn(left, {symbols[1]});
+    sCurrentRandomParam = CBRandomParam{};
+    ScriptedResponder responder;
+    responder.AnswerDialog([](juce::Component& content) {
+        auto& panel = dynamic_cast<CBPanelRandomSymbols&>(content);
+        SaveScreenshot(Snapshot(panel), "dialog_randomize_symbols");
+        EXPECT_EQ(panel.VariationBox().getText(), "Medium");
+        panel.PenToggle().triggerClick();
+        panel.VariationBox().setSelectedItemIndex(2, juce::sendNotificationSync);
+        PumpMessages(10);
+        EXPECT_TRUE(ClickButtonNamed(content, "Cancel"));
+        return panel.Result();
+    });
+    std::string before = TreeForm();
+    EXPECT_TRUE(left->DoMenuCommand(kWKCmdID_SymbolsRandomSetup));
+    EXPECT_EQ(responder.Last().title, "Randomize Symbols");
+    EXPECT_EQ(TreeForm(), before);
+    ZKSymbolProp properties = 0;
+    double variation = 0.0;
+    ASSERT_TRUE(DoBDialogRandomSymbols_GetCurrentParam(&properties, &variation));
+    EXPECT_EQ(properties, kZKSymbolPropForm | kZKSymbolPropBrush);
+    EXPECT_EQ(variation, 0.8);
+
+    responder.AnswerDialog([](juce::Component& content) {
+        auto& panel = dynamic_cast<CBPanelRandomSymbols&>(content);
+        EXPECT_FALSE(panel.PenToggle().getToggleState());
+        EXPECT_EQ(panel.VariationBox().getText(), "Large");
+        EXPECT_TRUE(ClickButtonNamed(content, "Randomize"));
+        return panel.Result();
+    });
+    left->DoMenuCommand(kWKCmdID_SymbolsRandomSetup);
+    EXPECT_NE(TreeForm(), before);
+
+    // An empty choice cannot be confirmed.
+    responder.AnswerDialog([](juce::Component& content) {
+        auto& panel = dynamic_cast<CBPanelRandomSymbols&>(content);
+        panel.ShapeToggle().triggerClick();
+        panel.BrushToggle().triggerClick();
+        PumpMessages(10);
+        EXPECT_FALSE(panel.RandomizeButton().isEnabled());
+        return 1;
+    });
+    before = TreeForm();
+    left->DoMenuCommand(kWKCmdID_SymbolsRandomSetup);
+    EXPECT_EQ(TreeForm(), before);
+    EXPECT_FALSE(DoBDialogRandomSymbols_GetCurrentParam(&properties, &variation));
+}
+
+TEST(SymbolChoices, VariationOfMenuIndexesClampsToTheTable) {
+    const std::pair<int, double> cases[] = {{-1, 0.1}, {0, 0.1}, {1, 0.4}, {2, 0.8}, {3, 0.8}};
+    for (auto [index, variation] : cases) EXPECT_EQ(VariationFromMenuIndex(index), variation);
+}
+
+TEST_F(RenderersOverScore, NewAlgorithmAsksForAPluginClassAndACancelIssuesNothing) {
+    juce::ApplicationCommandInfo info(kWKCmdID_ScoreNewAlgorithm);
+    ASSERT_TRUE(left->OnMenuUpdate(kWKCmdID_ScoreNewAlgorithm, info));
+    ScriptedResponder responder;
+    responder.AnswerDialog([](juce::Component& content) {
+        auto& panel = dynamic_cast<CSPanelSelectClass&>(content);
+        EXPECT_EQ(panel.ClassBox().getText(), "Test Algorithm");
+        EXPECT_TRUE(ClickButtonNamed(content, "Cancel"));
+        return panel.Result();
+    });
+    const std::string before = TreeForm();
+    log.Take();
+    EXPECT_TRUE(left->DoMenuCommand(kWKCmdID_ScoreNewAlgorithm));
+    EXPECT_EQ(responder.Last().title, "New Algorithm");
+    EXPECT_EQ(TreeForm(), before);
+    EXPECT_TRUE(log.Take().empty());
+
+    responder.AnswerDialog([](juce::Component& content) {
+        auto& panel = dynamic_cast<CSPanelSelectClass&>(content);
+        EXPECT_TRUE(ClickButtonNamed(content, "Ok"));
+        return panel.Result();
+    });
+    log.Take();
+    EXPECT_TRUE(left->DoMenuCommand(kWKCmdID_ScoreNewAlgorithm));
+    const std::vector<std::string> lines = log.Take();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front(), "# Algo Test Algorithm.\n");
 }
 
 TEST_F(RenderersOverScore, APressMakesTheRendererCurrentAndTellsWhetherItActivated) {

@@ -11,6 +11,7 @@
 #include "engine/commands/WKGandlerParam.h"
 #include "engine/documents/WKDocument.h"
 #include "engine/documents/WKTreeHandler.h"
+#include "engine/prefs/WKDocPrefs.h"
 #include "graphics/drawing/ZGContext.h"
 #include "graphics/offscreen/ZGOffScreen.h"
 #include "graphics/text/ZGFont.h"
@@ -22,6 +23,7 @@
 #include "views/base/CBRendTracker.h"
 #include "views/base/CBWindow.h"
 #include "views/dialogs/CBSymbolChoices.h"
+#include "views/dialogs/CSDialogSelectClass.h"
 #include "widgets/controls/JCScrollbar.h"
 #include "widgets/dialogs/JCResponder.h"
 
@@ -120,18 +122,9 @@ void CBRenderer::GrabUserSettingsFromRenderer(ZKDictionary*) const {}
 
 namespace {
 
-// The commands every renderer hands to the command engine with its selection. Those that open a
-// dialog first are offered once their dialogs exist.
+// The commands every renderer hands to the command engine with its selection; some ask for their
+// choices first.
 bool IsRendererGenericCommand(int id) {
-    switch (id) {
-        case kWKCmdID_ScoreNewAlgorithm:
-        case kWKCmdID_ScoreNewLayerBack:
-        case kWKCmdID_SymbolsPasteReplaceSetup:
-        case kWKCmdID_SymbolsRandomSetup:
-            return false;
-        default:
-            break;
-    }
     return (id >= kWKCmdID_EditCut && id <= kWKCmdID_EditDelete) ||
            (id >= kWKCmdID_EditGroup && id <= kWKCmdID_EditSendToBack) ||
            id == kWKCmdID_LibraryNewFolderShape ||
@@ -164,10 +157,14 @@ bool CBRenderer::OnMenuCommand(const juce::ApplicationCommandTarget::InvocationI
     WKGandlerParam param(fDocument);
     MakeCommandParam(&param);
     int status = 0;
-    if (id == kWKCmdID_SymbolsPasteReplace)
-        status = DoCmd_SymbolsPasteReplace(param, false);
-    else if (id == kWKCmdID_SymbolsRandom)
-        status = DoCmd_SymbolsRandom(param, false);
+    if (id == kWKCmdID_SymbolsPasteReplace || id == kWKCmdID_SymbolsPasteReplaceSetup)
+        status = DoCmd_SymbolsPasteReplace(param, id == kWKCmdID_SymbolsPasteReplaceSetup);
+    else if (id == kWKCmdID_SymbolsRandom || id == kWKCmdID_SymbolsRandomSetup)
+        status = DoCmd_SymbolsRandom(param, id == kWKCmdID_SymbolsRandomSetup);
+    else if (id == kWKCmdID_ScoreNewAlgorithm)
+        status = DoCmd_ScoreNewAlgorithm(param);
+    else if (id == kWKCmdID_ScoreNewLayerBack)
+        status = DoCmd_ScoreNewLayerBack(param);
     else
         status = WKGandler::sShared.DoGenericCommand(id, param, false);
     if ((id == kWKCmdID_EditCut || id == kWKCmdID_EditCopy) && status == 0 &&
@@ -178,8 +175,9 @@ bool CBRenderer::OnMenuCommand(const juce::ApplicationCommandTarget::InvocationI
 
 int CBRenderer::DoCmd_SymbolsPasteReplace(WKGandlerParam& param, bool withDialog) {
     ZKSymbolProp properties = 0;
-    // The setup dialog is not offered yet: only the remembered choice runs.
-    if (withDialog || !DoBDialogPasteReplace_GetCurrentParam(&properties)) return 0;
+    const bool chosen = withDialog ? DoBDialogPasteReplace(&properties, this)
+                                   : DoBDialogPasteReplace_GetCurrentParam(&properties);
+    if (!chosen) return 0;
     param.WithOptionAsUInt("SymbolProp", properties);
     return WKGandler::sShared.DoCmd_SymbolsPasteReplace(param);
 }
@@ -187,10 +185,29 @@ int CBRenderer::DoCmd_SymbolsPasteReplace(WKGandlerParam& param, bool withDialog
 int CBRenderer::DoCmd_SymbolsRandom(WKGandlerParam& param, bool withDialog) {
     ZKSymbolProp properties = 0;
     double variation = 0.0;
-    if (withDialog || !DoBDialogRandomSymbols_GetCurrentParam(&properties, &variation)) return 0;
+    const bool chosen = withDialog ? DoBDialogRandomSymbols(&properties, &variation, this)
+                                   : DoBDialogRandomSymbols_GetCurrentParam(&properties, &variation);
+    if (!chosen) return 0;
     param.WithOptionAsUInt("SymbolProp", properties);
     param.WithOptionAsFloat64("Variation", variation);
     return WKGandler::sShared.DoCmd_SymbolsRandom(param);
+}
+
+int CBRenderer::DoCmd_ScoreNewAlgorithm(WKGandlerParam& param) {
+    ZKClassID classID = kZKNullClassID;
+    if (!DoSDialogSelectClassAlgorithm(&classID, this)) return 0;
+    param.WithOptionAsZKClassID("AlgoClassID", classID);
+    return WKGandler::sShared.DoCmd_ScoreNewAlgorithm(param);
+}
+
+int CBRenderer::DoCmd_ScoreNewLayerBack(WKGandlerParam& param) {
+    ZKClassID classID = kZKNullClassID;
+    if (!DoSDialogSelectClassLayerBack(&classID, this)) return 0;
+    const ZKString args = fDocument != nullptr ? CSNewLayerBackArgs(classID, fDocument->Prefs())
+                                               : ZKString();
+    param.WithOptionAsZKClassID("LayerClassID", classID);
+    param.WithOptionAsZKString("Args", args);
+    return WKGandler::sShared.DoCmd_ScoreNewLayerBack(param);
 }
 
 void CBRenderer::MakeCommandParam(WKGandlerParam* param) const {

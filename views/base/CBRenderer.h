@@ -183,6 +183,9 @@ public:
     // The commands that may first ask for their choices.
     int DoCmd_SymbolsPasteReplace(WKGandlerParam& param, bool withDialog);
     int DoCmd_SymbolsRandom(WKGandlerParam& param, bool withDialog);
+    // A plug-in class chosen, then the new algorithm or back layer of it; 0 when none is chosen.
+    int DoCmd_ScoreNewAlgorithm(WKGandlerParam& param);
+    int DoCmd_ScoreNewLayerBack(WKGandlerParam& param);
 
     bool CanMenuCommand(int commandID) const;
     bool DoMenuCommand(int commandID);

@@ -1,0 +1,254 @@
+// The document properties dialogs: the tabs driven through their callbacks, the main panel's
+// buttons through the scripted responder, and one real run of each ended by Escape.
+#include "views/dialogs/CSPanelPref.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "GuiTestSupport.h"
+#include "ScriptedResponder.h"
+#include "app/CAppLookAndFeel.h"
+#include "engine/prefs/WKPrefs.h"
+#include "kernel/files/ZKFilePath.h"
+
+namespace {
+
+class DocumentProperties : public ::testing::Test {
+protected:
+    void SetUp() override {
+        juce::LookAndFeel::setDefaultLookAndFeel(&CAppLookAndFeelGetDefault());
+        prefs.SetupDefaults();
+        WKPrefs::sShared.SetDefaultDocPrefs(prefs);
+    }
+    void TearDown() override { juce::LookAndFeel::setDefaultLookAndFeel(nullptr); }
+
+    static std::unique_ptr<CSPanelPrefMain> Main(WKDocPrefs& p, int tab,
+                                                 CSPanelPrefMain::Kind kind) {
+        auto panel = std::make_unique<CSPanelPrefMain>(p, tab, kind);
+        panel->setSize(CSPanelPrefMain::kDesignWidth, CSPanelPrefMain::kDesignHeight);
+        return panel;
+    }
+    // Types into the field, then leaves it, as moving to another field does.
+    static void TypeAndLeave(CSPanelPref& tab, JCTextEditor& field, const juce::String& text) {
+        field.setText(text, false);
+        tab.textEditorFocusLost(field);
+    }
+
+    WKDocPrefs prefs{nullptr};
+};
+
+TEST_F(DocumentProperties, AWindowSizeLowersTheStepToItAndAStepRaisesTheSizeToIt) {
+    for (unsigned int start = 7; start <= 13; ++start) {
+        for (int index = 0; index < 7; ++index) {
+            const unsigned int chosen = static_cast<unsigned int>(index) + 7;
+            // The size chosen over a step of start (a size of 13 before).
+            WKDocPrefs p = prefs;
+            p.Spectro_WindSizeL2 = 13;
+            p.Spectro_WindStepL2 = start;
+            CSPanelPrefProcess tab(p);
+            tab.RefreshAll();
+            tab.SizeBox().setSelectedItemIndex(index, juce::sendNotificationSync);
+            EXPECT_EQ(p.Spectro_WindSizeL2, chosen) << start << " " << index;
+            EXPECT_EQ(p.Spectro_WindStepL2, std::min(start, chosen)) << start << " " << index;
+            EXPECT_EQ(tab.StepBox().getSelectedItemIndex(),
+                      static_cast<int>(std::min(start, chosen)) - 7);
+            // The step chosen under a size of start.
+            WKDocPrefs q = prefs;
+            q.Spectro_WindSizeL2 = start;
+            q.Spectro_WindStepL2 = 7;
+            CSPanelPrefProcess other(q);
+            other.RefreshAll();
+            other.StepBox().setSelectedItemIndex(index, juce::sendNotificationSync);
+            EXPECT_EQ(q.Spectro_WindStepL2, chosen) << start << " " << index;
+            EXPECT_EQ(q.Spectro_WindSizeL2, std::max(start, chosen)) << start << " " << index;
+            EXPECT_EQ(other.SizeBox().getSelectedItemIndex(),
+                      static_cast<int>(std::max(start, chosen)) - 7);
+        }
+    }
+}
+
+TEST_F(DocumentProperties, TheSoundPathShowsNoneClearsAtOnceAndTheSamePathChangesNothing) {
+    ScriptedResponder responder;
+    CSPanelPrefSound tab(prefs);
+    tab.setSize(CSPanelPref::kDesignWidth, CSPanelPref::kDesignHeight);
+    tab.RefreshAll();
+    EXPECT_EQ(tab.PathField().getText(), "<None>");
+    EXPECT_TRUE(tab.PathField().isReadOnly());
+
+    const juce::File sound("/tmp/zono_dialogs_sound.wav");
+    responder.AnswerOpenFiles({sound});
+    const ZKStampVers before = prefs.ChangeStamp();
+    EXPECT_TRUE(ClickButtonNamed(tab, "Select..."));
+    EXPECT_EQ(responder.Last().title, "Choose a Sound File");
+    EXPECT_EQ(std::string(prefs.Sound_FilePath.c_str()), sound.getFullPathName().toStdString());
+    EXPECT_EQ(tab.PathField().getText(), sound.getFullPathName());
+    EXPECT_EQ(prefs.ChangeStamp(), before + 1);
+
+    responder.AnswerOpenFiles({sound});
+    EXPECT_TRUE(ClickButtonNamed(tab, "Select..."));
+    EXPECT_EQ(prefs.ChangeStamp(), before + 1);
+    responder.Cancel(QuestionKind::kOpenFiles);
+    EXPECT_TRUE(ClickButtonNamed(tab, "Select..."));
+    EXPECT_EQ(prefs.ChangeStamp(), before + 1);
+
+    EXPECT_TRUE(ClickButtonNamed(tab, "Clear"));
+    EXPECT_TRUE(prefs.Sound_FilePath.IsEmpty());
+    EXPECT_EQ(tab.PathField().getText(), "<None>");
+    EXPECT_EQ(prefs.ChangeStamp(), before + 2);
+}
+
+TEST_F(DocumentProperties, DefaultsTakeWhatTheTabsWroteAtOnceAndOkWritesTheToggles) {
+    prefs.Player_StartOnClick = true;
+    ScriptedResponder responder;
+    auto main = Main(prefs, 0, CSPanelPrefMain::Kind::kScore);
+    main->SoundTab()->StartOnClickToggle().setToggleState(false, juce::sendNotificationSync);
+    main->ProcessTab()->SizeBox().setSelectedItemIndex(2, juce::sendNotificationSync);
+    TypeAndLeave(main->CommentsTab(), main->CommentsTab().TitleField(), "Nocturne");
+    responder.AnswerAlert(kJCAlertFirstButton);
+    EXPECT_TRUE(ClickButtonNamed(*main, "Set As Defaults..."));
+    EXPECT_EQ(responder.Last().kind, QuestionKind::kAlert);
+    const WKDocPrefs& defaults = WKPrefs::sShared.DefaultDocPrefs();
+    EXPECT_TRUE(defaults.Player_StartOnClick);
+    EXPECT_EQ(defaults.Spectro_WindSizeL2, 9u);
+    EXPECT_EQ(std::string(defaults.Comment_Title.c_str()), "Nocturne");
+    EXPECT_EQ(main->Result(), -1);
+
+    EXPECT_TRUE(ClickButtonNamed(*main, "Ok"));
+    EXPECT_EQ(main->Result(), 1);
+    EXPECT_FALSE(prefs.Player_StartOnClick);
+    EXPECT_TRUE(WKPrefs::sShared.DefaultDocPrefs().Player_StartOnClick);
+}
+
+TEST_F(DocumentProperties, CancelGivesBackThePreferencesAsTheyWereStampIncluded) {
+    prefs.SetCommentTitle("Before");
+    prefs.SetSoundFilePath(ZKFilePath("/tmp/zono_dialogs_before.wav"));
+    const WKDocPrefs before = prefs;
+    ScriptedResponder responder;
+    auto main = Main(prefs, 3, CSPanelPrefMain::Kind::kScore);
+    CSPanelPrefComments& comments = main->CommentsTab();
+    // Leaving a field unchanged writes nothing.
+    TypeAndLeave(comments, comments.TitleField(), "Before");
+    EXPECT_EQ(prefs.ChangeStamp(), before.ChangeStamp());
+    TypeAndLeave(comments, comments.TitleField(), "After");
+    EXPECT_EQ(prefs.ChangeStamp(), before.ChangeStamp() + 1);
+    main->Tabs().setCurrentTabIndex(0);
+    EXPECT_TRUE(ClickButtonNamed(*main, "Clear"));
+    main->ProcessTab()->StepBox().setSelectedItemIndex(0, juce::sendNotificationSync);
+    EXPECT_FALSE(prefs.IsEqual(before));
+    EXPECT_TRUE(ClickButtonNamed(*main, "Cancel"));
+    EXPECT_EQ(main->Result(), 0);
+    EXPECT_TRUE(prefs.IsEqual(before));
+    EXPECT_EQ(prefs.IsModified(), before.IsModified());
+    EXPECT_EQ(prefs.ChangeStamp(), before.ChangeStamp());
+}
+
+TEST_F(DocumentProperties, TheTabIsRememberedAndOkWithoutChangeLeavesThemUnmodified) {
+    ScriptedResponder responder;
+    responder.AnswerDialog([](juce::Component& content) {
+        auto& main = dynamic_cast<CSPanelPrefMain&>(content);
+        main.Tabs().setCurrentTabIndex(2);
+        EXPECT_TRUE(ClickButtonNamed(content, "Ok"));
+        return main.Result();
+    });
+    const WKDocPrefs before = prefs;
+    EXPECT_TRUE(DoSDialogDocPrefs(&prefs, nullptr));
+    EXPECT_EQ(responder.Last().title, "Score Properties");
+    EXPECT_TRUE(prefs.IsEqual(before));
+    EXPECT_FALSE(prefs.IsModified());
+    EXPECT_EQ(prefs.ChangeStamp(), before.ChangeStamp());
+    EXPECT_EQ(CSPanelPrefCurrentTabIndex(), 2);
+
+    responder.AnswerDialog([](juce::Component& content) {
+        auto& main = dynamic_cast<CSPanelPrefMain&>(content);
+        EXPECT_EQ(main.CurrentTabIndex(), 2);
+        SaveScreenshot(Snapshot(main), "dialog_score_properties_edition");
+        main.Tabs().setCurrentTabIndex(1);
+        SaveScreenshot(Snapshot(main), "dialog_score_properties_processes");
+        main.Tabs().setCurrentTabIndex(3);
+        SaveScreenshot(Snapshot(main), "dialog_score_properties_comments");
+        main.Tabs().setCurrentTabIndex(0);
+        SaveScreenshot(Snapshot(main), "dialog_score_properties_sound");
+        EXPECT_TRUE(ClickButtonNamed(content, "Cancel"));
+        return main.Result();
+    });
+    EXPECT_FALSE(DoSDialogDocPrefs(&prefs, nullptr));
+    EXPECT_EQ(CSPanelPrefCurrentTabIndex(), 0);
+}
+
+TEST_F(DocumentProperties, OkWritesEveryTabIntoTheCopy) {
+    auto main = Main(prefs, 0, CSPanelPrefMain::Kind::kScore);
+    CSPanelPrefEdition& edition = *main->EditionTab();
+    edition.BackSwatch().setZGColorValue(ZGColor{10, 20, 30, 255}, false);
+    for (int t = 0; t < CSPanelPrefEdition::kToggleCount; ++t) {
+        auto& toggle = edition.ToggleAt(static_cast<CSPanelPrefEdition::Toggle>(t));
+        toggle.setToggleState(!toggle.getToggleState(), juce::dontSendNotification);
+    }
+    main->SoundTab()->ContinuousScrollToggle().setToggleState(false, juce::dontSendNotification);
+    main->ProcessTab()->AutoStartToggle().setToggleState(!prefs.Process_AutoStart,
+                                                         juce::dontSendNotification);
+    const WKDocPrefs before = prefs;
+    EXPECT_TRUE(ClickButtonNamed(*main, "Ok"));
+    EXPECT_EQ(prefs.Gui_ScoreBackColor, (ZGColor{10, 20, 30, 255}));
+    EXPECT_NE(prefs.Gui_SynchronizeBoxes, before.Gui_SynchronizeBoxes);
+    EXPECT_NE(prefs.Gui_LogScaleDefault, before.Gui_LogScaleDefault);
+    EXPECT_NE(prefs.Gui_DrawSelections, before.Gui_DrawSelections);
+    EXPECT_NE(prefs.Gui_SaveSelections, before.Gui_SaveSelections);
+    EXPECT_NE(prefs.Gui_SelectOnAllLayers, before.Gui_SelectOnAllLayers);
+    EXPECT_NE(prefs.Gui_MagnetismEnabled, before.Gui_MagnetismEnabled);
+    EXPECT_NE(prefs.Process_AutoStart, before.Process_AutoStart);
+    EXPECT_FALSE(prefs.Player_ContinuousScroll);
+    EXPECT_TRUE(prefs.IsModified());
+}
+
+TEST_F(DocumentProperties, TheLibraryDialogEditsTheCommentsAlone) {
+    ScriptedResponder responder;
+    const WKDocPrefs before = prefs;
+    responder.AnswerDialog([](juce::Component& content) {
+        auto& main = dynamic_cast<CSPanelPrefMain&>(content);
+        EXPECT_EQ(main.Tabs().getNumTabs(), 1);
+        EXPECT_EQ(main.SoundTab(), nullptr);
+        CSPanelPrefComments& comments = main.CommentsTab();
+        comments.TitleField().setText("Shapes", false);
+        SaveScreenshot(Snapshot(main), "dialog_library_properties");
+        EXPECT_FALSE(ClickButtonNamed(content, "Set As Defaults..."));
+        EXPECT_TRUE(ClickButtonNamed(content, "Ok"));
+        return main.Result();
+    });
+    EXPECT_TRUE(DoLDialogDocPrefs(&prefs, nullptr));
+    EXPECT_EQ(responder.Last().title, "Library Properties");
+    EXPECT_EQ(std::string(prefs.Comment_Title.c_str()), "Shapes");
+    WKDocPrefs onlyTitle = before;
+    onlyTitle.SetCommentTitle("Shapes");
+    EXPECT_TRUE(prefs.IsEqual(onlyTitle));
+
+    responder.AnswerDialog([](juce::Component& content) {
+        auto& main = dynamic_cast<CSPanelPrefMain&>(content);
+        TypeAndLeave(main.CommentsTab(), main.CommentsTab().AuthorField(), "Someone");
+        EXPECT_TRUE(ClickButtonNamed(content, "Cancel"));
+        return main.Result();
+    });
+    EXPECT_FALSE(DoLDialogDocPrefs(&prefs, nullptr));
+    EXPECT_TRUE(prefs.Comment_Author.IsEmpty());
+    EXPECT_TRUE(prefs.IsEqual(onlyTitle));
+}
+
+TEST_F(DocumentProperties, RealRunsEndWithEscapeAndChangeNothing) {
+    for (bool score : {true, false}) {
+        const WKDocPrefs before = prefs;
+        std::string screenshot;
+        PostKeyToModal(juce::KeyPress(juce::KeyPress::escapeKey), 5000,
+                       [&screenshot, score](juce::Component& dialog) {
+                           screenshot = SaveScreenshot(Snapshot(dialog),
+                                                       score ? "dialog_run_score_properties"
+                                                             : "dialog_run_library_properties");
+                       });
+        EXPECT_FALSE(score ? DoSDialogDocPrefs(&prefs, nullptr)
+                           : DoLDialogDocPrefs(&prefs, nullptr));
+        EXPECT_FALSE(screenshot.empty());
+        EXPECT_TRUE(prefs.IsEqual(before));
+        EXPECT_EQ(prefs.ChangeStamp(), before.ChangeStamp());
+    }
+}
+
+}  // namespace
