@@ -46,6 +46,8 @@ CDocument::CDocument(unsigned type, unsigned flags) : WKDocument(type, flags) {
 
 CDocument::~CDocument() {
     giveMeIdling(false);
+    // The rubrics keep plain pointers to the window, its player and the tree.
+    CRubrics::sShared.NotifyDropFollowed(this, true);
     fWindow.reset();
 }
 
