@@ -17,6 +17,7 @@ namespace {
 constexpr unsigned int kTitleButtonOptions = kJCZuttonFlat | kJCZuttonAlignLeft;
 constexpr int kDefaultListWidth = 100;
 constexpr int kListBottomMargin = 16;
+constexpr int kPanelBottomMargin = 4;
 
 // The class of the description when it declares an inspector of its own; null otherwise.
 ZKClass* InspectedClassOf(const ZKGUIDescMirror* description) {
@@ -150,6 +151,12 @@ CInspBox::CInspBox(CInspBoxOwner* inspector, ZKGUIDescMirror* description)
     }
     int panelHeight = 0;
     if (description != nullptr) description->GetPanelSize(nullptr, &panelHeight);
+    // A description that gives no height would show its panel as a sliver under the header:
+    // the panel then reaches down to its lowest control.
+    if (panel != nullptr && panelHeight <= 0) {
+        for (const juce::Component* widget : panel->getChildren())
+            panelHeight = juce::jmax(panelHeight, widget->getBottom() + kPanelBottomMargin);
+    }
     const bool opened =
         description != nullptr && (description->Flags() & kZKGUIPanelOpened) != 0;
     InitBox(panel, fClass != nullptr ? static_cast<unsigned int>(fClass->Depth()) : 0u,

@@ -2,6 +2,7 @@
 
 #include "app/CAppLookAndFeel.h"
 #include "app/rubrics/CRubricBase.h"
+#include "app/rubrics/CRubricInspector.h"
 #include "app/rubrics/CRubricPlayer.h"
 #include "app/rubrics/CRubricWindow.h"
 #include "objects/plugin/WKServices.h"
@@ -134,7 +135,7 @@ void CRubrics::Initialize() {
     fOwnedWindows.add(second);
     AddRubricWindow(second);
     CAppLookAndFeelSetup(second, kCAppLookAndFeelSmall);
-    auto* inspector = new CRubricBase(title("Inspector (F3)"), kInspector);
+    auto* inspector = new CRubricInspector(title("Inspector (F3)"), kInspector);
     auto* navigation = new CRubricBase(title("Navigation (F4)"), kNavigation);
     auto* libraries = new CRubricBase(title("Libraries (F5)"), kLibraries);
     second->AddRubricOwned(inspector);
