@@ -246,10 +246,13 @@ protected:
                                   : nullptr;
     }
 
-    // The rubric window's content drawn and saved; the picture.
+    // The rubric as its window shows it, saved; the picture.
     juce::Image SavePicture(const std::string& name) {
         harness.RunLoop(50);
-        const juce::Image image = inspector->createComponentSnapshot(inspector->getLocalBounds(), true);
+        // Drawn from the rubric window, over the window's own background.
+        juce::Component* window = inspector->getTopLevelComponent();
+        const juce::Image image = window->createComponentSnapshot(
+            window->getLocalArea(inspector, inspector->getLocalBounds()), true);
         fs::create_directories(ZONO_SCREENSHOT_DIR);
         const std::string path = std::string(ZONO_SCREENSHOT_DIR) + "/" + name + ".png";
         fs::remove(path);
