@@ -20,6 +20,7 @@
 #include "app/CUtilWindowConsole.h"
 #include "app/JCWindowProgress.h"
 #include "app/linux/CSignalPipe.h"
+#include "app/rubrics/CRubrics.h"
 #include "engine/commands/WKCommands.h"
 #include "engine/commands/WKGandler.h"
 #include "engine/commands/WKGandlerParam.h"
@@ -290,6 +291,8 @@ void CApplication::initialiseComplete() {
     ZKLog("\n");
     VerifyAndInitRepository();
     VerifyAndLoadPlugins();
+    // After the plug-ins: the inspector reads their descriptions.
+    CRubrics::sShared.Initialize();
     // A request that came while the alerts above waited is the latest one.
     while (fPendingOpenPath.isNotEmpty()) {
         const juce::String path = fPendingOpenPath;
@@ -405,6 +408,7 @@ bool CApplication::AttemptQuit(unsigned int flags, bool* cancelled) {
 
 void CApplication::shutdown() {
     stopTimer();
+    CRubrics::sShared.Terminate();
     // The export's workers draw the documents and read the sound providers that go below.
     ZKScoxpMgr::sShared.StopAllProcesses();
     JCWindowProgress::Hide();

@@ -46,6 +46,8 @@ CDocument::CDocument(unsigned type, unsigned flags) : WKDocument(type, flags) {
 
 CDocument::~CDocument() {
     giveMeIdling(false);
+    // The rubrics keep plain pointers to the window, its player and the tree.
+    CRubrics::sShared.NotifyDropFollowed(this, true);
     fWindow.reset();
 }
 
@@ -260,6 +262,10 @@ void CDocument::NotifyGandlerListeners(const ZKTreeActionParam& param) {
     if (fWindow != nullptr) fWindow->NotifyGandlerListeners(param);
     const uint32_t kinds = param.ResultKinds();
     if ((kinds & 0xFF00u) == kZKTreeActionRevised) CRubrics::sShared.NotifyRefreshInspector();
+    // Nodes made, deleted or moved: objects that a rubric's panels edit may be gone before its
+    // next pass.
+    if ((kinds & (kZKTreeActionCreated | kZKTreeActionDeleted | kZKTreeActionLinked)) != 0)
+        CRubrics::sShared.NotifyDropFollowed(this, false);
     if ((kinds & 0xFFu) != 0) RequestCommandRefresh();
 }
 

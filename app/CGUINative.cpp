@@ -109,35 +109,47 @@ Widget* As(juce::Component* widget) {
     return dynamic_cast<Widget*>(widget);
 }
 
+// Whether the widget's text is the kernel text. A text of plain ASCII (no zero byte) is the same
+// bytes in the kernel's encoding and in UTF-8, so it is compared as it stands: an unchanged
+// control then costs no conversion.
+bool ShowsText(const juce::String& shown, const ZKString& text) {
+    const std::string_view bytes = text.view();
+    const bool plain = std::all_of(bytes.begin(), bytes.end(), [](char c) {
+        return c != '\0' && static_cast<unsigned char>(c) < 0x80;
+    });
+    if (!plain) return shown == ZK2JCString(text);
+    return shown.getCharPointer().compare(juce::CharPointer_UTF8(text.c_str())) == 0;
+}
+
 bool RefreshTitle(const ZKGUICtrlMirror& control, juce::Component* widget) {
-    const juce::String title = ZK2JCString(control.GetTitle());
+    const ZKString& title = control.GetTitle();
     switch (control.Kind()) {
         case kZKGUIKindButton:
         case kZKGUIKindCheckBox:
             if (auto* button = As<juce::Button>(widget)) {
-                if (button->getButtonText() == title) return false;
-                button->setButtonText(title);
+                if (ShowsText(button->getButtonText(), title)) return false;
+                button->setButtonText(ZK2JCString(title));
                 return true;
             }
             return false;
         case kZKGUIKindPushButton:
             if (auto* button = As<JCPushButton>(widget)) {
-                if (button->getZuttonText() == title) return false;
-                button->setZuttonText(title);
+                if (ShowsText(button->getZuttonText(), title)) return false;
+                button->setZuttonText(ZK2JCString(title));
                 return true;
             }
             return false;
         case kZKGUIKindStaticBox:
             if (auto* group = As<juce::GroupComponent>(widget)) {
-                if (group->getText() == title) return false;
-                group->setText(title);
+                if (ShowsText(group->getText(), title)) return false;
+                group->setText(ZK2JCString(title));
                 return true;
             }
             return false;
         case kZKGUIKindStaticText:
             if (auto* label = As<juce::Label>(widget)) {
-                if (label->getText() == title) return false;
-                label->setText(title, juce::dontSendNotification);
+                if (ShowsText(label->getText(), title)) return false;
+                label->setText(ZK2JCString(title), juce::dontSendNotification);
                 return true;
             }
             return false;
@@ -159,7 +171,9 @@ bool RefreshItems(const ZKGUICtrlMirror& control, juce::Component* widget) {
     const unsigned int count = control.GetMenuItemCount();
     bool same = static_cast<unsigned int>(combo->getNumItems()) == count;
     for (unsigned int i = 0; same && i < count; ++i) {
-        same = combo->getItemText(static_cast<int>(i)) == ItemText(control, i);
+        const ZKString& item = control.GetMenuItemAtIndex(i);
+        same = item.IsEmpty() ? combo->getItemText(static_cast<int>(i)) == " "
+                              : ShowsText(combo->getItemText(static_cast<int>(i)), item);
     }
     if (same) return false;
     // Emptied without notification, the next item id back at 1.
@@ -198,9 +212,8 @@ bool RefreshValue(const ZKGUICtrlMirror& control, juce::Component* widget) {
         case kZKGUIKindEditText:
         case kZKGUIKindEditNum:
             if (auto* editor = As<JCTextEditor>(widget)) {
-                const juce::String text = ZK2JCString(control.GetValueAsString());
-                if (editor->getText() == text) return false;
-                editor->setText(text, false);
+                if (ShowsText(editor->getText(), control.GetValueAsString())) return false;
+                editor->setText(ZK2JCString(control.GetValueAsString()), false);
                 return true;
             }
             return false;

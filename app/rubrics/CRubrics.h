@@ -4,6 +4,17 @@
 
 #include "tree/selections/ZKTreeSel.h"
 
+// The width of both rubric windows, the height of the player's, and the header and footer bars
+// of the rubrics in the second window.
+inline constexpr int kCRubricGlobalWidth = 252;
+inline constexpr int kCRubricPlayerHeight = 155;
+inline constexpr int kCRubricHeaderHeight = 33;
+inline constexpr int kCRubricFooterHeight = 31;
+
+class CRubricBase;
+class CRubricWindow;
+class WKDocument;
+
 // One window of rubrics as the rubrics' manager sees it: it shows one of its rubrics at a time,
 // known by the number of the command that shows it, and hides itself while the manager holds
 // the windows.
@@ -24,6 +35,12 @@ public:
     virtual void NotifyForceRefresh() = 0;
     // The libraries rubric's current shape model; the others answer the null selection.
     virtual ZKTreeSel GetCurrentShapeModel() const { return kZKNullTreeSel; }
+    // The document is closing (closing true) or no longer to be followed: drop at once every
+    // pointer into it, its windows and its player [nothing].
+    virtual void NotifyDropFollowed(const WKDocument* document, bool closing) {
+        (void)document;
+        (void)closing;
+    }
 };
 
 // The floating rubrics of the application, known by the numbers of their commands: 8225 the
@@ -39,6 +56,19 @@ public:
     static constexpr int kLibraries = 8228;
 
     static CRubrics sShared;
+
+    // Builds the two rubric windows at the right edge of the screen and their rubrics: the
+    // player alone in the first, the inspector, the navigation and the libraries in the second,
+    // which then shows the libraries. Nothing when the windows exist.
+    void Initialize();
+    // Deletes the windows built by Initialize, the last first, with their rubrics, and forgets
+    // the rubrics: refresh requests and the shape model are harmless afterwards.
+    void Terminate();
+    // The windows built by Initialize (null outside 0..count-1), and the rubric of that number
+    // among them (null when none).
+    int GetOwnedWindowCount() const { return fOwnedWindows.size(); }
+    CRubricWindow* GetOwnedWindow(int index) const;
+    CRubricBase* FindRubric(int number) const;
 
     // The windows, in the order their rubrics were built; not owned here, and each must leave
     // the list before it is deleted.
@@ -65,9 +95,13 @@ public:
     void NotifyRefreshLibraries();
     // The null selection without a libraries rubric.
     ZKTreeSel GetCurrentShapeModel() const;
+    // Every rubric drops at once what it follows of that document; a closing document calls it
+    // before its window and tree go.
+    void NotifyDropFollowed(const WKDocument* document, bool closing);
 
 private:
     juce::Array<CRubricWindowPort*> fWindows;
+    juce::Array<CRubricWindow*> fOwnedWindows;
     int fHoldCount = 0;
     CRubricRefreshPort* fPlayer = nullptr;
     CRubricRefreshPort* fInspector = nullptr;

@@ -457,7 +457,9 @@ TEST(AppDocWindows, CommandsAndKeysReachTheBodyFirst) {
         if (line.rfind("command ", 0) == 0) commands.push_back(line);
     EXPECT_EQ(commands, (std::vector<std::string>{"command 8224", "command 8209"}));
 
-    // The rubrics' command toggles a rubric window.
+    // The rubrics' command toggles a rubric window; the application's own windows go first, so
+    // that only the recording one answers.
+    CRubrics::sShared.Terminate();
     FakeRubricWindow player({CRubrics::kPlayer});
     CRubrics::sShared.AddRubricWindow(&player);
     juce::ApplicationCommandTarget::InvocationInfo showPlayer(kWKCmdID_DocumentShowRubricPlayer);

@@ -403,6 +403,44 @@ TEST_F(PanelsTest, WidgetsTakeTheBoundsOfTheirKinds) {
         << "a refresh applies the rules again";
 }
 
+// Texts are compared without conversion when they are plain ASCII: each kind of text, in the
+// kernel's encoding (0x8E is "é" there) or not, must reach its widget and stay when unchanged.
+TEST_F(PanelsTest, TextsInTheKernelsEncodingReachTheirWidgets) {
+    ZKGUIDesc description;
+    description.NewController("-id:1 -type:StaticText -pos:(0;0) -dim:(80;20)");
+    description.NewController("-id:2 -type:Button -pos:(0;30) -dim:(80;20)");
+    description.NewController("-id:3 -type:EditText -pos:(0;60) -dim:(80;22)");
+    description.NewController("-id:4 -type:PopupMenu -pos:(0;90) -dim:(80;20)");
+    std::unique_ptr<CGUINativePanel> panel(Embed(description));
+    auto* label = dynamic_cast<juce::Label*>(WidgetOf(description, 1));
+    auto* button = dynamic_cast<juce::Button*>(WidgetOf(description, 2));
+    auto* editor = dynamic_cast<juce::TextEditor*>(WidgetOf(description, 3));
+    auto* combo = dynamic_cast<JCComboBox*>(WidgetOf(description, 4));
+    const juce::String accented = juce::String::fromUTF8("Caf\xc3\xa9");
+    for (const auto& [kernel, shown] : std::vector<std::pair<std::string, juce::String>>{
+             {"Plain", "Plain"}, {"Caf\x8e", accented}, {"", ""}, {"Plain", "Plain"}}) {
+        SCOPED_TRACE(shown);
+        description.SetTitle(1, kernel.c_str());
+        description.SetTitle(2, kernel.c_str());
+        description.SetValueAsString(3, ZKString(kernel.c_str()));
+        EXPECT_EQ(label->getText(), shown);
+        EXPECT_EQ(button->getButtonText(), shown);
+        EXPECT_EQ(editor->getText(), shown);
+    }
+    description.SetMenuItemList(4, ZKString("One, Caf\x8e"));
+    ASSERT_EQ(combo->getNumItems(), 2);
+    EXPECT_EQ(combo->getItemText(1), accented);
+    combo->setItemEnabled(1, false);
+    description.SetMenuItemList(4, ZKString("One, Caf\x8e"));
+    EXPECT_FALSE(combo->isItemEnabled(1)) << "the same accented list is the same list";
+    description.SetMenuItemList(4, ZKString("One, Cafe"));
+    EXPECT_EQ(combo->getItemText(1), "Cafe");
+    // A label changed behind the control's back comes back to its text at the next refresh.
+    label->setText("typed", juce::dontSendNotification);
+    CGUINative::RefreshController(description.Mirror()->GetControllerByID(1), label);
+    EXPECT_EQ(label->getText(), "Plain");
+}
+
 TEST_F(PanelsTest, PopupItemsAreRefilledOnlyWhenTheyDiffer) {
     ZKGUIDesc description;
     description.NewController("-id:1 -type:PopupMenu -pos:(0;0) -dim:(100;20) -value:1");

@@ -98,6 +98,12 @@ void SystemDelay(double seconds) {
 
 JCDelayProc sDelayProc = &SystemDelay;
 
+double SystemApplicationTime() {
+    return ZKSys::GetCurrentApplicationTimeMicroSec() * 1e-6;
+}
+
+JCApplicationTimeProc sApplicationTimeProc = &SystemApplicationTime;
+
 }  // namespace
 
 void JCDelay(double seconds) {
@@ -111,7 +117,13 @@ JCDelayProc JCSetDelayProc(JCDelayProc proc) {
 }
 
 double JCGetApplicationTime() {
-    return ZKSys::GetCurrentApplicationTimeMicroSec() * 1e-6;
+    return sApplicationTimeProc();
+}
+
+JCApplicationTimeProc JCSetApplicationTimeProc(JCApplicationTimeProc proc) {
+    const JCApplicationTimeProc previous = sApplicationTimeProc;
+    sApplicationTimeProc = proc != nullptr ? proc : &SystemApplicationTime;
+    return previous;
 }
 
 bool JCFilterAndConvertSoundFilePaths(ZKFilePathArray* target, const juce::StringArray& paths) {

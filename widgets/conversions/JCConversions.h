@@ -50,6 +50,11 @@ double JCGetApplicationTime();
 // the procedure (null: the system's sleep) and returns the one it replaces. Main thread only.
 using JCDelayProc = void (*)(double seconds);
 JCDelayProc JCSetDelayProc(JCDelayProc proc);
+// The clock JCGetApplicationTime reads, so that a test sets the time that waits are measured on:
+// installs the procedure (null: the application's clock) and returns the one it replaces. Main
+// thread only.
+using JCApplicationTimeProc = double (*)();
+JCApplicationTimeProc JCSetApplicationTimeProc(JCApplicationTimeProc proc);
 
 // The sound files among dropped paths: empties target, then appends in order each path that is
 // not a folder, can be held as a kernel path, and carries an extension that some sound-file

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "app/CCommandTargets.h"
+#include "app/rubrics/CRubrics.h"
+#include "widgets/idle/JCIdlingCenter.h"
+
+class CRubricBase;
+
+// One small always-on-top window of rubrics at the right edge of the screen: it shows one of its
+// rubrics at a time, takes that rubric's title as its name, hides instead of closing, passes the
+// commands to the application while it has the keyboard focus, and gives its current rubric the
+// idle calls while it is on screen. It owns its rubrics (children of its content). Main thread
+// only.
+class CRubricWindow : public juce::DocumentWindow,
+                      public CAppCommandTarget,
+                      public JCIdlingClient,
+                      public CRubricWindowPort {
+public:
+    // On the desktop, not yet visible; the native title bar with only the close button.
+    explicit CRubricWindow(bool resizable);
+    ~CRubricWindow() override;
+    CRubricWindow(const CRubricWindow&) = delete;
+    CRubricWindow& operator=(const CRubricWindow&) = delete;
+
+    // Takes the rubric (null: nothing), hidden, over the whole content; the first rubric of the
+    // window is shown at once, with the window.
+    void AddRubricOwned(CRubricBase* rubric);
+    // False for number 0 or a number the window does not hold.
+    bool FindRubricIndexByCmdID(int number, unsigned int* index) const;
+    int GetRubricCount() const { return fRubrics.size(); }
+    CRubricBase* GetRubric(int index) const { return fRubrics[index]; }
+    // Null when no rubric is current.
+    CRubricBase* GetCurrentRubric() const;
+    juce::Component& GetRubricsContent() { return fContent; }
+
+    bool IsRubricVisible(int number) const override;
+    // Showing makes the rubric current and shows the window; hiding hides the window, whichever
+    // rubric it shows. Numbers the window does not hold are ignored.
+    void SetRubricVisible(int number, bool show) override;
+    void HoldVisibility() override;
+    void RestoreVisibility() override;
+
+    void visibilityChanged() override;
+    void resized() override;
+    void closeButtonPressed() override;
+    void idlingCallback() override;
+
+private:
+    juce::Component fContent;
+    juce::Array<CRubricBase*> fRubrics;
+    int fCurrentIndex = -1;
+    bool fHeldVisibility = false;
+};

@@ -1,0 +1,545 @@
+// The inspector rubric in the running application over a Score: which boxes a selection shows,
+// in which order and colours, what the header says, folding, edits made through the panels and
+// recorded as undoable steps, and that nothing reaches objects or windows freed before the next
+// pass (run under AddressSanitizer).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/CApplication.h"
+#include "app/CDocWindow.h"
+#include "app/CDocument.h"
+#include "app/rubrics/CInspBox.h"
+#include "app/rubrics/CRubricInspector.h"
+#include "app/rubrics/CRubrics.h"
+#include "engine/commands/WKCommands.h"
+#include "engine/commands/WKGandler.h"
+#include "engine/commands/WKGandlerParam.h"
+#include "engine/documents/WKTreeHandler.h"
+#include "objects/gui/ZKGUICtrlMirror.h"
+#include "objects/gui/ZKGUIDescMirror.h"
+#include "objects/layers/ZKObjectLayerMarker.h"
+#include "objects/layers/ZKObjectLayerSymbol.h"
+#include "objects/plugin/ZKObject.h"
+#include "objects/shapes/ZKObjectMarker.h"
+#include "objects/shapes/ZKObjectSymbolVect.h"
+#include "tests/app/AppHarness.h"
+#include "tests/views/ViewsTestSupport.h"
+#include "tree/core/ZKTree.h"
+#include "tree/nodes/ZKNode.h"
+#include "tree/states/ZKTreeNState.h"
+#include "views/base/CBRenderer.h"
+#include "views/base/CBWindBox.h"
+#include "views/base/CBWindow.h"
+#include "widgets/controls/JCTextEditor.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kCmdPrevious = 8255;
+constexpr int kCmdCurrent = 8254;
+constexpr int kCmdNext = 8256;
+constexpr unsigned int kTestVectSlider = 21;
+// The test class titles its panel with the name of its C++ class.
+constexpr const char* kTestVectTitle = "CTestVect";
+constexpr unsigned int kPenAngleSlider = 7;
+const juce::ModifierKeys kLeft(juce::ModifierKeys::leftButtonModifier);
+
+juce::MouseEvent MouseAt(juce::Component& component, juce::Point<int> at, juce::ModifierKeys mods) {
+    const juce::Time now = juce::Time::getCurrentTime();
+    return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), at.toFloat(), mods,
+                            juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f,
+                            &component, &component, now, at.toFloat(), now, 1, false);
+}
+
+void Click(juce::Component& component) {
+    const juce::Point<int> centre = component.getLocalBounds().getCentre();
+    component.mouseDown(MouseAt(component, centre, kLeft));
+    component.mouseUp(MouseAt(component, centre, kLeft));
+}
+
+// A left-button drag along the component's middle line, from one x to the other in steps.
+void Drag(juce::Component& component, int fromX, int toX) {
+    const int y = component.getHeight() / 2;
+    component.mouseDown(MouseAt(component, {fromX, y}, kLeft));
+    for (int x = fromX + 10; x <= toX; x += 10) component.mouseDrag(MouseAt(component, {x, y}, kLeft));
+    component.mouseUp(MouseAt(component, {toX, y}, kLeft));
+}
+
+// A view of the whole tree whose selection follows the engine's edits as the views' base does,
+// and that takes the three navigation commands, counting them.
+class SelectionView : public RecordingRenderer {
+public:
+    SelectionView(WKDocument* document, CBWindow* window)
+        : RecordingRenderer(document, window, "view", nullptr, juce::Colours::white) {}
+    void ListenToGandler(const ZKTreeActionParam& param) override {
+        CBRenderer::ListenToGandler(param);
+    }
+    bool OnMenuUpdate(int id, juce::ApplicationCommandInfo& info) const override {
+        if (id == kCmdPrevious || id == kCmdCurrent || id == kCmdNext) {
+            info.setActive(true);
+            return true;
+        }
+        return CBRenderer::OnMenuUpdate(id, info);
+    }
+    bool OnMenuCommand(const juce::ApplicationCommandTarget::InvocationInfo& info) override {
+        if (info.commandID == kCmdPrevious || info.commandID == kCmdCurrent ||
+            info.commandID == kCmdNext) {
+            commands.push_back(info.commandID);
+            return true;
+        }
+        return CBRenderer::OnMenuCommand(info);
+    }
+    std::vector<int> commands;
+};
+
+class SelectionBox : public CBWindBox {
+public:
+    SelectionBox(WKDocument* document, CBWindow* window)
+        : CBWindBox(document, window), fView(std::make_unique<SelectionView>(document, window)) {
+        AddRenderer(fView.get());
+    }
+    ~SelectionBox() override {
+        RemoveRenderer(fView.get());
+        fView.reset();
+    }
+    void ResizeWindBox(const juce::Rectangle<int>& bounds) override {
+        fView->setBounds(bounds.withZeroOrigin());
+    }
+    SelectionView& View() { return *fView; }
+
+private:
+    std::unique_ptr<SelectionView> fView;
+};
+
+class SelectionBody : public CBWindow {
+public:
+    SelectionBody(CDocument& document, CDocWindow& window) : CBWindow(&document, &window) {}
+    CBWindBox* CreateWindBoxSelf() override { return new SelectionBox(GetDocument(), this); }
+    void NotifyWindBoxesHasChanged() override { Layout(); }
+    void resized() override { Layout(); }
+
+private:
+    void Layout() {
+        for (int i = 0; i < GetWindBoxCount(); ++i) {
+            GetWindBox(i)->setBounds(getLocalBounds());
+            GetWindBox(i)->ResizeWindBox(getLocalBounds());
+        }
+    }
+};
+
+class Inspector : public ::testing::Test {
+protected:
+    void SetUp() override {
+        PrepareHarnessFolders();
+        CDocWindow::SetBodyMaker([](CDocument& document, CDocWindow& window) -> CBWindow* {
+            return new SelectionBody(document, window);
+        });
+        ASSERT_EQ(harness.Start(), 0);
+        harness.Tick(4);
+        inspector = dynamic_cast<CRubricInspector*>(CRubrics::sShared.FindRubric(CRubrics::kInspector));
+        ASSERT_NE(inspector, nullptr);
+        CRubrics::sShared.SetVisible(CRubrics::kInspector, true);
+        ASSERT_TRUE(inspector->IsRubricVisible());
+    }
+    void TearDown() override { CDocWindow::SetBodyMaker(nullptr); }
+
+    // A new Score without sound, its window's view current.
+    void NewScore() {
+        WKGandlerParam param(nullptr);
+        ASSERT_EQ(WKGandler::sShared.DoCmd_DocumentNewScore(param, true), 0);
+        score = harness.App().GetActiveDocument();
+        ASSERT_NE(score, nullptr);
+        harness.Responder().Cancel(QuestionKind::kOpenFiles);
+        harness.Tick();
+        CBWindow* body = score->GetDocWindow()->GetBody();
+        ASSERT_NE(body, nullptr);
+        if (body->GetWindBoxCount() == 0) body->ApplyUserSettingsToWindow(BoxSettings({1.0}));
+        ASSERT_GT(body->GetWindBoxCount(), 0);
+        view = &static_cast<SelectionBox*>(body->GetWindBox(0))->View();
+        body->SetCurrentRendererTarget(view, false);
+        ASSERT_EQ(body->GetCurrentRenderer(), view);
+    }
+
+    ZKNode* LayerOf(const ZKClass* cls) const {
+        for (ZKNode* node : score->Tree()->Nodes())
+            if (node->Object() != nullptr && node->Object()->IsKindOf(cls)) return node;
+        return nullptr;
+    }
+
+    // A new object of the class, with the arguments, as the last child of the layer.
+    ZKNode* Add(const char* classID, const char* args, const ZKClass* layerClass) {
+        ZKNode* layer = LayerOf(layerClass);
+        EXPECT_NE(layer, nullptr);
+        ZKObject* object = ZKNewWithArgsText<ZKObject>(ZKClassIDFromText(classID), args);
+        EXPECT_NE(object, nullptr);
+        if (object == nullptr || layer == nullptr) return nullptr;
+        EXPECT_EQ(score->TreeHandler().DoEasyAddNewObject(&object, layer->Object(),
+                                                          kZKLinkModeLastChild),
+                  0);
+        EXPECT_EQ(score->History().Reopen(), 0);
+        return object->Node();
+    }
+    ZKNode* AddTestVect(int x) {
+        const std::string bounds = "-bounds:(" + std::to_string(x) + ";0;" + std::to_string(x + 10) + ";10)";
+        return Add("tstVect", bounds.c_str(), ZKObjectLayerSymbol::_Class());
+    }
+    // The Score's tree as the property list it is saved as.
+    std::string TreeForm() const {
+        ZKDictionary form;
+        EXPECT_EQ(score->Tree()->WriteToDictionary(&form), 0);
+        ZKString text;
+        EXPECT_EQ(form.SaveToXmlString(&text, true), 0);
+        return text.c_str();
+    }
+    ZKNode* AddMarker() { return Add("_marker", "", ZKObjectLayerMarker::_Class()); }
+
+    // The nodes become the view's selection, which it rebuilds at once.
+    void Select(const std::vector<ZKNode*>& nodes) {
+        ZKTree* tree = score->Tree();
+        for (ZKNode* node : tree->Nodes()) node->NState().SetSelected(view->GetNSClient(), false, false);
+        if (!nodes.empty())
+            tree->NState().ApplyTreeSel(view->GetNSClient(),
+                                        ZKTreeSelWithRawSelNodes(tree, ZKNodeArray(nodes.begin(), nodes.end())),
+                                        true);
+        view->ImmediateRefresh(kCBRendStateHilite, true);
+    }
+
+    // The shown boxes, top first, as "title" lines.
+    std::vector<std::string> ShownTitles() const {
+        std::vector<std::string> titles;
+        for (int i = 0; i < inspector->BoxList().GetBoxCount(); ++i) {
+            const CInspBoxBase* box = inspector->BoxList().GetBox(i);
+            if (box->isVisible()) titles.push_back(box->Header().TitleButton().getZuttonText().toStdString());
+        }
+        return titles;
+    }
+    CInspBox* ShownBox(const std::string& title) const {
+        for (int i = 0; i < inspector->BoxList().GetBoxCount(); ++i) {
+            auto* box = dynamic_cast<CInspBox*>(inspector->BoxList().GetBox(i));
+            if (box != nullptr && box->isVisible() &&
+                box->Header().TitleButton().getZuttonText().toStdString() == title)
+                return box;
+        }
+        return nullptr;
+    }
+    // The box of the class's description that allows several objects (multiple) or one only.
+    CInspBox* BoxOfClass(const char* classID, bool multiple) const {
+        for (int i = 0; i < inspector->BoxList().GetBoxCount(); ++i) {
+            auto* box = dynamic_cast<CInspBox*>(inspector->BoxList().GetBox(i));
+            if (box == nullptr || box->GetBoxClass() == nullptr ||
+                box->GetBoxClass()->ClassID() != ZKClassIDFromText(classID))
+                continue;
+            const bool multi = (box->GetDescription()->Flags() & kZKGUIPanelMultiSel) != 0;
+            const bool mono = (box->GetDescription()->Flags() & kZKGUIPanelMonoSel) != 0;
+            if (multiple ? (multi && !mono) : (mono && !multi)) return box;
+        }
+        return nullptr;
+    }
+    static juce::Component* Widget(CInspBox* box, unsigned int controlID) {
+        ZKGUICtrlMirror* control = box->GetDescription()->GetControllerByID(controlID);
+        return control != nullptr ? static_cast<juce::Component*>(control->GetNativeController())
+                                  : nullptr;
+    }
+
+    // The rubric as its window shows it, saved; the picture.
+    juce::Image SavePicture(const std::string& name) {
+        harness.RunLoop(50);
+        // Drawn from the rubric window, over the window's own background.
+        juce::Component* window = inspector->getTopLevelComponent();
+        const juce::Image image = window->createComponentSnapshot(
+            window->getLocalArea(inspector, inspector->getLocalBounds()), true);
+        fs::create_directories(ZONO_SCREENSHOT_DIR);
+        const std::string path = std::string(ZONO_SCREENSHOT_DIR) + "/" + name + ".png";
+        fs::remove(path);
+        juce::FileOutputStream stream{juce::File(path)};
+        juce::PNGImageFormat png;
+        EXPECT_TRUE(stream.openedOk() && png.writeImageToStream(image, stream)) << path;
+        return image;
+    }
+    // The header bar's colour in the picture, beside the box's title text.
+    juce::Colour HeaderPixel(const juce::Image& image, CInspBox* box) const {
+        const juce::Point<int> at = box->getScreenPosition() - inspector->getScreenPosition();
+        return image.getPixelAt(at.x + box->getWidth() - 30, at.y + 12);
+    }
+
+    AppHarness harness;
+    CRubricInspector* inspector = nullptr;
+    CDocument* score = nullptr;
+    SelectionView* view = nullptr;
+};
+
+}  // namespace
+
+TEST_F(Inspector, OneTestVectorShowsItsBoxesInOrderWithGreyHeaders) {
+    NewScore();
+    ZKNode* symbol = AddTestVect(0);
+    Select({symbol});
+    inspector->idlingCallbackSub();
+    EXPECT_EQ(inspector->Header().Label().getText(), "1 Symbol Selected");
+    CInspBox* single = BoxOfClass("_symbol", false);
+    CInspBox* multiple = BoxOfClass("_symbol", true);
+    ASSERT_NE(single, nullptr);
+    ASSERT_NE(multiple, nullptr);
+    const std::string singleTitle = single->Header().TitleButton().getZuttonText().toStdString();
+    EXPECT_EQ(ShownTitles(), (std::vector<std::string>{singleTitle, "Pen", "Brush", kTestVectTitle}));
+    EXPECT_FALSE(multiple->isVisible());
+    CInspBox* pen = ShownBox("Pen");
+    CInspBox* brush = ShownBox("Brush");
+    CInspBox* own = ShownBox(kTestVectTitle);
+    ASSERT_TRUE(pen != nullptr && brush != nullptr && own != nullptr);
+    EXPECT_FALSE(pen->IsOpened()) << "the vector panels start folded";
+    EXPECT_FALSE(brush->IsOpened());
+    EXPECT_TRUE(own->IsOpened());
+    EXPECT_TRUE(inspector->Note().isVisible()) << "the pen panel is not available here";
+
+    // Heights and gaps: open boxes are their panel and 27 high, then 9; folded ones 23, then 1.
+    int panelHeight = 0;
+    single->GetDescription()->GetPanelSize(nullptr, &panelHeight);
+    EXPECT_EQ(single->getBounds(), juce::Rectangle<int>(0, 0, 252, panelHeight + 27));
+    EXPECT_EQ(pen->getY(), panelHeight + 27 + 9);
+    EXPECT_EQ(pen->getHeight(), 23);
+    EXPECT_EQ(brush->getY(), pen->getBottom() + 1);
+    EXPECT_EQ(own->getY(), brush->getBottom() + 1);
+    // The test class gives its panel no height: the box reaches down to its slider (20 high at
+    // 10, placed 4 lower as sliders are), and a margin.
+    own->GetDescription()->GetPanelSize(nullptr, &panelHeight);
+    EXPECT_EQ(panelHeight, 0);
+    EXPECT_EQ(own->getHeight(), 10 + 4 + 20 + 4 + 27);
+    EXPECT_TRUE(Widget(own, kTestVectSlider)->isShowing());
+    EXPECT_EQ(inspector->BoxList().getHeight(), own->getBottom() + 9 + 16);
+
+    const juce::Image picture = SavePicture("app_inspector_one_symbol");
+    for (CInspBox* box : {single, pen, brush, own})
+        EXPECT_EQ(HeaderPixel(picture, box), kColorBoxHeaderMonoSel)
+            << box->Header().TitleButton().getZuttonText();
+}
+
+TEST_F(Inspector, TwoTestVectorsShowTheMultipleBoxesInRed) {
+    NewScore();
+    ZKNode* first = AddTestVect(0);
+    ZKNode* second = AddTestVect(20);
+    Select({first, second});
+    inspector->idlingCallbackSub();
+    EXPECT_EQ(inspector->Header().Label().getText(), "2 Symbols Selected");
+    CInspBox* single = BoxOfClass("_symbol", false);
+    CInspBox* multiple = BoxOfClass("_symbol", true);
+    ASSERT_TRUE(single != nullptr && multiple != nullptr);
+    EXPECT_FALSE(single->isVisible());
+    const std::string multipleTitle = multiple->Header().TitleButton().getZuttonText().toStdString();
+    EXPECT_EQ(ShownTitles(), (std::vector<std::string>{multipleTitle, "Pen", "Brush", kTestVectTitle}));
+    // Unfolded, so that the picture shows the panels.
+    for (const char* title : {"Pen", "Brush"}) ShownBox(title)->SetOpened(true);
+    inspector->BoxList().ComputeBoxesPlace();
+    const juce::Image picture = SavePicture("app_inspector_two_symbols");
+    // The boxes scrolled out of sight are checked by their colour alone.
+    const int viewBottom = inspector->ListViewport().getBottom();
+    for (const std::string& title : ShownTitles()) {
+        CInspBox* box = ShownBox(title);
+        EXPECT_EQ(box->Header().GetBoxHeaderColor(), kColorBoxHeaderMultiSel) << title;
+        const int top = box->getScreenY() - inspector->getScreenY();
+        if (top + CInspBoxBase::kHeaderHeight <= viewBottom) {
+            EXPECT_EQ(HeaderPixel(picture, box), kColorBoxHeaderMultiSel) << title;
+        }
+    }
+}
+
+TEST_F(Inspector, MarkersShowTheirBoxAndAMixedSelectionNone) {
+    NewScore();
+    std::vector<ZKNode*> markers = {AddMarker(), AddMarker(), AddMarker()};
+    Select(markers);
+    inspector->idlingCallbackSub();
+    EXPECT_EQ(inspector->Header().Label().getText(), "3 Markers Selected");
+    CInspBox* single = BoxOfClass("_marker", false);
+    CInspBox* multiple = BoxOfClass("_marker", true);
+    ASSERT_TRUE(single != nullptr && multiple != nullptr);
+    EXPECT_TRUE(multiple->isVisible());
+    EXPECT_FALSE(single->isVisible());
+    EXPECT_EQ(multiple->Header().GetBoxHeaderColor(), kColorBoxHeaderMultiSel);
+    EXPECT_FALSE(inspector->Note().isVisible());
+    SavePicture("app_inspector_three_markers");
+
+    Select({markers[0], AddTestVect(0)});
+    inspector->idlingCallbackSub();
+    EXPECT_EQ(inspector->Header().Label().getText(), "2 Objects Selected");
+    EXPECT_TRUE(ShownTitles().empty());
+    EXPECT_FALSE(inspector->Note().isVisible());
+}
+
+TEST_F(Inspector, HeaderButtonsReachTheFollowedViewOnly) {
+    inspector->idlingCallbackSub();
+    EXPECT_EQ(inspector->Header().Label().getText(), "No Selection");
+    EXPECT_TRUE(ShownTitles().empty());
+    Click(inspector->Header().NextButton());
+    EXPECT_EQ(inspector->GetInspectedRenderer(), nullptr);
+    SavePicture("app_inspector_no_selection");
+
+    NewScore();
+    Click(inspector->Header().NextButton());
+    EXPECT_TRUE(view->commands.empty()) << "no pass has taken the view yet";
+    Select({AddTestVect(0)});
+    inspector->idlingCallbackSub();
+    Click(inspector->Header().PreviousButton());
+    Click(inspector->Header().CurrentButton());
+    Click(inspector->Header().NextButton());
+    EXPECT_EQ(view->commands, (std::vector<int>{kCmdPrevious, kCmdCurrent, kCmdNext}));
+
+    // An emptied selection is still the view's: the buttons keep reaching it.
+    Select({});
+    inspector->idlingCallbackSub();
+    EXPECT_EQ(inspector->Header().Label().getText(), "No Selection");
+    EXPECT_TRUE(ShownTitles().empty());
+    Click(inspector->Header().NextButton());
+    EXPECT_EQ(view->commands.size(), 4u);
+
+    // Without a current view the rubric clears, and the buttons do nothing again.
+    score->GetDocWindow()->GetBody()->SetCurrentRendererTarget(nullptr, false);
+    inspector->idlingCallbackSub();
+    EXPECT_EQ(inspector->GetInspectedRenderer(), nullptr);
+    Click(inspector->Header().NextButton());
+    EXPECT_EQ(view->commands.size(), 4u);
+}
+
+TEST_F(Inspector, AnAltClickFoldsEveryShownBox) {
+    NewScore();
+    Select({AddTestVect(0)});
+    inspector->idlingCallbackSub();
+    CInspBox* own = ShownBox(kTestVectTitle);
+    ASSERT_NE(own, nullptr);
+    const juce::ModifierKeys saved = juce::ModifierKeys::currentModifiers;
+    juce::ModifierKeys::currentModifiers = juce::ModifierKeys(juce::ModifierKeys::altModifier);
+    Click(ShownBox("Pen")->Header().FoldButton());
+    juce::ModifierKeys::currentModifiers = saved;
+    for (const std::string& title : ShownTitles()) EXPECT_TRUE(ShownBox(title)->IsOpened()) << title;
+    Click(own->Header().FoldButton());
+    EXPECT_FALSE(own->IsOpened());
+    EXPECT_TRUE(ShownBox("Pen")->IsOpened()) << "a plain click folds its box alone";
+    EXPECT_EQ(own->getHeight(), 23);
+}
+
+TEST_F(Inspector, PanelEditsAreOneUndoableStepAndReachEverySelectedObject) {
+    NewScore();
+    ZKNode* first = AddTestVect(0);
+    ZKNode* second = AddTestVect(20);
+    Select({first});
+    inspector->idlingCallbackSub();
+    CInspBox* own = ShownBox(kTestVectTitle);
+    ASSERT_NE(own, nullptr);
+    auto* slider = dynamic_cast<juce::Slider*>(Widget(own, kTestVectSlider));
+    ASSERT_NE(slider, nullptr);
+    const std::string before = TreeForm();
+    ASSERT_FALSE(score->TreeHandler().CanUndo(nullptr, nullptr));
+    Drag(*slider, 10, 80);
+    ZKString name;
+    ASSERT_TRUE(score->TreeHandler().CanUndo(nullptr, &name));
+    EXPECT_EQ(name, ZKString("Resize Test Vector"));
+    EXPECT_GT(slider->getValue(), 0.0);
+    EXPECT_NE(TreeForm(), before) << "the symbol took the size";
+    WKGandlerParam undo(score);
+    ASSERT_EQ(WKGandler::sShared.DoCmd_EditUndo(undo), 0);
+    EXPECT_FALSE(score->TreeHandler().CanUndo(nullptr, nullptr)) << "exactly one step";
+    EXPECT_EQ(TreeForm(), before);
+
+    Select({first, second});
+    inspector->idlingCallbackSub();
+    CInspBox* pen = ShownBox("Pen");
+    ASSERT_NE(pen, nullptr);
+    pen->SetOpened(true);
+    inspector->BoxList().ComputeBoxesPlace();
+    auto* angle = dynamic_cast<juce::Slider*>(Widget(pen, kPenAngleSlider));
+    ASSERT_NE(angle, nullptr);
+    angle->setValue(90.0, juce::sendNotificationSync);
+    angle->mouseUp(MouseAt(*angle, {5, 5}, kLeft));
+    for (ZKNode* node : {first, second}) {
+        auto* vect = dynamic_cast<ZKObjectSymbolVect*>(node->Object());
+        ASSERT_NE(vect, nullptr);
+        // Kept in single precision.
+        EXPECT_NEAR(vect->GetPen().GetAngle(), juce::MathConstants<double>::halfPi, 1e-6);
+    }
+}
+
+TEST_F(Inspector, PassesOverAnUnchangedSelectionLeaveThePanelsAlone) {
+    NewScore();
+    ZKNode* symbol = AddTestVect(0);
+    symbol->Object()->kallSetName("Star", false);
+    Select({symbol});
+    inspector->idlingCallbackSub();
+    CInspBox* single = BoxOfClass("_symbol", false);
+    ASSERT_TRUE(single != nullptr && single->isVisible());
+    // The name field is filled by the class's open event: a mark in it stays as long as no
+    // event reaches the class.
+    auto* name = dynamic_cast<juce::TextEditor*>(Widget(single, 1));
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->getText(), "Star");
+    name->setText("mark", false);
+    for (int pass = 0; pass < 5; ++pass) inspector->idlingCallbackSub();
+    harness.Tick(3);
+    EXPECT_EQ(name->getText(), "mark");
+    // A refresh request makes the next pass fill it again.
+    CRubrics::sShared.NotifyRefreshInspector();
+    inspector->idlingCallbackSub();
+    EXPECT_EQ(name->getText(), "Star");
+}
+
+// After each way objects or the window go, a panel event and a header click before the next
+// pass: AddressSanitizer reports any use of what was freed.
+TEST_F(Inspector, NothingReachesDeletedSymbolsBeforeTheNextPass) {
+    NewScore();
+    ZKNode* first = AddTestVect(0);
+    ZKNode* second = AddTestVect(20);
+    Select({first, second});
+    inspector->idlingCallbackSub();
+    CInspBox* own = ShownBox(kTestVectTitle);
+    ASSERT_NE(own, nullptr);
+    ASSERT_TRUE(view->DoMenuCommand(kWKCmdID_EditDelete));
+    EXPECT_TRUE(own->GetDescription()->GetCurrentEditedObjects().empty());
+    EXPECT_EQ(inspector->GetInspectedWindow(), nullptr);
+    auto* slider = dynamic_cast<juce::Slider*>(Widget(own, kTestVectSlider));
+    ASSERT_NE(slider, nullptr);
+    Drag(*slider, 10, 60);
+    Click(inspector->Header().NextButton());
+    EXPECT_TRUE(view->commands.empty());
+    inspector->idlingCallbackSub();
+    EXPECT_EQ(inspector->Header().Label().getText(), "No Selection");
+}
+
+TEST_F(Inspector, NothingReachesSymbolsWhoseCreationWasUndone) {
+    NewScore();
+    Select({AddTestVect(0)});
+    ASSERT_TRUE(view->DoMenuCommand(kWKCmdID_EditDuplicate));
+    // The view selects the copy, which the pass takes.
+    inspector->idlingCallbackSub();
+    CInspBox* own = ShownBox(kTestVectTitle);
+    ASSERT_NE(own, nullptr);
+    ASSERT_FALSE(own->GetDescription()->GetCurrentEditedObjects().empty());
+    WKGandlerParam undo(score);
+    ASSERT_EQ(WKGandler::sShared.DoCmd_EditUndo(undo), 0);
+    EXPECT_TRUE(own->GetDescription()->GetCurrentEditedObjects().empty());
+    Drag(*dynamic_cast<juce::Slider*>(Widget(own, kTestVectSlider)), 10, 60);
+    Click(inspector->Header().CurrentButton());
+    EXPECT_TRUE(view->commands.empty());
+    inspector->idlingCallbackSub();
+}
+
+TEST_F(Inspector, NothingReachesAClosedScoreBeforeTheNextPass) {
+    NewScore();
+    Select({AddTestVect(0)});
+    inspector->idlingCallbackSub();
+    CInspBox* own = ShownBox(kTestVectTitle);
+    ASSERT_NE(own, nullptr);
+    WKGandlerParam close(score);
+    ASSERT_EQ(WKGandler::sShared.DoCmd_DocumentClose(close, false), 0);
+    score = nullptr;
+    view = nullptr;
+    EXPECT_TRUE(own->GetDescription()->GetCurrentEditedObjects().empty());
+    EXPECT_EQ(inspector->GetInspectedRenderer(), nullptr);
+    Drag(*dynamic_cast<juce::Slider*>(Widget(own, kTestVectSlider)), 10, 60);
+    Click(inspector->Header().PreviousButton());
+    inspector->idlingCallbackSub();
+    EXPECT_EQ(inspector->Header().Label().getText(), "No Selection");
+    EXPECT_TRUE(ShownTitles().empty());
+}
