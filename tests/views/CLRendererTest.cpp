@@ -282,6 +282,10 @@ TEST_F(LibraryView, ASavedLibraryReopensAtItsScrollStepAndOpenFolders) {
     EXPECT_FALSE(TopFolder(0)->NState().IsOpened(view->GetNSClient()));
     EXPECT_TRUE(b->NState().IsOpened(view->GetNSClient()));
     EXPECT_FALSE(TopFolder(2)->NState().IsOpened(view->GetNSClient()));
+    // Saved again before it was ever shown, it keeps the scroll it was given.
+    ZKDictionary unshown;
+    view->GrabUserSettingsFromRenderer(&unshown);
+    EXPECT_EQ(ZKValueGetasZGPoint(unshown.GetValue("Scroll"), false), origin);
     Layout(*view, 300, 200);
     EXPECT_EQ(view->GetContentDimension(), 4);
     EXPECT_EQ(view->GetScale().GetCurrentMapOrigin(), origin);

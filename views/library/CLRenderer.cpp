@@ -142,8 +142,10 @@ void CLRenderer::ApplyUserSettingsToRenderer(const ZKDictionary& settings) {
         ZGPoint origin;
         // A stored origin waits in the scale for the first layout, which can reach it.
         if (ZKValueGetasZGPoint(settings.GetValue(kKeyScroll), &origin, false) &&
-            std::isfinite(origin.x) && std::isfinite(origin.y))
+            std::isfinite(origin.x) && std::isfinite(origin.y)) {
             GetScale().SetCurrentMapOrigin(origin, nullptr);
+            fPendingScroll = origin;
+        }
     }
     int dimension = kCLContentDimDefault;
     long long stored = 0;
@@ -172,7 +174,10 @@ void CLRenderer::ApplyUserSettingsToRenderer(const ZKDictionary& settings) {
 
 void CLRenderer::GrabUserSettingsFromRenderer(ZKDictionary* settings) const {
     if (settings == nullptr) return;
-    settings->SetValue(kKeyScroll, ZKValueSetasZGPoint(GetScale().GetCurrentMapOrigin()));
+    // A view saved before its first layout keeps the origin it was given.
+    const ZGPoint origin =
+        GetScale().HasPendingOrigin() ? fPendingScroll : GetScale().GetCurrentMapOrigin();
+    settings->SetValue(kKeyScroll, ZKValueSetasZGPoint(origin));
     ZKValue zoom;
     zoom.SetasInteger(fContentDimension);
     settings->SetValue(kKeyZoom, zoom);

@@ -123,4 +123,6 @@ private:
     int fColumnCount = 0;
     bool fKeepOrigin = false;
     ZGPoint fPressPoint;
+    // The stored origin while it waits in the scale for the first layout.
+    ZGPoint fPendingScroll;
 };
