@@ -46,6 +46,7 @@
 #include "sound/device/CAudioDeviceMgr.h"
 #include "sound/providers/WKProviderMgr.h"
 #include "views/base/CBWindow.h"
+#include "views/library/CLWindow.h"
 #include "widgets/conversions/JCConversions.h"
 #include "widgets/dialogs/JCDialogs.h"
 #include "widgets/idle/JCIdlingCenter.h"
@@ -375,6 +376,11 @@ CBRenderer* CApplication::GetActiveRendererTarget() const {
     CDocWindow* window = GetActiveWindow();
     CBWindow* body = window != nullptr ? window->GetBody() : nullptr;
     return body != nullptr ? body->GetCurrentRenderer() : nullptr;
+}
+
+CLWindow* CApplication::GetActiveWindowLibrary() const {
+    CDocWindow* window = GetActiveWindow();
+    return window != nullptr ? dynamic_cast<CLWindow*>(window->GetBody()) : nullptr;
 }
 
 int CApplication::DoNewDocumentFromFile(const ZKFilePath& path) {

@@ -11,6 +11,7 @@
 
 class CAppMainWindow;
 class CBRenderer;
+class CLWindow;
 class CDocument;
 class CDocWindow;
 class CCommonMenuBar;
@@ -109,6 +110,8 @@ public:
     CDocument* GetActiveDocument() const;
     CDocWindow* GetActiveWindow() const;
     CBRenderer* GetActiveRendererTarget() const;
+    // The active window's body when it shows a Library, else null.
+    CLWindow* GetActiveWindowLibrary() const;
     // Opens a document without asking anything; the command's status.
     int DoNewDocumentFromFile(const ZKFilePath& path);
 

@@ -14,6 +14,7 @@
 #include "kernel/values/ZKDictionary.h"
 #include "kernel/values/ZKValueHelpers.h"
 #include "views/base/CBWindow.h"
+#include "views/library/CLWindow.h"
 #include "widgets/windows/JCWindowPlacement.h"
 
 namespace {
@@ -85,7 +86,10 @@ CDocWindow::CDocWindow(CDocument* document)
     setResizeLimits(minimumWidth, minimumHeight, 8192, 8192);
     JCWindowOnScreen::SetBoundsWithScreenRatio(this, score ? 0.65 : 0.2, 0.5, kPlaceNewWindow,
                                                minimumWidth, minimumHeight, false);
-    if (Maker()) fBody = Maker()(*document, *this);
+    if (Maker())
+        fBody = Maker()(*document, *this);
+    else if (!score)
+        fBody = new CLWindow(document, this);
     if (fBody != nullptr) {
         setContentOwned(fBody, false);
     } else {
@@ -143,7 +147,11 @@ void CDocWindow::ApplyUserSettingsToDocWindow(const ZKDictionary& settings) {
     const ZKDictionary* window = settings.ContainsKey(kKeyWindow)
                                      ? settings.GetValue(kKeyWindow).GetasZKDictionary()
                                      : nullptr;
-    if (window == nullptr) return;
+    if (window == nullptr) {
+        // A document without window settings still needs its body's first box.
+        if (fBody != nullptr) fBody->ApplyUserSettingsToWindow(ZKDictionary());
+        return;
+    }
     const ZKDictionary* bounds = window->ContainsKey(kKeyBounds)
                                      ? window->GetValue(kKeyBounds).GetasZKDictionary()
                                      : nullptr;

@@ -1,0 +1,136 @@
+// The library view repainting 500 thumbnails at the third step (50-pixel squares in 20 columns,
+// one opened folder) beside the graphics library drawing the same symbols into the same squares
+// on the same background (expect within 1.5×: the view keeps no buffer, so every refresh of its
+// overlays draws every thumbnail, its cell and its name again). Everything draws into a context
+// over a bitmap. A program of its own main: it starts JUCE's GUI (run it under xvfb-run).
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "engine/documents/WKDocument.h"
+#include "engine/documents/WKDocumentTypeMgr.h"
+#include "engine/documents/WKTreeHandler.h"
+#include "graphics/drawing/ZGContext.h"
+#include "graphics/images/ZGBitmap.h"
+#include "graphics/manager/ZGGraphicsMgr.h"
+#include "objects/draw/ZKDrawEvent.h"
+#include "objects/folders/ZKObjectFolderShape.h"
+#include "objects/host/ZKClassBuilder.h"
+#include "objects/host/ZKClassMgr.h"
+#include "objects/host/ZKHostTables.h"
+#include "objects/shapes/ZKObjectSymbol.h"
+#include "tests/objects/TestClasses.h"
+#include "tree/core/ZKTree.h"
+#include "tree/nodes/ZKNode.h"
+#include "views/library/CLRendItem.h"
+#include "views/library/CLRenderer.h"
+
+namespace {
+
+constexpr int kThumbnails = 500;
+constexpr int kWidth = 1100;
+constexpr int kHeight = 1900;
+
+void Fail(const char* what) {
+    std::fprintf(stderr, "bench_library_view: %s\n", what);
+    std::exit(1);
+}
+
+void RegisterClasses() {
+    ZKHostTables::Install();
+    if (ZKClassMgr::sShared.RegisterBegin() != 0 || ZKClassBuilder::BuildInternalClasses() != 0 ||
+        ZKClassBuilder::CreateClassWithEntryProc(&CTestSymbol::pluginMain, "CTestSymbol", true) !=
+            0 ||
+        ZKClassMgr::sShared.RegisterComplete(nullptr) != 0)
+        Fail("class registration failed");
+    WKDocumentTypeMgr::RegisterEngineDocumentTypes();
+}
+
+int AddObject(WKDocument* document, ZKObject* object, ZKNode* target) {
+    if (object == nullptr) return -1;
+    ZKTreeActionParam param(document->Tree());
+    param.WithNewObject(object).WithTargetNode(target, kZKLinkModeLastChild);
+    return document->TreeHandler().DoAddNewObjects(param);
+}
+
+// A Library with one folder of named symbols, opened in a view of the program's size.
+struct Scene {
+    Scene() : picture(kWidth, kHeight, kZGBitmapOptionZeroFill) {
+        document = new WKDocument(kWKDocumentTypeLibrary, kWKDocumentFlagNotRegistered);
+        if (document->OnDocumentNew(ZKString("Bench"), 0, false) != 0) Fail("no Library");
+        ZKObject* folder = ZKNew<ZKObjectFolderShape>("-name:\"Shapes\"");
+        if (AddObject(document, folder, document->Tree()->GetNode(kZKRootNodeID)) != 0)
+            Fail("no folder");
+        for (int i = 0; i < kThumbnails; ++i) {
+            ZKObject* symbol = ZKNew<CTestSymbol>("-bounds:(0;0;10;10)");
+            if (symbol == nullptr) Fail("no symbol");
+            symbol->kallSetName(("Shape " + std::to_string(i + 1)).c_str(), false);
+            if (AddObject(document, symbol, folder->Node()) != 0) Fail("symbol not added");
+        }
+        view = std::make_unique<CLRenderer>(document, nullptr);
+        folder->Node()->NState().SetOpened(view->GetNSClient(), true);
+        view->nativeViewResized({kWidth, kHeight});
+        view->RefreshIfNeeded();
+        if (view->GetItems().size() != kThumbnails + 1u) Fail("not every thumbnail laid out");
+        Paint();
+    }
+    ~Scene() {
+        view.reset();
+        document->Delete();
+    }
+    void Paint() { view->nativeViewPaint(picture.GetContextOfBitmap()); }
+
+    ZGBitmap picture;
+    WKDocument* document = nullptr;
+    std::unique_ptr<CLRenderer> view;
+};
+
+void BM_LibraryViewRepaint(benchmark::State& state) {
+    Scene scene;
+    for (auto _ : state) {
+        scene.view->RefreshHiliteness(false);
+        scene.Paint();
+        benchmark::DoNotOptimize(scene.picture.GetPixels());
+    }
+}
+BENCHMARK(BM_LibraryViewRepaint)->Unit(benchmark::kMicrosecond);
+
+void BM_GraphicsAloneSameSquares(benchmark::State& state) {
+    Scene scene;
+    ZGBitmap bitmap(kWidth, kHeight, kZGBitmapOptionZeroFill);
+    const ZGAffineTransform toPixels = scene.view->GetMapToCtxTransform();
+    for (auto _ : state) {
+        ZGContext context = bitmap.GetContextOfBitmap();
+        context.ClearPixels(CLRenderer::kColorBackground);
+        context.transform = ZGAffineTransformConcat(toPixels, context.transform);
+        for (const CBRendItem* item : scene.view->GetItems()) {
+            const auto* cell = dynamic_cast<const CLRendItemShape*>(item);
+            if (cell == nullptr) continue;
+            const auto* symbol = static_cast<const ZKObjectSymbol*>(item->GetNode()->Object());
+            ZKDrawEvent event;
+            event.rect = cell->GetThumbnailRect();
+            event.client = scene.view->GetNSClient();
+            event.flags = 0x10001;
+            symbol->DrawShape(context, event);
+        }
+        benchmark::DoNotOptimize(bitmap.GetPixels());
+    }
+}
+BENCHMARK(BM_GraphicsAloneSameSquares)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    juce::ScopedJuceInitialiser_GUI gui;
+    ZGGraphicsMgr::Initialize(ZGGraphicsMgr::kApplicationOptions);
+    RegisterClasses();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    ZGGraphicsMgr::Terminate();
+    return 0;
+}

@@ -1,0 +1,128 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "graphics/geometry/ZGColor.h"
+#include "graphics/geometry/ZGRect.h"
+#include "views/base/CBRendItem.h"
+#include "views/base/CBRenderer.h"
+
+class ZGFont;
+struct ZKSearchObjectsParam;
+
+// The thumbnail size steps a library view offers, and the one it starts with.
+inline constexpr int kCLContentDimMin = 1;
+inline constexpr int kCLContentDimMax = 12;
+inline constexpr int kCLContentDimDefault = 3;
+
+// The pixel sizes of one thumbnail step: the thumbnail's side, the gap between cells, the height
+// of the name under a thumbnail (0: names hidden) and how far a drop mark stands off a cell.
+struct CLContentSizes {
+    int thumbnail;
+    int gap;
+    int label;
+    int dropMarkOffset;
+};
+
+// Clamps the step into 1…12 first, so no step reads past the tables.
+CLContentSizes CLGetContentSizes(int contentDimension);
+
+// The view of a Library document: its top-level folders as full-width rows, and under each
+// opened folder a grid of thumbnails of the symbols and markers it holds. Map units are pixels,
+// y growing upward from the list's top at 0; the thumbnail step stands in for zooming. Folders
+// open and close per view, and the step, the scroll and the open folders travel with the
+// window's settings. Every edit goes through the command engine. Main thread only.
+class CLRenderer : public CBRenderer {
+public:
+    static const ZGFont& kItemFontFolder();
+    static const ZGFont& kItemFontShape();
+    static const ZGFont& kItemFontShapeL();
+    static constexpr ZGColor kColorBackground{211, 211, 211, 255};
+    static constexpr ZGColor kColorFolderSelected{205, 205, 255, 255};
+    static constexpr ZGColor kColorFolderBorder{255, 255, 255, 255};
+    static constexpr ZGColor kColorShapeNormal{238, 238, 238, 255};
+    static constexpr ZGColor kColorShapeSelected{205, 205, 255, 255};
+    static constexpr ZGColor kColorShapeBorder{255, 255, 255, 255};
+    static constexpr ZGColor kColorShapeEdges{0, 0, 200, 255};
+    static constexpr ZGColor kColorItemText{0, 0, 0, 255};
+    static constexpr ZGColor kColorItemHilited{0, 0, 0, 180};
+    static constexpr ZGRect kDefaultMapBounds{0.0, 0.0, 1.0, 1.0};
+
+    // The window may be null (the libraries rubric shows a view alone).
+    CLRenderer(WKDocument* document, CBWindow* window);
+    ~CLRenderer() override;
+
+    // "Scroll" (a finite pair: applied once the view is laid out), "Zoom" (an integer, clamped;
+    // 3 otherwise) and "NStates" (the opened top-level folders; closed without an entry).
+    void ApplyUserSettingsToRenderer(const ZKDictionary& settings) override;
+    void GrabUserSettingsFromRenderer(ZKDictionary* settings) const override;
+    bool OnMenuUpdate(int commandID, juce::ApplicationCommandInfo& info) const override;
+    bool OnMenuCommand(const juce::ApplicationCommandTarget::InvocationInfo& info) override;
+    bool GetCurrentSelMapPos(ZGPoint* position) const override;
+    ZKNode* FindNodeAtMapPos(const ZGPoint& position) const override;
+    CBRendItem* FindItemAtMapPos(const ZGPoint& position) const override;
+    void OnMouseEvent(const CBMouseEvent& event, bool activating) override;
+    void ListenToTracker(unsigned int message, ZKNode* node) override;
+    bool DoDraggingFindNodeAtPoint(const ZKTreeSel& selection, const ZGPoint& point, ZKNode** node,
+                                   ZKLinkMode* linkMode) override;
+    ZGRect DoDraggingHiliteNode(const ZGContext& context, ZKNode* node,
+                                ZKLinkMode linkMode) override;
+    void OnRendStateUpdateItems() override;
+    void OnRendStateUpdateBounds(bool boundsOnly) override;
+    void OnRendStateRedrawItems(const ZGContext& context, const ZGRect& dirty, unsigned int buffer,
+                                unsigned int drawMode) override;
+    ZGRect GetCurrentItemsDirtyCtxRect(const ZGRect& rect) const override;
+    int ApplyTreeActionPostTreatment(int commandID, const ZKTreeSel& selection) const override;
+
+    // Clamped to 1…12; a change relays the view out and marks the document weakly modified.
+    void SetContentDimension(int dimension);
+    int GetContentDimension() const { return fContentDimension; }
+    CLContentSizes GetContentSizes() const { return CLGetContentSizes(fContentDimension); }
+    bool AreCellsShown() const { return fCellsShown; }
+    int GetColumnCount() const { return fColumnCount; }
+    const CBRendItemArray& GetItems() const { return fItems; }
+
+    // Opens or closes the folder; with alt (and perhaps command) held, every top-level folder
+    // takes the opposite of this one's state.
+    void DoToggleOpenFolder(ZKNode* node);
+    // The "Library" menu of the current selection; empty when it would hold only its header.
+    juce::PopupMenu BuildContextualMenu() const;
+
+    bool CanSelectAll() const;
+    bool CanSelectNone() const;
+    bool CanSelectInvert() const;
+    bool CanSelectSearch() const;
+    bool CanZoomDefault() const;
+    bool CanZoomOut() const;
+    bool CanZoomIn() const;
+    bool CanGotoSel(int how) const;
+    void DoSelectAll();
+    void DoSelectNone();
+    void DoSelectInvert();
+    // Selects the matching children of every top-level folder (opening the folders that hold a
+    // match) and shows the first; beeps when nothing matched. False when nothing matched.
+    bool DoSelectSearchWith(const ZKSearchObjectsParam& search);
+    void DoZoomDefault();
+    void DoZoomOut();
+    void DoZoomIn();
+    void DoGotoSel(int how);
+
+    // The root's children, in order.
+    ZKNode* GetRoot() const;
+
+private:
+    void DeleteItems();
+    bool RootHasChildren() const;
+    bool HasSelection() const;
+    // How many pixels the pointer moved from the kept press point.
+    bool MovedEnoughToDrag(const ZGPoint& ctxPoint) const;
+
+    int fContentDimension = kCLContentDimDefault;
+    bool fCellsShown = false;
+    CBRendItemArray fItems;
+    int fColumnCount = 0;
+    bool fKeepOrigin = false;
+    ZGPoint fPressPoint;
+    // The stored origin while it waits in the scale for the first layout.
+    ZGPoint fPendingScroll;
+};
