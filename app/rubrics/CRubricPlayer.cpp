@@ -405,6 +405,11 @@ bool CRubricPlayer::keyPressed(const juce::KeyPress& key) {
                                    juce::ModifierKeys::shiftModifier;
             fCurrentPlayer->SetUserSpeed(shiftOnly ? 0.5 : 1.0);
         }
+        // A stop and a start between two passes leave the animation running: it would not show
+        // the new speed.
+        RefreshButPlay();
+        RefreshButSens();
+        RefreshSliSpeed(true);
         return true;
     }
     if (key.getKeyCode() == juce::KeyPress::returnKey) {
