@@ -252,21 +252,25 @@ TEST_F(RubricWindows, IdleCallsReachOnlyTheCurrentRubricOfAShowingWindow) {
     EXPECT_EQ(a, 3);
     EXPECT_EQ(b, 2);
 
+    // Hidden: one last call lets the current rubric see that it is no longer shown, then none.
     window.SetRubricVisible(9001, false);
     EXPECT_FALSE(window.isVisible());
     EXPECT_FALSE(window.isIdlingRegistered());
+    EXPECT_EQ(b, 3);
     JCIdlingCenter::sShared.doGlobalIdling();
     EXPECT_EQ(a, 3);
-    EXPECT_EQ(b, 2);
+    EXPECT_EQ(b, 3);
 
     // A hold hides it too; the restore brings the calls back.
     window.SetRubricVisible(9002, true);
     window.HoldVisibility();
+    EXPECT_EQ(b, 4);
     JCIdlingCenter::sShared.doGlobalIdling();
-    EXPECT_EQ(b, 2);
+    EXPECT_EQ(b, 4);
     window.RestoreVisibility();
     JCIdlingCenter::sShared.doGlobalIdling();
-    EXPECT_EQ(b, 3);
+    EXPECT_EQ(b, 5);
+    EXPECT_EQ(a, 3);
 }
 
 TEST_F(RubricWindows, AfterTerminateEveryRequestIsHarmless) {
