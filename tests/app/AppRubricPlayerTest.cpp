@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -74,11 +75,14 @@ double TestTime() {
 // modifier keys it reports at that moment.
 class Events {
 public:
-    void Click(juce::Component& component, juce::ModifierKeys mods = {}) {
+    // At the component's centre, or at the point given in its coordinates.
+    void Click(juce::Component& component, juce::ModifierKeys mods = {},
+               std::optional<juce::Point<int>> where = std::nullopt) {
         juce::ComponentPeer* peer = component.getPeer();
         ASSERT_NE(peer, nullptr) << component.getName();
         const juce::Point<float> at = peer->globalToLocal(
-            component.localPointToGlobal(component.getLocalBounds().getCentre()).toFloat());
+            component.localPointToGlobal(where.value_or(component.getLocalBounds().getCentre()))
+                .toFloat());
         juce::ModifierKeys::currentModifiers = mods;
         // Far enough apart never to count as a double-click.
         fTime += 1000;
@@ -329,6 +333,8 @@ TEST(AppRubricPlayer, DrivesTheActiveScoresPlayerWithItsButtonsAndKeys) {
     EXPECT_TRUE(player.IsUserLoop());
     EXPECT_TRUE(rubric.LoopButton().getZuttonImage() == kJCImage_PlayerLoopOn);
     app.events.Click(rubric.LoopButton());
+    EXPECT_FALSE(player.IsUserLoop());
+    EXPECT_TRUE(rubric.LoopButton().getZuttonImage() == kJCImage_PlayerLoopOff);
 
     // Stopped, then Shift-Space on the rubric plays at half speed.
     app.events.Click(rubric.PlayButton());
@@ -336,7 +342,9 @@ TEST(AppRubricPlayer, DrivesTheActiveScoresPlayerWithItsButtonsAndKeys) {
     app.Play(8);
     EXPECT_TRUE(rubric.PlayButton().getZuttonImage() == kJCImage_PlayerStart);
     EXPECT_EQ(rubric.LevelMeter(0).getEnergyLevel(), 0.0);
-    app.events.Click(rubric);
+    // A click on the rubric where it has no control gives it the keyboard focus.
+    app.events.Click(rubric, {}, juce::Point<int>(4, 26));
+    EXPECT_FALSE(player.IsUserLoop());
     EXPECT_TRUE(rubric.hasKeyboardFocus(false));
     EXPECT_TRUE(app.events.Key(*app.window, juce::KeyPress(juce::KeyPress::spaceKey,
                                                            juce::ModifierKeys::shiftModifier, ' ')));
