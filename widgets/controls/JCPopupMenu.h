@@ -5,6 +5,9 @@
 // A pop-up menu that finds its items by id.
 class JCPopupMenu : public juce::PopupMenu {
 public:
+    // A sub-menu titled with the command's menu text, enabled.
+    void addWKSubMenu(const class WKCommandInfo& command, const juce::PopupMenu& subMenu);
+
     // The first item with that id, searching the sub-menus too (depth first, in menu order);
     // null when there is none. The item belongs to the menu and lives while it is unchanged.
     const juce::PopupMenu::Item* findItemByID(int itemID) const;
