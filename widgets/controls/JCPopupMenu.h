@@ -9,6 +9,8 @@ class JCPopupMenu : public juce::PopupMenu {
 public:
     // An item whose id is the command's and whose text is its menu text.
     void addWKCommandItem(const WKCommandInfo& command, bool enabled, bool ticked);
+    // A sub-menu titled with the command's menu text, enabled.
+    void addWKSubMenu(const class WKCommandInfo& command, const juce::PopupMenu& subMenu);
 
     // The first item with that id, searching the sub-menus too (depth first, in menu order);
     // null when there is none. The item belongs to the menu and lives while it is unchanged.
