@@ -46,6 +46,7 @@
 #include "sound/device/CAudioDeviceMgr.h"
 #include "sound/providers/WKProviderMgr.h"
 #include "views/base/CBWindow.h"
+#include "views/score/CSWindow.h"
 #include "widgets/conversions/JCConversions.h"
 #include "widgets/dialogs/JCDialogs.h"
 #include "widgets/idle/JCIdlingCenter.h"
@@ -369,6 +370,11 @@ CDocument* CApplication::GetActiveDocument() const {
 CDocWindow* CApplication::GetActiveWindow() const {
     CDocument* document = GetActiveDocument();
     return document != nullptr ? document->GetDocWindow() : nullptr;
+}
+
+CSWindow* CApplication::GetActiveWindowScore() const {
+    CDocWindow* window = GetActiveWindow();
+    return window != nullptr ? dynamic_cast<CSWindow*>(window->GetBody()) : nullptr;
 }
 
 CBRenderer* CApplication::GetActiveRendererTarget() const {

@@ -13,6 +13,7 @@ class CAppMainWindow;
 class CBRenderer;
 class CDocument;
 class CDocWindow;
+class CSWindow;
 class CCommonMenuBar;
 class CSignalPipe;
 class CUtilWindowConsole;
@@ -108,6 +109,8 @@ public:
     // when there is none.
     CDocument* GetActiveDocument() const;
     CDocWindow* GetActiveWindow() const;
+    // The body of the active document's window when it is a score window, else null.
+    CSWindow* GetActiveWindowScore() const;
     CBRenderer* GetActiveRendererTarget() const;
     // Opens a document without asking anything; the command's status.
     int DoNewDocumentFromFile(const ZKFilePath& path);

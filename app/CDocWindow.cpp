@@ -14,6 +14,7 @@
 #include "kernel/values/ZKDictionary.h"
 #include "kernel/values/ZKValueHelpers.h"
 #include "views/base/CBWindow.h"
+#include "views/score/CSWindow.h"
 #include "widgets/windows/JCWindowPlacement.h"
 
 namespace {
@@ -85,7 +86,11 @@ CDocWindow::CDocWindow(CDocument* document)
     setResizeLimits(minimumWidth, minimumHeight, 8192, 8192);
     JCWindowOnScreen::SetBoundsWithScreenRatio(this, score ? 0.65 : 0.2, 0.5, kPlaceNewWindow,
                                                minimumWidth, minimumHeight, false);
-    if (Maker()) fBody = Maker()(*document, *this);
+    if (Maker()) {
+        fBody = Maker()(*document, *this);
+    } else if (score) {
+        fBody = new CSWindow(document, this);
+    }
     if (fBody != nullptr) {
         setContentOwned(fBody, false);
     } else {

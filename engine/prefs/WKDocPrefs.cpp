@@ -264,6 +264,33 @@ bool WKDocPrefs::SetCommentText(const ZKString& text) {
     return SetMember(&Comment_Text, text);
 }
 
+bool WKDocPrefs::SetTimeSelection(const ZGInterval& interval) {
+    return SetMember(&Gui_TimeSelection, interval);
+}
+
+bool WKDocPrefs::SetFreqSelection(const ZGInterval& interval) {
+    return SetMember(&Gui_FreqSelection, interval);
+}
+
+bool WKDocPrefs::SetSynchronizeBoxes(bool on) {
+    return SetMember(&Gui_SynchronizeBoxes, on);
+}
+
+bool WKDocPrefs::SetSelectOnAllLayers(bool on) {
+    return SetMember(&Gui_SelectOnAllLayers, on);
+}
+
+bool WKDocPrefs::SetMagnetismEnabled(bool on) {
+    return SetMember(&Gui_MagnetismEnabled, on);
+}
+
+bool WKDocPrefs::TakeEditedValues(const WKDocPrefs& edited) {
+    if (IsEqual(edited)) return false;
+    *this = edited;
+    MarkModified();
+    return true;
+}
+
 bool WKDocPrefs::SetSoundFilePath(const ZKFilePath& path) {
     if (!SetMember(&Sound_FilePath, path)) return false;
     UpdateSoundFilePathRel(OwnerFolder());

@@ -63,6 +63,15 @@ public:
     bool SetCommentText(const ZKString& text);
     // The sound's path also sets Sound_FilePathRel, seen from the owner's folder.
     bool SetSoundFilePath(const ZKFilePath& path);
+    // The score window's stored selections (seconds, hertz) and its three view options.
+    bool SetTimeSelection(const ZGInterval& interval);
+    bool SetFreqSelection(const ZGInterval& interval);
+    bool SetSynchronizeBoxes(bool on);
+    bool SetSelectOnAllLayers(bool on);
+    bool SetMagnetismEnabled(bool on);
+    // Takes every value of a copy edited apart (a dialog's), the owner kept, and marks the change
+    // (the copy's stamp, raised by one); false, and nothing taken, when the values are equal.
+    bool TakeEditedValues(const WKDocPrefs& edited);
     // Sound_FilePathRel := Sound_FilePath as seen from the folder (as it is for an empty one),
     // as a file written there stores it; the document calls it when its path changes, so that
     // the preferences compare equal before a save and after a reopen. Nothing is marked.
