@@ -26,7 +26,6 @@
 #include "sound/player/WKSoundPlayer.h"
 #include "tests/app/AppHarness.h"
 #include "tests/kernel/FileTestSupport.h"
-#include "tests/views/ViewsTestSupport.h"
 #include "widgets/controls/JCPushButton.h"
 #include "widgets/conversions/JCConversions.h"
 
@@ -167,8 +166,7 @@ bool SameImage(const juce::Image& a, const juce::Image& b) {
     return true;
 }
 
-// The application with its rubrics, bodies of test boxes for its document windows and the Null
-// device stepped by the case.
+// The application with its rubrics, its Score windows and the Null device stepped by the case.
 class PlayerApp {
 public:
     PlayerApp() {
@@ -180,9 +178,6 @@ public:
             fs::remove(scores.back());
             EXPECT_TRUE(WriteScoreInChild(scores.back(), sound));
         }
-        CDocWindow::SetBodyMaker([](CDocument& document, CDocWindow& window) -> CBWindow* {
-            return new BoxesBody(&document, &window, &sBodyLog);
-        });
         EXPECT_EQ(harness.Start(), 0);
         harness.Tick(4);
         JCSetApplicationTimeProc(TestTime);
@@ -196,7 +191,6 @@ public:
         JCSetApplicationTimeProc(nullptr);
         if (device != nullptr) device->SetFreeRunning(true);
         EXPECT_TRUE(harness.Quit());
-        CDocWindow::SetBodyMaker(nullptr);
     }
 
     CDocument* Open(int index) {
@@ -234,7 +228,6 @@ public:
         }
     }
 
-    static inline CallLog sBodyLog;
     AppHarness harness;
     std::string sound;
     std::vector<std::string> scores;
