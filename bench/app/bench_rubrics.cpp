@@ -1,5 +1,5 @@
 // The rubrics' drawing cost. A playing pass of the player rubric (its idle work over a playing
-// player, then its whole repaint into an image) beside the same three label texts and two meter
+// player, then its repaint into an image of the areas that the pass changed) beside the same three label texts and two meter
 // fills drawn by juce::Graphics alone (expected within 2 times); before it, a check that a stopped
 // player's passes ask for no repaint at all. One screen (800 × 600) of a JCTableListBox over 10^5 rows, scrolled
 // to the middle, with the loaded-sounds panel's options (shaded rows, cell separators, filled
@@ -210,7 +210,16 @@ void BM_PlayerRubricPlayingPass(benchmark::State& state) {
         player.SetUserSpeed(speed);
         player.SetUserScrubMode(true);
         rubric.idlingCallbackSub();
+        // What the window repaints of it: the areas of the controls that a playing pass
+        // changes (the footer's labels, the meters, and while scrubbing the speed slider and the
+        // direction button).
         juce::Graphics g(screen);
+        juce::RectangleList<int> changed;
+        changed.add(0, kCRubricPlayerHeight - 21, kCRubricGlobalWidth, 21);
+        changed.add(rubric.LevelMeter(0).getBounds().getUnion(rubric.LevelMeter(1).getBounds()));
+        changed.add(rubric.SpeedSlider().getBounds());
+        changed.add(rubric.DirectionButton().getBounds());
+        g.reduceClipRegion(changed);
         rubric.paintEntireComponent(g, false);
         benchmark::DoNotOptimize(screen.getPixelData());
     }
