@@ -47,6 +47,7 @@
 #include "sound/providers/WKProviderMgr.h"
 #include "views/base/CBWindow.h"
 #include "views/library/CLWindow.h"
+#include "views/score/CSWindow.h"
 #include "widgets/conversions/JCConversions.h"
 #include "widgets/dialogs/JCDialogs.h"
 #include "widgets/idle/JCIdlingCenter.h"
@@ -370,6 +371,11 @@ CDocument* CApplication::GetActiveDocument() const {
 CDocWindow* CApplication::GetActiveWindow() const {
     CDocument* document = GetActiveDocument();
     return document != nullptr ? document->GetDocWindow() : nullptr;
+}
+
+CSWindow* CApplication::GetActiveWindowScore() const {
+    CDocWindow* window = GetActiveWindow();
+    return window != nullptr ? dynamic_cast<CSWindow*>(window->GetBody()) : nullptr;
 }
 
 CBRenderer* CApplication::GetActiveRendererTarget() const {

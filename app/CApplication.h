@@ -14,6 +14,7 @@ class CBRenderer;
 class CLWindow;
 class CDocument;
 class CDocWindow;
+class CSWindow;
 class CCommonMenuBar;
 class CSignalPipe;
 class CUtilWindowConsole;
@@ -109,6 +110,8 @@ public:
     // when there is none.
     CDocument* GetActiveDocument() const;
     CDocWindow* GetActiveWindow() const;
+    // The body of the active document's window when it is a score window, else null.
+    CSWindow* GetActiveWindowScore() const;
     CBRenderer* GetActiveRendererTarget() const;
     // The active window's body when it shows a Library, else null.
     CLWindow* GetActiveWindowLibrary() const;

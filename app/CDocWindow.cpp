@@ -15,6 +15,7 @@
 #include "kernel/values/ZKValueHelpers.h"
 #include "views/base/CBWindow.h"
 #include "views/library/CLWindow.h"
+#include "views/score/CSWindow.h"
 #include "widgets/windows/JCWindowPlacement.h"
 
 namespace {
@@ -86,10 +87,13 @@ CDocWindow::CDocWindow(CDocument* document)
     setResizeLimits(minimumWidth, minimumHeight, 8192, 8192);
     JCWindowOnScreen::SetBoundsWithScreenRatio(this, score ? 0.65 : 0.2, 0.5, kPlaceNewWindow,
                                                minimumWidth, minimumHeight, false);
-    if (Maker())
+    if (Maker()) {
         fBody = Maker()(*document, *this);
-    else if (!score)
+    } else if (score) {
+        fBody = new CSWindow(document, this);
+    } else {
         fBody = new CLWindow(document, this);
+    }
     if (fBody != nullptr) {
         setContentOwned(fBody, false);
     } else {

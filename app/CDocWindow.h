@@ -21,8 +21,8 @@ class ZKTreeActionParam;
 // window owns its body and bar. Main thread only.
 class CDocWindow : public juce::DocumentWindow, public CDocCommandTarget {
 public:
-    // Makes the body of a window of that document type (null: none); installed by whoever
-    // provides the views of the types.
+    // Makes the body of a window of that document type (null: none), in place of the views' own
+    // (a Score's score window); installed by whoever provides other views of the types.
     using BodyMaker = std::function<CBWindow*(CDocument& document, CDocWindow& window)>;
     static void SetBodyMaker(BodyMaker maker);
 

@@ -12,6 +12,7 @@
 #include "sound/player/WKSoundPlayer.h"
 #include "tree/actions/ZKTreeActionParam.h"
 #include "views/base/CBWindow.h"
+#include "views/score/CSWindow.h"
 #include "widgets/conversions/JCConversions.h"
 #include "widgets/dialogs/JCDialogs.h"
 
@@ -101,11 +102,13 @@ int CDocument::OnDocumentImport(const ZKFilePath& path, unsigned int flags,
 }
 
 void CDocument::OnNewDocumentComplete(int) {
-    // The score body takes the document's sound here once it exists; a Library has nothing to
-    // complete.
+    // The score body takes the document's sound once the document exists; a Library has nothing
+    // to complete.
+    if (auto* body = dynamic_cast<CSWindow*>(fWindow->GetBody())) body->NotifySoundFileHasChanged(true);
 }
 
 void CDocument::OnNewDocumentReady(int code) {
+    fSetupComplete = true;
     if (DocumentType() != kWKDocumentTypeScore) return;
     if (code == kCDocReadyNew) {
         DoDialogAttachSoundFile();
@@ -136,6 +139,7 @@ bool CDocument::DoDialogAttachSoundFile() {
     if (path == previous) return false;
     Prefs().SetSoundFilePath(path);
     SetModified(kWKModifiedStrong);
+    if (auto* body = dynamic_cast<CSWindow*>(fWindow->GetBody())) body->NotifySoundFileHasChanged(false);
     return true;
 }
 

@@ -52,6 +52,9 @@ public:
 
     CDocWindow* GetDocWindow() const { return fWindow.get(); }
     int GetReadyCode() const { return fReadyCode; }
+    // True from the first idle call after the document became ready: its questions are asked and
+    // its processes may start.
+    bool IsSetupComplete() const { return fSetupComplete; }
     // The name, after "*" while the modified mark shows.
     juce::String GetWindowTitle() const;
 
@@ -69,5 +72,6 @@ private:
 
     std::unique_ptr<CDocWindow> fWindow;
     int fReadyCode = 0;
+    bool fSetupComplete = false;
     bool fModifiedShown = false;
 };

@@ -5,8 +5,6 @@
 
 #include "app/CAppResources.h"
 #include "app/CApplication.h"
-#include "app/CDocWindow.h"
-#include "app/CDocument.h"
 #include "app/JCWindowProgress.h"
 #include "engine/documents/WKDocumentMgr.h"
 #include "engine/prefs/WKPrefs.h"
@@ -16,6 +14,7 @@
 #include "sound/player/WKAudioSource.h"
 #include "sound/player/WKSoundPlayer.h"
 #include "views/base/CBWindow.h"
+#include "views/score/CSWindow.h"
 #include "widgets/controller/JCModifiers.h"
 #include "widgets/conversions/JCConversions.h"
 #include "widgets/drawing/JCDrawing.h"
@@ -100,12 +99,8 @@ void CRubricPlayer::SetActiveScoreWindowQuery(ActiveScoreWindowQuery query) {
 
 CBWindow* CRubricPlayer::ActiveScoreWindow() {
     if (sActiveScoreWindowQuery != nullptr) return sActiveScoreWindowQuery();
-    if (CApplication::sShared == nullptr) return nullptr;
-    CDocWindow* window = CApplication::sShared->GetActiveWindow();
-    if (window == nullptr) return nullptr;
-    CDocument* document = window->GetDocWindowDocument();
-    if (document == nullptr || document->DocumentType() != kWKDocumentTypeScore) return nullptr;
-    return window->GetBody();
+    return CApplication::sShared != nullptr ? CApplication::sShared->GetActiveWindowScore()
+                                            : nullptr;
 }
 
 void CRubricPlayer::resized() {
@@ -405,6 +400,11 @@ bool CRubricPlayer::keyPressed(const juce::KeyPress& key) {
                                    juce::ModifierKeys::shiftModifier;
             fCurrentPlayer->SetUserSpeed(shiftOnly ? 0.5 : 1.0);
         }
+        // A stop and a start between two passes leave the animation running: it would not show
+        // the new speed.
+        RefreshButPlay();
+        RefreshButSens();
+        RefreshSliSpeed(true);
         return true;
     }
     if (key.getKeyCode() == juce::KeyPress::returnKey) {

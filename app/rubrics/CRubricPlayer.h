@@ -84,8 +84,9 @@ public:
     juce::Slider& SpeedSlider() { return fSpeedSlider; }
     juce::Slider& VolumeSlider() { return fVolumeSlider; }
 
-    // The active score window as the panel asks for it at each pass; null restores the
-    // application's. For tests that show a score body without the application.
+    // The active score window as the panel asks for it at each pass (the body of a Score's
+    // window); null restores the application's. For programs that show a score body without
+    // the application.
     using ActiveScoreWindowQuery = CBWindow* (*)();
     static void SetActiveScoreWindowQuery(ActiveScoreWindowQuery query);
 

@@ -81,6 +81,9 @@ void CRubricWindow::visibilityChanged() {
         giveMeIdling(true);
     } else if (!showing && isIdlingRegistered()) {
         giveMeIdling(false);
+        // One last call, in which the current rubric finds itself no longer shown and lets go of
+        // what it follows: without calls it would keep following it while hidden.
+        idlingCallback();
     }
 }
 

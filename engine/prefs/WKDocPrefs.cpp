@@ -264,6 +264,21 @@ bool WKDocPrefs::SetCommentText(const ZKString& text) {
     return SetMember(&Comment_Text, text);
 }
 
+bool WKDocPrefs::SetTimeSelection(const ZGInterval& interval) {
+    return SetMember(&Gui_TimeSelection, interval);
+}
+
+bool WKDocPrefs::SetFreqSelection(const ZGInterval& interval) {
+    return SetMember(&Gui_FreqSelection, interval);
+}
+
+bool WKDocPrefs::TakeEditedValues(const WKDocPrefs& edited) {
+    if (IsEqual(edited)) return false;
+    *this = edited;
+    MarkModified();
+    return true;
+}
+
 bool WKDocPrefs::SetSoundFilePath(const ZKFilePath& path) {
     if (!SetMember(&Sound_FilePath, path)) return false;
     UpdateSoundFilePathRel(OwnerFolder());

@@ -79,6 +79,12 @@ public:
     bool SetProcessAutoStart(bool on) { return SetMember(&Process_AutoStart, on); }
     bool SetSpectroWindSizeL2(unsigned int l2) { return SetMember(&Spectro_WindSizeL2, l2); }
     bool SetSpectroWindStepL2(unsigned int l2) { return SetMember(&Spectro_WindStepL2, l2); }
+    // The score window's stored selections (seconds, hertz) (its three view options are above).
+    bool SetTimeSelection(const ZGInterval& interval);
+    bool SetFreqSelection(const ZGInterval& interval);
+    // Takes every value of a copy edited apart (a dialog's), the owner kept, and marks the change
+    // (the copy's stamp, raised by one); false, and nothing taken, when the values are equal.
+    bool TakeEditedValues(const WKDocPrefs& edited);
     // Sound_FilePathRel := Sound_FilePath as seen from the folder (as it is for an empty one),
     // as a file written there stores it; the document calls it when its path changes, so that
     // the preferences compare equal before a save and after a reopen. Nothing is marked.

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/CApplication.h"
+#include "app/rubrics/CRubrics.h"
 #include "app/CCommonMenuBar.h"
 #include "app/CGandlerLibext.h"
 #include "app/CMenuBarHelpers.h"
@@ -322,8 +323,10 @@ TEST(AppTargets, StatesOverIdsSilenceAndDocument) {
             main.getCommandInfo(id, appInfo);
             const bool appActive = (appInfo.flags & juce::ApplicationCommandInfo::isDisabled) == 0;
             EXPECT_EQ(appActive, !c.silent && OfferedByApp(id));
-            // No console: never ticked.
-            EXPECT_EQ(appInfo.flags & juce::ApplicationCommandInfo::isTicked, 0);
+            // No console: only the rubrics that show after the start are ticked, the player
+            // and the libraries.
+            const bool shownRubric = id == CRubrics::kPlayer || id == CRubrics::kLibraries;
+            EXPECT_EQ((appInfo.flags & juce::ApplicationCommandInfo::isTicked) != 0, shownRubric);
 
             juce::ApplicationCommandInfo docInfo(id);
             docTarget.getCommandInfo(id, docInfo);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -314,6 +315,65 @@ TEST(WKDocPrefsTest, SettersReportAndMarkOnlyChanges) {
     EXPECT_EQ(copy.Spectro_WindSizeL2, 13u);
     EXPECT_EQ(copy.ChangeStamp(), stamp + 4);
     EXPECT_FALSE(copy.IsEqual(prefs));
+}
+
+TEST(WKDocPrefsTest, ViewSettersMarkEachChangeOnce) {
+    WKDocPrefs prefs = Defaults();
+    const ZGInterval time(1.5, 4.0);
+    const ZGInterval freq(200.0, 880.0);
+    struct Case {
+        const char* name;
+        std::function<bool()> set;
+        std::function<bool()> holds;
+    };
+    const std::vector<Case> cases = {
+        {"time", [&] { return prefs.SetTimeSelection(time); },
+         [&] { return prefs.Gui_TimeSelection == time; }},
+        {"freq", [&] { return prefs.SetFreqSelection(freq); },
+         [&] { return prefs.Gui_FreqSelection == freq; }},
+        {"sync", [&] { return prefs.SetSynchronizeBoxes(!prefs.Gui_SynchronizeBoxes); },
+         [&] { return !prefs.Gui_SynchronizeBoxes; }},
+        {"all layers", [&] { return prefs.SetSelectOnAllLayers(!prefs.Gui_SelectOnAllLayers); },
+         [&] { return !prefs.Gui_SelectOnAllLayers; }},
+        {"magnetism", [&] { return prefs.SetMagnetismEnabled(!prefs.Gui_MagnetismEnabled); },
+         [&] { return !prefs.Gui_MagnetismEnabled; }},
+    };
+    ASSERT_TRUE(prefs.Gui_SynchronizeBoxes && prefs.Gui_SelectOnAllLayers &&
+                prefs.Gui_MagnetismEnabled);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ZKStampVers stamp = prefs.ChangeStamp();
+        EXPECT_TRUE(c.set());
+        EXPECT_TRUE(c.holds());
+        EXPECT_TRUE(prefs.IsModified());
+        EXPECT_EQ(prefs.ChangeStamp(), stamp + 1);
+    }
+    // The same values again change nothing.
+    const ZKStampVers stamp = prefs.ChangeStamp();
+    EXPECT_FALSE(prefs.SetTimeSelection(time));
+    EXPECT_FALSE(prefs.SetFreqSelection(freq));
+    EXPECT_FALSE(prefs.SetSynchronizeBoxes(false));
+    EXPECT_FALSE(prefs.SetSelectOnAllLayers(false));
+    EXPECT_FALSE(prefs.SetMagnetismEnabled(false));
+    EXPECT_EQ(prefs.ChangeStamp(), stamp);
+}
+
+TEST(WKDocPrefsTest, EditedValuesAreTakenOnlyWhenTheyDiffer) {
+    WKDocPrefs prefs = Defaults();
+    const ZKStampVers stamp = prefs.ChangeStamp();
+    WKDocPrefs edited = prefs;
+    EXPECT_FALSE(prefs.TakeEditedValues(edited));
+    EXPECT_FALSE(prefs.IsModified());
+    EXPECT_EQ(prefs.ChangeStamp(), stamp);
+
+    edited.Comment_Text = "Edited apart";
+    edited.Process_AutoStart = !prefs.Process_AutoStart;
+    EXPECT_TRUE(prefs.TakeEditedValues(edited));
+    EXPECT_EQ(prefs.Comment_Text, ZKString("Edited apart"));
+    EXPECT_EQ(prefs.Process_AutoStart, edited.Process_AutoStart);
+    EXPECT_TRUE(prefs.IsEqual(edited));
+    EXPECT_TRUE(prefs.IsModified());
+    EXPECT_EQ(prefs.ChangeStamp(), stamp + 1);
 }
 
 TEST(WKDocPrefsTest, LogsItsMembersUnderAHeader) {

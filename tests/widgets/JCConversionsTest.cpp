@@ -262,4 +262,23 @@ TEST(JCConversions, DelayAndApplicationClockAgree) {
     EXPECT_LT(elapsed, 5.0);
 }
 
+double sTestTime = 0.0;
+
+TEST(JCConversions, AReplacedApplicationClockIsReadUntilRestored) {
+    sTestTime = 12345.5;
+    const JCApplicationTimeProc testClock = [] { return sTestTime; };
+    const JCApplicationTimeProc application = JCSetApplicationTimeProc(testClock);
+    ASSERT_NE(application, nullptr);
+    EXPECT_EQ(JCGetApplicationTime(), 12345.5);
+    sTestTime = 12347.75;
+    EXPECT_EQ(JCGetApplicationTime(), 12347.75);
+    // Null brings the application's clock back, and hands over the test's.
+    EXPECT_EQ(JCSetApplicationTimeProc(nullptr), testClock);
+    EXPECT_EQ(JCSetApplicationTimeProc(nullptr), application);
+    // It counts from the program's start, far below the test's times.
+    const double now = JCGetApplicationTime();
+    EXPECT_GE(now, 0.0);
+    EXPECT_LT(now, 12345.0);
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "GuiTestSupport.h"
+#include "engine/env/WKCommandInfo.h"
 #include "widgets/controls/JCComboBox.h"
 #include "widgets/controls/JCPopupMenu.h"
 #include "widgets/controls/JCTextEditor.h"
@@ -316,6 +317,27 @@ TEST(JCPopupMenu, FindsItemsByIdInsideSubMenus) {
             EXPECT_EQ(item->itemID, c.id);
         }
     }
+}
+
+TEST(JCPopupMenuTest, CommandItemsCarryTheCommandsIdAndMenuText) {
+    const WKCommandInfo sync(8266, nullptr, "Synchronized Panels", nullptr, nullptr, nullptr,
+                             nullptr);
+    const WKCommandInfo split(8259, nullptr, "Split Automatically", nullptr, nullptr, nullptr,
+                              nullptr);
+    JCPopupMenu menu;
+    menu.addWKCommandItem(sync, true, true);
+    menu.addWKCommandItem(split, false, false);
+
+    const juce::PopupMenu::Item* first = menu.findItemByID(8266);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->text, "Synchronized Panels");
+    EXPECT_TRUE(first->isEnabled);
+    EXPECT_TRUE(first->isTicked);
+    const juce::PopupMenu::Item* second = menu.findItemByID(8259);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->text, "Split Automatically");
+    EXPECT_FALSE(second->isEnabled);
+    EXPECT_FALSE(second->isTicked);
 }
 
 }  // namespace

@@ -1,0 +1,455 @@
+// The player rubric in the running application, over Scores whose sound plays on the stepped Null
+// device, driven by mouse and key events delivered to its window.
+#include <gtest/gtest.h>
+
+#include <sndfile.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/CAppResources.h"
+#include "app/CDocWindow.h"
+#include "app/CDocument.h"
+#include "app/rubrics/CRubricPlayer.h"
+#include "app/rubrics/CRubricWindow.h"
+#include "app/rubrics/CRubrics.h"
+#include "engine/commands/WKGandler.h"
+#include "engine/commands/WKGandlerParam.h"
+#include "engine/documents/WKDocumentMgr.h"
+#include "sound/device/CAudioDeviceMgr.h"
+#include "sound/device/CAudioNullDeviceType.h"
+#include "sound/player/WKAudioSource.h"
+#include "sound/player/WKSoundPlayer.h"
+#include "tests/app/AppHarness.h"
+#include "tests/kernel/FileTestSupport.h"
+#include "widgets/controls/JCPushButton.h"
+#include "widgets/conversions/JCConversions.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kRate = 44100;
+constexpr double kSeconds = 3.0;
+constexpr double kLeftHz = 440.0;
+constexpr double kRightHz = 660.0;
+// What the start and the mutes fade over, at most: the comparisons begin after it.
+constexpr size_t kFadeFrames = 4096;
+
+float ToneSample(double hz, size_t frame) {
+    return 0.5f * static_cast<float>(std::sin(2.0 * M_PI * hz * static_cast<double>(frame) / kRate));
+}
+
+// A stereo float WAV: 440 Hz on the left, 660 Hz on the right.
+bool WriteStereoWav(const std::string& path) {
+    SF_INFO info{};
+    info.samplerate = kRate;
+    info.channels = 2;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+    if (file == nullptr) return false;
+    const auto frames = static_cast<size_t>(kSeconds * kRate);
+    std::vector<float> samples(2 * frames);
+    for (size_t i = 0; i < frames; ++i) {
+        samples[2 * i] = ToneSample(kLeftHz, i);
+        samples[2 * i + 1] = ToneSample(kRightHz, i);
+    }
+    const bool written =
+        sf_writef_float(file, samples.data(), static_cast<sf_count_t>(frames)) ==
+        static_cast<sf_count_t>(frames);
+    return sf_close(file) == 0 && written;
+}
+
+// The test's application clock, in seconds.
+double sNow = 1000.0;
+double TestTime() {
+    return sNow;
+}
+
+// Mouse clicks and keys as the window system hands them to a window: through its peer, with the
+// modifier keys it reports at that moment.
+class Events {
+public:
+    // At the component's centre, or at the point given in its coordinates.
+    void Click(juce::Component& component, juce::ModifierKeys mods = {},
+               std::optional<juce::Point<int>> where = std::nullopt) {
+        juce::ComponentPeer* peer = component.getPeer();
+        ASSERT_NE(peer, nullptr) << component.getName();
+        const juce::Point<float> at = peer->globalToLocal(
+            component.localPointToGlobal(where.value_or(component.getLocalBounds().getCentre()))
+                .toFloat());
+        juce::ModifierKeys::currentModifiers = mods;
+        // Far enough apart never to count as a double-click.
+        fTime += 1000;
+        peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, at,
+                               mods.withFlags(juce::ModifierKeys::leftButtonModifier),
+                               juce::MouseInputSource::defaultPressure, 0.0f, fTime);
+        peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, at,
+                               mods.withoutMouseButtons(), juce::MouseInputSource::defaultPressure,
+                               0.0f, fTime + 10);
+        juce::ModifierKeys::currentModifiers = {};
+    }
+    bool Key(juce::Component& window, const juce::KeyPress& key) {
+        juce::ComponentPeer* peer = window.getPeer();
+        if (peer == nullptr) return false;
+        juce::ModifierKeys::currentModifiers = key.getModifiers();
+        const bool used = peer->handleKeyPress(key);
+        juce::ModifierKeys::currentModifiers = {};
+        return used;
+    }
+
+private:
+    juce::int64 fTime = juce::Time::currentTimeMillis();
+};
+
+// Where the file's frames start in what the device captured: the offset that makes the
+// captured channel match the file's tone best over a stretch past the fade.
+long FindStart(const std::vector<float>& captured, double hz, size_t from) {
+    long best = -1;
+    double bestError = 1e30;
+    const size_t stretch = 512;
+    for (size_t start = 0; start + from + stretch < captured.size() && start < 20000; ++start) {
+        double error = 0.0;
+        for (size_t i = 0; i < stretch && error < bestError; ++i) {
+            const double d = captured[start + from + i] - ToneSample(hz, from + i);
+            error += d * d;
+        }
+        if (error < bestError) {
+            bestError = error;
+            best = static_cast<long>(start);
+        }
+    }
+    return best;
+}
+
+// The frame of the file that the captured channel's first frame played.
+long FindFileOffset(const std::vector<float>& captured, double hz) {
+    const size_t stretch = 256;
+    const auto frames = static_cast<size_t>(kSeconds * kRate);
+    if (captured.size() < stretch) return -1;
+    for (size_t offset = 0; offset + stretch < frames; ++offset) {
+        bool same = true;
+        for (size_t i = 0; i < stretch && same; ++i) {
+            same = std::fabs(captured[i] - ToneSample(hz, offset + i)) < 1e-5f;
+        }
+        if (same) return static_cast<long>(offset);
+    }
+    return -1;
+}
+
+double MaxAbs(const std::vector<float>& samples, size_t from) {
+    double peak = 0.0;
+    for (size_t i = from; i < samples.size(); ++i) peak = std::max(peak, static_cast<double>(std::fabs(samples[i])));
+    return peak;
+}
+
+// Upward zero crossings per second of the captured channel past the fade.
+double CrossingsPerSecond(const std::vector<float>& samples, size_t from) {
+    int crossings = 0;
+    for (size_t i = from + 1; i < samples.size(); ++i) {
+        if (samples[i - 1] < 0.0f && samples[i] >= 0.0f) ++crossings;
+    }
+    return crossings * static_cast<double>(kRate) / static_cast<double>(samples.size() - from);
+}
+
+bool SameImage(const juce::Image& a, const juce::Image& b) {
+    if (a.getBounds() != b.getBounds()) return false;
+    for (int y = 0; y < a.getHeight(); ++y) {
+        for (int x = 0; x < a.getWidth(); ++x) {
+            if (a.getPixelAt(x, y) != b.getPixelAt(x, y)) return false;
+        }
+    }
+    return true;
+}
+
+// The application with its rubrics, its Score windows and the Null device stepped by the case.
+class PlayerApp {
+public:
+    PlayerApp() {
+        PrepareHarnessFolders();
+        sound = TestRoot() + "stereo.wav";
+        EXPECT_TRUE(WriteStereoWav(sound));
+        for (const char* name : {"a.zks", "b.zks"}) {
+            scores.push_back(TestRoot() + name);
+            fs::remove(scores.back());
+            EXPECT_TRUE(WriteScoreInChild(scores.back(), sound));
+        }
+        EXPECT_EQ(harness.Start(), 0);
+        harness.Tick(4);
+        JCSetApplicationTimeProc(TestTime);
+        device = CAudioDeviceMgr::sShared.NullDeviceType();
+        if (device != nullptr) device->SetFreeRunning(false);
+        rubric = dynamic_cast<CRubricPlayer*>(CRubrics::sShared.FindRubric(CRubrics::kPlayer));
+        window = CRubrics::sShared.GetOwnedWindowCount() > 0 ? CRubrics::sShared.GetOwnedWindow(0)
+                                                             : nullptr;
+    }
+    ~PlayerApp() {
+        JCSetApplicationTimeProc(nullptr);
+        if (device != nullptr) device->SetFreeRunning(true);
+        EXPECT_TRUE(harness.Quit());
+    }
+
+    CDocument* Open(int index) {
+        WKGandlerParam param(nullptr);
+        param.WithOptionAsZKFilePath("DocPath", ZKFilePath(scores[index].c_str()));
+        EXPECT_EQ(WKGandler::sShared.DoCmd_DocumentOpen(param, true), 0);
+        for (WKDocument* document : WKDocumentMgr::sShared.Documents()) {
+            if (document->FilePath() == ZKFilePath(scores[index].c_str())) {
+                return dynamic_cast<CDocument*>(document);
+            }
+        }
+        return nullptr;
+    }
+    // Makes the document the active one, as its window's activation does, and lets the rubric's
+    // next pass see it; waits until its sound is ready.
+    void Activate(CDocument* document) {
+        WKDocumentMgr::sShared.SetActiveDocument(document);
+        for (int pass = 0; pass < 200; ++pass) {
+            Pass();
+            if (document->AudioSource()->Player().IsValidSoundFile() &&
+                rubric->GetCurrentPlayer() == &document->AudioSource()->Player()) {
+                return;
+            }
+            harness.RunLoop(5);
+        }
+        ADD_FAILURE() << "the rubric did not follow the document";
+    }
+    // One application tick: the idle passes, the rubric's among them.
+    void Pass() { harness.Tick(); }
+    // Plays blocks of the device, with the idle passes that feed the sound's loader between.
+    void Play(unsigned int blocks) {
+        for (unsigned int done = 0; done < blocks; done += 4) {
+            ASSERT_TRUE(device->Step(4));
+            Pass();
+        }
+    }
+
+    AppHarness harness;
+    std::string sound;
+    std::vector<std::string> scores;
+    CAudioNullDeviceType* device = nullptr;
+    CRubricPlayer* rubric = nullptr;
+    CRubricWindow* window = nullptr;
+    Events events;
+};
+
+}  // namespace
+
+TEST(AppRubricPlayer, DrivesTheActiveScoresPlayerWithItsButtonsAndKeys) {
+    PlayerApp app;
+    ASSERT_NE(app.device, nullptr);
+    ASSERT_NE(app.rubric, nullptr);
+    ASSERT_NE(app.window, nullptr);
+    ASSERT_TRUE(app.window->isShowing());
+    CDocument* score = app.Open(0);
+    ASSERT_NE(score, nullptr);
+    app.Activate(score);
+    WKSoundPlayer& player = score->AudioSource()->Player();
+    CRubricPlayer& rubric = *app.rubric;
+    EXPECT_EQ(rubric.StatusLabel().getText(), ZK2JCString(player.GetStatusName()));
+    EXPECT_TRUE(rubric.InfoButton().isVisible());
+    EXPECT_EQ(rubric.TimeLabel().getText(), juce::String("0:00:00.000"));
+
+    // Play: the device plays the file's frames, channel for channel.
+    app.Play(8);
+    app.device->ClearCapture();
+    app.events.Click(rubric.PlayButton());
+    EXPECT_TRUE(player.IsUserPlay());
+    app.Play(160);
+    {
+        const std::vector<float> left = app.device->CapturedFrames(0);
+        const std::vector<float> right = app.device->CapturedFrames(1);
+        ASSERT_GT(left.size(), 160u * 200u);
+        const long start = FindStart(left, kLeftHz, kFadeFrames);
+        ASSERT_GE(start, 0);
+        EXPECT_EQ(FindStart(right, kRightHz, kFadeFrames), start);
+        double worst = 0.0;
+        for (size_t i = kFadeFrames; i + static_cast<size_t>(start) < left.size(); ++i) {
+            worst = std::max(worst, static_cast<double>(std::fabs(left[start + i] - ToneSample(kLeftHz, i))));
+            worst = std::max(worst, static_cast<double>(std::fabs(right[start + i] - ToneSample(kRightHz, i))));
+        }
+        EXPECT_LT(worst, 1e-5);
+    }
+    EXPECT_NE(rubric.TimeLabel().getText(), juce::String("0:00:00.000"));
+    {
+        JCPushButton stop(kJCImage_PlayerStop, 0);
+        stop.setSize(rubric.PlayButton().getWidth(), rubric.PlayButton().getHeight());
+        EXPECT_TRUE(SameImage(rubric.PlayButton().createComponentSnapshot(stop.getLocalBounds()),
+                              stop.createComponentSnapshot(stop.getLocalBounds())));
+    }
+    for (int c = 0; c < 2; ++c) EXPECT_GT(rubric.LevelMeter(c).getEnergyLevel(), 0.1) << c;
+
+    // Channel 1 off: its meter empties and output 0 plays on. The mask is the user interface's
+    // alone: the sound engine does not read it, so output 1 is not checked here.
+    app.events.Click(rubric.ChannelButton(1));
+    EXPECT_TRUE(player.IsUserMutedChannel(1));
+    EXPECT_FALSE(player.IsUserMutedChannel(0));
+    EXPECT_TRUE(rubric.ChannelButton(1).getZuttonImage() == kJCImage_PlayerChannOff);
+    EXPECT_TRUE(rubric.ChannelButton(0).getZuttonImage() == kJCImage_PlayerChannOn);
+    app.Play(40);
+    app.device->ClearCapture();
+    app.Play(40);
+    {
+        const std::vector<float> left = app.device->CapturedFrames(0);
+        EXPECT_GT(MaxAbs(left, 0), 0.45);
+        // The file's left channel from some frame on, sample for sample.
+        const long offset = FindFileOffset(left, kLeftHz);
+        ASSERT_GE(offset, 0);
+        double worst = 0.0;
+        for (size_t i = 0; i < left.size(); ++i) {
+            worst = std::max(worst, static_cast<double>(std::fabs(
+                                        left[i] - ToneSample(kLeftHz, static_cast<size_t>(offset) + i))));
+        }
+        EXPECT_LT(worst, 1e-5);
+    }
+    EXPECT_EQ(rubric.LevelMeter(1).getEnergyLevel(), 0.0);
+    EXPECT_GT(rubric.LevelMeter(0).getEnergyLevel(), 0.1);
+    app.events.Click(rubric.ChannelButton(1));
+    EXPECT_FALSE(player.IsUserMutedChannel(1));
+
+    // Alt-clicks on channel 1 mute all sixteen, then unmute them.
+    app.events.Click(rubric.ChannelButton(1), juce::ModifierKeys::altModifier);
+    for (uint32_t c = 0; c < 16; ++c) EXPECT_TRUE(player.IsUserMutedChannel(c)) << c;
+    EXPECT_TRUE(rubric.ChannelButton(0).getZuttonImage() == kJCImage_PlayerChannOff);
+    app.events.Click(rubric.ChannelButton(1), juce::ModifierKeys::altModifier);
+    for (uint32_t c = 0; c < 16; ++c) EXPECT_FALSE(player.IsUserMutedChannel(c)) << c;
+    // An Alt-click on the loop button while looping is off leaves it off; a plain one sets it.
+    EXPECT_FALSE(player.IsUserLoop());
+    app.events.Click(rubric.LoopButton(), juce::ModifierKeys::altModifier);
+    EXPECT_FALSE(player.IsUserLoop());
+    EXPECT_TRUE(rubric.LoopButton().getZuttonImage() == kJCImage_PlayerLoopOff);
+    app.events.Click(rubric.LoopButton());
+    EXPECT_TRUE(player.IsUserLoop());
+    EXPECT_TRUE(rubric.LoopButton().getZuttonImage() == kJCImage_PlayerLoopOn);
+    app.events.Click(rubric.LoopButton());
+    EXPECT_FALSE(player.IsUserLoop());
+    EXPECT_TRUE(rubric.LoopButton().getZuttonImage() == kJCImage_PlayerLoopOff);
+
+    // Stopped, then Shift-Space on the rubric plays at half speed.
+    app.events.Click(rubric.PlayButton());
+    EXPECT_FALSE(player.IsUserPlay());
+    app.Play(8);
+    EXPECT_TRUE(rubric.PlayButton().getZuttonImage() == kJCImage_PlayerStart);
+    EXPECT_EQ(rubric.LevelMeter(0).getEnergyLevel(), 0.0);
+    // A click on the rubric where it has no control gives it the keyboard focus.
+    app.events.Click(rubric, {}, juce::Point<int>(4, 26));
+    EXPECT_FALSE(player.IsUserLoop());
+    EXPECT_TRUE(rubric.hasKeyboardFocus(false));
+    EXPECT_TRUE(app.events.Key(*app.window, juce::KeyPress(juce::KeyPress::spaceKey,
+                                                           juce::ModifierKeys::shiftModifier, ' ')));
+    EXPECT_TRUE(player.IsUserPlay());
+    EXPECT_EQ(player.GetUserSpeed(), 0.5);
+    app.Play(8);
+    app.device->ClearCapture();
+    app.Play(160);
+    EXPECT_EQ(rubric.SpeedLabel().getText(), juce::String("Spd+0.500"));
+    EXPECT_EQ(rubric.SpeedLabel().findColour(juce::Label::textColourId),
+              juce::Colour(255, 0, 0));
+    EXPECT_NEAR(CrossingsPerSecond(app.device->CapturedFrames(0), 0), 220.0, 6.0);
+    // Return goes back to the beginning.
+    EXPECT_GT(player.GetUserTime(), 0.2);
+    EXPECT_TRUE(app.events.Key(*app.window, juce::KeyPress(juce::KeyPress::returnKey)));
+    EXPECT_LT(player.GetUserTime(), 0.05);
+    EXPECT_EQ(rubric.TimeLabel().getText(), CRubricPlayer::TimeText(player.GetUserTime()));
+    // Space alone stops; another plays at speed 1.
+    EXPECT_TRUE(app.events.Key(*app.window, juce::KeyPress(juce::KeyPress::spaceKey, {}, ' ')));
+    EXPECT_FALSE(player.IsUserPlay());
+    EXPECT_TRUE(app.events.Key(*app.window, juce::KeyPress(juce::KeyPress::spaceKey, {}, ' ')));
+    EXPECT_TRUE(player.IsUserPlay());
+    EXPECT_EQ(player.GetUserSpeed(), 1.0);
+    app.Play(8);
+    EXPECT_EQ(rubric.SpeedLabel().getText(), juce::String("Spd+1.00"));
+    EXPECT_EQ(rubric.SpeedLabel().findColour(juce::Label::textColourId), juce::Colours::black);
+    // Other keys go on to the window.
+    EXPECT_FALSE(rubric.keyPressed(juce::KeyPress('x')));
+
+    // The information shows the format until the first pass after 2 s.
+    const juce::String name = ZK2JCString(player.GetStatusName());
+    sNow = 2000.0;
+    app.events.Click(rubric.InfoButton());
+    EXPECT_TRUE(rubric.IsInformationShown());
+    EXPECT_EQ(rubric.StatusLabel().getText(), ZK2JCString(player.GetStatusInfo()));
+    EXPECT_NE(rubric.StatusLabel().getText(), name);
+    for (const double now : {2001.0, 2001.99, 2002.0}) {
+        sNow = now;
+        app.Pass();
+        EXPECT_EQ(rubric.StatusLabel().getText(), ZK2JCString(player.GetStatusInfo())) << now;
+    }
+    sNow = 2002.01;
+    app.Pass();
+    EXPECT_EQ(rubric.StatusLabel().getText(), name);
+    EXPECT_FALSE(rubric.IsInformationShown());
+
+    // The picture, while it plays.
+    app.Play(8);
+    fs::create_directories(ZONO_SCREENSHOT_DIR);
+    const juce::Image image = app.window->createComponentSnapshot(app.window->getLocalBounds());
+    const std::string path = std::string(ZONO_SCREENSHOT_DIR) + "/rubric_player_playing.png";
+    fs::remove(path);
+    {
+        juce::FileOutputStream stream{juce::File(path)};
+        juce::PNGImageFormat png;
+        EXPECT_TRUE(stream.openedOk() && png.writeImageToStream(image, stream));
+    }
+    app.events.Click(rubric.PlayButton());
+    EXPECT_FALSE(player.IsUserPlay());
+}
+
+TEST(AppRubricPlayer, FollowsTheActiveScoreAndDropsAClosedOne) {
+    PlayerApp app;
+    ASSERT_NE(app.rubric, nullptr);
+    CDocument* a = app.Open(0);
+    CDocument* b = app.Open(1);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    WKSoundPlayer& playerA = a->AudioSource()->Player();
+    WKSoundPlayer& playerB = b->AudioSource()->Player();
+    app.Activate(a);
+    playerA.SetUserPlay(true);
+    playerB.SetUserPlay(true);
+    app.Play(8);
+
+    // Shown: activating the second stops the first.
+    app.Activate(b);
+    EXPECT_FALSE(playerA.IsUserPlay());
+    EXPECT_TRUE(playerB.IsUserPlay());
+
+    // Hidden: the rubric follows nothing and stops nothing.
+    CRubrics::sShared.SetVisible(CRubrics::kPlayer, false);
+    app.Pass();
+    EXPECT_EQ(app.rubric->GetCurrentPlayer(), nullptr);
+    playerA.SetUserPlay(true);
+    WKDocumentMgr::sShared.SetActiveDocument(a);
+    app.Play(8);
+    EXPECT_TRUE(playerA.IsUserPlay());
+    EXPECT_TRUE(playerB.IsUserPlay());
+    EXPECT_EQ(app.rubric->GetCurrentPlayer(), nullptr);
+
+    // Shown again: it follows the active one, A, and B plays on.
+    CRubrics::sShared.SetVisible(CRubrics::kPlayer, true);
+    app.Activate(a);
+    EXPECT_TRUE(playerA.IsUserPlay());
+    EXPECT_TRUE(playerB.IsUserPlay());
+
+    // A playing Score closes: before the next pass, nothing reaches its freed player.
+    WKGandlerParam close(a);
+    EXPECT_EQ(WKGandler::sShared.DoCmd_DocumentClose(close, true), 0);
+    EXPECT_EQ(app.rubric->GetCurrentPlayer(), nullptr);
+    EXPECT_EQ(app.rubric->GetCurrentScoreWindow(), nullptr);
+    EXPECT_EQ(app.rubric->StatusLabel().getText(), juce::String("No Sound"));
+    app.events.Click(app.rubric->PlayButton());
+    app.events.Click(app.rubric->ChannelButton(0));
+    app.rubric->SpeedSlider().setValue(2.0, juce::sendNotificationSync);
+    app.rubric->VolumeSlider().setValue(-6.0, juce::sendNotificationSync);
+    EXPECT_FALSE(app.rubric->keyPressed(juce::KeyPress(juce::KeyPress::spaceKey)));
+    // The next pass follows what is active now; B plays on all the while.
+    WKDocumentMgr::sShared.SetActiveDocument(b);
+    app.Pass();
+    EXPECT_EQ(app.rubric->GetCurrentPlayer(), &playerB);
+    EXPECT_TRUE(playerB.IsUserPlay());
+    playerB.SetUserPlay(false);
+}
