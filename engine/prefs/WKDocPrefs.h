@@ -79,7 +79,7 @@ public:
     bool SetProcessAutoStart(bool on) { return SetMember(&Process_AutoStart, on); }
     bool SetSpectroWindSizeL2(unsigned int l2) { return SetMember(&Spectro_WindSizeL2, l2); }
     bool SetSpectroWindStepL2(unsigned int l2) { return SetMember(&Spectro_WindStepL2, l2); }
-    // The score window's stored selections (seconds, hertz) (its three view options are above).
+    // The score window's stored selections, in seconds and hertz.
     bool SetTimeSelection(const ZGInterval& interval);
     bool SetFreqSelection(const ZGInterval& interval);
     // Takes every value of a copy edited apart (a dialog's), the owner kept, and marks the change
