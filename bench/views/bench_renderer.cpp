@@ -1,6 +1,7 @@
 // The renderer's layered drawing at 1920 × 1080 with 10^4 rectangles over two buffers: an
 // overlay-only paint beside a bare Cairo blit of the same buffer (expect within 1.3×; the blit is
-// also measured composited, as the paint composites the buffer), a 100-px scroll beside a full
+// also measured composited, as a paint must composite a buffer with see-through pixels; this
+// one's buffers are opaque, so the paint copies), a 100-px scroll beside a full
 // redraw (expect 0.25× or less), and a full redraw beside the same rectangles drawn by the
 // graphics library alone on one bitmap (expect within 1.2×). Everything draws into contexts over
 // bitmaps, not through JUCE. A program of its own main: it starts JUCE's GUI for the components

@@ -9,6 +9,9 @@
 struct ZGNativeImage {
     ZGImagePixels pixels;
     cairo_surface_t* surface = nullptr;  // owned reference
+    // Every pixel's alpha is full, as far as is known: such an image is copied rather than
+    // blended when it is drawn upright (the same pixels, at a fraction of the cost).
+    bool opaque = false;
 };
 
 // Fills the rectangle (0, 0, width, height) of the current user space with the image, upright

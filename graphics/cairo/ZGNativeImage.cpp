@@ -19,6 +19,18 @@ bool IsDrawableLayout(const ZGImagePixels& pixels) {
            pixels.pixels.size() / pixels.rowBytes >= pixels.height;
 }
 
+// Whether the native-order pixels (alpha in the high byte of each 32-bit word) all have full
+// alpha. The words are ANDed together so that the loop stays a plain vector reduction.
+bool IsRowOpaque(const uint8_t* pixels, uint32_t width) {
+    uint32_t all = 0xFFFFFFFFu;
+    for (uint32_t x = 0; x < width; ++x) {
+        uint32_t word;
+        std::memcpy(&word, pixels + static_cast<size_t>(x) * 4, sizeof word);
+        all &= word;
+    }
+    return (all >> 24) == 0xFFu;
+}
+
 }  // namespace
 
 void ZGNativeImageDeleter::operator()(ZGNativeImage* image) const {
@@ -49,7 +61,9 @@ ZGNativeImagePtr ZGNativeImageCreateCopy(const ZGNativeImage& image) {
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
-    return ZGNativeImageCreateWithPixels(std::move(copy));
+    ZGNativeImagePtr made = ZGNativeImageCreateWithPixels(std::move(copy));
+    if (made != nullptr) made->opaque = image.opaque;
+    return made;
 }
 
 ZGNativeImagePtr ZGNativeImageCreateFromPort(ZGNativePort* port) {
@@ -82,15 +96,22 @@ ZGNativeImagePtr ZGNativeImageCreateFromPort(ZGNativePort* port) {
     }
     // A pixel without alpha leaves its alpha byte undefined: it is made opaque.
     const size_t alphaAt = pixels.littleEndian ? 3 : 0;
+    // Whether every alpha is full is looked at while each row is fresh in the cache: the
+    // snapshot is drawn far more often than it is taken, and an opaque one is drawn by a copy.
+    bool opaque = true;
     for (uint32_t row = 0; row < pixels.height; ++row) {
         const unsigned char* from = data + static_cast<size_t>(row) * static_cast<size_t>(stride);
         pixels.pixels.insert(pixels.pixels.end(), from, from + pixels.rowBytes);
         uint8_t* to = pixels.pixels.data() + static_cast<size_t>(row) * pixels.rowBytes;
         if (!pixels.hasAlpha) {
             for (uint32_t x = 0; x < pixels.width; ++x) to[x * 4 + alphaAt] = 0xFF;
+        } else if (opaque) {
+            opaque = IsRowOpaque(to, pixels.width);
         }
     }
-    return ZGNativeImageCreateWithPixels(std::move(pixels));
+    ZGNativeImagePtr image = ZGNativeImageCreateWithPixels(std::move(pixels));
+    if (image != nullptr) image->opaque = opaque;
+    return image;
 }
 
 const ZGImagePixels& ZGNativeImageGetPixels(const ZGNativeImage& image) {
@@ -107,6 +128,10 @@ uint32_t ZGNativeImageGetHeight(const ZGNativeImage& image) {
 
 bool ZGNativeImageHasAlpha(const ZGNativeImage& image) {
     return image.pixels.hasAlpha;
+}
+
+bool ZGNativeImageIsKnownOpaque(const ZGNativeImage& image) {
+    return image.opaque;
 }
 
 void ZGCairoPaintImage(cairo_t* cr, const ZGNativeImage& image, cairo_filter_t filter,
@@ -140,5 +165,9 @@ void ZGNativeImageDrawInPort(ZGNativePort* port, const ZGNativeImage& image, dou
     cairo_t* cr = port->cr;
     ZGCairoSavedState saved(cr);
     if (!ZGCairoConcatMatrix(cr, ZGAffineTransformMakeTranslation(x, y))) return;
+    // Over an opaque picture, blending gives back the picture itself, edges and clip included
+    // (Cairo's source operator is bounded by the shape): a copy shows the same pixels and
+    // skips reading the target.
+    if (image.opaque) cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     ZGCairoPaintImage(cr, image, CAIRO_FILTER_GOOD, 1.0);
 }

@@ -37,8 +37,12 @@ uint32_t ZGNativeImageGetWidth(const ZGNativeImage& image);
 uint32_t ZGNativeImageGetHeight(const ZGNativeImage& image);
 // Whether the picture it was made from had an alpha channel.
 bool ZGNativeImageHasAlpha(const ZGNativeImage& image);
+// Whether every pixel is known to have full alpha: true for snapshots of ports whose pixels all
+// do (or have no alpha), false for images made from pixels handed in.
+bool ZGNativeImageIsKnownOpaque(const ZGNativeImage& image);
 
 // Draws the image upright into the rectangle (x, y, width, height) of the port's native user
 // space as it stands (y up: (x, y) is the image's lower-left corner), blended over what is
-// there; no context state applies. Nothing for a null or unusable port.
+// there (a known-opaque image is copied, which gives the same pixels); no context state
+// applies. Nothing for a null or unusable port.
 void ZGNativeImageDrawInPort(ZGNativePort* port, const ZGNativeImage& image, double x, double y);

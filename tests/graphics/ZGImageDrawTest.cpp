@@ -8,6 +8,7 @@
 #include "graphics/images/ZGBitmapTransform.h"
 #include "graphics/images/ZGImage.h"
 #include "graphics/images/ZGPicture.h"
+#include "graphics/low/ZGNativeImage.h"
 #include "graphics/paths/ZGPath.h"
 #include "tests/graphics/DrawingProbe.h"
 #include "tests/graphics/GeometryPrinters.h"
@@ -299,6 +300,55 @@ TEST(ImageDraw, TheImageCacheKeepsThePictureUntilInvalidated) {
     bitmap.SetBitmapCacheUsed(false);
     EXPECT_EQ(bitmap.GetCachedImage(), nullptr);
     EXPECT_EQ(blitted(bitmap), after);
+}
+
+// A blit copies a picture whose every pixel is opaque, where blending would give the same pixels;
+// one pixel short of full alpha anywhere makes it blend. Either way the pixels around the
+// picture stay as they were.
+TEST(ImageDraw, ABlitCopiesOnlyAPictureWhoseEveryPixelIsOpaque) {
+    const ZGColor ground{200, 100, 50, 255};
+    const ZGColor translucent{0, 0, 90, 90};
+    struct Case {
+        const char* name;
+        int x;  // the pixel made translucent, -1 for none
+        int y;
+        bool opaque;
+    };
+    const Case cases[] = {{"every pixel opaque", -1, -1, true},
+                          {"first memory pixel", 0, 2, false},
+                          {"last memory pixel", 3, 0, false},
+                          {"inside", 2, 1, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZGBitmap bitmap(4, 3, kZGBitmapOptionZeroFill);
+        for (uint32_t y = 0; y < 3; ++y) {
+            for (uint32_t x = 0; x < 4; ++x) bitmap.SetPixelColor(x, y, TagColor(x, y));
+        }
+        if (c.x >= 0) bitmap.SetPixelColor(uint32_t(c.x), uint32_t(c.y), translucent);
+        bitmap.SetBitmapCacheUsed(true);
+        DrawingProbe probe(8, 8);
+        probe.bitmap.ClearPixels(ground);
+        ASSERT_TRUE(ZGBitmapTransform::FastBlitToContext(probe.ctx, bitmap, ZGPoint{2, 3},
+                                                         kZGNullPoint, ZGSize{}));
+        ASSERT_NE(bitmap.GetCachedImage(), nullptr);
+        EXPECT_EQ(ZGNativeImageIsKnownOpaque(*bitmap.GetCachedImage()), c.opaque);
+        for (int y = 0; y < 8; ++y) {
+            for (int x = 0; x < 8; ++x) {
+                const bool inside = x >= 2 && x < 6 && y >= 3 && y < 6;
+                const ZGColor at = probe.At(x, y);
+                if (!inside) {
+                    EXPECT_EQ(at, ground) << x << "," << y;
+                } else if (x - 2 == c.x && y - 3 == c.y) {
+                    // Blended: neither the picture's pixel nor the ground, and opaque.
+                    EXPECT_NE(at, translucent);
+                    EXPECT_NE(at, ground);
+                    EXPECT_EQ(at.alpha, 255);
+                } else {
+                    EXPECT_EQ(at, TagColor(uint32_t(x - 2), uint32_t(y - 3))) << x << "," << y;
+                }
+            }
+        }
+    }
 }
 
 }  // namespace

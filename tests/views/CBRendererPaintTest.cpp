@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <string>
 #include <vector>
 
 #include "GuiTestSupport.h"
@@ -268,6 +269,74 @@ TEST_F(PaintFixture, DirtyTrackingRedrawsOnlyTheDirtyRectangle) {
         EXPECT_EQ(renderer->CallsOf(i)[0], (ZGRect{100.0, 50.0, 180.0, 400.0}));
     EXPECT_EQ(DifferenceFromFresh(*renderer, picture, options), 0);
 }
+
+// The view's old picture shows through the top buffer wherever the buffer lets it, on the first
+// paint and on a repaint from the kept picture alike: only a buffer whose every pixel is opaque may
+// simply replace what the view showed.
+struct GroundCase {
+    const char* name;
+    unsigned int options;
+    ZGColor background;
+    bool mapBackground;
+    bool opaque;
+};
+
+class ShowThroughTest : public PaintFixture, public ::testing::WithParamInterface<GroundCase> {};
+
+TEST_P(ShowThroughTest, TheTopBufferIsBlendedOverTheViewUnlessOpaque) {
+    const GroundCase& c = GetParam();
+    const ZGColor ground{30, 160, 90, 255};
+    auto renderer = std::make_unique<LayeredRenderer>(document, nullptr, c.options, 2);
+    renderer->SetBackgroundColor(c.background);
+    renderer->drawsMapBackground = c.mapBackground;
+    renderer->nativeViewResized({420.0, 300.0});
+    ZGBitmap view(420, 300, kZGBitmapOptionZeroFill);
+    for (int paint = 0; paint < 2; ++paint) {
+        SCOPED_TRACE(paint == 0 ? "first paint" : "repaint from the kept picture");
+        view.ClearPixels(ground);
+        if (paint > 0) renderer->NeedsRefresh(kCBRendStateHilite, false);
+        renderer->nativeViewPaint(view.GetContextOfBitmap());
+        const ZGOffScreen& top = *renderer->GetOffScreen(1);
+        ASSERT_EQ(top.BitmapBounds(), (ZGRect{0.0, 0.0, 420.0, 300.0}));
+        int64_t opaque = 0;
+        int64_t through = 0;
+        for (uint32_t y = 0; y < 300; ++y) {
+            for (uint32_t x = 0; x < 420; ++x) {
+                const ZGColor drawn = top.GetBitmap().GetPixelColor(x, y);
+                const ZGColor shown = view.GetPixelColor(x, y);
+                if (drawn.alpha == 255) {
+                    ++opaque;
+                    ASSERT_EQ(shown, drawn) << x << "," << y;
+                } else {
+                    ++through;
+                    // Blended: the ground counts, so the pixel is opaque and not the buffer's.
+                    ASSERT_EQ(shown.alpha, 255) << x << "," << y;
+                    if (drawn.alpha == 0) {
+                        ASSERT_EQ(shown, ground) << x << "," << y;
+                    } else {
+                        ASSERT_NE(shown, drawn) << x << "," << y;
+                    }
+                }
+            }
+        }
+        EXPECT_GT(opaque, 0);
+        EXPECT_EQ(through == 0, c.opaque);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Grounds, ShowThroughTest,
+    ::testing::Values(
+        GroundCase{"opaque background", kLayered, {250, 250, 240, 255}, false, true},
+        GroundCase{"translucent background", kLayered, {0, 0, 40, 40}, false, false},
+        GroundCase{"no clearing", kCBScaleZoomable, {250, 250, 240, 255}, false, false},
+        GroundCase{"no clearing, items cover all", kCBScaleZoomable, {0, 0, 0, 0}, true, true}),
+    [](const auto& info) {
+        std::string name = info.param.name;
+        for (char& ch : name)
+            if (ch == ' ' || ch == ',') ch = '_';
+        return name;
+    });
 
 // Seeded sequences of scrolls, requests and resizes against a fresh redraw after each step.
 struct PaintSequence {

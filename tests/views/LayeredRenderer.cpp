@@ -54,7 +54,7 @@ void LayeredRenderer::OnRendStateRedrawItems(const ZGContext& context, const ZGR
     // starts and on the clip, which is not what these pictures compare.
     drawing.flags &= ~kZGContextFlagAntialias;
     drawing.pen = ZGPen();
-    if (buffer == 0) {
+    if (buffer == 0 && drawsMapBackground) {
         // The map's own background, so that a strip shows where it was not redrawn.
         drawing.brush.SetStyleSolid(ZGColor{250, 248, 240, 255});
         drawing.DrawRect(dirty);

@@ -58,6 +58,8 @@ public:
     std::function<ZKNode*(const ZGPoint&)> findNode;
     // A text shown in the view's corner.
     ZKString info;
+    // Whether buffer 0 is first filled with the map's own opaque background.
+    bool drawsMapBackground = true;
     // (kind, activating) of each event that reached OnMouseEvent.
     std::vector<std::pair<int, bool>> mouseHeard;
     // (message, node) of each tracker message.
