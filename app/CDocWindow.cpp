@@ -148,7 +148,11 @@ void CDocWindow::ApplyUserSettingsToDocWindow(const ZKDictionary& settings) {
     const ZKDictionary* window = settings.ContainsKey(kKeyWindow)
                                      ? settings.GetValue(kKeyWindow).GetasZKDictionary()
                                      : nullptr;
-    if (window == nullptr) return;
+    // A new document has no settings: its body still makes its first box from empty ones.
+    if (window == nullptr) {
+        if (fBody != nullptr) fBody->ApplyUserSettingsToWindow(ZKDictionary());
+        return;
+    }
     const ZKDictionary* bounds = window->ContainsKey(kKeyBounds)
                                      ? window->GetValue(kKeyBounds).GetasZKDictionary()
                                      : nullptr;

@@ -12,6 +12,7 @@
 #include "app/CApplication.h"
 #include "app/CDocWindow.h"
 #include "app/CDocument.h"
+#include "app/rubrics/CRubrics.h"
 #include "engine/commands/WKCommands.h"
 #include "engine/commands/WKGandler.h"
 #include "engine/commands/WKGandlerParam.h"
@@ -139,6 +140,16 @@ TEST(AppScoreWindow, ANewZonogramTakesTheChosenSoundShowsItAndSplitsByChannel) {
     EXPECT_EQ(player->GetTimeSelection().end, 1.25);
     EXPECT_EQ(document->Prefs().Gui_TimeSelection, (ZGInterval{0.5, 1.25}));
 
+    // The position moved while stopped (Return: to the selection's start) redraws the views once.
+    ASSERT_TRUE(player->SetUserTime(1.5));
+    IdleOnce(harness);
+    const unsigned int redraws = body->GetFullRedrawCount();
+    EXPECT_TRUE(body->OnKeyPressed(juce::KeyPress(juce::KeyPress::returnKey)));
+    EXPECT_EQ(player->GetUserTime(), 0.5);
+    IdleOnce(harness);
+    IdleOnce(harness);
+    EXPECT_EQ(body->GetFullRedrawCount(), redraws + 1);
+
     // Two channels: three boxes, the mix and each channel.
     EXPECT_TRUE(body->CanMenuCommand(kWKCmdID_ViewWindBoxSplitAutomatic));
     EXPECT_TRUE(body->DoMenuCommand(kWKCmdID_ViewWindBoxSplitAutomatic));
@@ -181,7 +192,11 @@ TEST(AppScoreWindow, PicturesOfTheWindowShowItsPartsInModeZeroAndTwo) {
     EXPECT_TRUE(body->GetToolBar().GetCursors().GetButton(kCSToolModeSelect).isZuttonBlocked());
     EXPECT_TRUE(IsDark(CentreOf(picture, *body, *box->GetRendLayer())));
     EXPECT_TRUE(IsLightGrey(CentreOf(picture, *body, body->GetToolBar())));
-    EXPECT_TRUE(IsLightGrey(CentreOf(picture, *body, *box->GetRendCtrl())));
+    // With the sound, the processes may start: the toolbar offers them.
+    EXPECT_TRUE(body->GetToolBar()
+                    .GetCommands()
+                    .GetButton(CSToolBarCommands::kProcesses)
+                    .isEnabled());
     for (juce::Component* part :
          std::vector<juce::Component*>{&box->GetTimeRuler(), &box->GetFreqRuler(),
                                        &box->GetViewScrollbarX(), &box->GetViewScrollbarY(),
@@ -201,8 +216,24 @@ TEST(AppScoreWindow, PicturesOfTheWindowShowItsPartsInModeZeroAndTwo) {
     EXPECT_TRUE(IsDark(CentreOf(full, *body, *box->GetRendLayer())));
     EXPECT_TRUE(body->GetToolBar().isVisible());
     body->SetFullScreenMode(0);
+    EXPECT_FALSE(document->GetDocWindow()->IsFullScreen());
 
+    // F7's command fills the display with the layers alone and holds the rubrics; again, back.
+    EXPECT_TRUE(body->DoMenuCommand(kWKCmdID_ZiewFSModeToggle));
+    EXPECT_TRUE(document->GetDocWindow()->IsFullScreen());
+    EXPECT_FALSE(body->GetToolBar().isVisible());
+    EXPECT_EQ(box->getY(), 0);
+    EXPECT_EQ(CRubrics::sShared.HoldVisibility(), 2);
+    CRubrics::sShared.RestoreVisibility();
+    EXPECT_TRUE(body->DoMenuCommand(kWKCmdID_ZiewFSModeToggle));
+    EXPECT_FALSE(document->GetDocWindow()->IsFullScreen());
+    EXPECT_EQ(CRubrics::sShared.GetHoldCount(), 0);
+
+    // Closed in full screen, the window leaves no hold behind.
+    EXPECT_TRUE(body->DoMenuCommand(kWKCmdID_ZiewFSModeLayersOnly));
     EXPECT_TRUE(harness.Quit(0x2000));
+    EXPECT_EQ(CRubrics::sShared.HoldVisibility(), 1);
+    CRubrics::sShared.RestoreVisibility();
 }
 
 }  // namespace

@@ -568,6 +568,11 @@ TEST_F(ScoreWindow, OffersItsCommandsAsTheSoundAndProcessesAllow) {
     EXPECT_TRUE(bar.GetCommands().GetButton(CSToolBarCommands::kPlayer).isEnabled());
     for (int i = 0; i < 5; ++i) bar.idlingCallbackSub();
     EXPECT_EQ(bar.GetButtonsUpdateCount(), 1u);
+    // A new sound may change what the processes button offers: one more refresh.
+    w.NotifySoundFileHasChanged(false);
+    bar.idlingCallbackSub();
+    bar.idlingCallbackSub();
+    EXPECT_EQ(bar.GetButtonsUpdateCount(), 2u);
 }
 
 TEST_F(ScoreWindow, ContextualMenuListsTheOfferedCommandsAndTheTickedOptions) {
