@@ -151,8 +151,8 @@ void CDocWindow::ApplyUserSettingsToDocWindow(const ZKDictionary& settings) {
     const ZKDictionary* window = settings.ContainsKey(kKeyWindow)
                                      ? settings.GetValue(kKeyWindow).GetasZKDictionary()
                                      : nullptr;
+    // A new document has no settings: its body still makes its first box from empty ones.
     if (window == nullptr) {
-        // A document without window settings still needs its body's first box.
         if (fBody != nullptr) fBody->ApplyUserSettingsToWindow(ZKDictionary());
         return;
     }

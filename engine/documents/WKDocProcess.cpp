@@ -42,12 +42,28 @@ void WKDocProcess::ForEachBackLayer(Visit visit) const {
     const ZKObjectMasterLayer* master = fDocument->TreeHandler().GetObjectMasterLayer();
     if (master == nullptr) return;
     const ZKClassQCast back = ZKObjectLayerBack::_ClassQCastFlag();
+    const auto walk = [&](const ZKObjectMasterLayer::LayerArray& layers) {
+        for (ZKObjectLayer* layer : layers) {
+            if (layer != nullptr && layer->IsKindOf(back))
+                visit(static_cast<ZKObjectLayerBack*>(layer));
+        }
+    };
     // A copy: a call may make the master layer rebuild its list.
-    const ZKObjectMasterLayer::LayerArray layers = master->GetLayers();
-    for (ZKObjectLayer* layer : layers) {
-        if (layer != nullptr && layer->IsKindOf(back))
-            visit(static_cast<ZKObjectLayerBack*>(layer));
+    if (fWalking) {
+        const ZKObjectMasterLayer::LayerArray layers = master->GetLayers();
+        walk(layers);
+        return;
     }
+    struct Walking {
+        const WKDocProcess* process;
+        ~Walking() {
+            process->fWalkLayers.clear();
+            process->fWalking = false;
+        }
+    } walking{this};
+    fWalking = true;
+    fWalkLayers = master->GetLayers();
+    walk(fWalkLayers);
 }
 
 void WKDocProcess::StartProcesses(int mode, bool onlyIfNotStarted) {

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "kernel/files/ZKFilePath.h"
+#include "objects/layers/ZKObjectMasterLayer.h"
 #include "objects/plugin/ZKClassID.h"
 #include "sound/descriptions/WKAudioInfo.h"
 
@@ -60,4 +61,8 @@ private:
     std::set<int32_t> fStarted;
     mutable ZKFilePath fSoundPath;
     mutable WKAudioInfo fSoundInfo;
+    // The copy of the layer list that a walk goes over, kept between walks so that the polls the
+    // windows make on every timer tick allocate nothing; a walk inside a walk takes its own.
+    mutable ZKObjectMasterLayer::LayerArray fWalkLayers;
+    mutable bool fWalking = false;
 };

@@ -228,9 +228,8 @@ void CSToolBar::idlingCallbackSub() {
     const unsigned int selection = renderer != nullptr
                                        ? renderer->GetCurrentTreeSelForInspector().TreeSelID()
                                        : kZKNullTreeSel.TreeSelID();
-    if (running == fLastProcessRunning && selection == fLastSelectionID && fButtonsUpdates > 0) {
-        return;
-    }
+    if (running == fLastProcessRunning && selection == fLastSelectionID && !fForceUpdate) return;
+    fForceUpdate = false;
     fLastProcessRunning = running;
     fLastSelectionID = selection;
     ++fButtonsUpdates;

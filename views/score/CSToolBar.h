@@ -109,6 +109,9 @@ public:
     void paint(juce::Graphics& g) override;
     void resized() override;
     void idlingCallbackSub();
+    // The command buttons are refreshed at the next idle call whatever changed (a new sound
+    // changes what the processes button offers).
+    void ForceButtonsUpdate() { fForceUpdate = true; }
 
     CSToolBarCursors& GetCursors() { return fCursors; }
     const CSToolBarCursors& GetCursors() const { return fCursors; }
@@ -123,6 +126,7 @@ private:
     bool fLastProcessRunning = false;
     unsigned int fLastSelectionID = 0;
     unsigned int fButtonsUpdates = 0;
+    bool fForceUpdate = true;
     CSToolBarCursors fCursors;
     JCSeparator fSeparator;
     CSToolBarCommands fCommands;

@@ -358,6 +358,7 @@ void CSWindow::NotifySoundFileHasChanged(bool) {
     if (WKAudioSource* source = document->AudioSource()) source->SynchronizeWithDoc(false);
     if (fPlayer != nullptr) fInfoBar.DisplaySoundInfo(ZK2JCString(fPlayer->GetStatusNameAndTime()));
     RedrawAllRenderers(kCBRendStateItems, static_cast<unsigned int>(-1));
+    fToolBar.ForceButtonsUpdate();
     CRubrics::sShared.NotifyRefreshPlayer();
     const auto* appDocument = dynamic_cast<const CDocument*>(document);
     if (appDocument != nullptr && appDocument->IsSetupComplete()) {

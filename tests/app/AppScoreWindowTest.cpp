@@ -1,0 +1,239 @@
+// The score window in the running application: a new Zonogram takes the sound the user chooses,
+// shows it in its info bar and splits by channel; its pictures in the normal and the full-screen
+// mode with the toolbar. One case a process.
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/CApplication.h"
+#include "app/CDocWindow.h"
+#include "app/CDocument.h"
+#include "app/rubrics/CRubrics.h"
+#include "engine/commands/WKCommands.h"
+#include "engine/commands/WKGandler.h"
+#include "engine/commands/WKGandlerParam.h"
+#include "engine/prefs/WKDocPrefs.h"
+#include "sound/player/WKAudioSource.h"
+#include "sound/player/WKSoundPlayer.h"
+#include "tests/app/AppHarness.h"
+#include "tests/kernel/FileTestSupport.h"
+#include "views/score/CSInfoBar.h"
+#include "views/score/CSRendCtrl.h"
+#include "views/score/CSRendLayer.h"
+#include "views/score/CSToolBar.h"
+#include "views/score/CSWindBox.h"
+#include "views/score/CSWindow.h"
+#include "widgets/conversions/JCConversions.h"
+#include "widgets/idle/JCIdlingCenter.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+double sNowMicroseconds = 0.0;
+double TestClock() {
+    return sNowMicroseconds;
+}
+
+// One application tick after the documents' idle period has passed.
+void IdleOnce(AppHarness& harness) {
+    sNowMicroseconds += 1000.0 * (CDocument::kIdlePeriodMs + 10);
+    harness.Tick();
+}
+
+// A 16-bit stereo WAV: 440 Hz on the left, 660 Hz on the right, at half scale.
+bool WriteStereoSineWav(const std::string& path, double seconds) {
+    const int rate = 44100;
+    const auto frames = static_cast<sf_count_t>(seconds * rate);
+    std::vector<short> samples(static_cast<size_t>(frames) * 2);
+    for (sf_count_t i = 0; i < frames; ++i) {
+        const double t = static_cast<double>(i) / rate;
+        samples[static_cast<size_t>(2 * i)] =
+            static_cast<short>(16383.0 * std::sin(2.0 * M_PI * 440.0 * t));
+        samples[static_cast<size_t>(2 * i + 1)] =
+            static_cast<short>(16383.0 * std::sin(2.0 * M_PI * 660.0 * t));
+    }
+    SF_INFO info{};
+    info.samplerate = rate;
+    info.channels = 2;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+    if (file == nullptr) return false;
+    const sf_count_t written = sf_writef_short(file, samples.data(), frames);
+    sf_close(file);
+    return written == frames;
+}
+
+std::string SaveBodyPicture(juce::Component& body, const std::string& name) {
+    fs::create_directories(ZONO_SCREENSHOT_DIR);
+    const std::string path = std::string(ZONO_SCREENSHOT_DIR) + "/" + name + ".png";
+    fs::remove(path);
+    const juce::Image image = body.createComponentSnapshot(body.getLocalBounds(), true);
+    juce::FileOutputStream stream{juce::File(path)};
+    juce::PNGImageFormat png;
+    EXPECT_TRUE(stream.openedOk() && png.writeImageToStream(image, stream)) << path;
+    return path;
+}
+
+// The pixel at the centre of the component, in the picture of the body.
+juce::Colour CentreOf(const juce::Image& image, const juce::Component& body,
+                      const juce::Component& part) {
+    const juce::Point<int> at = body.getLocalPoint(&part, part.getLocalBounds().getCentre());
+    return image.getPixelAt(at.x, at.y);
+}
+
+bool IsDark(juce::Colour c) {
+    return c.getRed() < 40 && c.getGreen() < 40 && c.getBlue() < 40;
+}
+
+bool IsLightGrey(juce::Colour c) {
+    return c.getRed() > 150 && c.getGreen() > 150 && c.getBlue() > 150 &&
+           std::abs(c.getRed() - c.getBlue()) < 30;
+}
+
+TEST(AppScoreWindow, ANewZonogramTakesTheChosenSoundShowsItAndSplitsByChannel) {
+    PrepareHarnessFolders();
+    AppHarness harness;
+    ASSERT_EQ(harness.Start(), 0);
+    harness.Tick(4);
+    JCIdlingCenter::sShared.setClock(TestClock);
+    TestFolder folder;
+    const std::string sound = folder / "stereo-sine.wav";
+    ASSERT_TRUE(WriteStereoSineWav(sound, 2.0));
+
+    WKGandlerParam param(nullptr);
+    ASSERT_EQ(WKGandler::sShared.DoCmd_DocumentNewScore(param, true), 0);
+    CDocument* document = harness.App().GetActiveDocument();
+    ASSERT_NE(document, nullptr);
+    CDocWindow* window = document->GetDocWindow();
+    ASSERT_NE(window, nullptr);
+    auto* body = dynamic_cast<CSWindow*>(window->GetBody());
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(harness.App().GetActiveWindowScore(), body);
+
+    harness.Responder().AnswerOpenFiles({juce::File(sound)});
+    IdleOnce(harness);
+    ASSERT_EQ(harness.Responder().Questions().size(), 1u);
+    EXPECT_EQ(harness.Responder().Last().title, "Choose a Sound File");
+
+    WKSoundPlayer* player = body->GetPlayer();
+    ASSERT_NE(player, nullptr);
+    EXPECT_TRUE(player->IsValidSoundFile());
+    const juce::String info = ZK2JCString(player->GetStatusNameAndTime());
+    EXPECT_TRUE(info.contains("stereo-sine")) << info;
+    // The info bar shows the sound's name and duration once no process shows its progress.
+    for (int i = 0; i < 400 && body->IsProcessRunning(); ++i) {
+        IdleOnce(harness);
+        juce::Thread::sleep(5);
+    }
+    IdleOnce(harness);
+    EXPECT_FALSE(body->GetInfoBar().IsProgressShown());
+    EXPECT_EQ(body->GetInfoBar().GetInfoLabel().getText(), info);
+
+    // A new time selection reaches the player too.
+    body->SetTimeSelection({0.5, 1.25});
+    EXPECT_EQ(player->GetTimeSelection().begin, 0.5);
+    EXPECT_EQ(player->GetTimeSelection().end, 1.25);
+    EXPECT_EQ(document->Prefs().Gui_TimeSelection, (ZGInterval{0.5, 1.25}));
+
+    // The position moved while stopped (Return: to the selection's start) redraws the views once.
+    ASSERT_TRUE(player->SetUserTime(1.5));
+    IdleOnce(harness);
+    const unsigned int redraws = body->GetFullRedrawCount();
+    EXPECT_TRUE(body->OnKeyPressed(juce::KeyPress(juce::KeyPress::returnKey)));
+    EXPECT_EQ(player->GetUserTime(), 0.5);
+    IdleOnce(harness);
+    IdleOnce(harness);
+    EXPECT_EQ(body->GetFullRedrawCount(), redraws + 1);
+
+    // Two channels: three boxes, the mix and each channel.
+    EXPECT_TRUE(body->CanMenuCommand(kWKCmdID_ViewWindBoxSplitAutomatic));
+    EXPECT_TRUE(body->DoMenuCommand(kWKCmdID_ViewWindBoxSplitAutomatic));
+    EXPECT_EQ(body->GetWindBoxCount(), 3);
+    EXPECT_EQ(document->ModifiedLevel(), kWKModifiedStrong);
+
+    EXPECT_TRUE(harness.Quit(0x2000));
+}
+
+TEST(AppScoreWindow, PicturesOfTheWindowShowItsPartsInModeZeroAndTwo) {
+    PrepareHarnessFolders();
+    AppHarness harness;
+    ASSERT_EQ(harness.Start(), 0);
+    harness.Tick(4);
+    JCIdlingCenter::sShared.setClock(TestClock);
+    TestFolder folder;
+    const std::string sound = folder / "stereo-sine.wav";
+    ASSERT_TRUE(WriteStereoSineWav(sound, 2.0));
+
+    WKGandlerParam param(nullptr);
+    ASSERT_EQ(WKGandler::sShared.DoCmd_DocumentNewScore(param, true), 0);
+    CDocument* document = harness.App().GetActiveDocument();
+    ASSERT_NE(document, nullptr);
+    auto* body = dynamic_cast<CSWindow*>(document->GetDocWindow()->GetBody());
+    ASSERT_NE(body, nullptr);
+    harness.Responder().AnswerOpenFiles({juce::File(sound)});
+    IdleOnce(harness);
+    for (int i = 0; i < 400 && body->IsProcessRunning(); ++i) {
+        IdleOnce(harness);
+        juce::Thread::sleep(5);
+    }
+    document->GetDocWindow()->setSize(1000, 640);
+    for (int i = 0; i < 3; ++i) IdleOnce(harness);
+
+    const juce::Image picture = body->createComponentSnapshot(body->getLocalBounds(), true);
+    SaveBodyPicture(*body, "score_window");
+    CSWindBox* box = body->GetScoreWindBox(0);
+    ASSERT_NE(box, nullptr);
+    // The select tool is pressed; the view is the score's black; the column light.
+    EXPECT_TRUE(body->GetToolBar().GetCursors().GetButton(kCSToolModeSelect).isZuttonBlocked());
+    EXPECT_TRUE(IsDark(CentreOf(picture, *body, *box->GetRendLayer())));
+    EXPECT_TRUE(IsLightGrey(CentreOf(picture, *body, body->GetToolBar())));
+    // With the sound, the processes may start: the toolbar offers them.
+    EXPECT_TRUE(body->GetToolBar()
+                    .GetCommands()
+                    .GetButton(CSToolBarCommands::kProcesses)
+                    .isEnabled());
+    for (juce::Component* part :
+         std::vector<juce::Component*>{&box->GetTimeRuler(), &box->GetFreqRuler(),
+                                       &box->GetViewScrollbarX(), &box->GetViewScrollbarY(),
+                                       &box->GetButton(CSBoxButton::kZoomInX), box->GetRendCtrl(),
+                                       box->GetRendLayer()}) {
+        EXPECT_TRUE(part->isShowing());
+        EXPECT_FALSE(part->getBounds().isEmpty());
+    }
+    EXPECT_TRUE(body->GetInfoBar().GetInfoLabel().getText().contains("stereo-sine"));
+
+    body->SetFullScreenMode(2);
+    for (int i = 0; i < 3; ++i) IdleOnce(harness);
+    const juce::Image full = body->createComponentSnapshot(body->getLocalBounds(), true);
+    SaveBodyPicture(*body, "score_window_mode2");
+    EXPECT_FALSE(box->GetRendCtrl()->isVisible());
+    EXPECT_EQ(box->GetRendLayer()->getX(), 0);
+    EXPECT_TRUE(IsDark(CentreOf(full, *body, *box->GetRendLayer())));
+    EXPECT_TRUE(body->GetToolBar().isVisible());
+    body->SetFullScreenMode(0);
+    EXPECT_FALSE(document->GetDocWindow()->IsFullScreen());
+
+    // F7's command fills the display with the layers alone and holds the rubrics; again, back.
+    EXPECT_TRUE(body->DoMenuCommand(kWKCmdID_ZiewFSModeToggle));
+    EXPECT_TRUE(document->GetDocWindow()->IsFullScreen());
+    EXPECT_FALSE(body->GetToolBar().isVisible());
+    EXPECT_EQ(box->getY(), 0);
+    EXPECT_EQ(CRubrics::sShared.HoldVisibility(), 2);
+    CRubrics::sShared.RestoreVisibility();
+    EXPECT_TRUE(body->DoMenuCommand(kWKCmdID_ZiewFSModeToggle));
+    EXPECT_FALSE(document->GetDocWindow()->IsFullScreen());
+    EXPECT_EQ(CRubrics::sShared.GetHoldCount(), 0);
+
+    // Closed in full screen, the window leaves no hold behind.
+    EXPECT_TRUE(body->DoMenuCommand(kWKCmdID_ZiewFSModeLayersOnly));
+    EXPECT_TRUE(harness.Quit(0x2000));
+    EXPECT_EQ(CRubrics::sShared.HoldVisibility(), 1);
+    CRubrics::sShared.RestoreVisibility();
+}
+
+}  // namespace
