@@ -612,12 +612,13 @@ std::vector<Picture> Pictures() {
         p.push_back({std::string("LayerStateBack") + (shown ? "1" : "0"), 42, 23,
                      [shown](cairo_t* cr, double w, double h) {
                          RoundedRect(cr, 0.5, 2.5, w - 1, h - 5, 4);
-                         FillPreserve(cr, shown ? kPaper : kLightGrey);
+                         // The channel's name is written over the middle, white on a shown
+                         // layer's dark box and grey on a hidden one's light box.
+                         FillPreserve(cr, shown ? kBlue : kLightGrey);
                          Stroke(cr, shown ? kInk : kGrey, 1);
-                         // The channel's name is written over the middle; the arrow says that
-                         // a menu opens.
+                         // The arrow says that a menu opens.
                          Triangle(cr, w - 8, h / 2 - 1.5, w - 3, h / 2 - 1.5, w - 5.5, h / 2 + 1.5);
-                         Fill(cr, shown ? kInk : kGrey);
+                         Fill(cr, shown ? kPaper : kGrey);
                      }});
         p.push_back({std::string("LayerStateMarker") + (shown ? "1" : "0"), 16, 12,
                      [shown](cairo_t* cr, double, double h) {

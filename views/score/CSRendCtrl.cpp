@@ -277,8 +277,12 @@ void CSRendItemLayer::DrawItem(const ZGContext& context, ZKString* label,
         text.brush = ZGBrush();
         text.brush.SetStyleSolid(real ? CSRendCtrl::kColorChanumText1
                                       : CSRendCtrl::kColorChanumText0);
-        text.DrawText(CMenuBarHelpers::GetChannelName(fChannelCount, state.GetChanum(client)),
-                      ChanumFont(), fChanumRect, 0, 0);
+        // Placed as the names are: the line's start in map units, drawn upright.
+        const ZKStringArray name{
+            CMenuBarHelpers::GetChannelName(fChannelCount, state.GetChanum(client))};
+        const ZGPointArray at{ChanumFont().GetTextPosInBounds(fChanumRect, 0, 0)};
+        text.DrawStrings(name, ChanumFont(), at, kZGAffineTransformIdentity,
+                         kZGTextAlignmentCenter);
     }
     DrawRowBorders(context, GetBounds());
 }
@@ -970,7 +974,7 @@ void CSRendCtrl::OnRendStateUpdateItems() {
 }
 
 void CSRendCtrl::OnRendStateUpdateBounds(bool boundsOnly) {
-    const double width = std::max(kMinWidth, static_cast<double>(getWidth()));
+    const double width = std::max(kMinWidth, GetScale().GetCurrentCtxSize().width);
     if (boundsOnly && width == fLastWidth) return;
     double p = 1.0;
     for (CBRendItem* item : fItems) {
@@ -991,6 +995,8 @@ void CSRendCtrl::OnRendStateRedrawItems(const ZGContext& context, const ZGRect& 
     if (!(zoom.x > 0.0) || !(zoom.y > 0.0)) return;
     const ZGRect dirtyMap{map.x0 + (dirty.x0 - ctx.x0) / zoom.x, map.y0 + (dirty.y0 - ctx.y0) / zoom.y,
                           map.x0 + (dirty.x1 - ctx.x0) / zoom.x, map.y0 + (dirty.y1 - ctx.y0) / zoom.y};
+    // No buffer keeps a background for the rows: the column lays its own.
+    context.ClearPixelsRect(GetBackgroundColor(), dirty);
     ZGContext drawing(context);
     drawing.transform = ZGAffineTransformConcat(GetMapToCtxTransform(), context.transform);
     ZKStringArray names;
