@@ -577,16 +577,18 @@ std::vector<Picture> Pictures() {
                      }});
     }
     // The layer column's icons.
-    p.push_back({"LayerEdited", 20, 20,
-                 [](cairo_t* cr, double, double) { Pencil(cr, 3, 17, 19, kOrange); }});
-    p.push_back({"LayerEditedLock", 20, 20, [](cairo_t* cr, double, double) {
-                     Pencil(cr, 2, 14, 15, kOrange);
-                     // A padlock at the bottom right: only this layer can be selected.
-                     cairo_arc(cr, 14.5, 12, 2.4, M_PI, 2 * M_PI);
-                     Stroke(cr, kInk, 1.2);
-                     cairo_rectangle(cr, 11, 12, 7, 6);
-                     FillPreserve(cr, kOrange);
-                     Stroke(cr, kInk, 1);
+    // The edited mark lies under the layer's badge, which covers its middle (2 pixels in from
+    // each side, 4 from the top and the bottom): it rings the badge.
+    p.push_back({"LayerEdited", 20, 20, [](cairo_t* cr, double w, double h) {
+                     RoundedRect(cr, 1, 1, w - 2, h - 2, 4);
+                     Stroke(cr, kOrange, 2);
+                 }});
+    p.push_back({"LayerEditedLock", 20, 20, [](cairo_t* cr, double w, double h) {
+                     RoundedRect(cr, 1, 1, w - 2, h - 2, 4);
+                     Stroke(cr, kOrange, 2);
+                     // A closed bar along the bottom: only this layer can be selected.
+                     cairo_rectangle(cr, 4, h - 4, w - 8, 3);
+                     Fill(cr, kInk);
                  }});
     for (const bool pressed : {false, true}) {
         const char* suffix = pressed ? "CK" : "";

@@ -12,6 +12,7 @@
 #include "LayeredRenderer.h"
 #include "ScriptedResponder.h"
 #include "app/CAppResources.h"
+#include "app/CMenuBarHelpers.h"
 #include "engine/commands/WKCommands.h"
 #include "engine/documents/WKTreeHandler.h"
 #include "engine/prefs/WKDocPrefs.h"
@@ -707,7 +708,118 @@ TEST_F(LayerViewScore, AltTogglesFoldAndShowAllBelowOrOneWithItsGroups) {
     EXPECT_FALSE(markerLayer->NState().IsUservis(mine));
 }
 
+TEST_F(LayerViewScore, ClicksSelectRowsPickTheEditedLayerAndToggleEyes) {
+    ASSERT_TRUE(UseSound(2, 3.0));
+    column->ImmediateRefresh(kCBRendStateItems, true);
+    Settle();
+    const ZKNSClientID mine = column->GetNSClient();
+    const juce::ModifierKeys left(juce::ModifierKeys::leftButtonModifier);
+    const juce::ModifierKeys right(juce::ModifierKeys::rightButtonModifier);
+    // Row i's middle, in the column's pixels from the top.
+    const auto rowY = [](int i) { return 15 + 28 * i; };
+    const auto click = [&](int x, int y, juce::ModifierKeys mods) {
+        DeliverMouse(*column, kJCMouseDown, {x, y}, mods);
+        DeliverMouse(*column, kJCMouseUp, {x, y}, mods);
+    };
+
+    click(100, rowY(3), left);
+    EXPECT_TRUE(symbolLayer2->NState().IsSelected(mine));
+    EXPECT_EQ(column->GetCurrentEditedLayer(), symbolLayer2);
+
+    // Shift toggles a row's selection and leaves the edited layer alone.
+    juce::ModifierKeys::currentModifiers = juce::ModifierKeys(juce::ModifierKeys::shiftModifier);
+    click(100, rowY(1), left.withFlags(juce::ModifierKeys::shiftModifier));
+    juce::ModifierKeys::currentModifiers = juce::ModifierKeys();
+    EXPECT_TRUE(markerLayer->NState().IsSelected(mine));
+    EXPECT_TRUE(symbolLayer2->NState().IsSelected(mine));
+    EXPECT_EQ(column->GetCurrentEditedLayer(), symbolLayer2);
+
+    // A back layer is selected alone and is never edited.
+    click(100, rowY(6), left);
+    EXPECT_TRUE(spec->NState().IsSelected(mine));
+    EXPECT_FALSE(symbolLayer2->NState().IsSelected(mine));
+    EXPECT_EQ(column->GetCurrentEditedLayer(), symbolLayer2);
+
+    // The markers group's eye: its layer goes silent.
+    click(26, rowY(0), left);
+    EXPECT_FALSE(markersGroup->NState().IsUservis(mine));
+    EXPECT_TRUE(markerLayer->NState().IsUservis(mine));
+    EXPECT_FALSE(markerLayer->NState().IsRealvis(mine));
+
+    // The right button on the sonogram's channel selector: its channel menu.
+    ScriptedResponder responder;
+    responder.AnswerMenu(12323);
+    DeliverMouse(*column, kJCMouseDown, {200, rowY(6)}, right);
+    DeliverMouse(*column, kJCMouseUp, {200, rowY(6)}, right);
+    ASSERT_EQ(responder.Questions().size(), 1u);
+    EXPECT_EQ(responder.Last().kind, QuestionKind::kPopupMenu);
+    EXPECT_EQ(responder.Last().items.size(), 3);
+    EXPECT_EQ(spec->NState().GetChanum(mine), 2u);
+
+    // Elsewhere, below the rows: every selection cleared, then the column's menu.
+    responder.AnswerMenu(kWKCmdID_ZiewShowAllLayers);
+    DeliverMouse(*column, kJCMouseDown, {100, 280}, right);
+    DeliverMouse(*column, kJCMouseUp, {100, 280}, right);
+    ASSERT_EQ(responder.Questions().size(), 2u);
+    EXPECT_TRUE(responder.Last().items.contains("Hide All Layers"));
+    EXPECT_FALSE(spec->NState().IsSelected(mine));
+    EXPECT_TRUE(markersGroup->NState().IsUservis(mine));
+}
+
 // --- Screenshots ------------------------------------------------------------------------------
+
+// The column's picture as a JUCE image, to save.
+juce::Image ImageOf(const ZGBitmap& bitmap) {
+    const int w = static_cast<int>(bitmap.GetWidth());
+    const int h = static_cast<int>(bitmap.GetHeight());
+    juce::Image image(juce::Image::ARGB, w, h, true);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const ZGColor c = bitmap.GetPixelColor(static_cast<uint32_t>(x),
+                                                   static_cast<uint32_t>(h - 1 - y));
+            image.setPixelAt(x, y, juce::Colour(c.red, c.green, c.blue, c.alpha));
+        }
+    return image;
+}
+
+TEST_F(LayerViewScore, BackLayersShowTheirChannelsNameOnTheSelector) {
+    struct Case {
+        unsigned int channels;
+        unsigned int channel;
+        const char* name;
+    };
+    std::vector<std::unique_ptr<ViewPicture>> pictures;
+    for (const Case& c : {Case{2, 0, "Mix"}, Case{2, 1, "L"}, Case{2, 2, "R"}, Case{1, 0, "Mono"}}) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(UseSound(c.channels, 2.0));
+        EXPECT_EQ(column->GetChannelCount(), c.channels);
+        column->DoSetBackLayersChanum(c.channel);
+        EXPECT_EQ(spec->NState().GetChanum(column->GetNSClient()), c.channel);
+        EXPECT_EQ(CMenuBarHelpers::GetChannelName(column->GetChannelCount(), c.channel),
+                  ZKString(c.name));
+        column->ImmediateRefresh(kCBRendStateItems, true);
+        pictures.push_back(std::make_unique<ViewPicture>(kColumnWidth, kViewHeight));
+        pictures.back()->Paint(*column);
+        SaveScreenshot(ImageOf(pictures.back()->Bitmap()),
+                       std::string("layer_column_channel_") + c.name);
+    }
+    // Each name draws differently on the selector (the rest of the column is the same).
+    for (size_t i = 1; i < pictures.size(); ++i)
+        EXPECT_GT(CountDifferentPixels(pictures[i]->Bitmap(), pictures[i - 1]->Bitmap()), 0) << i;
+    const ZGRect selector = dynamic_cast<CSRendItemLayer*>(RowOf(spec))->GetChanumRect();
+    const ZGRect pixels = column->GetScale().MapToCtxRect(selector);
+    int differing = 0;
+    for (int x = 0; x < kColumnWidth; ++x)
+        for (int y = 0; y < kViewHeight; ++y)
+            if (!SameColor(pictures[0]->Bitmap().GetPixelColor(x, y),
+                           pictures[1]->Bitmap().GetPixelColor(x, y))) {
+                ++differing;
+                EXPECT_TRUE(x >= pixels.x0 - 1 && x <= pixels.x1 + 1 && y >= pixels.y0 - 1 &&
+                            y <= pixels.y1 + 1)
+                    << x << " " << y;
+            }
+    EXPECT_GT(differing, 0);
+}
 
 TEST_F(LayerViewScore, ScreenshotOfTheColumnAndTheView) {
     ZGGraphicsMgr::Initialize(ZGGraphicsMgr::kApplicationOptions);

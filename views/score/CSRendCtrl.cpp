@@ -63,6 +63,9 @@ constexpr ZKLinkMode kLinkLastChild = 2;
 constexpr ZKLinkMode kLinkBefore = 3;
 constexpr ZKLinkMode kLinkAfter = 4;
 
+// The part of the channel selector's picture, at its right, that its arrow takes.
+constexpr double kChanumArrowWidth = 9.0;
+
 // How far the pointer moves on a selected row before the rows are dragged.
 constexpr double kDragDistance = 4.0;
 
@@ -277,10 +280,13 @@ void CSRendItemLayer::DrawItem(const ZGContext& context, ZKString* label,
         text.brush = ZGBrush();
         text.brush.SetStyleSolid(real ? CSRendCtrl::kColorChanumText1
                                       : CSRendCtrl::kColorChanumText0);
-        // Placed as the names are: the line's start in map units, drawn upright.
+        // Placed as the names are: the line's start in map units, drawn upright; centred
+        // beside the picture's arrow, which a long name ("Mono") would otherwise run into.
         const ZKStringArray name{
             CMenuBarHelpers::GetChannelName(fChannelCount, state.GetChanum(client))};
-        const ZGPointArray at{ChanumFont().GetTextPosInBounds(fChanumRect, 0, 0)};
+        ZGRect textBox = fChanumRect;
+        textBox.x1 -= kChanumArrowWidth;
+        const ZGPointArray at{ChanumFont().GetTextPosInBounds(textBox, 0, 0)};
         text.DrawStrings(name, ChanumFont(), at, kZGAffineTransformIdentity,
                          kZGTextAlignmentCenter);
     }
