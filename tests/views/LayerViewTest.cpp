@@ -576,9 +576,11 @@ TEST_F(LayerViewScore, ChannelMenuIdsAreClampedThenCheckedAgainstTheSound) {
     picture.Paint(*view);
     EXPECT_TRUE(SameColor(picture.Bitmap().GetPixelColor(kViewWidth - 5, kViewHeight - 5),
                           CTestSpecLayer::ChannelColor(2)));
-    // All back layers at once.
+    // All back layers at once: a view setting.
+    score->SetModified(0);
     column->DoSetBackLayersChanum(1);
     EXPECT_EQ(spec->NState().GetChanum(mine), 1u);
+    EXPECT_EQ(score->ModifiedLevel(), 1u);
     column->DoSetBackLayersChanum(3);
     EXPECT_EQ(spec->NState().GetChanum(mine), 1u);
 }
@@ -706,6 +708,27 @@ TEST_F(LayerViewScore, AltTogglesFoldAndShowAllBelowOrOneWithItsGroups) {
     EXPECT_TRUE(symbolsGroup->NState().IsUservis(mine));
     EXPECT_TRUE(symbolLayer->NState().IsRealvis(mine));
     EXPECT_FALSE(markerLayer->NState().IsUservis(mine));
+    // Alt on a shown layer's eye hides it alone.
+    juce::ModifierKeys::currentModifiers = juce::ModifierKeys(juce::ModifierKeys::altModifier);
+    column->DoToggleShowLayer(symbolLayer);
+    EXPECT_FALSE(symbolLayer->NState().IsUservis(mine));
+    EXPECT_TRUE(symbolsGroup->NState().IsUservis(mine));
+
+    // Alt + command on a group's fold: every group beside it takes its new state.
+    juce::ModifierKeys::currentModifiers = juce::ModifierKeys(
+        juce::ModifierKeys::altModifier | juce::ModifierKeys::commandModifier);
+    column->DoToggleOpenLayerGroup(symbolsGroup);
+    juce::ModifierKeys::currentModifiers = juce::ModifierKeys();
+    for (ZKNode* group : {markersGroup, symbolsGroup, backGroup})
+        EXPECT_FALSE(group->NState().IsOpened(mine));
+    column->RefreshIfNeeded();
+    EXPECT_EQ(column->GetItems().size(), 3u);
+    // Without keys only the group itself.
+    column->DoToggleOpenLayerGroup(backGroup);
+    EXPECT_TRUE(backGroup->NState().IsOpened(mine));
+    EXPECT_FALSE(markersGroup->NState().IsOpened(mine));
+    column->RefreshIfNeeded();
+    EXPECT_EQ(column->GetItems().size(), 4u);
 }
 
 TEST_F(LayerViewScore, ClicksSelectRowsPickTheEditedLayerAndToggleEyes) {
