@@ -45,6 +45,7 @@
 #include "views/score/CSRendCtrl.h"
 #include "views/score/CSRendLayer.h"
 #include "widgets/controller/JCController.h"
+#include "widgets/conversions/JCConversions.h"
 #include "widgets/rulebar/JCRulebar.h"
 
 namespace {
@@ -119,6 +120,16 @@ private:
     }
 };
 
+// The program's pictures, loaded by the first case that needs them, let go after the last one
+// (JUCE counts images still alive at its end as leaks).
+class PicturesEnvironment : public ::testing::Environment {
+public:
+    void TearDown() override { CAppResources::Terminate(); }
+};
+
+[[maybe_unused]] ::testing::Environment* const sPictures =
+    ::testing::AddGlobalTestEnvironment(new PicturesEnvironment);
+
 bool SameColor(ZGColor a, ZGColor b) {
     return a.red == b.red && a.green == b.green && a.blue == b.blue && a.alpha == b.alpha;
 }
@@ -152,7 +163,8 @@ protected:
         symbolLayer2 = Add(ZKNew<ZKObjectLayerSymbol>(nullptr), symbolsGroup);
         ASSERT_NE(symbolLayer2, nullptr);
         symbolLayer2->Object()->kallSetName("Second Symbols", false);
-        ZKObject* sun = ZKNewWithArgsText<ZKObject>(ZKClassIDMake("tstVect"), "-bounds:(60;4;90;30)");
+        ZKObject* sun =
+            ZKNewWithArgsText<ZKObject>(ZKClassIDMake("tstVect"), "-bounds:(60;4;90;30)");
         ASSERT_NE(sun, nullptr);
         sun->kallSetName("Sun", false);
         ASSERT_NE(Add(sun, symbolLayer2), nullptr);
@@ -216,8 +228,7 @@ protected:
 
     // Writes a sparse WAV of the channels and duration and makes it the document's sound.
     bool UseSound(unsigned int channels, double seconds) {
-        const std::string path =
-            TestRoot() + "layer-" + std::to_string(channels) + "ch.wav";
+        const std::string path = TestRoot() + "layer-" + std::to_string(channels) + "ch.wav";
         if (!WriteSparseWav16(path, channels, static_cast<uint64_t>(seconds * 44100.0), 44100))
             return false;
         score->Prefs().SetSoundFilePath(ZKFilePath(path.c_str()));
@@ -309,8 +320,8 @@ TEST_F(LayerViewScore, ThePlayCursorIsATwoPixelColumnAwayFromTheEdges) {
         bool drawn;
     };
     // x = 100 × t at zoom 1 from x0 = 0; the view is 400 wide.
-    for (const Case& c : {Case{1.0, true}, Case{0.02, false}, Case{0.03, true},
-                          Case{3.96, false}, Case{3.95, true}}) {
+    for (const Case& c : {Case{1.0, true}, Case{0.02, false}, Case{0.03, true}, Case{3.96, false},
+                          Case{3.95, true}}) {
         SCOPED_TRACE(c.time);
         ASSERT_TRUE(Player().SetUserTime(c.time) || Player().GetUserTime() == c.time);
         ViewPicture picture(kViewWidth, kViewHeight);
@@ -341,9 +352,12 @@ TEST_F(LayerViewScore, SelectionsShowAsBandsOnlyWhenAsked) {
     // Whiter inside the band, the same outside, over the whole height.
     for (int y : {0, kViewHeight / 2, kViewHeight - 1}) {
         SCOPED_TRACE(y);
-        EXPECT_GT(time.Bitmap().GetPixelColor(150, y).red, before.Bitmap().GetPixelColor(150, y).red);
-        EXPECT_TRUE(SameColor(time.Bitmap().GetPixelColor(50, y), before.Bitmap().GetPixelColor(50, y)));
-        EXPECT_TRUE(SameColor(time.Bitmap().GetPixelColor(250, y), before.Bitmap().GetPixelColor(250, y)));
+        EXPECT_GT(time.Bitmap().GetPixelColor(150, y).red,
+                  before.Bitmap().GetPixelColor(150, y).red);
+        EXPECT_TRUE(
+            SameColor(time.Bitmap().GetPixelColor(50, y), before.Bitmap().GetPixelColor(50, y)));
+        EXPECT_TRUE(
+            SameColor(time.Bitmap().GetPixelColor(250, y), before.Bitmap().GetPixelColor(250, y)));
     }
     int changed = 0;
     for (int x = 0; x < kViewWidth; ++x)
@@ -362,8 +376,10 @@ TEST_F(LayerViewScore, SelectionsShowAsBandsOnlyWhenAsked) {
     const int yMid = static_cast<int>(ZGAffineTransformApply(t, {0.0, 30.0}).y);
     const int yOut = static_cast<int>(ZGAffineTransformApply(t, {0.0, 60.0}).y);
     for (int x : {0, kViewWidth / 2, kViewWidth - 1}) {
-        EXPECT_FALSE(SameColor(freq.Bitmap().GetPixelColor(x, yMid), before.Bitmap().GetPixelColor(x, yMid)));
-        EXPECT_TRUE(SameColor(freq.Bitmap().GetPixelColor(x, yOut), before.Bitmap().GetPixelColor(x, yOut)));
+        EXPECT_FALSE(SameColor(freq.Bitmap().GetPixelColor(x, yMid),
+                               before.Bitmap().GetPixelColor(x, yMid)));
+        EXPECT_TRUE(SameColor(freq.Bitmap().GetPixelColor(x, yOut),
+                              before.Bitmap().GetPixelColor(x, yOut)));
     }
 
     score->Prefs().Gui_DrawSelections = false;
@@ -396,6 +412,38 @@ TEST_F(LayerViewScore, TheFirstVisibleSonogramDecidesTheFrequencyRuler) {
     }
 }
 
+TEST_F(LayerViewScore, ATextShowsOverTheViewUntilItExpiresAndAWarningLooksApart) {
+    ViewPicture plain(kViewWidth, kViewHeight);
+    plain.Paint(*view);
+    const double now = JCGetApplicationTime();
+    view->SetDisplayedInfo("400 x 300 Pixels", false, true);
+    EXPECT_EQ(view->GetDisplayedInfo(), ZKString("400 x 300 Pixels"));
+    EXPECT_NEAR(view->GetDisplayedInfoExpiry(), now + 2.0, 1.0);
+    ViewPicture info(kViewWidth, kViewHeight);
+    info.Paint(*view);
+    EXPECT_GT(CountDifferentPixels(info.Bitmap(), plain.Bitmap()), 100);
+    // Not expired yet: an idle tick keeps it.
+    view->DoDisplayedInfoIdle();
+    EXPECT_FALSE(view->GetDisplayedInfo().IsEmpty());
+    // The same text again only moves its expiry; a long display lasts.
+    view->SetDisplayedInfo("400 x 300 Pixels", true, false);
+    EXPECT_GT(view->GetDisplayedInfoExpiry(), now + 1000.0);
+    EXPECT_EQ(view->GetRefreshState(), kCBRendStateNone);
+
+    view->SetDisplayedWarning("400 x 300 Pixels", false, true);
+    EXPECT_TRUE(view->IsDisplayedInfoWarning());
+    ViewPicture warning(kViewWidth, kViewHeight);
+    warning.Paint(*view);
+    EXPECT_GT(CountDifferentPixels(warning.Bitmap(), info.Bitmap()), 100);
+
+    view->ClearDisplayedInfo(true);
+    EXPECT_TRUE(view->GetDisplayedInfo().IsEmpty());
+    EXPECT_EQ(view->GetDisplayedInfoExpiry(), 0.0);
+    ViewPicture cleared(kViewWidth, kViewHeight);
+    cleared.Paint(*view);
+    EXPECT_EQ(CountDifferentPixels(cleared.Bitmap(), plain.Bitmap()), 0);
+}
+
 // --- Following the player ---------------------------------------------------------------------
 
 TEST(LayerViewFollowing, GivesTheNewOriginForEveryCase) {
@@ -413,7 +461,15 @@ TEST(LayerViewFollowing, GivesTheNewOriginForEveryCase) {
     // The view shows 400 map units (zoom 1) of a content 0 to 2000, pixels 0 to 400.
     const Case cases[] = {
         {"selection inside the view: stays", 500, 1, true, false, true, {300, 600}, 200, 200},
-        {"selection inside but player idle: follows", 500, 1, false, false, true, {300, 600}, 200, 300},
+        {"selection inside but player idle: follows",
+         500,
+         1,
+         false,
+         false,
+         true,
+         {300, 600},
+         200,
+         300},
         {"selection beyond the view: follows", 700, 1, true, false, true, {300, 900}, 200, 500},
         {"continuous: centred", 700, 1, true, false, true, {}, 0, 500},
         {"continuous near the start: left edge", 100, 1, true, false, true, {}, 0, 0},
@@ -494,7 +550,8 @@ TEST_F(LayerViewScore, RowsListTheLastChildOnTopAndStackDownward) {
 TEST_F(LayerViewScore, FoldedGroupsLeaveThreeRowsAndFreeSpaceBelow) {
     EXPECT_EQ(column->GetScale().GetGlobalMapBounds(),
               (ZGRect{0.0, -(1.0 + 7 * 28.0 + 56.0), kColumnWidth, 0.0}));
-    for (ZKNode* group : {markersGroup, symbolsGroup, backGroup}) column->DoToggleOpenLayerGroup(group);
+    for (ZKNode* group : {markersGroup, symbolsGroup, backGroup})
+        column->DoToggleOpenLayerGroup(group);
     column->RefreshIfNeeded();
     ASSERT_EQ(column->GetItems().size(), 3u);
     EXPECT_EQ(column->GetScale().GetGlobalMapBounds(),
@@ -625,8 +682,7 @@ TEST_F(LayerViewScore, SettingsKeepScrollZoomStatesAndTheEditedLayer) {
     score->listener = nullptr;
     body.reset();
     body = std::make_unique<LayerBody>(score, nullptr);
-    body->ApplyUserSettingsToWindow(
-        BoxSettings({1.0}, {{columnSettings, viewSettings}}));
+    body->ApplyUserSettingsToWindow(BoxSettings({1.0}, {{columnSettings, viewSettings}}));
     body->setSize(kColumnWidth + 2 + kViewWidth, kViewHeight);
     column = &body->Box(0).Column();
     view = &body->Box(0).View();
@@ -715,8 +771,8 @@ TEST_F(LayerViewScore, AltTogglesFoldAndShowAllBelowOrOneWithItsGroups) {
     EXPECT_TRUE(symbolsGroup->NState().IsUservis(mine));
 
     // Alt + command on a group's fold: every group beside it takes its new state.
-    juce::ModifierKeys::currentModifiers = juce::ModifierKeys(
-        juce::ModifierKeys::altModifier | juce::ModifierKeys::commandModifier);
+    juce::ModifierKeys::currentModifiers =
+        juce::ModifierKeys(juce::ModifierKeys::altModifier | juce::ModifierKeys::commandModifier);
     column->DoToggleOpenLayerGroup(symbolsGroup);
     juce::ModifierKeys::currentModifiers = juce::ModifierKeys();
     for (ZKNode* group : {markersGroup, symbolsGroup, backGroup})
@@ -798,8 +854,8 @@ juce::Image ImageOf(const ZGBitmap& bitmap) {
     juce::Image image(juce::Image::ARGB, w, h, true);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
-            const ZGColor c = bitmap.GetPixelColor(static_cast<uint32_t>(x),
-                                                   static_cast<uint32_t>(h - 1 - y));
+            const ZGColor c =
+                bitmap.GetPixelColor(static_cast<uint32_t>(x), static_cast<uint32_t>(h - 1 - y));
             image.setPixelAt(x, y, juce::Colour(c.red, c.green, c.blue, c.alpha));
         }
     return image;
@@ -812,7 +868,8 @@ TEST_F(LayerViewScore, BackLayersShowTheirChannelsNameOnTheSelector) {
         const char* name;
     };
     std::vector<std::unique_ptr<ViewPicture>> pictures;
-    for (const Case& c : {Case{2, 0, "Mix"}, Case{2, 1, "L"}, Case{2, 2, "R"}, Case{1, 0, "Mono"}}) {
+    for (const Case& c :
+         {Case{2, 0, "Mix"}, Case{2, 1, "L"}, Case{2, 2, "R"}, Case{1, 0, "Mono"}}) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(UseSound(c.channels, 2.0));
         EXPECT_EQ(column->GetChannelCount(), c.channels);
