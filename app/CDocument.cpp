@@ -8,10 +8,14 @@
 #include "engine/documents/WKDocumentMgr.h"
 #include "engine/documents/WKDocumentStatus.h"
 #include "engine/prefs/WKDocPrefs.h"
+#include "objects/layers/ZKObjectLayerSymbol.h"
 #include "sound/player/WKAudioSource.h"
 #include "sound/player/WKSoundPlayer.h"
 #include "tree/actions/ZKTreeActionParam.h"
+#include "views/base/CBWindBox.h"
 #include "views/base/CBWindow.h"
+#include "views/score/CSRendCtrl.h"
+#include "views/score/CSRendLayer.h"
 #include "views/score/CSWindow.h"
 #include "widgets/conversions/JCConversions.h"
 #include "widgets/dialogs/JCDialogs.h"
@@ -22,9 +26,23 @@ namespace {
 constexpr CBRendState kRendStateLayers = 5;
 // The renderer index of the layer views in a Score's box.
 constexpr unsigned int kRendIndexLayerView = 1;
+// The renderer index of the layer control columns.
+constexpr unsigned int kRendIndexLayerColumn = 0;
 
 // Interactive, and not told to keep quiet.
 constexpr unsigned int kDocOpQuiet = 0x2000;
+
+// The column whose edited layer a new document sets: the current renderer's box's, or the
+// first box's while no renderer is current yet (a window just opened).
+CSRendCtrl* ColumnForEditedLayer(const CBWindow& body) {
+    if (auto* view = dynamic_cast<CSRendLayer*>(body.GetCurrentRenderer()))
+        return view->GetRendCtrl();
+    if (auto* column = dynamic_cast<CSRendCtrl*>(body.GetCurrentRenderer())) return column;
+    if (body.GetWindBoxCount() == 0) return nullptr;
+    for (CBRenderer* renderer : body.GetWindBox(0)->GetRenderers())
+        if (auto* column = dynamic_cast<CSRendCtrl*>(renderer)) return column;
+    return nullptr;
+}
 
 bool IsInteractive(unsigned int flags) {
     return (flags & kWKDocOpInteractive) != 0;
@@ -110,6 +128,16 @@ void CDocument::OnNewDocumentComplete(int) {
 void CDocument::OnNewDocumentReady(int code) {
     fSetupComplete = true;
     if (DocumentType() != kWKDocumentTypeScore) return;
+    if (code == kCDocReadyNew || code == kCDocReadyImported) {
+        // The user can draw at once: the first symbols layer is the one edited.
+        CBWindow* body = fWindow->GetBody();
+        ZKNode* layer = Process().GetFirstNodeLayerOfClass(ZKObjectLayerSymbol::_ClassID());
+        CSRendCtrl* column = body != nullptr ? ColumnForEditedLayer(*body) : nullptr;
+        if (layer != nullptr && column != nullptr) {
+            column->SetCurrentEditedLayer(layer);
+            body->RedrawAllRenderers(kRendStateLayers, kRendIndexLayerColumn);
+        }
+    }
     if (code == kCDocReadyNew) {
         DoDialogAttachSoundFile();
     } else {

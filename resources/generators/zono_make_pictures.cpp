@@ -577,16 +577,18 @@ std::vector<Picture> Pictures() {
                      }});
     }
     // The layer column's icons.
-    p.push_back({"LayerEdited", 20, 20,
-                 [](cairo_t* cr, double, double) { Pencil(cr, 3, 17, 19, kOrange); }});
-    p.push_back({"LayerEditedLock", 20, 20, [](cairo_t* cr, double, double) {
-                     Pencil(cr, 2, 14, 15, kOrange);
-                     // A padlock at the bottom right: only this layer can be selected.
-                     cairo_arc(cr, 14.5, 12, 2.4, M_PI, 2 * M_PI);
-                     Stroke(cr, kInk, 1.2);
-                     cairo_rectangle(cr, 11, 12, 7, 6);
-                     FillPreserve(cr, kOrange);
-                     Stroke(cr, kInk, 1);
+    // The edited mark lies under the layer's badge, which covers its middle (2 pixels in from
+    // each side, 4 from the top and the bottom): it rings the badge.
+    p.push_back({"LayerEdited", 20, 20, [](cairo_t* cr, double w, double h) {
+                     RoundedRect(cr, 1, 1, w - 2, h - 2, 4);
+                     Stroke(cr, kOrange, 2);
+                 }});
+    p.push_back({"LayerEditedLock", 20, 20, [](cairo_t* cr, double w, double h) {
+                     RoundedRect(cr, 1, 1, w - 2, h - 2, 4);
+                     Stroke(cr, kOrange, 2);
+                     // A closed bar along the bottom: only this layer can be selected.
+                     cairo_rectangle(cr, 4, h - 4, w - 8, 3);
+                     Fill(cr, kInk);
                  }});
     for (const bool pressed : {false, true}) {
         const char* suffix = pressed ? "CK" : "";
@@ -612,12 +614,13 @@ std::vector<Picture> Pictures() {
         p.push_back({std::string("LayerStateBack") + (shown ? "1" : "0"), 42, 23,
                      [shown](cairo_t* cr, double w, double h) {
                          RoundedRect(cr, 0.5, 2.5, w - 1, h - 5, 4);
-                         FillPreserve(cr, shown ? kPaper : kLightGrey);
+                         // The channel's name is written over the middle, white on a shown
+                         // layer's dark box and grey on a hidden one's light box.
+                         FillPreserve(cr, shown ? kBlue : kLightGrey);
                          Stroke(cr, shown ? kInk : kGrey, 1);
-                         // The channel's name is written over the middle; the arrow says that
-                         // a menu opens.
+                         // The arrow says that a menu opens.
                          Triangle(cr, w - 8, h / 2 - 1.5, w - 3, h / 2 - 1.5, w - 5.5, h / 2 + 1.5);
-                         Fill(cr, shown ? kInk : kGrey);
+                         Fill(cr, shown ? kPaper : kGrey);
                      }});
         p.push_back({std::string("LayerStateMarker") + (shown ? "1" : "0"), 16, 12,
                      [shown](cairo_t* cr, double, double h) {

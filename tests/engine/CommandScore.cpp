@@ -17,7 +17,7 @@ constexpr uint32_t kScore = 2;
 
 }  // namespace
 
-CountingScore::CountingScore() : WKDocument(kScore, 0) {}
+CountingScore::CountingScore(uint32_t flags) : WKDocument(kScore, flags) {}
 
 void CountingScore::NotifyGandlerListeners(const ZKTreeActionParam& param) {
     ++notified;
@@ -30,7 +30,7 @@ void CommandScore::SetUp() {
     WKCommands::BuildCommandInfoList();
     gWKPrefs->SetInternalVerboseLevel(1);
     ZKTreePasteboard::sShared.Clear();
-    score = new CountingScore();
+    score = new CountingScore(scoreFlags);
     ASSERT_EQ(score->OnDocumentNew("T", 0, true), 0);
     symbolLayer = FindNodeOfClass(ZKObjectLayerSymbol::_Class());
     markerLayer = FindNodeOfClass(ZKObjectLayerMarker::_Class());

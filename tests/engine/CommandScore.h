@@ -20,7 +20,8 @@ using LogLines = std::vector<std::string>;
 // A Score whose listeners' notifications are counted.
 class CountingScore : public WKDocument {
 public:
-    CountingScore();
+    // Flags of the document (WKDocument's); none by default.
+    explicit CountingScore(uint32_t flags = 0);
     void NotifyGandlerListeners(const ZKTreeActionParam& param) override;
     int notified = 0;
     uint32_t lastKinds = 0;
@@ -55,6 +56,8 @@ protected:
                                       const char* name);
 
     unsigned int savedLevel = 0;
+    // The flags the Score is made with: a fixture that plays its sound sets them before SetUp.
+    uint32_t scoreFlags = 0;
     CountingScore* score = nullptr;
     ZKNode* symbolLayer = nullptr;
     ZKNode* markerLayer = nullptr;

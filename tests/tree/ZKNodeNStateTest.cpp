@@ -484,4 +484,38 @@ TEST(ZKNStateProperties, RenumbersTheEntriesOfEveryRenderer) {
     EXPECT_EQ(without, before);
 }
 
+// A layer column's edited layer is stored beside its entries and follows the same mapping: the
+// reopened view edits the same layer, or none when the layer is gone.
+TEST(ZKNStateProperties, RenumbersTheEditedLayerOfEveryRenderer) {
+    auto renderer = [](ZKNodeID edited) {
+        ZKDictionary settings;
+        settings.SetValue("EditedID", ZKValueSetasZKNodeID(edited));
+        return ZKValueSetasZKDictionary(settings);
+    };
+    ZKValue renderers;
+    renderers.SetasZKValueArray(ZKValueArray({renderer(7), renderer(6), renderer(0)}));
+    ZKDictionary box;
+    box.SetValue("Renderers", renderers);
+    ZKValue boxes;
+    boxes.SetasZKValueArray(ZKValueArray({ZKValueSetasZKDictionary(box)}));
+    ZKDictionary window;
+    window.SetValue("Boxes", boxes);
+    ZKDictionary properties;
+    properties.SetValue("Window", ZKValueSetasZKDictionary(window));
+
+    RenumberNStateInProperties(&properties, ZKTreeRenum(ZKNodeIDArray{1, 5, 7}, true, 1));
+    const ZKValueArray& after = *properties.GetValue("Window")
+                                     .GetasZKDictionary()
+                                     ->GetValue("Boxes")
+                                     .GetasZKValueArray()
+                                     ->at(0)
+                                     .GetasZKDictionary()
+                                     ->GetValue("Renderers")
+                                     .GetasZKValueArray();
+    std::vector<ZKNodeID> edited;
+    for (const ZKValue& r : after)
+        edited.push_back(ZKValueGetasZKNodeID(r.GetasZKDictionary()->GetValue("EditedID")));
+    EXPECT_EQ(edited, (std::vector<ZKNodeID>{3, 0, 0}));
+}
+
 }  // namespace

@@ -11,6 +11,7 @@
 namespace {
 
 const ZKString kKeyID("ID");
+const ZKString kKeyEditedID("EditedID");
 const ZKString kKeyNState("NS");
 const ZKString kKeyChanum("CH");
 const ZKString kKeyWindow("Window");
@@ -78,17 +79,23 @@ bool GetNStateFromProperties(const ZKValueArray& entries, ZKNodeID id, bool* ope
 void RenumberNStateInProperties(ZKDictionary* properties, const ZKTreeRenum& renum) {
     ZKDictionary window;
     if (!properties->GetValue(kKeyWindow).GetasZKDictionary(&window)) return;
-    const auto renumberEntry = [&renum](ZKDictionary* entry) {
+    const auto renumberEntryKey = [&renum](ZKDictionary* entry, const ZKString& key) {
         ZKNodeID id = kZKNullNodeID;
-        if (!ZKValueGetasZKNodeID(entry->GetValue(kKeyID), &id)) return false;
+        if (!ZKValueGetasZKNodeID(entry->GetValue(key), &id) || id <= kZKNullNodeID) return false;
         const ZKNodeID before = id;
         renum.MatchID(&id, false);
         if (id == before) return false;
-        entry->SetValue(kKeyID, ZKValueSetasZKNodeID(id));
+        entry->SetValue(key, ZKValueSetasZKNodeID(id));
         return true;
     };
+    const auto renumberEntry = [&renumberEntryKey](ZKDictionary* entry) {
+        return renumberEntryKey(entry, kKeyID);
+    };
+    // A layer column keeps the layer it edits beside its entries: it must follow the same
+    // mapping, or the reopened view would edit another layer.
     const auto renumberRenderer = [&](ZKDictionary* renderer) {
-        return ChangeArrayOfDictionaries(renderer, kKeyNStates, renumberEntry);
+        const bool edited = renumberEntryKey(renderer, kKeyEditedID);
+        return ChangeArrayOfDictionaries(renderer, kKeyNStates, renumberEntry) || edited;
     };
     const auto renumberBox = [&](ZKDictionary* box) {
         return ChangeArrayOfDictionaries(box, kKeyRenderers, renumberRenderer);

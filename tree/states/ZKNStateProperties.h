@@ -20,5 +20,6 @@ bool GetNStateFromProperties(const ZKValueArray& entries, ZKNodeID id, bool* ope
                              unsigned char* chanum);
 // Maps the "ID" of every entry along the path through the renumbering (non-positive identifiers
 // refused), replacing it where it changed: an identifier unknown to a renumbering that is not an
-// identity becomes 0. A missing level, or an element that is not a dictionary, is skipped.
+// identity becomes 0; so does each renderer's "EditedID" (the layer its column edits). A missing
+// level, or an element that is not a dictionary, is skipped.
 void RenumberNStateInProperties(ZKDictionary* properties, const ZKTreeRenum& renum);

@@ -63,6 +63,9 @@ constexpr ZKLinkMode kLinkLastChild = 2;
 constexpr ZKLinkMode kLinkBefore = 3;
 constexpr ZKLinkMode kLinkAfter = 4;
 
+// The part of the channel selector's picture, at its right, that its arrow takes.
+constexpr double kChanumArrowWidth = 9.0;
+
 // How far the pointer moves on a selected row before the rows are dragged.
 constexpr double kDragDistance = 4.0;
 
@@ -184,8 +187,7 @@ void CSRendItemGroup::UpdateBounds(const ZGRect& bounds) {
     fEyeRect = {f + 20.0, bounds.y0 + 8.0, f + 32.0, bounds.y0 + 20.0};
 }
 
-void CSRendItemGroup::DrawItem(const ZGContext& context, ZKString* label,
-                               ZGPoint* labelPos) const {
+void CSRendItemGroup::DrawItem(const ZGContext& context, ZKString* label, ZGPoint* labelPos) const {
     DrawRowBackground(context, *this);
     const ZKNodeNState& state = GetNode()->NState();
     context.DrawImage(state.IsOpened(GetNSClient()) ? kZGImage_FolderOpened : kZGImage_FolderClosed,
@@ -205,11 +207,11 @@ CBRendTracker* CSRendItemGroup::AttemptTrack(const CBMouseEvent& event) {
     const ZKNSClientID client = GetNSClient();
     if (Contains(fFoldRect, event.mapPoint)) {
         const bool opened = state.IsOpened(client);
-        return new CBRendTrackerToggle(
-            fColumn, kMessageFold, GetNode(), fFoldRect,
-            opened ? kZGImage_FolderOpened : kZGImage_FolderClosed,
-            opened ? kZGImage_FolderOpenedCK : kZGImage_FolderClosedCK,
-            opened ? kZGImage_FolderClosed : kZGImage_FolderOpened, kZGImage_FolderOpening);
+        return new CBRendTrackerToggle(fColumn, kMessageFold, GetNode(), fFoldRect,
+                                       opened ? kZGImage_FolderOpened : kZGImage_FolderClosed,
+                                       opened ? kZGImage_FolderOpenedCK : kZGImage_FolderClosedCK,
+                                       opened ? kZGImage_FolderClosed : kZGImage_FolderOpened,
+                                       kZGImage_FolderOpening);
     }
     if (Contains(fEyeRect, event.mapPoint)) {
         static const ZGImage kNoImage;
@@ -218,11 +220,10 @@ CBRendTracker* CSRendItemGroup::AttemptTrack(const CBMouseEvent& event) {
                 fColumn, kMessageShow, GetNode(), fEyeRect, EyeImage(state, client),
                 state.IsRealvis(client) ? kZGImage_LayerShownCK : kZGImage_LayerSilentCK,
                 kZGImage_LayerHidden, kNoImage);
-        return new CBRendTrackerToggle(fColumn, kMessageShow, GetNode(), fEyeRect,
-                                       kZGImage_LayerHidden, kZGImage_LayerHiddenCK,
-                                       state.IsRealvis(client) ? kZGImage_LayerShown
-                                                               : kZGImage_LayerSilent,
-                                       kNoImage);
+        return new CBRendTrackerToggle(
+            fColumn, kMessageShow, GetNode(), fEyeRect, kZGImage_LayerHidden,
+            kZGImage_LayerHiddenCK,
+            state.IsRealvis(client) ? kZGImage_LayerShown : kZGImage_LayerSilent, kNoImage);
     }
     return nullptr;
 }
@@ -249,8 +250,7 @@ void CSRendItemLayer::UpdateBounds(const ZGRect& bounds) {
     fEditedRect = {bounds.x1 - 34.0, bounds.y0 + 4.0, bounds.x1 - 14.0, bounds.y0 + 24.0};
 }
 
-void CSRendItemLayer::DrawItem(const ZGContext& context, ZKString* label,
-                               ZGPoint* labelPos) const {
+void CSRendItemLayer::DrawItem(const ZGContext& context, ZKString* label, ZGPoint* labelPos) const {
     DrawRowBackground(context, *this);
     const ZKNodeNState& state = GetNode()->NState();
     const ZKNSClientID client = GetNSClient();
@@ -277,8 +277,15 @@ void CSRendItemLayer::DrawItem(const ZGContext& context, ZKString* label,
         text.brush = ZGBrush();
         text.brush.SetStyleSolid(real ? CSRendCtrl::kColorChanumText1
                                       : CSRendCtrl::kColorChanumText0);
-        text.DrawText(CMenuBarHelpers::GetChannelName(fChannelCount, state.GetChanum(client)),
-                      ChanumFont(), fChanumRect, 0, 0);
+        // Placed as the names are: the line's start in map units, drawn upright; centred
+        // beside the picture's arrow, which a long name ("Mono") would otherwise run into.
+        const ZKStringArray name{
+            CMenuBarHelpers::GetChannelName(fChannelCount, state.GetChanum(client))};
+        ZGRect textBox = fChanumRect;
+        textBox.x1 -= kChanumArrowWidth;
+        const ZGPointArray at{ChanumFont().GetTextPosInBounds(textBox, 0, 0)};
+        text.DrawStrings(name, ChanumFont(), at, kZGAffineTransformIdentity,
+                         kZGTextAlignmentCenter);
     }
     DrawRowBorders(context, GetBounds());
 }
@@ -397,8 +404,8 @@ void CSRendCtrl::GrabUserSettingsFromRenderer(ZKDictionary* settings) const {
 // --- Visibility and the edited layer -------------------------------------------------------------
 
 bool CSRendCtrl::RecalcRealVisibility() {
-    ZKNode* master = GetDocument() != nullptr ? GetDocument()->TreeHandler().GetNodeMasterLayer()
-                                              : nullptr;
+    ZKNode* master =
+        GetDocument() != nullptr ? GetDocument()->TreeHandler().GetNodeMasterLayer() : nullptr;
     const ZKNSClientID client = GetNSClient();
     if (master == nullptr || client == kZKNullNSClientID) return false;
     bool dirty = false;
@@ -637,8 +644,8 @@ bool CSRendCtrl::ApplyChanumMenuChoice(ZKNode* node, int itemID) {
 
 void CSRendCtrl::RunContextualMenuForChanum(ZKNode* node) {
     if (node == nullptr || !node->NState().HasChanum()) return;
-    juce::PopupMenu menu =
-        CMenuBarHelpers::BuildSubMenuChanum(GetChannelCount(), node->NState().GetChanum(GetNSClient()));
+    juce::PopupMenu menu = CMenuBarHelpers::BuildSubMenuChanum(
+        GetChannelCount(), node->NState().GetChanum(GetNSClient()));
     const int chosen = RunContextualMenu(menu);
     ApplyChanumMenuChoice(node, chosen);
 }
@@ -654,7 +661,8 @@ bool CSRendCtrl::CanSelectNone() const {
 }
 
 void CSRendCtrl::DoSelectAll() {
-    for (CBRendItem* item : fItems) item->GetNode()->NState().SetSelected(GetNSClient(), true, false);
+    for (CBRendItem* item : fItems)
+        item->GetNode()->NState().SetSelected(GetNSClient(), true, false);
     ImmediateRefresh(kCBRendStateInPlace, true);
 }
 
@@ -850,7 +858,8 @@ void CSRendCtrl::OnMouseEvent(const CBMouseEvent& event, bool activating) {
     if (!IsRendTrackerRunning() && (press || popup || drag || dbl) && client != kZKNullNSClientID) {
         if (!looked) node = FindNodeAtMapPos(event.mapPoint);
         if (node == nullptr) {
-            if (popup || (press && (mods.getRawFlags() & kJCModifierKeysMask) == 0 && !activating)) {
+            if (popup ||
+                (press && (mods.getRawFlags() & kJCModifierKeysMask) == 0 && !activating)) {
                 if (GetTree() != nullptr) GetTree()->NState().DeselectAll(client);
                 NeedsRefresh(kCBRendStateInPlace, true);
                 RecalcLayerVisibilityState();
@@ -859,7 +868,8 @@ void CSRendCtrl::OnMouseEvent(const CBMouseEvent& event, bool activating) {
             if ((mods.getRawFlags() & kJCModifierKeysMask) == 0 && HasWindow())
                 CRubrics::sShared.SetVisible(CRubrics::kInspector, true);
         } else if (press || popup) {
-            if (JCKeyIsModifiersExactOR(shift, shift) || JCKeyIsModifiersExactOR(command, command)) {
+            if (JCKeyIsModifiersExactOR(shift, shift) ||
+                JCKeyIsModifiersExactOR(command, command)) {
                 node->NState().ToggleSelected(client, false);
                 NeedsRefresh(kCBRendStateInPlace, true);
                 RecalcLayerVisibilityState();
@@ -878,7 +888,8 @@ void CSRendCtrl::OnMouseEvent(const CBMouseEvent& event, bool activating) {
             if (std::fabs(event.ctxPoint.x - fLastPress.x) >= kDragDistance ||
                 std::fabs(event.ctxPoint.y - fLastPress.y) >= kDragDistance) {
                 RefreshIfNeeded();
-                if (IsSelectionValid()) StartDragging(event, GetCurrentTreeSelForInspector(), nullptr);
+                if (IsSelectionValid())
+                    StartDragging(event, GetCurrentTreeSelForInspector(), nullptr);
             }
         }
         RefreshIfNeeded();
@@ -913,8 +924,8 @@ bool CSRendCtrl::DoDraggingFindNodeAtPoint(const ZKTreeSel&, const ZGPoint& poin
             return true;
         }
         const ZKNode* n = item->GetNode();
-        const bool openedGroup = IsGroup(n) && n->Sub() != nullptr &&
-                                 n->NState().IsOpened(GetNSClient());
+        const bool openedGroup =
+            IsGroup(n) && n->Sub() != nullptr && n->NState().IsOpened(GetNSClient());
         if (!openedGroup && r.y0 - 4.0 <= point.y && point.y <= r.y0 + 4.0) {
             *node = item->GetNode();
             *linkMode = kLinkBefore;
@@ -957,9 +968,8 @@ void CSRendCtrl::RebuildItems(ZKNode* node, unsigned int depth) {
 }
 
 void CSRendCtrl::OnRendStateUpdateItems() {
-    fMasterLayerNode = GetDocument() != nullptr
-                           ? GetDocument()->TreeHandler().GetNodeMasterLayer()
-                           : nullptr;
+    fMasterLayerNode =
+        GetDocument() != nullptr ? GetDocument()->TreeHandler().GetNodeMasterLayer() : nullptr;
     if (fMasterLayerNode != nullptr) RecalcRealVisibility();
     CheckForCurrentEditedLayer();
     ClearItems();
@@ -970,7 +980,7 @@ void CSRendCtrl::OnRendStateUpdateItems() {
 }
 
 void CSRendCtrl::OnRendStateUpdateBounds(bool boundsOnly) {
-    const double width = std::max(kMinWidth, static_cast<double>(getWidth()));
+    const double width = std::max(kMinWidth, GetScale().GetCurrentCtxSize().width);
     if (boundsOnly && width == fLastWidth) return;
     double p = 1.0;
     for (CBRendItem* item : fItems) {
@@ -982,15 +992,18 @@ void CSRendCtrl::OnRendStateUpdateBounds(bool boundsOnly) {
     fRowsToggled = false;
 }
 
-void CSRendCtrl::OnRendStateRedrawItems(const ZGContext& context, const ZGRect& dirty,
-                                        unsigned int, unsigned int) {
+void CSRendCtrl::OnRendStateRedrawItems(const ZGContext& context, const ZGRect& dirty, unsigned int,
+                                        unsigned int) {
     const CBRendScale& scale = GetScale();
     const ZGRect& map = scale.GetCurrentMapBounds();
     const ZGRect& ctx = scale.GetCurrentCtxBounds();
     const ZGPoint& zoom = scale.GetCurrentZoomRatio();
     if (!(zoom.x > 0.0) || !(zoom.y > 0.0)) return;
-    const ZGRect dirtyMap{map.x0 + (dirty.x0 - ctx.x0) / zoom.x, map.y0 + (dirty.y0 - ctx.y0) / zoom.y,
-                          map.x0 + (dirty.x1 - ctx.x0) / zoom.x, map.y0 + (dirty.y1 - ctx.y0) / zoom.y};
+    const ZGRect dirtyMap{
+        map.x0 + (dirty.x0 - ctx.x0) / zoom.x, map.y0 + (dirty.y0 - ctx.y0) / zoom.y,
+        map.x0 + (dirty.x1 - ctx.x0) / zoom.x, map.y0 + (dirty.y1 - ctx.y0) / zoom.y};
+    // No buffer keeps a background for the rows: the column lays its own.
+    context.ClearPixelsRect(GetBackgroundColor(), dirty);
     ZGContext drawing(context);
     drawing.transform = ZGAffineTransformConcat(GetMapToCtxTransform(), context.transform);
     ZKStringArray names;

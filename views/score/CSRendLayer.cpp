@@ -129,8 +129,9 @@ void CSRendLayer::OnRendStateRedrawItems(const ZGContext& context, const ZGRect&
     const ZGPoint& zoom = scale.GetCurrentZoomRatio();
     ZGRect dirtyMap = dirty;
     if (zoom.x > 0.0 && zoom.y > 0.0) {
-        dirtyMap = ZGRect{map.x0 + (dirty.x0 - ctx.x0) / zoom.x, map.y0 + (dirty.y0 - ctx.y0) / zoom.y,
-                          map.x0 + (dirty.x1 - ctx.x0) / zoom.x, map.y0 + (dirty.y1 - ctx.y0) / zoom.y};
+        dirtyMap =
+            ZGRect{map.x0 + (dirty.x0 - ctx.x0) / zoom.x, map.y0 + (dirty.y0 - ctx.y0) / zoom.y,
+                   map.x0 + (dirty.x1 - ctx.x0) / zoom.x, map.y0 + (dirty.y1 - ctx.y0) / zoom.y};
     }
     ZGContext drawing(context);
     drawing.transform = ZGAffineTransformConcat(GetMapToCtxTransform(), context.transform);
@@ -242,8 +243,8 @@ void CSRendLayer::rulebarChanged(JCRulebar* rulebar, const JCRulebar::MessArgs* 
             if (vertical || fPlayer == nullptr) break;
             if (args->value != 0.0) {
                 fPlayer->SetUserScrubMode(true);
-                fPlayer->SetUserTime(rulebar->GetRulebarStyle().FuncMapToRulerUnit(
-                    rulebar->GetMouseMapPosition()));
+                fPlayer->SetUserTime(
+                    rulebar->GetRulebarStyle().FuncMapToRulerUnit(rulebar->GetMouseMapPosition()));
             } else {
                 fPlayer->SetUserScrubMode(false);
             }
@@ -251,8 +252,8 @@ void CSRendLayer::rulebarChanged(JCRulebar* rulebar, const JCRulebar::MessArgs* 
         case JCRulebar::kMessagePlayStart:
             if (vertical || fPlayer == nullptr || GetDocument() == nullptr) break;
             if (GetDocument()->Prefs().Player_StartOnClick) {
-                fPlayer->SetUserTime(rulebar->GetRulebarStyle().FuncMapToRulerUnit(
-                    rulebar->GetMouseMapPosition()));
+                fPlayer->SetUserTime(
+                    rulebar->GetRulebarStyle().FuncMapToRulerUnit(rulebar->GetMouseMapPosition()));
                 fPlayer->SetUserPlay(true);
             }
             break;
@@ -314,7 +315,8 @@ void CSRendLayer::UpdatePlayingCursor(double time) {
     in.speed = fPlayer->IsUserRewind()    ? -std::fabs(fPlayer->GetRwdFwdSpeed())
                : fPlayer->IsUserForward() ? std::fabs(fPlayer->GetRwdFwdSpeed())
                                           : fPlayer->GetUserSpeed();
-    in.continuousScroll = GetDocument() != nullptr && GetDocument()->Prefs().Player_ContinuousScroll;
+    in.continuousScroll =
+        GetDocument() != nullptr && GetDocument()->Prefs().Player_ContinuousScroll;
     const ZKTimeIntv selection = fPlayer->GetTimeSelection();
     in.selection = {selection.begin * kSecondToMapUnit, selection.end * kSecondToMapUnit};
     in.visible = scale.GetCurrentMapBounds();

@@ -83,15 +83,15 @@ public:
     // The new x origin that following the player asks for at time T (map units), or the current
     // one when the view stays; see UpdatePlayingCursor.
     struct FollowInput {
-        double time = 0.0;        // map units
+        double time = 0.0;  // map units
         double speed = 0.0;
-        bool active = false;      // playing, rewinding, fast-forwarding or scrubbing
+        bool active = false;  // playing, rewinding, fast-forwarding or scrubbing
         bool scrubbing = false;
         bool continuousScroll = false;
-        ZGInterval selection;     // the player's time selection, map units
-        ZGRect visible;           // the visible map rectangle
-        ZGRect global;            // the global map bounds
-        ZGRect ctx;               // the view's pixel rectangle
+        ZGInterval selection;  // the player's time selection, map units
+        ZGRect visible;        // the visible map rectangle
+        ZGRect global;         // the global map bounds
+        ZGRect ctx;            // the view's pixel rectangle
         double zoomX = 1.0;
     };
     static double ComputeFollowingOrigin(const FollowInput& input);
@@ -104,15 +104,16 @@ public:
     void RedrawPlayingCursor(const ZGContext& context) const;
     void DoDisplayedInfoDraw(const ZGContext& context) const;
 
-    void SetDisplayedInfoLow(const ZKString& text, bool warning, bool longDisplay,
-                             bool refreshNow);
+    void SetDisplayedInfoLow(const ZKString& text, bool warning, bool longDisplay, bool refreshNow);
     void SetDisplayedInfo(const ZKString& text, bool longDisplay, bool refreshNow) {
         SetDisplayedInfoLow(text, false, longDisplay, refreshNow);
     }
     void SetDisplayedWarning(const ZKString& text, bool longDisplay, bool refreshNow) {
         SetDisplayedInfoLow(text, true, longDisplay, refreshNow);
     }
-    void ClearDisplayedInfo(bool refreshNow) { SetDisplayedInfoLow(ZKString(), false, false, refreshNow); }
+    void ClearDisplayedInfo(bool refreshNow) {
+        SetDisplayedInfoLow(ZKString(), false, false, refreshNow);
+    }
     void DoDisplayedInfoIdle();
     const ZKString& GetDisplayedInfo() const { return fInfoText; }
     bool IsDisplayedInfoWarning() const { return fInfoWarning; }
