@@ -46,6 +46,7 @@
 #include "sound/device/CAudioDeviceMgr.h"
 #include "sound/providers/WKProviderMgr.h"
 #include "views/base/CBWindow.h"
+#include "views/dialogs/CSPanelPref.h"
 #include "views/library/CLWindow.h"
 #include "views/score/CSWindow.h"
 #include "widgets/conversions/JCConversions.h"
@@ -195,6 +196,7 @@ int CApplication::InitialiseWithArguments(const juce::StringArray& arguments) {
     WKCommands::BuildCommandInfoList();
     WKGandler::sShared.SetWKLibExtendedFunctions(std::make_unique<CGandlerLibext>());
     ZKScoxpMgr::sShared.SetZKLibExtendedFunctions(std::make_unique<CScoxpMgrLibext>());
+    CSWindow::SetDocPrefsEditor(&DoSDialogDocPrefs);
     CAppResources::Initialize();
     LoadJuceApplicationCaches();
     CopyArchiveFilesToAppSupport();

@@ -6,14 +6,18 @@
 #include <memory>
 
 #include "GuiTestSupport.h"
+#include "ScriptedResponder.h"
 #include "app/CAppResources.h"
 #include "engine/commands/WKCommands.h"
+#include "engine/documents/WKDocument.h"
+#include "engine/prefs/WKDocPrefs.h"
 #include "kernel/values/ZKDictionary.h"
 #include "kernel/values/ZKValueArray.h"
 #include "kernel/values/ZKValueHelpers.h"
 #include "tests/views/LibraryTestSupport.h"
 #include "tests/views/ViewsTestSupport.h"
 #include "tree/nodes/ZKNode.h"
+#include "views/dialogs/CSPanelPref.h"
 #include "views/library/CLWindBox.h"
 #include "views/library/CLWindow.h"
 #include "widgets/native/JCNativeComponent.h"
@@ -106,11 +110,46 @@ TEST_F(LibraryWindow, TheToolbarPlacesItsButtonsAndNamesThemByTheirCommands) {
     EXPECT_EQ(
         commands.GetLibrariesButton().getTooltip(),
         juce::String(WKCommands::GetByID(kWKCmdID_DocumentShowRubricLibraries).MenuText().c_str()));
-    // The properties dialog is not part of the program yet: its command is not offered, and the
-    // button says so.
-    EXPECT_FALSE(body->CanMenuCommand(kWKCmdID_DocumentShowProperties));
-    EXPECT_FALSE(commands.GetPropertiesButton().isEnabled());
+    EXPECT_TRUE(body->CanMenuCommand(kWKCmdID_DocumentShowProperties));
+    EXPECT_TRUE(commands.GetPropertiesButton().isEnabled());
     EXPECT_TRUE(commands.GetInspectorButton().isEnabled());
+}
+
+TEST_F(LibraryWindow, ThePropertiesCommandEditsACopyAndTakesItOnlyWhenConfirmed) {
+    body->ApplyUserSettingsToWindow(ZKDictionary());
+    body->setSize(400, 300);
+    ScriptedResponder responder;
+    // Cancelled after typing: the document keeps its comments and stays unmodified.
+    responder.AnswerDialog([](juce::Component& content) {
+        auto& main = dynamic_cast<CSPanelPrefMain&>(content);
+        main.CommentsTab().TitleField().setText("Shapes", false);
+        EXPECT_TRUE(ClickButtonNamed(content, "Cancel"));
+        return main.Result();
+    });
+    EXPECT_TRUE(body->DoMenuCommand(kWKCmdID_DocumentShowProperties));
+    EXPECT_EQ(responder.Last().title, "Library Properties");
+    EXPECT_TRUE(library->Prefs().Comment_Title.IsEmpty());
+    EXPECT_FALSE(library->IsModified());
+
+    // Confirmed without a change: nothing is marked.
+    responder.AnswerDialog([](juce::Component& content) {
+        auto& main = dynamic_cast<CSPanelPrefMain&>(content);
+        EXPECT_TRUE(ClickButtonNamed(content, "Ok"));
+        return main.Result();
+    });
+    EXPECT_TRUE(body->DoMenuCommand(kWKCmdID_DocumentShowProperties));
+    EXPECT_FALSE(library->IsModified());
+
+    // Confirmed with a new title: the document takes it and is modified.
+    responder.AnswerDialog([](juce::Component& content) {
+        auto& main = dynamic_cast<CSPanelPrefMain&>(content);
+        main.CommentsTab().TitleField().setText("Shapes", false);
+        EXPECT_TRUE(ClickButtonNamed(content, "Ok"));
+        return main.Result();
+    });
+    EXPECT_TRUE(body->DoMenuCommand(kWKCmdID_DocumentShowProperties));
+    EXPECT_EQ(std::string(library->Prefs().Comment_Title.c_str()), "Shapes");
+    EXPECT_TRUE(library->IsModified());
 }
 
 TEST_F(LibraryWindow, TheBoxButtonsSendTheirCommandsToTheView) {

@@ -6,6 +6,9 @@
 #include "app/CAppLookAndFeel.h"
 #include "app/CDocWindow.h"
 #include "engine/commands/WKCommands.h"
+#include "engine/documents/WKDocument.h"
+#include "engine/prefs/WKDocPrefs.h"
+#include "views/dialogs/CSPanelPref.h"
 #include "views/library/CLWindBox.h"
 
 CLWindow::CLWindow(WKDocument* document, CDocWindow* documentWindow)
@@ -31,11 +34,30 @@ void CLWindow::GrabUserSettingsFromWindow(ZKDictionary* settings) const {
 }
 
 bool CLWindow::OnMenuUpdate(int commandID, juce::ApplicationCommandInfo& info) const {
+    if (commandID == kWKCmdID_DocumentShowProperties) {
+        info.setActive(GetDocument() != nullptr);
+        return true;
+    }
     return CBWindow::OnMenuUpdate(commandID, info);
 }
 
 bool CLWindow::OnMenuCommand(const juce::ApplicationCommandTarget::InvocationInfo& info) {
+    if (info.commandID == kWKCmdID_DocumentShowProperties) {
+        DoDialogDocProperties();
+        return true;
+    }
     return CBWindow::OnMenuCommand(info);
+}
+
+bool CLWindow::DoDialogDocProperties() {
+    WKDocument* document = GetDocument();
+    if (document == nullptr) return false;
+    WKDocPrefs edited = document->Prefs();
+    if (!DoLDialogDocPrefs(&edited, this)) return false;
+    if (!document->Prefs().TakeEditedValues(edited)) return false;
+    document->SetModified(kWKModifiedStrong);
+    ResizeWindowContent();
+    return true;
 }
 
 CBWindBox* CLWindow::CreateWindBoxSelf() {

@@ -33,6 +33,9 @@ public:
 
     // Lays the toolbar, the boxes and the corner square out over the body's bounds.
     void ResizeWindowContent();
+    // Edits a copy of the document's preferences in the properties dialog; true when the
+    // confirmed copy changed them.
+    bool DoDialogDocProperties();
 
     CLToolBar& GetToolBar() { return fToolBar; }
     JCBlankComponent& GetCornerSquare() { return fCorner; }
