@@ -71,8 +71,8 @@ struct Score {
         std::filesystem::create_directories(folder);
         job = std::make_unique<ZKScoxpParam>(
             document, kView, ZKFilePath(folder + "Bench.zono"), ZGSize{1200.0, 600.0},
-            ZGRect{0.0, 0.0, 5.0, 12.0}, ZGRect{0.0, 0.0, 100.0, 12.0},
-            kZGRulebarStyle_TimeDefault, kZGRulebarStyle_FreqDefault);
+            ZGRect{0.0, 0.0, 5.0, 12.0}, ZGRect{0.0, 0.0, 100.0, 12.0}, kZGRulebarStyle_TimeDefault,
+            kZGRulebarStyle_FreqDefault);
         job->SetKind(ZKScoxpParam::kKindImages);
         job->SetOptionHighResolution(false);
         job->SetOptionProportional(false);

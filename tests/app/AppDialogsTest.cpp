@@ -102,8 +102,7 @@ TEST(AppDialogs, TheLibraryPropertiesCommandShowsItsDialogAndEscapeChangesNothin
                            panelShown = FindInside<CSPanelPrefMain>(dialog) != nullptr;
                            picture = SaveDialogPicture(dialog, "app_library_properties");
                        });
-        juce::ApplicationCommandTarget::InvocationInfo properties(
-            kWKCmdID_DocumentShowProperties);
+        juce::ApplicationCommandTarget::InvocationInfo properties(kWKCmdID_DocumentShowProperties);
         EXPECT_TRUE(window->perform(properties));
     }
     EXPECT_EQ(title, "Library Properties");
@@ -163,31 +162,29 @@ TEST(AppDialogs, TheExportSettingsPreviewOpensOverThemAndEscapeReturnsToThem) {
             auto* button = dynamic_cast<juce::Button*>(panel->FindChildByText("Preview..."));
             if (button == nullptr || !button->isEnabled()) return;
             button->triggerClick();
-            PostKeyToModal(juce::KeyPress(juce::KeyPress::escapeKey), 5000,
-                           [&](juce::Component& shown) {
-                               preview.title = shown.getName();
-                               auto* previewPanel = FindInside<CSPanelScoxpPreview>(shown);
-                               preview.preview = previewPanel != nullptr;
-                               if (previewPanel != nullptr) {
-                                   preview.previewBuilds = previewPanel->ImageBuildCount();
-                                   JCStaticImageNative& view = previewPanel->PictureView();
-                                   preview.pictureDrawn = view.hasNativeView();
-                                   preview.centre =
-                                       view.createComponentSnapshot(view.getLocalBounds(), true)
-                                           .getPixelAt(view.getWidth() / 2, view.getHeight() / 2);
-                               }
-                               preview.picture = SaveDialogPicture(shown, "app_export_preview");
-                               PostKeyToModal(juce::KeyPress(juce::KeyPress::escapeKey), 5000,
-                                              [&](juce::Component& again) {
-                                                  back.title = again.getName();
-                                                  auto* p = FindInside<CSPanelScoxp>(again);
-                                                  back.settings = p != nullptr;
-                                                  back.preview =
-                                                      FindInside<CSPanelScoxpPreview>(again) !=
-                                                      nullptr;
-                                                  if (p != nullptr) back.settingsResult = p->Result();
-                                              });
-                           });
+            PostKeyToModal(
+                juce::KeyPress(juce::KeyPress::escapeKey), 5000, [&](juce::Component& shown) {
+                    preview.title = shown.getName();
+                    auto* previewPanel = FindInside<CSPanelScoxpPreview>(shown);
+                    preview.preview = previewPanel != nullptr;
+                    if (previewPanel != nullptr) {
+                        preview.previewBuilds = previewPanel->ImageBuildCount();
+                        JCStaticImageNative& view = previewPanel->PictureView();
+                        preview.pictureDrawn = view.hasNativeView();
+                        preview.centre = view.createComponentSnapshot(view.getLocalBounds(), true)
+                                             .getPixelAt(view.getWidth() / 2, view.getHeight() / 2);
+                    }
+                    preview.picture = SaveDialogPicture(shown, "app_export_preview");
+                    PostKeyToModal(juce::KeyPress(juce::KeyPress::escapeKey), 5000,
+                                   [&](juce::Component& again) {
+                                       back.title = again.getName();
+                                       auto* p = FindInside<CSPanelScoxp>(again);
+                                       back.settings = p != nullptr;
+                                       back.preview =
+                                           FindInside<CSPanelScoxpPreview>(again) != nullptr;
+                                       if (p != nullptr) back.settingsResult = p->Result();
+                                   });
+                });
         });
         // A cancelled export is no failure.
         EXPECT_TRUE(ZKScoxpMgr::sShared.ExportAsImages(job, nullptr));
