@@ -35,7 +35,8 @@ CSPanelScoxpPreview::CSPanelScoxpPreview(const ZKScoxpParam& param)
     WKLocaleSetDomain(kLocaleDomain);
     fView.setBackgroundColor(kImageBackColor);
     addAndMakeVisible(fView);
-    fSlider.setRange(1.0, static_cast<double>(fPageCount), 1.0);
+    // A slider's range must not be empty: a single page keeps 1..2, the slider being hidden then.
+    fSlider.setRange(1.0, static_cast<double>(std::max<uint32_t>(fPageCount, 2)), 1.0);
     fSlider.setValue(1.0, juce::dontSendNotification);
     fSlider.addListener(this);
     addAndMakeVisible(fSlider);
@@ -94,6 +95,9 @@ void CSPanelScoxpPreview::parentHierarchyChanged() {
     auto* window = findParentComponentOfClass<juce::ResizableWindow>();
     if (window == nullptr || window == fLimitedWindow) return;
     fLimitedWindow = window;
+    // The picture view draws only once it has its window: the first page, set before the panel
+    // went into it, shows now.
+    fView.completeCreationIfNeeded();
     // The limits constrain the window as it stands when it takes the panel: give the panel its
     // size back afterwards.
     const juce::Rectangle<int> wanted = getLocalBounds();
