@@ -379,6 +379,11 @@ TEST_F(Inspector, HeaderButtonsReachTheFollowedViewOnly) {
     SavePicture("app_inspector_no_selection");
 
     NewScore();
+    // A view made current after the last pass is not yet the rubric's.
+    CBWindow* body = score->GetDocWindow()->GetBody();
+    body->SetCurrentRendererTarget(nullptr, false);
+    inspector->idlingCallbackSub();
+    body->SetCurrentRendererTarget(view, false);
     Click(inspector->Header().NextButton());
     EXPECT_TRUE(view->commands.empty()) << "no pass has taken the view yet";
     Select({AddTestVect(0)});
@@ -397,7 +402,7 @@ TEST_F(Inspector, HeaderButtonsReachTheFollowedViewOnly) {
     EXPECT_EQ(view->commands.size(), 4u);
 
     // Without a current view the rubric clears, and the buttons do nothing again.
-    score->GetDocWindow()->GetBody()->SetCurrentRendererTarget(nullptr, false);
+    body->SetCurrentRendererTarget(nullptr, false);
     inspector->idlingCallbackSub();
     EXPECT_EQ(inspector->GetInspectedRenderer(), nullptr);
     Click(inspector->Header().NextButton());

@@ -4,32 +4,11 @@
 #include <vector>
 
 #include "engine/documents/WKDocument.h"
-#include "objects/layers/ZKObjectLayerBack.h"
 #include "objects/shapes/ZKObjectSymbolVect.h"
+#include "tests/engine/TestBackLayer.h"
 
 // The classes and helpers of the documents' tests. The program registers the tree's test
 // classes, the two below and the engine's document types once, before its first test.
-
-// CTestBackLayer ("tstBack", under "_lyBack"): a back layer as the plug-ins make them. It records
-// every text call it receives, answers "Progress" and "OccupiedMBytes" with what the test set
-// (nothing for a negative value), and hands out a table of per-view channel choices.
-class CTestBackLayer : public ZKObjectLayerBack {
-    ZK_DECLARE_CONCRETE_CLASS(CTestBackLayer, "tstBack")
-
-public:
-    static int pluginMain(void* record);
-
-    // Every call of every test back layer, as "<node ID> <first argument>", in order.
-    static std::vector<std::string>& Calls();
-
-    double progress = -1.0;
-    double occupiedMBytes = -1.0;
-    unsigned char chanums[kChanumCount] = {};
-
-    int zkmExecute(ZKHandler& handler, const ZKArgs& args);
-    int zkmGetInstantProperty(const ZKString& key, ZKValue* value) const;
-    const unsigned char* zkmGetNStateChanums() const;
-};
 
 // CTestVersionSymbol ("tstVers", under "_syVect"): a vector symbol that notes the document
 // version its file announced when it was read.
