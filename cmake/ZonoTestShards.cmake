@@ -2,7 +2,7 @@
 # the shards of one GoogleTest program.
 #
 # zono_test_shards(NAME name PROGRAM file WORKING_DIRECTORY dir LABEL label FILTER filter
-#                  CASES_PER_SHARD n COUNT_FILE file REGISTRATION file)
+#                  CASES_PER_SHARD n COUNT_FILE file REGISTRATION file [SERIAL bool])
 # registers ceil(cases / n) entries named NAME (one shard) or NAME.1, NAME.2, ... that run PROGRAM
 # on the cases FILTER selects, each entry one GoogleTest shard of them; nothing when FILTER selects
 # no case. The number of cases is kept in COUNT_FILE and counted again when PROGRAM or REGISTRATION
@@ -11,7 +11,7 @@
 # entry that fails.
 function(zono_test_shards)
     cmake_parse_arguments(S ""
-        "NAME;PROGRAM;WORKING_DIRECTORY;LABEL;FILTER;CASES_PER_SHARD;COUNT_FILE;REGISTRATION" ""
+        "NAME;PROGRAM;WORKING_DIRECTORY;LABEL;FILTER;CASES_PER_SHARD;COUNT_FILE;REGISTRATION;SERIAL" ""
         ${ARGN})
     if(NOT EXISTS "${S_PROGRAM}")
         add_test("${S_NAME}_NOT_BUILT" "${S_NAME}_NOT_BUILT")
@@ -52,5 +52,8 @@ function(zono_test_shards)
         set_tests_properties("${name}" PROPERTIES
             LABELS "${S_LABEL}" WORKING_DIRECTORY "${S_WORKING_DIRECTORY}"
             ENVIRONMENT "${environment}")
+        if(S_SERIAL)
+            set_tests_properties("${name}" PROPERTIES RUN_SERIAL TRUE)
+        endif()
     endforeach()
 endfunction()

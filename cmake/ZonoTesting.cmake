@@ -24,13 +24,21 @@ set(ZONO_CASES_PER_SHARD 50)
 set(ZONO_THREADS_CASES_PER_SHARD 4)
 set(ZONO_TEST_SHARDS_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/ZonoTestShards.cmake)
 
-# The shards of program name's cases that filter selects, labelled label.
+# The shards of program name's cases that filter selects, labelled label; with SERIAL, CTest runs
+# them while nothing else runs.
 function(zono_add_test_shards name label filter cases_per_shard)
-    set(base ${CMAKE_CURRENT_BINARY_DIR}/${name}.${label})
+    set(entry ${name}.${label})
+    set(serial FALSE)
+    if("SERIAL" IN_LIST ARGN)
+        set(entry ${name}.${label}.serial)
+        set(serial TRUE)
+    endif()
+    set(base ${CMAKE_CURRENT_BINARY_DIR}/${entry})
     file(GENERATE OUTPUT ${base}.shards.cmake CONTENT
 "include([==[${ZONO_TEST_SHARDS_SCRIPT}]==])
 zono_test_shards(
-    NAME [==[${name}.${label}]==]
+    NAME [==[${entry}]==]
+    SERIAL ${serial}
     PROGRAM [==[$<TARGET_FILE:${name}>]==]
     WORKING_DIRECTORY [==[${CMAKE_SOURCE_DIR}]==]
     LABEL [==[${label}]==]
@@ -123,7 +131,14 @@ function(zono_add_test name)
     if(T_GUI)
         set(label gui)
     endif()
-    zono_add_test_shards(${name} ${label} "-*Threads.*" ${T_CASES_PER_SHARD})
+    if(T_GUI)
+        # Cases of suites whose name ends in "Serial" move the pointer across windows: another
+        # program's window on the shared test display would take their events, so they run alone.
+        zono_add_test_shards(${name} ${label} "-*Threads.*:*Serial.*" ${T_CASES_PER_SHARD})
+        zono_add_test_shards(${name} ${label} "*Serial.*" ${T_CASES_PER_SHARD} SERIAL)
+    else()
+        zono_add_test_shards(${name} ${label} "-*Threads.*" ${T_CASES_PER_SHARD})
+    endif()
     if(T_THREADS)
         add_dependencies(zono_threads_tests ${name})
         zono_add_test_shards(${name} threads "*Threads.*" ${ZONO_THREADS_CASES_PER_SHARD})

@@ -840,7 +840,7 @@ TEST_F(DragsBetweenScores, RefusedTargetsAndReadOnlyDocumentsShowNoMarkAndTakeNo
 // start JUCE's drag, the pointer moves over a view of the other Score in a second window and is
 // released there. Every event reaches JUCE the way the display reports it, through the first
 // window's peer, which keeps sending them to the view pressed until the release.
-class DragAcrossWindows : public DragsBetweenScores {
+class DragAcrossWindowsSerial : public DragsBetweenScores {
 protected:
     void SetUp() override {
         DragsBetweenScores::SetUp();
@@ -892,7 +892,7 @@ protected:
     bool dragStarted = false;
 };
 
-TEST_F(DragAcrossWindows, ADragFromOneWindowIntoAnotherCopiesTheNode) {
+TEST_F(DragAcrossWindowsSerial, ADragFromOneWindowIntoAnotherCopiesTheNode) {
     ASSERT_TRUE(source->isShowing());
     ASSERT_TRUE(target->isShowing());
     const std::string sourceBefore = TreeForm();
