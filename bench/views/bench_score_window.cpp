@@ -9,6 +9,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "engine/documents/WKDocument.h"
+#include "views/base/CBWindBox.h"
 #include "views/score/CSWindBox.h"
 #include "views/score/CSWindow.h"
 
@@ -34,6 +35,15 @@ struct Fixture {
     }
     ~Fixture() { window.reset(); }
 
+    // The first box's ratio in one of two states a couple of pixels apart, so that a layout moves
+    // every box below it. The window's size is left alone: its setBounds would lay the content out
+    // itself (and ask the display for the mouse buttons) before the call measured.
+    void SetFirstRatio(bool taller) {
+        CBWindBox* first = window->GetWindBox(0);
+        if (baseRatio < 0.0) baseRatio = first->GetRatio();
+        first->SetRatio(taller ? baseRatio + 2.0 / 1200.0 : baseRatio);
+    }
+
     // Every child of the window and of its boxes with the rectangle it has now.
     void Record() {
         table.clear();
@@ -46,6 +56,7 @@ struct Fixture {
     BenchScore* document = nullptr;
     std::unique_ptr<CSWindow> window;
     std::vector<std::pair<juce::Component*, juce::Rectangle<int>>> table;
+    double baseRatio = -1.0;
 };
 
 Fixture& Shared() {
@@ -55,26 +66,29 @@ Fixture& Shared() {
 
 void BM_ResizeWindowContent(benchmark::State& state) {
     Fixture& f = Shared();
-    int height = 1200;
+    bool taller = false;
     for (auto _ : state) {
-        // Alternate two heights so that every pass moves every child.
-        height = height == 1200 ? 1201 : 1200;
-        f.window->setBounds(0, 0, 1600, height);
+        // Alternate two ratios so that every pass moves the boxes and their parts.
+        taller = !taller;
+        f.SetFirstRatio(taller);
         f.window->ResizeWindowContent();
     }
+    f.SetFirstRatio(false);
+    f.window->ResizeWindowContent();
 }
 BENCHMARK(BM_ResizeWindowContent);
 
 void BM_SetBoundsFromTable(benchmark::State& state) {
     Fixture& f = Shared();
-    f.window->setBounds(0, 0, 1600, 1200);
+    f.SetFirstRatio(false);
     f.window->ResizeWindowContent();
     f.Record();
     auto first = f.table;
-    f.window->setBounds(0, 0, 1600, 1201);
+    f.SetFirstRatio(true);
     f.window->ResizeWindowContent();
     f.Record();
     auto second = f.table;
+    f.SetFirstRatio(false);
     bool flip = false;
     for (auto _ : state) {
         flip = !flip;

@@ -1,6 +1,6 @@
 // The score window in the running application: a new Zonogram takes the sound the user chooses,
 // shows it in its info bar and splits by channel; its pictures in the normal and the full-screen
-// mode with the toolbar. One case a process.
+// mode with the toolbar; its properties dialog, cancelled and confirmed. One case a process.
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
@@ -21,6 +21,7 @@
 #include "sound/player/WKSoundPlayer.h"
 #include "tests/app/AppHarness.h"
 #include "tests/kernel/FileTestSupport.h"
+#include "views/dialogs/CSPanelPref.h"
 #include "views/score/CSInfoBar.h"
 #include "views/score/CSRendCtrl.h"
 #include "views/score/CSRendLayer.h"
@@ -84,6 +85,21 @@ juce::Colour CentreOf(const juce::Image& image, const juce::Component& body,
                       const juce::Component& part) {
     const juce::Point<int> at = body.getLocalPoint(&part, part.getLocalBounds().getCentre());
     return image.getPixelAt(at.x, at.y);
+}
+
+// A press and a release of the left button at the centre of the component, as JUCE delivers a
+// click.
+void ClickCentre(juce::Component& component) {
+    const juce::Point<float> at = component.getLocalBounds().getCentre().toFloat();
+    const juce::Time now = juce::Time::getCurrentTime();
+    const auto event = [&](juce::ModifierKeys mods) {
+        return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), at, mods,
+                                juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f,
+                                &component, &component, now, at, now, 1, false);
+    };
+    const juce::ModifierKeys left(juce::ModifierKeys::leftButtonModifier);
+    component.mouseDown(event(left));
+    component.mouseUp(event(left));
 }
 
 bool IsDark(juce::Colour c) {
@@ -155,6 +171,84 @@ TEST(AppScoreWindow, ANewZonogramTakesTheChosenSoundShowsItAndSplitsByChannel) {
     EXPECT_TRUE(body->DoMenuCommand(kWKCmdID_ViewWindBoxSplitAutomatic));
     EXPECT_EQ(body->GetWindBoxCount(), 3);
     EXPECT_EQ(document->ModifiedLevel(), kWKModifiedStrong);
+
+    EXPECT_TRUE(harness.Quit(0x2000));
+}
+
+TEST(AppScoreWindow, ThePropertiesCommandOpensTheDialogAndTakesOnlyAConfirmedEdit) {
+    PrepareHarnessFolders();
+    AppHarness harness;
+    ASSERT_EQ(harness.Start(), 0);
+    harness.Tick(4);
+    JCIdlingCenter::sShared.setClock(TestClock);
+
+    WKGandlerParam param(nullptr);
+    ASSERT_EQ(WKGandler::sShared.DoCmd_DocumentNewScore(param, true), 0);
+    CDocument* document = harness.App().GetActiveDocument();
+    ASSERT_NE(document, nullptr);
+    CDocWindow* window = document->GetDocWindow();
+    ASSERT_NE(window, nullptr);
+    auto* body = dynamic_cast<CSWindow*>(window->GetBody());
+    ASSERT_NE(body, nullptr);
+    harness.Responder().Cancel(QuestionKind::kOpenFiles);
+    IdleOnce(harness);
+    IdleOnce(harness);
+    ASSERT_EQ(harness.Responder().Questions().size(), 1u);
+    ASSERT_FALSE(document->IsModified());
+    const std::string title(document->Prefs().Comment_Title.c_str());
+
+    // The window offers the command, and the toolbar's button with it.
+    juce::ApplicationCommandInfo info(kWKCmdID_DocumentShowProperties);
+    window->getCommandInfo(kWKCmdID_DocumentShowProperties, info);
+    EXPECT_TRUE((info.flags & juce::ApplicationCommandInfo::isDisabled) == 0);
+    JCPushButton& button =
+        body->GetToolBar().GetCommands().GetButton(CSToolBarCommands::kProperties);
+    EXPECT_TRUE(button.isEnabled());
+
+    // Cancelled after a new title was typed: nothing reaches the document.
+    harness.Responder().AnswerDialog([](juce::Component& content) {
+        auto& main = dynamic_cast<CSPanelPrefMain&>(content);
+        main.CommentsTab().TitleField().setText("Bells at dusk", false);
+        EXPECT_TRUE(ClickButtonNamed(content, "Cancel"));
+        return main.Result();
+    });
+    EXPECT_TRUE(window->perform(
+        juce::ApplicationCommandTarget::InvocationInfo(kWKCmdID_DocumentShowProperties)));
+    ASSERT_EQ(harness.Responder().Questions().size(), 2u);
+    EXPECT_EQ(harness.Responder().Last().kind, QuestionKind::kDialog);
+    EXPECT_EQ(harness.Responder().Last().title, "Score Properties");
+    EXPECT_EQ(std::string(document->Prefs().Comment_Title.c_str()), title);
+    EXPECT_FALSE(document->IsModified());
+    IdleOnce(harness);
+    EXPECT_FALSE(document->IsModified());
+
+    // Confirmed with the new title, from the toolbar's button: the document takes the title and
+    // is modified.
+    harness.Responder().AnswerDialog([](juce::Component& content) {
+        auto& main = dynamic_cast<CSPanelPrefMain&>(content);
+        main.CommentsTab().TitleField().setText("Bells at dusk", false);
+        EXPECT_TRUE(ClickButtonNamed(content, "Ok"));
+        return main.Result();
+    });
+    ClickCentre(button);
+    ASSERT_EQ(harness.Responder().Questions().size(), 3u);
+    EXPECT_EQ(harness.Responder().Last().title, "Score Properties");
+    EXPECT_EQ(std::string(document->Prefs().Comment_Title.c_str()), "Bells at dusk");
+    EXPECT_EQ(document->ModifiedLevel(), kWKModifiedStrong);
+    IdleOnce(harness);
+    EXPECT_EQ(std::string(document->Prefs().Comment_Title.c_str()), "Bells at dusk");
+    EXPECT_TRUE(document->IsModified());
+
+    // The dialog opens on the title kept, and a cancel now leaves it.
+    harness.Responder().AnswerDialog([](juce::Component& content) {
+        auto& main = dynamic_cast<CSPanelPrefMain&>(content);
+        EXPECT_EQ(main.CommentsTab().TitleField().getText(), "Bells at dusk");
+        EXPECT_TRUE(ClickButtonNamed(content, "Cancel"));
+        return main.Result();
+    });
+    EXPECT_TRUE(body->DoMenuCommand(kWKCmdID_DocumentShowProperties));
+    EXPECT_EQ(std::string(document->Prefs().Comment_Title.c_str()), "Bells at dusk");
+    EXPECT_EQ(harness.Responder().AnswersLeft(), 0u);
 
     EXPECT_TRUE(harness.Quit(0x2000));
 }

@@ -17,12 +17,19 @@
 #include "tree/actions/ZKTreeActionParam.h"
 #include "tree/core/ZKTree.h"
 #include "tree/nodes/ZKNode.h"
+#include "widgets/conversions/JCConversions.h"
 #include "views/score/CSInfoBar.h"
 #include "views/score/CSWindow.h"
 
 namespace {
 
 using Calls = std::vector<std::string>;
+
+// The application clock while a test sets it, in seconds.
+double sNow = 0.0;
+double TestNow() {
+    return sNow;
+}
 
 class ScoreWindowProcesses : public ::testing::Test {
 protected:
@@ -96,6 +103,66 @@ TEST_F(ScoreWindowProcesses, ShowsTheRunningProcessesAndRedrawsOnceWhenTheyEnd) 
     EXPECT_EQ(window->GetFullRedrawCount(), redraws + 1);
     window->idlingCallbackSub();
     EXPECT_EQ(window->GetFullRedrawCount(), redraws + 1);
+}
+
+// The periodic redraw read on a clock the test moves: every 5 seconds while processes run,
+// counted from the first tick that saw them, and never while none runs.
+TEST_F(ScoreWindowProcesses, RedrawsEveryFiveSecondsOnlyWhileProcessesRun) {
+    struct Clock {
+        Clock() { JCSetApplicationTimeProc(TestNow); }
+        ~Clock() { JCSetApplicationTimeProc(nullptr); }
+    } clock;
+    sNow = 1000.0;
+    window->idlingCallbackSub();
+    const unsigned int redraws = window->GetFullRedrawCount();
+
+    // Nothing runs: time passing alone redraws nothing.
+    for (double step : {4.0, 5.0, 30.0}) {
+        sNow += step;
+        window->idlingCallbackSub();
+    }
+    EXPECT_EQ(window->GetFullRedrawCount(), redraws);
+
+    ASSERT_EQ(layers[0]->kallSetIdling(true), 0);
+    const double start = sNow;
+    // Each tick's time after the first running one, and the redraws counted after it.
+    struct Tick {
+        double at;
+        unsigned int redraws;
+    };
+    const Tick ticks[] = {
+        {0.0, 0}, {1.0, 0}, {4.999, 0}, {5.0, 1}, {5.001, 1}, {9.5, 1},
+        {10.0, 2}, {12.0, 2}, {40.0, 3}, {44.0, 3}, {45.0, 4},
+    };
+    for (const Tick& tick : ticks) {
+        sNow = start + tick.at;
+        window->idlingCallbackSub();
+        EXPECT_EQ(window->GetFullRedrawCount(), redraws + tick.redraws) << "at " << tick.at;
+    }
+    EXPECT_TRUE(window->IsProgressShown());
+
+    // The end redraws once; then time passing redraws nothing more.
+    ASSERT_EQ(layers[0]->kallSetIdling(false), 0);
+    window->idlingCallbackSub();
+    const unsigned int ended = redraws + 5;
+    EXPECT_EQ(window->GetFullRedrawCount(), ended);
+    for (double step : {5.0, 5.0, 60.0}) {
+        sNow += step;
+        window->idlingCallbackSub();
+    }
+    EXPECT_EQ(window->GetFullRedrawCount(), ended);
+
+    // Processes started again count their 5 seconds afresh: not at once, although the last
+    // periodic redraw is long past.
+    ASSERT_EQ(layers[1]->kallSetIdling(true), 0);
+    window->idlingCallbackSub();
+    sNow += 4.0;
+    window->idlingCallbackSub();
+    EXPECT_EQ(window->GetFullRedrawCount(), ended);
+    sNow += 1.0;
+    window->idlingCallbackSub();
+    EXPECT_EQ(window->GetFullRedrawCount(), ended + 1);
+    ASSERT_EQ(layers[1]->kallSetIdling(false), 0);
 }
 
 TEST_F(ScoreWindowProcesses, ABackLayerAddedByACommandStartsAloneAtOnce) {
