@@ -17,6 +17,8 @@
 #include "engine/commands/WKGandler.h"
 #include "engine/commands/WKGandlerParam.h"
 #include "engine/prefs/WKDocPrefs.h"
+#include "kernel/values/ZKValueHelpers.h"
+#include "kernel/values/ZKDictionary.h"
 #include "sound/player/WKAudioSource.h"
 #include "sound/player/WKSoundPlayer.h"
 #include "tests/app/AppHarness.h"
@@ -250,6 +252,60 @@ TEST(AppScoreWindow, ThePropertiesCommandOpensTheDialogAndTakesOnlyAConfirmedEdi
     EXPECT_EQ(std::string(document->Prefs().Comment_Title.c_str()), "Bells at dusk");
     EXPECT_EQ(harness.Responder().AnswersLeft(), 0u);
 
+    EXPECT_TRUE(harness.Quit(0x2000));
+}
+
+TEST(AppScoreWindow, ASavedScoreReopensWithItsBoxesRatiosAndSeparators) {
+    PrepareHarnessFolders();
+    AppHarness harness;
+    ASSERT_EQ(harness.Start(), 0);
+    harness.Tick(4);
+    TestFolder folder;
+    const std::string path = folder / "boxes.zks";
+
+    WKGandlerParam param(nullptr);
+    ASSERT_EQ(WKGandler::sShared.DoCmd_DocumentNewScore(param, true), 0);
+    CDocument* document = harness.App().GetActiveDocument();
+    ASSERT_NE(document, nullptr);
+    harness.Responder().Cancel(QuestionKind::kOpenFiles);
+    IdleOnce(harness);
+    auto* body = dynamic_cast<CSWindow*>(document->GetDocWindow()->GetBody());
+    ASSERT_NE(body, nullptr);
+    ASSERT_TRUE(body->DoWindBoxSplitNBox(3));
+    ASSERT_EQ(body->GetWindBoxCount(), 3);
+    // The second box with its own ratio and separator; the others keep theirs.
+    const double ratios[3] = {0.5, 0.3, 0.2};
+    for (int i = 0; i < 3; ++i) body->GetWindBox(i)->SetRatio(ratios[i]);
+    ZKDictionary second;
+    body->GetWindBox(1)->GrabUserSettingsFromWindBox(&second);
+    second.SetValue("SepPos", ZKValueSetasSInt(300));
+    body->GetWindBox(1)->ApplyUserSettingsToWindBox(second);
+    ASSERT_EQ(static_cast<CSWindBox*>(body->GetWindBox(1))->GetSepPos(), 300);
+
+    bool cancelled = true;
+    ASSERT_EQ(document->DoDocumentSaveAs(ZKFilePath(path.c_str()), 0, &cancelled), 0);
+    EXPECT_FALSE(cancelled);
+    {
+        WKGandlerParam close(document);
+        ASSERT_EQ(WKGandler::sShared.DoCmd_DocumentClose(close, false), 0);
+    }
+    harness.Tick(4);
+    {
+        WKGandlerParam open(nullptr);
+        open.WithOptionAsZKFilePath("DocPath", ZKFilePath(path.c_str()));
+        ASSERT_EQ(WKGandler::sShared.DoCmd_DocumentOpen(open, true), 0);
+    }
+    harness.Tick(4);
+    document = harness.App().GetActiveDocument();
+    ASSERT_NE(document, nullptr);
+    body = dynamic_cast<CSWindow*>(document->GetDocWindow()->GetBody());
+    ASSERT_NE(body, nullptr);
+    ASSERT_EQ(body->GetWindBoxCount(), 3);
+    const int separators[3] = {CSWindBox::kDefaultSepPos, 300, CSWindBox::kDefaultSepPos};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_NEAR(body->GetWindBox(i)->GetRatio(), ratios[i], 1e-9) << i;
+        EXPECT_EQ(static_cast<CSWindBox*>(body->GetWindBox(i))->GetSepPos(), separators[i]) << i;
+    }
     EXPECT_TRUE(harness.Quit(0x2000));
 }
 
