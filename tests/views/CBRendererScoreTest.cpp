@@ -922,6 +922,11 @@ TEST_F(DragAcrossWindowsSerial, ADragFromOneWindowIntoAnotherCopiesTheNode) {
     // The drag's picture goes away by itself once the button is up.
     for (int i = 0; i < 40 && source->isDragAndDropActive(); ++i) PumpMessages(50);
     EXPECT_FALSE(source->isDragAndDropActive());
+    // JUCE fades the picture out through the desktop's animator, whose proxy window must be gone
+    // before the display closes at the program's end.
+    juce::ComponentAnimator& animator = juce::Desktop::getInstance().getAnimator();
+    for (int i = 0; i < 40 && animator.isAnimating(); ++i) PumpMessages(50);
+    EXPECT_FALSE(animator.isAnimating());
 }
 
 }  // namespace
