@@ -101,8 +101,10 @@ int PaintsWhileTheMousePasses(Vertical vertical) {
     return bar->paints;
 }
 
-// Passing over a bar redraws a plain JUCE bar (the check can see a repaint) but not this one.
-TEST(JCScrollbar, TheMousePassingOverItDoesNotRepaintIt) {
+// Passing over a bar redraws a plain JUCE bar (the check can see a repaint) but not this one. It
+// counts paints, which another program's window on the shared display can cause at any time, so
+// it runs alone.
+TEST(JCScrollbarSerial, TheMousePassingOverItDoesNotRepaintIt) {
     ASSERT_GT(PaintsWhileTheMousePasses<juce::ScrollBar>(true), 0);
     EXPECT_EQ(PaintsWhileTheMousePasses<JCScrollbar>(kJCOrientationVertical), 0);
 }
