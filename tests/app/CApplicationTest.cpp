@@ -251,29 +251,23 @@ TEST(AppRequests, TenRefreshRequestsBetweenTwoChecksGiveOneRefresh) {
     AppHarness harness;
     ASSERT_EQ(harness.Start(), 0);
     harness.Tick(4);
-    struct Listener : juce::ApplicationCommandManagerListener {
-        void applicationCommandInvoked(const juce::ApplicationCommandTarget::InvocationInfo&)
-            override {}
-        void applicationCommandListChanged() override { ++fChanges; }
-        int fChanges = 0;
-    } listener;
-    // What the command registration announced is delivered before the listener listens.
+    // JUCE also refreshes the commands whenever the focus moves, which a busy display does at any
+    // time: only the application's own refreshes are counted.
     harness.RunLoop(20);
-    harness.App().GetCommandManager()->addListener(&listener);
+    const int before = harness.App().GetCommandRefreshesMade();
     // The first idle tick checks; the next check comes four ticks later.
     harness.Tick();
     harness.RunLoop(20);
-    EXPECT_EQ(listener.fChanges, 0);
+    EXPECT_EQ(harness.App().GetCommandRefreshesMade() - before, 0);
     for (int tick = 0; tick < 4; ++tick) {
         for (int i = 0; i < (tick < 2 ? 5 : 0); ++i) harness.App().UpdateMenuBarCommands();
         harness.Tick();
         harness.RunLoop(20);
     }
-    EXPECT_EQ(listener.fChanges, 1);
+    EXPECT_EQ(harness.App().GetCommandRefreshesMade() - before, 1);
     harness.Tick(8);
     harness.RunLoop(20);
-    EXPECT_EQ(listener.fChanges, 1);
-    harness.App().GetCommandManager()->removeListener(&listener);
+    EXPECT_EQ(harness.App().GetCommandRefreshesMade() - before, 1);
     EXPECT_TRUE(harness.Quit());
 }
 
