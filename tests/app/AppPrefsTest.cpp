@@ -230,7 +230,8 @@ TEST(LoadedSounds, EmptyThenLoadedThenLostSounds) {
     EXPECT_TRUE(harness.Quit());
 }
 
-TEST(LoadedSounds, FollowsLoadingOnIdleAndStaysQuietOtherwise) {
+// It counts paints, which another program's window on the shared display can cause: it runs alone.
+TEST(LoadedSoundsSerial, FollowsLoadingOnIdleAndStaysQuietOtherwise) {
     AppHarness harness;
     ASSERT_EQ(harness.Start(), 0);
     harness.Tick(4);
