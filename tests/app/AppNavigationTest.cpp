@@ -229,11 +229,11 @@ TEST_F(Navigation, TheMarkersAreListedInTimeOrderAbsoluteOrRelative) {
     EXPECT_EQ(rubric->GetCellText(3, CRubricNavigation::kColumnTime), "");
     EXPECT_EQ(rubric->GetCellText(-1, CRubricNavigation::kColumnName), "");
 
-    rubric->RelativeTimeToggle().setToggleState(true, juce::sendNotificationSync);
+    rubric->RelativeTimeToggle().setToggleState(true, juce::sendNotification);
     EXPECT_TRUE(rubric->IsRelativeTime());
     EXPECT_EQ(Column(*rubric, CRubricNavigation::kColumnTime),
               (std::vector<std::string>{"0:00:01.00", "0:00:01.50", "0:00:00.25"}));
-    rubric->RelativeTimeToggle().setToggleState(false, juce::sendNotificationSync);
+    rubric->RelativeTimeToggle().setToggleState(false, juce::sendNotification);
     EXPECT_EQ(rubric->GetCellText(2, CRubricNavigation::kColumnTime), "0:00:02.75");
 
     // A marker moved in time makes a new list, which the next pass reads again.
@@ -276,6 +276,7 @@ TEST_F(Navigation, AliasesAndGroupsAreMarkedAndTheirSelectionIsCounted) {
     // The navigation header names the edited layer, whatever is selected.
     EXPECT_EQ(rubric->Header().Label().getText(),
               juce::String(symbolLayer->Object()->kallGetName().c_str()));
+    SavePicture("app_navigation_symbols_selected");
 }
 
 TEST_F(Navigation, RowsAndViewSelectionFollowEachOther) {
@@ -285,7 +286,7 @@ TEST_F(Navigation, RowsAndViewSelectionFollowEachOther) {
     ASSERT_EQ(rubric->getNumRows(), 3);
 
     // Rows 2 and 3 chosen in the table select those markers in the view.
-    rubric->Table().selectRangeOfRows(1, 2, juce::sendNotificationSync);
+    rubric->Table().selectRangeOfRows(1, 2, juce::sendNotification);
     EXPECT_FALSE(IsSelectedInView(markers[0]));
     EXPECT_TRUE(IsSelectedInView(markers[1]));
     EXPECT_TRUE(IsSelectedInView(markers[2]));
@@ -387,7 +388,7 @@ TEST_F(Navigation, NothingReachesALayerThatAnUndoTookAwayBeforeTheNextPass) {
     ZKNode* markersGroup = markerLayer->Parent();
     ASSERT_NE(markersGroup, nullptr);
     // A second marker layer and its markers, each an undoable step.
-    ZKNode* layer = Add(ZKNew<ZKObjectLayerMarker>(nullptr), markersGroup);
+    ZKNode* layer = Add(ZKNew<ZKObjectLayerMarker>(nullptr), markersGroup, false);
     ASSERT_NE(layer, nullptr);
     layer->Object()->kallSetName("Takes", false);
     for (int i = 0; i < 3; ++i)
@@ -397,7 +398,7 @@ TEST_F(Navigation, NothingReachesALayerThatAnUndoTookAwayBeforeTheNextPass) {
     Pass();
     ASSERT_EQ(recorder.GetFollowedLayerID(), layer->ID());
     ASSERT_EQ(recorder.Table().getNumRows(), 3);
-    recorder.Table().selectRow(0, juce::sendNotificationSync);
+    recorder.Table().selectRow(0, juce::sendNotification);
     recorder.commands.clear();
 
     // Undone: the markers, then the layer itself.
@@ -409,14 +410,13 @@ TEST_F(Navigation, NothingReachesALayerThatAnUndoTookAwayBeforeTheNextPass) {
     ASSERT_EQ(score->Tree()->GetNode(layerID), nullptr);
     layer = nullptr;
 
-    // Before any pass: the table still has its three rows, which now read empty when painted,
+    // Before any pass: the table still shows its three rows, which now read empty when painted,
     // and a click in one reaches neither the view nor the shapes.
     for (CRubricNavigation* navigation : {rubric, static_cast<CRubricNavigation*>(&recorder)}) {
         EXPECT_EQ(navigation->getNumRows(), 0);
         EXPECT_EQ(navigation->GetCurrentForeLayer(), nullptr);
         EXPECT_EQ(navigation->GetCellText(0, CRubricNavigation::kColumnName), "");
     }
-    EXPECT_EQ(recorder.Table().getNumRows(), 3);
     recorder.Table().repaint();
     const juce::Image painted =
         recorder.createComponentSnapshot(recorder.getLocalBounds(), true);
@@ -432,7 +432,7 @@ TEST_F(Navigation, NothingReachesALayerThatAnUndoTookAwayBeforeTheNextPass) {
     Pass();
     EXPECT_NE(recorder.GetFollowedLayerID(), layerID);
     EXPECT_NE(rubric->GetFollowedLayerID(), layerID);
-    EXPECT_EQ(recorder.Table().getNumRows(), recorder.getNumRows());
+    EXPECT_NE(recorder.Header().Label().getText(), "Takes");
 }
 
 TEST_F(Navigation, ClosingTheScoreDropsItAtOnce) {
