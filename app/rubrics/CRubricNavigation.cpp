@@ -123,15 +123,20 @@ void CRubricNavigation::idlingCallbackSub() {
             view != nullptr ? view->GetCurrentTreeSelForInspector().TreeSelID() : 0;
         if (!fWasVisible) fForceRefresh = true;
         fWasVisible = true;
-        // Another document or another layer with the same array identifier is still a change:
-        // the identifiers are only unique within what they count.
+        // Another window or another edited layer is a change of what is followed, which the
+        // array identifier alone would not always tell.
         const WKDocumentID documentID =
             view != nullptr && view->GetDocument() != nullptr ? view->GetDocument()->DocumentID()
                                                               : kWKNullDocumentID;
         const bool sameLayer =
             layer == nullptr || (documentID == fDocumentID && layerID == fLayerID);
+        // Without a layer the view's selection does not matter: a rubric already cleared stays
+        // as it is rather than clearing and repainting its table at every pass.
+        const bool alreadyClear =
+            arrayID == 0 && fArrayID == 0 && fDocumentID == kWKNullDocumentID;
         const bool unchanged =
-            selectionID == fLastTreeSelID && arrayID == fArrayID && sameLayer && !fForceRefresh;
+            !fForceRefresh && (alreadyClear || (selectionID == fLastTreeSelID &&
+                                                arrayID == fArrayID && sameLayer));
         if (!unchanged) {
             if (arrayID == 0) {
                 ClearFollowed();
