@@ -42,7 +42,8 @@ juce::String Localised(const char* text) {
 
 ZKObjectLayerFore* AsForeLayer(const ZKNode* node) {
     ZKObject* object = node != nullptr ? node->Object() : nullptr;
-    if (object == nullptr || !object->IsKindOf(ZKObjectLayerFore::_ClassQCastFlag())) return nullptr;
+    if (object == nullptr || !object->IsKindOf(ZKObjectLayerFore::_ClassQCastFlag()))
+        return nullptr;
     return static_cast<ZKObjectLayerFore*>(object);
 }
 
@@ -115,9 +116,11 @@ CSRendLayer* CRubricNavigation::GetCurrentRendLayer() const {
 void CRubricNavigation::idlingCallbackSub() {
     if (IsRubricVisible()) {
         const CSWindow* window = FindActiveScoreWindow();
-        const CSRendLayer* view = window != nullptr ? window->GetCurrentRendLayerTarget(false) : nullptr;
+        const CSRendLayer* view =
+            window != nullptr ? window->GetCurrentRendLayerTarget(false) : nullptr;
         ZKNodeID layerID = kZKNullNodeID;
-        const ZKObjectLayerFore* layer = view != nullptr ? EditedForeLayerOf(*view, &layerID) : nullptr;
+        const ZKObjectLayerFore* layer =
+            view != nullptr ? EditedForeLayerOf(*view, &layerID) : nullptr;
         const uint32_t arrayID = layer != nullptr ? layer->GetArrayID() : 0;
         const uint32_t selectionID =
             view != nullptr ? view->GetCurrentTreeSelForInspector().TreeSelID() : 0;
@@ -125,18 +128,17 @@ void CRubricNavigation::idlingCallbackSub() {
         fWasVisible = true;
         // Another window or another edited layer is a change of what is followed, which the
         // array identifier alone would not always tell.
-        const WKDocumentID documentID =
-            view != nullptr && view->GetDocument() != nullptr ? view->GetDocument()->DocumentID()
-                                                              : kWKNullDocumentID;
+        const WKDocumentID documentID = view != nullptr && view->GetDocument() != nullptr
+                                            ? view->GetDocument()->DocumentID()
+                                            : kWKNullDocumentID;
         const bool sameLayer =
             layer == nullptr || (documentID == fDocumentID && layerID == fLayerID);
         // Without a layer the view's selection does not matter: a rubric already cleared stays
         // as it is rather than clearing and repainting its table at every pass.
-        const bool alreadyClear =
-            arrayID == 0 && fArrayID == 0 && fDocumentID == kWKNullDocumentID;
+        const bool alreadyClear = arrayID == 0 && fArrayID == 0 && fDocumentID == kWKNullDocumentID;
         const bool unchanged =
-            !fForceRefresh && (alreadyClear || (selectionID == fLastTreeSelID &&
-                                                arrayID == fArrayID && sameLayer));
+            !fForceRefresh &&
+            (alreadyClear || (selectionID == fLastTreeSelID && arrayID == fArrayID && sameLayer));
         if (!unchanged) {
             if (arrayID == 0) {
                 ClearFollowed();
@@ -148,7 +150,8 @@ void CRubricNavigation::idlingCallbackSub() {
                 fArrayID = arrayID;
                 fLastTreeSelID = selectionID;
                 if (listChanged || fForceRefresh) fTable.updateAndRepaint(true);
-                if (selectionChanged || listChanged || fForceRefresh) NotifyCurrentTreeSelHasChanged();
+                if (selectionChanged || listChanged || fForceRefresh)
+                    NotifyCurrentTreeSelHasChanged();
             }
         }
     } else if (fWasVisible) {
@@ -209,8 +212,8 @@ void CRubricNavigation::getCellContent(int rowNumber, int columnId, JCTableCellK
                                        juce::Colour*) {
     *kind = kJCTableCellText;
     *text = juce::String();
-    *justification = columnId == kColumnKind ? juce::Justification::centred
-                                             : juce::Justification::centredLeft;
+    *justification =
+        columnId == kColumnKind ? juce::Justification::centred : juce::Justification::centredLeft;
     const ZKObjectLayerFore* layer = GetCurrentForeLayer();
     const ZKObjectLayerFore::ShapeArray* shapes = layer != nullptr ? layer->GetShapes() : nullptr;
     if (shapes == nullptr || rowNumber < 0 || static_cast<size_t>(rowNumber) >= shapes->size())
@@ -220,7 +223,8 @@ void CRubricNavigation::getCellContent(int rowNumber, int columnId, JCTableCellK
     switch (columnId) {
         case kColumnTime: {
             double x = ZKObjectShape::GetReferenceMapPosX(shape);
-            if (fRelativeTime && row > 0) x -= ZKObjectShape::GetReferenceMapPosX((*shapes)[row - 1]);
+            if (fRelativeTime && row > 0)
+                x -= ZKObjectShape::GetReferenceMapPosX((*shapes)[row - 1]);
             char buffer[64];
             *text = strSetasTimeHMS(buffer, x * kZGMapUnitToSecond, kTimeDecimals, false);
             break;

@@ -80,7 +80,8 @@ protected:
         PrepareHarnessFolders();
         ASSERT_EQ(harness.Start(), 0);
         harness.Tick(4);
-        rubric = dynamic_cast<CRubricNavigation*>(CRubrics::sShared.FindRubric(CRubrics::kNavigation));
+        rubric =
+            dynamic_cast<CRubricNavigation*>(CRubrics::sShared.FindRubric(CRubrics::kNavigation));
         ASSERT_NE(rubric, nullptr);
         CRubrics::sShared.SetVisible(CRubrics::kNavigation, true);
         ASSERT_TRUE(rubric->IsRubricVisible());
@@ -159,11 +160,12 @@ protected:
     // The nodes become the view's selection, which it rebuilds at once.
     void Select(const std::vector<ZKNode*>& nodes) {
         ZKTree* tree = score->Tree();
-        for (ZKNode* node : tree->Nodes()) node->NState().SetSelected(view->GetNSClient(), false, false);
+        for (ZKNode* node : tree->Nodes())
+            node->NState().SetSelected(view->GetNSClient(), false, false);
         if (!nodes.empty())
-            tree->NState().ApplyTreeSel(view->GetNSClient(),
-                                        ZKTreeSelWithRawSelNodes(tree, ZKNodeArray(nodes.begin(), nodes.end())),
-                                        false);
+            tree->NState().ApplyTreeSel(
+                view->GetNSClient(),
+                ZKTreeSelWithRawSelNodes(tree, ZKNodeArray(nodes.begin(), nodes.end())), false);
         view->ImmediateRefresh(kCBRendStateHilite, true);
     }
     bool IsSelectedInView(const ZKNode* node) const {
@@ -224,7 +226,8 @@ TEST_F(Navigation, TheMarkersAreListedInTimeOrderAbsoluteOrRelative) {
               (std::vector<std::string>{"0:00:01.00", "0:00:02.50", "0:00:02.75"}));
     EXPECT_EQ(Column(*rubric, CRubricNavigation::kColumnName),
               (std::vector<std::string>{"Intro", "Verse", "Bridge"}));
-    EXPECT_EQ(Column(*rubric, CRubricNavigation::kColumnKind), (std::vector<std::string>{"", "", ""}));
+    EXPECT_EQ(Column(*rubric, CRubricNavigation::kColumnKind),
+              (std::vector<std::string>{"", "", ""}));
     // Rows outside the list read empty.
     EXPECT_EQ(rubric->GetCellText(3, CRubricNavigation::kColumnTime), "");
     EXPECT_EQ(rubric->GetCellText(-1, CRubricNavigation::kColumnName), "");
@@ -250,7 +253,8 @@ TEST_F(Navigation, TheMarkersAreListedInTimeOrderAbsoluteOrRelative) {
 
 TEST_F(Navigation, AliasesAndGroupsAreMarkedAndTheirSelectionIsCounted) {
     NewScore();
-    ZKObject* star = ZKNewWithArgsText<ZKObject>(ZKClassIDFromText("tstVect"), "-bounds:(0;0;10;10)");
+    ZKObject* star =
+        ZKNewWithArgsText<ZKObject>(ZKClassIDFromText("tstVect"), "-bounds:(0;0;10;10)");
     ASSERT_NE(star, nullptr);
     star->kallSetName("Star", false);
     ZKNode* starNode = Add(star, symbolLayer);
@@ -262,7 +266,8 @@ TEST_F(Navigation, AliasesAndGroupsAreMarkedAndTheirSelectionIsCounted) {
     Edit(symbolLayer);
     Pass();
     ASSERT_EQ(rubric->getNumRows(), 3);
-    EXPECT_EQ(Column(*rubric, CRubricNavigation::kColumnKind), (std::vector<std::string>{"", "A", "G"}));
+    EXPECT_EQ(Column(*rubric, CRubricNavigation::kColumnKind),
+              (std::vector<std::string>{"", "A", "G"}));
     EXPECT_EQ(Column(*rubric, CRubricNavigation::kColumnTime),
               (std::vector<std::string>{"0:00:00.00", "0:00:00.50", "0:00:01.00"}));
     // The alias shows the name of the symbol it draws.
@@ -418,8 +423,7 @@ TEST_F(Navigation, NothingReachesALayerThatAnUndoTookAwayBeforeTheNextPass) {
         EXPECT_EQ(navigation->GetCellText(0, CRubricNavigation::kColumnName), "");
     }
     recorder.Table().repaint();
-    const juce::Image painted =
-        recorder.createComponentSnapshot(recorder.getLocalBounds(), true);
+    const juce::Image painted = recorder.createComponentSnapshot(recorder.getLocalBounds(), true);
     EXPECT_FALSE(painted.isNull());
     juce::Component* row = recorder.Table().getComponentForRowNumber(1);
     ASSERT_NE(row, nullptr);
