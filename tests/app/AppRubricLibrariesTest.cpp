@@ -70,9 +70,9 @@ Bytes FileBytes(const std::string& path) {
 void WriteLibrary(const std::string& path) {
     fs::create_directories(fs::path(path).parent_path());
     auto* library = new WKDocument(kWKDocumentTypeLibrary, kWKDocumentFlagNotRegistered);
-    ASSERT_EQ(WKLibStart::BuildTreeOfDefaultShapes(library), 0);
     bool canceled = false;
-    ASSERT_EQ(library->DoDocumentSaveAs(ZKFilePath(path.c_str()), 0, &canceled), 0) << path;
+    EXPECT_EQ(WKLibStart::BuildTreeOfDefaultShapes(library), 0);
+    EXPECT_EQ(library->DoDocumentSaveAs(ZKFilePath(path.c_str()), 0, &canceled), 0) << path;
     library->Delete();
 }
 
@@ -111,6 +111,8 @@ protected:
         fs::remove_all(LibrariesFolder());
         fs::remove_all(ElsewhereFolder());
         ASSERT_EQ(harness.Start(), 0);
+        // Start-up completes: the plug-ins' classes, which the libraries' models need.
+        harness.Tick(4);
         alpha = LibrariesFolder() + "Alpha.zkl";
         beta = LibrariesFolder() + "Sub/Beta.zkl";
         otherAlpha = ElsewhereFolder() + "Alpha.zkl";
@@ -124,14 +126,19 @@ protected:
         for (const std::string& path : {otherAlpha, alpha, delta})
             added.push_back(ZKFilePath(path.c_str()));
         WKPrefs::sShared.SetRubricLibPaths(added);
-        // Start-up completes: plug-ins, then the rubrics.
-        harness.Tick(4);
+        // The rubrics made again, as the end of the start makes them: the libraries rubric
+        // scans the folder and reads the preferences now.
+        CRubrics::sShared.Terminate();
+        CRubrics::sShared.Initialize();
+        harness.Tick();
         rubric = dynamic_cast<CRubricLibraries*>(
             CRubrics::sShared.FindRubric(CRubrics::kLibraries));
         ASSERT_NE(rubric, nullptr);
     }
     void TearDown() override {
-        if (!HasFatalFailure()) EXPECT_TRUE(harness.Quit());
+        if (!HasFatalFailure()) {
+            EXPECT_TRUE(harness.Quit());
+        }
     }
 
     int PanelIndexOf(const std::string& path) const {
@@ -372,9 +379,12 @@ TEST_F(AppRubricLibraries, TheListDialogAddsOnOkKeepsTheFolderAndChangesNothingO
                 betaRow = row;
                 EXPECT_EQ(where, juce::String("<Libraries>"));
             }
-            if (name == "Delta") EXPECT_EQ(where, juce::String(delta));
+            if (name == "Delta") {
+                EXPECT_EQ(where, juce::String(delta));
+            }
         }
-        ASSERT_GE(betaRow, 0);
+        EXPECT_GE(betaRow, 0);
+        if (betaRow < 0) return CPanelEditLibList::kResultCancel;
         table.selectRow(betaRow, juce::sendNotificationSync);
         EXPECT_TRUE(panel->GetRemoveButton().isEnabled());
         harness.Responder().ExpectBeep();
