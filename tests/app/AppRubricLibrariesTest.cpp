@@ -157,6 +157,8 @@ protected:
         ASSERT_EQ(rubric->GetCurrentLibPath(), ZKFilePath(path.c_str()));
     }
     void SaveRubricPicture(const std::string& name) {
+        // The shown view refreshes at the rubric's idle pass, then paints.
+        harness.Tick();
         harness.RunLoop(50);
         juce::Component* window = rubric->getTopLevelComponent();
         ASSERT_NE(window, nullptr);
@@ -246,6 +248,8 @@ TEST_F(AppRubricLibraries, ListsEachReadableLibraryOnceAndMovesBetweenThem) {
     ASSERT_NE(root, nullptr);
     for (ZKNode* folder = root->Sub(); folder != nullptr; folder = folder->Next())
         shown->GetRenderer()->DoToggleOpenFolder(folder);
+    harness.Tick();
+    EXPECT_TRUE(shown->GetRenderer()->AreCellsShown());
     shown->SizeSlider().setValue(1.0, juce::sendNotificationSync);
     SaveRubricPicture("rubric_libraries_small");
     shown->SizeSlider().setValue(5.0, juce::sendNotificationSync);
@@ -385,7 +389,7 @@ TEST_F(AppRubricLibraries, TheListDialogAddsOnOkKeepsTheFolderAndChangesNothingO
         }
         EXPECT_GE(betaRow, 0);
         if (betaRow < 0) return CPanelEditLibList::kResultCancel;
-        table.selectRow(betaRow, juce::sendNotificationSync);
+        table.selectRow(betaRow, juce::sendNotification);
         EXPECT_TRUE(panel->GetRemoveButton().isEnabled());
         harness.Responder().ExpectBeep();
         panel->GetRemoveButton().triggerClick();
@@ -394,7 +398,7 @@ TEST_F(AppRubricLibraries, TheListDialogAddsOnOkKeepsTheFolderAndChangesNothingO
         // A library from elsewhere goes.
         for (int row = 0; row < panel->getNumRows(); ++row) {
             if (panel->GetPaths()[static_cast<size_t>(row)] == ZKFilePath(delta.c_str()))
-                table.selectRow(row, juce::sendNotificationSync);
+                table.selectRow(row, juce::sendNotification);
         }
         panel->GetRemoveButton().triggerClick();
         harness.RunLoop(20);
