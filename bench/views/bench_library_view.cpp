@@ -4,7 +4,7 @@
 // overlays draws every thumbnail, its cell and its name again). Everything draws into a context
 // over a bitmap. Then the libraries rubric built over a Libraries folder of 50 libraries of 40
 // symbols each (the folder scanned, every library read into its own read-only copy with its
-// view, the menu made) beside reading the bytes of the same 50 files (expect within 40×: each
+// view, the menu made) beside reading the bytes of the same 50 files (expect within 10×: each
 // library becomes a tree of objects and a view). A program of its own main: it starts JUCE's
 // GUI (run it under xvfb-run).
 #include <benchmark/benchmark.h>

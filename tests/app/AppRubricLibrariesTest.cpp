@@ -159,7 +159,7 @@ protected:
     void SaveRubricPicture(const std::string& name) {
         // The shown view refreshes at the rubric's idle pass, then paints.
         harness.Tick();
-        harness.RunLoop(50);
+        harness.RunLoop(300);
         juce::Component* window = rubric->getTopLevelComponent();
         ASSERT_NE(window, nullptr);
         SavePicture(*window, name);
@@ -247,7 +247,8 @@ TEST_F(AppRubricLibraries, ListsEachReadableLibraryOnceAndMovesBetweenThem) {
     ZKNode* root = shown->GetRenderer()->GetRoot();
     ASSERT_NE(root, nullptr);
     for (ZKNode* folder = root->Sub(); folder != nullptr; folder = folder->Next())
-        shown->GetRenderer()->DoToggleOpenFolder(folder);
+        folder->NState().SetOpened(shown->GetRenderer()->GetNSClient(), true);
+    shown->GetRenderer()->NeedsRefresh(kCBRendStateItems, true);
     harness.Tick();
     EXPECT_TRUE(shown->GetRenderer()->AreCellsShown());
     shown->SizeSlider().setValue(1.0, juce::sendNotificationSync);
