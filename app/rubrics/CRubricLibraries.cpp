@@ -85,8 +85,11 @@ CRubricLibPanel::~CRubricLibPanel() {
 void CRubricLibPanel::ReloadLibrary() {
     if (fDocument == nullptr && !fFailed) {
         auto* document = new WKDocument(kWKDocumentTypeLibrary, kWKDocumentFlagNotRegistered);
-        const int status = fDefaultModels ? WKLibStart::BuildTreeOfDefaultShapes(document)
-                                          : document->OnDocumentOpen(fPath, 0, false);
+        // Named, so that the models take no number from the user's untitled documents.
+        const int status =
+            fDefaultModels
+                ? WKLibStart::BuildTreeOfDefaultShapes(document, ZKString("Defaults Symbols"))
+                : document->OnDocumentOpen(fPath, 0, false);
         if (status != 0) {
             document->Delete();
             fFailed = true;
