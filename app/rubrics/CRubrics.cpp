@@ -3,6 +3,7 @@
 #include "app/CAppLookAndFeel.h"
 #include "app/rubrics/CRubricBase.h"
 #include "app/rubrics/CRubricInspector.h"
+#include "app/rubrics/CRubricLibraries.h"
 #include "app/rubrics/CRubricNavigation.h"
 #include "app/rubrics/CRubricPlayer.h"
 #include "app/rubrics/CRubricWindow.h"
@@ -138,7 +139,7 @@ void CRubrics::Initialize() {
     CAppLookAndFeelSetup(second, kCAppLookAndFeelSmall);
     auto* inspector = new CRubricInspector(title("Inspector (F3)"), kInspector);
     auto* navigation = new CRubricNavigation(title("Navigation (F4)"), kNavigation);
-    auto* libraries = new CRubricBase(title("Libraries (F5)"), kLibraries);
+    auto* libraries = new CRubricLibraries(title("Libraries (F5)"), kLibraries);
     second->AddRubricOwned(inspector);
     second->AddRubricOwned(navigation);
     second->AddRubricOwned(libraries);

@@ -2,18 +2,33 @@
 // one opened folder) beside the graphics library drawing the same symbols into the same squares
 // on the same background (expect within 1.5×: the view keeps no buffer, so every refresh of its
 // overlays draws every thumbnail, its cell and its name again). Everything draws into a context
-// over a bitmap. A program of its own main: it starts JUCE's GUI (run it under xvfb-run).
+// over a bitmap. Then the libraries rubric built over a Libraries folder of 50 libraries of 40
+// symbols each (the folder scanned, every library read into its own read-only copy with its
+// view, the menu made) beside reading the bytes of the same 50 files (expect within 10×: each
+// library becomes a tree of objects and a view). A program of its own main: it starts JUCE's
+// GUI (run it under xvfb-run).
 #include <benchmark/benchmark.h>
+
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "app/rubrics/CRubricLibraries.h"
+#include "app/rubrics/CRubrics.h"
 #include "engine/documents/WKDocument.h"
 #include "engine/documents/WKDocumentTypeMgr.h"
 #include "engine/documents/WKTreeHandler.h"
+#include "engine/env/WKLibEnv.h"
+#include "engine/prefs/WKPrefs.h"
 #include "graphics/drawing/ZGContext.h"
 #include "graphics/images/ZGBitmap.h"
 #include "graphics/manager/ZGGraphicsMgr.h"
@@ -122,15 +137,79 @@ void BM_GraphicsAloneSameSquares(benchmark::State& state) {
 }
 BENCHMARK(BM_GraphicsAloneSameSquares)->Unit(benchmark::kMicrosecond);
 
+constexpr int kLibraries = 50;
+constexpr int kSymbolsPerLibrary = 40;
+
+// The user's folder of this run, with its Libraries folder of 50 libraries; removed at the end.
+std::filesystem::path gUserFolder;
+
+std::filesystem::path LibraryPath(int index) {
+    return gUserFolder / "Libraries" / ("Library " + std::to_string(index + 1) + ".zkl");
+}
+
+void WriteLibraries() {
+    std::filesystem::create_directories(gUserFolder / "Libraries");
+    for (int l = 0; l < kLibraries; ++l) {
+        auto* document = new WKDocument(kWKDocumentTypeLibrary, kWKDocumentFlagNotRegistered);
+        if (document->OnDocumentNew(ZKString("Library"), 0, false) != 0) Fail("no Library");
+        ZKObject* folder = ZKNew<ZKObjectFolderShape>("-name:\"Shapes\"");
+        if (AddObject(document, folder, document->Tree()->GetNode(kZKRootNodeID)) != 0)
+            Fail("no folder");
+        for (int i = 0; i < kSymbolsPerLibrary; ++i) {
+            ZKObject* symbol = ZKNew<CTestSymbol>("-bounds:(0;0;10;10)");
+            if (symbol == nullptr) Fail("no symbol");
+            symbol->kallSetName(("Shape " + std::to_string(i + 1)).c_str(), false);
+            if (AddObject(document, symbol, folder->Node()) != 0) Fail("symbol not added");
+        }
+        bool canceled = false;
+        if (document->DoDocumentSaveAs(ZKFilePath(LibraryPath(l).string().c_str()), 0,
+                                       &canceled) != 0)
+            Fail("a library not saved");
+        document->Delete();
+    }
+}
+
+void BM_RubricOverFiftyLibraries(benchmark::State& state) {
+    for (auto _ : state) {
+        CRubricLibraries rubric("Libraries (F5)", CRubrics::kLibraries);
+        if (rubric.GetLibPanelCount() != kLibraries + 1) Fail("not every library listed");
+        benchmark::DoNotOptimize(rubric.GetLibPanel(kLibraries)->GetDocument());
+    }
+}
+BENCHMARK(BM_RubricOverFiftyLibraries)->Unit(benchmark::kMillisecond);
+
+void BM_ReadBytesOfFiftyLibraries(benchmark::State& state) {
+    for (auto _ : state) {
+        size_t total = 0;
+        for (int l = 0; l < kLibraries; ++l) {
+            std::ifstream in(LibraryPath(l), std::ios::binary);
+            const std::vector<char> bytes((std::istreambuf_iterator<char>(in)),
+                                          std::istreambuf_iterator<char>());
+            total += bytes.size();
+        }
+        if (total == 0) Fail("no bytes read");
+        benchmark::DoNotOptimize(total);
+    }
+}
+BENCHMARK(BM_ReadBytesOfFiftyLibraries)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
     juce::ScopedJuceInitialiser_GUI gui;
+    // The rubric finds the libraries in the Libraries folder of a user folder of this run.
+    gUserFolder = std::filesystem::temp_directory_path() /
+                  ("bench_library_view_" + std::to_string(::getpid()));
+    setenv("ZONOSCRIBE_USER_DIR", gUserFolder.c_str(), 1);
     ZGGraphicsMgr::Initialize(ZGGraphicsMgr::kApplicationOptions);
     RegisterClasses();
+    WKLibEnv::InitStandardPaths();
+    WKPrefs::sShared.SetupDefaults();
+    WriteLibraries();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    std::filesystem::remove_all(gUserFolder);
     ZGGraphicsMgr::Terminate();
     return 0;
 }

@@ -136,8 +136,8 @@ void WKLibStart::SetCoherencyCheck(int (*check)()) {
     sCoherencyCheck = check != nullptr ? check : &WKLibStart::CheckPluginInterfaceCoherency;
 }
 
-int WKLibStart::BuildTreeOfDefaultShapes(WKDocument* document) {
-    if (const int err = document->OnDocumentNew(ZKString(), 0, false)) return err;
+int WKLibStart::BuildTreeOfDefaultShapes(WKDocument* document, const ZKString& name) {
+    if (const int err = document->OnDocumentNew(name, 0, false)) return err;
     WKLocaleSetDomain("Application");
     ZKNode* markers = nullptr;
     if (const int err = AddFolder(document, "Markers", &markers)) return err;

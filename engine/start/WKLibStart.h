@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kernel/text/ZKString.h"
 #include "kernel/text/ZKStringArray.h"
 
 class WKDocument;
@@ -41,8 +42,9 @@ public:
     // text) with markers at (0, 0) and (0, 1), then a folder "Symbols" with one "-default" object
     // of each plug-in symbol class, by user name. 0, or the first failure: the document's
     // OnDocumentNew, a creation's error, or the handler's error for an object it did not add
-    // (which is deleted).
-    static int BuildTreeOfDefaultShapes(WKDocument* document);
+    // (which is deleted). An empty name makes the document "Untitled <n>", which takes a number
+    // from the untitled documents the user creates.
+    static int BuildTreeOfDefaultShapes(WKDocument* document, const ZKString& name = ZKString());
 
     // The size check that Initialize runs; a test replaces it to see a failing start. Null
     // restores CheckPluginInterfaceCoherency.

@@ -494,3 +494,91 @@ TEST_P(TreeHandlerTest, IdlingObjectsAreServedOnceTheHandlerStartsThem) {
 }
 
 }  // namespace
+
+TEST_P(TreeHandlerTest, ATreeMadeReadOnlyOnceFilledRefusesEveryEditUntilOpenedAgain) {
+    // Filled through the handler, as a built document is, with something to undo and to redo.
+    ZKTreeActionParam first = Param({6});
+    ASSERT_EQ(handler.DoDuplicate(first), 0);
+    ZKTreeActionParam second = Param({3});
+    ASSERT_EQ(handler.DoDuplicate(second), 0);
+    ZKTreeActionParam back(&tree());
+    ASSERT_EQ(handler.DoUndo(back), 0);
+    ZKTreeSelCache cache;
+    ASSERT_EQ(tree().WriteTreeSelToCache(&cache, Raw({3})), 0);
+    ZKTreeActionParam copy = Param({4});
+    ASSERT_EQ(handler.DoCopyToPasteboard(copy, nullptr), 0);
+
+    tree().SetReadOnly(true);
+    EXPECT_TRUE(tree().IsReadOnly());
+    EXPECT_FALSE(handler.CanBeModified());
+    const Bytes before = SavedBytes(tree());
+    const ZKNodeID next = tree().NextNodeID();
+    const size_t recorded = Recorded();
+    ZKObject* item = ZKNew<CTestItem>(nullptr);
+    struct Edit {
+        const char* what;
+        std::function<int(ZKTreeActionParam&)> run;
+    };
+    const Edit edits[] = {
+        {"delete", [&](ZKTreeActionParam& p) { return handler.DoDelete(p); }},
+        {"cut", [&](ZKTreeActionParam& p) { return handler.DoCutToPasteboard(p, nullptr); }},
+        {"paste from a cache",
+         [&](ZKTreeActionParam& p) { return handler.DoPasteFromPasteboard(p, &cache, "x"); }},
+        {"paste from the pasteboard",
+         [&](ZKTreeActionParam& p) { return handler.DoPasteFromPasteboard(p, nullptr, ""); }},
+        {"duplicate", [&](ZKTreeActionParam& p) { return handler.DoDuplicate(p); }},
+        {"copy to",
+         [&](ZKTreeActionParam& p) {
+             p.WithTargetNode(N(5), kZKLinkModeFirstChild);
+             return handler.DoCopyTo(p);
+         }},
+        {"move",
+         [&](ZKTreeActionParam& p) {
+             p.WithTargetNode(N(5), kZKLinkModeFirstChild);
+             return handler.DoMoveTo(p);
+         }},
+        {"add",
+         [&](ZKTreeActionParam& p) {
+             p.WithNewObject(item).WithTargetNode(N(5), kZKLinkModeLastChild);
+             return handler.DoAddNewObjects(p);
+         }},
+        {"revise",
+         [&](ZKTreeActionParam& p) {
+             ZKDictionary more;
+             more.SetValue("Note", ZKValueSetasZKString("refused"));
+             return handler.DoReviseObjects(p, more, false);
+         }},
+        {"undo", [&](ZKTreeActionParam& p) { return handler.DoUndo(p); }},
+        {"redo", [&](ZKTreeActionParam& p) { return handler.DoRedo(p); }},
+        {"tree delete", [&](ZKTreeActionParam& p) { return tree().DoTreeSelDelete(p.TreeSel()); }},
+    };
+    for (const Edit& edit : edits) {
+        SCOPED_TRACE(edit.what);
+        ZKTreeActionParam param = Param({3, 4});
+        EXPECT_EQ(edit.run(param), kZKErrTreeReadOnly);
+        EXPECT_EQ(SavedBytes(tree()), before);
+        EXPECT_EQ(tree().NextNodeID(), next);
+        EXPECT_EQ(Recorded(), recorded);
+        EXPECT_EQ(param.ResultKinds(), 0u);
+        ExpectSound();
+    }
+    EXPECT_EQ(item->Node(), nullptr) << "the refused object is still the caller's";
+    EXPECT_FALSE(handler.CanUndo(nullptr, nullptr));
+    EXPECT_FALSE(handler.CanRedo(nullptr, nullptr));
+    // Copying out is no edit.
+    ZKTreeActionParam copyOut = Param({6});
+    EXPECT_EQ(handler.DoCopyToPasteboard(copyOut, nullptr), 0);
+
+    // Opened again, the same edits and the kept history work.
+    tree().SetReadOnly(false);
+    EXPECT_TRUE(handler.CanRedo(nullptr, nullptr));
+    ZKTreeActionParam redo(&tree());
+    EXPECT_EQ(handler.DoRedo(redo), 0);
+    ZKTreeActionParam add = Param();
+    add.WithNewObject(item).WithTargetNode(N(5), kZKLinkModeLastChild);
+    EXPECT_EQ(handler.DoAddNewObjects(add), 0);
+    EXPECT_EQ(item->Node()->Parent(), N(5));
+    ZKTreeActionParam del = Param({3});
+    EXPECT_EQ(handler.DoDelete(del), 0);
+    ExpectSound();
+}

@@ -85,6 +85,10 @@ public:
     // The identifier the next new node gets; 0 in an empty tree.
     ZKNodeID NextNodeID() const { return fNextID; }
     bool IsReadOnly() const { return fReadOnly; }
+    // Closes the tree to every edit from now on (or opens it again): a tree that is filled
+    // through the edits themselves, as a built document is, can only be made read-only once
+    // filled. Nothing already done is undone.
+    void SetReadOnly(bool readOnly) { fReadOnly = readOnly; }
     bool HasDeferredDeletion() const { return fDeferredDeletion; }
     bool WritesIDsInDictionaries() const { return fIDsInDictionaries; }
     bool KeepsIDs() const { return fKeepIDs; }
