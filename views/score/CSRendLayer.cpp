@@ -525,7 +525,8 @@ bool CSRendLayer::EditedLayerHasShapes() const {
 
 const ZKTreeSel& CSRendLayer::GetCurrentTreeSelForInspector() const {
     const ZKTreeSel& mine = CBRenderer::GetCurrentTreeSelForInspector();
-    if (!mine.IsEmpty() || fRendCtrl == nullptr) return mine.IsEmpty() ? kZKNullTreeSel : mine;
+    if (!mine.IsEmpty()) return mine;
+    if (fRendCtrl == nullptr) return kZKNullTreeSel;
     const ZKTreeSel& rows = fRendCtrl->GetCurrentTreeSelForInspector();
     if (rows.Nodes().size() != 1) return kZKNullTreeSel;
     const ZKNode* node = rows.Nodes()[0];
