@@ -39,10 +39,16 @@
 #include "tree/states/ZKNodeNState.h"
 #include "tree/states/ZKTreeNState.h"
 #include "views/base/CBWindow.h"
+#include "views/dialogs/CBPanelFindSymbols.h"
 #include "views/dialogs/CSPanelZoomEdit.h"
 #include "views/score/CSInfoBar.h"
 #include "views/score/CSRendCtrl.h"
 #include "views/score/CSWindow.h"
+#include "views/score/trackers/CSRendTrackerLayerHand.h"
+#include "views/score/trackers/CSRendTrackerLayerZoom.h"
+#include "views/score/trackers/CSRendTrackerShapeMover.h"
+#include "views/score/trackers/CSRendTrackerShapeResizer.h"
+#include "views/score/trackers/CSRendTrackerShapeSelector.h"
 #include "widgets/conversions/JCConversions.h"
 #include "widgets/dialogs/JCDialogs.h"
 
@@ -576,7 +582,20 @@ ZKNode* CSRendLayer::FindNodeAtMapPosWithParam(ZKFindParam& param) const {
     if (GetDocument()->Prefs().Gui_SelectOnAllLayers) {
         master->FindShape(param, mapToView);
     } else if (const ZKObjectLayerFore* layer = ForeLayerOf(GetEditedLayer())) {
-        layer->FindShape(param, mapToView);
+        // A layer alone makes one pass: the selected shapes first, then every shape, as the
+        // master layer does over all of them.
+        const int32_t mode = param.mode;
+        if (mode == kZKFindModeSelectedFirst || mode == kZKFindModeSelectedHandlesFirst) {
+            param.mode =
+                mode == kZKFindModeSelectedFirst ? kZKFindModeSelected : kZKFindModeSelectedHandles;
+            if (!layer->FindShape(param, mapToView)) {
+                param.mode = kZKFindModeAll;
+                layer->FindShape(param, mapToView);
+            }
+            param.mode = mode;
+        } else {
+            layer->FindShape(param, mapToView);
+        }
     }
     return param.node;
 }
@@ -836,13 +855,30 @@ void CSRendLayer::DoSelectInvert() {
 
 void CSRendLayer::DoSelectSearch() {
     if (!CanSelectSearch()) return;
-    // The find dialog is not part of this view yet: the command does nothing until it is.
+    ZKNode* layer = GetEditedLayer();
+    const ZKClassID offered =
+        IsKindOf(layer, ZKObjectLayerSymbol::_ClassQCastFlag())   ? ZKObjectSymbol::_ClassID()
+        : IsKindOf(layer, ZKObjectLayerMarker::_ClassQCastFlag()) ? ZKObjectMarker::_ClassID()
+                                                                  : kZKNullClassID;
+    ZKSearchObjectsParam search;
+    if (!DoBDialogFindSymbols(offered, &search, this)) return;
+    bool changed = false;
+    const bool matched =
+        layer->NState().SetChildrenSelectionSearch(GetNSClient(), search, false, &changed);
+    if (changed) ImmediateRefresh(kCBRendStateLastBuffer, true);
+    if (matched)
+        DoGotoSel(0);
+    else
+        JCBeep();
 }
 
 // --- Zoom ---------------------------------------------------------------------------------------
 
-void CSRendLayer::ZoomChanged(bool changed) {
-    if (!changed) return;
+void CSRendLayer::ZoomChanged(const ZGRect& mapBefore, const ZGPoint& zoomBefore) {
+    // The scale may report a change that left it as it was: only a real one counts.
+    const CBRendScale& scale = GetScale();
+    if (scale.GetCurrentMapBounds() == mapBefore && scale.GetCurrentZoomRatio() == zoomBefore)
+        return;
     ImmediateRefresh(kCBRendStateAllBuffers, false);
     if (GetDocument() != nullptr) GetDocument()->SetModified(kWKModifiedWeak);
 }
@@ -856,29 +892,44 @@ bool CSRendLayer::CanZoomIn(JCOrientation orientation) const {
 }
 
 void CSRendLayer::DoZoomDefault() {
-    ZoomChanged(GetScale().DoZoomDefault());
+    const ZGRect map = GetScale().GetCurrentMapBounds();
+    const ZGPoint zoom = GetScale().GetCurrentZoomRatio();
+    GetScale().DoZoomDefault();
+    ZoomChanged(map, zoom);
 }
 
 void CSRendLayer::DoZoomToFit() {
-    ZoomChanged(GetScale().DoZoomToFit());
+    const ZGRect map = GetScale().GetCurrentMapBounds();
+    const ZGPoint zoom = GetScale().GetCurrentZoomRatio();
+    GetScale().DoZoomToFit();
+    ZoomChanged(map, zoom);
 }
 
 void CSRendLayer::DoZoomEdit() {
     ZGRect rect = GetScale().GetCurrentMapBounds();
     if (!DoSDialogZoomEdit(&rect, this)) return;
-    ZoomChanged(GetScale().SetCurrentMapBounds(rect));
+    DoZoomSel(rect);
 }
 
 void CSRendLayer::DoZoomOut(JCOrientation orientation) {
-    ZoomChanged(GetScale().DoZoomOut(orientation));
+    const ZGRect map = GetScale().GetCurrentMapBounds();
+    const ZGPoint zoom = GetScale().GetCurrentZoomRatio();
+    GetScale().DoZoomOut(orientation);
+    ZoomChanged(map, zoom);
 }
 
 void CSRendLayer::DoZoomIn(JCOrientation orientation) {
-    ZoomChanged(GetScale().DoZoomIn(orientation));
+    const ZGRect map = GetScale().GetCurrentMapBounds();
+    const ZGPoint zoom = GetScale().GetCurrentZoomRatio();
+    GetScale().DoZoomIn(orientation);
+    ZoomChanged(map, zoom);
 }
 
 void CSRendLayer::DoZoomSel(const ZGRect& rect) {
-    ZoomChanged(GetScale().SetCurrentMapBounds(rect));
+    const ZGRect map = GetScale().GetCurrentMapBounds();
+    const ZGPoint zoom = GetScale().GetCurrentZoomRatio();
+    GetScale().SetCurrentMapBounds(rect);
+    ZoomChanged(map, zoom);
 }
 
 // --- Layers -------------------------------------------------------------------------------------
@@ -1088,16 +1139,19 @@ void CSRendLayer::OnMouseEvent(const CBMouseEvent& event, bool activating) {
 
 void CSRendLayer::OnMouseEventZoom(const CBMouseEvent& event, bool zoomIn) {
     if (!CanRunRendTracker() || !event.mods.isLeftButtonDown()) return;
+    const bool press = event.mouseState == kJCMouseDown;
     if (zoomIn) {
-        // The zoom box tracker attaches here once the trackers exist.
-        return;
+        if (press || event.mouseState == kJCMouseDrag)
+            AttachRendTracker(new CSRendTrackerLayerZoom(this, event.ctxPoint));
+    } else if (press) {
+        DoZoomOut(kJCOrientationBoth);
     }
-    if (event.mouseState == kJCMouseDown) DoZoomOut(kJCOrientationBoth);
 }
 
 void CSRendLayer::OnMouseEventHand(const CBMouseEvent& event) {
     if (!CanRunRendTracker() || !event.mods.isLeftButtonDown()) return;
-    // The hand tracker attaches here once the trackers exist.
+    if (event.mouseState == kJCMouseDrag)
+        AttachRendTracker(new CSRendTrackerLayerHand(this, event.ctxPoint));
 }
 
 void CSRendLayer::OnMouseEventCreate(const CBMouseEvent& event) {
@@ -1148,10 +1202,36 @@ void CSRendLayer::OnMouseEventArrow(const CBMouseEvent& event, bool activating) 
 
     ZKNode* node = nullptr;
     bool hitTested = false;
+    ZKFindZone zone = kZKFindZoneBody;
+    bool hitSelected = false;
     if ((press || drag || twice) && layer != nullptr && CanRunRendTracker()) {
         ZKFindParam param = MakeFindParam(event.mapPoint, kZKFindModeSelectedHandlesFirst);
         node = FindNodeAtMapPosWithParam(param);
+        zone = param.zone;
+        hitSelected =
+            IsKindOf(node, ZKObjectShape::_ClassQCastFlag()) && node->NState().IsSelected(client);
         hitTested = true;
+    }
+
+    if (drag && hitTested) {
+        const ZKTreeSel selection = CurrentSelection();
+        if (noKeys && hitSelected) {
+            if (zone != kZKFindZoneBody && selection.Nodes().size() == 1)
+                AttachRendTracker(
+                    new CSRendTrackerShapeResizer(this, node, layer, event.ctxPoint, zone));
+            else
+                AttachRendTracker(new CSRendTrackerShapeMover(
+                    this, selection, node, layer, CreateMagneticGrid(), event.ctxPoint));
+            return;
+        }
+        const juce::ModifierKeys keys = juce::ModifierKeys::getCurrentModifiers();
+        if (node == nullptr &&
+            (KeyBits(keys) == 0 || IsExactly(keys, juce::ModifierKeys::shiftModifier) ||
+             IsExactly(keys, juce::ModifierKeys::commandModifier))) {
+            AttachRendTracker(
+                new CSRendTrackerShapeSelector(this, selection, layer, event.ctxPoint));
+            return;
+        }
     }
 
     if (twice && noKeys && node != nullptr) {

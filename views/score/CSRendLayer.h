@@ -231,7 +231,7 @@ private:
     bool HasSelection() const { return !CurrentSelection().IsEmpty(); }
     bool EditedLayerHasShapes() const;
     // A zoom that changed the scale is shown at once and marks the document's view settings.
-    void ZoomChanged(bool changed);
+    void ZoomChanged(const ZGRect& mapBefore, const ZGPoint& zoomBefore);
     ZKFindParam MakeFindParam(const ZGPoint& mapPoint, int32_t mode) const;
     // The warnings of this view, localised.
     void ShowWarning(const char* text, bool longDisplay);
