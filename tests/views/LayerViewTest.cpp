@@ -511,7 +511,10 @@ TEST_F(LayerViewScore, FollowingScrollsTheViewButNotWhileATrackerRuns) {
     view->UpdatePlayingCursor(10.0);
     EXPECT_DOUBLE_EQ(view->GetScale().GetCurrentMapOrigin().x, 800.0);
 
+    // No tool starts during playback: the gesture began before.
+    Player().SetUserPlay(false);
     ASSERT_TRUE(view->AttachRendTracker(new CBRendTrackerSelector(view, 0, symbols[0])));
+    Player().SetUserPlay(true);
     view->UpdatePlayingCursor(15.0);
     EXPECT_DOUBLE_EQ(view->GetScale().GetCurrentMapOrigin().x, 800.0);
     view->DeleteRendTracker();
