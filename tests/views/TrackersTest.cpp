@@ -393,6 +393,33 @@ TEST_F(TrackerScore, AReleaseWhereTheMoveBeganIssuesNothing) {
     EXPECT_GE(view->GetRefreshState(), kCBRendStateLastBuffer);
 }
 
+TEST_F(TrackerScore, AnEditDuringAMoveEndsItWithoutItsCommand) {
+    Select({Star()});
+    const std::string before = TreeForm();
+    ASSERT_TRUE(view->AttachRendTracker(new CSRendTrackerShapeMover(
+        view.get(), ViewSelection(), Star(), symbolLayer, nullptr, {5.0, 5.0})));
+    Mouse(kJCMouseDrag, 5.0, 5.0);
+    Mouse(kJCMouseDrag, 8.0, 5.0);
+    Mouse(kJCMouseUp, 8.0, 5.0);
+    const std::string moved = TreeForm();
+    view->RefreshIfNeeded();
+    ASSERT_TRUE(view->AttachRendTracker(new CSRendTrackerShapeMover(
+        view.get(), ViewSelection(), Star(), symbolLayer, nullptr, {8.0, 5.0})));
+    Mouse(kJCMouseDrag, 8.0, 5.0);
+    Mouse(kJCMouseDrag, 30.0, 50.0);
+    // An undo typed meanwhile takes the first move back and ends this one.
+    WKGandlerParam undo(score);
+    ASSERT_EQ(WKGandler::sShared.DoCmd_EditUndo(undo), 0);
+    EXPECT_EQ(TreeForm(), before);
+    EXPECT_EQ(view->GetRendDrawMode(), 0u);
+    const int notified = score->notified;
+    Mouse(kJCMouseUp, 30.0, 50.0);
+    EXPECT_FALSE(view->IsRendTrackerRunning());
+    EXPECT_EQ(score->notified, notified);
+    EXPECT_EQ(TreeForm(), before);
+    EXPECT_NE(TreeForm(), moved);
+}
+
 TEST_F(TrackerScore, MarkersMoveInTimeOnly) {
     timeMarker->NState().SetSelected(view->GetNSClient(), true, false);
     freqMarker->NState().SetSelected(view->GetNSClient(), true, false);
