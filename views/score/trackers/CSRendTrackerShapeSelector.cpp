@@ -1,6 +1,7 @@
 #include "views/score/trackers/CSRendTrackerShapeSelector.h"
 
 #include "graphics/geometry/ZGColor.h"
+#include "graphics/geometry/ZGRectRotated.h"
 #include "objects/draw/ZKDrawStyles.h"
 #include "objects/shapes/ZKObjectShape.h"
 #include "tree/nodes/ZKNode.h"
@@ -14,12 +15,6 @@ const ZKObject* ShapeOf(const ZKNode* node) {
     const ZKObject* object = node != nullptr ? node->Object() : nullptr;
     return object != nullptr && object->IsKindOf(ZKObjectShape::_ClassQCastFlag()) ? object
                                                                                    : nullptr;
-}
-
-bool InBand(const ZKObject* shape, const ZGRect& band) {
-    return CSRendTracker::ShapeMeetsArea(ZKObjectShape::GetMapBoundsBox(shape),
-                                         ZKObjectShape::GetMapBounds(shape),
-                                         ZKObjectShape::GetRotation(shape), band);
 }
 
 }  // namespace
@@ -37,12 +32,22 @@ void CSRendTrackerShapeSelector::ComputeEnclosingSelection(const ZGRect& previou
                                                            const ZGRect& current) {
     if (fLayer == nullptr) return;
     const ZKNSClientID client = GetNSClient();
-    for (ZKNode* node = fLayer->Sub(); node != nullptr; node = node->Next()) {
-        const ZKObject* shape = ShapeOf(node);
-        if (shape == nullptr) continue;
-        if (InBand(shape, previous) != InBand(shape, current))
-            node->NState().ToggleSelected(client, false);
-    }
+    const auto toggle = [&previous, &current, client](const ZKObject* shape) {
+        // Most shapes lie outside both bands: their box alone tells, and the rotated test
+        // needs the bounds and the angle of the few others only.
+        const ZGRect box = ZKObjectShape::GetMapBoundsBox(shape);
+        const bool nearPrevious = BoxesOverlap(box, previous);
+        const bool nearCurrent = BoxesOverlap(box, current);
+        if (!nearPrevious && !nearCurrent) return;
+        const ZGRect bounds = ZKObjectShape::GetMapBounds(shape);
+        const double angle = ZKObjectShape::GetRotation(shape);
+        const bool inPrevious = nearPrevious && ZGRectRotatedIsSect(previous, 0.0, bounds, angle);
+        const bool inCurrent = nearCurrent && ZGRectRotatedIsSect(current, 0.0, bounds, angle);
+        if (inPrevious != inCurrent && shape->Node() != nullptr)
+            shape->Node()->NState().ToggleSelected(client, false);
+    };
+    for (const ZKNode* node = fLayer->Sub(); node != nullptr; node = node->Next())
+        if (const ZKObject* shape = ShapeOf(node)) toggle(shape);
 }
 
 void CSRendTrackerShapeSelector::OnTrackerMouse(const CBMouseEvent& event, bool first) {
