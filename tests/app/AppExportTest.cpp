@@ -1,4 +1,6 @@
-// The export's workers at the application's quit.
+// The export in the running application: its workers at the quit, its questions through the
+// real dialogs, the rubric windows around its settings and the stop question of a computing
+// Score.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -7,19 +9,33 @@
 #include <typeinfo>
 #include <vector>
 
+#include "app/CDocWindow.h"
+#include "app/CDocument.h"
+#include "app/rubrics/CRubricWindow.h"
+#include "app/rubrics/CRubrics.h"
+#include "engine/commands/WKGandler.h"
+#include "engine/commands/WKGandlerParam.h"
 #include "engine/documents/WKDocument.h"
 #include "engine/documents/WKDocumentMgr.h"
+#include "engine/documents/WKTreeHandler.h"
 #include "engine/prefs/WKDocPrefs.h"
 #include "export/ZKScoxpMgr.h"
 #include "export/ZKScoxpParam.h"
 #include "export/ui/CSPanelScoxp.h"
 #include "export/ui/CScoxpMgrLibext.h"
 #include "kernel/files/ZKFile.h"
+#include "objects/layers/ZKObjectLayerGroup.h"
 #include "objects/plugin/WKServices.h"
 #include "sound/player/WKAudioSource.h"
 #include "tests/app/AppHarness.h"
+#include "tests/engine/TestBackLayer.h"
 #include "tests/export/RecordingLibext.h"
 #include "tests/kernel/FileTestSupport.h"
+#include "tree/actions/ZKTreeActionParam.h"
+#include "tree/core/ZKTree.h"
+#include "tree/nodes/ZKNode.h"
+#include "views/score/CSWindow.h"
+#include "widgets/dialogs/JCResponder.h"
 
 namespace {
 
@@ -123,6 +139,151 @@ TEST(AppExport, TheRunningApplicationAsksThroughItsDialogs) {
 
     EXPECT_TRUE(harness.Quit());
     EXPECT_EQ(typeid(ZKScoxpMgr::sShared.Libext()), typeid(ZKScoxpMgrLibext));
+}
+
+// A job over no document, whose settings dialog the cases answer.
+ZKScoxpParam JobOver(const WKDocument* document, const std::string& path) {
+    return ZKScoxpParam(document, ZKNSClientIDMake(1), ZKFilePath(path + ".zks"), {200.0, 100.0},
+                        {0.0, 0.0, 100.0, 40.0}, {0.0, 0.0, 400.0, 40.0},
+                        kZGRulebarStyle_TimeDefault, kZGRulebarStyle_FreqDefault);
+}
+
+// The settings dialog, cancelled: the visibility of each rubric window while it ran.
+ScriptedResponder::Drive CancelNoting(std::vector<bool>* shown, int* holds) {
+    return [shown, holds](juce::Component& content) {
+        for (int i = 0; i < CRubrics::sShared.GetOwnedWindowCount(); ++i) {
+            shown->push_back(CRubrics::sShared.GetOwnedWindow(i)->isVisible());
+        }
+        *holds = CRubrics::sShared.GetHoldCount();
+        EXPECT_TRUE(ClickButtonNamed(content, "Cancel"));
+        return dynamic_cast<CSPanelScoxp&>(content).Result();
+    };
+}
+
+// The rubric windows go while the export's settings dialog runs and come back as they were:
+// a hidden one stays hidden.
+TEST(AppExport, TheSettingsDialogHidesTheRubricWindowsWhileItRuns) {
+    PrepareHarnessFolders();
+    AppHarness harness;
+    ASSERT_EQ(harness.Start(), 0);
+    harness.Tick(4);
+    ASSERT_EQ(CRubrics::sShared.GetOwnedWindowCount(), 2);
+    CRubrics::sShared.SetVisible(CRubrics::kPlayer, false);
+    CRubrics::sShared.SetVisible(CRubrics::kLibraries, true);
+    const std::vector<bool> before{false, true};
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_EQ(CRubrics::sShared.GetOwnedWindow(i)->isVisible(), before[i]) << i;
+    }
+
+    std::vector<bool> during;
+    int holds = 0;
+    harness.Responder().AnswerDialog(CancelNoting(&during, &holds));
+    EXPECT_TRUE(ZKScoxpMgr::sShared.ExportAsImages(JobOver(nullptr, TestRoot() + "Rubrics"),
+                                                   nullptr));
+    ASSERT_EQ(harness.Responder().Questions().size(), 1u);
+    EXPECT_EQ(harness.Responder().Last().title, "Export As Images");
+    EXPECT_EQ(during, (std::vector<bool>{false, false}));
+    EXPECT_EQ(holds, 1);
+    EXPECT_EQ(CRubrics::sShared.GetHoldCount(), 0);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(CRubrics::sShared.GetOwnedWindow(i)->isVisible(), before[i]) << i;
+    }
+    EXPECT_TRUE(CRubrics::sShared.IsVisible(CRubrics::kLibraries));
+
+    EXPECT_TRUE(harness.Quit());
+}
+
+// The export asked by a Score's window whose document computes asks first whether to stop:
+// No leaves the computing alone and starts nothing; Yes stops it, then the settings come. A Score
+// at rest, or a caller that is no score window, is not asked.
+TEST(AppExport, TheStopQuestionComesWhileTheScoreWindowsDocumentComputes) {
+    PrepareHarnessFolders();
+    CApplication::SetPluginLoader(&LoadClassesWithTestBackLayer);
+    AppHarness harness;
+    ASSERT_EQ(harness.Start(), 0);
+    harness.Tick(4);
+    WKGandlerParam create(nullptr);
+    ASSERT_EQ(WKGandler::sShared.DoCmd_DocumentNewScore(create, true), 0);
+    CDocument* document = harness.App().GetActiveDocument();
+    ASSERT_NE(document, nullptr);
+    auto* window = dynamic_cast<CSWindow*>(document->GetDocWindow()->GetBody());
+    ASSERT_NE(window, nullptr);
+    ZKNode* group = nullptr;
+    for (ZKNode* node : document->Tree()->Nodes()) {
+        if (group == nullptr && node->Object()->IsKindOf(ZKObjectLayerGroup::_Class())) {
+            group = node;
+        }
+    }
+    ASSERT_NE(group, nullptr);
+    ZKTreeActionParam add(document->Tree());
+    add.WithNewObject(ZKNew<CTestBackLayer>(nullptr)).WithTargetNode(group, kZKLinkModeLastChild);
+    ASSERT_EQ(document->TreeHandler().DoAddNewObjects(add), 0);
+    CTestBackLayer* layer = nullptr;
+    for (ZKNode* node : document->Tree()->Nodes()) {
+        if (node->Object()->IsKindOf(CTestBackLayer::_Class())) {
+            layer = static_cast<CTestBackLayer*>(node->Object());
+        }
+    }
+    ASSERT_NE(layer, nullptr);
+    layer->stopEndsIdling = true;
+    const auto stops = [] {
+        int count = 0;
+        for (const std::string& call : CTestBackLayer::Calls()) {
+            count += call.ends_with(" process_stop") ? 1 : 0;
+        }
+        return count;
+    };
+    const juce::String question =
+        "Another process is still running, do you want to stop it before to start the export ?";
+    const ZKScoxpParam job = JobOver(document, TestRoot() + "Stop");
+    ScriptedResponder& responder = harness.Responder();
+    std::vector<bool> shown;
+    int holds = 0;
+
+    struct Case {
+        const char* name;
+        bool running;
+        bool fromWindow;
+        int answer;  // -1: not asked
+        bool dialog;
+        int stops;  // by the question, then by the dialog, which stops every document's
+        bool runningAfter;
+    };
+    const Case cases[] = {
+        {"No", true, true, kJCAlertSecondButton, false, 0, true},
+        {"Yes", true, true, kJCAlertFirstButton, true, 2, false},
+        {"at rest", false, true, -1, true, 1, false},
+        {"no score window", true, false, -1, true, 1, false},
+    };
+    for (const Case& c : cases) {
+        CTestBackLayer::Calls().clear();
+        ASSERT_EQ(layer->kallSetIdling(c.running), 0) << c.name;
+        ASSERT_EQ(window->IsProcessRunning(), c.running) << c.name;
+        const size_t asked = responder.Questions().size();
+        if (c.answer >= 0) responder.AnswerAlert(c.answer);
+        if (c.dialog) responder.AnswerDialog(CancelNoting(&shown, &holds));
+        EXPECT_TRUE(ZKScoxpMgr::sShared.ExportAsImages(job, c.fromWindow ? window : nullptr))
+            << c.name;
+        const std::vector<AskedQuestion>& questions = responder.Questions();
+        ASSERT_EQ(questions.size(), asked + (c.answer >= 0 ? 1u : 0u) + (c.dialog ? 1u : 0u))
+            << c.name;
+        if (c.answer >= 0) {
+            EXPECT_EQ(questions[asked].kind, QuestionKind::kAlert) << c.name;
+            EXPECT_EQ(questions[asked].message, question) << c.name;
+        }
+        if (c.dialog) {
+            EXPECT_EQ(responder.Last().title, "Export As Images") << c.name;
+        }
+        EXPECT_EQ(stops(), c.stops) << c.name;
+        EXPECT_EQ(window->IsProcessRunning(), c.runningAfter) << c.name;
+        EXPECT_EQ(responder.AnswersLeft(), 0u) << c.name;
+        EXPECT_EQ(ZKScoxpMgr::sShared.ProcessCount(), 0u) << c.name;
+    }
+    // The question stands before the dialog, which hid the rubrics each time it ran.
+    EXPECT_EQ(holds, 1);
+    EXPECT_EQ(CRubrics::sShared.GetHoldCount(), 0);
+
+    EXPECT_TRUE(harness.Quit(0x2000));
 }
 
 }  // namespace
