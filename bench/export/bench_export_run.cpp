@@ -3,7 +3,7 @@
 // manager's idle pass, taken every 100 µs without a timer, starts the worker, takes its
 // main-thread step, passes its progress on and concludes. Beside it, in the same run, the bare
 // pipeline of bench_export_pages: the same worker started, stepped and stopped by hand into an
-// existing folder. "page_time" is the time per page (real time: the worker encodes and writes on
+// empty folder. "page_time" is the time per page (real time: the worker encodes and writes on
 // its own thread).
 #include <benchmark/benchmark.h>
 
@@ -94,8 +94,16 @@ void BM_BarePipeline(benchmark::State& state) {
     const bool jpeg = state.range(0) == 0;
     const ZKScoxpParam job = TheScore().Job(jpeg ? kZKScoxpImageTypeJPEG : kZKScoxpImageTypePNG);
     const std::string series = TheScore().folder + "bare/";
+    std::filesystem::remove_all(series);
     std::filesystem::create_directories(series);
-    for (auto _ : state) RunPictureWorker(job, ZKFilePath(series));
+    for (auto _ : state) {
+        RunPictureWorker(job, ZKFilePath(series));
+        // Into an empty folder each time, as the manager's series: overwriting costs more.
+        state.PauseTiming();
+        std::filesystem::remove_all(series);
+        std::filesystem::create_directories(series);
+        state.ResumeTiming();
+    }
     Report(state);
 }
 
