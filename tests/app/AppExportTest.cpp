@@ -2,17 +2,25 @@
 // real dialogs, the rubric windows around its settings and the stop question of a computing
 // Score.
 #include <gtest/gtest.h>
+#include <sndfile.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <typeinfo>
 #include <vector>
 
 #include "app/CDocWindow.h"
 #include "app/CDocument.h"
+#include "app/CUtilWindow.h"
+#include "app/JCWindowProgress.h"
 #include "app/rubrics/CRubricWindow.h"
 #include "app/rubrics/CRubrics.h"
+#include "engine/commands/WKCommands.h"
 #include "engine/commands/WKGandler.h"
 #include "engine/commands/WKGandlerParam.h"
 #include "engine/documents/WKDocument.h"
@@ -25,8 +33,10 @@
 #include "export/ui/CScoxpMgrLibext.h"
 #include "kernel/files/ZKFile.h"
 #include "objects/layers/ZKObjectLayerGroup.h"
+#include "objects/layers/ZKObjectLayerSymbol.h"
 #include "objects/plugin/WKServices.h"
 #include "sound/player/WKAudioSource.h"
+#include "sound/player/WKSoundPlayer.h"
 #include "tests/app/AppHarness.h"
 #include "tests/engine/TestBackLayer.h"
 #include "tests/export/RecordingLibext.h"
@@ -34,6 +44,7 @@
 #include "tree/actions/ZKTreeActionParam.h"
 #include "tree/core/ZKTree.h"
 #include "tree/nodes/ZKNode.h"
+#include "views/score/CSRendLayer.h"
 #include "views/score/CSWindow.h"
 #include "widgets/dialogs/JCResponder.h"
 
@@ -282,6 +293,255 @@ TEST(AppExport, TheStopQuestionComesWhileTheScoreWindowsDocumentComputes) {
     // The question stands before the dialog, which hid the rubrics each time it ran.
     EXPECT_EQ(holds, 1);
     EXPECT_EQ(CRubrics::sShared.GetHoldCount(), 0);
+
+    EXPECT_TRUE(harness.Quit(0x2000));
+}
+
+// A picture of the component as it shows, saved under the screenshots' folder.
+std::string SavePicture(const juce::Image& image, const std::string& name) {
+    std::filesystem::create_directories(ZONO_SCREENSHOT_DIR);
+    const std::string path = std::string(ZONO_SCREENSHOT_DIR) + "/" + name + ".png";
+    std::filesystem::remove(path);
+    juce::FileOutputStream stream{juce::File(path)};
+    juce::PNGImageFormat png;
+    EXPECT_TRUE(stream.openedOk() && png.writeImageToStream(image, stream)) << path;
+    return path;
+}
+
+// The share of the progress bar's width that shows filled: the columns, at half height, that
+// differ from its right end.
+double FilledShare(CPanelProgress& panel) {
+    const juce::Rectangle<int> bar = panel.Bar().getBounds().reduced(1, 0);
+    const juce::Image image = panel.createComponentSnapshot(panel.getLocalBounds(), true);
+    const int y = bar.getCentreY();
+    const juce::Colour empty = image.getPixelAt(bar.getRight() - 1, y);
+    int filled = 0;
+    for (int x = bar.getX(); x < bar.getRight(); ++x) {
+        filled += image.getPixelAt(x, y) != empty ? 1 : 0;
+    }
+    return static_cast<double>(filled) / bar.getWidth();
+}
+
+// The item of the box whose text is that, chosen as the user chooses it.
+void ChooseText(juce::ComboBox& box, const juce::String& text) {
+    for (int i = 0; i < box.getNumItems(); ++i) {
+        if (box.getItemText(i) == text) {
+            box.setSelectedItemIndex(i, juce::sendNotificationSync);
+            return;
+        }
+    }
+    ADD_FAILURE() << "no item " << text;
+}
+
+// The toggle of the panel whose text is that, set as a click sets it.
+void SetToggle(CSPanelScoxp& panel, const char* text, bool on) {
+    auto* toggle = dynamic_cast<juce::Button*>(panel.FindChildByText(text));
+    ASSERT_NE(toggle, nullptr) << text;
+    if (toggle->getToggleState() != on) toggle->triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    EXPECT_EQ(toggle->getToggleState(), on) << text;
+}
+
+uint64_t FramesOfSoundFile(const std::string& path, int* rate) {
+    SF_INFO info{};
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    if (file == nullptr) return 0;
+    sf_close(file);
+    *rate = info.samplerate;
+    return static_cast<uint64_t>(info.frames);
+}
+
+size_t FilesIn(const std::string& folder, const std::string& extension) {
+    size_t count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        count += entry.path().extension() == extension ? 1 : 0;
+    }
+    return count;
+}
+
+// The export commands of a Score's layer view, reached through JUCE's command manager as the menus
+// and keys reach them, over a 12 s sound and a few symbols: the movie with its pictures, page and
+// sound, then one picture of the view that shows what the view shows.
+TEST(AppExport, TheLayerViewsExportCommandsWriteWhatTheViewShows) {
+    PrepareHarnessFolders();
+    TestFolder folder;
+    const std::string sound = folder / "twelve.wav";
+    ASSERT_TRUE(WriteToneWav(sound, 12.0));
+    const std::string scorePath = folder / "Twelve.zks";
+    ASSERT_TRUE(WriteScoreInChild(scorePath, sound));
+    AppHarness harness;
+    ASSERT_EQ(harness.Start(), 0);
+    harness.Tick(4);
+    std::filesystem::create_directories(WKGetStandardPath(kWKStdPathResources).c_str());
+    ASSERT_EQ(ZKFileSaveContentOfString(
+                  WKGetStandardFilePath(kWKStdPathResources, kZKScoxpHtmlTemplateFileName),
+                  ZKString("<p>$_PageCount pages</p>")),
+              0);
+
+    WKGandlerParam open(nullptr);
+    open.WithOptionAsZKFilePath("DocPath", ZKFilePath(scorePath.c_str()));
+    ASSERT_EQ(WKGandler::sShared.DoCmd_DocumentOpen(open, true), 0);
+    CDocument* document = harness.App().GetActiveDocument();
+    ASSERT_NE(document, nullptr);
+    CDocWindow* window = document->GetDocWindow();
+    auto* body = dynamic_cast<CSWindow*>(window->GetBody());
+    ASSERT_NE(body, nullptr);
+    window->setSize(900, 560);
+    for (int i = 0; i < 400 && (body->GetPlayer() == nullptr || !body->GetPlayer()->IsValidSoundFile()); ++i) {
+        harness.Tick();
+        harness.RunLoop(5);
+    }
+    ASSERT_TRUE(body->GetPlayer()->IsValidSoundFile());
+    CSRendLayer* view = body->GetRendLayer(0u);
+    ASSERT_NE(view, nullptr);
+    body->SetCurrentRendererTarget(view, false);
+
+    // A few symbols over the part of the score the view shows.
+    const ZGRect map = view->GetScale().GetCurrentMapBounds();
+    ZKNode* symbols = nullptr;
+    for (ZKNode* node : document->Tree()->Nodes()) {
+        if (symbols == nullptr && node->Object()->IsKindOf(ZKObjectLayerSymbol::_Class())) {
+            symbols = node;
+        }
+    }
+    ASSERT_NE(symbols, nullptr);
+    for (int i = 0; i < 4; ++i) {
+        const double x0 = map.x0 + map.Width() * (0.1 + 0.2 * i);
+        const double y0 = map.y0 + map.Height() * (0.2 + 0.15 * i);
+        char args[160];
+        std::snprintf(args, sizeof(args), "-bounds:(%g;%g;%g;%g)", x0, y0,
+                      x0 + map.Width() * 0.1, y0 + map.Height() * 0.2);
+        ZKObject* object = ZKNewWithArgsText<ZKObject>(ZKClassIDFromText("tstVect"), args);
+        ASSERT_NE(object, nullptr);
+        ASSERT_EQ(document->TreeHandler().DoEasyAddNewObject(&object, symbols->Object(),
+                                                             kZKLinkModeLastChild),
+                  0);
+    }
+    for (int i = 0; i < 3; ++i) {
+        harness.Tick();
+        harness.RunLoop(10);
+    }
+    juce::ApplicationCommandManager& commands = *harness.App().GetCommandManager();
+    // The Score's window brought to the front, as a click on it would, takes the document's
+    // commands, and offers both exports.
+    const auto bringToFront = [&] {
+        window->toFront(true);
+        harness.RunLoop(50);
+        for (const int id : {kWKCmdID_DocumentExportAsMovie, kWKCmdID_DocumentExportAsImages}) {
+            juce::ApplicationCommandInfo info(id);
+            EXPECT_EQ(dynamic_cast<CDocWindow*>(commands.getTargetForCommand(id, info)), window)
+                << id;
+            EXPECT_EQ(info.flags & juce::ApplicationCommandInfo::isDisabled, 0) << id;
+        }
+    };
+    bringToFront();
+
+    // The movie: Html5 of Jpeg pictures and a Wav sound, into a folder.
+    ScriptedResponder& responder = harness.Responder();
+    const std::string movie = folder / "Movie";
+    std::optional<ZKScoxpParam> movieJob;
+    responder
+        .AnswerDialog([&movieJob](juce::Component& content) {
+            auto& panel = dynamic_cast<CSPanelScoxp&>(content);
+            ChooseText(panel.PageModeBox(), "Movie With All Zonogram");
+            ChooseText(panel.MovieFormatBox(), "Html5");
+            ChooseText(panel.MovieImageBox(), "Jpeg");
+            ChooseText(panel.MovieSoundBox(), "Wav");
+            EXPECT_TRUE(ClickButtonNamed(content, "Export..."));
+            movieJob = panel.Param();
+            return panel.Result();
+        })
+        .AnswerSaveFolder(juce::File(movie))
+        .AnswerAlert(kJCAlertFirstButton);
+    ASSERT_TRUE(commands.invokeDirectly(kWKCmdID_DocumentExportAsMovie, false));
+    ASSERT_TRUE(movieJob.has_value());
+    ASSERT_EQ(responder.Questions().size(), 2u);
+    EXPECT_EQ(responder.Last().kind, QuestionKind::kSaveFolder);
+    ASSERT_EQ(ZKScoxpMgr::sShared.ProcessCount(), 2u);
+
+    // The progress window, once, part of the way through the pictures.
+    std::string progressPicture;
+    std::vector<juce::String> messages;
+    for (int i = 0; i < 6000 && ZKScoxpMgr::sShared.IsIdlingRegistered(); ++i) {
+        harness.Tick();
+        harness.RunLoop(5);
+        CPanelProgress* panel = JCWindowProgress::Panel();
+        if (panel == nullptr || !JCWindowProgress::Window()->isVisible()) continue;
+        const juce::String message = panel->Message().getText();
+        if (messages.empty() || messages.back() != message) messages.push_back(message);
+        if (!progressPicture.empty() || message != "Exporting Images...") continue;
+        const double filled = FilledShare(*panel);
+        if (filled > 0.1 && filled < 0.9) {
+            CUtilWindow& progress = *JCWindowProgress::Window();
+            progressPicture = SavePicture(
+                progress.createComponentSnapshot(progress.getLocalBounds(), true),
+                "export_progress_movie");
+        }
+    }
+    EXPECT_FALSE(ZKScoxpMgr::sShared.IsIdlingRegistered());
+    EXPECT_EQ(messages, (std::vector<juce::String>{"Exporting Images...", "Exporting Sound..."}));
+    EXPECT_FALSE(progressPicture.empty()) << "the pictures were never seen part of the way";
+    ASSERT_EQ(responder.Questions().size(), 3u);
+    EXPECT_EQ(responder.Last().kind, QuestionKind::kAlert);
+    EXPECT_EQ(responder.Last().message, "Export Successful.");
+    EXPECT_TRUE(std::filesystem::is_regular_file(movie + "/home.html"));
+    EXPECT_GT(movieJob->PageCount(), 1u);
+    EXPECT_EQ(FilesIn(movie + "/images", ".jpg"), movieJob->PageCount());
+    int rate = 0;
+    EXPECT_EQ(FramesOfSoundFile(movie + "/sound/sound.wav", &rate),
+              static_cast<uint64_t>(movieJob->GlobalDuration() * 44100.0));
+    EXPECT_EQ(rate, 44100);
+    // The whole Zonogram covers the sound.
+    EXPECT_GE(movieJob->GlobalDuration(), 12.0);
+
+    // One picture of the view, as it shows: no rulebars, no doubled resolution, best quality.
+    const std::string picture = folder / "view.jpg";
+    responder
+        .AnswerDialog([](juce::Component& content) {
+            auto& panel = dynamic_cast<CSPanelScoxp&>(content);
+            ChooseText(panel.PageModeBox(), "Export Image Of Current View");
+            ChooseText(panel.ImageFormatBox(), "Jpeg");
+            SetToggle(panel, "Show Horizontal Rule Bar", false);
+            SetToggle(panel, "Show Vertical Rule Bar", false);
+            SetToggle(panel, "High Resolution (144 DPI)", false);
+            panel.ImageQualityEditor().setValueAsSInt(100, true);
+            EXPECT_TRUE(ClickButtonNamed(content, "Export..."));
+            return panel.Result();
+        })
+        .AnswerSaveFile(juce::File(picture));
+    bringToFront();
+    ASSERT_TRUE(commands.invokeDirectly(kWKCmdID_DocumentExportAsImages, false));
+    // Written at once, without a worker or a conclusion.
+    ASSERT_EQ(responder.Questions().size(), 5u);
+    EXPECT_EQ(responder.Last().kind, QuestionKind::kSaveFile);
+    EXPECT_EQ(ZKScoxpMgr::sShared.ProcessCount(), 0u);
+    const juce::Image written = juce::ImageFileFormat::loadFrom(juce::File(picture));
+    ASSERT_TRUE(written.isValid());
+    const juce::Image shown = view->createComponentSnapshot(view->getLocalBounds(), true);
+    SavePicture(shown, "export_view_shown");
+    ASSERT_EQ(written.getWidth(), shown.getWidth());
+    ASSERT_EQ(written.getHeight(), shown.getHeight());
+    // Within the error of JPEG: a small mean, and large differences only on a few edge pixels.
+    // The frame the focused view draws round itself is no part of the score.
+    constexpr int kFocusFrame = 3;
+    double total = 0.0;
+    int far = 0;
+    int pixels = 0;
+    for (int y = kFocusFrame; y < shown.getHeight() - kFocusFrame; ++y) {
+        for (int x = kFocusFrame; x < shown.getWidth() - kFocusFrame; ++x) {
+            const juce::Colour a = written.getPixelAt(x, y);
+            const juce::Colour b = shown.getPixelAt(x, y);
+            const int d = std::max({std::abs(a.getRed() - b.getRed()),
+                                    std::abs(a.getGreen() - b.getGreen()),
+                                    std::abs(a.getBlue() - b.getBlue())});
+            total += d;
+            far += d > 48 ? 1 : 0;
+            ++pixels;
+        }
+    }
+    SavePicture(written, "export_view_written");
+    EXPECT_LT(total / pixels, 3.0);
+    EXPECT_LT(far, pixels / 200);
 
     EXPECT_TRUE(harness.Quit(0x2000));
 }
