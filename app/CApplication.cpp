@@ -32,6 +32,7 @@
 #include "engine/repository/WKRepositoryMgr.h"
 #include "engine/start/WKLibStart.h"
 #include "export/ZKScoxpMgr.h"
+#include "export/ui/CSPanelScoxp.h"
 #include "export/ui/CScoxpMgrLibext.h"
 #include "graphics/low/ZGDisplayScale.h"
 #include "graphics/manager/ZGGraphicsMgr.h"
@@ -107,6 +108,60 @@ void LogAlertWarning(const juce::String& text, int status) {
         ZKLog("# Alert: %s\n", JC2ZKString(text).c_str());
     }
     JCAlertWarning(text, status);
+}
+
+// The score window behind the window that asked for an export: the window itself, or the one
+// that holds the asking view. The export hands the window on as const; stopping its document's
+// processes changes the document, not the window.
+CSWindow* ScoreWindowOf(const juce::Component* caller) {
+    if (caller == nullptr) return nullptr;
+    if (const auto* window = dynamic_cast<const CSWindow*>(caller)) {
+        return const_cast<CSWindow*>(window);
+    }
+    return caller->findParentComponentOfClass<CSWindow>();
+}
+
+bool ExportCallerIsScoreWindow(const juce::Component* caller) {
+    return ScoreWindowOf(caller) != nullptr;
+}
+
+bool ExportCallerIsProcessRunning(const juce::Component* caller) {
+    const CSWindow* window = ScoreWindowOf(caller);
+    return window != nullptr && window->IsProcessRunning();
+}
+
+void ExportCallerStopProcesses(const juce::Component* caller) {
+    if (CSWindow* window = ScoreWindowOf(caller)) window->DoStopProcesses();
+}
+
+void HoldRubricsForExport() {
+    CRubrics::sShared.HoldVisibility();
+}
+
+void RestoreRubricsAfterExport() {
+    CRubrics::sShared.RestoreVisibility();
+}
+
+// What the export asked of the score windows and the rubrics before start-up gave it the
+// application's: given back at shut-down, before the rubrics and the windows go.
+CScoxpScoreWindowCalls sExportScoreWindowBefore{};
+CScoxpRubricsCalls sExportRubricsBefore{};
+bool sExportCallsInstalled = false;
+
+void InstallExportCalls() {
+    if (sExportCallsInstalled) return;
+    sExportScoreWindowBefore = CScoxpMgrLibext::SetScoreWindowCalls(
+        {&ExportCallerIsScoreWindow, &ExportCallerIsProcessRunning, &ExportCallerStopProcesses});
+    sExportRubricsBefore =
+        CScoxpSetRubricsCalls({&HoldRubricsForExport, &RestoreRubricsAfterExport});
+    sExportCallsInstalled = true;
+}
+
+void RemoveExportCalls() {
+    if (!sExportCallsInstalled) return;
+    CScoxpMgrLibext::SetScoreWindowCalls(sExportScoreWindowBefore);
+    CScoxpSetRubricsCalls(sExportRubricsBefore);
+    sExportCallsInstalled = false;
 }
 
 double PrimaryDisplayScale() {
@@ -196,6 +251,7 @@ int CApplication::InitialiseWithArguments(const juce::StringArray& arguments) {
     WKCommands::BuildCommandInfoList();
     WKGandler::sShared.SetWKLibExtendedFunctions(std::make_unique<CGandlerLibext>());
     ZKScoxpMgr::sShared.SetZKLibExtendedFunctions(std::make_unique<CScoxpMgrLibext>());
+    InstallExportCalls();
     CSWindow::SetDocPrefsEditor(&DoSDialogDocPrefs);
     CAppResources::Initialize();
     LoadJuceApplicationCaches();
@@ -422,6 +478,8 @@ bool CApplication::AttemptQuit(unsigned int flags, bool* cancelled) {
 
 void CApplication::shutdown() {
     stopTimer();
+    // The export's questions forget the rubrics and the score windows before they go.
+    RemoveExportCalls();
     CRubrics::sShared.Terminate();
     // The export's workers draw the documents and read the sound providers that go below.
     ZKScoxpMgr::sShared.StopAllProcesses();

@@ -25,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/export/BenchExportScore.h"
 #include "bench/tree/BenchTrees.h"
 #include "engine/documents/WKDocument.h"
 #include "engine/documents/WKDocumentMgr.h"
@@ -53,129 +54,12 @@
 
 namespace {
 
-constexpr unsigned int kScoreType = 2;
-constexpr int kSymbols = 1000;
-constexpr unsigned int kPages = 20;
-constexpr ZKNSClientID kView = ZKNSClientIDMake(2);
-// The sound: 20 s of stereo at 44100 Hz, as 4 pages of 5 s.
-constexpr double kSoundRate = 44100.0;
-constexpr uint64_t kSoundFrames = 20 * 44100;
-constexpr double kSoundSeconds = 20.0;
-// The frames the worker writes at a time.
-constexpr uint64_t kSoundBlock = ZKScoxpMgrProcessBuildAndSaveSound::kBlockFrames;
+using namespace bench_export;
 
 void Report(benchmark::State& state, double pagesPerIteration) {
     state.counters["page_time"] =
         benchmark::Counter(static_cast<double>(state.iterations()) * pagesPerIteration,
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-}
-
-// A Score whose symbol layer holds the symbols, registered with the document manager, and a job
-// of its 20 pages: a view 5 map units wide over symbols spread along 100.
-struct Score {
-    Score() {
-        BenchRegisterTreeClasses();
-        WKDocumentTypeMgr::RegisterEngineDocumentTypes();
-        document = new WKDocument(kScoreType, 0);
-        if (document->OnDocumentNew("Bench", 0, true) != 0) BenchFail("no Score");
-        ZKTree& tree = *document->Tree();
-        ZKNode* layer = nullptr;
-        for (const ZKNode* node : tree.Nodes()) {
-            if (layer == nullptr && node->Object()->IsKindOf(ZKObjectLayerSymbol::_Class())) {
-                layer = const_cast<ZKNode*>(node);
-            }
-        }
-        if (layer == nullptr) BenchFail("no symbol layer");
-        ZKTreeSel made;
-        if (tree.DoTreeSelAddNewObjects(&made, nullptr, layer, kZKLinkModeLastChild,
-                                        BenchSpreadSymbols(kSymbols)) != 0) {
-            BenchFail("the symbols are not added");
-        }
-        for (const ZKNode* node : tree.Nodes()) {
-            const_cast<ZKNode*>(node)->NState().SetRealvis(kView, true);
-        }
-        WKDocumentMgr::sShared.AddDocument(document);
-        folder = std::filesystem::temp_directory_path().string() + "/bench_export_pages/";
-        std::filesystem::create_directories(folder);
-        AttachSound();
-        // The first drawing loads the fonts of the rulebars.
-        if (ZKScoxpHelpers::BuildOneImage(Job(kZKScoxpImageTypePNG), 1).IsEmpty()) {
-            BenchFail("no picture");
-        }
-    }
-
-    // Two tones, one a channel, written as a 16-bit WAV file, loaded by a provider as the
-    // application loads a Score's sound and played by the Score.
-    void AttachSound() {
-        const std::string path = folder + "sound.wav";
-        tone.resize(static_cast<size_t>(kSoundFrames) * 2);
-        for (uint64_t i = 0; i < kSoundFrames; ++i) {
-            const double t = static_cast<double>(i) / kSoundRate;
-            tone[i * 2] = 0.4 * std::sin(2.0 * M_PI * 440.0 * t);
-            tone[i * 2 + 1] = 0.3 * std::sin(2.0 * M_PI * 660.0 * t);
-        }
-        std::unique_ptr<WKSoundFileWriter> writer = WKSoundFileWriter::New(
-            ZKFilePath(path), kZKScoxpSoundTypeWAV.AudioFormat(), 2, kSoundRate, 0, 0.0);
-        if (writer == nullptr || writer->Open() != 0 ||
-            writer->WriteNextFrames(tone.data(), kSoundFrames) != 0 || writer->Close() != 0) {
-            BenchFail("no sound file");
-        }
-        WKProvider* provider = WKProviderMgr::sShared.RegisterProvider(ZKFilePath(path));
-        if (provider == nullptr || provider->LoadSoundSync() != 0) BenchFail("no provider");
-        document->AudioSource()->Player().SetAttachedProvider(provider);
-        // The samples as the provider gives them, for the bare encoder.
-        WTSampleBuffer<double> buffer;
-        if (!buffer.AllocateClean(2, kSoundFrames, kSoundRate) ||
-            !provider->CopySampleBuffer(buffer, WKProvider::kAllChannels, WKProvider::kAllChannels,
-                                        0, true)) {
-            BenchFail("the sound is not read");
-        }
-        for (uint32_t c = 0; c < 2; ++c) {
-            const double* samples = buffer.SamplePtrConst(c, 0);
-            for (uint64_t i = 0; i < kSoundFrames; ++i) tone[i * 2 + c] = samples[i];
-        }
-    }
-
-    // The pictures' job, with the time rulebar under the score as the export's settings have it
-    // by default, or the score alone.
-    ZKScoxpParam Job(const ZKScoxpImageType& type, bool rulebar = true) const {
-        ZKScoxpParam job(document, kView, ZKFilePath(folder + "Bench.zono"), {1200.0, 600.0},
-                         {0.0, 0.0, 5.0, 12.0}, {0.0, 0.0, 100.0, 12.0},
-                         kZGRulebarStyle_TimeDefault, kZGRulebarStyle_FreqDefault);
-        job.SetKind(ZKScoxpParam::kKindImages);
-        job.SetOptionHighResolution(false);
-        job.SetOptionProportional(false);
-        job.SetOptionShowRulebarH(rulebar);
-        job.SetOptionShowRulebarV(false);
-        job.SetPageMode(ZKScoxpParam::kPageModeAll);
-        job.SetImageType(type);
-        if (job.PageCount() != kPages) BenchFail("not 20 pages");
-        return job;
-    }
-
-    // A movie job of 4 pages of 5 s over the sound, written as MP3.
-    ZKScoxpParam SoundJob() const {
-        ZKScoxpParam job(document, kView, ZKFilePath(folder + "Bench.zono"), {1200.0, 600.0},
-                         {0.0, 0.0, 500.0, 12.0}, {0.0, 0.0, 2000.0, 12.0},
-                         kZGRulebarStyle_TimeDefault, kZGRulebarStyle_FreqDefault);
-        job.SetKind(ZKScoxpParam::kKindMovie);
-        job.SetPageMode(ZKScoxpParam::kPageModeAll);
-        job.SetMovieSndType(kZKScoxpSoundTypeMP3);
-        if (!job.InputSoundUsed() || job.GlobalDuration() != kSoundSeconds) {
-            BenchFail("not 20 s of the Score's sound");
-        }
-        return job;
-    }
-
-    WKDocument* document = nullptr;
-    std::string folder;
-    // The sound's samples, interleaved.
-    std::vector<double> tone;
-};
-
-Score& TheScore() {
-    static Score score;
-    return score;
 }
 
 // The reference drawing: the master layer into a plain bitmap of the picture's size.
@@ -314,16 +198,7 @@ void BM_PlainDrawingAndBareEncoder(benchmark::State& state) {
 void BM_WorkerPipeline(benchmark::State& state) {
     const bool jpeg = state.range(0) == 0;
     const ZKScoxpParam job = TheScore().Job(jpeg ? kZKScoxpImageTypeJPEG : kZKScoxpImageTypePNG);
-    for (auto _ : state) {
-        auto process = ZKScoxpMgrProcess::NewForBuildAndSaveImages(job, TheScore().folder);
-        if (process->Start() != 0) BenchFail("no worker");
-        while (!process->IsDone()) {
-            process->MainThreadStep();
-            std::this_thread::sleep_for(std::chrono::microseconds(100));
-        }
-        process->Stop();
-        if (process->Status() != 0) BenchFail("the worker failed");
-    }
+    for (auto _ : state) RunPictureWorker(job, ZKFilePath(TheScore().folder));
     Report(state, kPages);
 }
 

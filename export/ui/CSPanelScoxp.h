@@ -8,7 +8,7 @@
 #include "widgets/controls/JCSpinEditor.h"
 
 // What the settings dialog needs of the rubric windows: hidden while it runs, shown again after.
-// Until the rubrics exist nothing is hidden. Main thread only.
+// The application installs them at start-up; until then nothing is hidden. Main thread only.
 struct CScoxpRubricsCalls {
     void (*holdVisibility)();
     void (*restoreVisibility)();

@@ -25,7 +25,7 @@ public:
     static const char* StatusText(int status);
 
     // Installs the score window's calls (every entry set) and returns the ones it replaces. The
-    // first ones know no score window.
+    // first ones, which the application replaces at start-up, know no score window.
     static CScoxpScoreWindowCalls SetScoreWindowCalls(const CScoxpScoreWindowCalls& calls);
 
     bool ExecuteTool(const ZKFilePath& tool, const ZKString& arguments,

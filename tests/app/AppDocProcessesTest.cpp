@@ -18,8 +18,6 @@
 #include "engine/documents/WKDocumentStatus.h"
 #include "engine/documents/WKTreeHandler.h"
 #include "engine/prefs/WKDocPrefs.h"
-#include "objects/host/ZKClassBuilder.h"
-#include "objects/host/ZKClassMgr.h"
 #include "objects/layers/ZKObjectLayerGroup.h"
 #include "tests/app/AppHarness.h"
 #include "tests/engine/TestBackLayer.h"
@@ -35,19 +33,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// As the application's own loader, with the recording back layer among the classes.
-int LoadClassesWithRecordingBackLayer() {
-    if (const int err = ZKClassMgr::sShared.RegisterBegin()) return err;
-    if (const int err = ZKClassBuilder::BuildInternalClasses()) return err;
-    if (const int err = ZKClassBuilder::CreateClassWithEntryProc(&CTestBackLayer::pluginMain,
-                                                                 "CTestBackLayer", true)) {
-        return err;
-    }
-    ZKClassBuilder::BuildExternalClasses();
-    ZKStringArray unloaded = ZKClassBuilder::UnloadedPluginNames();
-    return ZKClassMgr::sShared.RegisterComplete(&unloaded);
-}
-
 double sNowMicroseconds = 0.0;
 double TestClock() {
     return sNowMicroseconds;
@@ -57,7 +42,7 @@ class ProcessesApp {
 public:
     ProcessesApp() {
         PrepareHarnessFolders();
-        CApplication::SetPluginLoader(&LoadClassesWithRecordingBackLayer);
+        CApplication::SetPluginLoader(&LoadClassesWithTestBackLayer);
         EXPECT_EQ(harness.Start(), 0);
         harness.Tick(4);
         JCIdlingCenter::sShared.setClock(TestClock);

@@ -1,25 +1,52 @@
-// The export's workers at the application's quit.
+// The export in the running application: its workers at the quit, its questions through the
+// real dialogs, the rubric windows around its settings and the stop question of a computing
+// Score.
 #include <gtest/gtest.h>
+#include <sndfile.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <typeinfo>
 #include <vector>
 
+#include "app/CDocWindow.h"
+#include "app/CDocument.h"
+#include "app/CUtilWindow.h"
+#include "app/JCWindowProgress.h"
+#include "app/rubrics/CRubricWindow.h"
+#include "app/rubrics/CRubrics.h"
+#include "engine/commands/WKCommands.h"
+#include "engine/commands/WKGandler.h"
+#include "engine/commands/WKGandlerParam.h"
 #include "engine/documents/WKDocument.h"
 #include "engine/documents/WKDocumentMgr.h"
+#include "engine/documents/WKTreeHandler.h"
 #include "engine/prefs/WKDocPrefs.h"
 #include "export/ZKScoxpMgr.h"
 #include "export/ZKScoxpParam.h"
 #include "export/ui/CSPanelScoxp.h"
 #include "export/ui/CScoxpMgrLibext.h"
 #include "kernel/files/ZKFile.h"
+#include "objects/layers/ZKObjectLayerGroup.h"
+#include "objects/layers/ZKObjectLayerSymbol.h"
 #include "objects/plugin/WKServices.h"
 #include "sound/player/WKAudioSource.h"
+#include "sound/player/WKSoundPlayer.h"
 #include "tests/app/AppHarness.h"
+#include "tests/engine/TestBackLayer.h"
 #include "tests/export/RecordingLibext.h"
 #include "tests/kernel/FileTestSupport.h"
+#include "tree/actions/ZKTreeActionParam.h"
+#include "tree/core/ZKTree.h"
+#include "tree/nodes/ZKNode.h"
+#include "views/score/CSRendLayer.h"
+#include "views/score/CSWindow.h"
+#include "widgets/dialogs/JCResponder.h"
 
 namespace {
 
@@ -123,6 +150,400 @@ TEST(AppExport, TheRunningApplicationAsksThroughItsDialogs) {
 
     EXPECT_TRUE(harness.Quit());
     EXPECT_EQ(typeid(ZKScoxpMgr::sShared.Libext()), typeid(ZKScoxpMgrLibext));
+}
+
+// A job over no document, whose settings dialog the cases answer.
+ZKScoxpParam JobOver(const WKDocument* document, const std::string& path) {
+    return ZKScoxpParam(document, ZKNSClientIDMake(1), ZKFilePath(path + ".zks"), {200.0, 100.0},
+                        {0.0, 0.0, 100.0, 40.0}, {0.0, 0.0, 400.0, 40.0},
+                        kZGRulebarStyle_TimeDefault, kZGRulebarStyle_FreqDefault);
+}
+
+// The settings dialog, cancelled: the visibility of each rubric window while it ran.
+ScriptedResponder::Drive CancelNoting(std::vector<bool>* shown, int* holds) {
+    return [shown, holds](juce::Component& content) {
+        for (int i = 0; i < CRubrics::sShared.GetOwnedWindowCount(); ++i) {
+            shown->push_back(CRubrics::sShared.GetOwnedWindow(i)->isVisible());
+        }
+        *holds = CRubrics::sShared.GetHoldCount();
+        EXPECT_TRUE(ClickButtonNamed(content, "Cancel"));
+        return dynamic_cast<CSPanelScoxp&>(content).Result();
+    };
+}
+
+// The rubric windows go while the export's settings dialog runs and come back as they were:
+// a hidden one stays hidden.
+TEST(AppExport, TheSettingsDialogHidesTheRubricWindowsWhileItRuns) {
+    PrepareHarnessFolders();
+    AppHarness harness;
+    ASSERT_EQ(harness.Start(), 0);
+    harness.Tick(4);
+    ASSERT_EQ(CRubrics::sShared.GetOwnedWindowCount(), 2);
+    CRubrics::sShared.SetVisible(CRubrics::kPlayer, false);
+    CRubrics::sShared.SetVisible(CRubrics::kLibraries, true);
+    const std::vector<bool> before{false, true};
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_EQ(CRubrics::sShared.GetOwnedWindow(i)->isVisible(), before[i]) << i;
+    }
+
+    std::vector<bool> during;
+    int holds = 0;
+    harness.Responder().AnswerDialog(CancelNoting(&during, &holds));
+    EXPECT_TRUE(ZKScoxpMgr::sShared.ExportAsImages(JobOver(nullptr, TestRoot() + "Rubrics"),
+                                                   nullptr));
+    ASSERT_EQ(harness.Responder().Questions().size(), 1u);
+    EXPECT_EQ(harness.Responder().Last().title, "Export As Images");
+    EXPECT_EQ(during, (std::vector<bool>{false, false}));
+    EXPECT_EQ(holds, 1);
+    EXPECT_EQ(CRubrics::sShared.GetHoldCount(), 0);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(CRubrics::sShared.GetOwnedWindow(i)->isVisible(), before[i]) << i;
+    }
+    EXPECT_TRUE(CRubrics::sShared.IsVisible(CRubrics::kLibraries));
+
+    EXPECT_TRUE(harness.Quit());
+}
+
+// The export asked by a Score's window whose document computes asks first whether to stop:
+// No leaves the computing alone and starts nothing; Yes stops it, then the settings come. A Score
+// at rest, or a caller that is no score window, is not asked.
+TEST(AppExport, TheStopQuestionComesWhileTheScoreWindowsDocumentComputes) {
+    PrepareHarnessFolders();
+    CApplication::SetPluginLoader(&LoadClassesWithTestBackLayer);
+    AppHarness harness;
+    ASSERT_EQ(harness.Start(), 0);
+    harness.Tick(4);
+    WKGandlerParam create(nullptr);
+    ASSERT_EQ(WKGandler::sShared.DoCmd_DocumentNewScore(create, true), 0);
+    CDocument* document = harness.App().GetActiveDocument();
+    ASSERT_NE(document, nullptr);
+    auto* window = dynamic_cast<CSWindow*>(document->GetDocWindow()->GetBody());
+    ASSERT_NE(window, nullptr);
+    ZKNode* group = nullptr;
+    for (ZKNode* node : document->Tree()->Nodes()) {
+        if (group == nullptr && node->Object()->IsKindOf(ZKObjectLayerGroup::_Class())) {
+            group = node;
+        }
+    }
+    ASSERT_NE(group, nullptr);
+    ZKTreeActionParam add(document->Tree());
+    add.WithNewObject(ZKNew<CTestBackLayer>(nullptr)).WithTargetNode(group, kZKLinkModeLastChild);
+    ASSERT_EQ(document->TreeHandler().DoAddNewObjects(add), 0);
+    CTestBackLayer* layer = nullptr;
+    for (ZKNode* node : document->Tree()->Nodes()) {
+        if (node->Object()->IsKindOf(CTestBackLayer::_Class())) {
+            layer = static_cast<CTestBackLayer*>(node->Object());
+        }
+    }
+    ASSERT_NE(layer, nullptr);
+    layer->stopEndsIdling = true;
+    const auto stops = [] {
+        int count = 0;
+        for (const std::string& call : CTestBackLayer::Calls()) {
+            count += call.ends_with(" process_stop") ? 1 : 0;
+        }
+        return count;
+    };
+    const juce::String question =
+        "Another process is still running, do you want to stop it before to start the export ?";
+    const ZKScoxpParam job = JobOver(document, TestRoot() + "Stop");
+    ScriptedResponder& responder = harness.Responder();
+    std::vector<bool> shown;
+    int holds = 0;
+
+    struct Case {
+        const char* name;
+        bool running;
+        bool fromWindow;
+        int answer;  // -1: not asked
+        bool dialog;
+        int stops;  // by the question, then by the dialog, which stops every document's
+        bool runningAfter;
+    };
+    const Case cases[] = {
+        {"No", true, true, kJCAlertSecondButton, false, 0, true},
+        {"Yes", true, true, kJCAlertFirstButton, true, 2, false},
+        {"at rest", false, true, -1, true, 1, false},
+        {"no score window", true, false, -1, true, 1, false},
+    };
+    for (const Case& c : cases) {
+        CTestBackLayer::Calls().clear();
+        ASSERT_EQ(layer->kallSetIdling(c.running), 0) << c.name;
+        ASSERT_EQ(window->IsProcessRunning(), c.running) << c.name;
+        const size_t asked = responder.Questions().size();
+        if (c.answer >= 0) responder.AnswerAlert(c.answer);
+        if (c.dialog) responder.AnswerDialog(CancelNoting(&shown, &holds));
+        EXPECT_TRUE(ZKScoxpMgr::sShared.ExportAsImages(job, c.fromWindow ? window : nullptr))
+            << c.name;
+        const std::vector<AskedQuestion>& questions = responder.Questions();
+        ASSERT_EQ(questions.size(), asked + (c.answer >= 0 ? 1u : 0u) + (c.dialog ? 1u : 0u))
+            << c.name;
+        if (c.answer >= 0) {
+            EXPECT_EQ(questions[asked].kind, QuestionKind::kAlert) << c.name;
+            EXPECT_EQ(questions[asked].message, question) << c.name;
+        }
+        if (c.dialog) {
+            EXPECT_EQ(responder.Last().title, "Export As Images") << c.name;
+        }
+        EXPECT_EQ(stops(), c.stops) << c.name;
+        EXPECT_EQ(window->IsProcessRunning(), c.runningAfter) << c.name;
+        EXPECT_EQ(responder.AnswersLeft(), 0u) << c.name;
+        EXPECT_EQ(ZKScoxpMgr::sShared.ProcessCount(), 0u) << c.name;
+    }
+    // The question stands before the dialog, which hid the rubrics each time it ran.
+    EXPECT_EQ(holds, 1);
+    EXPECT_EQ(CRubrics::sShared.GetHoldCount(), 0);
+
+    EXPECT_TRUE(harness.Quit(0x2000));
+}
+
+// A picture of the component as it shows, saved under the screenshots' folder.
+std::string SavePicture(const juce::Image& image, const std::string& name) {
+    std::filesystem::create_directories(ZONO_SCREENSHOT_DIR);
+    const std::string path = std::string(ZONO_SCREENSHOT_DIR) + "/" + name + ".png";
+    std::filesystem::remove(path);
+    juce::FileOutputStream stream{juce::File(path)};
+    juce::PNGImageFormat png;
+    EXPECT_TRUE(stream.openedOk() && png.writeImageToStream(image, stream)) << path;
+    return path;
+}
+
+// The share of the progress bar's width that shows filled: the columns, at half height, that
+// differ from its right end.
+double FilledShare(CPanelProgress& panel) {
+    const juce::Rectangle<int> bar = panel.Bar().getBounds().reduced(1, 0);
+    const juce::Image image = panel.createComponentSnapshot(panel.getLocalBounds(), true);
+    const int y = bar.getCentreY();
+    const juce::Colour empty = image.getPixelAt(bar.getRight() - 1, y);
+    int filled = 0;
+    for (int x = bar.getX(); x < bar.getRight(); ++x) {
+        filled += image.getPixelAt(x, y) != empty ? 1 : 0;
+    }
+    return static_cast<double>(filled) / bar.getWidth();
+}
+
+// The item of the box whose text is that, chosen as the user chooses it.
+void ChooseText(juce::ComboBox& box, const juce::String& text) {
+    for (int i = 0; i < box.getNumItems(); ++i) {
+        if (box.getItemText(i) == text) {
+            box.setSelectedItemIndex(i, juce::sendNotificationSync);
+            return;
+        }
+    }
+    ADD_FAILURE() << "no item " << text;
+}
+
+// The toggle of the panel whose text is that, set as a click sets it.
+void SetToggle(CSPanelScoxp& panel, const char* text, bool on) {
+    auto* toggle = dynamic_cast<juce::Button*>(panel.FindChildByText(text));
+    ASSERT_NE(toggle, nullptr) << text;
+    if (toggle->getToggleState() != on) toggle->triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    EXPECT_EQ(toggle->getToggleState(), on) << text;
+}
+
+uint64_t FramesOfSoundFile(const std::string& path, int* rate) {
+    SF_INFO info{};
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    if (file == nullptr) return 0;
+    sf_close(file);
+    *rate = info.samplerate;
+    return static_cast<uint64_t>(info.frames);
+}
+
+size_t FilesIn(const std::string& folder, const std::string& extension) {
+    size_t count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        count += entry.path().extension() == extension ? 1 : 0;
+    }
+    return count;
+}
+
+// The export commands of a Score's layer view, reached through JUCE's command manager as the menus
+// and keys reach them, over a 12 s sound and a few symbols: the movie with its pictures, page and
+// sound, then one picture of the view that shows what the view shows.
+TEST(AppExport, TheLayerViewsExportCommandsWriteWhatTheViewShows) {
+    PrepareHarnessFolders();
+    TestFolder folder;
+    const std::string sound = folder / "twelve.wav";
+    ASSERT_TRUE(WriteToneWav(sound, 12.0));
+    const std::string scorePath = folder / "Twelve.zks";
+    ASSERT_TRUE(WriteScoreInChild(scorePath, sound));
+    AppHarness harness;
+    ASSERT_EQ(harness.Start(), 0);
+    harness.Tick(4);
+    std::filesystem::create_directories(WKGetStandardPath(kWKStdPathResources).c_str());
+    ASSERT_EQ(ZKFileSaveContentOfString(
+                  WKGetStandardFilePath(kWKStdPathResources, kZKScoxpHtmlTemplateFileName),
+                  ZKString("<p>$_PageCount pages</p>")),
+              0);
+
+    WKGandlerParam open(nullptr);
+    open.WithOptionAsZKFilePath("DocPath", ZKFilePath(scorePath.c_str()));
+    ASSERT_EQ(WKGandler::sShared.DoCmd_DocumentOpen(open, true), 0);
+    CDocument* document = harness.App().GetActiveDocument();
+    ASSERT_NE(document, nullptr);
+    CDocWindow* window = document->GetDocWindow();
+    auto* body = dynamic_cast<CSWindow*>(window->GetBody());
+    ASSERT_NE(body, nullptr);
+    window->setSize(900, 560);
+    for (int i = 0; i < 400 && (body->GetPlayer() == nullptr || !body->GetPlayer()->IsValidSoundFile()); ++i) {
+        harness.Tick();
+        harness.RunLoop(5);
+    }
+    ASSERT_TRUE(body->GetPlayer()->IsValidSoundFile());
+    CSRendLayer* view = body->GetRendLayer(0u);
+    ASSERT_NE(view, nullptr);
+    body->SetCurrentRendererTarget(view, false);
+
+    // A few symbols over the part of the score the view shows.
+    const ZGRect map = view->GetScale().GetCurrentMapBounds();
+    ZKNode* symbols = nullptr;
+    for (ZKNode* node : document->Tree()->Nodes()) {
+        if (symbols == nullptr && node->Object()->IsKindOf(ZKObjectLayerSymbol::_Class())) {
+            symbols = node;
+        }
+    }
+    ASSERT_NE(symbols, nullptr);
+    for (int i = 0; i < 4; ++i) {
+        const double x0 = map.x0 + map.Width() * (0.1 + 0.2 * i);
+        const double y0 = map.y0 + map.Height() * (0.2 + 0.15 * i);
+        char args[160];
+        std::snprintf(args, sizeof(args), "-bounds:(%g;%g;%g;%g)", x0, y0,
+                      x0 + map.Width() * 0.1, y0 + map.Height() * 0.2);
+        ZKObject* object = ZKNewWithArgsText<ZKObject>(ZKClassIDFromText("tstVect"), args);
+        ASSERT_NE(object, nullptr);
+        ASSERT_EQ(document->TreeHandler().DoEasyAddNewObject(&object, symbols->Object(),
+                                                             kZKLinkModeLastChild),
+                  0);
+    }
+    for (int i = 0; i < 3; ++i) {
+        harness.Tick();
+        harness.RunLoop(10);
+    }
+    juce::ApplicationCommandManager& commands = *harness.App().GetCommandManager();
+    // The Score's window brought to the front, as a click on it would, takes the document's
+    // commands, and offers both exports.
+    const auto bringToFront = [&] {
+        window->toFront(true);
+        harness.RunLoop(50);
+        for (const int id : {kWKCmdID_DocumentExportAsMovie, kWKCmdID_DocumentExportAsImages}) {
+            juce::ApplicationCommandInfo info(id);
+            EXPECT_EQ(dynamic_cast<CDocWindow*>(commands.getTargetForCommand(id, info)), window)
+                << id;
+            EXPECT_EQ(info.flags & juce::ApplicationCommandInfo::isDisabled, 0) << id;
+        }
+    };
+    bringToFront();
+
+    // The movie: Html5 of Jpeg pictures and a Wav sound, into a folder.
+    ScriptedResponder& responder = harness.Responder();
+    const std::string movie = folder / "Movie";
+    std::optional<ZKScoxpParam> movieJob;
+    responder
+        .AnswerDialog([&movieJob](juce::Component& content) {
+            auto& panel = dynamic_cast<CSPanelScoxp&>(content);
+            ChooseText(panel.PageModeBox(), "Movie With All Zonogram");
+            ChooseText(panel.MovieFormatBox(), "Html5");
+            ChooseText(panel.MovieImageBox(), "Jpeg");
+            ChooseText(panel.MovieSoundBox(), "Wav");
+            EXPECT_TRUE(ClickButtonNamed(content, "Export..."));
+            movieJob = panel.Param();
+            return panel.Result();
+        })
+        .AnswerSaveFolder(juce::File(movie))
+        .AnswerAlert(kJCAlertFirstButton);
+    ASSERT_TRUE(commands.invokeDirectly(kWKCmdID_DocumentExportAsMovie, false));
+    ASSERT_TRUE(movieJob.has_value());
+    ASSERT_EQ(responder.Questions().size(), 2u);
+    EXPECT_EQ(responder.Last().kind, QuestionKind::kSaveFolder);
+    ASSERT_EQ(ZKScoxpMgr::sShared.ProcessCount(), 2u);
+
+    // The progress window, once, part of the way through the pictures.
+    std::string progressPicture;
+    std::vector<juce::String> messages;
+    for (int i = 0; i < 6000 && ZKScoxpMgr::sShared.IsIdlingRegistered(); ++i) {
+        harness.Tick();
+        harness.RunLoop(5);
+        CPanelProgress* panel = JCWindowProgress::Panel();
+        if (panel == nullptr || !JCWindowProgress::Window()->isVisible()) continue;
+        const juce::String message = panel->Message().getText();
+        if (messages.empty() || messages.back() != message) messages.push_back(message);
+        if (!progressPicture.empty() || message != "Exporting Images...") continue;
+        const double filled = FilledShare(*panel);
+        if (filled > 0.1 && filled < 0.9) {
+            CUtilWindow& progress = *JCWindowProgress::Window();
+            progressPicture = SavePicture(
+                progress.createComponentSnapshot(progress.getLocalBounds(), true),
+                "export_progress_movie");
+        }
+    }
+    EXPECT_FALSE(ZKScoxpMgr::sShared.IsIdlingRegistered());
+    EXPECT_EQ(messages, (std::vector<juce::String>{"Exporting Images...", "Exporting Sound..."}));
+    EXPECT_FALSE(progressPicture.empty()) << "the pictures were never seen part of the way";
+    ASSERT_EQ(responder.Questions().size(), 3u);
+    EXPECT_EQ(responder.Last().kind, QuestionKind::kAlert);
+    EXPECT_EQ(responder.Last().message, "Export Successful.");
+    EXPECT_TRUE(std::filesystem::is_regular_file(movie + "/home.html"));
+    EXPECT_GT(movieJob->PageCount(), 1u);
+    EXPECT_EQ(FilesIn(movie + "/images", ".jpg"), movieJob->PageCount());
+    int rate = 0;
+    EXPECT_EQ(FramesOfSoundFile(movie + "/sound/sound.wav", &rate),
+              static_cast<uint64_t>(movieJob->GlobalDuration() * 44100.0));
+    EXPECT_EQ(rate, 44100);
+    // The whole Zonogram covers the sound.
+    EXPECT_GE(movieJob->GlobalDuration(), 12.0);
+
+    // One picture of the view, as it shows: no rulebars, no doubled resolution, best quality.
+    const std::string picture = folder / "view.jpg";
+    responder
+        .AnswerDialog([](juce::Component& content) {
+            auto& panel = dynamic_cast<CSPanelScoxp&>(content);
+            ChooseText(panel.PageModeBox(), "Export Image Of Current View");
+            ChooseText(panel.ImageFormatBox(), "Jpeg");
+            SetToggle(panel, "Show Horizontal Rule Bar", false);
+            SetToggle(panel, "Show Vertical Rule Bar", false);
+            SetToggle(panel, "High Resolution (144 DPI)", false);
+            panel.ImageQualityEditor().setValueAsSInt(100, true);
+            EXPECT_TRUE(ClickButtonNamed(content, "Export..."));
+            return panel.Result();
+        })
+        .AnswerSaveFile(juce::File(picture));
+    bringToFront();
+    ASSERT_TRUE(commands.invokeDirectly(kWKCmdID_DocumentExportAsImages, false));
+    // Written at once, without a worker or a conclusion.
+    ASSERT_EQ(responder.Questions().size(), 5u);
+    EXPECT_EQ(responder.Last().kind, QuestionKind::kSaveFile);
+    EXPECT_EQ(ZKScoxpMgr::sShared.ProcessCount(), 0u);
+    const juce::Image written = juce::ImageFileFormat::loadFrom(juce::File(picture));
+    ASSERT_TRUE(written.isValid());
+    const juce::Image shown = view->createComponentSnapshot(view->getLocalBounds(), true);
+    SavePicture(shown, "export_view_shown");
+    ASSERT_EQ(written.getWidth(), shown.getWidth());
+    ASSERT_EQ(written.getHeight(), shown.getHeight());
+    // Within the error of JPEG: a small mean, and large differences only on a few edge pixels.
+    // The frame the focused view draws round itself is no part of the score.
+    constexpr int kFocusFrame = 3;
+    double total = 0.0;
+    int far = 0;
+    int pixels = 0;
+    for (int y = kFocusFrame; y < shown.getHeight() - kFocusFrame; ++y) {
+        for (int x = kFocusFrame; x < shown.getWidth() - kFocusFrame; ++x) {
+            const juce::Colour a = written.getPixelAt(x, y);
+            const juce::Colour b = shown.getPixelAt(x, y);
+            const int d = std::max({std::abs(a.getRed() - b.getRed()),
+                                    std::abs(a.getGreen() - b.getGreen()),
+                                    std::abs(a.getBlue() - b.getBlue())});
+            total += d;
+            far += d > 48 ? 1 : 0;
+            ++pixels;
+        }
+    }
+    SavePicture(written, "export_view_written");
+    EXPECT_LT(total / pixels, 3.0);
+    EXPECT_LT(far, pixels / 200);
+
+    EXPECT_TRUE(harness.Quit(0x2000));
 }
 
 }  // namespace

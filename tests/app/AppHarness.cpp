@@ -16,6 +16,9 @@
 #include "engine/prefs/WKDocPrefs.h"
 #include "engine/start/WKLibStart.h"
 #include "kernel/system/ZKLog.h"
+#include "objects/host/ZKClassBuilder.h"
+#include "objects/host/ZKClassMgr.h"
+#include "tests/engine/TestBackLayer.h"
 #include "tests/kernel/FileTestSupport.h"
 #include "tests/objects/BundleFolders.h"
 
@@ -115,6 +118,18 @@ bool WriteToneWav(const std::string& path, double seconds) {
     }
     const bool written = sf_writef_float(file, samples.data(), frames) == frames;
     return sf_close(file) == 0 && written;
+}
+
+int LoadClassesWithTestBackLayer() {
+    if (const int err = ZKClassMgr::sShared.RegisterBegin()) return err;
+    if (const int err = ZKClassBuilder::BuildInternalClasses()) return err;
+    if (const int err = ZKClassBuilder::CreateClassWithEntryProc(&CTestBackLayer::pluginMain,
+                                                                 "CTestBackLayer", true)) {
+        return err;
+    }
+    ZKClassBuilder::BuildExternalClasses();
+    ZKStringArray unloaded = ZKClassBuilder::UnloadedPluginNames();
+    return ZKClassMgr::sShared.RegisterComplete(&unloaded);
 }
 
 bool WriteScoreInChild(const std::string& path, const std::string& soundPath) {

@@ -38,6 +38,10 @@ bool WriteToneWav(const std::string& path, double seconds);
 // child failed.
 bool WriteScoreInChild(const std::string& path, const std::string& soundPath);
 
+// The application's own class loading with the recording back layer of tests/engine among the
+// classes, for CApplication::SetPluginLoader: Scores can then hold such a layer.
+int LoadClassesWithTestBackLayer();
+
 class AppHarness {
 public:
     AppHarness();

@@ -354,7 +354,8 @@ TEST(AppTargets, StatesOverIdsSilenceAndDocument) {
     EXPECT_TRUE(items.findItemByID(8208)->isEnabled);
     EXPECT_EQ(items.findItemByID(8208)->text, "New Zonogram");
     EXPECT_TRUE(items.findItemByID(8199)->isEnabled);
-    EXPECT_FALSE(items.findItemByID(8220)->isEnabled);
+    // The Score's layer view offers its export.
+    EXPECT_TRUE(items.findItemByID(8220)->isEnabled);
     EXPECT_TRUE(harness.Quit(0));
 }
 

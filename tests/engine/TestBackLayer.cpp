@@ -25,6 +25,7 @@ std::vector<std::string>& CTestBackLayer::Calls() {
 int CTestBackLayer::zkmExecute(ZKHandler&, const ZKArgs& args) {
     const int id = Node() != nullptr ? Node()->ID() : 0;
     Calls().push_back(std::to_string(id) + " " + args.GetArg(0).c_str());
+    if (stopEndsIdling && args.GetArg(0).view() == "process_stop") return kallSetIdling(false);
     return 0;
 }
 

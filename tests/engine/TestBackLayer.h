@@ -22,6 +22,8 @@ public:
     double progress = -1.0;
     double occupiedMBytes = -1.0;
     unsigned char chanums[kChanumCount] = {};
+    // As an analysis layer does: "process_stop" ends the layer's idling.
+    bool stopEndsIdling = false;
 
     int zkmExecute(ZKHandler& handler, const ZKArgs& args);
     int zkmGetInstantProperty(const ZKString& key, ZKValue* value) const;
