@@ -2,10 +2,17 @@
 
 #include <cmath>
 
+#include "app/CAppResources.h"
 #include "app/JCWindowProgress.h"
+#include "app/rubrics/CRubrics.h"
+#include "engine/commands/WKCommands.h"
+#include "engine/commands/WKGandler.h"
+#include "engine/commands/WKGandlerParam.h"
 #include "engine/documents/WKDocument.h"
 #include "engine/documents/WKTreeHandler.h"
 #include "engine/prefs/WKDocPrefs.h"
+#include "export/ZKScoxpMgr.h"
+#include "export/ZKScoxpParam.h"
 #include "graphics/drawing/ZGContext.h"
 #include "graphics/paths/ZGPath.h"
 #include "graphics/rulebar/ZGRulebarStyle.h"
@@ -14,15 +21,30 @@
 #include "objects/draw/ZKDrawEvent.h"
 #include "objects/layers/ZKObjectLayer.h"
 #include "objects/layers/ZKObjectLayerBack.h"
+#include "objects/layers/ZKObjectLayerFore.h"
+#include "objects/layers/ZKObjectLayerMarker.h"
+#include "objects/layers/ZKObjectLayerSymbol.h"
 #include "objects/layers/ZKObjectMasterLayer.h"
+#include "objects/plugin/WKServices.h"
+#include "objects/plugin/ZKClass.h"
+#include "objects/shapes/ZKMagneticGrid.h"
+#include "objects/shapes/ZKObjectMarker.h"
+#include "objects/shapes/ZKObjectShape.h"
+#include "objects/shapes/ZKObjectSymbol.h"
+#include "objects/shapes/ZTObjectShapeArray.h"
 #include "sound/player/WKAudioSource.h"
 #include "sound/player/WKSoundPlayer.h"
 #include "tree/core/ZKTree.h"
 #include "tree/nodes/ZKNode.h"
 #include "tree/states/ZKNodeNState.h"
+#include "tree/states/ZKTreeNState.h"
 #include "views/base/CBWindow.h"
+#include "views/dialogs/CSPanelZoomEdit.h"
+#include "views/score/CSInfoBar.h"
 #include "views/score/CSRendCtrl.h"
+#include "views/score/CSWindow.h"
 #include "widgets/conversions/JCConversions.h"
+#include "widgets/dialogs/JCDialogs.h"
 
 namespace {
 
@@ -43,6 +65,39 @@ constexpr double kHertzToMapUnit = 0.02;
 
 double Round(double v) {
     return std::floor(v + 0.5);
+}
+
+// The reach of a hit, in pixels.
+constexpr double kFindTolerance = 3.0;
+// New shapes without a place of their own: squares of this many pixels, a tenth of their width
+// apart.
+constexpr double kDefaultSquare = 80.0;
+constexpr double kDefaultSquareStep = 1.1;
+// How far a duplicate or an alias lands from its original, in pixels.
+constexpr double kDuplicateShift = 20.0;
+
+// The four key bits of JUCE's modifiers (mouse buttons left out).
+unsigned int KeyBits(const juce::ModifierKeys& mods) {
+    return static_cast<unsigned int>(mods.getRawFlags()) & kJCModifierKeysMask;
+}
+
+bool IsExactly(const juce::ModifierKeys& mods, int keys) {
+    return KeyBits(mods) == static_cast<unsigned int>(keys);
+}
+
+bool IsKindOf(const ZKNode* node, ZKClassQCast kind) {
+    return node != nullptr && node->Object() != nullptr && node->Object()->IsKindOf(kind);
+}
+
+ZKObjectLayerFore* ForeLayerOf(const ZKNode* node) {
+    return IsKindOf(node, ZKObjectLayerFore::_ClassQCastFlag())
+               ? static_cast<ZKObjectLayerFore*>(node->Object())
+               : nullptr;
+}
+
+ZKString LocalisedText(const char* text) {
+    WKLocaleSetDomain("Application");
+    return ZKString(WKLocaleGetString(text));
 }
 
 ZKObjectMasterLayer* MasterLayerOf(const ZKNode* node) {
@@ -206,10 +261,6 @@ void CSRendLayer::DoDisplayedInfoDraw(const ZGContext& context) const {
 void CSRendLayer::OnRendStateScaleHasChanged() {
     if (fHost != nullptr && GetDocument() != nullptr && GetDocument()->Prefs().Gui_SynchronizeBoxes)
         fHost->ShouldSynchronizeBoxesScroll(this);
-}
-
-int CSRendLayer::ApplyTreeActionPostTreatment(int, const ZKTreeSel&) const {
-    return 0;
 }
 
 // --- Idle, rulers -------------------------------------------------------------------------------
@@ -462,4 +513,842 @@ void CSRendLayer::ComputeCursorMode() {
     if (mods.isAltDown()) keys |= 4;
     if (mods.isCommandDown()) keys |= 8;
     fCursorMode = CursorModeFor(fHost->GetLayerViewTool(), keys);
+}
+
+// --- Selection, target, hit test ----------------------------------------------------------------
+
+ZKNode* CSRendLayer::GetEditedLayer() const {
+    return fRendCtrl != nullptr ? fRendCtrl->GetCurrentEditedLayer() : nullptr;
+}
+
+bool CSRendLayer::IsPlayerIdle() const {
+    return fPlayer == nullptr || !(fPlayer->IsUserPlay() || fPlayer->IsUserRewind() ||
+                                   fPlayer->IsUserForward() || fPlayer->IsUserScrub());
+}
+
+ZKTreeSel CSRendLayer::CurrentSelection() const {
+    if (IsSelectionValid()) return CBRenderer::GetCurrentTreeSelForInspector();
+    if (GetTree() == nullptr || GetNSClient() == kZKNullNSClientID) return kZKNullTreeSel;
+    return ZKTreeSelWithNState(GetTree(), GetNSClient());
+}
+
+bool CSRendLayer::EditedLayerHasShapes() const {
+    const ZKNode* layer = GetEditedLayer();
+    return layer != nullptr && layer->Sub() != nullptr;
+}
+
+const ZKTreeSel& CSRendLayer::GetCurrentTreeSelForInspector() const {
+    const ZKTreeSel& mine = CBRenderer::GetCurrentTreeSelForInspector();
+    if (!mine.IsEmpty()) return mine;
+    if (fRendCtrl == nullptr) return kZKNullTreeSel;
+    const ZKTreeSel& rows = fRendCtrl->GetCurrentTreeSelForInspector();
+    if (rows.Nodes().size() != 1) return kZKNullTreeSel;
+    const ZKNode* node = rows.Nodes()[0];
+    if (IsKindOf(node, ZKObjectLayerBack::_ClassQCastFlag()) || node == GetEditedLayer())
+        return rows;
+    return kZKNullTreeSel;
+}
+
+ZKNode* CSRendLayer::GetCurrentTargetNode() const {
+    if (!CBRenderer::GetCurrentTreeSelForInspector().IsEmpty())
+        return CBRenderer::GetCurrentTargetNode();
+    return GetEditedLayer();
+}
+
+bool CSRendLayer::GetCurrentSelMapPos(ZGPoint* position) const {
+    const ZKTreeSel selection = CurrentSelection();
+    if (selection.IsEmpty()) return false;
+    const ZKNode* first = selection.Nodes()[0];
+    if (!IsKindOf(first, ZKObjectShape::_ClassQCastFlag())) return false;
+    const ZGRect bounds = ZKObjectShape::GetMapBounds(first->Object());
+    if (position != nullptr) *position = {(bounds.x0 + bounds.x1) / 2, (bounds.y0 + bounds.y1) / 2};
+    return true;
+}
+
+ZKFindParam CSRendLayer::MakeFindParam(const ZGPoint& mapPoint, int32_t mode) const {
+    ZKFindParam param;
+    param.point = mapPoint;
+    param.tolerance = kFindTolerance;
+    param.mode = mode;
+    param.client = GetNSClient();
+    return param;
+}
+
+ZKNode* CSRendLayer::FindNodeAtMapPos(const ZGPoint& position) const {
+    ZKFindParam param = MakeFindParam(position, kZKFindModeAll);
+    return FindNodeAtMapPosWithParam(param);
+}
+
+ZKNode* CSRendLayer::FindNodeAtMapPosWithParam(ZKFindParam& param) const {
+    param.node = nullptr;
+    param.zone = kZKFindZoneBody;
+    ZKNode* masterNode =
+        GetDocument() != nullptr ? GetDocument()->TreeHandler().GetNodeMasterLayer() : nullptr;
+    const ZKObjectMasterLayer* master = MasterLayerOf(masterNode);
+    if (master == nullptr) return nullptr;
+    const ZGAffineTransform mapToView = GetMapToCtxTransform();
+    if (GetDocument()->Prefs().Gui_SelectOnAllLayers) {
+        master->FindShape(param, mapToView);
+    } else if (const ZKObjectLayerFore* layer = ForeLayerOf(GetEditedLayer())) {
+        layer->FindShape(param, mapToView);
+    }
+    return param.node;
+}
+
+bool CSRendLayer::CanRunRendTracker() const {
+    return CBRenderer::CanRunRendTracker() && IsPlayerIdle();
+}
+
+bool CSRendLayer::CanRunRendTrackerForEdit() const {
+    return CBRenderer::CanRunRendTrackerForEdit() && IsPlayerIdle();
+}
+
+ZKMagneticGrid* CSRendLayer::CreateMagneticGrid() const {
+    if (GetDocument() == nullptr || !GetDocument()->Prefs().Gui_MagnetismEnabled) return nullptr;
+    const ZKObjectMasterLayer* master =
+        MasterLayerOf(GetDocument()->TreeHandler().GetNodeMasterLayer());
+    if (master == nullptr) return nullptr;
+    auto* grid = new ZKMagneticGrid(GetMapToCtxTransform());
+    master->FillMagneticGrid(grid, GetScale().GetCurrentMapBounds(), GetNSClient());
+    return grid;
+}
+
+// --- Commands -----------------------------------------------------------------------------------
+
+bool CSRendLayer::OnMenuUpdate(int commandID, juce::ApplicationCommandInfo& info) const {
+    bool active = false;
+    switch (commandID) {
+        case kWKCmdID_DocumentExportAsMovie:
+        case kWKCmdID_DocumentExportAsImages:
+        case kWKCmdID_DocumentPageSetup:
+        case kWKCmdID_DocumentPrint:
+            active = CanExport(commandID);
+            break;
+        case kWKCmdID_EditSelectAll:
+            active = CanSelectAll();
+            break;
+        case kWKCmdID_EditSelectNone:
+            active = CanSelectNone();
+            break;
+        case kWKCmdID_EditSelectInvert:
+            active = CanSelectInvert();
+            break;
+        case kWKCmdID_EditSelectSearch:
+            active = CanSelectSearch();
+            break;
+        case kWKCmdID_ViewZoomDefault:
+            active = CanZoomDefault();
+            break;
+        case kWKCmdID_ViewZoomToFit:
+            active = CanZoomToFit();
+            break;
+        case kWKCmdID_ViewZoomEdit:
+            active = CanZoomEdit();
+            break;
+        case kWKCmdID_ViewZoomOut:
+            active = CanZoomOut(kJCOrientationBoth);
+            break;
+        case kWKCmdID_ViewZoomOutX:
+            active = CanZoomOut(kJCOrientationHorizontal);
+            break;
+        case kWKCmdID_ViewZoomOutY:
+            active = CanZoomOut(kJCOrientationVertical);
+            break;
+        case kWKCmdID_ViewZoomIn:
+            active = CanZoomIn(kJCOrientationBoth);
+            break;
+        case kWKCmdID_ViewZoomInX:
+            active = CanZoomIn(kJCOrientationHorizontal);
+            break;
+        case kWKCmdID_ViewZoomInY:
+            active = CanZoomIn(kJCOrientationVertical);
+            break;
+        case kWKCmdID_ViewGotoSel:
+            active = CanGotoSel(0);
+            break;
+        case kWKCmdID_ViewGotoSelPrev:
+            active = CanGotoSel(-1);
+            break;
+        case kWKCmdID_ViewGotoSelNext:
+            active = CanGotoSel(1);
+            break;
+        case kWKCmdID_ZiewShowOneLayer:
+            active = CanShowOneLayer();
+            break;
+        case kWKCmdID_ZiewShowAllLayers:
+            active = CanShowAllLayers();
+            break;
+        case kWKCmdID_ZiewHideAllLayers:
+            active = CanHideAllLayers();
+            break;
+        case kWKCmdID_ZiewShapeSelToTimeSel:
+            active = CanShapeSelToTimeSel();
+            break;
+        case kWKCmdID_MarkerNewAtPlayTime:
+            active = CanMarkerNewAtPlayTime();
+            break;
+        default:
+            return CBRenderer::OnMenuUpdate(commandID, info);
+    }
+    info.setActive(active);
+    return true;
+}
+
+bool CSRendLayer::OnMenuCommand(const juce::ApplicationCommandTarget::InvocationInfo& info) {
+    const int id = static_cast<int>(info.commandID);
+    switch (id) {
+        case kWKCmdID_DocumentExportAsMovie:
+        case kWKCmdID_DocumentExportAsImages:
+        case kWKCmdID_DocumentPageSetup:
+        case kWKCmdID_DocumentPrint:
+            if (CanExport(id)) DoExport(id);
+            return true;
+        case kWKCmdID_EditSelectAll:
+            DoSelectAll();
+            return true;
+        case kWKCmdID_EditSelectNone:
+            DoSelectNone();
+            return true;
+        case kWKCmdID_EditSelectInvert:
+            DoSelectInvert();
+            return true;
+        case kWKCmdID_EditSelectSearch:
+            DoSelectSearch();
+            return true;
+        case kWKCmdID_ViewZoomDefault:
+            DoZoomDefault();
+            return true;
+        case kWKCmdID_ViewZoomToFit:
+            DoZoomToFit();
+            return true;
+        case kWKCmdID_ViewZoomEdit:
+            DoZoomEdit();
+            return true;
+        case kWKCmdID_ViewZoomOut:
+            DoZoomOut(kJCOrientationBoth);
+            return true;
+        case kWKCmdID_ViewZoomOutX:
+            DoZoomOut(kJCOrientationHorizontal);
+            return true;
+        case kWKCmdID_ViewZoomOutY:
+            DoZoomOut(kJCOrientationVertical);
+            return true;
+        case kWKCmdID_ViewZoomIn:
+            DoZoomIn(kJCOrientationBoth);
+            return true;
+        case kWKCmdID_ViewZoomInX:
+            DoZoomIn(kJCOrientationHorizontal);
+            return true;
+        case kWKCmdID_ViewZoomInY:
+            DoZoomIn(kJCOrientationVertical);
+            return true;
+        case kWKCmdID_ViewGotoSel:
+            DoGotoSel(0);
+            return true;
+        case kWKCmdID_ViewGotoSelPrev:
+            DoGotoSel(-1);
+            return true;
+        case kWKCmdID_ViewGotoSelNext:
+            DoGotoSel(1);
+            return true;
+        case kWKCmdID_ZiewShowOneLayer:
+            DoShowOneLayer();
+            return true;
+        case kWKCmdID_ZiewShowAllLayers:
+            DoShowAllLayers();
+            return true;
+        case kWKCmdID_ZiewHideAllLayers:
+            DoHideAllLayers();
+            return true;
+        case kWKCmdID_ZiewShapeSelToTimeSel:
+            DoShapeSelToTimeSel();
+            return true;
+        case kWKCmdID_MarkerNewAtPlayTime:
+            DoMarkerNewAtPlayTime();
+            return true;
+        default:
+            return CBRenderer::OnMenuCommand(info);
+    }
+}
+
+// --- Export -------------------------------------------------------------------------------------
+
+bool CSRendLayer::CanExport(int commandID) const {
+    // Page setup and printing exist only as entries that report failure: this view never offers
+    // them.
+    return commandID == kWKCmdID_DocumentExportAsMovie ||
+           commandID == kWKCmdID_DocumentExportAsImages;
+}
+
+void CSRendLayer::DoExport(int commandID) {
+    const juce::Component* window = GetWindow();
+    const ZKGUICaller* caller = window != nullptr ? window : this;
+    if (commandID == kWKCmdID_DocumentPageSetup) {
+        ZKScoxpMgr::sShared.PageSetupDialog(caller);
+        return;
+    }
+    WKDocument* document = GetDocument();
+    if (document == nullptr) return;
+    // A document not saved yet exports under its name.
+    const ZKFilePath path = document->FilePath().IsEmpty() ? ZKFilePath(document->Name().c_str())
+                                                           : document->FilePath();
+    const CBRendScale& scale = GetScale();
+    const ZKScoxpParam job(document, GetNSClient(), path, scale.GetCurrentCtxSize(),
+                           scale.GetCurrentMapBounds(), scale.GetGlobalMapBounds(),
+                           scale.GetRulebarXStyle(), scale.GetRulebarYStyle());
+    // The manager reports its own failures.
+    switch (commandID) {
+        case kWKCmdID_DocumentExportAsMovie:
+            ZKScoxpMgr::sShared.ExportAsMovie(job, caller);
+            break;
+        case kWKCmdID_DocumentExportAsImages:
+            ZKScoxpMgr::sShared.ExportAsImages(job, caller);
+            break;
+        case kWKCmdID_DocumentPrint:
+            ZKScoxpMgr::sShared.ExportForPrint(job, caller);
+            break;
+        default:
+            break;
+    }
+}
+
+// --- Selection commands -------------------------------------------------------------------------
+
+bool CSRendLayer::CanSelectAll() const {
+    return EditedLayerHasShapes();
+}
+
+bool CSRendLayer::CanSelectNone() const {
+    return EditedLayerHasShapes();
+}
+
+bool CSRendLayer::CanSelectInvert() const {
+    return EditedLayerHasShapes();
+}
+
+bool CSRendLayer::CanSelectSearch() const {
+    return EditedLayerHasShapes();
+}
+
+void CSRendLayer::DoSelectAll() {
+    if (!CanSelectAll()) return;
+    GetEditedLayer()->NState().SetChildrenSelected(GetNSClient(), true);
+    ImmediateRefresh(kCBRendStateLastBuffer, true);
+}
+
+void CSRendLayer::DoSelectNone() {
+    if (!CanSelectNone()) return;
+    GetEditedLayer()->NState().SetChildrenSelected(GetNSClient(), false);
+    ImmediateRefresh(kCBRendStateLastBuffer, true);
+}
+
+void CSRendLayer::DoSelectInvert() {
+    if (!CanSelectInvert()) return;
+    GetEditedLayer()->NState().SetChildrenSelectionInvert(GetNSClient());
+    ImmediateRefresh(kCBRendStateLastBuffer, true);
+}
+
+void CSRendLayer::DoSelectSearch() {
+    if (!CanSelectSearch()) return;
+    // The find dialog is not part of this view yet: the command does nothing until it is.
+}
+
+// --- Zoom ---------------------------------------------------------------------------------------
+
+void CSRendLayer::ZoomChanged(bool changed) {
+    if (!changed) return;
+    ImmediateRefresh(kCBRendStateAllBuffers, false);
+    if (GetDocument() != nullptr) GetDocument()->SetModified(kWKModifiedWeak);
+}
+
+bool CSRendLayer::CanZoomOut(JCOrientation orientation) const {
+    return GetScale().CanZoomOut(orientation);
+}
+
+bool CSRendLayer::CanZoomIn(JCOrientation orientation) const {
+    return GetScale().CanZoomIn(orientation);
+}
+
+void CSRendLayer::DoZoomDefault() {
+    ZoomChanged(GetScale().DoZoomDefault());
+}
+
+void CSRendLayer::DoZoomToFit() {
+    ZoomChanged(GetScale().DoZoomToFit());
+}
+
+void CSRendLayer::DoZoomEdit() {
+    ZGRect rect = GetScale().GetCurrentMapBounds();
+    if (!DoSDialogZoomEdit(&rect, this)) return;
+    ZoomChanged(GetScale().SetCurrentMapBounds(rect));
+}
+
+void CSRendLayer::DoZoomOut(JCOrientation orientation) {
+    ZoomChanged(GetScale().DoZoomOut(orientation));
+}
+
+void CSRendLayer::DoZoomIn(JCOrientation orientation) {
+    ZoomChanged(GetScale().DoZoomIn(orientation));
+}
+
+void CSRendLayer::DoZoomSel(const ZGRect& rect) {
+    ZoomChanged(GetScale().SetCurrentMapBounds(rect));
+}
+
+// --- Layers -------------------------------------------------------------------------------------
+
+bool CSRendLayer::CanShowOneLayer() const {
+    ZKNode* edited = GetEditedLayer();
+    return edited != nullptr && fRendCtrl->CanShowOneLayer(edited);
+}
+
+bool CSRendLayer::CanShowAllLayers() const {
+    return fRendCtrl != nullptr && fRendCtrl->CanShowAllLayers();
+}
+
+bool CSRendLayer::CanHideAllLayers() const {
+    return fRendCtrl != nullptr && fRendCtrl->CanHideAllLayers();
+}
+
+void CSRendLayer::DoShowOneLayer() {
+    if (!CanShowOneLayer()) return;
+    fRendCtrl->DoShowOneLayer(GetEditedLayer());
+    fRendCtrl->RefreshIfNeeded();
+    ShouldRecalcLayerVisibilityState(false);
+}
+
+void CSRendLayer::DoShowAllLayers() {
+    if (!CanShowAllLayers()) return;
+    fRendCtrl->DoShowAllLayers();
+    fRendCtrl->RefreshIfNeeded();
+    ShouldRecalcLayerVisibilityState(false);
+}
+
+void CSRendLayer::DoHideAllLayers() {
+    if (!CanHideAllLayers()) return;
+    fRendCtrl->DoHideAllLayers();
+    fRendCtrl->RefreshIfNeeded();
+    ShouldRecalcLayerVisibilityState(false);
+}
+
+// --- Going through the selection ----------------------------------------------------------------
+
+bool CSRendLayer::CanGotoSel(int direction) const {
+    if (direction == 0) return HasSelection() && IsPlayerIdle();
+    const ZKObjectLayerFore* layer = ForeLayerOf(GetEditedLayer());
+    const ZKObjectLayerFore::ShapeArray* shapes = layer != nullptr ? layer->GetShapes() : nullptr;
+    return shapes != nullptr && !shapes->empty();
+}
+
+void CSRendLayer::DoGotoSel(int direction) {
+    if (direction != 0) {
+        ZKNode* edited = GetEditedLayer();
+        const ZKObjectLayerFore* layer = ForeLayerOf(edited);
+        const ZKObjectLayerFore::ShapeArray* shapes =
+            layer != nullptr ? layer->GetShapes() : nullptr;
+        uint32_t index = 0;
+        if (shapes != nullptr &&
+            ZTObjectShapeArray_FindNextSelectedShape(*shapes, direction, GetNSClient(), &index) &&
+            index < shapes->size() && (*shapes)[index]->Node() != nullptr) {
+            edited->NState().SetChildrenSelected(GetNSClient(), false);
+            (*shapes)[index]->Node()->NState().SetSelected(GetNSClient(), true, false);
+            ImmediateRefresh(kCBRendStateLastBuffer, true);
+        }
+    }
+    if (!IsPlayerIdle()) return;
+    ZGPoint centre;
+    if (!GetCurrentSelMapPos(&centre)) return;
+    const ZGRect& visible = GetScale().GetCurrentMapBounds();
+    if (centre.x >= visible.x0 && centre.x <= visible.x1 && centre.y >= visible.y0 &&
+        centre.y <= visible.y1)
+        return;
+    ImmediateRefreshScrollTo(centre, true);
+}
+
+// --- Time interval, markers, moves --------------------------------------------------------------
+
+bool CSRendLayer::CanShapeSelToTimeSel() const {
+    if (!HasSelection()) return false;
+    const ZKObjectLayerFore* layer = ForeLayerOf(GetEditedLayer());
+    const ZKObjectLayerFore::ShapeArray* shapes = layer != nullptr ? layer->GetShapes() : nullptr;
+    return shapes != nullptr &&
+           ZTObjectShapeArray_FindTimeSelectionFromShapeSelection(*shapes, GetNSClient(), nullptr);
+}
+
+void CSRendLayer::DoShapeSelToTimeSel() {
+    if (!CanShapeSelToTimeSel()) return;
+    const ZKObjectLayerFore::ShapeArray* shapes = ForeLayerOf(GetEditedLayer())->GetShapes();
+    ZGInterval interval;
+    if (!ZTObjectShapeArray_FindTimeSelectionFromShapeSelection(*shapes, GetNSClient(), &interval))
+        return;
+    if (fHost != nullptr)
+        fHost->SetTimeSelection(interval);
+    else
+        SetTimeSelection(interval);
+}
+
+bool CSRendLayer::CanMarkerNewAtPlayTime() const {
+    return fPlayer != nullptr && fPlayer->IsValidSoundFile() && fPlayer->GetUserTime() > 0.0 &&
+           IsKindOf(GetEditedLayer(), ZKObjectLayerMarker::_ClassQCastFlag());
+}
+
+void CSRendLayer::DoMarkerNewAtPlayTime() {
+    if (!CanMarkerNewAtPlayTime()) return;
+    WKGandlerParam param(GetDocument());
+    param.Action().WithTargetNode(GetEditedLayer(), kZKLinkModeLastChild);
+    WKGandler::sShared.DoCmd_MarkerNewAtPlayTime(param);
+}
+
+void CSRendLayer::DoActionTranslateShapes(int dx, int dy) {
+    if (GetDocument() == nullptr) return;
+    const ZGPoint& units = GetScale().GetMapUnitsPerPixel();
+    WKGandlerParam param(GetDocument());
+    param.Action().WithTreeSel(CurrentSelection());
+    param.Action().WithPostTreatmentClient(this);
+    param.WithOptionAsZGPoint("MapOffset", {dx * units.x, dy * units.y});
+    WKGandler::sShared.DoCmd_ShapesTranslate(param);
+}
+
+// --- Keys ---------------------------------------------------------------------------------------
+
+bool CSRendLayer::OnKeyPressed(const juce::KeyPress& key) {
+    if (IsRendTrackerRunningModal()) {
+        if (CBRenderer::OnKeyPressed(key)) return true;
+        // The key may have ended the gesture: then it counts as typed in the view.
+        return !IsRendTrackerRunningModal() && CBRenderer::OnKeyPressed(key);
+    }
+    const int code = key.getKeyCode();
+    const bool arrow = code == juce::KeyPress::leftKey || code == juce::KeyPress::rightKey ||
+                       code == juce::KeyPress::upKey || code == juce::KeyPress::downKey;
+    if (!arrow) return CBRenderer::OnKeyPressed(key);
+    if (CRubrics::sShared.IsVisible(CRubrics::kNavigation)) {
+        DoGotoSel(code == juce::KeyPress::leftKey || code == juce::KeyPress::upKey ? -1 : 1);
+        RefreshIfNeeded();
+        return true;
+    }
+    const int step = IsExactly(key.getModifiers(), juce::ModifierKeys::altModifier) ? 10 : 1;
+    const int dx = code == juce::KeyPress::leftKey    ? -step
+                   : code == juce::KeyPress::rightKey ? step
+                                                      : 0;
+    const int dy = code == juce::KeyPress::upKey     ? step
+                   : code == juce::KeyPress::downKey ? -step
+                                                     : 0;
+    DoActionTranslateShapes(dx, dy);
+    RefreshIfNeeded();
+    return true;
+}
+
+// --- Info bar -----------------------------------------------------------------------------------
+
+void CSRendLayer::DisplayInfoBarCoordinates(const ZGPoint& point) const {
+    if (fInfoBar == nullptr) return;
+    const bool none = point.x == 0.0 && point.y == 0.0;
+    fInfoBar->DisplayCoordinates(none ? juce::String()
+                                      : ZK2JCString(GetScale().GetStringCoordinates(point)));
+}
+
+void CSRendLayer::ShowWarning(const char* text, bool longDisplay) {
+    SetDisplayedWarning(LocalisedText(text), longDisplay, true);
+}
+
+// --- Mouse --------------------------------------------------------------------------------------
+
+void CSRendLayer::OnMouseEventLow(const CBMouseEvent& event) {
+    CBRenderer::OnMouseEventLow(event);
+    DisplayInfoBarCoordinates(event.mapPoint);
+}
+
+void CSRendLayer::OnMouseMoved(const CBMouseEvent& event) {
+    ComputeCursorMode();
+    DisplayInfoBarCoordinates(event.mouseState == kJCMouseExit ? kZGNullPoint : event.mapPoint);
+}
+
+void CSRendLayer::OnMouseEvent(const CBMouseEvent& event, bool activating) {
+    ComputeCursorMode();
+    switch (fCursorMode) {
+        case 1:
+            OnMouseEventZoom(event, true);
+            break;
+        case 2:
+            OnMouseEventZoom(event, false);
+            break;
+        case 3:
+            OnMouseEventHand(event);
+            break;
+        case 4:
+            OnMouseEventCreate(event);
+            break;
+        default:
+            OnMouseEventArrow(event, activating);
+            break;
+    }
+    // The menu opens on the system's pop-up gesture: the right button here, where Ctrl is the
+    // command key.
+    if (event.mouseState != kJCMouseDown || !event.mods.isPopupMenu() || !CanRunContextualMenu())
+        return;
+    RefreshIfNeeded();
+    if (fCursorMode != 0 || !HasSelection()) {
+        auto* window = dynamic_cast<CSWindow*>(GetWindow());
+        if (window == nullptr) return;
+        JCPopupMenu menu = window->BuildContextualMenu();
+        const int chosen = RunContextualMenu(menu);
+        if (chosen > 0) window->DoMenuCommand(chosen);
+    } else {
+        JCPopupMenu menu = BuildContextualMenu();
+        const int chosen = RunContextualMenu(menu);
+        if (chosen > 0) DoMenuCommand(chosen);
+    }
+}
+
+void CSRendLayer::OnMouseEventZoom(const CBMouseEvent& event, bool zoomIn) {
+    if (!CanRunRendTracker() || !event.mods.isLeftButtonDown()) return;
+    if (zoomIn) {
+        // The zoom box tracker attaches here once the trackers exist.
+        return;
+    }
+    if (event.mouseState == kJCMouseDown) DoZoomOut(kJCOrientationBoth);
+}
+
+void CSRendLayer::OnMouseEventHand(const CBMouseEvent& event) {
+    if (!CanRunRendTracker() || !event.mods.isLeftButtonDown()) return;
+    // The hand tracker attaches here once the trackers exist.
+}
+
+void CSRendLayer::OnMouseEventCreate(const CBMouseEvent& event) {
+    if (!CanRunRendTracker()) return;
+    ZKNode* layer = GetEditedLayer();
+    if (layer == nullptr) {
+        ShowWarning("Select a layer", false);
+        return;
+    }
+    const bool left = event.mods.isLeftButtonDown();
+    const bool press = left && event.mouseState == kJCMouseDown;
+    const bool drag = left && event.mouseState == kJCMouseDrag;
+    const bool symbols = IsKindOf(layer, ZKObjectLayerSymbol::_ClassQCastFlag());
+    const bool markers = IsKindOf(layer, ZKObjectLayerMarker::_ClassQCastFlag());
+    const ZKTreeSel model = CRubrics::sShared.GetCurrentShapeModel();
+    const bool oneModel = model.Nodes().size() == 1;
+    if (drag && symbols) {
+        GetTree()->NState().DeselectAll(GetNSClient());
+        ImmediateRefresh(kCBRendStateLastBuffer, true);
+        if (oneModel && IsKindOf(model.Nodes()[0], ZKObjectSymbol::_ClassQCastFlag())) {
+            // The symbol creator for the edited layer and this model attaches here.
+        } else {
+            ShowWarning("Select a unique symbol in palette", false);
+        }
+    } else if ((press || drag) && markers) {
+        GetTree()->NState().DeselectAll(GetNSClient());
+        ImmediateRefresh(kCBRendStateLastBuffer, true);
+        if (oneModel && IsKindOf(model.Nodes()[0], ZKObjectMarker::_ClassQCastFlag())) {
+            // The marker creator for the edited layer and this model attaches here.
+        } else {
+            ShowWarning("Select a unique marker in palette", false);
+        }
+    }
+}
+
+void CSRendLayer::OnMouseEventArrow(const CBMouseEvent& event, bool activating) {
+    const bool down = event.mouseState == kJCMouseDown;
+    const bool left = event.mods.isLeftButtonDown();
+    const bool press = down && left;
+    const bool popup = down && event.mods.isPopupMenu();
+    const bool drag = event.mouseState == kJCMouseDrag && left;
+    const bool twice = event.mouseState == kJCMouseDoubleClick && left;
+    const bool noKeys = KeyBits(event.mods) == 0;
+    ZKNode* layer = GetEditedLayer();
+    const ZKNSClientID client = GetNSClient();
+    ZKTree* tree = GetTree();
+    if (tree == nullptr) return;
+
+    ZKNode* node = nullptr;
+    bool hitTested = false;
+    if ((press || drag || twice) && layer != nullptr && CanRunRendTracker()) {
+        ZKFindParam param = MakeFindParam(event.mapPoint, kZKFindModeSelectedHandlesFirst);
+        node = FindNodeAtMapPosWithParam(param);
+        hitTested = true;
+    }
+
+    if (twice && noKeys && node != nullptr) {
+        if (HasWindow()) CRubrics::sShared.SetVisible(CRubrics::kInspector, true);
+        // The symbol editor starts here for a symbol whose class edits itself.
+    }
+
+    if (IsRendTrackerRunning() || !(press || popup || drag || twice)) return;
+    if (!hitTested) node = FindNodeAtMapPos(event.mapPoint);
+    bool changed = false;
+    if (node != nullptr) {
+        if (twice && noKeys) {
+            if (HasWindow()) CRubrics::sShared.SetVisible(CRubrics::kInspector, true);
+        } else if (press || popup) {
+            const juce::ModifierKeys keys = juce::ModifierKeys::getCurrentModifiers();
+            const bool toggle = press && (IsExactly(keys, juce::ModifierKeys::shiftModifier) ||
+                                          IsExactly(keys, juce::ModifierKeys::commandModifier));
+            if (toggle && node->Parent() == layer && layer != nullptr) {
+                node->NState().ToggleSelected(client, false);
+                changed = true;
+            } else if (!toggle && !node->NState().IsSelected(client)) {
+                tree->NState().DeselectAll(client);
+                node->NState().SetSelected(client, true, false);
+                changed = true;
+                if (GetDocument()->Prefs().Gui_SelectOnAllLayers && fRendCtrl != nullptr &&
+                    fRendCtrl->SetCurrentEditedLayer(node->Parent()))
+                    fRendCtrl->ImmediateRefresh(kCBRendStateInPlace, false);
+            }
+        }
+    } else if (popup || (press && noKeys && !activating)) {
+        tree->NState().DeselectAll(client);
+        changed = true;
+    }
+    if (changed) NeedsRefresh(kCBRendStateLastBuffer, true);
+    RefreshIfNeeded();
+}
+
+JCPopupMenu CSRendLayer::BuildContextualMenu() const {
+    JCPopupMenu menu;
+    menu.addSectionHeader(kStrMenu_Score.isNotEmpty() ? kStrMenu_Score
+                                                      : ZK2JCString(LocalisedText("Score")));
+    int items = 0;
+    const auto add = [&](int id) {
+        menu.addWKCommandItem(WKCommands::GetByID(id), true, false);
+        ++items;
+    };
+    const auto addOffered = [&](int id) {
+        if (CanMenuCommand(id)) add(id);
+    };
+    if (CanMenuCommand(kWKCmdID_EditCopy)) {
+        menu.addSeparator();
+        for (int id : {kWKCmdID_EditCut, kWKCmdID_EditCopy, kWKCmdID_EditPaste,
+                       kWKCmdID_EditDuplicate, kWKCmdID_EditDelete})
+            addOffered(id);
+    }
+    if (CanMenuCommand(kWKCmdID_SymbolGraphicEdit)) {
+        menu.addSeparator();
+        add(kWKCmdID_SymbolGraphicEdit);
+    }
+    if (CanMenuCommand(kWKCmdID_SymbolsPasteReplace)) {
+        menu.addSeparator();
+        add(kWKCmdID_SymbolsPasteReplace);
+        add(kWKCmdID_SymbolsPasteReplaceSetup);
+    }
+    if (CanMenuCommand(kWKCmdID_SymbolsRandom)) {
+        menu.addSeparator();
+        add(kWKCmdID_SymbolsRandom);
+        add(kWKCmdID_SymbolsRandomSetup);
+    }
+    if (CanMenuCommand(kWKCmdID_EditGroup) || CanMenuCommand(kWKCmdID_EditUngroup)) {
+        menu.addSeparator();
+        addOffered(kWKCmdID_EditGroup);
+        addOffered(kWKCmdID_EditUngroup);
+    }
+    if (CanMenuCommand(kWKCmdID_EditBringToFront)) {
+        menu.addSeparator();
+        add(kWKCmdID_EditBringToFront);
+        add(kWKCmdID_EditSendToBack);
+    }
+    if (CanMenuCommand(kWKCmdID_SymbolsAlign)) {
+        menu.addSeparator();
+        for (int id : {kWKCmdID_SymbolsAlignHorBottom, kWKCmdID_SymbolsAlignHorCenter,
+                       kWKCmdID_SymbolsAlignHorTop})
+            add(id);
+        menu.addSeparator();
+        for (int id : {kWKCmdID_SymbolsAlignVerLeft, kWKCmdID_SymbolsAlignVerCenter,
+                       kWKCmdID_SymbolsAlignVerRight})
+            add(id);
+    }
+    if (items == 0) menu.clear();
+    return menu;
+}
+
+// --- Drag and drop ------------------------------------------------------------------------------
+
+bool CSRendLayer::DoDraggingFindNodeAtPoint(const ZKTreeSel& selection, const ZGPoint&,
+                                            ZKNode** node, ZKLinkMode* linkMode) {
+    const auto answer = [&](ZKNode* target) {
+        if (node != nullptr) *node = target;
+        if (linkMode != nullptr) *linkMode = kZKLinkModeLastChild;
+        return target != nullptr;
+    };
+    ZKNode* edited = GetEditedLayer();
+    // The class common to the dragged nodes decides; the drop position plays no part.
+    const ZKClass* common = selection.CommonBaseClass();
+    if (common != nullptr && common->IsKindOf(ZKObjectSymbol::_Class())) {
+        if (IsKindOf(edited, ZKObjectLayerSymbol::_ClassQCastFlag())) return answer(edited);
+        ShowWarning("Select a layer of symbols", true);
+        return answer(nullptr);
+    }
+    if (common != nullptr && common->IsKindOf(ZKObjectMarker::_Class())) {
+        if (IsKindOf(edited, ZKObjectLayerMarker::_ClassQCastFlag())) return answer(edited);
+        ShowWarning("Select a layer of markers", true);
+        return answer(nullptr);
+    }
+    return answer(nullptr);
+}
+
+ZGRect CSRendLayer::DoDraggingHiliteNode(const ZGContext&, ZKNode*, ZKLinkMode) {
+    return kZGNullRect;
+}
+
+bool CSRendLayer::OnDraggingDrop(const ZKTreeSel& selection, const ZGPoint& point, bool copy) {
+    const bool dropped = CBRenderer::OnDraggingDrop(selection, point, copy);
+    ClearDisplayedInfo(true);
+    return dropped;
+}
+
+void CSRendLayer::OnDraggingLeave() {
+    CBRenderer::OnDraggingLeave();
+    ClearDisplayedInfo(true);
+}
+
+// --- Placement of new shapes --------------------------------------------------------------------
+
+int CSRendLayer::ApplyTreeActionPostTreatment(int commandID, const ZKTreeSel& selection) const {
+    ZTObjectShapeArray<ZKObjectShape> shapes;
+    ZTObjectShapeArray_FillWithShapesOfNodes(shapes, selection.Nodes(),
+                                             ZKObjectShape::_Class()->QCastMask());
+    if (shapes.empty()) return 0;
+    const ZGAffineTransform mapToCtx = GetMapToCtxTransform();
+    const ZGAffineTransform ctxToMap = ZGAffineTransformInvert(mapToCtx);
+    // Squares of the default size from a pixel point on, side by side.
+    const auto placeDefault = [&](const ZGPoint& centre) {
+        ZGRectArray rects;
+        const double half = kDefaultSquare / 2;
+        for (size_t i = 0; i < shapes.size(); ++i) {
+            const double x =
+                centre.x + static_cast<double>(i) * kDefaultSquareStep * kDefaultSquare;
+            const ZGPoint a = ZGAffineTransformApply(ctxToMap, {x - half, centre.y - half});
+            const ZGPoint b = ZGAffineTransformApply(ctxToMap, {x + half, centre.y + half});
+            rects.push_back({a.x, a.y, b.x, b.y});
+        }
+        ZTObjectShapeArray_SetShapesMapBounds(shapes, rects);
+    };
+    switch (commandID) {
+        case kWKCmdID_EditPaste:
+            if (!(sPboardMapToCtxAFT == kZGNullAffineTransform)) {
+                ZTObjectShapeArray_ApplyTransformOnShapesMapBounds(
+                    shapes, ZGAffineTransformConcat(sPboardMapToCtxAFT, ctxToMap));
+            } else {
+                const ZGRect& ctx = GetScale().GetCurrentCtxBounds();
+                placeDefault({kDefaultSquare, (ctx.y0 + ctx.y1 - kDefaultSquare) / 2});
+            }
+            break;
+        case kWKCmdID_EditDuplicate:
+        case kWKCmdID_SymbolsAlias: {
+            const ZGPoint& units = GetScale().GetMapUnitsPerPixel();
+            const ZKObject* first = shapes[0];
+            double dy = 0.0;
+            if (first->IsKindOf(ZKObjectSymbol::_ClassQCastFlag()))
+                dy = -kDuplicateShift * units.y;
+            else if (!first->IsKindOf(ZKObjectMarker::_ClassQCastFlag()))
+                break;
+            ZTObjectShapeArray_ApplyTransformOnShapesMapBounds(
+                shapes, ZGAffineTransformMakeTranslation(kDuplicateShift * units.x, dy));
+            break;
+        }
+        case kWKCmdID_SmartDragAndDrop:
+            placeDefault(sMouseDropCtxPos);
+            break;
+        default:
+            break;
+    }
+    return 0;
 }

@@ -2,14 +2,18 @@
 
 #include "graphics/geometry/ZGInterval.h"
 #include "kernel/text/ZKString.h"
+#include "objects/draw/ZKFindParam.h"
 #include "tree/nodes/ZKNodeID.h"
 #include "views/base/CBRenderer.h"
+#include "widgets/controls/JCPopupMenu.h"
+#include "widgets/controls/JCScrollbar.h"
 
 class CSInfoBar;
 class CSRendCtrl;
 class CSRendLayer;
 class CSToolBar;
 class WKSoundPlayer;
+class ZKMagneticGrid;
 class ZKNode;
 struct ZKDrawEvent;
 
@@ -62,7 +66,93 @@ public:
                                 unsigned int drawMode) override;
     void OnRendStateRedrawOverAll(const ZGContext& context) override;
     void OnRendStateScaleHasChanged() override;
+
+    bool OnMenuUpdate(int commandID, juce::ApplicationCommandInfo& info) const override;
+    bool OnMenuCommand(const juce::ApplicationCommandTarget::InvocationInfo& info) override;
+    bool OnKeyPressed(const juce::KeyPress& key) override;
+    const ZKTreeSel& GetCurrentTreeSelForInspector() const override;
+    ZKNode* GetCurrentTargetNode() const override;
+    bool GetCurrentSelMapPos(ZGPoint* position) const override;
+    ZKNode* FindNodeAtMapPos(const ZGPoint& position) const override;
+    // No tool acts while the player plays, rewinds, fast-forwards or scrubs.
+    bool CanRunRendTracker() const override;
+    bool CanRunRendTrackerForEdit() const override;
+    void OnMouseEventLow(const CBMouseEvent& event) override;
+    void OnMouseEvent(const CBMouseEvent& event, bool activating) override;
+    void OnMouseMoved(const CBMouseEvent& event) override;
+    bool OnDraggingDrop(const ZKTreeSel& selection, const ZGPoint& point, bool copy) override;
+    void OnDraggingLeave() override;
+    bool DoDraggingFindNodeAtPoint(const ZKTreeSel& selection, const ZGPoint& point, ZKNode** node,
+                                   ZKLinkMode* linkMode) override;
+    ZGRect DoDraggingHiliteNode(const ZGContext& context, ZKNode* node,
+                                ZKLinkMode linkMode) override;
+    // Places the shapes a paste, a duplicate, an alias or a drop of this view has just made.
     int ApplyTreeActionPostTreatment(int commandID, const ZKTreeSel& selection) const override;
+
+    // Export of what this view shows: movie and images only.
+    bool CanExport(int commandID) const;
+    void DoExport(int commandID);
+
+    // Selection of the edited layer's shapes.
+    bool CanSelectAll() const;
+    bool CanSelectNone() const;
+    bool CanSelectInvert() const;
+    bool CanSelectSearch() const;
+    void DoSelectAll();
+    void DoSelectNone();
+    void DoSelectInvert();
+    void DoSelectSearch();
+
+    // Zooms; each one that changes the scale redraws at once and marks the view settings changed.
+    bool CanZoomDefault() const { return true; }
+    bool CanZoomToFit() const { return true; }
+    bool CanZoomEdit() const { return true; }
+    bool CanZoomSel() const { return true; }
+    bool CanZoomOut(JCOrientation orientation) const;
+    bool CanZoomIn(JCOrientation orientation) const;
+    void DoZoomDefault();
+    void DoZoomToFit();
+    void DoZoomEdit();
+    void DoZoomOut(JCOrientation orientation);
+    void DoZoomIn(JCOrientation orientation);
+    void DoZoomSel(const ZGRect& rect);
+
+    // The column's layer visibility, for the edited layer.
+    bool CanShowOneLayer() const;
+    bool CanShowAllLayers() const;
+    bool CanHideAllLayers() const;
+    void DoShowOneLayer();
+    void DoShowAllLayers();
+    void DoHideAllLayers();
+
+    // −1 the shape before the selection, +1 the one after, 0 only brings the selection into view.
+    bool CanGotoSel(int direction) const;
+    void DoGotoSel(int direction);
+    bool CanMarkerNewAtPlayTime() const;
+    void DoMarkerNewAtPlayTime();
+    bool CanShapeSelToTimeSel() const;
+    void DoShapeSelToTimeSel();
+    // Moves the selected shapes by pixels (y upward) in one command.
+    void DoActionTranslateShapes(int dx, int dy);
+
+    void OnMouseEventArrow(const CBMouseEvent& event, bool activating);
+    void OnMouseEventZoom(const CBMouseEvent& event, bool zoomIn);
+    void OnMouseEventHand(const CBMouseEvent& event);
+    void OnMouseEventCreate(const CBMouseEvent& event);
+
+    // The hit test of the tools: the found node, null when none.
+    ZKNode* FindNodeAtMapPosWithParam(ZKFindParam& param) const;
+    // The snapping lines of what this view shows; null with magnetism off. The caller owns it.
+    ZKMagneticGrid* CreateMagneticGrid() const;
+    // The view's menu, for a selection; empty when it would hold nothing but its header.
+    JCPopupMenu BuildContextualMenu() const;
+    // The map point's coordinates in the info bar; the null point clears them.
+    void DisplayInfoBarCoordinates(const ZGPoint& point) const;
+
+    // The column's edited layer; null without a column or an edited layer.
+    ZKNode* GetEditedLayer() const;
+    // Neither playing, rewinding, fast-forwarding nor scrubbing.
+    bool IsPlayerIdle() const;
 
     // The box links its column and the view both ways after making them.
     void SetRendCtrl(CSRendCtrl* column) { fRendCtrl = column; }
@@ -140,6 +230,16 @@ public:
 
 private:
     bool IsDrawSelections() const;
+    // The view's own selection; read from the node states when a request left the kept one
+    // stale.
+    ZKTreeSel CurrentSelection() const;
+    bool HasSelection() const { return !CurrentSelection().IsEmpty(); }
+    bool EditedLayerHasShapes() const;
+    // A zoom that changed the scale is shown at once and marks the document's view settings.
+    void ZoomChanged(bool changed);
+    ZKFindParam MakeFindParam(const ZGPoint& mapPoint, int32_t mode) const;
+    // The warnings of this view, localised.
+    void ShowWarning(const char* text, bool longDisplay);
 
     ZKNode* fMasterLayerNode = nullptr;
     CSRendLayerHost* fHost = nullptr;
