@@ -468,20 +468,6 @@ bool CSRendLayer::RecalcLayerVisibilityStateFromRendCtrl(ZKNodeID oldEdited, ZKN
     return changed;
 }
 
-// --- Zoom ---------------------------------------------------------------------------------------
-
-void CSRendLayer::DoZoomIn(JCOrientation orientation) {
-    if (!GetScale().DoZoomIn(orientation)) return;
-    ImmediateRefresh(kCBRendStateAllBuffers, false);
-    if (GetDocument() != nullptr) GetDocument()->SetModified(1);
-}
-
-void CSRendLayer::DoZoomSel(const ZGRect& rect) {
-    if (!GetScale().SetCurrentMapBounds(rect)) return;
-    ImmediateRefresh(kCBRendStateAllBuffers, false);
-    if (GetDocument() != nullptr) GetDocument()->SetModified(1);
-}
-
 // --- Cursor mode --------------------------------------------------------------------------------
 
 int CSRendLayer::CursorModeFor(unsigned int tool, int keyBits) {

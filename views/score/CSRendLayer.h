@@ -214,11 +214,6 @@ public:
     // True when anything this view draws changed.
     bool RecalcLayerVisibilityStateFromRendCtrl(ZKNodeID oldEdited, ZKNodeID newEdited);
 
-    // Zooms in one step on the axes, or shows the map rectangle; a change of the scale redraws
-    // every buffer at once and marks the document modified (level 1).
-    void DoZoomIn(JCOrientation orientation);
-    void DoZoomSel(const ZGRect& rect);
-
     // The cursor mode from the current tool and the key modifiers; not while a tracker runs.
     void ComputeCursorMode();
     int GetCursorMode() const { return fCursorMode; }
