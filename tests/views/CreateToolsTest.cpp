@@ -3,6 +3,7 @@
 // symbol that edits itself holding the pointer and the keys until it is done.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -14,6 +15,7 @@
 #include "LayeredRenderer.h"
 #include "app/CAppResources.h"
 #include "app/CApplication.h"
+#include "app/rubrics/CRubrics.h"
 #include "app/JCWindowProgress.h"
 #include "engine/commands/WKCommands.h"
 #include "engine/commands/WKGandler.h"
@@ -35,6 +37,7 @@
 #include "tests/objects/ClassSystemEnvironment.h"
 #include "tests/objects/TestClasses.h"
 #include "tests/tree/TreeClassEntries.h"
+#include "tests/views/TestSpecLayer.h"
 #include "tests/views/ViewsTestSupport.h"
 #include "tree/core/ZKTree.h"
 #include "tree/nodes/ZKNode.h"
@@ -58,6 +61,7 @@ std::vector<TestClassEntry> TestProgramClasses() {
     std::vector<TestClassEntry> classes = TreeTestClassEntries();
     classes.push_back({&CFailingVectSymbol::pluginMain, "CFailingVectSymbol", true});
     classes.push_back({&CTestEditSymbol::pluginMain, "CTestEditSymbol", true});
+    classes.push_back({&CTestSpecLayer::pluginMain, "CTestSpecLayer", true});
     return classes;
 }
 
@@ -66,6 +70,7 @@ void PrepareFolders() {
     const std::string plugins = TestRoot() + "app/Bundled/Plugins/";
     fs::create_directories(plugins);
     InstallBundle(ZK_TEST_BUNDLE_PATH, plugins, "TestVect");
+    InstallBundle(ZK_ALGO_BUNDLE_PATH, plugins, "TestAlgo");
     const std::string resources = TestRoot() + "app/Resources/";
     fs::create_directories(resources);
     for (const auto& entry : fs::directory_iterator(ZONOSCRIBE_PICTURES_DIR)) {
@@ -237,6 +242,12 @@ protected:
         viewPicture.Paint(*view);
     }
 
+    // Paints the view, which takes its pending refresh request.
+    void Repaint() {
+        ViewPicture picture(kViewWidth, kViewHeight);
+        picture.Paint(*view);
+    }
+
     ZKTreeSel Model(ZKNode* node) const { return ZKTreeSelWithNode(library->Tree(), node); }
 
     // The map point of a view pixel (y upward), through the scale as it stands.
@@ -307,7 +318,8 @@ TEST_F(CreateToolsScore, AClickPlacesTheModelMarkerAtItsTimeInOneUndoStep) {
     ASSERT_EQ(children.size(), count + 1);
     const ZKObject* marker = children.back()->Object();
     ASSERT_TRUE(marker->IsKindOf(ZKObjectMarker::_ClassQCastFlag()));
-    EXPECT_NEAR(ZKObjectShape::GetMapBounds(marker).x0, Map(click).x, 1e-9);
+    const ZGRect bounds = ZKObjectShape::GetMapBounds(marker);
+    EXPECT_NEAR((bounds.x0 + bounds.x1) / 2.0, Map(click).x, 1e-9);
     ExpectOneStepThroughExecutor(before, TreeForm(), "New Marker");
 }
 
@@ -348,19 +360,21 @@ TEST_F(CreateToolsScore, AltKeepsThePressTimeAndAFrequencyMarkerTakesThePointers
         const double x = (bounds.x0 + bounds.x1) / 2.0;
         EXPECT_NEAR(x, Map(c.keepsPressTime ? press : release).x, 1e-9);
         EXPECT_EQ(marker->HasFrequency(), c.frequency);
-        if (c.frequency) EXPECT_NEAR((bounds.y0 + bounds.y1) / 2.0, Map(release).y, 1e-9);
+        if (c.frequency) {
+            EXPECT_NEAR((bounds.y0 + bounds.y1) / 2.0, Map(release).y, 1e-9);
+        }
     }
 }
 
 TEST_F(CreateToolsScore, TheMarkerFollowsThePointerInTheOverlayUntilTheRelease) {
     ASSERT_TRUE(column->SetCurrentEditedLayer(markerLayer));
     CSRendTrackerMarkerCreator tracker(view, markerLayer, Model(plainMarker), {50, 50});
-    view->RefreshIfNeeded();
+    Repaint();
     tracker.OnTrackerMouse(EventAt(kJCMouseDown, {50, 50}, kLeft), true);
     EXPECT_TRUE(SameRect(tracker.GetDrawRect(),
                          {Map({50, 50}).x, Map({50, 50}).y, Map({50, 50}).x, Map({50, 50}).y}));
     EXPECT_EQ(view->GetRefreshState(), kCBRendStateHilite);
-    view->RefreshIfNeeded();
+    Repaint();
     // The same place and keys again: nothing to draw anew.
     tracker.OnTrackerMouse(EventAt(kJCMouseDrag, {50, 50}, kLeft), false);
     EXPECT_EQ(view->GetRefreshState(), kCBRendStateNone);
@@ -377,11 +391,11 @@ TEST_F(CreateToolsScore, TheMarkerFollowsThePointerInTheOverlayUntilTheRelease) 
 TEST_F(CreateToolsScore, ASymbolDragUnderFourPixelsOnEitherAxisMakesNothingAndShowsNoPreview) {
     ASSERT_TRUE(column->SetCurrentEditedLayer(symbolLayer));
     const ZGPoint start{100, 200};
-    const ZGPoint ends[] = {{103, 150}, {160, 197}, {102, 202}, {96, 150}};
+    const ZGPoint ends[] = {{103, 150}, {160, 197}, {102, 202}, {97, 150}, {40, 203}};
     const std::string before = TreeForm();
     for (const ZGPoint& end : ends) {
         SCOPED_TRACE(std::to_string(end.x) + "," + std::to_string(end.y));
-        view->RefreshIfNeeded();
+        Repaint();
         ViewPicture without(kViewWidth, kViewHeight);
         without.Paint(*view);
         ASSERT_TRUE(view->AttachRendTracker(
@@ -400,7 +414,7 @@ TEST_F(CreateToolsScore, ASymbolDragUnderFourPixelsOnEitherAxisMakesNothingAndSh
     CSRendTrackerSymbolCreator tracker(view, symbolLayer, Model(editModel), start);
     tracker.OnTrackerMouse(EventAt(kJCMouseDrag, start, kLeft), true);
     tracker.OnTrackerMouse(EventAt(kJCMouseDrag, {103, 150}, kLeft), false);
-    view->RefreshIfNeeded();
+    Repaint();
     tracker.OnTrackerMouse(EventAt(kJCMouseUp, {103, 150}, kLeft), false);
     EXPECT_TRUE(tracker.IsFinished());
     EXPECT_EQ(view->GetRefreshState(), kCBRendStateLastBuffer);
@@ -481,14 +495,14 @@ TEST_F(CreateToolsScore, ACreationTheEngineRefusesOnlyRedrawsTheLayer) {
     CSRendTrackerSymbolCreator symbols(view, symbolLayer, Model(plainMarker), {100, 200});
     symbols.OnTrackerMouse(EventAt(kJCMouseDrag, {100, 200}, kLeft), true);
     symbols.OnTrackerMouse(EventAt(kJCMouseDrag, {150, 150}, kLeft), false);
-    view->RefreshIfNeeded();
+    Repaint();
     symbols.OnTrackerMouse(EventAt(kJCMouseUp, {150, 150}, kLeft), false);
     EXPECT_TRUE(symbols.IsFinished());
     EXPECT_EQ(view->GetRefreshState(), kCBRendStateLastBuffer);
-    view->RefreshIfNeeded();
+    Repaint();
     CSRendTrackerMarkerCreator markers(view, markerLayer, Model(vectModel), {100, 200});
     markers.OnTrackerMouse(EventAt(kJCMouseDown, {100, 200}, kLeft), true);
-    view->RefreshIfNeeded();
+    Repaint();
     markers.OnTrackerMouse(EventAt(kJCMouseUp, {100, 200}, kLeft), false);
     EXPECT_EQ(view->GetRefreshState(), kCBRendStateLastBuffer);
     EXPECT_EQ(TreeForm(), before);
@@ -505,7 +519,7 @@ protected:
         ASSERT_TRUE(column->SetCurrentEditedLayer(symbolLayer));
         edited = AddEditSymbol("-bounds:(100;20;140;60) -natural:(0;0;4;2)");
         ASSERT_NE(edited, nullptr);
-        view->RefreshIfNeeded();
+        Repaint();
     }
     const CTestEditSymbol* Edited() const {
         return static_cast<const CTestEditSymbol*>(edited->Object());
@@ -626,7 +640,7 @@ TEST_F(ModalEditorScore, AnswersAskForTheOverlayOrTheLayerAndOtherAnswersChangeN
                           {7, kCBRendStateNone}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answer);
-        view->RefreshIfNeeded();
+        Repaint();
         view->SetRendDrawMode(0);
         CTestEditSymbol::sEditScript = [&c](CTestEditSymbol&, ZKEditEvent& e) {
             e.signal = c.answer;
@@ -802,6 +816,213 @@ TEST_F(CreateToolsScore, AnUndoOfTheSymbolsCreationPostedIntoTheLoopEndsTheEdito
     Deliver(kJCMouseDrag, {60, 150}, kLeft);
     Deliver(kJCMouseUp, {60, 150}, kLeft);
     EXPECT_EQ(Children(symbolLayer).size(), count + 1);
+}
+
+// --- The layer view: the create tool, Edit Symbol and the arrow's double-click -----------------
+
+// The libraries rubric as the create tool asks it for its model.
+class ModelPort : public CRubricRefreshPort {
+public:
+    void NotifyForceRefresh() override {}
+    ZKTreeSel GetCurrentShapeModel() const override { return model; }
+    ZKTreeSel model;
+};
+
+// A rubric window that notes what it is asked to show.
+class NotingRubricWindow : public CRubricWindowPort {
+public:
+    bool IsRubricVisible(int number) const override {
+        return std::find(shown.begin(), shown.end(), number) != shown.end();
+    }
+    void SetRubricVisible(int number, bool show) override {
+        if (show) shown.push_back(number);
+    }
+    void HoldVisibility() override {}
+    void RestoreVisibility() override {}
+    std::vector<int> shown;
+};
+
+class LayerViewTools : public CreateToolsScore {
+protected:
+    void SetUp() override {
+        CreateToolsScore::SetUp();
+        CRubrics::sShared.SetRubrics(nullptr, nullptr, nullptr, &libraries);
+        CRubrics::sShared.AddRubricWindow(&rubricWindow);
+    }
+    void TearDown() override {
+        CRubrics::sShared.RemoveRubricWindow(&rubricWindow);
+        CRubrics::sShared.SetRubrics(nullptr, nullptr, nullptr, nullptr);
+        CreateToolsScore::TearDown();
+    }
+    ModelPort libraries;
+    NotingRubricWindow rubricWindow;
+};
+
+TEST_F(CreateToolsScore, TheCreateToolWarnsWithTheStandardDurationWithoutALayerOrAModel) {
+    body->tool = 3;
+    struct Case {
+        ZKNode* layer;
+        int kind;
+        const char* warning;
+    };
+    const Case cases[] = {
+        {nullptr, kJCMouseDown, "Select a layer"},
+        {nullptr, kJCMouseUp, "Select a layer"},
+        {symbolLayer, kJCMouseDrag, "Select a unique symbol in palette"},
+        {markerLayer, kJCMouseDown, "Select a unique marker in palette"},
+        {markerLayer, kJCMouseDrag, "Select a unique marker in palette"},
+    };
+    // Without a libraries rubric the model is the null selection.
+    ASSERT_TRUE(CRubrics::sShared.GetCurrentShapeModel().IsEmpty());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.warning);
+        view->ClearDisplayedInfo(false);
+        ZKNode* hidden = nullptr;
+        if (c.layer != nullptr) {
+            column->SetCurrentEditedLayer(c.layer);
+            ASSERT_EQ(column->GetCurrentEditedLayer(), c.layer);
+        } else if (column->GetCurrentEditedLayer() != nullptr) {
+            hidden = column->GetCurrentEditedLayer()->Parent();
+            column->DoToggleShowLayer(hidden);
+            ASSERT_EQ(column->GetCurrentEditedLayer(), nullptr);
+        }
+        const double before = JCGetApplicationTime();
+        Deliver(c.kind, {120, 120}, kLeft);
+        EXPECT_EQ(view->GetDisplayedInfo(), ZKString(c.warning));
+        EXPECT_TRUE(view->IsDisplayedInfoWarning());
+        const double shown = view->GetDisplayedInfoExpiry() - before;
+        EXPECT_GE(shown, kJCWaitingTimeStandard);
+        EXPECT_LT(shown, kJCWaitingTimeStandard + 1.0);
+        EXPECT_FALSE(view->IsRendTrackerRunning());
+        Deliver(kJCMouseUp, {120, 120}, kLeft);
+        if (hidden != nullptr) column->DoToggleShowLayer(hidden);
+    }
+    // A press alone on a symbol layer starts nothing and says nothing.
+    ASSERT_TRUE(column->SetCurrentEditedLayer(symbolLayer));
+    view->ClearDisplayedInfo(false);
+    Deliver(kJCMouseDown, {120, 120}, kLeft);
+    EXPECT_TRUE(view->GetDisplayedInfo().IsEmpty());
+    EXPECT_FALSE(view->IsRendTrackerRunning());
+}
+
+TEST_F(LayerViewTools, TheCreateToolDrawsTheChosenModelOrWarnsForAnyOtherChoice) {
+    body->tool = 3;
+    ASSERT_TRUE(column->SetCurrentEditedLayer(symbolLayer));
+    symbols[0]->NState().SetSelected(view->GetNSClient(), true, false);
+    // Two symbols, or a marker, are no symbol model.
+    for (const ZKTreeSel& model :
+         {ZKTreeSel(ZKTreeSelWithRawSelNodes(library->Tree(), {vectModel, editModel})),
+          Model(plainMarker)}) {
+        libraries.model = model;
+        view->ClearDisplayedInfo(false);
+        Deliver(kJCMouseDrag, {100, 200}, kLeft);
+        EXPECT_EQ(view->GetDisplayedInfo(), ZKString("Select a unique symbol in palette"));
+        EXPECT_FALSE(view->IsRendTrackerRunning());
+        Deliver(kJCMouseUp, {100, 200}, kLeft);
+    }
+    EXPECT_FALSE(symbols[0]->NState().IsSelected(view->GetNSClient()));
+    const size_t count = Children(symbolLayer).size();
+    libraries.model = Model(editModel);
+    Deliver(kJCMouseDrag, {100, 200}, kLeft);
+    EXPECT_TRUE(view->IsRendTrackerRunning());
+    Deliver(kJCMouseDrag, {150, 170}, kLeft);
+    Deliver(kJCMouseUp, {150, 170}, kLeft);
+    ASSERT_EQ(Children(symbolLayer).size(), count + 1);
+    EXPECT_TRUE(SameRect(ZKObjectShape::GetMapBounds(Children(symbolLayer).back()->Object()),
+                         {Map({100, 0}).x, Map({0, 170}).y, Map({150, 0}).x, Map({0, 210}).y}));
+
+    // A marker is placed by a press.
+    ASSERT_TRUE(column->SetCurrentEditedLayer(markerLayer));
+    libraries.model = Model(frequencyMarker);
+    const size_t markers = Children(markerLayer).size();
+    Deliver(kJCMouseDown, {77, 66}, kLeft);
+    EXPECT_TRUE(view->IsRendTrackerRunning());
+    Deliver(kJCMouseUp, {77, 66}, kLeft);
+    ASSERT_EQ(Children(markerLayer).size(), markers + 1);
+    const ZGRect bounds = ZKObjectShape::GetMapBounds(Children(markerLayer).back()->Object());
+    EXPECT_NEAR((bounds.x0 + bounds.x1) / 2.0, Map({77, 66}).x, 1e-9);
+    EXPECT_NEAR((bounds.y0 + bounds.y1) / 2.0, Map({77, 66}).y, 1e-9);
+}
+
+TEST_F(LayerViewTools, EditSymbolIsOfferedForExactlyOneSelfEditingSymbolWhileEditsAreAllowed) {
+    ASSERT_TRUE(column->SetCurrentEditedLayer(symbolLayer));
+    ZKNode* editing = AddEditSymbol("-bounds:(100;20;140;60)");
+    ASSERT_NE(editing, nullptr);
+    const ZKNSClientID client = view->GetNSClient();
+    struct Case {
+        const char* name;
+        std::vector<ZKNode*> selected;
+        bool offered;
+    };
+    const Case cases[] = {
+        {"nothing selected", {}, false},
+        {"the self-editing symbol", {editing}, true},
+        {"another symbol", {symbols[0]}, false},
+        {"two symbols", {editing, symbols[0]}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        score->Tree()->NState().DeselectAll(client);
+        for (ZKNode* node : c.selected) node->NState().SetSelected(client, true, false);
+        view->ImmediateRefresh(kCBRendStateLastBuffer, true);
+        EXPECT_EQ(view->CanMenuCommand(kWKCmdID_SymbolGraphicEdit), c.offered);
+    }
+    // Offered: the command attaches the editor, which the next click starts.
+    score->Tree()->NState().DeselectAll(client);
+    editing->NState().SetSelected(client, true, false);
+    view->ImmediateRefresh(kCBRendStateLastBuffer, true);
+    ASSERT_TRUE(view->DoMenuCommand(kWKCmdID_SymbolGraphicEdit));
+    ASSERT_TRUE(view->IsRendTrackerRunningModal());
+    EXPECT_FALSE(view->GetRendTracker()->IsStarted());
+    EXPECT_EQ(view->GetDisplayedInfo(), ZKString("Press <Esc> To Complete"));
+    // While it waits, edits are not allowed: no second editor.
+    EXPECT_FALSE(view->CanMenuCommand(kWKCmdID_SymbolGraphicEdit));
+    CSRendLayer* target = view;
+    juce::MessageManager::callAsync(
+        [target] { target->keyPressed(juce::KeyPress(juce::KeyPress::escapeKey)); });
+    Deliver(kJCMouseDown, {10, 10}, kLeft);
+    EXPECT_FALSE(view->IsRendTrackerRunning());
+    ASSERT_EQ(CTestEditSymbol::EditCalls().size(), 2u);
+    EXPECT_EQ(CTestEditSymbol::EditCalls()[0].object, editing->Object());
+}
+
+TEST_F(LayerViewTools, ADoubleClickOnASelfEditingSymbolShowsTheInspectorAndStartsTheEditor) {
+    ASSERT_TRUE(column->SetCurrentEditedLayer(symbolLayer));
+    ZKNode* editing = AddEditSymbol("-bounds:(100;20;140;60)");
+    ASSERT_NE(editing, nullptr);
+    view->ImmediateRefresh(kCBRendStateItems, true);
+    body->tool = 0;
+    // A pixel inside the symbol.
+    const ZGRect visible = view->GetScale().GetCurrentMapBounds();
+    const ZGPoint perPixel = view->GetScale().GetMapUnitsPerPixel();
+    const ZGPoint inside{std::floor((120 - visible.x0) / perPixel.x),
+                         std::floor((40 - visible.y0) / perPixel.y)};
+    ASSERT_GT(inside.x, 0);
+    ASSERT_LT(inside.x, kViewWidth);
+    ASSERT_GT(inside.y, 0);
+    ASSERT_LT(inside.y, kViewHeight);
+    auto application = std::make_unique<CApplication>();
+    CSRendLayer* target = view;
+    juce::MessageManager::callAsync([this, target, inside] {
+        Deliver(kJCMouseUp, inside, kLeft);
+        target->keyPressed(juce::KeyPress(juce::KeyPress::escapeKey));
+    });
+    Deliver(kJCMouseDown, inside, kLeft);
+    Deliver(kJCMouseUp, inside, kLeft);
+    ASSERT_TRUE(editing->NState().IsSelected(view->GetNSClient()));
+    Deliver(kJCMouseDown, inside, kLeft);
+    Deliver(kJCMouseDoubleClick, inside, kLeft);
+    EXPECT_FALSE(view->IsRendTrackerRunning());
+    EXPECT_NE(std::find(rubricWindow.shown.begin(), rubricWindow.shown.end(), CRubrics::kInspector),
+              rubricWindow.shown.end());
+    std::vector<std::pair<ZKEditSignal, ZKMouseState>> calls;
+    for (const auto& call : CTestEditSymbol::EditCalls())
+        calls.emplace_back(call.event.signal, call.event.mouseState);
+    // The double-click itself begins the editing.
+    EXPECT_EQ(calls, (std::vector<std::pair<ZKEditSignal, ZKMouseState>>{
+                         {kZKEditSignalBegin, kZKMouseStateDoubleClick},
+                         {kZKEditSignalMouse, kZKMouseStateReleased},
+                         {kZKEditSignalEnd, kZKMouseStateNone}}));
 }
 
 // --- Screenshots --------------------------------------------------------------------------------
