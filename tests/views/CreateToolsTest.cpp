@@ -802,6 +802,7 @@ TEST_F(CreateToolsScore, AnUndoOfTheSymbolsCreationPostedIntoTheLoopEndsTheEdito
     EXPECT_FALSE(view->IsRendTrackerRunning());
     EXPECT_FALSE(view->isCurrentlyModal(false));
     EXPECT_EQ(view->GetRendDrawMode(), 0u);
+    EXPECT_TRUE(view->GetDisplayedInfo().IsEmpty());
     // The creation is undone and nothing was revised: redo gives the creation back.
     EXPECT_FALSE(score->TreeHandler().CanUndo(nullptr, nullptr));
     WKGandlerParam redo(score);

@@ -129,7 +129,10 @@ CSRendLayer::CSRendLayer(WKDocument* document, CBWindow* window)
     SetBackgroundColor(ZGColor{0, 0, 0, 255});
 }
 
-CSRendLayer::~CSRendLayer() = default;
+CSRendLayer::~CSRendLayer() {
+    // A tracker may still speak to this view as it goes.
+    DeleteRendTracker();
+}
 
 void CSRendLayer::ApplyUserSettingsToRenderer(const ZKDictionary& settings) {
     CBRenderer::ApplyUserSettingsToRenderer(settings);

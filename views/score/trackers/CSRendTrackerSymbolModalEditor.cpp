@@ -57,6 +57,12 @@ CSRendTrackerSymbolModalEditor::CSRendTrackerSymbolModalEditor(CSRendLayer* laye
     if (layer != nullptr) layer->SetDisplayedInfo(CompleteText(), true, false);
 }
 
+CSRendTrackerSymbolModalEditor::~CSRendTrackerSymbolModalEditor() {
+    CSRendLayer* layer = GetRendLayer();
+    if (!fEnded && layer != nullptr && layer->GetDisplayedInfo() == CompleteText())
+        layer->ClearDisplayedInfo(false);
+}
+
 ZKObjectSymbol* CSRendTrackerSymbolModalEditor::Symbol() const {
     ZKObject* object = fSymbolNode != nullptr ? fSymbolNode->Object() : nullptr;
     if (object == nullptr || !object->IsKindOf(ZKObjectSymbol::_ClassQCastFlag())) return nullptr;
@@ -144,6 +150,7 @@ void CSRendTrackerSymbolModalEditor::CallObjEditMethod(ZKEditSignal signal,
     }
     GetRendLayer()->ClearDisplayedInfo(false);
     renderer->SetRendDrawMode(kCSDrawModeNormal);
+    fEnded = true;
     SetFinished();
 }
 

@@ -16,6 +16,9 @@ class ZKObjectSymbol;
 class CSRendTrackerSymbolModalEditor : public CSRendTracker {
 public:
     CSRendTrackerSymbolModalEditor(CSRendLayer* layer, ZKNode* symbolNode, ZKNode* layerNode);
+    // An editor deleted before it ended (refused by the view, or stopped by an edit made
+    // elsewhere) takes its instruction away.
+    ~CSRendTrackerSymbolModalEditor() override;
 
     void OnTrackerMouse(const CBMouseEvent& event, bool first) override;
     void OnTrackerMouseMoved(const CBMouseEvent& event) override;
@@ -48,4 +51,5 @@ private:
     ZGRect fStartMapBounds;
     double fRotation = 0.0;
     bool fModified = false;
+    bool fEnded = false;
 };
