@@ -527,7 +527,7 @@ protected:
     ZKNode* edited = nullptr;
 };
 
-TEST_F(ModalEditorScore, EachEntryFillsTheEventAsTheTableSays) {
+TEST_F(ModalEditorScore, EachEntryFillsTheEventItSends) {
     CSRendTrackerSymbolModalEditor editor(view, edited, symbolLayer);
     EXPECT_EQ(view->GetDisplayedInfo(), ZKString("Press <Esc> To Complete"));
     EXPECT_FALSE(view->IsDisplayedInfoWarning());
