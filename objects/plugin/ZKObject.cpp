@@ -10,6 +10,8 @@
 #include "kernel/values/ZKValue.h"
 #include "kernel/values/ZKValueHelpers.h"
 #include "objects/plugin/ZKArgsText.h"
+// The edit record crosses into plug-ins: its layout checks compile into every copy of this file.
+#include "objects/plugin/ZKEditEvent.h"
 #include "objects/plugin/ZKHandler.h"
 #include "objects/plugin/ZKObjectsStatus.h"
 

@@ -39,6 +39,17 @@ void DeclareSymbolSlots(ZKClass* cls) {
     ZKDeclareSlot<kZKSlotGetNaturalBounds>(cls, &CTestSymbol::zkmGetNaturalBounds);
 }
 
+ZKClass* sEditSymbolClass = nullptr;
+
+void DeclareEditSymbolSlots(ZKClass* cls) {
+    ZKDeclareSlot<kZKSlotInitWithArgs>(cls, &CTestEditSymbol::zkmInitWithArgs);
+    ZKDeclareSlot<kZKSlotInitFromFile>(cls, &CTestEditSymbol::zkmInitFromFile);
+    ZKDeclareSlot<kZKSlotWriteToFile>(cls, &CTestEditSymbol::zkmWriteToFile);
+    ZKDeclareSlot<kZKSlotDraw>(cls, &CTestEditSymbol::zkmDraw);
+    ZKDeclareSlot<kZKSlotEdit>(cls, &CTestEditSymbol::zkmEdit);
+    ZKDeclareSlot<kZKSlotGetNaturalBounds>(cls, &CTestEditSymbol::zkmGetNaturalBounds);
+}
+
 }  // namespace
 
 const ZKString& CTestPoint::Note() const {
@@ -178,4 +189,50 @@ ZGRect CTestSymbol::zkmGetNaturalBounds() const {
 int CTestSymbol::pluginMain(void* record) {
     return ZKClassEntry<CTestSymbol, ZKObjectSymbol>(
         record, &sSymbolClass, {"CTestSymbol", "Tests", "Test Symbol"}, &DeclareSymbolSlots);
+}
+
+std::vector<CTestEditSymbol::EditCall>& CTestEditSymbol::EditCalls() {
+    static std::vector<EditCall> calls;
+    return calls;
+}
+
+std::function<void(CTestEditSymbol&, ZKEditEvent&)> CTestEditSymbol::sEditScript;
+
+int CTestEditSymbol::zkmInitWithArgs(const ZKArgs& args) {
+    strGetasZGRect(args.GetParam("-natural:").c_str(), &fNatural, ZGRect{0, 0, 1, 1});
+    return 0;
+}
+
+int CTestEditSymbol::zkmInitFromFile(const ZKFile& file, unsigned int) {
+    return ZKFileReadZGRect(file, &fNatural);
+}
+
+int CTestEditSymbol::zkmWriteToFile(ZKFile& file) const {
+    return ZKFileWriteZGRect(file, fNatural);
+}
+
+int CTestEditSymbol::zkmDraw(const ZGContext& ctx, const ZKDrawEvent& event) const {
+    ZGContext body(ctx);
+    event.SetupContextWithRecommendedBrushAndPen(&body);
+    if (!body.brush.Appears()) body.brush.SetStyleSolid(CTestSymbol::kBodyColour);
+    body.pen = ZGPen();
+    event.SetupContextRotation(&body);
+    body.DrawRect(event.rect);
+    return 0;
+}
+
+int CTestEditSymbol::zkmEdit(const ZGAffineTransform& transform, ZKEditEvent& event) {
+    EditCalls().push_back({this, event, transform});
+    if (sEditScript) sEditScript(*this, event);
+    return 0;
+}
+
+ZGRect CTestEditSymbol::zkmGetNaturalBounds() const {
+    return fNatural;
+}
+
+int CTestEditSymbol::pluginMain(void* record) {
+    return ZKClassEntry<CTestEditSymbol, ZKObjectSymbol>(
+        record, &sEditSymbolClass, {"CTestEditSymbol", "Tests", "Test Edit Symbol"},
+        &DeclareEditSymbolSlots);
 }

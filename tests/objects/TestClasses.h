@@ -8,6 +8,8 @@
 #include "graphics/geometry/ZGColor.h"
 #include "graphics/geometry/ZGRect.h"
 #include "kernel/text/ZKString.h"
+#include "graphics/geometry/ZGAffineTransform.h"
+#include "objects/plugin/ZKEditEvent.h"
 #include "objects/plugin/ZKGUIEvent.h"
 #include "objects/plugin/ZKObject.h"
 #include "objects/shapes/ZKObjectSymbol.h"
@@ -118,4 +120,36 @@ public:
 private:
     ZGRect fNatural;
     int32_t fDrawStatus = 0;
+};
+
+// A symbol that edits itself ("tstEdSy", a plug-in class under "_symbol", so its class has the
+// own-edit flag). Its edit slot records every call (EditCalls: the event as it came and the
+// transform) and then runs sEditScript when set, which may answer in the event, mark it modified
+// or change the natural bounds; it returns 0. "-natural:" sets its natural bounds (slot 13,
+// (0;0;1;1) without). Its level of the object record: the natural bounds (four 64-bit floats).
+class CTestEditSymbol : public ZKObjectSymbol {
+    ZK_DECLARE_CONCRETE_CLASS(CTestEditSymbol, "tstEdSy")
+
+public:
+    struct EditCall {
+        const CTestEditSymbol* object;
+        ZKEditEvent event;
+        ZGAffineTransform transform;
+    };
+    static std::vector<EditCall>& EditCalls();
+    static std::function<void(CTestEditSymbol&, ZKEditEvent&)> sEditScript;
+
+    void SetNaturalBounds(const ZGRect& bounds) { fNatural = bounds; }
+
+    int zkmInitWithArgs(const ZKArgs& args);
+    int zkmInitFromFile(const ZKFile& file, unsigned int mode);
+    int zkmWriteToFile(ZKFile& file) const;
+    int zkmDraw(const ZGContext& ctx, const ZKDrawEvent& event) const;
+    int zkmEdit(const ZGAffineTransform& transform, ZKEditEvent& event);
+    ZGRect zkmGetNaturalBounds() const;
+
+    static int pluginMain(void* record);
+
+private:
+    ZGRect fNatural;
 };

@@ -44,11 +44,13 @@
 #include "views/score/CSInfoBar.h"
 #include "views/score/CSRendCtrl.h"
 #include "views/score/CSWindow.h"
+#include "views/score/trackers/CSRendTrackerCreators.h"
 #include "views/score/trackers/CSRendTrackerLayerHand.h"
 #include "views/score/trackers/CSRendTrackerLayerZoom.h"
 #include "views/score/trackers/CSRendTrackerShapeMover.h"
 #include "views/score/trackers/CSRendTrackerShapeResizer.h"
 #include "views/score/trackers/CSRendTrackerShapeSelector.h"
+#include "views/score/trackers/CSRendTrackerSymbolModalEditor.h"
 #include "widgets/conversions/JCConversions.h"
 #include "widgets/dialogs/JCDialogs.h"
 
@@ -95,6 +97,12 @@ bool IsKindOf(const ZKNode* node, ZKClassQCast kind) {
     return node != nullptr && node->Object() != nullptr && node->Object()->IsKindOf(kind);
 }
 
+// A symbol whose class has its own edit operation.
+bool EditsItself(const ZKNode* node) {
+    return IsKindOf(node, ZKObjectSymbol::_ClassQCastFlag()) &&
+           node->Object()->Class()->HasFlags(kZKClassFlagOwnEdit);
+}
+
 ZKObjectLayerFore* ForeLayerOf(const ZKNode* node) {
     return IsKindOf(node, ZKObjectLayerFore::_ClassQCastFlag())
                ? static_cast<ZKObjectLayerFore*>(node->Object())
@@ -127,7 +135,10 @@ CSRendLayer::CSRendLayer(WKDocument* document, CBWindow* window)
     SetBackgroundColor(ZGColor{0, 0, 0, 255});
 }
 
-CSRendLayer::~CSRendLayer() = default;
+CSRendLayer::~CSRendLayer() {
+    // A tracker may still speak to this view as it goes.
+    DeleteRendTracker();
+}
 
 void CSRendLayer::ApplyUserSettingsToRenderer(const ZKDictionary& settings) {
     CBRenderer::ApplyUserSettingsToRenderer(settings);
@@ -692,6 +703,9 @@ bool CSRendLayer::OnMenuUpdate(int commandID, juce::ApplicationCommandInfo& info
         case kWKCmdID_MarkerNewAtPlayTime:
             active = CanMarkerNewAtPlayTime();
             break;
+        case kWKCmdID_SymbolGraphicEdit:
+            active = CanGraphicEditSymbol();
+            break;
         default:
             return CBRenderer::OnMenuUpdate(commandID, info);
     }
@@ -770,6 +784,9 @@ bool CSRendLayer::OnMenuCommand(const juce::ApplicationCommandTarget::Invocation
             return true;
         case kWKCmdID_MarkerNewAtPlayTime:
             DoMarkerNewAtPlayTime();
+            return true;
+        case kWKCmdID_SymbolGraphicEdit:
+            DoGraphicEditSymbol(false);
             return true;
         default:
             return CBRenderer::OnMenuCommand(info);
@@ -1004,6 +1021,18 @@ void CSRendLayer::DoGotoSel(int direction) {
 
 // --- Time interval, markers, moves --------------------------------------------------------------
 
+bool CSRendLayer::CanGraphicEditSymbol() const {
+    if (!CanRunRendTrackerForEdit() || GetEditedLayer() == nullptr) return false;
+    const ZKTreeSel selection = CurrentSelection();
+    return selection.Nodes().size() == 1 && EditsItself(selection.Nodes()[0]);
+}
+
+void CSRendLayer::DoGraphicEditSymbol(bool) {
+    if (!CanGraphicEditSymbol()) return;
+    AttachRendTracker(
+        new CSRendTrackerSymbolModalEditor(this, CurrentSelection().Nodes()[0], GetEditedLayer()));
+}
+
 bool CSRendLayer::CanShapeSelToTimeSel() const {
     if (!HasSelection()) return false;
     const ZKObjectLayerFore* layer = ForeLayerOf(GetEditedLayer());
@@ -1172,7 +1201,7 @@ void CSRendLayer::OnMouseEventCreate(const CBMouseEvent& event) {
         GetTree()->NState().DeselectAll(GetNSClient());
         ImmediateRefresh(kCBRendStateLastBuffer, true);
         if (oneModel && IsKindOf(model.Nodes()[0], ZKObjectSymbol::_ClassQCastFlag())) {
-            // The symbol creator for the edited layer and this model attaches here.
+            AttachRendTracker(new CSRendTrackerSymbolCreator(this, layer, model, event.ctxPoint));
         } else {
             ShowWarning("Select a unique symbol in palette", false);
         }
@@ -1180,7 +1209,7 @@ void CSRendLayer::OnMouseEventCreate(const CBMouseEvent& event) {
         GetTree()->NState().DeselectAll(GetNSClient());
         ImmediateRefresh(kCBRendStateLastBuffer, true);
         if (oneModel && IsKindOf(model.Nodes()[0], ZKObjectMarker::_ClassQCastFlag())) {
-            // The marker creator for the edited layer and this model attaches here.
+            AttachRendTracker(new CSRendTrackerMarkerCreator(this, layer, model, event.ctxPoint));
         } else {
             ShowWarning("Select a unique marker in palette", false);
         }
@@ -1236,7 +1265,9 @@ void CSRendLayer::OnMouseEventArrow(const CBMouseEvent& event, bool activating) 
 
     if (twice && noKeys && node != nullptr) {
         if (HasWindow()) CRubrics::sShared.SetVisible(CRubrics::kInspector, true);
-        // The symbol editor starts here for a symbol whose class edits itself.
+        // The press before the double-click has selected the node: the editor takes the
+        // selection, and this double-click starts it.
+        if (EditsItself(node)) DoGraphicEditSymbol(false);
     }
 
     if (IsRendTrackerRunning() || !(press || popup || drag || twice)) return;

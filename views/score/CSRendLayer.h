@@ -130,6 +130,10 @@ public:
     void DoGotoSel(int direction);
     bool CanMarkerNewAtPlayTime() const;
     void DoMarkerNewAtPlayTime();
+    // Hands the one selected symbol, when its class edits itself, to its own editing, which the
+    // next event in the view starts (the flag is not used).
+    bool CanGraphicEditSymbol() const;
+    void DoGraphicEditSymbol(bool);
     bool CanShapeSelToTimeSel() const;
     void DoShapeSelToTimeSel();
     // Moves the selected shapes by pixels (y upward) in one command.
