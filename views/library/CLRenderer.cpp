@@ -25,6 +25,7 @@
 #include "tree/states/ZKSearchObjectsParam.h"
 #include "tree/states/ZKTreeNState.h"
 #include "views/base/CBRendTracker.h"
+#include "views/dialogs/CBPanelFindSymbols.h"
 #include "views/library/CLRendItem.h"
 #include "widgets/conversions/JCConversions.h"
 #include "widgets/dialogs/JCDialogs.h"
@@ -205,6 +206,9 @@ bool CLRenderer::OnMenuUpdate(int commandID, juce::ApplicationCommandInfo& info)
         case kWKCmdID_EditSelectInvert:
             active = CanSelectInvert();
             break;
+        case kWKCmdID_EditSelectSearch:
+            active = CanSelectSearch();
+            break;
         case kWKCmdID_ViewZoomDefault:
             active = CanZoomDefault();
             break;
@@ -234,6 +238,9 @@ bool CLRenderer::OnMenuCommand(const juce::ApplicationCommandTarget::InvocationI
             return true;
         case kWKCmdID_EditSelectInvert:
             DoSelectInvert();
+            return true;
+        case kWKCmdID_EditSelectSearch:
+            DoSelectSearch();
             return true;
         case kWKCmdID_ViewZoomDefault:
             DoZoomDefault();
@@ -454,6 +461,12 @@ void CLRenderer::DoSelectInvert() {
         if (folder->NState().IsOpened(client)) folder->NState().SetChildrenSelectionInvert(client);
     }
     ImmediateRefresh(kCBRendStateAllBuffers, true);
+}
+
+void CLRenderer::DoSelectSearch() {
+    ZKSearchObjectsParam search;
+    if (!DoBDialogFindSymbols(ZKObjectShape::_ClassID(), &search, this)) return;
+    DoSelectSearchWith(search);
 }
 
 bool CLRenderer::DoSelectSearchWith(const ZKSearchObjectsParam& search) {

@@ -99,6 +99,8 @@ public:
     void DoSelectAll();
     void DoSelectNone();
     void DoSelectInvert();
+    // Asks for the criteria in the find dialog and, when confirmed, searches with them.
+    void DoSelectSearch();
     // Selects the matching children of every top-level folder (opening the folders that hold a
     // match) and shows the first; beeps when nothing matched. False when nothing matched.
     bool DoSelectSearchWith(const ZKSearchObjectsParam& search);
