@@ -785,6 +785,13 @@ TEST_F(LibraryView, TheContextualMenuListsWhatTheSelectionAllowsAndRunsTheChoice
         for (const char* name : {"Cut", "Copy", "Duplicate", "Delete"})
             EXPECT_TRUE(items.contains(name)) << name;
         EXPECT_FALSE(items.contains("New Folder"));
+        // The items are the commands themselves: their ids, enabled, never ticked.
+        const JCPopupMenu menu = view->BuildContextualMenu();
+        const juce::PopupMenu::Item* copy = menu.findItemByID(kWKCmdID_EditCopy);
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(copy->text, "Copy");
+        EXPECT_TRUE(copy->isEnabled);
+        EXPECT_FALSE(copy->isTicked);
     }
     // In a read-only Library without folders nothing is offered: the menu would hold only its
     // header, so it is empty and not shown.

@@ -78,10 +78,6 @@ bool Overlaps(const ZGRect& a, const ZGRect& b) {
            std::min(a.y1, b.y1) - std::max(a.y0, b.y0) > 0.0;
 }
 
-void AddCommandItem(juce::PopupMenu& menu, int commandID) {
-    menu.addItem(commandID, ZK2JCString(WKCommands::GetByID(commandID).MenuText()), true, false);
-}
-
 }  // namespace
 
 CLContentSizes CLGetContentSizes(int contentDimension) {
@@ -360,14 +356,14 @@ void CLRenderer::DoToggleOpenFolder(ZKNode* node) {
     if (GetDocument() != nullptr) GetDocument()->SetModified(kWKModifiedWeak);
 }
 
-juce::PopupMenu CLRenderer::BuildContextualMenu() const {
-    juce::PopupMenu menu;
+JCPopupMenu CLRenderer::BuildContextualMenu() const {
+    JCPopupMenu menu;
     menu.addSectionHeader(kStrMenu_Library.isNotEmpty() ? kStrMenu_Library
                                                         : juce::String("Library"));
     int items = 0;
     auto add = [&](int id) {
         if (!CanMenuCommand(id)) return;
-        AddCommandItem(menu, id);
+        menu.addWKCommandItem(WKCommands::GetByID(id), true, false);
         ++items;
     };
     auto addGroupIf = [&](int lead, std::initializer_list<int> ids) {
