@@ -1,6 +1,7 @@
 #include "app/CAppLookAndFeel.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "widgets/controls/JCPushButton.h"
 
@@ -10,6 +11,9 @@ constexpr float kSmallerBy = 1.0f;
 constexpr float kTickBoxMaxSide = 15.0f;
 constexpr float kTickBoxRatio = 1.1f;
 constexpr float kTickBoxX = 4.0f;
+// The box's side as a share of the room the toggle gives it, and its corners.
+constexpr float kTickBoxShare = 0.8f;
+constexpr float kTickBoxCorner = 2.0f;
 constexpr int kToggleTextGap = 5;
 constexpr int kToggleTextRightMargin = 2;
 constexpr int kToggleMaxLines = 10;
@@ -28,6 +32,38 @@ CAppLookAndFeel::CAppLookAndFeel() {
     // Alerts of the system where it has them (JUCE on Linux draws its own).
     setUsingNativeAlertWindows(true);
     setDefaultSansSerifTypefaceName(kCAppLookAndFeelSansSerifName);
+}
+
+void CAppLookAndFeel::drawTickBox(juce::Graphics& g, juce::Component& component, float x, float y,
+                                  float w, float h, bool ticked, bool enabled, bool highlighted,
+                                  bool down) {
+    // The same box whether ticked or not: JUCE's round one reads, when empty, as a radio button
+    // of a group rather than an option of its own.
+    const float side = std::floor(std::min(w, h) * kTickBoxShare);
+    const juce::Rectangle<float> box(std::floor(x) + 0.5f, std::floor(y + (h - side) * 0.5f) + 0.5f,
+                                     side, side);
+    const float alpha = enabled ? 1.0f : 0.5f;
+    juce::Colour fill = juce::Colours::white;
+    if (enabled && down) {
+        fill = fill.darker(0.25f);
+    } else if (enabled && highlighted) {
+        fill = fill.darker(0.1f);
+    }
+    g.setColour(fill.withMultipliedAlpha(alpha));
+    g.fillRoundedRectangle(box, kTickBoxCorner);
+    g.setColour(juce::Colours::darkgrey.withMultipliedAlpha(alpha));
+    g.drawRoundedRectangle(box, kTickBoxCorner, 1.0f);
+    if (!ticked) return;
+    juce::Path tick;
+    tick.startNewSubPath(0.22f, 0.52f);
+    tick.lineTo(0.42f, 0.74f);
+    tick.lineTo(0.78f, 0.24f);
+    g.setColour(component.findColour(enabled ? juce::ToggleButton::tickColourId
+                                             : juce::ToggleButton::tickDisabledColourId));
+    g.strokePath(tick,
+                 juce::PathStrokeType(std::max(1.5f, side / 7.0f), juce::PathStrokeType::curved,
+                                      juce::PathStrokeType::rounded),
+                 juce::AffineTransform::scale(side, side).translated(box.getX(), box.getY()));
 }
 
 juce::Font CAppLookAndFeelSmall::getTextButtonFont(juce::TextButton&, int) {

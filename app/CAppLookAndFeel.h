@@ -23,6 +23,10 @@ public:
 
     bool areScrollbarButtonsVisible() override { return true; }
     int getDefaultScrollbarWidth() override { return kCAppLookAndFeelScrollbarThickness; }
+
+    // A square box, ticked or empty, for the toggle buttons of both looks.
+    void drawTickBox(juce::Graphics& g, juce::Component& component, float x, float y, float w,
+                     float h, bool ticked, bool enabled, bool highlighted, bool down) override;
 };
 
 // The look of the rubrics and compact panels: the small font for buttons, menus, combo boxes,

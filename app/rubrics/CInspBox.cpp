@@ -236,11 +236,22 @@ void CInspBoxList::AddBoxOwned(CInspBoxBase* box) {
 }
 
 void CInspBoxList::ComputeBoxesPlace() {
+    PlaceBoxes(fWidth);
+    // In a scrolling view the boxes take the width that its vertical scroll bar leaves them once
+    // the list is taller than the view: the bar would otherwise cover their right edge.
+    const juce::Viewport* viewport = findParentComponentOfClass<juce::Viewport>();
+    if (viewport == nullptr || viewport->getWidth() <= 0) return;
+    const bool scrolls = getHeight() > viewport->getHeight();
+    const int width = viewport->getWidth() - (scrolls ? viewport->getScrollBarThickness() : 0);
+    if (width > 0 && width != getWidth()) PlaceBoxes(width);
+}
+
+void CInspBoxList::PlaceBoxes(int width) {
     int y = 0;
     for (CInspBoxBase* box : fBoxes) {
-        if (box->isVisible()) box->ResizeBox(fWidth, &y);
+        if (box->isVisible()) box->ResizeBox(width, &y);
     }
-    setBounds(0, 0, fWidth, y + kListBottomMargin);
+    setBounds(0, 0, width, y + kListBottomMargin);
 }
 
 void CInspBoxList::controllerChanged(JCController* controller) {

@@ -143,7 +143,8 @@ public:
 
     // Before the first box of a greater order value; added hidden.
     void AddBoxOwned(CInspBoxBase* box);
-    // The visible boxes placed from the top; the list as high as they are, plus 16.
+    // The visible boxes placed from the top; the list as high as they are, plus 16, and as wide
+    // as its width, or in a scrolling view as wide as the view leaves beside its scroll bar.
     void ComputeBoxesPlace();
     int GetBoxCount() const { return fBoxes.size(); }
     CInspBoxBase* GetBox(int index) const { return fBoxes[index]; }
@@ -154,6 +155,8 @@ public:
     void controllerChanged(JCController* controller) override;
 
 private:
+    void PlaceBoxes(int width);
+
     juce::Array<CInspBoxBase*> fBoxes;
     int fWidth;
 };

@@ -151,6 +151,8 @@ void CRubricInspector::resized() {
     resizer.SetBounds(&fSeparator, 0, kDesignHeight - kCRubricFooterHeight, kDesignWidth, 2,
                       kBottomFullWidth);
     resizer.SetBounds(&fNote, 8, 377, 184, 16, kBottomFullWidth);
+    // The boxes follow the view's width.
+    fList.ComputeBoxesPlace();
 }
 
 CBWindow* CRubricInspector::FindActiveWindow() const {

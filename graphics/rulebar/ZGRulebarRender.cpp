@@ -30,6 +30,9 @@ constexpr double kLabelledTickLength = 5.0;
 constexpr double kTickLength = 2.0;
 // The unit label keeps this share of the font size from the far end.
 constexpr double kUnitMarginFactor = 0.75;
+// A label of a tick on the ruler keeps this many pixels from either end, so that the first one
+// (at the very start) is read whole instead of being cut in half.
+constexpr double kLabelEndMargin = 2.0;
 // However fine the range, a ruler gets at most this many ticks per pixel of its length beyond a
 // few, and never more than the absolute bound.
 constexpr double kMaxTicksPerPixel = 4.0;
@@ -196,6 +199,20 @@ void DrawRuler(ZGContext& c, const ZGRulebarStyle& style, double length, double 
         }
     }
 
+    // The unit label sits on a patch of background at the far end; the labels it would cover
+    // are left out rather than peeking out around it.
+    const ZKString& unit = style.GetUnit();
+    const bool showUnit = (flags & kZGRulebarFlagNoUnit) == 0 && !unit.IsEmpty();
+    ZGSize unitExtent{0.0, 0.0};
+    ZGPoint unitAt{lr, textV};
+    ZGRect unitPatch{lr, textV, lr, textV};
+    if (showUnit) {
+        unitExtent = font.GetTextExtent(unit);
+        unitAt.x = lr - unitExtent.width - std::floor(kUnitMarginFactor * fs + 0.5);
+        unitPatch = ZGRect{unitAt.x - fs / 2.0, unitAt.y, unitAt.x + unitExtent.width + fs / 2.0,
+                           unitAt.y + unitExtent.height};
+    }
+
     ZGPath tickPath;
     ZKStringArray labels;
     ZGPointArray labelPoints;
@@ -206,10 +223,19 @@ void DrawRuler(ZGContext& c, const ZGRulebarStyle& style, double length, double 
         tickPath.AddSegment(
             ZGPoint{tick.position, hr},
             ZGPoint{tick.position, hr - (labelled ? kLabelledTickLength : kTickLength)});
-        if (labelled) {
-            labels.push_back(ZKString(tick.label));
-            labelPoints.push_back(ZGPoint{tick.position + 1.0, textV});
+        if (!labelled) continue;
+        const ZKString label(tick.label);
+        const double half = font.GetTextExtent(label).width / 2.0;
+        // Centred on its tick, but moved inside when that would cut it at an end of the ruler;
+        // the tick itself stays where it is.
+        double centre = tick.position + 1.0;
+        if (tick.position >= 0.0 && tick.position <= lr) {
+            centre = std::min(centre, lr - kLabelEndMargin - half);
+            centre = std::max(centre, kLabelEndMargin + half);
         }
+        if (showUnit && centre + half > unitPatch.x0 && centre - half < unitPatch.x1) continue;
+        labels.push_back(label);
+        labelPoints.push_back(ZGPoint{centre, textV});
     }
     const uint32_t flagsBefore = c.flags;
     c.flags &= ~kZGContextFlagAntialias;
@@ -222,15 +248,11 @@ void DrawRuler(ZGContext& c, const ZGRulebarStyle& style, double length, double 
     c.brush.SetStyleSolid(colors.text);
     c.DrawStrings(labels, font, labelPoints, kZGAffineTransformIdentity, kZGTextAlignmentCenter);
 
-    const ZKString& unit = style.GetUnit();
-    if ((flags & kZGRulebarFlagNoUnit) == 0 && !unit.IsEmpty()) {
-        const ZGSize extent = font.GetTextExtent(unit);
-        const ZGPoint at{lr - extent.width - std::floor(kUnitMarginFactor * fs + 0.5), textV};
+    if (showUnit) {
         c.brush.SetStyleSolid(colors.background);
-        c.DrawRect(
-            ZGRect{at.x - fs / 2.0, at.y, at.x + extent.width + fs / 2.0, at.y + extent.height});
+        c.DrawRect(unitPatch);
         c.brush.SetStyleSolid(colors.text);
-        c.DrawText(unit, font, at, kZGAffineTransformIdentity, kZGTextAlignmentLeft);
+        c.DrawText(unit, font, unitAt, kZGAffineTransformIdentity, kZGTextAlignmentLeft);
     }
 
     if ((flags & kZGRulebarFlagNoFrame) == 0) {

@@ -247,6 +247,20 @@ protected:
     }
 
     // The rubric as its window shows it, saved; the picture.
+    // The shown boxes are as wide as the part of the list that the view shows beside its
+    // scroll bar, as JUCE has placed the bar; that width.
+    int ExpectBoxesInSight() {
+        const int visibleWidth = inspector->ListViewport().getMaximumVisibleWidth();
+        EXPECT_EQ(inspector->BoxList().getWidth(), visibleWidth);
+        for (int i = 0; i < inspector->BoxList().GetBoxCount(); ++i) {
+            const CInspBoxBase* box = inspector->BoxList().GetBox(i);
+            if (box->isVisible()) {
+                EXPECT_EQ(box->getRight(), visibleWidth);
+            }
+        }
+        return visibleWidth;
+    }
+
     juce::Image SavePicture(const std::string& name) {
         harness.RunLoop(50);
         // Drawn from the rubric window, over the window's own background.
@@ -300,7 +314,8 @@ TEST_F(Inspector, OneTestVectorShowsItsBoxesInOrderWithGreyHeaders) {
     // Heights and gaps: open boxes are their panel and 27 high, then 9; folded ones 23, then 1.
     int panelHeight = 0;
     single->GetDescription()->GetPanelSize(nullptr, &panelHeight);
-    EXPECT_EQ(single->getBounds(), juce::Rectangle<int>(0, 0, 252, panelHeight + 27));
+    const int visibleWidth = ExpectBoxesInSight();
+    EXPECT_EQ(single->getBounds(), juce::Rectangle<int>(0, 0, visibleWidth, panelHeight + 27));
     EXPECT_EQ(pen->getY(), panelHeight + 27 + 9);
     EXPECT_EQ(pen->getHeight(), 23);
     EXPECT_EQ(brush->getY(), pen->getBottom() + 1);
@@ -335,6 +350,10 @@ TEST_F(Inspector, TwoTestVectorsShowTheMultipleBoxesInRed) {
     // Unfolded, so that the picture shows the panels.
     for (const char* title : {"Pen", "Brush"}) ShownBox(title)->SetOpened(true);
     inspector->BoxList().ComputeBoxesPlace();
+    // Taller than the view: the boxes keep clear of its scroll bar.
+    ASSERT_GT(inspector->BoxList().getHeight(), inspector->ListViewport().getHeight());
+    EXPECT_EQ(ExpectBoxesInSight(), inspector->ListViewport().getWidth() -
+                                        inspector->ListViewport().getScrollBarThickness());
     const juce::Image picture = SavePicture("app_inspector_two_symbols");
     // The boxes scrolled out of sight are checked by their colour alone.
     const int viewBottom = inspector->ListViewport().getBottom();

@@ -103,13 +103,83 @@ TEST_F(RulebarDrawTest, FlagsDropFrameAndUnitOnly) {
     }
     EXPECT_EQ(with.At(200, 0), kLine);
     EXPECT_EQ(without.At(200, 0), kBack);
-    EXPECT_GT(TextPixels(with, 365, 389, 5, 25), 0);
-    EXPECT_EQ(TextPixels(without, 365, 389, 5, 25), 0);
+    // Where "[sec]" begins; without it, the last label "10" takes the few pixels before the end.
+    EXPECT_GT(TextPixels(with, 365, 383, 5, 25), 0);
+    EXPECT_EQ(TextPixels(without, 365, 383, 5, 25), 0);
+    EXPECT_GT(TextPixels(without, 383, 400, 5, 25), 0);
     // Background, selection, ticks and labels stay.
     EXPECT_EQ(without.At(100, 15), kSelection);
     EXPECT_EQ(without.At(300, 15), kBack);
     EXPECT_EQ(LinePixels(without, 159, 161, 25, 30), 5);
     EXPECT_GT(TextPixels(without, 150, 172, 5, 25), 0);
+}
+
+// The text pixels of a label "0" drawn whole, in the middle of a ruler: 0 s on a ruler from
+// -5 s to 5 s.
+int WholeZeroPixels(const ZGFont& font, bool vertical) {
+    DrawingProbe probe(vertical ? 50 : 300, vertical ? 300 : 30);
+    const unsigned flags = kZGRulebarFlagNoFrame | kZGRulebarFlagNoUnit;
+    if (vertical) {
+        ZGRulebarRender::DrawVerticalRulebar(probe.ctx, kZGRulebarStyle_TimeSec,
+                                             ZGRect{10, 50, 40, 250}, ZGInterval{-500, 500},
+                                             kZGNullInterval, flags, font, kColors);
+        return TextPixels(probe, 10, 40, 135, 165);
+    }
+    ZGRulebarRender::DrawHorizontalRulebar(probe.ctx, kZGRulebarStyle_TimeSec,
+                                           ZGRect{50, 0, 250, 30}, ZGInterval{-500, 500},
+                                           kZGNullInterval, flags, font, kColors);
+    return TextPixels(probe, 135, 165, 0, 30);
+}
+
+TEST_F(RulebarDrawTest, TheLabelsAtTheEndsAreMovedInsideWhileTheirTicksStay) {
+    // 0 to 10 s on 200 pixels, the ruler drawn 50 pixels in from the bitmap's edge: labels "0",
+    // "5" and "10" on the ticks at 0, 100 and 200 pixels.
+    const unsigned flags = kZGRulebarFlagNoFrame | kZGRulebarFlagNoUnit;
+    const int whole = WholeZeroPixels(font, false);
+    ASSERT_GT(whole, 10);
+    DrawingProbe probe(300, 30);
+    ZGRulebarRender::DrawHorizontalRulebar(probe.ctx, kZGRulebarStyle_TimeSec,
+                                           ZGRect{50, 0, 250, 30}, ZGInterval{0, 1000},
+                                           kZGNullInterval, flags, font, kColors);
+    // Nothing spills past either end, and the "0" is all there, just inside the start.
+    EXPECT_EQ(TextPixels(probe, 0, 50, 0, 30), 0);
+    EXPECT_EQ(TextPixels(probe, 250, 300, 0, 30), 0);
+    EXPECT_EQ(TextPixels(probe, 50, 52, 0, 30), 0);
+    EXPECT_EQ(TextPixels(probe, 50, 65, 0, 30), whole);
+    EXPECT_GT(TextPixels(probe, 230, 250, 0, 30), 0);
+    // The ticks stay at the ends; the middle label stays centred on its tick.
+    EXPECT_EQ(LinePixels(probe, 49, 51, 25, 30), 5);
+    EXPECT_EQ(LinePixels(probe, 249, 251, 25, 30), 5);
+    EXPECT_GT(TextPixels(probe, 146, 156, 0, 30), 0);
+    EXPECT_EQ(TextPixels(probe, 70, 140, 0, 30) + TextPixels(probe, 160, 225, 0, 30), 0);
+
+    // Vertically the same, the length running up from y 50.
+    const int wholeUp = WholeZeroPixels(font, true);
+    ASSERT_GT(wholeUp, 10);
+    DrawingProbe up(50, 300);
+    ZGRulebarRender::DrawVerticalRulebar(up.ctx, kZGRulebarStyle_TimeSec, ZGRect{10, 50, 40, 250},
+                                         ZGInterval{0, 1000}, kZGNullInterval, flags, font,
+                                         kColors);
+    EXPECT_EQ(TextPixels(up, 0, 50, 0, 50), 0);
+    EXPECT_EQ(TextPixels(up, 0, 50, 250, 300), 0);
+    EXPECT_EQ(TextPixels(up, 10, 40, 50, 65), wholeUp);
+    EXPECT_EQ(LinePixels(up, 10, 15, 49, 51), 5);
+}
+
+TEST_F(RulebarDrawTest, ALabelUnderTheUnitIsLeftOutRatherThanPeekingAroundIt) {
+    // "10" at the far end of 0 to 10 s would lie under "[sec]": the end shows the unit alone,
+    // as on a ruler whose last label is far from its end (0 to 9 s).
+    DrawingProbe covered(300, 30);
+    ZGRulebarRender::DrawHorizontalRulebar(covered.ctx, kZGRulebarStyle_TimeSec,
+                                           ZGRect{50, 0, 250, 30}, ZGInterval{0, 1000},
+                                           kZGNullInterval, kZGRulebarFlagNoFrame, font, kColors);
+    DrawingProbe clear(300, 30);
+    ZGRulebarRender::DrawHorizontalRulebar(clear.ctx, kZGRulebarStyle_TimeSec,
+                                           ZGRect{50, 0, 230, 30}, ZGInterval{0, 900},
+                                           kZGNullInterval, kZGRulebarFlagNoFrame, font, kColors);
+    const int unitAlone = TextPixels(clear, 170, 230, 0, 30);
+    ASSERT_GT(unitAlone, 10);
+    EXPECT_EQ(TextPixels(covered, 190, 250, 0, 30), unitAlone);
 }
 
 TEST_F(RulebarDrawTest, SelectionIsClippedToTheRange) {

@@ -30,6 +30,7 @@
 #include "tree/states/ZKSearchObjectsParam.h"
 #include "tree/states/ZKTreeNState.h"
 #include "views/base/CBRendTracker.h"
+#include "views/dialogs/CBPanelFindSymbols.h"
 #include "views/library/CLRendItem.h"
 
 namespace {
@@ -500,8 +501,7 @@ TEST_F(LibraryView, OffersItsCommandsAsTheLibraryAllows) {
         {kWKCmdID_EditSelectAll, false, true, true, true},
         {kWKCmdID_EditSelectNone, false, true, true, true},
         {kWKCmdID_EditSelectInvert, false, false, true, true},
-        // The find dialog is not part of the program yet: the command stays off.
-        {kWKCmdID_EditSelectSearch, false, false, false, false},
+        {kWKCmdID_EditSelectSearch, false, true, true, true},
         {kWKCmdID_ViewZoomDefault, true, true, true, true},
         {kWKCmdID_ViewZoomOut, false, false, true, true},
         {kWKCmdID_ViewZoomIn, false, false, true, true},
@@ -590,6 +590,65 @@ TEST_F(LibraryView, ASearchSelectsOpensAndShowsTheMatchesAndBeepsWithoutOne) {
     responder.ExpectBeep();
     search.text = ZKString("nothing");
     EXPECT_FALSE(view->DoSelectSearchWith(search));
+    EXPECT_EQ(responder.AnswersLeft(), 0u);
+}
+
+// Find... asks the find dialog over the shape classes and searches with what it confirms.
+TEST_F(LibraryView, FindAsksTheDialogThenSelectsTheMatchesAndCancelChangesNothing) {
+    BuildEmpty();
+    for (int i = 0; i < 8; ++i) AddFolder(("F" + std::to_string(i)).c_str(), 10);
+    MakeView();
+    view->ApplyUserSettingsToRenderer(ZKDictionary());
+    Layout(*view, 300, 200);
+    const auto byName = [](const char* text, const char* button) {
+        return [text, button](juce::Component& content) {
+            auto& panel = dynamic_cast<CBPanelFindSymbols&>(content);
+            // The library offers every kind of shape.
+            juce::StringArray classes;
+            for (int i = 0; i < panel.ClassBox().getNumItems(); ++i)
+                classes.add(panel.ClassBox().getItemText(i));
+            EXPECT_TRUE(classes.contains("Marker") && classes.contains("Vectorial Symbol"))
+                << classes.joinIntoString(", ");
+            panel.ModeBox().setSelectedItemIndex(0, juce::sendNotificationSync);
+            panel.CompareBox().setSelectedItemIndex(1, juce::sendNotificationSync);  // Contains
+            if (panel.TypeToggle().getToggleState()) {
+                EXPECT_TRUE(ClickButtonNamed(content, "Type"));
+            }
+            if (!panel.NameToggle().getToggleState()) {
+                EXPECT_TRUE(ClickButtonNamed(content, "Name"));
+            }
+            panel.NameField().setText(text, false);
+            panel.textEditorReturnKeyPressed(panel.NameField());
+            EXPECT_TRUE(ClickButtonNamed(content, button));
+            return panel.Result();
+        };
+    };
+    ScriptedResponder responder;
+    responder.AnswerDialog(byName("F6 4", "Find"));
+    ASSERT_TRUE(view->CanMenuCommand(kWKCmdID_EditSelectSearch));
+    ASSERT_TRUE(view->DoMenuCommand(kWKCmdID_EditSelectSearch));
+    EXPECT_EQ(responder.Last().title, "Find");
+    ZKNode* found = NodeNamed("F6 4");
+    EXPECT_EQ(Selected(), std::vector<ZKNode*>{found});
+    EXPECT_TRUE(TopFolder(6)->NState().IsOpened(view->GetNSClient()));
+    const ZGPoint centre = CentreOf(found);
+    const ZGRect& visible = view->GetScale().GetCurrentMapBounds();
+    EXPECT_TRUE(centre.y >= visible.y0 && centre.y <= visible.y1);
+
+    // Cancelled: no search, no beep, the selection stays.
+    responder.AnswerDialog(byName("F1", "Cancel"));
+    ASSERT_TRUE(view->DoMenuCommand(kWKCmdID_EditSelectSearch));
+    EXPECT_EQ(Selected(), std::vector<ZKNode*>{found});
+
+    // Contains "F1 " matches ten symbols of one folder.
+    responder.AnswerDialog(byName("F1 ", "Find"));
+    ASSERT_TRUE(view->DoMenuCommand(kWKCmdID_EditSelectSearch));
+    EXPECT_EQ(Selected().size(), 10u);
+    for (ZKNode* node : Selected()) EXPECT_EQ(node->Parent(), TopFolder(1));
+
+    responder.AnswerDialog(byName("nothing", "Find")).ExpectBeep();
+    ASSERT_TRUE(view->DoMenuCommand(kWKCmdID_EditSelectSearch));
+    EXPECT_TRUE(Selected().empty());
     EXPECT_EQ(responder.AnswersLeft(), 0u);
 }
 
@@ -726,6 +785,13 @@ TEST_F(LibraryView, TheContextualMenuListsWhatTheSelectionAllowsAndRunsTheChoice
         for (const char* name : {"Cut", "Copy", "Duplicate", "Delete"})
             EXPECT_TRUE(items.contains(name)) << name;
         EXPECT_FALSE(items.contains("New Folder"));
+        // The items are the commands themselves: their ids, enabled, never ticked.
+        const JCPopupMenu menu = view->BuildContextualMenu();
+        const juce::PopupMenu::Item* copy = menu.findItemByID(kWKCmdID_EditCopy);
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(copy->text, "Copy");
+        EXPECT_TRUE(copy->isEnabled);
+        EXPECT_FALSE(copy->isTicked);
     }
     // In a read-only Library without folders nothing is offered: the menu would hold only its
     // header, so it is empty and not shown.

@@ -251,4 +251,64 @@ TEST_F(DocumentProperties, RealRunsEndWithEscapeAndChangeNothing) {
     }
 }
 
+// The dark pixels of the left part of a toggle's picture at twice its size, where its box is
+// drawn before the text begins.
+struct BoxPixels {
+    juce::Rectangle<int> bounds;  // of the dark pixels
+    int leftEdgeRows = 0;         // rows dark in the bounds' leftmost column
+    int inside = 0;               // dark pixels inside, clear of the outline and its corners
+};
+
+BoxPixels DarkPixelsOfBox(const juce::Image& image) {
+    constexpr int kBoxPart = 39;
+    constexpr int kOutline = 4;
+    const auto dark = [&image](int x, int y) {
+        const juce::Colour c = PixelAt(image, x, y);
+        return c.getAlpha() > 128 && c.getBrightness() < 0.5f;
+    };
+    BoxPixels box;
+    for (int y = 0; y < image.getHeight(); ++y) {
+        for (int x = 0; x < kBoxPart && x < image.getWidth(); ++x) {
+            if (dark(x, y))
+                box.bounds = box.bounds.isEmpty() ? juce::Rectangle<int>(x, y, 1, 1)
+                                                  : box.bounds.getUnion({x, y, 1, 1});
+        }
+    }
+    for (int y = box.bounds.getY(); y < box.bounds.getBottom(); ++y) {
+        box.leftEdgeRows += dark(box.bounds.getX(), y);
+        for (int x = box.bounds.getX() + kOutline; x < box.bounds.getRight() - kOutline; ++x)
+            box.inside += y >= box.bounds.getY() + kOutline &&
+                          y < box.bounds.getBottom() - kOutline && dark(x, y);
+    }
+    return box;
+}
+
+TEST_F(DocumentProperties, AnUntickedToggleShowsTheSameSquareBoxAsATickedOne) {
+    for (bool small : {false, true}) {
+        SCOPED_TRACE(small ? "small look" : "default look");
+        juce::ToggleButton off("Option");
+        juce::ToggleButton on("Option");
+        for (juce::ToggleButton* toggle : {&off, &on}) {
+            if (small) toggle->setLookAndFeel(&CAppLookAndFeelGetSmall());
+            toggle->setSize(140, 24);
+        }
+        on.setToggleState(true, juce::dontSendNotification);
+        const juce::Image offPicture = Snapshot(off, 2.0f);
+        const juce::Image onPicture = Snapshot(on, 2.0f);
+        SaveScreenshot(offPicture, small ? "toggle_small_off" : "toggle_off");
+        SaveScreenshot(onPicture, small ? "toggle_small_on" : "toggle_on");
+        const BoxPixels empty = DarkPixelsOfBox(offPicture);
+        const BoxPixels ticked = DarkPixelsOfBox(onPicture);
+        // A square outline with a straight left side (a circle touches its bounds in a few rows
+        // only), empty inside; the ticked one has the same outline with its tick inside.
+        ASSERT_GE(empty.bounds.getWidth(), 16);
+        EXPECT_NEAR(empty.bounds.getWidth(), empty.bounds.getHeight(), 1);
+        EXPECT_GE(empty.leftEdgeRows * 10, empty.bounds.getHeight() * 7);
+        EXPECT_EQ(empty.inside, 0);
+        EXPECT_EQ(ticked.bounds, empty.bounds);
+        EXPECT_GT(ticked.inside, 10);
+        for (juce::ToggleButton* toggle : {&off, &on}) toggle->setLookAndFeel(nullptr);
+    }
+}
+
 }  // namespace

@@ -25,6 +25,7 @@
 #include "tree/states/ZKSearchObjectsParam.h"
 #include "tree/states/ZKTreeNState.h"
 #include "views/base/CBRendTracker.h"
+#include "views/dialogs/CBPanelFindSymbols.h"
 #include "views/library/CLRendItem.h"
 #include "widgets/conversions/JCConversions.h"
 #include "widgets/dialogs/JCDialogs.h"
@@ -75,10 +76,6 @@ bool IsFoldAllKeys(const juce::ModifierKeys& mods) {
 bool Overlaps(const ZGRect& a, const ZGRect& b) {
     return std::min(a.x1, b.x1) - std::max(a.x0, b.x0) > 0.0 &&
            std::min(a.y1, b.y1) - std::max(a.y0, b.y0) > 0.0;
-}
-
-void AddCommandItem(juce::PopupMenu& menu, int commandID) {
-    menu.addItem(commandID, ZK2JCString(WKCommands::GetByID(commandID).MenuText()), true, false);
 }
 
 }  // namespace
@@ -205,6 +202,9 @@ bool CLRenderer::OnMenuUpdate(int commandID, juce::ApplicationCommandInfo& info)
         case kWKCmdID_EditSelectInvert:
             active = CanSelectInvert();
             break;
+        case kWKCmdID_EditSelectSearch:
+            active = CanSelectSearch();
+            break;
         case kWKCmdID_ViewZoomDefault:
             active = CanZoomDefault();
             break;
@@ -234,6 +234,9 @@ bool CLRenderer::OnMenuCommand(const juce::ApplicationCommandTarget::InvocationI
             return true;
         case kWKCmdID_EditSelectInvert:
             DoSelectInvert();
+            return true;
+        case kWKCmdID_EditSelectSearch:
+            DoSelectSearch();
             return true;
         case kWKCmdID_ViewZoomDefault:
             DoZoomDefault();
@@ -353,14 +356,14 @@ void CLRenderer::DoToggleOpenFolder(ZKNode* node) {
     if (GetDocument() != nullptr) GetDocument()->SetModified(kWKModifiedWeak);
 }
 
-juce::PopupMenu CLRenderer::BuildContextualMenu() const {
-    juce::PopupMenu menu;
+JCPopupMenu CLRenderer::BuildContextualMenu() const {
+    JCPopupMenu menu;
     menu.addSectionHeader(kStrMenu_Library.isNotEmpty() ? kStrMenu_Library
                                                         : juce::String("Library"));
     int items = 0;
     auto add = [&](int id) {
         if (!CanMenuCommand(id)) return;
-        AddCommandItem(menu, id);
+        menu.addWKCommandItem(WKCommands::GetByID(id), true, false);
         ++items;
     };
     auto addGroupIf = [&](int lead, std::initializer_list<int> ids) {
@@ -454,6 +457,12 @@ void CLRenderer::DoSelectInvert() {
         if (folder->NState().IsOpened(client)) folder->NState().SetChildrenSelectionInvert(client);
     }
     ImmediateRefresh(kCBRendStateAllBuffers, true);
+}
+
+void CLRenderer::DoSelectSearch() {
+    ZKSearchObjectsParam search;
+    if (!DoBDialogFindSymbols(ZKObjectShape::_ClassID(), &search, this)) return;
+    DoSelectSearchWith(search);
 }
 
 bool CLRenderer::DoSelectSearchWith(const ZKSearchObjectsParam& search) {

@@ -6,6 +6,7 @@
 #include "graphics/geometry/ZGRect.h"
 #include "views/base/CBRendItem.h"
 #include "views/base/CBRenderer.h"
+#include "widgets/controls/JCPopupMenu.h"
 
 class ZGFont;
 struct ZKSearchObjectsParam;
@@ -86,7 +87,7 @@ public:
     // takes the opposite of this one's state.
     void DoToggleOpenFolder(ZKNode* node);
     // The "Library" menu of the current selection; empty when it would hold only its header.
-    juce::PopupMenu BuildContextualMenu() const;
+    JCPopupMenu BuildContextualMenu() const;
 
     bool CanSelectAll() const;
     bool CanSelectNone() const;
@@ -99,6 +100,8 @@ public:
     void DoSelectAll();
     void DoSelectNone();
     void DoSelectInvert();
+    // Asks for the criteria in the find dialog and, when confirmed, searches with them.
+    void DoSelectSearch();
     // Selects the matching children of every top-level folder (opening the folders that hold a
     // match) and shows the first; beeps when nothing matched. False when nothing matched.
     bool DoSelectSearchWith(const ZKSearchObjectsParam& search);
