@@ -254,6 +254,15 @@ TEST(AppRequests, TenRefreshRequestsBetweenTwoChecksGiveOneRefresh) {
     // JUCE also refreshes the commands whenever the focus moves, which a busy display does at any
     // time: only the application's own refreshes are counted.
     harness.RunLoop(20);
+    // The rubrics build their panels over the first idle passes, and a panel's first refresh asks
+    // once for the commands' state: the count starts once the application is quiet. Eight ticks
+    // are two check periods, so the next tick is still the one that checks.
+    for (int settled = -1, i = 0; i < 10 && settled != harness.App().GetCommandRefreshesMade();
+         ++i) {
+        settled = harness.App().GetCommandRefreshesMade();
+        harness.Tick(8);
+        harness.RunLoop(20);
+    }
     const int before = harness.App().GetCommandRefreshesMade();
     // The first idle tick checks; the next check comes four ticks later.
     harness.Tick();
