@@ -669,6 +669,8 @@ TEST_F(LayerTools, AMarkerAtPlayTimeNeedsAPlayTimeAfterZeroAndAMarkerLayer) {
     EXPECT_EQ(markerLayer->CountChildren(), count);
     Player().SetUserTime(3.0);
     EXPECT_TRUE(view->CanMenuCommand(kWKCmdID_MarkerNewAtPlayTime));
+    view->DoMarkerNewAtPlayTime();
+    EXPECT_EQ(markerLayer->CountChildren(), count + 1);
     ASSERT_TRUE(column->SetCurrentEditedLayer(symbolLayer));
     EXPECT_FALSE(view->CanMenuCommand(kWKCmdID_MarkerNewAtPlayTime));
 }
