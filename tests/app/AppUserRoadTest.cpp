@@ -7,7 +7,6 @@
 #include <sndfile.h>
 
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -239,8 +238,8 @@ TEST_F(AppUserRoad, FromTheFirstStartToASavedScoreReopenedAndTheQuit) {
     }
     EXPECT_TRUE(harness.Responder().Questions().empty()) << "no alert at the first start";
     EXPECT_TRUE(fs::is_directory(HarnessUserFolder()));
-    for (const auto& entry : fs::directory_iterator(HarnessUserFolder()))
-        std::printf("user folder holds %s\n", entry.path().filename().c_str());
+    for (const char* made : {"Documentation", "Templates", "Libraries"})
+        EXPECT_TRUE(fs::is_directory(HarnessUserFolder() + made)) << made;
     harness.RunLoop(50);
     SaveScreen("road-1");
 
@@ -270,7 +269,8 @@ TEST_F(AppUserRoad, FromTheFirstStartToASavedScoreReopenedAndTheQuit) {
     const juce::String info = body->GetInfoBar().GetInfoLabel().getText();
     EXPECT_TRUE(info.contains("two-tones")) << info;
     EXPECT_TRUE(info.contains("20")) << "the duration: " << info;
-    window->setBounds(200, 60, 1000, 640);
+    // Beside the rubrics at the screen's right, as a user would place it.
+    window->setBounds(0, 90, 1010, 640);
     Settle();
 
     // --- 3. Three rectangles drawn with the creation tool, a marker at the play time. ----------
@@ -394,8 +394,9 @@ TEST_F(AppUserRoad, FromTheFirstStartToASavedScoreReopenedAndTheQuit) {
         dynamic_cast<CRubricInspector*>(CRubrics::sShared.FindRubric(CRubrics::kInspector));
     ASSERT_NE(inspector, nullptr);
     // F3 shows the inspector when it is hidden.
-    if (!CRubrics::sShared.IsVisible(CRubrics::kInspector))
+    if (!CRubrics::sShared.IsVisible(CRubrics::kInspector)) {
         EXPECT_TRUE(user.Key(*window, juce::KeyPress(juce::KeyPress::F3Key)));
+    }
     ASSERT_TRUE(CRubrics::sShared.IsVisible(CRubrics::kInspector));
     Settle();
     inspector->idlingCallbackSub();
