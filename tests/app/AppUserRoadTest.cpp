@@ -121,6 +121,9 @@ public:
     void DragFromTo(juce::Component& component, juce::Point<int> from, juce::Point<int> to) {
         fTime += 1000;
         Press(component, from);
+        // The pointer's first motion is a pixel away, as the window system reports it; the
+        // gesture starts there.
+        Drag(component, from + juce::Point<int>(to.x > from.x ? 1 : -1, 0));
         for (int step = 1; step <= 8; ++step) {
             Drag(component, from + (to - from) * step / 8);
         }

@@ -1229,24 +1229,12 @@ void CSRendLayer::OnMouseEventArrow(const CBMouseEvent& event, bool activating) 
     ZKTree* tree = GetTree();
     if (tree == nullptr) return;
 
-    if (press) {
-        fHasPress = true;
-        fPressCtxPoint = event.ctxPoint;
-        fPressMapPoint = event.mapPoint;
-    } else if (!drag) {
-        fHasPress = false;
-    }
-    const bool fromPress = drag && fHasPress;
-    const ZGPoint startCtx = fromPress ? fPressCtxPoint : event.ctxPoint;
-    const ZGPoint startMap = fromPress ? fPressMapPoint : event.mapPoint;
-
     ZKNode* node = nullptr;
     bool hitTested = false;
     ZKFindZone zone = kZKFindZoneBody;
     bool hitSelected = false;
     if ((press || drag || twice) && layer != nullptr && CanRunRendTracker()) {
-        ZKFindParam param = MakeFindParam(drag ? startMap : event.mapPoint,
-                                          kZKFindModeSelectedHandlesFirst);
+        ZKFindParam param = MakeFindParam(event.mapPoint, kZKFindModeSelectedHandlesFirst);
         node = FindNodeAtMapPosWithParam(param);
         zone = param.zone;
         hitSelected =
@@ -1259,19 +1247,18 @@ void CSRendLayer::OnMouseEventArrow(const CBMouseEvent& event, bool activating) 
         if (noKeys && hitSelected) {
             if (zone != kZKFindZoneBody && selection.Nodes().size() == 1)
                 AttachRendTracker(
-                    new CSRendTrackerShapeResizer(this, node, layer, startCtx, zone));
+                    new CSRendTrackerShapeResizer(this, node, layer, event.ctxPoint, zone));
             else
                 AttachRendTracker(new CSRendTrackerShapeMover(
-                    this, selection, node, layer, CreateMagneticGrid(), startCtx));
-            fHasPress = false;
+                    this, selection, node, layer, CreateMagneticGrid(), event.ctxPoint));
             return;
         }
         const juce::ModifierKeys keys = juce::ModifierKeys::getCurrentModifiers();
         if (node == nullptr &&
             (KeyBits(keys) == 0 || IsExactly(keys, juce::ModifierKeys::shiftModifier) ||
              IsExactly(keys, juce::ModifierKeys::commandModifier))) {
-            AttachRendTracker(new CSRendTrackerShapeSelector(this, selection, layer, startCtx));
-            fHasPress = false;
+            AttachRendTracker(
+                new CSRendTrackerShapeSelector(this, selection, layer, event.ctxPoint));
             return;
         }
     }

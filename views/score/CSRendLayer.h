@@ -252,9 +252,4 @@ private:
     ZKString fInfoText;
     double fInfoExpiry = 0.0;
     bool fInfoWarning = false;
-    // Where the left button went down: a drag's gesture starts there, not where the first drag
-    // event lands some pixels further, so that the shapes keep to the pointer.
-    bool fHasPress = false;
-    ZGPoint fPressCtxPoint;
-    ZGPoint fPressMapPoint;
 };
