@@ -232,6 +232,26 @@ TEST(CBRendScale, KeepsAnOriginAskedForBeforeTheFirstLayout) {
     EXPECT_FALSE(later.HasPendingOrigin());
 }
 
+// Content that grows under a view keeping its centre: the centre keeps its relative place, except
+// in a view that showed all of the old content, which stays at the start instead of jumping to the
+// end of the new one.
+TEST(CBRendScale, GrowingContentKeepsTheCentresPlaceOrTheStartWhenAllWasShown) {
+    CBRendScale narrow(kCBScaleZoomable | kCBScaleKeepCenterX);
+    narrow.SetCurrentCtxSize({800, 400});
+    narrow.SetGlobalMapBounds({0, 0, 4000, 400}, false);
+    ASSERT_TRUE(narrow.SetCurrentMapOrigin({1600, 0}, nullptr));
+    // Centre 2000 of 4000: the middle of the new content, 20000 of 40000.
+    narrow.SetGlobalMapBounds({0, 0, 40000, 400}, false);
+    EXPECT_EQ(narrow.GetCurrentMapOrigin().x, 19600.0);
+
+    CBRendScale wide(kCBScaleZoomable | kCBScaleKeepCenterX);
+    wide.SetCurrentCtxSize({800, 400});
+    wide.SetGlobalMapBounds({0, 0, 500, 400}, false);
+    ASSERT_EQ(wide.GetCurrentMapOrigin().x, 0.0);
+    wide.SetGlobalMapBounds({0, 0, 40000, 400}, false);
+    EXPECT_EQ(wide.GetCurrentMapOrigin().x, 0.0);
+}
+
 struct ScaleState {
     ZGRect global, reachable, current, ctx;
     ZGPoint units, zoom;

@@ -126,15 +126,22 @@ bool CBRendScale::SetGlobalMapBounds(const ZGRect& bounds, bool keepOrigin) {
     if (!fGlobalMapBounds.IsEmpty() && !bounds.IsEmpty()) {
         const ZGRect& old = fGlobalMapBounds;
         const ZGRect& cur = fCurrentMapBounds;
+        // A view that showed the whole old content keeps its place from the start: its centre's
+        // relative position lies past the old content, and scaled to a longer content it would
+        // open the view near the end (a new Zonogram showed the last seconds of its sound).
         if ((fOptions & kCBScaleKeepCenterX) != 0) {
             const double centre = (cur.x0 + cur.x1) * 0.5;
-            origin.x =
-                bounds.x0 + bounds.Width() * ((centre - old.x0) / old.Width()) - cur.Width() / 2.0;
+            origin.x = cur.Width() >= old.Width()
+                           ? bounds.x0 + (cur.x0 - old.x0)
+                           : bounds.x0 + bounds.Width() * ((centre - old.x0) / old.Width()) -
+                                 cur.Width() / 2.0;
         }
         if ((fOptions & kCBScaleKeepCenterY) != 0) {
             const double centre = (cur.y0 + cur.y1) * 0.5;
-            origin.y = bounds.y0 + bounds.Height() * ((centre - old.y0) / old.Height()) -
-                       cur.Height() / 2.0;
+            origin.y = cur.Height() >= old.Height()
+                           ? bounds.y0 + (cur.y0 - old.y0)
+                           : bounds.y0 + bounds.Height() * ((centre - old.y0) / old.Height()) -
+                                 cur.Height() / 2.0;
         }
     }
     fGlobalMapBounds = bounds;
