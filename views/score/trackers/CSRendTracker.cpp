@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/commands/WKGandler.h"
+#include "engine/commands/WKGandlerParam.h"
 #include "graphics/drawing/ZGContext.h"
 #include "graphics/geometry/ZGRectRotated.h"
 #include "objects/draw/ZKDrawEvent.h"
@@ -76,4 +78,13 @@ void CSRendTracker::DrawShapeAt(const ZGContext& context, const ZKObject* shape,
     event.flags = flags;
     event.client = GetNSClient();
     ZKObjectShape::DrawShape(shape, context, event);
+}
+
+bool CSRendTracker::IssueCommand(int (WKGandler::*command)(WKGandlerParam&),
+                                 WKGandlerParam& param) const {
+    CBRenderer* renderer = GetRenderer();
+    renderer->SetTrackerIssuingCommand(true);
+    (WKGandler::sShared.*command)(param);
+    renderer->SetTrackerIssuingCommand(false);
+    return param.Action().ResultKinds() != 0;
 }

@@ -8,6 +8,8 @@
 
 class CBRendScale;
 class CSRendLayer;
+class WKGandler;
+class WKGandlerParam;
 class ZGContext;
 class ZKObject;
 
@@ -53,6 +55,10 @@ public:
     // Whether a shape with that bounds box, bounds and rotation overlaps the unrotated area.
     static bool ShapeMeetsArea(const ZGRect& box, const ZGRect& bounds, double angle,
                                const ZGRect& area);
+
+    // Runs the gesture's one engine command; the view hears its own tracker's command without
+    // ending the gesture. True when the edit took place.
+    bool IssueCommand(int (WKGandler::*command)(WKGandlerParam&), WKGandlerParam& param) const;
 
 protected:
     // Draws the shape object at the map bounds and rotation with the flags, for this view.

@@ -32,17 +32,14 @@ const ZKObject* SingleObjectOfKind(const ZKTreeSel& selection, ZKClassQCast kind
 // The model copied into the edited layer as its last child, the tracker placing it before the
 // copy is recorded; true when the command created something.
 template <class Command>
-bool IssueNewFromModel(CBRenderer* renderer, ZKNode* layerNode, const ZKTreeSel& model,
+bool IssueNewFromModel(const CSRendTracker& tracker, ZKNode* layerNode, const ZKTreeSel& model,
                        const ZKTreeActionPostTreatmentClient* client, Command command) {
-    WKGandlerParam param(renderer->GetDocument());
+    WKGandlerParam param(tracker.GetRenderer()->GetDocument());
     param.Action()
         .WithFarTreeSel(model)
         .WithTargetNode(layerNode, kZKLinkModeLastChild)
         .WithPostTreatmentClient(client);
-    renderer->SetTrackerIssuingCommand(true);
-    (WKGandler::sShared.*command)(param);
-    renderer->SetTrackerIssuingCommand(false);
-    return param.Action().ResultKinds() != 0;
+    return tracker.IssueCommand(command, param);
 }
 
 // Gives the one created shape the bounds; every other outcome is left as the command made it.
@@ -91,8 +88,7 @@ void CSRendTrackerMarkerCreator::OnTrackerMouse(const CBMouseEvent& event, bool 
 
 bool CSRendTrackerMarkerCreator::DoAction(const ZGRect& bounds) {
     fNewBounds = bounds;
-    return IssueNewFromModel(GetRenderer(), fLayerNode, fModel, this,
-                             &WKGandler::DoCmd_MarkerNewFromModel);
+    return IssueNewFromModel(*this, fLayerNode, fModel, this, &WKGandler::DoCmd_MarkerNewFromModel);
 }
 
 int CSRendTrackerMarkerCreator::ApplyTreeActionPostTreatment(int commandID,
@@ -116,8 +112,7 @@ CSRendTrackerSymbolCreator::CSRendTrackerSymbolCreator(CSRendLayer* layer, ZKNod
       fStart(start),
       fLast(start) {
     const ZGPoint corner = PixelToMap(start);
-    const ZGPoint opposite =
-        PixelToMap({start.x + kBasePixels, start.y + kBasePixels});
+    const ZGPoint opposite = PixelToMap({start.x + kBasePixels, start.y + kBasePixels});
     fBaseRect = {corner.x, corner.y, opposite.x, opposite.y};
 }
 
@@ -125,8 +120,8 @@ ZGRect CSRendTrackerSymbolCreator::RectOf(const CBMouseEvent& event) const {
     const bool both = AreCurrentKeysExactly(kKeyShift | kKeyAlt);
     const bool keepCentre = both || AreCurrentKeysExactly(kKeyAlt);
     const bool keepProportions = both || AreCurrentKeysExactly(kKeyShift);
-    return ZGComputeBoundsFromFindZone(fBaseRect, 0.0, PixelToMap(event.ctxPoint),
-                                       kDragZone, keepCentre, keepProportions);
+    return ZGComputeBoundsFromFindZone(fBaseRect, 0.0, PixelToMap(event.ctxPoint), kDragZone,
+                                       keepCentre, keepProportions);
 }
 
 bool CSRendTrackerSymbolCreator::IsFarEnough() const {
@@ -150,8 +145,7 @@ void CSRendTrackerSymbolCreator::OnTrackerMouse(const CBMouseEvent& event, bool)
 
 bool CSRendTrackerSymbolCreator::DoAction(const ZGRect& bounds) {
     fNewBounds = bounds;
-    return IssueNewFromModel(GetRenderer(), fLayerNode, fModel, this,
-                             &WKGandler::DoCmd_SymbolNewFromModel);
+    return IssueNewFromModel(*this, fLayerNode, fModel, this, &WKGandler::DoCmd_SymbolNewFromModel);
 }
 
 int CSRendTrackerSymbolCreator::ApplyTreeActionPostTreatment(int commandID,

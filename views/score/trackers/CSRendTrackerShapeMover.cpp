@@ -25,9 +25,8 @@ bool IsMarker(const ZKObject* object) {
 
 }  // namespace
 
-CSRendTrackerShapeMover::CSRendTrackerShapeMover(CSRendLayer* rendLayer,
-                                                 const ZKTreeSel& selection, ZKNode* hit,
-                                                 ZKNode* layer, ZKMagneticGrid* grid,
+CSRendTrackerShapeMover::CSRendTrackerShapeMover(CSRendLayer* rendLayer, const ZKTreeSel& selection,
+                                                 ZKNode* hit, ZKNode* layer, ZKMagneticGrid* grid,
                                                  const ZGPoint& start)
     : CSRendTracker(rendLayer, 0, kCBTrackerEditsTree),
       fSelection(selection),
@@ -47,8 +46,7 @@ ZGPoint CSRendTrackerShapeMover::ComputeOffset(const ZGPoint& pixel) const {
     // Only a symbol snaps: a marker has no box to align.
     const bool symbol = hit != nullptr && hit->IsKindOf(ZKObjectSymbol::_ClassQCastFlag());
     const ZGRect snapRect = symbol ? ZKObjectShape::GetMapBoundsBox(hit) : kZGNullRect;
-    const bool enabled =
-        symbol && !AreCurrentKeysExactly(juce::ModifierKeys::commandModifier);
+    const bool enabled = symbol && !AreCurrentKeysExactly(juce::ModifierKeys::commandModifier);
     if (fGrid != nullptr) fGrid->AttemptToSnapOnCurrentGrid(&offset, snapRect, enabled);
     return offset;
 }
@@ -59,11 +57,7 @@ bool CSRendTrackerShapeMover::DoAction(const ZGPoint& offset) {
     WKGandlerParam param(layer->GetDocument());
     param.Action().WithTreeSel(fSelection);
     param.WithOptionAsZGPoint("MapOffset", offset);
-    // The view hears its own tracker's command without ending the gesture.
-    layer->SetTrackerIssuingCommand(true);
-    WKGandler::sShared.DoCmd_ShapesTranslate(param);
-    layer->SetTrackerIssuingCommand(false);
-    return param.Action().ResultKinds() != 0;
+    return IssueCommand(&WKGandler::DoCmd_ShapesTranslate, param);
 }
 
 void CSRendTrackerShapeMover::OnTrackerMouse(const CBMouseEvent& event, bool first) {

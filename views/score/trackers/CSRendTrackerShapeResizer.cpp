@@ -56,11 +56,7 @@ bool CSRendTrackerShapeResizer::DoAction(const ZGRect& bounds) {
     WKGandlerParam param(layer->GetDocument());
     param.Action().WithTreeNode(fShape);
     param.WithOptionAsZGRect("MapBounds", bounds);
-    // The view hears its own tracker's command without ending the gesture.
-    layer->SetTrackerIssuingCommand(true);
-    WKGandler::sShared.DoCmd_ShapesResize(param);
-    layer->SetTrackerIssuingCommand(false);
-    return param.Action().ResultKinds() != 0;
+    return IssueCommand(&WKGandler::DoCmd_ShapesResize, param);
 }
 
 void CSRendTrackerShapeResizer::OnTrackerMouse(const CBMouseEvent& event, bool first) {

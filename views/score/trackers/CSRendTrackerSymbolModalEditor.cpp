@@ -99,11 +99,9 @@ ZGAffineTransform CSRendTrackerSymbolModalEditor::MapToViewTransform(const ZGRec
     return {a, 0.0, 0.0, d, pixels.x0 - a * visibleMap.x0, pixels.y0 - d * visibleMap.y0};
 }
 
-void CSRendTrackerSymbolModalEditor::CallObjEditMethod(ZKEditSignal signal,
-                                                       ZKMouseState mouseState,
+void CSRendTrackerSymbolModalEditor::CallObjEditMethod(ZKEditSignal signal, ZKMouseState mouseState,
                                                        unsigned int modifiers,
-                                                       unsigned int reserved,
-                                                       unsigned int keyCode,
+                                                       unsigned int reserved, unsigned int keyCode,
                                                        unsigned int character) {
     ZKObjectSymbol* symbol = Symbol();
     if (symbol == nullptr) return;
@@ -155,8 +153,7 @@ void CSRendTrackerSymbolModalEditor::CallObjEditMethod(ZKEditSignal signal,
 }
 
 ZGRect CSRendTrackerSymbolModalEditor::ComputeNewMapBounds(const ZGRect& startNatural,
-                                                           const ZGRect& startMap,
-                                                           double rotation,
+                                                           const ZGRect& startMap, double rotation,
                                                            const ZGRect& endNatural) {
     double sx = 0.0, sy = 0.0, tx = 0.0, ty = 0.0;
     if (startNatural.Width() != 0.0 && startNatural.Height() != 0.0) {
@@ -179,10 +176,7 @@ bool CSRendTrackerSymbolModalEditor::DoAction() {
     CBRenderer* renderer = GetRenderer();
     WKGandlerParam param(renderer->GetDocument());
     param.Action().WithTreeNode(fSymbolNode).SetActionName(kWKCmd_SymbolGraphicEdit);
-    renderer->SetTrackerIssuingCommand(true);
-    WKGandler::sShared.DoCmd_EditRevise(param);
-    renderer->SetTrackerIssuingCommand(false);
-    return param.Action().ResultKinds() != 0;
+    return IssueCommand(&WKGandler::DoCmd_EditRevise, param);
 }
 
 void CSRendTrackerSymbolModalEditor::OnTrackerDraw(const ZGContext& context) const {
