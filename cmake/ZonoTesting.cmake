@@ -94,8 +94,10 @@ endfunction()
 # options and precompiled header, for the programs to list as $<TARGET_OBJECTS:NAME> where they
 # listed the file. Objects rather than a static library: several of these files register
 # GoogleTest environments or classes through static initialisers, which a library member that
-# nothing names would lose, and the programs' order of registration stays that of their lists.
-# LIBS give the include folders and definitions; the programs still link what the objects need.
+# nothing names would lose. CMake links such objects before the program's own, in the order
+# listed: a file whose environment must register after one of the program's own files stays in
+# the program's list. LIBS give the include folders and definitions; the programs still link what
+# the objects need.
 function(zono_add_test_objects name)
     cmake_parse_arguments(T "GUI" "" "SOURCES;LIBS" ${ARGN})
     add_library(${name} OBJECT ${T_SOURCES})
