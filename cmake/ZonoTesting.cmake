@@ -89,6 +89,30 @@ function(zono_test_gui_pch_once)
     zono_target_warnings(zono_test_gui_pch)
 endfunction()
 
+# zono_add_test_objects(NAME SOURCES ... LIBS ... [GUI]): a support file that several test
+# programs share (fixtures, test classes, environments), compiled once, with the test programs'
+# options and precompiled header, for the programs to list as $<TARGET_OBJECTS:NAME> where they
+# listed the file. Objects rather than a static library: several of these files register
+# GoogleTest environments or classes through static initialisers, which a library member that
+# nothing names would lose. CMake links such objects before the program's own, in the order
+# listed: a file whose environment must register after one of the program's own files stays in
+# the program's list. LIBS give the include folders and definitions; the programs still link what
+# the objects need.
+function(zono_add_test_objects name)
+    cmake_parse_arguments(T "GUI" "" "SOURCES;LIBS" ${ARGN})
+    add_library(${name} OBJECT ${T_SOURCES})
+    target_link_libraries(${name} PRIVATE ${T_LIBS} ${ZONO_GMOCK} ${ZONO_GTEST_MAIN})
+    if(T_GUI AND ZONO_JUCE_GUI)
+        zono_test_gui_pch_once()
+        target_precompile_headers(${name} REUSE_FROM zono_test_gui_pch)
+        target_compile_options(${name} PRIVATE -Winvalid-pch)
+    else()
+        zono_test_pch_once()
+        target_precompile_headers(${name} REUSE_FROM zono_test_pch)
+    endif()
+    zono_target_warnings(${name})
+endfunction()
+
 # zono_add_test(NAME SOURCES ... LIBS ... [THREADS] [GUI] [CASES_PER_SHARD n]); THREADS: the
 # program has "...Threads" suites; GUI: the program opens windows, so its cases are labelled "gui"
 # (scripts/test runs them under xvfb-run) instead of "unit"; CASES_PER_SHARD: fewer cases a shard
