@@ -1,6 +1,8 @@
 # The sources that compile alone, not in their library's batches (see ZonoUnity.cmake). Read after
 # the product's folders are added: the properties belong to the folder that defines the library.
 zono_unity_build_alone(app
+    app/CApplicationCommands.cpp
+    app/CGUINative.cpp
     app/CDocWindow.cpp
     app/CGandlerLibext.cpp
     app/CMenuBarHelpers.cpp
@@ -69,4 +71,7 @@ zono_unity_build_alone(sound
     sound/readers/WKSoundFileReaderLibSnd.cpp
     sound/readers/WKSoundFileReaderSysLinux.cpp)
 zono_unity_build_alone(widgets
+    widgets/controls/JCPlacementTable.cpp
     widgets/controls/JCSpinEditor.cpp)
+# JCPlacementTable.h (its own file and CGUINative.cpp) and JCWindowPlacement.h both define
+# kJCPlaceRight, with different values: a batch that includes both does not compile.
