@@ -1,0 +1,77 @@
+# The sources that compile alone, not in their library's batches (see ZonoUnity.cmake). Read after
+# the product's folders are added: the properties belong to the folder that defines the library.
+zono_unity_build_alone(app
+    app/CApplicationCommands.cpp
+    app/CGUINative.cpp
+    app/CDocWindow.cpp
+    app/CGandlerLibext.cpp
+    app/CMenuBarHelpers.cpp
+    app/CPanelPref.cpp
+    app/CPanelProviders.cpp
+    app/rubrics/CRubricInspector.cpp
+    app/rubrics/CRubricNavHeader.cpp
+    app/rubrics/CRubricPlayer.cpp
+    export/ui/CSPanelScoxp.cpp
+    export/ui/CSPanelScoxpPreview.cpp
+    export/ui/CScoxpMgrLibext.cpp
+    views/base/CBRenderer.cpp
+    views/dialogs/CBSymbolChoices.cpp
+    views/dialogs/CSDialogSelectClass.cpp
+    views/dialogs/CSPanelPref.cpp
+    views/dialogs/CSPanelZoomEdit.cpp
+    views/library/CLRendItem.cpp
+    views/library/CLRenderer.cpp
+    views/score/CSInfoBar.cpp
+    views/score/CSRendCtrl.cpp
+    views/score/CSToolBar.cpp
+    views/score/CSWindow.cpp)
+zono_unity_build_alone(engine
+    engine/commands/WKGandlerLayerCommands.cpp
+    engine/commands/WKGandlerParam.cpp
+    engine/commands/WKGandlerSoundCommands.cpp
+    engine/documents/WKDocumentFiles.cpp
+    engine/start/WKLibStart.cpp)
+zono_unity_build_alone(graphics
+    graphics/codecs/ZGImageCodecTIFF.cpp
+    graphics/curves/ZGBezier.cpp
+    graphics/geometry/ZGRectRotated.cpp
+    graphics/paths/ZGGraphicsLow.cpp
+    graphics/text/ZGGraphicsLowText.cpp)
+zono_unity_build_alone(kernel
+    kernel/linux/ZKFileLinux.cpp)
+zono_unity_build_alone(objects
+    objects/folders/ZKObjectFolderRoot.cpp
+    objects/folders/ZKObjectFolderShape.cpp
+    objects/gui/ZKGUICtrlMirror.cpp
+    objects/host/ZKObjectRoot.cpp
+    objects/layers/ZKObjectLayer.cpp
+    objects/layers/ZKObjectLayerBack.cpp
+    objects/layers/ZKObjectLayerFore.cpp
+    objects/layers/ZKObjectLayerGroup.cpp
+    objects/layers/ZKObjectLayerMarker.cpp
+    objects/layers/ZKObjectLayerSignal.cpp
+    objects/layers/ZKObjectLayerSpectro.cpp
+    objects/layers/ZKObjectLayerSymbol.cpp
+    objects/layers/ZKObjectMasterLayer.cpp
+    objects/plugin/ZKGUIDesc.cpp
+    objects/shapes/ZKObjectMarker.cpp
+    objects/shapes/ZKObjectShape.cpp
+    objects/shapes/ZKObjectSymbol.cpp
+    objects/shapes/ZKObjectSymbolAlias.cpp
+    objects/shapes/ZKObjectSymbolGroup.cpp
+    objects/shapes/ZKObjectSymbolVect.cpp
+    tree/nodes/ZKNodeArray.cpp)
+zono_unity_build_alone(plugins/notation
+    plugins/notation/engraver/GuidoGlyphs.cpp)
+zono_unity_build_alone(plugins/shapes
+    plugins/shapes/image/CStdImage.cpp
+    plugins/shapes/spiral/CStdSpiral.cpp)
+zono_unity_build_alone(sound
+    sound/readers/WKSoundFileReaderLibMad.cpp
+    sound/readers/WKSoundFileReaderLibSnd.cpp
+    sound/readers/WKSoundFileReaderSysLinux.cpp)
+zono_unity_build_alone(widgets
+    widgets/controls/JCPlacementTable.cpp
+    widgets/controls/JCSpinEditor.cpp)
+# JCPlacementTable.h (its own file and CGUINative.cpp) and JCWindowPlacement.h both define
+# kJCPlaceRight, with different values: a batch that includes both does not compile.
