@@ -471,7 +471,9 @@ TEST(AppExport, TheLayerViewsExportCommandsWriteWhatTheViewShows) {
         if (messages.empty() || messages.back() != message) messages.push_back(message);
         if (!progressPicture.empty() || message != "Exporting Images...") continue;
         const double filled = FilledShare(*panel);
-        if (filled > 0.1 && filled < 0.9) {
+        // Any state between the first picture and the last: with few pages the bar moves in
+        // large steps.
+        if (filled > 0.0 && filled < 1.0) {
             CUtilWindow& progress = *JCWindowProgress::Window();
             progressPicture = SavePicture(
                 progress.createComponentSnapshot(progress.getLocalBounds(), true),

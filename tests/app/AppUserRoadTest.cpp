@@ -201,7 +201,9 @@ std::string ClassOf(const ZKNode* node) {
     return node->Object()->Class()->UserName().c_str();
 }
 
-class AppUserRoad : public ::testing::Test {
+// "Serial": the road types into its windows, and another program's window on the shared test
+// display can take the keyboard focus from them, so it runs alone.
+class AppUserRoadSerial : public ::testing::Test {
 protected:
     void SetUp() override {
         PrepareHarnessFolders();
@@ -226,7 +228,7 @@ protected:
     User user;
 };
 
-TEST_F(AppUserRoad, FromTheFirstStartToASavedScoreReopenedAndTheQuit) {
+TEST_F(AppUserRoadSerial, FromTheFirstStartToASavedScoreReopenedAndTheQuit) {
     // --- 1. The first start: the main window, the rubrics, no alert, the user folders. ---------
     ASSERT_EQ(harness.Start(), 0);
     harness.Tick(4);

@@ -191,7 +191,10 @@ protected:
 
     WKSoundPlayer& Player() { return score->AudioSource()->Player(); }
     bool UseSound(double seconds) {
-        const std::string path = TestRoot() + "tools-1ch.wav";
+        // A new file each time: an earlier test's sound may still be mapped and read by a worker,
+        // and a file rewritten under its mapping faults the reader.
+        static int made = 0;
+        const std::string path = TestRoot() + "tools-1ch-" + std::to_string(++made) + ".wav";
         if (!WriteSparseWav16(path, 1, static_cast<uint64_t>(seconds * 44100.0), 44100))
             return false;
         score->Prefs().SetSoundFilePath(ZKFilePath(path.c_str()));
