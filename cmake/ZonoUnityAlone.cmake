@@ -8,8 +8,11 @@ zono_unity_build_alone(app
     app/CMenuBarHelpers.cpp
     app/CPanelPref.cpp
     app/CPanelProviders.cpp
+    app/rubrics/CPanelEditLibList.cpp
     app/rubrics/CRubricInspector.cpp
+    app/rubrics/CRubricLibraries.cpp
     app/rubrics/CRubricNavHeader.cpp
+    app/rubrics/CRubricNavigation.cpp
     app/rubrics/CRubricPlayer.cpp
     export/ui/CSPanelScoxp.cpp
     export/ui/CSPanelScoxpPreview.cpp

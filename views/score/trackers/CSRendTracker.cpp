@@ -8,6 +8,7 @@
 #include "graphics/geometry/ZGRectRotated.h"
 #include "objects/draw/ZKDrawEvent.h"
 #include "objects/shapes/ZKObjectShape.h"
+#include "tree/nodes/ZKNode.h"
 #include "views/base/CBMouseEvent.h"
 #include "views/base/CBRendScale.h"
 #include "views/score/CSRendLayer.h"
@@ -19,6 +20,12 @@ CSRendTracker::CSRendTracker(CSRendLayer* layer, unsigned int message, unsigned 
       fScale(layer != nullptr ? &layer->GetScale() : nullptr) {}
 
 CSRendTracker::~CSRendTracker() = default;
+
+const ZKObject* CSRendTracker::ShapeOf(const ZKNode* node) {
+    const ZKObject* object = node != nullptr ? node->Object() : nullptr;
+    return object != nullptr && object->IsKindOf(ZKObjectShape::_ClassQCastFlag()) ? object
+                                                                                   : nullptr;
+}
 
 ZGPoint CSRendTracker::PixelToMap(const ZGPoint& pixel) const {
     if (fScale == nullptr) return pixel;

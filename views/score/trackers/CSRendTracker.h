@@ -11,6 +11,7 @@ class CSRendLayer;
 class WKGandler;
 class WKGandlerParam;
 class ZGContext;
+class ZKNode;
 class ZKObject;
 
 // What the layer view draws of its content while a tracker runs (ORed into its draw events'
@@ -61,6 +62,9 @@ public:
     bool IssueCommand(int (WKGandler::*command)(WKGandlerParam&), WKGandlerParam& param) const;
 
 protected:
+    // The node's object when it is a shape, else null: what the shape gestures act on.
+    static const ZKObject* ShapeOf(const ZKNode* node);
+
     // Draws the shape object at the map bounds and rotation with the flags, for this view.
     void DrawShapeAt(const ZGContext& context, const ZKObject* shape, const ZGRect& bounds,
                      double angle, uint32_t flags) const;

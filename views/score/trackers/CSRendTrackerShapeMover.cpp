@@ -13,12 +13,6 @@
 
 namespace {
 
-const ZKObject* ShapeOf(const ZKNode* node) {
-    const ZKObject* object = node != nullptr ? node->Object() : nullptr;
-    return object != nullptr && object->IsKindOf(ZKObjectShape::_ClassQCastFlag()) ? object
-                                                                                   : nullptr;
-}
-
 bool IsMarker(const ZKObject* object) {
     return object != nullptr && object->IsKindOf(ZKObjectMarker::_Class());
 }

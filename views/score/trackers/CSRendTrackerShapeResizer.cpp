@@ -10,12 +10,6 @@
 
 namespace {
 
-const ZKObject* ShapeOf(const ZKNode* node) {
-    const ZKObject* object = node != nullptr ? node->Object() : nullptr;
-    return object != nullptr && object->IsKindOf(ZKObjectShape::_ClassQCastFlag()) ? object
-                                                                                   : nullptr;
-}
-
 constexpr unsigned int kShift = juce::ModifierKeys::shiftModifier;
 constexpr unsigned int kAlt = juce::ModifierKeys::altModifier;
 

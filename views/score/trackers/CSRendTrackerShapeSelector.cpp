@@ -9,16 +9,6 @@
 #include "views/base/CBMouseEvent.h"
 #include "views/score/CSRendLayer.h"
 
-namespace {
-
-const ZKObject* ShapeOf(const ZKNode* node) {
-    const ZKObject* object = node != nullptr ? node->Object() : nullptr;
-    return object != nullptr && object->IsKindOf(ZKObjectShape::_ClassQCastFlag()) ? object
-                                                                                   : nullptr;
-}
-
-}  // namespace
-
 CSRendTrackerShapeSelector::CSRendTrackerShapeSelector(CSRendLayer* rendLayer,
                                                        const ZKTreeSel& selection, ZKNode* layer,
                                                        const ZGPoint& start)
