@@ -209,7 +209,11 @@ TEST(AppIdle, NoPassRunsInsideAClientsNestedModalLoop) {
     nesting.giveMeIdling(true);
     watcher.GiveMeIdling(true);
     harness.RunTimer();
-    harness.RunLoop(1500);
+    // The nested loop holds the first pass for a second; on a loaded machine the next ticks can
+    // come late, so the loop runs until both were called again, within a bound.
+    for (int i = 0; i < 100 && (nesting.fCalls <= 1 || watcher.fCalls <= 1); ++i) {
+        harness.RunLoop(100);
+    }
     EXPECT_GT(nesting.fCalls, 1);
     EXPECT_GT(watcher.fCalls, 1);
     EXPECT_EQ(watcher.fCallsWhileNested, 0);
