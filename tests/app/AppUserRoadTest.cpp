@@ -487,6 +487,65 @@ TEST_F(AppUserRoadSerial, FromTheFirstStartToASavedScoreReopenedAndTheQuit) {
     ASSERT_EQ(markers.size(), markersBefore + 1) << "\"T\" made a marker at the play time";
     EXPECT_NEAR(ZKObjectShape::GetMapBounds(markers.back()->Object()).x0,
                 5.0 * kZGSecondToMapUnit, 0.01);
+    // A spiral: its model pressed in the libraries rubric, dragged into the layer view and
+    // dropped on an empty place of the symbol layer.
+    column->SetCurrentEditedLayer(symbols);
+    Settle();
+    const size_t beforeSpiral = ChildrenOf(symbols).size();
+    juce::Point<int> spiralModelAt(-1, -1);
+    {
+        // Where the library view shows the Spiral model: the first point of a coarse grid over
+        // the view whose node is it.
+        const CBRendScale& libraryScale = modelView->GetScale();
+        const ZGPoint& units = libraryScale.GetMapUnitsPerPixel();
+        const ZGRect& map = libraryScale.GetCurrentMapBounds();
+        const int lh = modelView->getHeight();
+        for (int y = 2; y < lh && spiralModelAt.x < 0; y += 4) {
+            for (int x = 2; x < modelView->getWidth() && spiralModelAt.x < 0; x += 4) {
+                const ZKNode* node = modelView->FindNodeAtMapPos(
+                    ZGPoint{x * units.x + map.x0, (lh - y) * units.y + map.y0});
+                if (node != nullptr && node->Object() != nullptr && ClassOf(node) == "Spiral")
+                    spiralModelAt = {x + 6, y + 6};
+            }
+        }
+    }
+    ASSERT_GE(spiralModelAt.x, 0) << "the libraries rubric shows the Spiral model";
+    const juce::Point<int> dropAt(w * 55 / 100, h * 82 / 100);
+    {
+        // The whole gesture reaches the library view's window, which holds the mouse while its
+        // button is down; the drag follows the pointer over the Score's window.
+        const juce::Point<int> target = modelView->getLocalPoint(view, dropAt);
+        user.Press(*modelView, spiralModelAt);
+        // The drag starts over the model, a few pixels from the press.
+        user.Drag(*modelView, spiralModelAt + juce::Point<int>(4, 4));
+        user.Drag(*modelView, spiralModelAt + juce::Point<int>(8, 8));
+        harness.RunLoop(5);
+        EXPECT_TRUE(modelView->isDragAndDropActive()) << "the model is dragged";
+        for (int step = 1; step <= 12; ++step) {
+            user.Drag(*modelView, spiralModelAt + (target - spiralModelAt) * step / 12);
+            harness.RunLoop(5);
+        }
+        user.Drag(*modelView, target);
+        harness.RunLoop(20);
+        user.Release(*modelView, target);
+        harness.RunLoop(50);
+        Settle();
+    }
+    {
+        const std::vector<ZKNode*> withSpiral = ChildrenOf(symbols);
+        ASSERT_EQ(withSpiral.size(), beforeSpiral + 1) << "the dropped model made a symbol";
+        EXPECT_EQ(ClassOf(withSpiral.back()), "Spiral");
+        const ZGRect bounds = ZKObjectShape::GetMapBounds(withSpiral.back()->Object());
+        const ZGPoint& perPixel = view->GetScale().GetMapUnitsPerPixel();
+        const ZGPoint origin = view->GetScale().GetCurrentMapOrigin();
+        const ZGPoint dropped{origin.x + perPixel.x * dropAt.x,
+                              origin.y + perPixel.y * (h - dropAt.y)};
+        // Where it was dropped: the point of the drop lies in the new symbol's box.
+        EXPECT_TRUE(bounds.x0 <= dropped.x && dropped.x <= bounds.x1 && bounds.y0 <= dropped.y &&
+                    dropped.y <= bounds.y1)
+            << bounds.x0 << "," << bounds.y0 << " " << bounds.x1 << "," << bounds.y1 << " drop "
+            << dropped.x << "," << dropped.y;
+    }
     SaveScreen("road-3");
 
     // --- 4. Select, move by mouse and by key, rename, group, undo twice and redo once. --------
@@ -556,14 +615,14 @@ TEST_F(AppUserRoadSerial, FromTheFirstStartToASavedScoreReopenedAndTheQuit) {
     EXPECT_EQ(groupInfo.flags & juce::ApplicationCommandInfo::isDisabled, 0);
     EXPECT_TRUE(window->perform(juce::ApplicationCommandTarget::InvocationInfo(kWKCmdID_EditGroup)));
     Settle();
-    EXPECT_EQ(ChildrenOf(symbols).size(), before + 2) << "two rectangles in one group";
+    EXPECT_EQ(ChildrenOf(symbols).size(), before + 3) << "a group of two, a rectangle, the spiral";
     EXPECT_EQ(first->Parent(), second->Parent());
     EXPECT_NE(first->Parent(), symbols);
 
     // Ctrl+Z twice: the group, then the name undone; Ctrl+Shift+Z: the name again.
     EXPECT_TRUE(user.Key(*window, juce::KeyPress('z', kCmd, 0)));
     Settle();
-    EXPECT_EQ(ChildrenOf(symbols).size(), before + 3);
+    EXPECT_EQ(ChildrenOf(symbols).size(), before + 4);
     EXPECT_EQ(first->Parent(), symbols);
     EXPECT_TRUE(user.Key(*window, juce::KeyPress('z', kCmd, 0)));
     Settle();
@@ -572,7 +631,7 @@ TEST_F(AppUserRoadSerial, FromTheFirstStartToASavedScoreReopenedAndTheQuit) {
         *window, juce::KeyPress('z', kCmd.withFlags(juce::ModifierKeys::shiftModifier), 0)));
     Settle();
     EXPECT_EQ(std::string(first->Object()->Name().c_str()), "Bell");
-    EXPECT_EQ(ChildrenOf(symbols).size(), before + 3);
+    EXPECT_EQ(ChildrenOf(symbols).size(), before + 4);
     const ZGRect moved = ZKObjectShape::GetMapBounds(first->Object());
     EXPECT_DOUBLE_EQ(moved.x0, keyed.x0) << "the moves stay";
     SaveScreen("road-4");
@@ -693,7 +752,7 @@ TEST_F(AppUserRoadSerial, FromTheFirstStartToASavedScoreReopenedAndTheQuit) {
     body = dynamic_cast<CSWindow*>(document->GetDocWindow()->GetBody());
     ASSERT_NE(body, nullptr);
     score = body->GetScoreWindBox(0)->GetRendLayer()->GetDocument();
-    EXPECT_EQ(ChildrenOf(LayersOf(score, ZKObjectLayerSymbol::_ClassQCastFlag())[0]).size(), before + 3);
+    EXPECT_EQ(ChildrenOf(LayersOf(score, ZKObjectLayerSymbol::_ClassQCastFlag())[0]).size(), before + 4);
     EXPECT_EQ(ChildrenOf(LayersOf(score, ZKObjectLayerMarker::_ClassQCastFlag())[0]).size(),
               markersBefore + 1);
     ASSERT_NE(body->GetPlayer(), nullptr);
@@ -701,7 +760,7 @@ TEST_F(AppUserRoadSerial, FromTheFirstStartToASavedScoreReopenedAndTheQuit) {
     {
         const std::vector<ZKNode*> reopened =
             ChildrenOf(LayersOf(score, ZKObjectLayerSymbol::_ClassQCastFlag())[0]);
-        ASSERT_EQ(reopened.size(), before + 3);
+        ASSERT_EQ(reopened.size(), before + 4);
         EXPECT_EQ(std::string(reopened[before]->Object()->Name().c_str()), "Bell");
         const ZGRect again = ZKObjectShape::GetMapBounds(reopened[before]->Object());
         EXPECT_DOUBLE_EQ(again.x0, moved.x0);
@@ -814,6 +873,7 @@ TEST_F(AppUserRoadSerial, FromTheFirstStartToASavedScoreReopenedAndTheQuit) {
         };
         int checked = 0;
         for (size_t i = before; i < shapes.size(); ++i) {
+            if (ClassOf(shapes[i]) != "Rectangle") continue;
             const ZGRect b = ZKObjectShape::GetMapBounds(shapes[i]->Object());
             const auto left = static_cast<int>((b.x0 - origin.x) / perPixel.x);
             const auto right = static_cast<int>((b.x1 - origin.x) / perPixel.x);
