@@ -68,8 +68,7 @@ ChildRun RunChild(const std::vector<std::string>& arguments) {
     int status = 0;
     struct rusage usage {};
     if (wait4(pid, &status, 0, &usage) != pid) return run;
-    run.seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     run.maxResidentKiB = usage.ru_maxrss;
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;
@@ -93,8 +92,8 @@ bool WriteHourWav(const fs::path& path) {
     bool ok = true;
     for (int second = 0; second < 3600 && ok; ++second) {
         for (size_t i = 0; i < 44100; ++i) {
-            const auto v = static_cast<short>(
-                8000.0 * std::sin(2.0 * M_PI * (220.0 + second % 60) * static_cast<double>(i) / 44100.0));
+            const auto v = static_cast<short>(8000.0 * std::sin(2.0 * M_PI * (220.0 + second % 60) *
+                                                                static_cast<double>(i) / 44100.0));
             block[2 * i] = v;
             block[2 * i + 1] = v;
         }

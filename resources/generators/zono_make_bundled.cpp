@@ -165,10 +165,9 @@ int AddDemoSymbols(WKDocument* score) {
         if (cls == nullptr) continue;
         ZKObject* symbol = ZKNew<ZKObject>(cls->ClassID(), "-default");
         if (symbol == nullptr) continue;
-        ZKObjectShape::SetMapBounds(symbol, ZGRect{p.seconds0 * kZGSecondToMapUnit,
-                                                   p.hertz0 * kZGHertzToMapUnit,
-                                                   p.seconds1 * kZGSecondToMapUnit,
-                                                   p.hertz1 * kZGHertzToMapUnit});
+        ZKObjectShape::SetMapBounds(
+            symbol, ZGRect{p.seconds0 * kZGSecondToMapUnit, p.hertz0 * kZGHertzToMapUnit,
+                           p.seconds1 * kZGSecondToMapUnit, p.hertz1 * kZGHertzToMapUnit});
         if (const int err = score->TreeHandler().DoEasyAddNewObject(&symbol, layer->Object(),
                                                                     kZKLinkModeLastChild))
             return err;

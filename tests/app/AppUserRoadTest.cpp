@@ -33,16 +33,16 @@
 #include "export/ZKScoxpMgr.h"
 #include "export/ZKScoxpParam.h"
 #include "export/ui/CSPanelScoxp.h"
-#include "objects/plugin/WKServices.h"
-#include "objects/layers/ZKObjectLayerMarker.h"
-#include "objects/layers/ZKObjectLayerSymbol.h"
+#include "graphics/geometry/ZGGeometry.h"
 #include "objects/gui/ZKGUICtrlMirror.h"
 #include "objects/gui/ZKGUIDescMirror.h"
+#include "objects/layers/ZKObjectLayerMarker.h"
+#include "objects/layers/ZKObjectLayerSymbol.h"
+#include "objects/plugin/WKServices.h"
 #include "objects/plugin/ZKClass.h"
 #include "objects/plugin/ZKObject.h"
 #include "objects/shapes/ZKObjectMarker.h"
 #include "objects/shapes/ZKObjectShape.h"
-#include "graphics/geometry/ZGGeometry.h"
 #include "sound/device/CAudioDeviceMgr.h"
 #include "sound/device/CAudioNullDeviceType.h"
 #include "sound/player/WKSoundPlayer.h"
@@ -59,8 +59,8 @@
 #include "views/score/CSToolBar.h"
 #include "views/score/CSWindBox.h"
 #include "views/score/CSWindow.h"
-#include "widgets/dialogs/JCResponder.h"
 #include "widgets/conversions/JCConversions.h"
+#include "widgets/dialogs/JCResponder.h"
 #include "widgets/idle/JCIdlingCenter.h"
 
 namespace fs = std::filesystem;
@@ -113,8 +113,8 @@ std::vector<float> ReadRoadChannel(const std::string& path, int channel) {
 
 // The frame of the file whose run of frames the captured channel plays from `from` on, looked
 // for between `low` and `high`; -1 when none matches over a stretch.
-long RoadFileOffset(const std::vector<float>& captured, const std::vector<float>& file,
-                    size_t from, long low, long high) {
+long RoadFileOffset(const std::vector<float>& captured, const std::vector<float>& file, size_t from,
+                    long low, long high) {
     const size_t stretch = 512;
     if (captured.size() < from + stretch) return -1;
     for (long offset = std::max(0L, low); offset < high; ++offset) {
@@ -676,7 +676,8 @@ TEST_F(AppUserRoadSerial, FromTheFirstStartToASavedScoreReopenedAndTheQuit) {
         ASSERT_GE(left.size(), kSecond + kFade);
         const auto expected = static_cast<long>(startTime * 44100.0);
         const long offset = RoadFileOffset(left, fileLeft, kFade, expected, expected + 40000);
-        ASSERT_GE(offset, 0) << "the captured left channel is the file's from " << startTime << " s";
+        ASSERT_GE(offset, 0) << "the captured left channel is the file's from " << startTime
+                             << " s";
         EXPECT_EQ(RoadFileOffset(right, fileRight, kFade, offset, offset + 1), offset);
         // Sample for sample past the fade, on both channels.
         double worst = 0.0;
@@ -712,7 +713,8 @@ TEST_F(AppUserRoadSerial, FromTheFirstStartToASavedScoreReopenedAndTheQuit) {
         for (int c = 0; c < 2; ++c)
             EXPECT_GT(playerRubric->LevelMeter(c).getEnergyLevel(), 0.1) << step.speed << " " << c;
     }
-    EXPECT_EQ(playerRubric->SpeedLabel().getText(), CRubricPlayer::SpeedText(player->GetUserSpeed()));
+    EXPECT_EQ(playerRubric->SpeedLabel().getText(),
+              CRubricPlayer::SpeedText(player->GetUserSpeed()));
     harness.RunLoop(20);
     SaveScreen("road-5");
     user.ClickCentre(playerRubric->PlayButton());
@@ -752,7 +754,8 @@ TEST_F(AppUserRoadSerial, FromTheFirstStartToASavedScoreReopenedAndTheQuit) {
     body = dynamic_cast<CSWindow*>(document->GetDocWindow()->GetBody());
     ASSERT_NE(body, nullptr);
     score = body->GetScoreWindBox(0)->GetRendLayer()->GetDocument();
-    EXPECT_EQ(ChildrenOf(LayersOf(score, ZKObjectLayerSymbol::_ClassQCastFlag())[0]).size(), before + 4);
+    EXPECT_EQ(ChildrenOf(LayersOf(score, ZKObjectLayerSymbol::_ClassQCastFlag())[0]).size(),
+              before + 4);
     EXPECT_EQ(ChildrenOf(LayersOf(score, ZKObjectLayerMarker::_ClassQCastFlag())[0]).size(),
               markersBefore + 1);
     ASSERT_NE(body->GetPlayer(), nullptr);
@@ -792,8 +795,8 @@ TEST_F(AppUserRoadSerial, FromTheFirstStartToASavedScoreReopenedAndTheQuit) {
     {
         const fs::path resources = WKGetStandardPath(kWKStdPathResources).c_str();
         fs::create_directories(resources);
-        const fs::path shipped = fs::path(ZONOSCRIBE_PROGRAM_PATH).parent_path() / "Bundled" / "Resources" /
-                                 kZKScoxpHtmlTemplateFileName;
+        const fs::path shipped = fs::path(ZONOSCRIBE_PROGRAM_PATH).parent_path() / "Bundled" /
+                                 "Resources" / kZKScoxpHtmlTemplateFileName;
         ASSERT_TRUE(fs::is_regular_file(shipped)) << shipped;
         fs::copy_file(shipped, resources / kZKScoxpHtmlTemplateFileName,
                       fs::copy_options::overwrite_existing);
@@ -810,7 +813,8 @@ TEST_F(AppUserRoadSerial, FromTheFirstStartToASavedScoreReopenedAndTheQuit) {
         EXPECT_FALSE(ZKScoxpMgr::sShared.IsIdlingRegistered()) << command;
         Settle();
     };
-    const juce::Image viewShown = shownView->createComponentSnapshot(shownView->getLocalBounds(), true);
+    const juce::Image viewShown =
+        shownView->createComponentSnapshot(shownView->getLocalBounds(), true);
     const fs::path pages = fs::path(folder / "Pages");
     std::optional<ZKScoxpParam> pagesJob;
     harness.Responder()
@@ -883,13 +887,14 @@ TEST_F(AppUserRoadSerial, FromTheFirstStartToASavedScoreReopenedAndTheQuit) {
                 juce::Rectangle<int>::leftTopRightBottom(left, top, right, bottom).expanded(3);
             if (!shownView->getLocalBounds().reduced(4).contains(box)) continue;
             const int shownInk = inkIn(viewShown, box, 1.0, 1.0);
-            EXPECT_GT(shownInk, box.getWidth()) << i << ": the view shows the rectangle in "
-                                                << box.toString();
+            EXPECT_GT(shownInk, box.getWidth())
+                << i << ": the view shows the rectangle in " << box.toString();
             const int pageInk = inkIn(page, box, sx, sy);
             EXPECT_NEAR(pageInk, shownInk, shownInk / 5 + 4)
                 << i << ": the page shows it at the same place";
             // And nothing of it outside: the box's inside, away from the lines, is ground.
-            const juce::Rectangle<int> inside = box.reduced(box.getWidth() / 4, box.getHeight() / 4);
+            const juce::Rectangle<int> inside =
+                box.reduced(box.getWidth() / 4, box.getHeight() / 4);
             EXPECT_EQ(inkIn(page, inside, sx, sy), inkIn(viewShown, inside, 1.0, 1.0)) << i;
             ++checked;
         }

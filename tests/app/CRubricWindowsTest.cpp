@@ -162,15 +162,15 @@ TEST_F(RubricWindows, ATabClickShowsItsRubric) {
         ASSERT_NE(tab, nullptr);
         juce::ComponentPeer* peer = Second().getPeer();
         ASSERT_NE(peer, nullptr);
-        const juce::Point<float> at =
-            peer->globalToLocal(tab->localPointToGlobal(tab->getLocalBounds().getCentre()).toFloat());
+        const juce::Point<float> at = peer->globalToLocal(
+            tab->localPointToGlobal(tab->getLocalBounds().getCentre()).toFloat());
         const juce::int64 time = juce::Time::currentTimeMillis() + 1000 * number;
         peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, at,
                                juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier),
                                juce::MouseInputSource::defaultPressure, 0.0f, time);
         peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, at,
-                               juce::ModifierKeys(), juce::MouseInputSource::defaultPressure,
-                               0.0f, time + 20);
+                               juce::ModifierKeys(), juce::MouseInputSource::defaultPressure, 0.0f,
+                               time + 20);
         PumpMessages(20);
         EXPECT_TRUE(CRubrics::sShared.IsVisible(number)) << number;
         EXPECT_EQ(Second().GetCurrentRubric()->GetNumber(), number);
