@@ -621,8 +621,8 @@ bool CApplication::SaveScreenshot(const juce::File& file) {
         juce::Graphics g(picture);
         g.fillAll(juce::Colours::black);
         juce::Desktop& desktop = juce::Desktop::getInstance();
-        // Back to front, as the windows stack.
-        for (int i = desktop.getNumComponents(); --i >= 0;) {
+        // Back to front, as the windows stack: the desktop lists the front window last.
+        for (int i = 0; i < desktop.getNumComponents(); ++i) {
             juce::Component* window = desktop.getComponent(i);
             if (window == nullptr || !window->isVisible()) continue;
             const juce::Rectangle<int> bounds = window->getScreenBounds() - screen.getPosition();

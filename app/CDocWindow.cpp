@@ -87,6 +87,12 @@ CDocWindow::CDocWindow(CDocument* document)
     setResizeLimits(minimumWidth, minimumHeight, 8192, 8192);
     JCWindowOnScreen::SetBoundsWithScreenRatio(this, score ? 0.65 : 0.2, 0.5, kPlaceNewWindow,
                                                minimumWidth, minimumHeight, false);
+    // Below the application's main window, whose menu bar and message it would cover otherwise.
+    if (const CAppMainWindow* main =
+            CApplication::sShared != nullptr ? CApplication::sShared->GetMainWindow() : nullptr;
+        main != nullptr && main->isVisible() && getY() < main->getBottom()) {
+        setTopLeftPosition(getX(), main->getBottom());
+    }
     if (Maker()) {
         fBody = Maker()(*document, *this);
     } else if (score) {

@@ -65,15 +65,15 @@ void CRubricInspector::CreateAllInspBoxes() {
 
 void CRubricInspector::NotifyCurrentTreeSelHasChanged() {
     fHeader.RefreshInfoForCurrentTreeSel(fTreeSel);
-    bool nomac = false;
     for (int index = 0; index < fList.GetBoxCount(); ++index) {
         auto* box = dynamic_cast<CInspBox*>(fList.GetBox(index));
-        if (box == nullptr) continue;
-        box->NotifyCurrentTreeSelHasChanged();
-        if (box->isVisible() && box->IsGUIDescOptionNomac()) nomac = true;
+        if (box != nullptr) box->NotifyCurrentTreeSelHasChanged();
     }
     fList.ComputeBoxesPlace();
-    fNote.setVisible(nomac);
+    // The -nomac: option marks the panels that the Mac version could not serve. Linux draws every
+    // setting of them (the Cairo ports stroke with calligraphic pens), so the note, which would
+    // call a working panel unavailable and point at no panel, stays hidden here.
+    fNote.setVisible(false);
 }
 
 void CRubricInspector::idlingCallbackSub() {

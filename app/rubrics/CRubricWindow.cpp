@@ -17,6 +17,7 @@ CRubricWindow::~CRubricWindow() {
     giveMeIdling(false);
     fRubrics.clear();
     fCurrentIndex = -1;
+    fTabs.clear();
     fContent.deleteAllChildren();
     clearContentComponent();
 }
@@ -27,8 +28,43 @@ void CRubricWindow::AddRubricOwned(CRubricBase* rubric) {
     rubric->setVisible(false);
     fContent.addChildComponent(rubric);
     JCNativeComponent::completeCreationOnAllChildren(rubric, this, true);
-    rubric->setBounds(fContent.getLocalBounds());
+    if (fRubrics.size() > 1) {
+        // A tab for each rubric, the first one's included, as soon as there are two.
+        for (int i = fTabs.size(); i < fRubrics.size(); ++i) {
+            auto* tab = fTabs.add(new juce::TextButton(fRubrics[i]->GetTitle()));
+            const int number = fRubrics[i]->GetNumber();
+            tab->setRadioGroupId(1);
+            tab->setClickingTogglesState(false);
+            tab->setToggleState(i == fCurrentIndex, juce::dontSendNotification);
+            tab->setConnectedEdges((i > 0 ? juce::Button::ConnectedOnLeft : 0) |
+                                   juce::Button::ConnectedOnRight);
+            // Through the rubrics' shared state, as the rubric's key shows it.
+            tab->onClick = [number] { CRubrics::sShared.SetVisible(number, true); };
+            fContent.addAndMakeVisible(tab);
+        }
+        fTabs.getLast()->setConnectedEdges(juce::Button::ConnectedOnLeft);
+    }
+    PlaceRubrics();
     if (fRubrics.size() == 1) SetRubricVisible(rubric->GetNumber(), true);
+}
+
+juce::Button* CRubricWindow::GetRubricTab(int index) const {
+    return index >= 0 && index < fTabs.size() ? fTabs[index] : nullptr;
+}
+
+void CRubricWindow::PlaceRubrics() {
+    juce::Rectangle<int> area = fContent.getLocalBounds();
+    if (!fTabs.isEmpty()) {
+        juce::Rectangle<int> row = area.removeFromTop(kTabRowHeight).reduced(2, 1);
+        const int count = fTabs.size();
+        const int width = row.getWidth();
+        for (int i = 0; i < count; ++i) {
+            const int left = width * i / count;
+            fTabs[i]->setBounds(row.getX() + left, row.getY(), width * (i + 1) / count - left,
+                                row.getHeight());
+        }
+    }
+    for (CRubricBase* rubric : fRubrics) rubric->setBounds(area);
 }
 
 bool CRubricWindow::FindRubricIndexByCmdID(int number, unsigned int* index) const {
@@ -61,6 +97,8 @@ void CRubricWindow::SetRubricVisible(int number, bool show) {
     fCurrentIndex = static_cast<int>(index);
     setName(fRubrics[fCurrentIndex]->GetTitle());
     for (int i = 0; i < fRubrics.size(); ++i) fRubrics[i]->setVisible(i == fCurrentIndex);
+    for (int i = 0; i < fTabs.size(); ++i)
+        fTabs[i]->setToggleState(i == fCurrentIndex, juce::dontSendNotification);
     setVisible(true);
 }
 
@@ -89,7 +127,7 @@ void CRubricWindow::visibilityChanged() {
 
 void CRubricWindow::resized() {
     juce::DocumentWindow::resized();
-    for (CRubricBase* rubric : fRubrics) rubric->setBounds(fContent.getLocalBounds());
+    PlaceRubrics();
 }
 
 void CRubricWindow::closeButtonPressed() {

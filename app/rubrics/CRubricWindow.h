@@ -11,8 +11,10 @@ class CRubricBase;
 // One small always-on-top window of rubrics at the right edge of the screen: it shows one of its
 // rubrics at a time, takes that rubric's title as its name, hides instead of closing, passes the
 // commands to the application while it has the keyboard focus, and gives its current rubric the
-// idle calls while it is on screen. It owns its rubrics (children of its content). Main thread
-// only.
+// idle calls while it is on screen. It owns its rubrics (children of its content). A window of
+// several rubrics shows a row of tabs above them, one a rubric, named by its title: the rubrics
+// share one place on the screen, and the tabs show which ones are there and how to reach them.
+// Main thread only.
 class CRubricWindow : public juce::DocumentWindow,
                       public CAppCommandTarget,
                       public JCIdlingClient,
@@ -34,6 +36,11 @@ public:
     // Null when no rubric is current.
     CRubricBase* GetCurrentRubric() const;
     juce::Component& GetRubricsContent() { return fContent; }
+    // The rubric's tab (null when the window holds a single rubric, or not that one).
+    juce::Button* GetRubricTab(int index) const;
+
+    // The height of the row of tabs of a window of several rubrics.
+    static constexpr int kTabRowHeight = 22;
 
     bool IsRubricVisible(int number) const override;
     // Showing makes the rubric current and shows the window; hiding hides the window, whichever
@@ -48,7 +55,10 @@ public:
     void idlingCallback() override;
 
 private:
+    void PlaceRubrics();
+
     juce::Component fContent;
+    juce::OwnedArray<juce::TextButton> fTabs;
     juce::Array<CRubricBase*> fRubrics;
     int fCurrentIndex = -1;
     bool fHeldVisibility = false;

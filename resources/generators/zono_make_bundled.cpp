@@ -1,6 +1,8 @@
 // Writes what the program finds beside it and copies into the user's folders: the four
 // documentation files (our own texts typeset with Cairo's PDF surface), the default library saved
-// by the engine from its default shapes, and a demo Score over a generated tone for scripts/run.
+// by the engine from its default shapes, and a demo Score over a generated tone for scripts/run,
+// with symbols of the bundled plug-ins when the tool finds them (OUTPUT_FOLDER's Plugins/ beside
+// the tool's own application folder).
 //
 //   zono_make_bundled OUTPUT_FOLDER
 //
@@ -20,8 +22,18 @@
 
 #include "engine/documents/WKDocument.h"
 #include "engine/documents/WKDocumentStatus.h"
+#include "engine/documents/WKTreeHandler.h"
 #include "engine/prefs/WKDocPrefs.h"
 #include "engine/start/WKLibStart.h"
+#include "graphics/geometry/ZGGeometry.h"
+#include "objects/layers/ZKObjectLayerSymbol.h"
+#include "objects/plugin/ZKClass.h"
+#include "objects/plugin/ZKClassArray.h"
+#include "objects/plugin/ZKObject.h"
+#include "objects/shapes/ZKObjectShape.h"
+#include "objects/shapes/ZKObjectSymbol.h"
+#include "tree/core/ZKTree.h"
+#include "tree/nodes/ZKNode.h"
 
 namespace fs = std::filesystem;
 
@@ -122,6 +134,47 @@ bool WriteTone(const fs::path& path) {
     return sf_close(file) == 0 && written;
 }
 
+// A few symbols of the bundled plug-ins' classes over the demo's tone, so that the demo shows what
+// a Zonogram is for; none when the plug-ins are not there.
+int AddDemoSymbols(WKDocument* score) {
+    ZKNode* layer = nullptr;
+    for (ZKNode* node : score->Tree()->Nodes()) {
+        if (layer == nullptr && node->Object() != nullptr &&
+            node->Object()->IsKindOf(ZKObjectLayerSymbol::_Class()))
+            layer = node;
+    }
+    if (layer == nullptr) return 0;
+    ZKClassArray classes;
+    ZKClass::GetClassCollection(&classes, ZKObjectSymbol::_Class(), kZKClassFlagPlugin);
+    const auto classNamed = [&classes](const char* name) -> const ZKClass* {
+        for (const ZKClass* cls : classes) {
+            if (cls->UserName() == ZKString(name)) return cls;
+        }
+        return nullptr;
+    };
+    struct Placed {
+        const char* className;
+        double seconds0, seconds1, hertz0, hertz1;
+    };
+    const Placed placed[] = {{"Rectangle", 0.4, 1.6, 2000.0, 9000.0},
+                             {"Spiral", 1.9, 3.1, 7000.0, 17000.0},
+                             {"Rectangle", 3.4, 4.4, 9000.0, 15500.0},
+                             {"Spiral", 5.0, 6.2, 3000.0, 12000.0}};
+    for (const Placed& p : placed) {
+        const ZKClass* cls = classNamed(p.className);
+        if (cls == nullptr) continue;
+        ZKObject* symbol = ZKNew<ZKObject>(cls->ClassID(), "-default");
+        if (symbol == nullptr) continue;
+        ZKObjectShape::SetMapBounds(
+            symbol, ZGRect{p.seconds0 * kZGSecondToMapUnit, p.hertz0 * kZGHertzToMapUnit,
+                           p.seconds1 * kZGSecondToMapUnit, p.hertz1 * kZGHertzToMapUnit});
+        if (const int err = score->TreeHandler().DoEasyAddNewObject(&symbol, layer->Object(),
+                                                                    kZKLinkModeLastChild))
+            return err;
+    }
+    return 0;
+}
+
 int Fail(const char* what) {
     std::fprintf(stderr, "zono_make_bundled: %s\n", what);
     return 1;
@@ -161,6 +214,7 @@ int main(int argc, char** argv) {
         bool cancelled = false;
         status = score.OnDocumentNew(ZKString("Demo"), 0, true);
         if (status == 0) score.Prefs().SetSoundFilePath(ZKFilePath((demo / "Demo.wav").string()));
+        if (status == 0) status = AddDemoSymbols(&score);
         if (status == 0) {
             status = score.DoDocumentSaveAs(ZKFilePath((demo / "Demo.zks").string()),
                                             kWKDocOpReplaceFile, &cancelled);

@@ -309,7 +309,9 @@ TEST_F(Inspector, OneTestVectorShowsItsBoxesInOrderWithGreyHeaders) {
     EXPECT_FALSE(pen->IsOpened()) << "the vector panels start folded";
     EXPECT_FALSE(brush->IsOpened());
     EXPECT_TRUE(own->IsOpened());
-    EXPECT_TRUE(inspector->Note().isVisible()) << "the pen panel is not available here";
+    EXPECT_TRUE(pen->IsGUIDescOptionNomac());
+    EXPECT_FALSE(inspector->Note().isVisible())
+        << "every setting of the pen panel is drawn on Linux: no note calls it unavailable";
 
     // Heights and gaps: open boxes are their panel and 27 high, then 9; folded ones 23, then 1.
     int panelHeight = 0;

@@ -6,9 +6,14 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/CApplication.h"
@@ -20,19 +25,26 @@
 #include "app/rubrics/CRubricInspector.h"
 #include "app/rubrics/CRubricLibHelpers.h"
 #include "app/rubrics/CRubricLibraries.h"
+#include "app/rubrics/CRubricPlayer.h"
 #include "app/rubrics/CRubrics.h"
 #include "engine/commands/WKCommands.h"
 #include "engine/documents/WKDocument.h"
 #include "engine/documents/WKDocumentMgr.h"
-#include "objects/layers/ZKObjectLayerMarker.h"
-#include "objects/layers/ZKObjectLayerSymbol.h"
+#include "export/ZKScoxpMgr.h"
+#include "export/ZKScoxpParam.h"
+#include "export/ui/CSPanelScoxp.h"
+#include "graphics/geometry/ZGGeometry.h"
 #include "objects/gui/ZKGUICtrlMirror.h"
 #include "objects/gui/ZKGUIDescMirror.h"
+#include "objects/layers/ZKObjectLayerMarker.h"
+#include "objects/layers/ZKObjectLayerSymbol.h"
+#include "objects/plugin/WKServices.h"
 #include "objects/plugin/ZKClass.h"
 #include "objects/plugin/ZKObject.h"
 #include "objects/shapes/ZKObjectMarker.h"
 #include "objects/shapes/ZKObjectShape.h"
-#include "graphics/geometry/ZGGeometry.h"
+#include "sound/device/CAudioDeviceMgr.h"
+#include "sound/device/CAudioNullDeviceType.h"
 #include "sound/player/WKSoundPlayer.h"
 #include "tests/app/AppHarness.h"
 #include "tests/kernel/FileTestSupport.h"
@@ -47,8 +59,8 @@
 #include "views/score/CSToolBar.h"
 #include "views/score/CSWindBox.h"
 #include "views/score/CSWindow.h"
-#include "widgets/dialogs/JCResponder.h"
 #include "widgets/conversions/JCConversions.h"
+#include "widgets/dialogs/JCResponder.h"
 #include "widgets/idle/JCIdlingCenter.h"
 
 namespace fs = std::filesystem;
@@ -85,6 +97,47 @@ bool WriteStereoSineWav(const std::string& path, double seconds) {
     return written == frames;
 }
 
+// The file's frames of one channel, as floats.
+std::vector<float> ReadRoadChannel(const std::string& path, int channel) {
+    SF_INFO info{};
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    if (file == nullptr) return {};
+    std::vector<float> all(static_cast<size_t>(info.frames) * static_cast<size_t>(info.channels));
+    const sf_count_t read = sf_readf_float(file, all.data(), info.frames);
+    sf_close(file);
+    std::vector<float> samples;
+    for (sf_count_t i = 0; i < read; ++i)
+        samples.push_back(all[static_cast<size_t>(i * info.channels + channel)]);
+    return samples;
+}
+
+// The frame of the file whose run of frames the captured channel plays from `from` on, looked
+// for between `low` and `high`; -1 when none matches over a stretch.
+long RoadFileOffset(const std::vector<float>& captured, const std::vector<float>& file, size_t from,
+                    long low, long high) {
+    const size_t stretch = 512;
+    if (captured.size() < from + stretch) return -1;
+    for (long offset = std::max(0L, low); offset < high; ++offset) {
+        if (static_cast<size_t>(offset) + stretch >= file.size()) break;
+        bool same = true;
+        for (size_t i = 0; i < stretch && same; ++i)
+            same = std::fabs(captured[from + i] - file[static_cast<size_t>(offset) + i]) < 1e-5f;
+        if (same) return offset;
+    }
+    return -1;
+}
+
+// Upward zero crossings per second of the captured channel from `from` on.
+double RoadCrossingsPerSecond(const std::vector<float>& samples, size_t from) {
+    int crossings = 0;
+    for (size_t i = from + 1; i < samples.size(); ++i) {
+        if (samples[i - 1] < 0.0f && samples[i] >= 0.0f) ++crossings;
+    }
+    return samples.size() > from + 1
+               ? crossings * 44100.0 / static_cast<double>(samples.size() - from)
+               : 0.0;
+}
+
 void InstallBundledPlugins() {
     const std::string folder = TestRoot() + "app/Bundled/Plugins/";
     fs::remove_all(folder + "TestVect.bundle");
@@ -114,8 +167,8 @@ public:
         Press(component, at, mods);
         Release(component, at, mods);
     }
-    void ClickCentre(juce::Component& component) {
-        Click(component, component.getLocalBounds().getCentre());
+    void ClickCentre(juce::Component& component, juce::ModifierKeys mods = {}) {
+        Click(component, component.getLocalBounds().getCentre(), mods);
     }
     // A press, a drag through steps and a release, in the component's coordinates.
     void DragFromTo(juce::Component& component, juce::Point<int> from, juce::Point<int> to) {
@@ -173,11 +226,27 @@ std::string SaveScreen(const std::string& name) {
     }
     fs::create_directories(ZONO_SCREENSHOT_DIR);
     const std::string path = std::string(ZONO_SCREENSHOT_DIR) + "/" + name + ".png";
+    // A half-size copy beside it, small enough for the README (scripts/screenshots copies it).
+    const std::string small = std::string(ZONO_SCREENSHOT_DIR) + "/" + name + "-small.png";
+    const juce::Image halved = image.rescaled(image.getWidth() / 2, image.getHeight() / 2,
+                                              juce::Graphics::highResamplingQuality);
+    for (const auto& [file, picture] : {std::pair{path, image}, std::pair{small, halved}}) {
+        fs::remove(file);
+        juce::FileOutputStream stream{juce::File(file)};
+        juce::PNGImageFormat png;
+        EXPECT_TRUE(stream.openedOk() && png.writeImageToStream(picture, stream)) << file;
+    }
+    return path;
+}
+
+// A picture of one component or one exported page, beside the screens.
+void SaveRoadPicture(const juce::Image& image, const std::string& name) {
+    fs::create_directories(ZONO_SCREENSHOT_DIR);
+    const std::string path = std::string(ZONO_SCREENSHOT_DIR) + "/" + name + ".png";
     fs::remove(path);
     juce::FileOutputStream stream{juce::File(path)};
     juce::PNGImageFormat png;
     EXPECT_TRUE(stream.openedOk() && png.writeImageToStream(image, stream)) << path;
-    return path;
 }
 
 // The layer nodes of the Score of that class, in tree order.
@@ -195,6 +264,59 @@ std::vector<ZKNode*> ChildrenOf(ZKNode* parent) {
     for (ZKNode* node = parent->Sub(); node != nullptr; node = node->Next())
         children.push_back(node);
     return children;
+}
+
+// The item of the export settings' box whose text is that, chosen as a user chooses it.
+void ChooseRoadItem(juce::ComboBox& box, const juce::String& text) {
+    for (int i = 0; i < box.getNumItems(); ++i) {
+        if (box.getItemText(i) == text) {
+            box.setSelectedItemIndex(i, juce::sendNotificationSync);
+            return;
+        }
+    }
+    ADD_FAILURE() << "no item " << text;
+}
+
+// The toggle of the export settings whose text is that, set as a click sets it.
+void SetRoadToggle(CSPanelScoxp& panel, const char* text, bool on) {
+    auto* toggle = dynamic_cast<juce::Button*>(panel.FindChildByText(text));
+    ASSERT_NE(toggle, nullptr) << text;
+    if (toggle->getToggleState() != on) toggle->triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    EXPECT_EQ(toggle->getToggleState(), on) << text;
+}
+
+std::vector<fs::path> RoadFilesIn(const fs::path& folder, const std::string& extension) {
+    std::vector<fs::path> files;
+    if (!fs::is_directory(folder)) return files;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        if (entry.path().extension() == extension) files.push_back(entry.path());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// The mean colour of a small square of the picture round the point.
+juce::Colour RoadMeanColour(const juce::Image& image, juce::Point<int> at) {
+    int r = 0, g = 0, b = 0, n = 0;
+    for (int y = at.y - 2; y <= at.y + 2; ++y) {
+        for (int x = at.x - 2; x <= at.x + 2; ++x) {
+            if (!image.getBounds().contains(x, y)) continue;
+            const juce::Colour c = image.getPixelAt(x, y);
+            r += c.getRed();
+            g += c.getGreen();
+            b += c.getBlue();
+            ++n;
+        }
+    }
+    if (n == 0) return {};
+    return juce::Colour(static_cast<juce::uint8>(r / n), static_cast<juce::uint8>(g / n),
+                        static_cast<juce::uint8>(b / n));
+}
+
+int RoadColourDistance(juce::Colour a, juce::Colour b) {
+    return std::max({std::abs(a.getRed() - b.getRed()), std::abs(a.getGreen() - b.getGreen()),
+                     std::abs(a.getBlue() - b.getBlue())});
 }
 
 std::string ClassOf(const ZKNode* node) {
@@ -365,6 +487,65 @@ TEST_F(AppUserRoadSerial, FromTheFirstStartToASavedScoreReopenedAndTheQuit) {
     ASSERT_EQ(markers.size(), markersBefore + 1) << "\"T\" made a marker at the play time";
     EXPECT_NEAR(ZKObjectShape::GetMapBounds(markers.back()->Object()).x0,
                 5.0 * kZGSecondToMapUnit, 0.01);
+    // A spiral: its model pressed in the libraries rubric, dragged into the layer view and
+    // dropped on an empty place of the symbol layer.
+    column->SetCurrentEditedLayer(symbols);
+    Settle();
+    const size_t beforeSpiral = ChildrenOf(symbols).size();
+    juce::Point<int> spiralModelAt(-1, -1);
+    {
+        // Where the library view shows the Spiral model: the first point of a coarse grid over
+        // the view whose node is it.
+        const CBRendScale& libraryScale = modelView->GetScale();
+        const ZGPoint& units = libraryScale.GetMapUnitsPerPixel();
+        const ZGRect& map = libraryScale.GetCurrentMapBounds();
+        const int lh = modelView->getHeight();
+        for (int y = 2; y < lh && spiralModelAt.x < 0; y += 4) {
+            for (int x = 2; x < modelView->getWidth() && spiralModelAt.x < 0; x += 4) {
+                const ZKNode* node = modelView->FindNodeAtMapPos(
+                    ZGPoint{x * units.x + map.x0, (lh - y) * units.y + map.y0});
+                if (node != nullptr && node->Object() != nullptr && ClassOf(node) == "Spiral")
+                    spiralModelAt = {x + 6, y + 6};
+            }
+        }
+    }
+    ASSERT_GE(spiralModelAt.x, 0) << "the libraries rubric shows the Spiral model";
+    const juce::Point<int> dropAt(w * 55 / 100, h * 82 / 100);
+    {
+        // The whole gesture reaches the library view's window, which holds the mouse while its
+        // button is down; the drag follows the pointer over the Score's window.
+        const juce::Point<int> target = modelView->getLocalPoint(view, dropAt);
+        user.Press(*modelView, spiralModelAt);
+        // The drag starts over the model, a few pixels from the press.
+        user.Drag(*modelView, spiralModelAt + juce::Point<int>(4, 4));
+        user.Drag(*modelView, spiralModelAt + juce::Point<int>(8, 8));
+        harness.RunLoop(5);
+        EXPECT_TRUE(modelView->isDragAndDropActive()) << "the model is dragged";
+        for (int step = 1; step <= 12; ++step) {
+            user.Drag(*modelView, spiralModelAt + (target - spiralModelAt) * step / 12);
+            harness.RunLoop(5);
+        }
+        user.Drag(*modelView, target);
+        harness.RunLoop(20);
+        user.Release(*modelView, target);
+        harness.RunLoop(50);
+        Settle();
+    }
+    {
+        const std::vector<ZKNode*> withSpiral = ChildrenOf(symbols);
+        ASSERT_EQ(withSpiral.size(), beforeSpiral + 1) << "the dropped model made a symbol";
+        EXPECT_EQ(ClassOf(withSpiral.back()), "Spiral");
+        const ZGRect bounds = ZKObjectShape::GetMapBounds(withSpiral.back()->Object());
+        const ZGPoint& perPixel = view->GetScale().GetMapUnitsPerPixel();
+        const ZGPoint origin = view->GetScale().GetCurrentMapOrigin();
+        const ZGPoint dropped{origin.x + perPixel.x * dropAt.x,
+                              origin.y + perPixel.y * (h - dropAt.y)};
+        // Where it was dropped: the point of the drop lies in the new symbol's box.
+        EXPECT_TRUE(bounds.x0 <= dropped.x && dropped.x <= bounds.x1 && bounds.y0 <= dropped.y &&
+                    dropped.y <= bounds.y1)
+            << bounds.x0 << "," << bounds.y0 << " " << bounds.x1 << "," << bounds.y1 << " drop "
+            << dropped.x << "," << dropped.y;
+    }
     SaveScreen("road-3");
 
     // --- 4. Select, move by mouse and by key, rename, group, undo twice and redo once. --------
@@ -434,14 +615,14 @@ TEST_F(AppUserRoadSerial, FromTheFirstStartToASavedScoreReopenedAndTheQuit) {
     EXPECT_EQ(groupInfo.flags & juce::ApplicationCommandInfo::isDisabled, 0);
     EXPECT_TRUE(window->perform(juce::ApplicationCommandTarget::InvocationInfo(kWKCmdID_EditGroup)));
     Settle();
-    EXPECT_EQ(ChildrenOf(symbols).size(), before + 2) << "two rectangles in one group";
+    EXPECT_EQ(ChildrenOf(symbols).size(), before + 3) << "a group of two, a rectangle, the spiral";
     EXPECT_EQ(first->Parent(), second->Parent());
     EXPECT_NE(first->Parent(), symbols);
 
     // Ctrl+Z twice: the group, then the name undone; Ctrl+Shift+Z: the name again.
     EXPECT_TRUE(user.Key(*window, juce::KeyPress('z', kCmd, 0)));
     Settle();
-    EXPECT_EQ(ChildrenOf(symbols).size(), before + 3);
+    EXPECT_EQ(ChildrenOf(symbols).size(), before + 4);
     EXPECT_EQ(first->Parent(), symbols);
     EXPECT_TRUE(user.Key(*window, juce::KeyPress('z', kCmd, 0)));
     Settle();
@@ -450,10 +631,100 @@ TEST_F(AppUserRoadSerial, FromTheFirstStartToASavedScoreReopenedAndTheQuit) {
         *window, juce::KeyPress('z', kCmd.withFlags(juce::ModifierKeys::shiftModifier), 0)));
     Settle();
     EXPECT_EQ(std::string(first->Object()->Name().c_str()), "Bell");
-    EXPECT_EQ(ChildrenOf(symbols).size(), before + 3);
+    EXPECT_EQ(ChildrenOf(symbols).size(), before + 4);
     const ZGRect moved = ZKObjectShape::GetMapBounds(first->Object());
     EXPECT_DOUBLE_EQ(moved.x0, keyed.x0) << "the moves stay";
     SaveScreen("road-4");
+
+    // --- 5. Play from the player rubric on the Null device: one second at speed 1, then at 2
+    // and at -1. ------------------------------------------------------------------------------
+    auto* playerRubric =
+        dynamic_cast<CRubricPlayer*>(CRubrics::sShared.FindRubric(CRubrics::kPlayer));
+    ASSERT_NE(playerRubric, nullptr);
+    ASSERT_TRUE(CRubrics::sShared.IsVisible(CRubrics::kPlayer)) << "the player rubric shows";
+    CAudioNullDeviceType* device = CAudioDeviceMgr::sShared.NullDeviceType();
+    ASSERT_NE(device, nullptr) << "the harness plays on the Null device";
+    device->SetFreeRunning(false);
+    for (int i = 0; i < 200 && playerRubric->GetCurrentPlayer() != player; ++i) IdleOnce();
+    ASSERT_EQ(playerRubric->GetCurrentPlayer(), player) << "the rubric follows the Score";
+    const std::vector<float> fileLeft = ReadRoadChannel(sound, 0);
+    const std::vector<float> fileRight = ReadRoadChannel(sound, 1);
+    ASSERT_EQ(fileLeft.size(), 20u * 44100u);
+    // What the start fades over, at most: the comparisons begin after it.
+    constexpr size_t kFade = 4096;
+    constexpr size_t kSecond = 44100;
+    // Plays the device's blocks, with the idle passes between them, until a second and the fade
+    // have been captured.
+    const auto playASecond = [&] {
+        device->ClearCapture();
+        for (int i = 0; i < 400 && device->CapturedFrames(0).size() < kSecond + kFade; ++i) {
+            ASSERT_TRUE(device->Step(4));
+            IdleOnce();
+        }
+    };
+    device->Step(4);
+    IdleOnce();
+    const double startTime = player->GetUserTime();
+    const unsigned int cursorsBefore = body->GetCursorUpdateCount();
+    user.ClickCentre(playerRubric->PlayButton());
+    EXPECT_TRUE(player->IsUserPlay());
+    EXPECT_DOUBLE_EQ(player->GetUserSpeed(), 1.0);
+    playASecond();
+    {
+        const std::vector<float> left = device->CapturedFrames(0);
+        const std::vector<float> right = device->CapturedFrames(1);
+        ASSERT_GE(left.size(), kSecond + kFade);
+        const auto expected = static_cast<long>(startTime * 44100.0);
+        const long offset = RoadFileOffset(left, fileLeft, kFade, expected, expected + 40000);
+        ASSERT_GE(offset, 0) << "the captured left channel is the file's from " << startTime
+                             << " s";
+        EXPECT_EQ(RoadFileOffset(right, fileRight, kFade, offset, offset + 1), offset);
+        // Sample for sample past the fade, on both channels.
+        double worst = 0.0;
+        for (size_t i = kFade; i < left.size(); ++i) {
+            const size_t frame = static_cast<size_t>(offset) + i - kFade;
+            worst = std::max({worst, std::fabs(double(left[i]) - fileLeft[frame]),
+                              std::fabs(double(right[i]) - fileRight[frame])});
+        }
+        EXPECT_LT(worst, 1e-5);
+    }
+    const double afterSpeed1 = player->GetUserTime();
+    EXPECT_NEAR(afterSpeed1 - startTime, 1.1, 0.2) << "the play position moved by about a second";
+    EXPECT_GT(body->GetCursorUpdateCount(), cursorsBefore) << "the play cursor moved";
+    for (int c = 0; c < 2; ++c) EXPECT_GT(playerRubric->LevelMeter(c).getEnergyLevel(), 0.1) << c;
+
+    // The speed slider, clicked where it shows 2, then where it shows -1.
+    juce::Slider& speed = playerRubric->SpeedSlider();
+    const struct {
+        double speed;
+        double leftHz;
+    } speeds[] = {{2.0, 880.0}, {-1.0, 440.0}};
+    for (const auto& step : speeds) {
+        const int x = static_cast<int>(std::lround(speed.getPositionOfValue(step.speed)));
+        user.Click(speed, {x, speed.getHeight() / 2});
+        EXPECT_NEAR(player->GetUserSpeed(), step.speed, 0.05) << step.speed;
+        EXPECT_TRUE(player->IsUserPlay()) << step.speed;
+        const double before = player->GetUserTime();
+        playASecond();
+        const std::vector<float> left = device->CapturedFrames(0);
+        EXPECT_NEAR(RoadCrossingsPerSecond(left, kFade), step.leftHz, step.leftHz * 0.03)
+            << step.speed;
+        EXPECT_NEAR((player->GetUserTime() - before) / step.speed, 1.1, 0.2) << step.speed;
+        for (int c = 0; c < 2; ++c)
+            EXPECT_GT(playerRubric->LevelMeter(c).getEnergyLevel(), 0.1) << step.speed << " " << c;
+    }
+    EXPECT_EQ(playerRubric->SpeedLabel().getText(),
+              CRubricPlayer::SpeedText(player->GetUserSpeed()));
+    harness.RunLoop(20);
+    SaveScreen("road-5");
+    user.ClickCentre(playerRubric->PlayButton());
+    EXPECT_FALSE(player->IsUserPlay());
+    device->Step(4);
+    IdleOnce();
+    device->SetFreeRunning(true);
+    // Back to the Score: a click on an empty place of its view takes the keys there again.
+    user.Click(*view, {w / 2, h - 6});
+    Settle();
 
     // --- 6. Ctrl+S to a path the user chooses, close, reopen from the recent files. ------------
     const std::string saved = folder / "first-road.zks";
@@ -483,7 +754,8 @@ TEST_F(AppUserRoadSerial, FromTheFirstStartToASavedScoreReopenedAndTheQuit) {
     body = dynamic_cast<CSWindow*>(document->GetDocWindow()->GetBody());
     ASSERT_NE(body, nullptr);
     score = body->GetScoreWindBox(0)->GetRendLayer()->GetDocument();
-    EXPECT_EQ(ChildrenOf(LayersOf(score, ZKObjectLayerSymbol::_ClassQCastFlag())[0]).size(), before + 3);
+    EXPECT_EQ(ChildrenOf(LayersOf(score, ZKObjectLayerSymbol::_ClassQCastFlag())[0]).size(),
+              before + 4);
     EXPECT_EQ(ChildrenOf(LayersOf(score, ZKObjectLayerMarker::_ClassQCastFlag())[0]).size(),
               markersBefore + 1);
     ASSERT_NE(body->GetPlayer(), nullptr);
@@ -491,12 +763,175 @@ TEST_F(AppUserRoadSerial, FromTheFirstStartToASavedScoreReopenedAndTheQuit) {
     {
         const std::vector<ZKNode*> reopened =
             ChildrenOf(LayersOf(score, ZKObjectLayerSymbol::_ClassQCastFlag())[0]);
-        ASSERT_EQ(reopened.size(), before + 3);
+        ASSERT_EQ(reopened.size(), before + 4);
         EXPECT_EQ(std::string(reopened[before]->Object()->Name().c_str()), "Bell");
         const ZGRect again = ZKObjectShape::GetMapBounds(reopened[before]->Object());
         EXPECT_DOUBLE_EQ(again.x0, moved.x0);
         EXPECT_DOUBLE_EQ(again.y1, moved.y1);
     }
+
+    // --- 7. Export the view as a series of PNG pages, then an HTML5 movie with its MP3. -------
+    CDocWindow* reopenedWindow = document->GetDocWindow();
+    ASSERT_NE(reopenedWindow, nullptr);
+    CSRendLayer* shownView = body->GetScoreWindBox(0)->GetRendLayer();
+    ASSERT_NE(shownView, nullptr);
+    body->SetCurrentRendererTarget(shownView, false);
+    // Back to the beginning with the player rubric's button (Alt-click: to the very start); the
+    // view follows the play position there.
+    {
+        auto* rubric =
+            dynamic_cast<CRubricPlayer*>(CRubrics::sShared.FindRubric(CRubrics::kPlayer));
+        ASSERT_NE(rubric, nullptr);
+        for (int i = 0; i < 200 && rubric->GetCurrentPlayer() != body->GetPlayer(); ++i) IdleOnce();
+        user.ClickCentre(rubric->ToBeginButton(),
+                         juce::ModifierKeys(juce::ModifierKeys::altModifier));
+        Settle();
+        EXPECT_DOUBLE_EQ(body->GetPlayer()->GetUserTime(), 0.0);
+    }
+    // Nothing selected: the pictures show no handles, and neither does the view then.
+    user.Click(*shownView, {shownView->getWidth() / 2, shownView->getHeight() - 6});
+    Settle();
+    // The program's own page template, as it is installed beside it.
+    {
+        const fs::path resources = WKGetStandardPath(kWKStdPathResources).c_str();
+        fs::create_directories(resources);
+        const fs::path shipped = fs::path(ZONOSCRIBE_PROGRAM_PATH).parent_path() / "Bundled" /
+                                 "Resources" / kZKScoxpHtmlTemplateFileName;
+        ASSERT_TRUE(fs::is_regular_file(shipped)) << shipped;
+        fs::copy_file(shipped, resources / kZKScoxpHtmlTemplateFileName,
+                      fs::copy_options::overwrite_existing);
+    }
+    juce::ApplicationCommandManager& commands = *harness.App().GetCommandManager();
+    const auto runExport = [&](int command) {
+        reopenedWindow->toFront(true);
+        harness.RunLoop(30);
+        ASSERT_TRUE(commands.invokeDirectly(command, false)) << command;
+        for (int i = 0; i < 6000 && ZKScoxpMgr::sShared.IsIdlingRegistered(); ++i) {
+            IdleOnce();
+            harness.RunLoop(2);
+        }
+        EXPECT_FALSE(ZKScoxpMgr::sShared.IsIdlingRegistered()) << command;
+        Settle();
+    };
+    const juce::Image viewShown =
+        shownView->createComponentSnapshot(shownView->getLocalBounds(), true);
+    const fs::path pages = fs::path(folder / "Pages");
+    std::optional<ZKScoxpParam> pagesJob;
+    harness.Responder()
+        .AnswerDialog([&pagesJob](juce::Component& content) {
+            auto& panel = dynamic_cast<CSPanelScoxp&>(content);
+            ChooseRoadItem(panel.PageModeBox(), "Export Images From Current View");
+            ChooseRoadItem(panel.ImageFormatBox(), "Png");
+            SetRoadToggle(panel, "Show Horizontal Rule Bar", false);
+            SetRoadToggle(panel, "Show Vertical Rule Bar", false);
+            SetRoadToggle(panel, "High Resolution (144 DPI)", false);
+            EXPECT_TRUE(ClickButtonNamed(content, "Export..."));
+            pagesJob = panel.Param();
+            return panel.Result();
+        })
+        .AnswerSaveFolder(juce::File(pages.string()))
+        .AnswerAlert(kJCAlertFirstButton);
+    const size_t askedBeforePages = harness.Responder().Questions().size();
+    runExport(kWKCmdID_DocumentExportAsImages);
+    ASSERT_TRUE(pagesJob.has_value());
+    EXPECT_EQ(harness.Responder().AnswersLeft(), 0u);
+    EXPECT_GE(harness.Responder().Questions().size(), askedBeforePages + 2);
+    const std::vector<fs::path> pngs = RoadFilesIn(pages, ".png");
+    ASSERT_EQ(pngs.size(), pagesJob->PageCount()) << pages;
+    ASSERT_GE(pngs.size(), 1u);
+    {
+        // The first page starts where the view starts: each rectangle shows there as the view
+        // showed it, and the places between them show the score's ground.
+        const juce::Image page = juce::ImageFileFormat::loadFrom(juce::File(pngs[0].string()));
+        ASSERT_TRUE(page.isValid()) << pngs[0];
+        SaveRoadPicture(viewShown, "road-7-view");
+        SaveRoadPicture(page, "road-7-page");
+        const double sx = static_cast<double>(page.getWidth()) / viewShown.getWidth();
+        const double sy = static_cast<double>(page.getHeight()) / viewShown.getHeight();
+        const auto inPage = [&](juce::Point<int> p) {
+            return juce::Point<int>(static_cast<int>(p.x * sx), static_cast<int>(p.y * sy));
+        };
+        const CBRendScale& scale = shownView->GetScale();
+        const ZGPoint& perPixel = scale.GetMapUnitsPerPixel();
+        const ZGPoint origin = scale.GetCurrentMapOrigin();
+        const int viewHeight = shownView->getHeight();
+        const std::vector<ZKNode*> shapes =
+            ChildrenOf(LayersOf(score, ZKObjectLayerSymbol::_ClassQCastFlag())[0]);
+        const juce::Point<int> ground(shownView->getWidth() / 2, viewHeight - 12);
+        const juce::Colour groundShown = RoadMeanColour(viewShown, ground);
+        EXPECT_LT(RoadColourDistance(RoadMeanColour(page, inPage(ground)), groundShown), 24);
+        // The rectangles are outlines: the pixels of their lines in the box round each one that
+        // the view shows whole, in the view and on the page.
+        const auto inkIn = [&](const juce::Image& image, juce::Rectangle<int> box, double fx,
+                               double fy) {
+            int ink = 0;
+            for (int y = box.getY(); y < box.getBottom(); ++y) {
+                for (int x = box.getX(); x < box.getRight(); ++x) {
+                    const juce::Point<int> at(static_cast<int>(x * fx), static_cast<int>(y * fy));
+                    if (image.getBounds().contains(at) &&
+                        RoadColourDistance(image.getPixelAt(at.x, at.y), groundShown) > 40)
+                        ++ink;
+                }
+            }
+            return ink;
+        };
+        int checked = 0;
+        for (size_t i = before; i < shapes.size(); ++i) {
+            if (ClassOf(shapes[i]) != "Rectangle") continue;
+            const ZGRect b = ZKObjectShape::GetMapBounds(shapes[i]->Object());
+            const auto left = static_cast<int>((b.x0 - origin.x) / perPixel.x);
+            const auto right = static_cast<int>((b.x1 - origin.x) / perPixel.x);
+            const auto top = static_cast<int>(viewHeight - (b.y1 - origin.y) / perPixel.y);
+            const auto bottom = static_cast<int>(viewHeight - (b.y0 - origin.y) / perPixel.y);
+            const juce::Rectangle<int> box =
+                juce::Rectangle<int>::leftTopRightBottom(left, top, right, bottom).expanded(3);
+            if (!shownView->getLocalBounds().reduced(4).contains(box)) continue;
+            const int shownInk = inkIn(viewShown, box, 1.0, 1.0);
+            EXPECT_GT(shownInk, box.getWidth())
+                << i << ": the view shows the rectangle in " << box.toString();
+            const int pageInk = inkIn(page, box, sx, sy);
+            EXPECT_NEAR(pageInk, shownInk, shownInk / 5 + 4)
+                << i << ": the page shows it at the same place";
+            // And nothing of it outside: the box's inside, away from the lines, is ground.
+            const juce::Rectangle<int> inside =
+                box.reduced(box.getWidth() / 4, box.getHeight() / 4);
+            EXPECT_EQ(inkIn(page, inside, sx, sy), inkIn(viewShown, inside, 1.0, 1.0)) << i;
+            ++checked;
+        }
+        EXPECT_GE(checked, 1) << "a rectangle shows whole in the view";
+    }
+
+    const fs::path movie = fs::path(folder / "Movie");
+    std::optional<ZKScoxpParam> movieJob;
+    harness.Responder()
+        .AnswerDialog([&movieJob](juce::Component& content) {
+            auto& panel = dynamic_cast<CSPanelScoxp&>(content);
+            ChooseRoadItem(panel.PageModeBox(), "Movie With All Zonogram");
+            ChooseRoadItem(panel.MovieFormatBox(), "Html5");
+            ChooseRoadItem(panel.MovieImageBox(), "Png");
+            ChooseRoadItem(panel.MovieSoundBox(), "Mp3");
+            EXPECT_TRUE(ClickButtonNamed(content, "Export..."));
+            movieJob = panel.Param();
+            return panel.Result();
+        })
+        .AnswerSaveFolder(juce::File(movie.string()))
+        .AnswerAlert(kJCAlertFirstButton);
+    runExport(kWKCmdID_DocumentExportAsMovie);
+    ASSERT_TRUE(movieJob.has_value());
+    EXPECT_EQ(harness.Responder().AnswersLeft(), 0u);
+    EXPECT_EQ(harness.Responder().Last().message, "Export Successful.");
+    EXPECT_EQ(RoadFilesIn(movie / "images", ".png").size(), movieJob->PageCount());
+    const fs::path mp3 = movie / "sound" / "sound.mp3";
+    ASSERT_TRUE(fs::is_regular_file(mp3));
+    EXPECT_GT(fs::file_size(mp3), 20u * 1000u) << "twenty seconds of sound";
+    {
+        std::ifstream in(movie / "home.html");
+        std::stringstream text;
+        text << in.rdbuf();
+        EXPECT_NE(text.str().find("src=\"sound/sound.mp3\""), std::string::npos)
+            << "the page's player names the sound file";
+    }
+    SaveScreen("road-7");
 
     // --- 8. Quit with Ctrl+Q: the question with an unsaved change, "Cancel" keeps the program
     // running; saved, no question. ---------------------------------------------------------------

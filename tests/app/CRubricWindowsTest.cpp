@@ -149,6 +149,39 @@ TEST_F(RubricWindows, ShowHideHoldAndRestoreFollowTheRubricsNumbers) {
     }
 }
 
+// A click on a tab of the second window, as the window system hands it over, shows that rubric
+// and marks its tab alone as the current one.
+TEST_F(RubricWindows, ATabClickShowsItsRubric) {
+    CRubrics::sShared.SetVisible(kLibraries, true);
+    PumpMessages(50);
+    ASSERT_TRUE(Second().isShowing());
+    for (const int number : {kInspector, kNavigation, kLibraries}) {
+        unsigned int index = 0;
+        ASSERT_TRUE(Second().FindRubricIndexByCmdID(number, &index));
+        juce::Button* tab = Second().GetRubricTab(static_cast<int>(index));
+        ASSERT_NE(tab, nullptr);
+        juce::ComponentPeer* peer = Second().getPeer();
+        ASSERT_NE(peer, nullptr);
+        const juce::Point<float> at = peer->globalToLocal(
+            tab->localPointToGlobal(tab->getLocalBounds().getCentre()).toFloat());
+        const juce::int64 time = juce::Time::currentTimeMillis() + 1000 * number;
+        peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, at,
+                               juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier),
+                               juce::MouseInputSource::defaultPressure, 0.0f, time);
+        peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, at,
+                               juce::ModifierKeys(), juce::MouseInputSource::defaultPressure, 0.0f,
+                               time + 20);
+        PumpMessages(20);
+        EXPECT_TRUE(CRubrics::sShared.IsVisible(number)) << number;
+        EXPECT_EQ(Second().GetCurrentRubric()->GetNumber(), number);
+        EXPECT_EQ(Second().getName(), Second().GetCurrentRubric()->GetTitle());
+        for (int i = 0; i < Second().GetRubricCount(); ++i) {
+            EXPECT_EQ(Second().GetRubricTab(i)->getToggleState(), i == static_cast<int>(index))
+                << number << " " << i;
+        }
+    }
+}
+
 TEST_F(RubricWindows, TheWindowsHoldTheirRubricsInOrderAndInitializeOnlyOnce) {
     EXPECT_EQ(First().GetRubricCount(), 1);
     EXPECT_NE(dynamic_cast<CRubricPlayer*>(First().GetRubric(0)), nullptr);
@@ -203,12 +236,20 @@ TEST_F(RubricWindows, BothWindowsStandAtTheRightEdgeAtTheirSizes) {
     EXPECT_EQ(limits->getMinimumHeight(), 300);
     EXPECT_EQ(limits->getMaximumHeight(), 8192);
 
-    // Every rubric covers its window's content, also after a resize.
+    // A single rubric covers its window's content; the rubrics of the second window cover it
+    // below their row of tabs, also after a resize, and each tab names its rubric.
     EXPECT_EQ(First().GetRubric(0)->getBounds(), First().GetRubricsContent().getLocalBounds());
+    EXPECT_EQ(First().GetRubricTab(0), nullptr);
     Second().setSize(kCRubricGlobalWidth, 400);
     for (int i = 0; i < Second().GetRubricCount(); ++i) {
-        EXPECT_EQ(Second().GetRubric(i)->getHeight(), 400) << i;
+        EXPECT_EQ(Second().GetRubric(i)->getY(), CRubricWindow::kTabRowHeight) << i;
+        EXPECT_EQ(Second().GetRubric(i)->getHeight(), 400 - CRubricWindow::kTabRowHeight) << i;
         EXPECT_EQ(Second().GetRubric(i)->getWidth(), kCRubricGlobalWidth) << i;
+        const juce::Button* tab = Second().GetRubricTab(i);
+        ASSERT_NE(tab, nullptr) << i;
+        EXPECT_EQ(tab->getButtonText(), Second().GetRubric(i)->GetTitle()) << i;
+        EXPECT_TRUE(tab->isShowing()) << i;
+        EXPECT_LE(tab->getBottom(), CRubricWindow::kTabRowHeight) << i;
     }
 
     PumpMessages(50);
