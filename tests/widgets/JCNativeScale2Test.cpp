@@ -73,8 +73,8 @@ TEST(JCStaticImageNativeScale2, ShowsThePictureAsTheGraphicsLibraryDrawsItWithin
     ASSERT_EQ(shot.getWidth(), 160);
 
     ZGBitmap bitmap(160, 100, kZGBitmapOptionZeroFill);
-    const ZGNativePortPtr port = ZGNativePortCreateForPixels(bitmap.GetPixels(), 160, 100,
-                                                             bitmap.GetBytesPerRow(), 2.0);
+    const ZGNativePortPtr port =
+        ZGNativePortCreateForPixels(bitmap.GetPixels(), 160, 100, bitmap.GetBytesPerRow(), 2.0);
     ASSERT_NE(port, nullptr);
     view.nativeViewPaint(ZGContext(port.get(), ZGSize{80, 50}));
     ZGNativePortFlush(port.get());

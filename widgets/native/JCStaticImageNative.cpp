@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 #include "graphics/drawing/ZGContext.h"
@@ -33,26 +34,43 @@ void StaticImageComposeOver(const uint8_t* pixels, size_t rowBytes, bool littleE
     const juce::Image::BitmapData out(into, juce::Image::BitmapData::writeOnly);
     const size_t width = static_cast<size_t>(out.width);
     const size_t stride = static_cast<size_t>(out.pixelStride);
+    const auto composeOne = [&](const uint8_t* p, uint8_t* d) {
+        const uint8_t alpha = p[iAlpha];
+        // Premultiplied: a component never exceeds its alpha, so the sums stay below 256.
+        reinterpret_cast<juce::PixelRGB*>(d)->setARGB(
+            255, static_cast<uint8_t>(p[iRed] + backRed[alpha]),
+            static_cast<uint8_t>(p[iGreen] + backGreen[alpha]),
+            static_cast<uint8_t>(p[iBlue] + backBlue[alpha]));
+    };
+    // Four opaque pixels in the host's order are three words of three-byte pixels in the same
+    // order: pages are mostly opaque, and this is a copy without a lookup.
+    const bool packed = JUCE_LITTLE_ENDIAN && littleEndian && stride == 3;
     for (int y = 0; y < out.height; ++y) {
         const uint8_t* s = pixels + rowBytes * static_cast<size_t>(y);
         uint8_t* d = out.getLinePointer(y);
-        for (size_t x = 0; x < width; ++x) {
-            const uint8_t* p = s + 4 * x;
-            const uint8_t alpha = p[iAlpha];
-            // Premultiplied: a component never exceeds its alpha, so the sums stay below 256.
-            reinterpret_cast<juce::PixelRGB*>(d + x * stride)->setARGB(
-                255, static_cast<uint8_t>(p[iRed] + backRed[alpha]),
-                static_cast<uint8_t>(p[iGreen] + backGreen[alpha]),
-                static_cast<uint8_t>(p[iBlue] + backBlue[alpha]));
+        size_t x = 0;
+        if (packed) {
+            for (; x + 4 <= width; x += 4) {
+                std::array<uint32_t, 4> q{};
+                std::memcpy(q.data(), s + 4 * x, sizeof(q));
+                if ((q[0] & q[1] & q[2] & q[3]) >= 0xFF000000u) {
+                    const std::array<uint32_t, 3> w{(q[0] & 0xFFFFFFu) | (q[1] << 24),
+                                                    ((q[1] >> 8) & 0xFFFFu) | (q[2] << 16),
+                                                    ((q[2] >> 16) & 0xFFu) | (q[3] << 8)};
+                    std::memcpy(d + 3 * x, w.data(), sizeof(w));
+                } else {
+                    for (size_t k = x; k < x + 4; ++k) composeOne(s + 4 * k, d + 3 * k);
+                }
+            }
         }
+        for (; x < width; ++x) composeOne(s + 4 * x, d + x * stride);
     }
 }
 
 // Keeps the image when it has that format and size and nobody else holds it, else makes a new
 // one: pages of one size follow each other, and fresh megabytes cost the system's page faults
 // every time.
-void StaticImageReuse(juce::Image& image, juce::Image::PixelFormat format, int width,
-                      int height) {
+void StaticImageReuse(juce::Image& image, juce::Image::PixelFormat format, int width, int height) {
     if (image.isValid() && image.getFormat() == format && image.getWidth() == width &&
         image.getHeight() == height && image.getReferenceCount() == 1) {
         return;
@@ -123,8 +141,8 @@ void JCStaticImageNative::composeIfNeeded() {
     const ZGImagePixels& pixels = ZGNativeImageGetPixels(*fImage.GetNativeImage());
     const auto width = static_cast<int>(fImage.GetWidth());
     const auto height = static_cast<int>(fImage.GetHeight());
-    if (gZGDisplayScale == 1.0 && fQuality != kZGImageQualityHigh2 &&
-        bounds.getWidth() >= width && bounds.getHeight() >= height &&
+    if (gZGDisplayScale == 1.0 && fQuality != kZGImageQualityHigh2 && bounds.getWidth() >= width &&
+        bounds.getHeight() >= height &&
         pixels.pixels.size() >= static_cast<size_t>(pixels.rowBytes) * pixels.height) {
         // At its own size: the pixels themselves, on whole pixels so that nothing blurs.
         StaticImageReuse(fShown, juce::Image::RGB, width, height);
