@@ -302,10 +302,23 @@ TEST(JCStaticImageNative, ShowsThePictureAsTheGraphicsLibraryDrawsItComposedOnce
     EXPECT_EQ(red.getPixelAt(50, 30), juce::Colour(255, 0, 0));
     EXPECT_EQ(red.getPixelAt(44, 30), juce::Colour(10, 200, 250));
 
+    // Opaque pictures at their size are shown from their own pixels; one replacing another is
+    // shown from its own.
+    view.setSize(150, 80);
+    for (const ZGColor colour : {ZGColor{0, 120, 40, 255}, ZGColor{200, 30, 90, 255}}) {
+        ZGBitmap opaque(60, 40, kZGBitmapOptionZeroFill);
+        DrawProbePicture(opaque.GetContextOfBitmap(), SolidImage(8, 8, colour));
+        view.setStaticImage(ZGImage(opaque), kZGImageQualityHigh);
+        const juce::Image shot = Snapshot(view);
+        EXPECT_LE(DifferenceFromTheGraphicsLibrary(shot, view), 1);
+        EXPECT_EQ(shot.getPixelAt(1, 1), juce::Colour(10, 200, 250));
+    }
+
     // No picture: the background alone, nothing composed.
     view.setStaticImage(ZGImage(), kZGImageQualityHigh);
+    const int before = view.getComposeCount();
     const juce::Image empty = Snapshot(view);
-    EXPECT_EQ(view.getComposeCount(), composed + 2);
+    EXPECT_EQ(view.getComposeCount(), before);
     EXPECT_EQ(empty.getPixelAt(50, 30), juce::Colour(10, 200, 250));
     window.removeAllChildren();
 }

@@ -78,10 +78,64 @@ void StaticImageReuse(juce::Image& image, juce::Image::PixelFormat format, int w
     image = juce::Image(format, width, height, false, juce::SoftwareImageType());
 }
 
+// Whether every pixel of the picture, in the host's order, has full alpha.
+bool StaticImageIsOpaque(const ZGImagePixels& pixels) {
+    if (!JUCE_LITTLE_ENDIAN || !pixels.littleEndian) return false;
+    for (uint32_t y = 0; y < pixels.height; ++y) {
+        const uint8_t* row = pixels.pixels.data() + static_cast<size_t>(pixels.rowBytes) * y;
+        uint32_t all = 0xFFFFFFFFu;
+        for (uint32_t x = 0; x < pixels.width; ++x) {
+            uint32_t word = 0;
+            std::memcpy(&word, row + 4 * static_cast<size_t>(x), sizeof(word));
+            all &= word;
+        }
+        if (all < 0xFF000000u) return false;
+    }
+    return true;
+}
+
+// An opaque picture's pixels as JUCE reads them without a copy: in the host's order the first
+// three bytes of each four are a three-byte colour. Only ever read, and let go before the
+// picture is; a context asked of it draws into a copy.
+class JCStaticImageOpaquePixels : public juce::ImagePixelData {
+public:
+    explicit JCStaticImageOpaquePixels(const ZGImagePixels& pixels)
+        : juce::ImagePixelData(juce::Image::RGB, static_cast<int>(pixels.width),
+                               static_cast<int>(pixels.height)),
+          fPixels(pixels) {}
+
+    std::unique_ptr<juce::LowLevelGraphicsContext> createLowLevelContext() override {
+        return std::make_unique<juce::LowLevelGraphicsSoftwareRenderer>(juce::Image(clone()));
+    }
+    void initialiseBitmapData(juce::Image::BitmapData& bitmap, int x, int y,
+                              juce::Image::BitmapData::ReadWriteMode) override {
+        const size_t offset =
+            static_cast<size_t>(x) * 4 + static_cast<size_t>(y) * fPixels.rowBytes;
+        bitmap.data = const_cast<uint8_t*>(fPixels.pixels.data()) + offset;
+        bitmap.size = static_cast<size_t>(fPixels.rowBytes) * fPixels.height - offset;
+        bitmap.pixelFormat = juce::Image::RGB;
+        bitmap.lineStride = static_cast<int>(fPixels.rowBytes);
+        bitmap.pixelStride = 4;
+    }
+    Ptr clone() override {
+        juce::Image copy(juce::Image::RGB, width, height, false, juce::SoftwareImageType());
+        StaticImageComposeOver(fPixels.pixels.data(), fPixels.rowBytes, fPixels.littleEndian,
+                               juce::Colours::black, copy);
+        return copy.getPixelData();
+    }
+    std::unique_ptr<juce::ImageType> createType() const override {
+        return std::make_unique<juce::SoftwareImageType>();
+    }
+
+private:
+    const ZGImagePixels& fPixels;
+};
+
 }  // namespace
 
 void JCStaticImageNative::setStaticImage(const ZGImage& image, ZGImageQuality quality) {
     completeCreationIfNeeded();
+    letPictureGo();
     fImage.Assign(image);
     fQuality = quality;
     changed();
@@ -89,6 +143,7 @@ void JCStaticImageNative::setStaticImage(const ZGImage& image, ZGImageQuality qu
 
 void JCStaticImageNative::setStaticImage(ZGImage&& image, ZGImageQuality quality) {
     completeCreationIfNeeded();
+    letPictureGo();
     fImage = std::move(image);
     fQuality = quality;
     changed();
@@ -129,6 +184,12 @@ void JCStaticImageNative::nativeViewPaint(const ZGContext& context) {
     }
 }
 
+void JCStaticImageNative::letPictureGo() {
+    if (!fShownIsPicture) return;
+    fShown = {};
+    fShownIsPicture = false;
+}
+
 void JCStaticImageNative::composeIfNeeded() {
     const juce::Rectangle<int> bounds = getLocalBounds();
     if (fShownFor == bounds || bounds.isEmpty()) return;
@@ -144,13 +205,21 @@ void JCStaticImageNative::composeIfNeeded() {
     if (gZGDisplayScale == 1.0 && fQuality != kZGImageQualityHigh2 && bounds.getWidth() >= width &&
         bounds.getHeight() >= height &&
         pixels.pixels.size() >= static_cast<size_t>(pixels.rowBytes) * pixels.height) {
-        // At its own size: the pixels themselves, on whole pixels so that nothing blurs.
+        // At its own size: the pixels themselves, on whole pixels so that nothing blurs; an
+        // opaque picture (an exported page is) is shown from its own pixels.
+        fShownArea = bounds.withSizeKeepingCentre(width, height);
+        if (StaticImageIsOpaque(pixels)) {
+            fShown = juce::Image(new JCStaticImageOpaquePixels(pixels));
+            fShownIsPicture = true;
+            return;
+        }
+        letPictureGo();
         StaticImageReuse(fShown, juce::Image::RGB, width, height);
         StaticImageComposeOver(pixels.pixels.data(), pixels.rowBytes, pixels.littleEndian,
                                fBackground, fShown);
-        fShownArea = bounds.withSizeKeepingCentre(width, height);
         return;
     }
+    letPictureGo();
     // Scaled: the graphics library draws the whole view once, as a paint through the view would.
     const int pixelWidth =
         std::max(1, static_cast<int>(std::lround(bounds.getWidth() * gZGDisplayScale)));

@@ -11,7 +11,8 @@
 // The picture is composed over the background (always opaque) once per image, colour and size
 // into an opaque image that every paint then only copies: a picture is megabytes, and drawing it
 // into the view's buffer and that buffer into the window at every paint cost many times the
-// picture itself.
+// picture itself. An opaque picture shown at its size needs no composing: it is read from its own
+// pixels.
 class JCStaticImageNative : public JCNativeComponent {
 public:
     JCStaticImageNative() = default;
@@ -35,6 +36,8 @@ private:
     void changed();
     // Composes the picture for the component's current size unless it is done already.
     void composeIfNeeded();
+    // Drops the shown image when it reads the picture's own pixels, before the picture goes.
+    void letPictureGo();
 
     ZGImage fImage;
     ZGImageQuality fQuality = kZGImageQualityDefault;
@@ -45,6 +48,8 @@ private:
     juce::Rectangle<int> fShownArea;
     // The component's size the picture was composed for; empty when it is to be made again.
     juce::Rectangle<int> fShownFor;
+    // Whether the shown image reads fImage's pixels (declared after it, so it goes first).
+    bool fShownIsPicture = false;
     // What the graphics library draws into when the picture is scaled.
     juce::Image fDrawn;
     int fComposeCount = 0;
