@@ -247,9 +247,13 @@ int DifferenceFromTheGraphicsLibrary(const juce::Image& shot, JCStaticImageNativ
 
 TEST(JCStaticImageNative, ShowsThePictureAsTheGraphicsLibraryDrawsItComposedOncePerChange) {
     TestWindow window;
+    // A transparent holder, to see what the view paints around itself.
+    juce::Component holder;
+    holder.setBounds(0, 0, 400, 300);
+    window.addAndMakeVisible(holder);
     JCStaticImageNative view;
     view.setBounds(0, 0, 150, 80);
-    window.addAndMakeVisible(view);
+    holder.addAndMakeVisible(view);
     view.setBackgroundColor(juce::Colour(145, 145, 145));
     ASSERT_TRUE(view.hasNativeView());
     // Nothing behind the view needs painting once it draws.
@@ -286,6 +290,10 @@ TEST(JCStaticImageNative, ShowsThePictureAsTheGraphicsLibraryDrawsItComposedOnce
         composed = view.getComposeCount();
     }
     SaveScreenshot(Snapshot(view), "static_image_native");
+    // JUCE leaves a native component's painting unclipped: nothing of the view shows around it.
+    const juce::Image around = Snapshot(holder);
+    EXPECT_EQ(around.getPixelAt(view.getRight() + 5, 10).getAlpha(), 0);
+    EXPECT_EQ(around.getPixelAt(10, view.getBottom() + 5).getAlpha(), 0);
 
     // The same colour changes nothing; another one, or another picture, is composed again.
     view.setBackgroundColor(juce::Colour(145, 145, 145));

@@ -253,6 +253,9 @@ void JCStaticImageNative::paint(juce::Graphics& g) {
     // Nothing before the view exists, as for every native component.
     if (!hasNativeView()) return;
     composeIfNeeded();
+    // Native components paint unclipped: the fills must keep to the view.
+    const juce::Graphics::ScopedSaveState inside(g);
+    if (!g.reduceClipRegion(getLocalBounds())) return;
     if (!fShown.isValid()) {
         g.fillAll(fBackground);
         return;
