@@ -48,12 +48,35 @@ ZGImage::ZGImage(const ZGImage& other) {
     Assign(other);
 }
 
+ZGImage::ZGImage(ZGImage&& other) noexcept
+    : fImage(std::move(other.fImage)),
+      fKind(std::exchange(other.fKind, kZGImageKindEmpty)),
+      fWidth(std::exchange(other.fWidth, 0)),
+      fHeight(std::exchange(other.fHeight, 0)),
+      fName(std::move(other.fName)) {
+    other.fName.Clear();
+}
+
 ZGImage::ZGImage(const ZGBitmapBase& bitmap) {
     SetupFromBitmap(bitmap);
 }
 
 ZGImage& ZGImage::operator=(const ZGImage& other) {
     Assign(other);
+    return *this;
+}
+
+ZGImage& ZGImage::operator=(ZGImage&& other) noexcept {
+    if (&other == this) return *this;
+    // Our own use of a shared image is given back before other's is taken over: both uses were
+    // counted, so an image shared by both stays registered.
+    Clear();
+    fImage = std::move(other.fImage);
+    fKind = std::exchange(other.fKind, kZGImageKindEmpty);
+    fWidth = std::exchange(other.fWidth, 0);
+    fHeight = std::exchange(other.fHeight, 0);
+    fName = std::move(other.fName);
+    other.fName.Clear();
     return *this;
 }
 

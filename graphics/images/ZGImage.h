@@ -37,10 +37,15 @@ public:
     ZGImage() = default;
     // Empty, then Assign(other).
     ZGImage(const ZGImage& other);
+    // Takes other's image as it stands, a shared image's use included, without copying pixels;
+    // other is left empty.
+    ZGImage(ZGImage&& other) noexcept;
     // Empty, then SetupFromBitmap(bitmap).
     explicit ZGImage(const ZGBitmapBase& bitmap);
     // Assign(other).
     ZGImage& operator=(const ZGImage& other);
+    // Clear(), then takes other's image as the move constructor does; nothing for itself.
+    ZGImage& operator=(ZGImage&& other) noexcept;
     // Clear().
     ~ZGImage();
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "graphics/drawing/ZGContext.h"
@@ -216,6 +217,41 @@ TEST_F(ImageTest, CopiesRegisterASharedNameAgainAndDuplicateAnOwnImage) {
     shared.Assign(shared);
     EXPECT_EQ(UseCount("icon.png"), 1);
     EXPECT_EQ(CountDelta(), 3);
+}
+
+TEST_F(ImageTest, MovesHandOverThePictureAndASharedUseWithoutCopies) {
+    ZGImage own = MakeTaggedImage(5, 3);
+    const ZGNativeImage* pixels = own.GetNativeImage();
+    const int64_t count = CountDelta();
+    ZGImage moved(std::move(own));
+    EXPECT_EQ(moved.GetNativeImage(), pixels);
+    EXPECT_EQ(moved.GetKind(), kZGImageKindOwn);
+    EXPECT_TRUE(HoldsTaggedPicture(moved, 5, 3));
+    EXPECT_TRUE(own.IsEmpty());  // NOLINT(bugprone-use-after-move): left empty on purpose
+    EXPECT_EQ(own.GetWidth(), 0u);
+    EXPECT_EQ(CountDelta(), count);
+
+    // A shared image moved over another holder of the same name: one use given back, one taken.
+    ZGImage shared;
+    ZGImage sameName;
+    ASSERT_TRUE(shared.SetupFromResources("icon.png"));
+    ASSERT_TRUE(sameName.SetupFromResources("icon.png"));
+    EXPECT_EQ(UseCount("icon.png"), 2);
+    sameName = std::move(shared);
+    EXPECT_EQ(sameName.GetKind(), kZGImageKindShared);
+    EXPECT_EQ(sameName.GetResourceName(), ZKString("icon.png"));
+    EXPECT_TRUE(shared.IsEmpty());  // NOLINT(bugprone-use-after-move)
+    EXPECT_TRUE(shared.GetResourceName().IsEmpty());
+    EXPECT_EQ(UseCount("icon.png"), 1);
+    EXPECT_TRUE(HoldsTaggedPicture(sameName, 3, 2));
+
+    // An own image moved over the shared one gives its name back; the emptied one clears nothing.
+    sameName = std::move(moved);
+    EXPECT_EQ(sameName.GetNativeImage(), pixels);
+    EXPECT_EQ(UseCount("icon.png"), -1);
+    shared.Clear();
+    moved.Clear();  // NOLINT(bugprone-use-after-move)
+    EXPECT_EQ(CountDelta(), count);
 }
 
 TEST_F(ImageTest, ASharedSetupClearsAnOwnImageFirst) {

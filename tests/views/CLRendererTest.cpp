@@ -3,8 +3,10 @@
 // mouse with JUCE's events, its commands, search, drops and the menu it pops up.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <memory>
 
@@ -13,6 +15,8 @@
 #include "engine/commands/WKCommands.h"
 #include "engine/documents/WKTreeHandler.h"
 #include "engine/start/WKLibStart.h"
+#include "graphics/drawing/ZGContext.h"
+#include "graphics/low/ZGNativePort.h"
 #include "kernel/values/ZKDictionary.h"
 #include "kernel/values/ZKValueArray.h"
 #include "kernel/values/ZKValueHelpers.h"
@@ -379,6 +383,61 @@ TEST_F(LibraryView, PaintsRowsCellsThumbnailsAndTheFrequencyStroke) {
     };
     EXPECT_EQ(strokePixels(plain), 0);
     EXPECT_GT(strokePixels(withFrequency), 0);
+}
+
+// A cell face copied from its picture gives the pixels of the two fills it stands for wherever
+// the cell falls on whole pixels, at one or two pixels a unit, upright or flipped as the view maps
+// its cells; off whole pixels the fills are drawn. One picture a selection state serves every cell.
+TEST_F(LibraryView, CellFacesCopiedFromTheirPicturesGiveThePixelsOfTheFills) {
+    BuildEmpty();
+    MakeView();
+    const struct {
+        const char* what;
+        ZGAffineTransform transform;
+        double pixelScale;
+        int pictures;
+    } cases[] = {
+        {"upright", {1, 0, 0, 1, 10, 20}, 1, 2},
+        {"flipped", {1, 0, 0, -1, 10, 180}, 1, 2},
+        {"two pixels a unit", {1, 0, 0, -1, 10, 180}, 2, 2},
+        {"off whole pixels", {1, 0, 0, 1, 10.5, 20.25}, 1, 0},
+    };
+    for (const auto& c : cases) {
+        const auto width = static_cast<uint32_t>(300 * c.pixelScale);
+        const auto height = static_cast<uint32_t>(200 * c.pixelScale);
+        ZGBitmap copied(width, height, kZGBitmapOptionZeroFill);
+        ZGBitmap drawn(width, height, kZGBitmapOptionZeroFill);
+        const int before = view->GetCellFacePictureCount();
+        for (ZGBitmap* bitmap : {&copied, &drawn}) {
+            const ZGNativePortPtr port = ZGNativePortCreateForPixels(
+                bitmap->GetPixels(), width, height, bitmap->GetBytesPerRow(), c.pixelScale);
+            ASSERT_NE(port, nullptr) << c.what;
+            ZGContext context(port.get(), ZGSize{300, 200});
+            context.ClearPixels(CLRenderer::kColorBackground);
+            context.transform = c.transform;
+            for (int i = 0; i < 6; ++i) {
+                const ZGRect cell{i * 45.0, 30.0, i * 45.0 + 38.0, 30.0 + 41.0};
+                if (bitmap == &copied) {
+                    view->DrawShapeCellFace(context, cell, i % 2 == 1);
+                } else {
+                    CLRenderer::DrawShapeCellFills(context, cell, i % 2 == 1);
+                }
+            }
+            ZGNativePortFlush(port.get());
+        }
+        EXPECT_EQ(view->GetCellFacePictureCount() - before, c.pictures) << c.what;
+        int largest = 0;
+        for (uint64_t i = 0; i < copied.GetByteLength(); ++i) {
+            largest = std::max(largest, std::abs(copied.GetPixels()[i] - drawn.GetPixels()[i]));
+        }
+        EXPECT_LE(largest, 1) << c.what;
+        // The faces were drawn at all: the selected colour shows inside the second cell.
+        const double x = (c.transform.a * 50.0 + c.transform.tx) * c.pixelScale;
+        const double y = (c.transform.d * 50.0 + c.transform.ty) * c.pixelScale;
+        EXPECT_EQ(copied.GetPixelColor(static_cast<uint32_t>(x), static_cast<uint32_t>(y)),
+                  CLRenderer::kColorShapeSelected)
+            << c.what;
+    }
 }
 
 TEST_F(LibraryView, AltOnAFolderIconOpensOrClosesThemAllAndAPlainClickOnlyThatOne) {

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 
 #include "GuiTestSupport.h"
 #include "NativeDrawingProbe.h"
 #include "graphics/low/ZGDisplayScale.h"
+#include "graphics/paths/ZGPath.h"
 #include "widgets/native/JCNativeViewLinux.h"
 #include "widgets/native/JCStaticImageNative.h"
 
@@ -217,6 +219,115 @@ TEST(JCStaticImageNative, HighDensityImagesShowAtHalfSizeOrFitted) {
             }
         }
     }
+    window.removeAllChildren();
+}
+
+// A picture mostly transparent, with covered, translucent and antialiased pixels, as a page of an
+// export is.
+ZGImage TranslucentPicture() {
+    ZGBitmap bitmap(60, 40, kZGBitmapOptionZeroFill);
+    ZGContext c = bitmap.GetContextOfBitmap();
+    c.brush = ZGBrush(kZGBrushStyleSolid, ZGColor{20, 30, 160, 255}, ZGColor{});
+    c.DrawRect(ZGRect{4, 4, 20, 16});
+    ZGPath ellipse;
+    ellipse.AddEllipseInRect(ZGRect{18, 10, 56, 36}, true);
+    c.brush = ZGBrush(kZGBrushStyleSolid, ZGColor{40, 180, 90, 160}, ZGColor{});
+    c.DrawPath(ellipse);
+    return ZGImage(bitmap);
+}
+
+// The largest byte difference between the shot and what the graphics library draws of the view
+// into a bitmap of its size (the shot of an opaque view has no alpha: compared with it opaque).
+int DifferenceFromTheGraphicsLibrary(const juce::Image& shot, JCStaticImageNative& view) {
+    const ZGBitmap bitmap(static_cast<uint32_t>(view.getWidth()),
+                          static_cast<uint32_t>(view.getHeight()), kZGBitmapOptionZeroFill);
+    view.nativeViewPaint(bitmap.GetContextOfBitmap());
+    return LargestByteDifference(shot.convertedToFormat(juce::Image::ARGB), bitmap);
+}
+
+TEST(JCStaticImageNative, ShowsThePictureAsTheGraphicsLibraryDrawsItComposedOncePerChange) {
+    TestWindow window;
+    // A transparent holder, to see what the view paints around itself.
+    juce::Component holder;
+    holder.setBounds(0, 0, 400, 300);
+    window.addAndMakeVisible(holder);
+    JCStaticImageNative view;
+    view.setBounds(0, 0, 150, 80);
+    holder.addAndMakeVisible(view);
+    view.setBackgroundColor(juce::Colour(145, 145, 145));
+    ASSERT_TRUE(view.hasNativeView());
+    // Nothing behind the view needs painting once it draws.
+    EXPECT_TRUE(view.isOpaque());
+
+    // Taken over without a copy of its pixels.
+    ZGImage picture = TranslucentPicture();
+    const uint32_t images = ZGImage::GetImageGlobalCount();
+    view.setStaticImage(std::move(picture), kZGImageQualityHigh);
+    EXPECT_TRUE(picture.IsEmpty());  // NOLINT(bugprone-use-after-move)
+    EXPECT_EQ(ZGImage::GetImageGlobalCount(), images);
+
+    const struct {
+        const char* what;
+        int width;
+        int height;
+    } sizes[] = {
+        {"at its size, centred", 150, 80},
+        {"fitted into a smaller view", 45, 36},
+        {"at its size again", 100, 60},
+    };
+    int composed = view.getComposeCount();
+    for (const auto& c : sizes) {
+        view.setSize(c.width, c.height);
+        const juce::Image shot = Snapshot(view);
+        EXPECT_EQ(view.getComposeCount(), composed + 1) << c.what;
+        // Within one for the rounding of translucent pixels over the background.
+        const int difference = DifferenceFromTheGraphicsLibrary(shot, view);
+        EXPECT_LE(difference, 1) << c.what;
+        // Painted again unchanged: the composed picture is only copied.
+        const juce::Image again = Snapshot(view);
+        EXPECT_EQ(view.getComposeCount(), composed + 1) << c.what;
+        EXPECT_EQ(DifferenceFromTheGraphicsLibrary(again, view), difference) << c.what;
+        composed = view.getComposeCount();
+    }
+    SaveScreenshot(Snapshot(view), "static_image_native");
+    // JUCE leaves a native component's painting unclipped: nothing of the view shows around it.
+    const juce::Image around = Snapshot(holder);
+    EXPECT_EQ(around.getPixelAt(view.getRight() + 5, 10).getAlpha(), 0);
+    EXPECT_EQ(around.getPixelAt(10, view.getBottom() + 5).getAlpha(), 0);
+
+    // The same colour changes nothing; another one, or another picture, is composed again.
+    view.setBackgroundColor(juce::Colour(145, 145, 145));
+    Snapshot(view);
+    EXPECT_EQ(view.getComposeCount(), composed);
+    view.setBackgroundColor(juce::Colour(10, 200, 250));
+    const juce::Image blue = Snapshot(view);
+    EXPECT_EQ(view.getComposeCount(), composed + 1);
+    EXPECT_EQ(blue.getPixelAt(1, 1), juce::Colour(10, 200, 250));
+    EXPECT_LE(DifferenceFromTheGraphicsLibrary(blue, view), 1);
+    view.setStaticImage(SolidImage(10, 10, ZGColor{255, 0, 0, 255}), kZGImageQualityHigh);
+    const juce::Image red = Snapshot(view);
+    EXPECT_EQ(view.getComposeCount(), composed + 2);
+    EXPECT_EQ(red.getPixelAt(50, 30), juce::Colour(255, 0, 0));
+    EXPECT_EQ(red.getPixelAt(44, 30), juce::Colour(10, 200, 250));
+
+    // Opaque pictures at their size are shown from their own pixels; one replacing another is
+    // shown from its own.
+    view.setSize(150, 80);
+    for (const ZGColor colour : {ZGColor{0, 120, 40, 255}, ZGColor{200, 30, 90, 255}}) {
+        ZGBitmap opaque(60, 40, kZGBitmapOptionZeroFill);
+        DrawProbePicture(opaque.GetContextOfBitmap(), SolidImage(8, 8, colour));
+        view.setStaticImage(ZGImage(opaque), kZGImageQualityHigh);
+        const juce::Image shot = Snapshot(view);
+        EXPECT_LE(DifferenceFromTheGraphicsLibrary(shot, view), 1);
+        EXPECT_EQ(shot.getPixelAt(1, 1), juce::Colour(10, 200, 250));
+    }
+
+    // No picture: the background alone, nothing composed.
+    view.setStaticImage(ZGImage(), kZGImageQualityHigh);
+    const int before = view.getComposeCount();
+    const juce::Image empty = Snapshot(view);
+    EXPECT_EQ(view.getComposeCount(), before);
+    EXPECT_EQ(empty.getPixelAt(50, 30), juce::Colour(10, 200, 250));
     window.removeAllChildren();
 }
 

@@ -6,6 +6,7 @@
 #include "graphics/low/ZGDisplayScale.h"
 #include "graphics/manager/ZGGraphicsMgr.h"
 #include "widgets/native/JCNativeViewLinux.h"
+#include "widgets/native/JCStaticImageNative.h"
 
 namespace {
 
@@ -55,6 +56,31 @@ TEST(JCNativeComponentScale2, BridgeDrawsAsTheGraphicsLibraryWithinOne) {
     ZGNativePortFlush(port.get());
     EXPECT_LE(LargestByteDifference(shot, bitmap), 1);
     SaveScreenshot(shot, "native_bridge_scale2");
+    window.removeAllChildren();
+}
+
+// The static picture, composed once outside the view, shows at the display's density as the view
+// would draw it.
+TEST(JCStaticImageNativeScale2, ShowsThePictureAsTheGraphicsLibraryDrawsItWithinOne) {
+    juce::TopLevelWindow window("test", false);
+    JCStaticImageNative view;
+    view.setBounds(0, 0, 80, 50);
+    window.addAndMakeVisible(view);
+    view.setBackgroundColor(juce::Colour(145, 145, 145));
+    ASSERT_TRUE(view.hasNativeView());
+    view.setStaticImage(MakeProbeImage(), kZGImageQualityHigh);
+    const juce::Image shot = Snapshot(view, 2.0f);
+    ASSERT_EQ(shot.getWidth(), 160);
+
+    ZGBitmap bitmap(160, 100, kZGBitmapOptionZeroFill);
+    const ZGNativePortPtr port =
+        ZGNativePortCreateForPixels(bitmap.GetPixels(), 160, 100, bitmap.GetBytesPerRow(), 2.0);
+    ASSERT_NE(port, nullptr);
+    view.nativeViewPaint(ZGContext(port.get(), ZGSize{80, 50}));
+    ZGNativePortFlush(port.get());
+    // The shot of an opaque view has no alpha.
+    EXPECT_LE(LargestByteDifference(shot.convertedToFormat(juce::Image::ARGB), bitmap), 1);
+    EXPECT_EQ(view.getComposeCount(), 1);
     window.removeAllChildren();
 }
 

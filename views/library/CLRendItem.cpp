@@ -149,17 +149,7 @@ void CLRendItemShape::DrawItem(const ZGContext& context, ZKString* label, ZGPoin
     const bool selected = node->NState().IsSelected(client);
     const bool inProgress = fRenderer->IsChangeInProgress();
 
-    // The border as the cell filled in its colour over the cell filled white: two fills cost a
-    // fraction of one stroke of the rounded outline, and every refresh draws every cell again.
-    const ZGRect& r = GetBounds();
-    const double border = selected ? 2.0 : 1.0;
-    ZGContext cell(context);
-    cell.pen = ZGPen();
-    cell.brush.SetStyleSolid(CLRenderer::kColorShapeBorder);
-    cell.DrawRoundedRect(r, 0.1);
-    cell.brush.SetStyleSolid(selected ? CLRenderer::kColorShapeSelected
-                                      : CLRenderer::kColorShapeNormal);
-    cell.DrawRoundedRect({r.x0 + border, r.y0 + border, r.x1 - border, r.y1 - border}, 0.1);
+    fRenderer->DrawShapeCellFace(context, GetBounds(), selected);
 
     ZKString text;
     if (symbol != nullptr) {

@@ -8,6 +8,8 @@
 #include "engine/commands/WKCommands.h"
 #include "engine/documents/WKDocument.h"
 #include "graphics/drawing/ZGContext.h"
+#include "graphics/images/ZGBitmap.h"
+#include "graphics/low/ZGNativePort.h"
 #include "graphics/text/ZGFont.h"
 #include "kernel/text/ZKStringArray.h"
 #include "kernel/values/ZKDictionary.h"
@@ -78,6 +80,11 @@ bool Overlaps(const ZGRect& a, const ZGRect& b) {
            std::min(a.y1, b.y1) - std::max(a.y0, b.y0) > 0.0;
 }
 
+// Whether v lies on a pixel boundary, give or take the rounding of the transforms.
+bool CLIsOnWholePixel(double v) {
+    return std::isfinite(v) && std::fabs(v - std::round(v)) < 1e-6;
+}
+
 }  // namespace
 
 CLContentSizes CLGetContentSizes(int contentDimension) {
@@ -114,6 +121,75 @@ CLRenderer::~CLRenderer() {
 void CLRenderer::DeleteItems() {
     for (CBRendItem* item : fItems) delete item;
     fItems.clear();
+}
+
+void CLRenderer::DrawShapeCellFills(const ZGContext& context, const ZGRect& r, bool selected) {
+    // The border as the cell filled in its colour over the cell filled white: two fills cost a
+    // fraction of one stroke of the rounded outline.
+    const double border = selected ? 2.0 : 1.0;
+    ZGContext cell(context);
+    cell.pen = ZGPen();
+    cell.brush.SetStyleSolid(kColorShapeBorder);
+    cell.DrawRoundedRect(r, 0.1);
+    cell.brush.SetStyleSolid(selected ? kColorShapeSelected : kColorShapeNormal);
+    cell.DrawRoundedRect({r.x0 + border, r.y0 + border, r.x1 - border, r.y1 - border}, 0.1);
+}
+
+void CLRenderer::DrawShapeCellFace(const ZGContext& context, const ZGRect& r, bool selected) {
+    const ZGAffineTransform& t = context.transform;
+    const ZGNativePortPixels pixels = ZGNativePortGetPixels(context.port);
+    const double pixelScale = context.width > 0.0 ? pixels.width / context.width : 0.0;
+    // The cell in the port's units.
+    const double x0 = t.a * r.x0 + t.tx;
+    const double x1 = t.a * r.x1 + t.tx;
+    const double y0 = t.d * r.y0 + t.ty;
+    const double y1 = t.d * r.y1 + t.ty;
+    // A picture copied gives the pixels of the fills only when the cell's corners fall on whole
+    // pixels, nothing turns or shears it, and nothing changes its colours.
+    const bool onPixels = t.b == 0.0 && t.c == 0.0 && pixelScale > 0.0 && context.alpha == 1.0 &&
+                          context.colorFactor == 1.0 &&
+                          (context.flags & kZGContextFlagAntialias) != 0 && x0 != x1 && y0 != y1 &&
+                          CLIsOnWholePixel(x0 * pixelScale) && CLIsOnWholePixel(x1 * pixelScale) &&
+                          CLIsOnWholePixel(y0 * pixelScale) && CLIsOnWholePixel(y1 * pixelScale);
+    if (!onPixels) {
+        DrawShapeCellFills(context, r, selected);
+        return;
+    }
+    const double left = std::min(x0, x1);
+    const double bottom = std::min(y0, y1);
+    const double width = std::fabs(x1 - x0);
+    const double height = std::fabs(y1 - y0);
+    CellFace& face = fCellFaces[selected ? 1 : 0];
+    if (face.picture.IsEmpty() || face.width != r.Width() || face.height != r.Height() ||
+        face.a != t.a || face.d != t.d || face.pixelScale != pixelScale) {
+        // The same fills at the same place within whole pixels, over transparency.
+        const ZGBitmap bitmap(static_cast<uint32_t>(std::lround(width * pixelScale)),
+                              static_cast<uint32_t>(std::lround(height * pixelScale)),
+                              kZGBitmapOptionZeroFill);
+        ZGContext drawing = bitmap.GetContextOfBitmap();
+        drawing.transform = {t.a * pixelScale,
+                             0.0,
+                             0.0,
+                             t.d * pixelScale,
+                             (t.tx - left) * pixelScale,
+                             (t.ty - bottom) * pixelScale};
+        DrawShapeCellFills(drawing, r, selected);
+        face.picture = ZGImage(bitmap);
+        face.width = r.Width();
+        face.height = r.Height();
+        face.a = t.a;
+        face.d = t.d;
+        face.pixelScale = pixelScale;
+        ++fCellFacePictures;
+    }
+    if (face.picture.IsEmpty()) {
+        DrawShapeCellFills(context, r, selected);
+        return;
+    }
+    ZGContext copy(context);
+    copy.transform = kZGAffineTransformIdentity;
+    copy.DrawImage(face.picture, ZGRect{left, bottom, left + width, bottom + height}, false,
+                   kZGImageQualityDefault);
 }
 
 ZKNode* CLRenderer::GetRoot() const {

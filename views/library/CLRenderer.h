@@ -1,9 +1,12 @@
 #pragma once
 
+#include <array>
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "graphics/geometry/ZGColor.h"
 #include "graphics/geometry/ZGRect.h"
+#include "graphics/images/ZGImage.h"
 #include "views/base/CBRendItem.h"
 #include "views/base/CBRenderer.h"
 #include "widgets/controls/JCPopupMenu.h"
@@ -113,6 +116,16 @@ public:
     // The root's children, in order.
     ZKNode* GetRoot() const;
 
+    // Draws a shape cell's rounded face over its white border in r (map units). Where the cell
+    // falls on whole pixels the face comes from a picture made once per size, selection and
+    // transform, copied in one blit: every refresh draws every cell, and two antialiased rounded
+    // fills a cell cost many times that copy. Elsewhere the two fills are drawn.
+    void DrawShapeCellFace(const ZGContext& context, const ZGRect& r, bool selected);
+    // The two fills of a cell's face, as the pictures hold them.
+    static void DrawShapeCellFills(const ZGContext& context, const ZGRect& r, bool selected);
+    // How many face pictures were made.
+    int GetCellFacePictureCount() const { return fCellFacePictures; }
+
 private:
     void DeleteItems();
     bool RootHasChildren() const;
@@ -128,4 +141,16 @@ private:
     ZGPoint fPressPoint;
     // The stored origin while it waits in the scale for the first layout.
     ZGPoint fPendingScroll;
+    // The face pictures, unselected then selected, and what they were made for: the cell's size
+    // in map units, the linear part of the transform and the port's pixels per unit.
+    struct CellFace {
+        ZGImage picture;
+        double width = 0.0;
+        double height = 0.0;
+        double a = 0.0;
+        double d = 0.0;
+        double pixelScale = 0.0;
+    };
+    std::array<CellFace, 2> fCellFaces;
+    int fCellFacePictures = 0;
 };
