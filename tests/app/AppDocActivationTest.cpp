@@ -81,7 +81,8 @@ public:
     std::vector<std::string> paths;
 };
 
-TEST(AppDocActivation, TheActiveWindowsDocumentIsTheActiveOneAndTheRubricsFollowIt) {
+// Alone on the test display: another program's window there could take the focus it reads.
+TEST(AppDocActivationSerial, TheActiveWindowsDocumentIsTheActiveOneAndTheRubricsFollowIt) {
     ActivationApp app;
     AppHarness& harness = app.harness;
     auto* rubric = dynamic_cast<CRubricPlayer*>(CRubrics::sShared.FindRubric(CRubrics::kPlayer));

@@ -362,7 +362,8 @@ size_t FilesIn(const std::string& folder, const std::string& extension) {
 // The export commands of a Score's layer view, reached through JUCE's command manager as the menus
 // and keys reach them, over a 12 s sound and a few symbols: the movie with its pictures, page and
 // sound, then one picture of the view that shows what the view shows.
-TEST(AppExport, TheLayerViewsExportCommandsWriteWhatTheViewShows) {
+// Alone on the test display: another program's window there could take the focus it reads.
+TEST(AppExportSerial, TheLayerViewsExportCommandsWriteWhatTheViewShows) {
     PrepareHarnessFolders();
     TestFolder folder;
     const std::string sound = folder / "twelve.wav";

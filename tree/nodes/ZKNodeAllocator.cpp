@@ -1,11 +1,16 @@
 #include "tree/nodes/ZKNodeAllocator.h"
 
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <type_traits>
 
 #include "tree/nodes/ZKNode.h"
 
 static_assert(std::is_standard_layout_v<ZKNode>, "records are read through the node's layout");
+static_assert(alignof(ZKNode) <= alignof(std::max_align_t), "blocks come from calloc");
 
 // The raw storage of one node.
 struct ZKNodeAllocator::Record {
@@ -28,21 +33,30 @@ bool ZKNodeAllocator::IsLive(const Record& record) {
     return owner != nullptr;
 }
 
+// The slot holds next's address minus that of the record after this one, in unsigned arithmetic:
+// zero chains a zeroed record to its neighbour, and the end of the list is a distance like any
+// other.
 ZKNodeAllocator::Record* ZKNodeAllocator::NextFree(const Record& record) {
-    Record* next;
-    std::memcpy(&next, record.bytes + offsetof(ZKNode, fNext), sizeof next);
-    return next;
+    uintptr_t distance;
+    std::memcpy(&distance, record.bytes + offsetof(ZKNode, fNext), sizeof distance);
+    return reinterpret_cast<Record*>(distance + reinterpret_cast<uintptr_t>(&record + 1));
 }
 
 void ZKNodeAllocator::SetNextFree(Record* record, Record* next) {
-    std::memcpy(record->bytes + offsetof(ZKNode, fNext), &next, sizeof next);
+    const uintptr_t distance =
+        reinterpret_cast<uintptr_t>(next) - reinterpret_cast<uintptr_t>(record + 1);
+    std::memcpy(record->bytes + offsetof(ZKNode, fNext), &distance, sizeof distance);
+}
+
+void ZKNodeAllocator::FreeRecords::operator()(Record* records) const {
+    std::free(records);
 }
 
 void* ZKNodeAllocator::AllocateNodeMemory() {
     if (fFree == nullptr) ExpandMemory(1);
     Record* record = fFree;
     fFree = NextFree(*record);
-    SetNextFree(record, nullptr);
+    std::memset(record->bytes + offsetof(ZKNode, fNext), 0, sizeof(ZKNode*));
     return record;
 }
 
@@ -58,9 +72,12 @@ void ZKNodeAllocator::ExpandMemory(unsigned int n) {
     if (n == 0) return;
     Block block;
     block.count = n | kBlockMask;
-    block.records.reset(new Record[block.count]());
-    Record* records = block.records.get();
-    for (unsigned int i = 0; i + 1 < block.count; ++i) SetNextFree(&records[i], &records[i + 1]);
+    // calloc, not new[] and a fill: a large block then comes as fresh zero pages, which the system
+    // provides only when they are first touched.
+    auto* records = static_cast<Record*>(std::calloc(block.count, sizeof(Record)));
+    if (records == nullptr) throw std::bad_alloc();
+    block.records.reset(records);
+    // Zeroed records already chain each to the next.
     SetNextFree(&records[block.count - 1], fFree);
     fFree = records;
     fBlocks.push_back(std::move(block));

@@ -10,6 +10,11 @@
 // called). A record is live while its first field (the node's allocator) is not null; free
 // records are zeroed and chained through their next-brother slot.
 //
+// A block comes zeroed from the system and is not written when it is added: a free record's slot
+// holds the distance to its successor beyond the record that follows it, so that a zeroed record
+// is chained to the next one. A tree that holds a few nodes (a library, a pasteboard) then costs
+// neither the zeroing of thousands of records nor the memory pages that nothing touches.
+//
 // Destroying the allocator frees every block; nodes still live are not destroyed (their owner
 // deletes them first).
 class ZKNodeAllocator {
@@ -36,8 +41,11 @@ public:
 
 private:
     struct Record;
+    struct FreeRecords {
+        void operator()(Record* records) const;
+    };
     struct Block {
-        std::unique_ptr<Record[]> records;
+        std::unique_ptr<Record[], FreeRecords> records;
         unsigned int count = 0;
     };
 
