@@ -43,31 +43,38 @@ inline constexpr double kSoundSeconds = 20.0;
 // The frames the worker writes at a time.
 inline constexpr uint64_t kSoundBlock = ZKScoxpMgrProcessBuildAndSaveSound::kBlockFrames;
 
+// A new Score, registered with the document manager, whose symbol layer holds the symbols spread
+// along 100 map units, all visible in view.
+inline WKDocument* NewScoreWithSymbols(int symbols, ZKNSClientID view) {
+    BenchRegisterTreeClasses();
+    WKDocumentTypeMgr::RegisterEngineDocumentTypes();
+    auto* document = new WKDocument(kScoreType, 0);
+    if (document->OnDocumentNew("Bench", 0, true) != 0) BenchFail("no Score");
+    ZKTree& tree = *document->Tree();
+    ZKNode* layer = nullptr;
+    for (const ZKNode* node : tree.Nodes()) {
+        if (layer == nullptr && node->Object()->IsKindOf(ZKObjectLayerSymbol::_Class())) {
+            layer = const_cast<ZKNode*>(node);
+        }
+    }
+    if (layer == nullptr) BenchFail("no symbol layer");
+    ZKTreeSel made;
+    if (tree.DoTreeSelAddNewObjects(&made, nullptr, layer, kZKLinkModeLastChild,
+                                    BenchSpreadSymbols(symbols)) != 0) {
+        BenchFail("the symbols are not added");
+    }
+    for (const ZKNode* node : tree.Nodes()) {
+        const_cast<ZKNode*>(node)->NState().SetRealvis(view, true);
+    }
+    WKDocumentMgr::sShared.AddDocument(document);
+    return document;
+}
+
 // A Score whose symbol layer holds the symbols, registered with the document manager, and a job
 // of its 20 pages: a view 5 map units wide over symbols spread along 100.
 struct Score {
     Score() {
-        BenchRegisterTreeClasses();
-        WKDocumentTypeMgr::RegisterEngineDocumentTypes();
-        document = new WKDocument(kScoreType, 0);
-        if (document->OnDocumentNew("Bench", 0, true) != 0) BenchFail("no Score");
-        ZKTree& tree = *document->Tree();
-        ZKNode* layer = nullptr;
-        for (const ZKNode* node : tree.Nodes()) {
-            if (layer == nullptr && node->Object()->IsKindOf(ZKObjectLayerSymbol::_Class())) {
-                layer = const_cast<ZKNode*>(node);
-            }
-        }
-        if (layer == nullptr) BenchFail("no symbol layer");
-        ZKTreeSel made;
-        if (tree.DoTreeSelAddNewObjects(&made, nullptr, layer, kZKLinkModeLastChild,
-                                        BenchSpreadSymbols(kSymbols)) != 0) {
-            BenchFail("the symbols are not added");
-        }
-        for (const ZKNode* node : tree.Nodes()) {
-            const_cast<ZKNode*>(node)->NState().SetRealvis(kView, true);
-        }
-        WKDocumentMgr::sShared.AddDocument(document);
+        document = NewScoreWithSymbols(kSymbols, kView);
         folder = std::filesystem::temp_directory_path().string() + "/bench_export_pages/";
         std::filesystem::create_directories(folder);
         AttachSound();

@@ -17,6 +17,7 @@
 
 #include "app/CAppLookAndFeel.h"
 #include "app/CAppResources.h"
+#include "bench/export/BenchExportScore.h"
 #include "bench/tree/BenchTrees.h"
 #include "engine/documents/WKDocument.h"
 #include "engine/documents/WKDocumentMgr.h"
@@ -34,10 +35,10 @@
 
 namespace {
 
-constexpr unsigned int kScoreType = 2;
-constexpr int kSymbols = 1000;
-constexpr unsigned int kPages = 20;
-constexpr ZKNSClientID kView = ZKNSClientIDMake(2);
+using bench_export::kPages;
+using bench_export::kSymbols;
+using bench_export::kView;
+
 // The window the preview opens for a 1200 x 600 picture: 1.2 times as wide, 1.6 times as high.
 constexpr int kPanelWidth = 1440;
 constexpr int kPanelHeight = 960;
@@ -46,27 +47,7 @@ constexpr int kPanelHeight = 960;
 // of its 20 pages: a view 5 map units wide over symbols spread along 100.
 struct Score {
     Score() {
-        BenchRegisterTreeClasses();
-        WKDocumentTypeMgr::RegisterEngineDocumentTypes();
-        document = new WKDocument(kScoreType, 0);
-        if (document->OnDocumentNew("Bench", 0, true) != 0) BenchFail("no Score");
-        ZKTree& tree = *document->Tree();
-        ZKNode* layer = nullptr;
-        for (const ZKNode* node : tree.Nodes()) {
-            if (layer == nullptr && node->Object()->IsKindOf(ZKObjectLayerSymbol::_Class())) {
-                layer = const_cast<ZKNode*>(node);
-            }
-        }
-        if (layer == nullptr) BenchFail("no symbol layer");
-        ZKTreeSel made;
-        if (tree.DoTreeSelAddNewObjects(&made, nullptr, layer, kZKLinkModeLastChild,
-                                        BenchSpreadSymbols(kSymbols)) != 0) {
-            BenchFail("the symbols are not added");
-        }
-        for (const ZKNode* node : tree.Nodes()) {
-            const_cast<ZKNode*>(node)->NState().SetRealvis(kView, true);
-        }
-        WKDocumentMgr::sShared.AddDocument(document);
+        document = bench_export::NewScoreWithSymbols(kSymbols, kView);
         folder = std::filesystem::temp_directory_path().string() + "/bench_export_preview/";
         std::filesystem::create_directories(folder);
         job = std::make_unique<ZKScoxpParam>(
