@@ -138,10 +138,10 @@ juce::Rectangle<int> JCPlaceContentAtCorner(const juce::Rectangle<int>& workArea
     const int total =
         lowerHeight >= wantedTotalHeight ? lowerHeight : std::min(wantedTotalHeight, roomHeight);
     const int x = workArea.getX() +
-                  ((flags & kJCPlaceRight) != 0 ? workArea.getWidth() - marginX - width : marginX);
+                  ((flags & kJCCornerRight) != 0 ? workArea.getWidth() - marginX - width : marginX);
     const int top =
         workArea.getY() +
-        ((flags & kJCPlaceBottom) != 0 ? workArea.getHeight() - marginY - total : marginY);
+        ((flags & kJCCornerBottom) != 0 ? workArea.getHeight() - marginY - total : marginY);
     return {x, top + kJCTitleBarHeight, width, total - kJCTitleBarHeight};
 }
 

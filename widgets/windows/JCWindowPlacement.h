@@ -49,8 +49,8 @@ private:
 };
 
 // Placement flags of the corner placements: right edge (else left), bottom (else top).
-inline constexpr unsigned int kJCPlaceRight = 0x04;
-inline constexpr unsigned int kJCPlaceBottom = 0x08;
+inline constexpr unsigned int kJCCornerRight = 0x04;
+inline constexpr unsigned int kJCCornerBottom = 0x08;
 
 // The pure placement arithmetic; every result is a window's content rectangle, the title bar
 // (kJCTitleBarHeight pixels) standing above it inside the work area.
