@@ -71,8 +71,14 @@ target_include_directories(zono_juce SYSTEM PUBLIC
 # optimisation and without debug information, in about half the time, still under the same
 # sanitizers as everything else. Every other build compiles them with its own flags, since the
 # program runs its audio thread and paints its windows through them.
+# The undefined-behaviour checks look for faults in the code they are compiled into, and JUCE is
+# not ours to mend; they cost a third of its compile time. The address checks stay, because they
+# are what catches JUCE reaching one of our components or listeners after we freed it.
 if(ZONO_SANITIZE)
     target_compile_options(zono_juce PRIVATE -O0 -g0)
+    if(ZONO_SANITIZE MATCHES "undefined")
+        target_compile_options(zono_juce PRIVATE -fno-sanitize=undefined,float-cast-overflow)
+    endif()
 endif()
 
 # Parsing JUCE's GUI headers is most of the compile time of a file that includes them, and the
