@@ -33,7 +33,9 @@ public:
     ActivationApp() {
         PrepareHarnessFolders();
         const std::string sound = TestRoot() + "activation.wav";
-        bool written = WriteToneWav(sound, 0.5);
+        // Long enough that no playback reaches its end however slowly a loaded machine runs
+        // the steps: a player stopped by its end would pass for one the rubric stopped.
+        bool written = WriteToneWav(sound, 30.0);
         for (const char* name : {"first.zks", "second.zks"}) {
             paths.push_back(TestRoot() + name);
             fs::remove(paths.back());
