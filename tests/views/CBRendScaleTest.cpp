@@ -100,6 +100,15 @@ const ScaleRow kScaleRows[] = {
          EXPECT_EQ(t.scale.GetReachableMapBounds().y0, -500.0);
          EXPECT_EQ(t.scale.GetReachableMapBounds().y1, 0.0);
      }},
+    {"anchored at the top, a view showing all of a content keeps its top as the content grows",
+     [](ScaleWithBars& s) {
+         ScaleWithBars t(kCBScaleAnchorTop | kCBScaleKeepCenterY, s.horizontal != nullptr);
+         t.Layout({800, 500}, {0, -300, 1000, 0});
+         ASSERT_EQ(t.scale.GetCurrentMapBounds().y1, 0.0);
+         ASSERT_TRUE(t.scale.SetGlobalMapBounds({0, -2000, 1000, 0}, false));
+         EXPECT_EQ(t.scale.GetCurrentMapBounds().y1, 0.0);
+         EXPECT_EQ(t.scale.GetCurrentMapBounds().y0, -500.0);
+     }},
     {"an origin snaps to a whole pixel",
      [](ScaleWithBars& s) {
          ScaleWithBars z(kCBScaleZoomable, s.horizontal != nullptr);

@@ -136,12 +136,17 @@ bool CBRendScale::SetGlobalMapBounds(const ZGRect& bounds, bool keepOrigin) {
                            : bounds.x0 + bounds.Width() * ((centre - old.x0) / old.Width()) -
                                  cur.Width() / 2.0;
         }
+        // Content anchored at the top starts there: kept from the bottom, a list that grew under
+        // a view showing all of it would jump to its last rows.
         if ((fOptions & kCBScaleKeepCenterY) != 0) {
             const double centre = (cur.y0 + cur.y1) * 0.5;
-            origin.y = cur.Height() >= old.Height()
-                           ? bounds.y0 + (cur.y0 - old.y0)
-                           : bounds.y0 + bounds.Height() * ((centre - old.y0) / old.Height()) -
-                                 cur.Height() / 2.0;
+            if (cur.Height() < old.Height())
+                origin.y = bounds.y0 + bounds.Height() * ((centre - old.y0) / old.Height()) -
+                           cur.Height() / 2.0;
+            else if ((fOptions & kCBScaleAnchorTop) != 0)
+                origin.y = bounds.y1 - (old.y1 - cur.y0);
+            else
+                origin.y = bounds.y0 + (cur.y0 - old.y0);
         }
     }
     fGlobalMapBounds = bounds;
