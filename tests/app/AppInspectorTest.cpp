@@ -721,6 +721,13 @@ TEST_F(InspectorShapes, RectanglesShowTheirBoxesAndTheSliderNamesTheUndo) {
     ZKString name;
     ASSERT_TRUE(score->TreeHandler().CanUndo(nullptr, &name));
     EXPECT_EQ(name, ZKString("Change Rectangle Curvature"));
+    {
+        // The Edit menu's item, as the Score's window describes it to the menu bar.
+        juce::ApplicationCommandInfo undoItem(kWKCmdID_EditUndo);
+        score->GetDocWindow()->getCommandInfo(kWKCmdID_EditUndo, undoItem);
+        EXPECT_EQ(undoItem.shortName, "Undo Change Rectangle Curvature");
+        EXPECT_EQ(undoItem.flags & juce::ApplicationCommandInfo::isDisabled, 0);
+    }
     const double rounding = roundingOf(first);
     EXPECT_NE(rounding, firstBefore);
     EXPECT_NEAR(rounding, slider->getValue(), 1e-6);
