@@ -1,10 +1,11 @@
 // The inspector rubric in the running application over a Score: which boxes a selection shows,
 // in which order and colours, what the header says, folding, edits made through the panels and
 // recorded as undoable steps, and that nothing reaches objects or windows freed before the next
-// pass (run under AddressSanitizer).
+// pass (run under AddressSanitizer); the bundled classes' panels, each as a user sees it.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,7 +27,11 @@
 #include "objects/plugin/ZKObject.h"
 #include "objects/shapes/ZKObjectMarker.h"
 #include "objects/shapes/ZKObjectSymbolVect.h"
+#include "kernel/values/ZKDictionary.h"
+#include "kernel/values/ZKValueHelpers.h"
 #include "tests/app/AppHarness.h"
+#include "tests/kernel/FileTestSupport.h"
+#include "tests/objects/BundleFolders.h"
 #include "tests/views/ViewsTestSupport.h"
 #include "tree/core/ZKTree.h"
 #include "tree/nodes/ZKNode.h"
@@ -568,4 +573,339 @@ TEST_F(Inspector, NothingReachesAClosedScoreBeforeTheNextPass) {
     inspector->idlingCallbackSub();
     EXPECT_EQ(inspector->Header().Label().getText(), "No Selection");
     EXPECT_TRUE(ShownTitles().empty());
+}
+
+// --- The bundled classes' panels ---------------------------------------------------------------
+
+namespace {
+
+// The rectangle's rounding as a number and as a slider, the image's controls, and the rows of
+// the note's panel, as the classes number them.
+constexpr unsigned int kRectRoundingNumber = 1;
+constexpr unsigned int kRectRoundingSlider = 2;
+constexpr unsigned int kSpiralWhorlSlider = 4;
+constexpr unsigned int kImageFileName = 1;
+constexpr unsigned int kImageErrorIcon = 2;
+constexpr unsigned int kImageSelect = 4;
+constexpr unsigned int kNoteClef = 4;
+constexpr unsigned int kNoteSignature = 5;
+constexpr unsigned int kNoteMeasure = 6;
+constexpr unsigned int kNoteDescription = 9;
+
+class InspectorShapes : public Inspector {
+protected:
+    void SetUp() override {
+        PrepareHarnessFolders();
+        // The application's own bundles in its plug-in folder, beside the test bundle.
+        const std::string folder = TestRoot() + "app/Bundled/Plugins/";
+        InstallBundle(ZK_NOTATION_PLUGIN_PATH, folder, "NotationPlugin");
+        InstallBundle(ZK_RECTANGLE_PLUGIN_PATH, folder, "RectanglePlugin");
+        InstallBundle(ZK_SPIRAL_PLUGIN_PATH, folder, "SpiralPlugin");
+        InstallBundle(ZK_IMAGE_PLUGIN_PATH, folder, "ImagePlugin");
+        files = std::make_unique<TestFolder>();
+        Inspector::SetUp();
+    }
+
+    // A symbol of the class with its default looks, a second wide, at x seconds.
+    ZKNode* AddShape(const char* classID, int x) {
+        const std::string args = "-default -bounds:(" + std::to_string(x) + ";100;" +
+                                 std::to_string(x + 1) + ";400)";
+        return Add(classID, args.c_str(), ZKObjectLayerSymbol::_Class());
+    }
+
+    static void SetProperties(ZKNode* node, const ZKDictionary& properties) {
+        ASSERT_NE(node, nullptr);
+        EXPECT_EQ(node->Object()->kalcSetObjectProperties(properties), 0);
+    }
+    static ZKDictionary PropertiesOf(const ZKNode* node) {
+        ZKDictionary properties;
+        EXPECT_EQ(node->Object()->kalcGetObjectProperties(&properties), 0);
+        return properties;
+    }
+
+    // The list scrolled so that the box's top is the view's top, as far as the list goes.
+    void ScrollTo(CInspBox* box) {
+        inspector->ListViewport().setViewPosition(0, box->getY());
+    }
+
+    // Every control the class shows on the box's panel is whole in the picture: across, inside
+    // its box and inside the part of the list that the view shows (not under the scroll bar nor
+    // past the rubric's edge); down, from inside its box to at most the 4 pixels by which the
+    // box's panel passes the box's bottom (it starts 27 down, below a 23-high header), which the
+    // box clips: a text field's lower margin, shifted down as fields are. A label's text, squeezed
+    // as far as JUCE squeezes text, fits its room without being cut short.
+    void ExpectPanelInSight(CInspBox* box) {
+        ASSERT_NE(box, nullptr);
+        EXPECT_TRUE(box->IsOpened());
+        const ZKGUIDescMirror* description = box->GetDescription();
+        const juce::Rectangle<int> sight =
+            inspector->ListViewport().getViewArea().withWidth(
+                inspector->ListViewport().getMaximumVisibleWidth());
+        const juce::Rectangle<int> room = box->getBounds().withTrimmedBottom(-4);
+        int shown = 0;
+        for (unsigned int i = 0; i < description->GetControllerCount(); ++i) {
+            const ZKGUICtrlMirror* control = description->GetControllerByIndex(i);
+            auto* widget = static_cast<juce::Component*>(control->GetNativeController());
+            if (widget == nullptr || !control->IsVisible()) continue;
+            const std::string what = "control " + std::to_string(i) + " (id " +
+                                     std::to_string(control->ControlID()) + ")";
+            EXPECT_TRUE(widget->isShowing()) << what;
+            const juce::Rectangle<int> inList =
+                inspector->BoxList().getLocalArea(widget, widget->getLocalBounds());
+            EXPECT_TRUE(room.contains(inList) && inList.getY() >= box->getY())
+                << what << " at " << inList.toString() << " out of its box "
+                << box->getBounds().toString();
+            EXPECT_TRUE(sight.getHorizontalRange().contains(inList.getHorizontalRange()) &&
+                        sight.getVerticalRange().contains(inList.getVerticalRange()))
+                << what << " at " << inList.toString() << " beyond the view " << sight.toString();
+            if (auto* label = dynamic_cast<juce::Label*>(widget)) {
+                const juce::Font font = label->getLookAndFeel().getLabelFont(*label);
+                const float squeeze = label->getMinimumHorizontalScale() > 0.0f
+                                          ? label->getMinimumHorizontalScale()
+                                          : juce::Font::getDefaultMinimumHorizontalScaleFactor();
+                const int width = label->getWidth() - label->getBorderSize().getLeftAndRight();
+                EXPECT_LE(font.getStringWidthFloat(label->getText()) * squeeze,
+                          static_cast<float>(width))
+                    << what << " \"" << label->getText() << "\" is cut short";
+            }
+            ++shown;
+        }
+        EXPECT_GT(shown, 0);
+    }
+
+    std::unique_ptr<TestFolder> files;
+};
+
+}  // namespace
+
+// One rectangle, then two: the boxes, their order and header colours in the real inspector; the
+// rectangle's slider moved by the mouse makes one step named after the curvature.
+TEST_F(InspectorShapes, RectanglesShowTheirBoxesAndTheSliderNamesTheUndo) {
+    NewScore();
+    ZKNode* first = AddShape("stdRect", 0);
+    ZKNode* second = AddShape("stdRect", 2);
+    ASSERT_TRUE(first != nullptr && second != nullptr);
+    Select({first});
+    inspector->idlingCallbackSub();
+    EXPECT_EQ(inspector->Header().Label().getText(), "1 Symbol Selected");
+    CInspBox* single = BoxOfClass("_symbol", false);
+    CInspBox* multiple = BoxOfClass("_symbol", true);
+    ASSERT_TRUE(single != nullptr && multiple != nullptr);
+    const std::string singleTitle = single->Header().TitleButton().getZuttonText().toStdString();
+    EXPECT_EQ(ShownTitles(), (std::vector<std::string>{singleTitle, "Pen", "Brush", "Rectangle"}));
+    EXPECT_FALSE(multiple->isVisible());
+    CInspBox* own = ShownBox("Rectangle");
+    ASSERT_NE(own, nullptr);
+    EXPECT_FALSE(ShownBox("Pen")->IsOpened());
+    EXPECT_FALSE(ShownBox("Brush")->IsOpened());
+    EXPECT_TRUE(ShownBox("Pen")->IsGUIDescOptionNomac());
+    ExpectPanelInSight(single);
+    ExpectPanelInSight(own);
+    const juce::Image picture = SavePicture("app_inspector_rectangle");
+    for (const std::string& title : ShownTitles())
+        EXPECT_EQ(HeaderPixel(picture, ShownBox(title)), kColorBoxHeaderMonoSel) << title;
+
+    // The slider dragged as a user drags it: one step, named, and the rectangle takes the value.
+    auto* slider = dynamic_cast<juce::Slider*>(Widget(own, kRectRoundingSlider));
+    ASSERT_NE(slider, nullptr);
+    ASSERT_FALSE(score->TreeHandler().CanUndo(nullptr, nullptr));
+    const std::string before = TreeForm();
+    const auto roundingOf = [](const ZKNode* node) {
+        double rounding = -1.0;
+        EXPECT_TRUE(ZKValueGetasFloat64(PropertiesOf(node).GetValue("Rounding"), &rounding, false));
+        return rounding;
+    };
+    const double firstBefore = roundingOf(first);
+    const double secondBefore = roundingOf(second);
+    Drag(*slider, 10, 60);
+    ZKString name;
+    ASSERT_TRUE(score->TreeHandler().CanUndo(nullptr, &name));
+    EXPECT_EQ(name, ZKString("Change Rectangle Curvature"));
+    {
+        // The Edit menu's item, as the Score's window describes it to the menu bar.
+        juce::ApplicationCommandInfo undoItem(kWKCmdID_EditUndo);
+        score->GetDocWindow()->getCommandInfo(kWKCmdID_EditUndo, undoItem);
+        EXPECT_EQ(undoItem.shortName, "Undo Change Rectangle Curvature");
+        EXPECT_EQ(undoItem.flags & juce::ApplicationCommandInfo::isDisabled, 0);
+    }
+    const double rounding = roundingOf(first);
+    EXPECT_NE(rounding, firstBefore);
+    EXPECT_NEAR(rounding, slider->getValue(), 1e-6);
+    auto* number = dynamic_cast<juce::TextEditor*>(Widget(own, kRectRoundingNumber));
+    ASSERT_NE(number, nullptr);
+    EXPECT_NEAR(number->getText().getDoubleValue(), rounding, 0.006) << "the number follows";
+    EXPECT_EQ(roundingOf(second), secondBefore) << "only the selected rectangle";
+    WKGandlerParam undo(score);
+    ASSERT_EQ(WKGandler::sShared.DoCmd_EditUndo(undo), 0);
+    EXPECT_FALSE(score->TreeHandler().CanUndo(nullptr, nullptr)) << "exactly one step";
+    EXPECT_EQ(TreeForm(), before);
+
+    // Two: the symbol class's box for several, the pen, the brush and the rectangle, in red.
+    Select({first, second});
+    inspector->idlingCallbackSub();
+    EXPECT_EQ(inspector->Header().Label().getText(), "2 Symbols Selected");
+    EXPECT_FALSE(single->isVisible());
+    const std::string multipleTitle =
+        multiple->Header().TitleButton().getZuttonText().toStdString();
+    EXPECT_EQ(ShownTitles(),
+              (std::vector<std::string>{multipleTitle, "Pen", "Brush", "Rectangle"}));
+    const juce::Image two = SavePicture("app_inspector_two_rectangles");
+    for (const std::string& title : ShownTitles()) {
+        EXPECT_EQ(ShownBox(title)->Header().GetBoxHeaderColor(), kColorBoxHeaderMultiSel) << title;
+        EXPECT_EQ(HeaderPixel(two, ShownBox(title)), kColorBoxHeaderMultiSel) << title;
+    }
+}
+
+// The spiral's and the image's panels as a user sees them; the image's missing picture shows the
+// error icon, and "Select Image..." asks through the application's real chooser: a chosen
+// picture loads as one named step, a cancel changes nothing.
+TEST_F(InspectorShapes, SpiralAndImagePanelsAndTheImageChooser) {
+    NewScore();
+    ZKNode* spiral = AddShape("stdSpir", 0);
+    ZKNode* image = AddShape("stdImag", 2);
+    ASSERT_TRUE(spiral != nullptr && image != nullptr);
+    Select({spiral});
+    inspector->idlingCallbackSub();
+    CInspBox* spiralBox = ShownBox("Spiral");
+    ASSERT_NE(spiralBox, nullptr);
+    ScrollTo(spiralBox);
+    ExpectPanelInSight(spiralBox);
+    SavePicture("app_inspector_spiral");
+    auto* whorl = dynamic_cast<juce::Slider*>(Widget(spiralBox, kSpiralWhorlSlider));
+    ASSERT_NE(whorl, nullptr);
+    Drag(*whorl, 10, 60);
+    ZKString name;
+    ASSERT_TRUE(score->TreeHandler().CanUndo(nullptr, &name));
+    EXPECT_EQ(name, ZKString("Change Spiral Whorl"));
+
+    // A picture that is not there.
+    {
+        ZKDictionary missing;
+        missing.SetValue("Path", ZKValueSetasZKFilePath(ZKFilePath((*files / "gone.png").c_str())));
+        SetProperties(image, missing);
+    }
+    Select({image});
+    inspector->idlingCallbackSub();
+    CInspBox* imageBox = ShownBox("Image");
+    ASSERT_NE(imageBox, nullptr);
+    ScrollTo(imageBox);
+    ExpectPanelInSight(imageBox);
+    juce::Component* icon = Widget(imageBox, kImageErrorIcon);
+    ASSERT_NE(icon, nullptr);
+    EXPECT_TRUE(icon->isShowing()) << "the error icon marks the missing picture";
+    auto* fileName = dynamic_cast<juce::TextEditor*>(Widget(imageBox, kImageFileName));
+    ASSERT_NE(fileName, nullptr);
+    EXPECT_EQ(fileName->getText(), "gone.png");
+    // The icon's square in the rubric's pictures, and its red pixels there.
+    const juce::Rectangle<int> iconArea = inspector->getLocalArea(icon, icon->getLocalBounds());
+    const auto redIn = [&iconArea](const juce::Image& picture) {
+        int red = 0;
+        for (int y = iconArea.getY(); y < iconArea.getBottom(); ++y) {
+            for (int x = iconArea.getX(); x < iconArea.getRight(); ++x) {
+                const juce::Colour c = picture.getPixelAt(x, y);
+                if (c.getRed() > 150 && c.getGreen() < 90 && c.getBlue() < 90) ++red;
+            }
+        }
+        return red;
+    };
+    EXPECT_GT(redIn(SavePicture("app_inspector_image")), 10) << "the icon is drawn in red";
+
+    // "Select Image..." clicked: the application's chooser asks, and the answer loads.
+    const std::string chosen = *files / "chosen.png";
+    {
+        juce::Image picture(juce::Image::RGB, 20, 10, true);
+        juce::FileOutputStream stream{juce::File(chosen)};
+        juce::PNGImageFormat png;
+        ASSERT_TRUE(stream.openedOk() && png.writeImageToStream(picture, stream));
+    }
+    auto* select = dynamic_cast<juce::Button*>(Widget(imageBox, kImageSelect));
+    ASSERT_NE(select, nullptr);
+    EXPECT_EQ(select->getButtonText(), "Select Image...");
+    const size_t asked = harness.Responder().Questions().size();
+    harness.Responder().AnswerOpenFiles({juce::File(chosen)});
+    select->triggerClick();
+    harness.RunLoop(30);
+    ASSERT_EQ(harness.Responder().Questions().size(), asked + 1);
+    EXPECT_EQ(harness.Responder().Last().kind, QuestionKind::kOpenFiles);
+    EXPECT_EQ(harness.Responder().Last().title, "Select Image...");
+    EXPECT_TRUE(harness.Responder().Last().extensions.contains("png"));
+    ASSERT_TRUE(score->TreeHandler().CanUndo(nullptr, &name));
+    EXPECT_EQ(name, ZKString("Change Image"));
+    ZKFilePath path;
+    ASSERT_TRUE(ZKValueGetasZKFilePath(PropertiesOf(image).GetValue("Path"), &path));
+    EXPECT_EQ(path.FileName(), ZKString("chosen.png"));
+    EXPECT_EQ(fileName->getText(), "chosen.png");
+    EXPECT_FALSE(icon->isVisible()) << "the picture loaded";
+    EXPECT_EQ(redIn(SavePicture("app_inspector_image_chosen")), 0);
+
+    // Cancelled: the path, the picture and the history stay as they were.
+    const std::string before = TreeForm();
+    harness.Responder().Cancel(QuestionKind::kOpenFiles);
+    select->triggerClick();
+    harness.RunLoop(30);
+    ASSERT_EQ(harness.Responder().Questions().size(), asked + 2);
+    EXPECT_EQ(TreeForm(), before);
+    ASSERT_TRUE(score->TreeHandler().CanUndo(nullptr, &name));
+    EXPECT_EQ(name, ZKString("Change Image"));
+    WKGandlerParam undo(score);
+    ASSERT_EQ(WKGandler::sShared.DoCmd_EditUndo(undo), 0);
+    ASSERT_TRUE(score->TreeHandler().CanUndo(nullptr, &name));
+    EXPECT_EQ(name, ZKString("Change Spiral Whorl")) << "the cancel left no step of its own";
+    EXPECT_EQ(harness.Responder().AnswersLeft(), 0u);
+}
+
+// A bass note with a key and a meter: its main panel shows what the note holds, and its help
+// panel the lines that teach the music text, each whole in the rubric.
+TEST_F(InspectorShapes, NoteMainAndHelpPanels) {
+    NewScore();
+    ZKNode* note = AddShape("stdNote", 0);
+    ASSERT_NE(note, nullptr);
+    {
+        ZKDictionary properties;
+        properties.SetValue("Description", ZKValueSetasZKString(ZKString("do-1/4 mi-1/4 sol-1/2")));
+        properties.SetValue("Clef", ZKValueSetasZKString(ZKString("Bass")));
+        properties.SetValue("Signature", ZKValueSetasZKString(ZKString("3b")));
+        properties.SetValue("Options", ZKValueSetasZKString(ZKString("Measure")));
+        properties.SetValue("Meter1", ZKValueSetasZKString(ZKString("3")));
+        properties.SetValue("Meter2", ZKValueSetasZKString(ZKString("4")));
+        SetProperties(note, properties);
+    }
+    Select({note});
+    inspector->idlingCallbackSub();
+    const std::vector<std::string> titles = ShownTitles();
+    ASSERT_EQ(titles.size(), 5u);
+    EXPECT_EQ(std::vector<std::string>(titles.begin() + 1, titles.end()),
+              (std::vector<std::string>{"Pen", "Brush", "Note", "Help"}))
+        << "the main panel before the help";
+    CInspBox* main = ShownBox("Note");
+    CInspBox* help = ShownBox("Help");
+    ASSERT_TRUE(main != nullptr && help != nullptr);
+    EXPECT_EQ(main->getHeight(), 288 + 27);
+    EXPECT_EQ(help->getHeight(), 162 + 27);
+
+    ScrollTo(main);
+    ExpectPanelInSight(main);
+    auto* clef = dynamic_cast<juce::ComboBox*>(Widget(main, kNoteClef));
+    auto* signature = dynamic_cast<juce::ComboBox*>(Widget(main, kNoteSignature));
+    auto* measure = dynamic_cast<juce::Button*>(Widget(main, kNoteMeasure));
+    auto* description = dynamic_cast<juce::TextEditor*>(Widget(main, kNoteDescription));
+    ASSERT_TRUE(clef != nullptr && signature != nullptr && measure != nullptr && description != nullptr);
+    EXPECT_EQ(clef->getText(), "Bass");
+    EXPECT_EQ(signature->getText(), "3 b");
+    EXPECT_TRUE(measure->getToggleState());
+    EXPECT_EQ(description->getText(), "do-1/4 mi-1/4 sol-1/2");
+    SavePicture("app_inspector_note_main");
+
+    ScrollTo(help);
+    ExpectPanelInSight(help);
+    std::vector<std::string> lines;
+    const ZKGUIDescMirror* helpDescription = help->GetDescription();
+    for (unsigned int i = 0; i < helpDescription->GetControllerCount(); ++i) {
+        auto* label = dynamic_cast<juce::Label*>(static_cast<juce::Component*>(
+            helpDescription->GetControllerByIndex(i)->GetNativeController()));
+        if (label != nullptr) lines.push_back(label->getText().toStdString());
+    }
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "   ex: la/4 is quarter note."), lines.end());
+    EXPECT_EQ(lines.size(), 8u);
+    SavePicture("app_inspector_note_help");
 }

@@ -1,12 +1,15 @@
 // The score window in the running application: a new Zonogram takes the sound the user chooses,
 // shows it in its info bar and splits by channel; its pictures in the normal and the full-screen
-// mode with the toolbar; its properties dialog, cancelled and confirmed. One case a process.
+// mode with the toolbar; its properties dialog, cancelled and confirmed; a symbol of each bundled
+// class drawn inside its rectangle. One case a process.
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/CApplication.h"
@@ -16,13 +19,21 @@
 #include "engine/commands/WKCommands.h"
 #include "engine/commands/WKGandler.h"
 #include "engine/commands/WKGandlerParam.h"
+#include "engine/documents/WKTreeHandler.h"
 #include "engine/prefs/WKDocPrefs.h"
 #include "kernel/values/ZKValueHelpers.h"
 #include "kernel/values/ZKDictionary.h"
+#include "objects/layers/ZKObjectLayerSymbol.h"
+#include "objects/plugin/ZKObject.h"
+#include "objects/shapes/ZKObjectShape.h"
 #include "sound/player/WKAudioSource.h"
 #include "sound/player/WKSoundPlayer.h"
 #include "tests/app/AppHarness.h"
 #include "tests/kernel/FileTestSupport.h"
+#include "tests/objects/BundleFolders.h"
+#include "tree/core/ZKTree.h"
+#include "tree/history/ZKTreeHistory.h"
+#include "tree/nodes/ZKNode.h"
 #include "views/dialogs/CSPanelPref.h"
 #include "views/score/CSInfoBar.h"
 #include "views/score/CSRendCtrl.h"
@@ -384,6 +395,187 @@ TEST(AppScoreWindow, PicturesOfTheWindowShowItsPartsInModeZeroAndTwo) {
     EXPECT_TRUE(harness.Quit(0x2000));
     EXPECT_EQ(CRubrics::sShared.HoldVisibility(), 1);
     CRubrics::sShared.RestoreVisibility();
+}
+
+// --- A symbol of each bundled class in a Score --------------------------------------------------
+
+// The application's own bundles in its plug-in folder, beside the test bundle, as installed.
+void InstallShapeBundles() {
+    const std::string folder = TestRoot() + "app/Bundled/Plugins/";
+    InstallBundle(ZK_NOTATION_PLUGIN_PATH, folder, "NotationPlugin");
+    InstallBundle(ZK_RECTANGLE_PLUGIN_PATH, folder, "RectanglePlugin");
+    InstallBundle(ZK_SPIRAL_PLUGIN_PATH, folder, "SpiralPlugin");
+    InstallBundle(ZK_IMAGE_PLUGIN_PATH, folder, "ImagePlugin");
+}
+
+constexpr juce::uint32 kPictureColour = 0xffe08020;
+
+bool WriteOneColourPng(const std::string& path, int width, int height) {
+    juce::Image image(juce::Image::ARGB, width, height, true);
+    image.clear(image.getBounds(), juce::Colour(kPictureColour));
+    fs::remove(path);
+    juce::FileOutputStream stream{juce::File(path)};
+    juce::PNGImageFormat png;
+    return stream.openedOk() && png.writeImageToStream(image, stream);
+}
+
+// A symbol of the class, with its class's default looks and the properties, that fills the
+// rectangle of the view (in the view's pixels), added as the layer's last child through the
+// Score's tree handler as an edit adds it.
+ZKObject* AddSymbolAt(WKDocument* score, ZKNode* layer, const CSRendLayer& view, const char* classID,
+                      const juce::Rectangle<int>& pixels, const ZKDictionary& properties) {
+    ZKObject* object = ZKNewWithArgsText<ZKObject>(ZKClassIDFromText(classID), "-default");
+    EXPECT_NE(object, nullptr) << classID;
+    if (object == nullptr) return nullptr;
+    const ZGPoint& perPixel = view.GetScale().GetMapUnitsPerPixel();
+    const ZGPoint origin = view.GetScale().GetCurrentMapOrigin();
+    const int h = view.getHeight();
+    ZKObjectShape::SetMapBounds(
+        object, ZGRect{origin.x + perPixel.x * pixels.getX(), origin.y + perPixel.y * (h - pixels.getBottom()),
+                       origin.x + perPixel.x * pixels.getRight(), origin.y + perPixel.y * (h - pixels.getY())});
+    EXPECT_EQ(object->kalcSetObjectProperties(properties), 0) << classID;
+    EXPECT_EQ(score->TreeHandler().DoEasyAddNewObject(&object, layer->Object(), kZKLinkModeLastChild), 0)
+        << classID;
+    EXPECT_EQ(score->History().Reopen(), 0);
+    return object;
+}
+
+int ColourDistance(juce::Colour a, juce::Colour b) {
+    return std::max({std::abs(a.getRed() - b.getRed()), std::abs(a.getGreen() - b.getGreen()),
+                     std::abs(a.getBlue() - b.getBlue())});
+}
+
+// Whether the pixel is of the red that marks a symbol whose drawing failed (a cross over its
+// rectangle), which no symbol here is drawn in.
+bool IsErrorRed(juce::Colour c) {
+    return c.getRed() > 80 && c.getRed() > 2 * std::max(c.getGreen(), c.getBlue());
+}
+
+int ErrorRedIn(const juce::Image& image, const juce::Rectangle<int>& area) {
+    int red = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (image.getBounds().contains(x, y) && IsErrorRed(image.getPixelAt(x, y))) ++red;
+    return red;
+}
+
+// Pixels of the picture, within the area, that differ from the background.
+int PaintedIn(const juce::Image& image, const juce::Rectangle<int>& area, juce::Colour background) {
+    int painted = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (image.getBounds().contains(x, y) && ColourDistance(image.getPixelAt(x, y), background) > 24)
+                ++painted;
+    return painted;
+}
+
+// A rectangle, a spiral, a picture and two notes (a treble staff with a key, a bass one with a
+// meter), each given to the Score through its tree handler: the window's picture shows each
+// inside its own rectangle, and nothing in a band round it.
+TEST(AppScoreWindow, OneSymbolOfEachBundledClassDrawsInsideItsRectangle) {
+    PrepareHarnessFolders();
+    InstallShapeBundles();
+    AppHarness harness;
+    ASSERT_EQ(harness.Start(), 0);
+    harness.Tick(4);
+    JCIdlingCenter::sShared.setClock(TestClock);
+    TestFolder folder;
+    const std::string picturePath = folder / "orange.png";
+    ASSERT_TRUE(WriteOneColourPng(picturePath, 40, 20));
+
+    WKGandlerParam param(nullptr);
+    ASSERT_EQ(WKGandler::sShared.DoCmd_DocumentNewScore(param, true), 0);
+    CDocument* document = harness.App().GetActiveDocument();
+    ASSERT_NE(document, nullptr);
+    harness.Responder().Cancel(QuestionKind::kOpenFiles);
+    IdleOnce(harness);
+    auto* body = dynamic_cast<CSWindow*>(document->GetDocWindow()->GetBody());
+    ASSERT_NE(body, nullptr);
+    document->GetDocWindow()->setSize(1000, 640);
+    for (int i = 0; i < 3; ++i) IdleOnce(harness);
+    CSWindBox* box = body->GetScoreWindBox(0);
+    ASSERT_NE(box, nullptr);
+    CSRendLayer* view = box->GetRendLayer();
+    ASSERT_NE(view, nullptr);
+    WKDocument* score = view->GetDocument();
+    ZKNode* layer = nullptr;
+    for (ZKNode* node : score->Tree()->Nodes()) {
+        if (layer == nullptr && node->Object() != nullptr &&
+            node->Object()->IsKindOf(ZKObjectLayerSymbol::_ClassQCastFlag()))
+            layer = node;
+    }
+    ASSERT_NE(layer, nullptr) << "a new Score has a symbol layer";
+    const int w = view->getWidth();
+    const int h = view->getHeight();
+    ASSERT_GT(w, 500);
+    ASSERT_GT(h, 300);
+
+    struct Placed {
+        const char* classID;
+        juce::Rectangle<int> pixels;
+        std::vector<std::pair<const char*, ZKValue>> properties;
+    };
+    const std::vector<Placed> symbols = {
+        {"stdRect", {w * 4 / 100, h * 8 / 100, w * 20 / 100, h * 30 / 100}, {{"Rounding", ZKValueSetasFloat64(0.3)}}},
+        {"stdSpir", {w * 30 / 100, h * 8 / 100, w * 18 / 100, h * 30 / 100}, {}},
+        {"stdImag", {w * 56 / 100, h * 8 / 100, w * 18 / 100, h * 30 / 100},
+         {{"Path", ZKValueSetasZKFilePath(ZKFilePath(picturePath.c_str()))}}},
+        {"stdNote", {w * 4 / 100, h * 50 / 100, w * 40 / 100, h * 36 / 100},
+         {{"Description", ZKValueSetasZKString(ZKString("do re mi fa sol la si do+1"))},
+          {"Clef", ZKValueSetasZKString(ZKString("Treble"))},
+          {"Signature", ZKValueSetasZKString(ZKString("2#"))}}},
+        {"stdNote", {w * 54 / 100, h * 50 / 100, w * 40 / 100, h * 36 / 100},
+         {{"Description", ZKValueSetasZKString(ZKString("do-1/4 mi-1/4 sol-1/2"))},
+          {"Clef", ZKValueSetasZKString(ZKString("Bass"))},
+          {"Options", ZKValueSetasZKString(ZKString("Measure"))},
+          {"Meter1", ZKValueSetasZKString(ZKString("3"))},
+          {"Meter2", ZKValueSetasZKString(ZKString("4"))}}},
+    };
+    std::vector<ZKObject*> added;
+    for (const Placed& symbol : symbols) {
+        ZKDictionary properties;
+        for (const auto& [key, value] : symbol.properties) properties.SetValue(key, value);
+        added.push_back(AddSymbolAt(score, layer, *view, symbol.classID, symbol.pixels, properties));
+        ASSERT_NE(added.back(), nullptr);
+    }
+    // The notes keep what they were given: the second is the bass staff with its meter shown.
+    {
+        ZKDictionary bass;
+        ASSERT_EQ(added[4]->kalcGetObjectProperties(&bass), 0);
+        ZKString clef;
+        ASSERT_TRUE(ZKValueGetasZKString(bass.GetValue("Clef"), &clef));
+        EXPECT_EQ(clef, ZKString("Bass"));
+    }
+    for (int i = 0; i < 3; ++i) IdleOnce(harness);
+
+    const juce::Image picture = body->createComponentSnapshot(body->getLocalBounds(), true);
+    SaveBodyPicture(*body, "score_window_shapes");
+    const juce::Point<int> viewAt = body->getLocalPoint(view, juce::Point<int>());
+    // The view's own colour, between the two rows of symbols.
+    const juce::Colour background = picture.getPixelAt(viewAt.x + w / 2, viewAt.y + h * 44 / 100);
+    EXPECT_TRUE(IsDark(background));
+    for (size_t i = 0; i < symbols.size(); ++i) {
+        const juce::Rectangle<int> inBody = symbols[i].pixels + viewAt;
+        SCOPED_TRACE(std::to_string(i) + " " + symbols[i].classID);
+        EXPECT_GT(PaintedIn(picture, inBody, background), inBody.getWidth() * inBody.getHeight() / 50)
+            << "the symbol shows inside its rectangle";
+        EXPECT_EQ(ErrorRedIn(picture, inBody), 0) << "drawn, not crossed out as failed";
+        // A band a few pixels out from the rectangle, where only a symbol drawn beyond its bounds
+        // would paint.
+        for (const juce::Rectangle<int>& band :
+             {juce::Rectangle<int>(inBody.getX() - 10, inBody.getY() - 10, inBody.getWidth() + 20, 7),
+              juce::Rectangle<int>(inBody.getX() - 10, inBody.getBottom() + 3, inBody.getWidth() + 20, 7),
+              juce::Rectangle<int>(inBody.getX() - 10, inBody.getY(), 7, inBody.getHeight()),
+              juce::Rectangle<int>(inBody.getRight() + 3, inBody.getY(), 7, inBody.getHeight())})
+            EXPECT_EQ(PaintedIn(picture, band, background), 0)
+                << "nothing beyond the rectangle: " << band.toString();
+    }
+    // The picture's own colour at the centre of its symbol, drawn at its size.
+    const juce::Point<int> imageCentre = (symbols[2].pixels + viewAt).getCentre();
+    EXPECT_LE(ColourDistance(picture.getPixelAt(imageCentre.x, imageCentre.y), juce::Colour(kPictureColour)), 8);
+    EXPECT_TRUE(IsDark(picture.getPixelAt(imageCentre.x + 30, imageCentre.y)))
+        << "a 40-pixel picture, unscaled";
+    EXPECT_TRUE(harness.Quit(0x2000));
 }
 
 }  // namespace
