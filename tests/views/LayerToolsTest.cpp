@@ -1,6 +1,7 @@
 // The layer view of a score window at work: its cursor modes, the arrow tool's clicks and menus
 // driven by JUCE mouse events, its keys, its commands and the placement of the shapes that a
-// paste, a duplicate or a drop makes, over a Score of test symbols in a real score window.
+// paste, a duplicate or a drop makes (one end to end, from a library window), over a Score of test
+// symbols in a real score window.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -39,12 +40,12 @@
 #include "views/base/CBRendTracker.h"
 #include "views/dialogs/CBPanelFindSymbols.h"
 #include "views/dialogs/CSPanelZoomEdit.h"
+#include "views/library/CLRenderer.h"
 #include "views/score/CSRendCtrl.h"
 #include "views/score/CSRendLayer.h"
 #include "views/score/CSToolBar.h"
 #include "views/score/CSWindBox.h"
 #include "views/score/CSWindow.h"
-#include "views/library/CLRenderer.h"
 #include "widgets/controller/JCController.h"
 #include "widgets/conversions/JCConversions.h"
 

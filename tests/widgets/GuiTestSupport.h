@@ -43,7 +43,7 @@ class WindowUnderPointer {
 public:
     WindowUnderPointer();
     ~WindowUnderPointer();
-    // Has the window painted that many times, running the message loop at most that long for
+    // Makes the window paint that many times, running the message loop at most that long for
     // each; false when a paint did not come. JUCE reads the display's events when new ones
     // arrive, so events already fetched may wait for later traffic: every paint is such traffic
     // and gives the crossing events more occasions to be read, without a promise that they are.
