@@ -839,7 +839,9 @@ TEST_F(DragsBetweenScores, RefusedTargetsAndReadOnlyDocumentsShowNoMarkAndTakeNo
 // The same drag as the user makes it: a press and a drag in a view of the Score in one window
 // start JUCE's drag, the pointer moves over a view of the other Score in a second window and is
 // released there. Every event reaches JUCE the way the display reports it, through the first
-// window's peer, which keeps sending them to the view pressed until the release.
+// window's peer, which keeps sending them to the view pressed until the release. JUCE finds the
+// window under a point among this program's windows by their screen bounds, not through the
+// display, so neither where the real pointer is nor other programs' windows decide the target.
 class DragAcrossWindowsSerial : public DragsBetweenScores {
 protected:
     void SetUp() override {
@@ -878,11 +880,7 @@ protected:
     void Send(juce::Component& view, juce::Point<int> at, juce::ModifierKeys mods) {
         juce::ComponentPeer* peer = sourceWindow->getPeer();
         ASSERT_NE(peer, nullptr);
-        const juce::Point<float> inPeer = peer->getComponent().getLocalPoint(&view, at).toFloat();
-        peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, inPeer, mods,
-                               juce::MouseInputSource::defaultPressure,
-                               juce::MouseInputSource::defaultOrientation,
-                               juce::Time::currentTimeMillis());
+        SendThroughPeer(*peer, peer->getComponent().getLocalPoint(&view, at).toFloat(), mods);
         PumpMessages(30);
     }
 
@@ -892,9 +890,7 @@ protected:
     bool dragStarted = false;
 };
 
-// Disabled: it failed one run in four even alone on the display (the drag never reached the
-// other window), and the cause is not found yet.
-TEST_F(DragAcrossWindowsSerial, DISABLED_ADragFromOneWindowIntoAnotherCopiesTheNode) {
+TEST_F(DragAcrossWindowsSerial, ADragFromOneWindowIntoAnotherCopiesTheNode) {
     ASSERT_TRUE(source->isShowing());
     ASSERT_TRUE(target->isShowing());
     const std::string sourceBefore = TreeForm();
@@ -905,6 +901,11 @@ TEST_F(DragAcrossWindowsSerial, DISABLED_ADragFromOneWindowIntoAnotherCopiesTheN
     ASSERT_TRUE(dragStarted);
     EXPECT_TRUE(source->isDragAndDropActive());
     EXPECT_EQ(CBRenderer::sCurrDDTreeSel.Nodes().size(), 1u);
+    // A window appears under the real pointer, wherever it is, as on a shared display: the
+    // crossing events it causes must not end the drag.
+    WindowUnderPointer crossing;
+    ASSERT_TRUE(crossing.WaitForPaints(4, 5000));
+    EXPECT_TRUE(source->isDragAndDropActive());
 
     // Over the target's lower left quarter: the symbol layer would take the copy as last child.
     Send(*source, {70, 60}, kLeft);

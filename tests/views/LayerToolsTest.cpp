@@ -1,6 +1,7 @@
 // The layer view of a score window at work: its cursor modes, the arrow tool's clicks and menus
 // driven by JUCE mouse events, its keys, its commands and the placement of the shapes that a
-// paste, a duplicate or a drop makes, over a Score of test symbols in a real score window.
+// paste, a duplicate or a drop makes (one end to end, from a library window), over a Score of test
+// symbols in a real score window.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -21,6 +22,7 @@
 #include "export/ZKScoxpMgr.h"
 #include "export/ZKScoxpParam.h"
 #include "kernel/values/ZKTimeIntv.h"
+#include "objects/folders/ZKObjectFolderShape.h"
 #include "objects/layers/ZKObjectLayerSymbol.h"
 #include "objects/shapes/ZKObjectMarker.h"
 #include "objects/shapes/ZKObjectShape.h"
@@ -30,6 +32,7 @@
 #include "tests/kernel/FileTestSupport.h"
 #include "tests/sound/ProviderFixtures.h"
 #include "tests/views/ViewsTestSupport.h"
+#include "tree/actions/ZKTreeActionParam.h"
 #include "tree/core/ZKTree.h"
 #include "tree/nodes/ZKNode.h"
 #include "tree/selections/ZKTreeSel.h"
@@ -37,6 +40,7 @@
 #include "views/base/CBRendTracker.h"
 #include "views/dialogs/CBPanelFindSymbols.h"
 #include "views/dialogs/CSPanelZoomEdit.h"
+#include "views/library/CLRenderer.h"
 #include "views/score/CSRendCtrl.h"
 #include "views/score/CSRendLayer.h"
 #include "views/score/CSToolBar.h"
@@ -951,6 +955,145 @@ TEST_F(LayerTools, FindSelectsTheMatchesAndShowsThemOrBeeps) {
     ASSERT_EQ(responder.Questions().size(), 3u);
     EXPECT_EQ(responder.Last().kind, QuestionKind::kBeep);
     EXPECT_TRUE(SelectedNodes().empty());
+}
+
+// --- A model dragged from a library window -------------------------------------------------------
+
+// The user's drag of a model from a library window onto the layer view of the score window: a
+// press on the model's cell and a drag start JUCE's drag, the pointer moves into the score
+// window and is released over the view. Every event goes through the library window's peer, as
+// the display sends them while the button is held.
+class LibraryDropAcrossWindowsSerial : public LayerTools {
+protected:
+    void SetUp() override {
+        LayerTools::SetUp();
+        if (HasFatalFailure()) return;
+        library = new WKDocument(kWKDocumentTypeLibrary, kWKDocumentFlagNotRegistered);
+        ASSERT_EQ(library->OnDocumentNew(ZKString("L"), 0, false), 0);
+        ZKObject* folder = ZKNew<ZKObjectFolderShape>("-name:\"Models\"");
+        ASSERT_EQ(AddToLibrary(folder, library->Tree()->GetNode(kZKRootNodeID)), 0);
+        ZKObject* symbol =
+            ZKNewWithArgsText<ZKObject>(ZKClassIDMake("tstVect"), "-bounds:(0;0;10;10)");
+        ASSERT_NE(symbol, nullptr);
+        symbol->kallSetName("Model", false);
+        ASSERT_EQ(AddToLibrary(symbol, folder->Node()), 0);
+        model = symbol->Node();
+
+        libraryView = std::make_unique<CLRenderer>(library, nullptr);
+        libraryView->ApplyUserSettingsToRenderer(ZKDictionary());
+        folder->Node()->NState().SetOpened(libraryView->GetNSClient(), true);
+        libraryView->setSize(300, 300);
+        libraryView->nativeViewResized({300.0, 300.0});
+        libraryView->ImmediateRefresh(kCBRendStateItems, true);
+        libraryWindow = MakeWindow("library", *libraryView, 20);
+        scoreWindow = MakeWindow("score", *window, 340);
+        Settle();
+    }
+    void TearDown() override {
+        for (juce::DocumentWindow* shown : {libraryWindow.get(), scoreWindow.get()})
+            if (shown != nullptr) shown->clearContentComponent();
+        libraryWindow.reset();
+        scoreWindow.reset();
+        libraryView.reset();
+        CBRenderer::sCurrDDTreeSel = kZKNullTreeSel;
+        if (library != nullptr) library->Delete();
+        LayerTools::TearDown();
+    }
+
+    int AddToLibrary(ZKObject* object, ZKNode* target) {
+        ZKTreeActionParam param(library->Tree());
+        param.WithNewObject(object).WithTargetNode(target, kZKLinkModeLastChild);
+        return library->TreeHandler().DoAddNewObjects(param);
+    }
+
+    static std::unique_ptr<juce::DocumentWindow> MakeWindow(const char* name,
+                                                            juce::Component& content, int x) {
+        auto shown = std::make_unique<juce::DocumentWindow>(name, juce::Colours::white, 0, true);
+        shown->setContentNonOwned(&content, true);
+        shown->setTopLeftPosition(x, 30);
+        shown->setVisible(true);
+        return shown;
+    }
+
+    void Send(juce::Component& target, juce::Point<int> at, Mods mods) {
+        juce::ComponentPeer* peer = libraryWindow->getPeer();
+        ASSERT_NE(peer, nullptr);
+        SendThroughPeer(*peer, peer->getComponent().getLocalPoint(&target, at).toFloat(), mods);
+        PumpMessages(30);
+    }
+
+    // The model's cell centre in the library view (its map units are pixels, y up).
+    juce::Point<int> ModelCell() const {
+        const ZGPoint centre = libraryView->GetItems().GetItemCenterByNode(model);
+        const ZGRect& visible = libraryView->GetScale().GetCurrentMapBounds();
+        return {static_cast<int>(std::lround(centre.x - visible.x0)),
+                static_cast<int>(std::lround(visible.y1 - centre.y))};
+    }
+
+    size_t SymbolsOfLayer() const {
+        size_t count = 0;
+        for (ZKNode* node = symbolLayer->Sub(); node != nullptr; node = node->Next()) ++count;
+        return count;
+    }
+
+    WKDocument* library = nullptr;
+    ZKNode* model = nullptr;
+    std::unique_ptr<CLRenderer> libraryView;
+    std::unique_ptr<juce::DocumentWindow> libraryWindow;
+    std::unique_ptr<juce::DocumentWindow> scoreWindow;
+};
+
+TEST_F(LibraryDropAcrossWindowsSerial, AModelDroppedOnTheLayerViewIsCopiedThereInOneUndoStep) {
+    ASSERT_TRUE(libraryView->isShowing());
+    ASSERT_TRUE(view->isShowing());
+    const size_t libraryNodes = library->Tree()->Nodes().size();
+    const size_t before = SymbolsOfLayer();
+    const juce::Point<int> cell = ModelCell();
+    ASSERT_TRUE(libraryView->getLocalBounds().contains(cell));
+
+    const Mods left(kLeft);
+    Send(*libraryView, cell, left);
+    Send(*libraryView, cell + juce::Point<int>(3, 2), left);
+    Send(*libraryView, cell + juce::Point<int>(6, 4), left);
+    ASSERT_TRUE(libraryView->isDragAndDropActive());
+    ASSERT_EQ(CBRenderer::sCurrDDTreeSel.Nodes().size(), 1u);
+    EXPECT_EQ(CBRenderer::sCurrDDTreeSel.Nodes()[0], model);
+    // A window appears under the real pointer, as on a shared display: the drag goes on.
+    WindowUnderPointer crossing;
+    ASSERT_TRUE(crossing.WaitForPaints(4, 5000));
+    EXPECT_TRUE(libraryView->isDragAndDropActive());
+
+    const juce::Point<int> drop(view->getWidth() / 2, view->getHeight() / 2);
+    Send(*view, drop - juce::Point<int>(10, 10), left);
+    Send(*view, drop, left);
+    Send(*view, drop, Mods());
+
+    ASSERT_EQ(SymbolsOfLayer(), before + 1);
+    const std::vector<ZKNode*> made = SelectedNodes();
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(made[0]->Parent(), symbolLayer);
+    EXPECT_EQ(made[0]->Object()->kallGetName(), ZKString("Model"));
+    // An 80-pixel square centred where the button came up.
+    const double height = view->getHeight();
+    const ZGAffineTransform toMap = ZGAffineTransformInvert(view->GetMapToCtxTransform());
+    const ZGPoint a = ZGAffineTransformApply(toMap, {drop.x - 40.0, height - drop.y - 40.0});
+    const ZGPoint b = ZGAffineTransformApply(toMap, {drop.x + 40.0, height - drop.y + 40.0});
+    ExpectRectNear(Bounds(made[0]), {a.x, a.y, b.x, b.y});
+    // The Library keeps its model.
+    EXPECT_EQ(library->Tree()->Nodes().size(), libraryNodes);
+    EXPECT_EQ(model->Parent()->Object()->kallGetName(), ZKString("Models"));
+
+    // One step takes the copy away, and no other step is left.
+    ASSERT_TRUE(view->DoMenuCommand(kWKCmdID_EditUndo));
+    EXPECT_EQ(SymbolsOfLayer(), before);
+    WKGandlerParam param(score);
+    EXPECT_FALSE(WKGandler::sShared.GetUndoRedoState(kWKCmdID_EditUndo, param, nullptr));
+
+    for (int i = 0; i < 40 && libraryView->isDragAndDropActive(); ++i) PumpMessages(50);
+    EXPECT_FALSE(libraryView->isDragAndDropActive());
+    juce::ComponentAnimator& animator = juce::Desktop::getInstance().getAnimator();
+    for (int i = 0; i < 40 && animator.isAnimating(); ++i) PumpMessages(50);
+    EXPECT_FALSE(animator.isAnimating());
 }
 
 }  // namespace

@@ -75,3 +75,45 @@ std::string SaveScreenshot(const juce::Image& image, const std::string& name) {
 juce::Colour PixelAt(const juce::Image& image, int x, int y) {
     return image.getPixelAt(x, y);
 }
+
+void SendThroughPeer(juce::ComponentPeer& peer, juce::Point<float> inPeer,
+                     juce::ModifierKeys mods) {
+    juce::ModifierKeys::currentModifiers = mods;
+    peer.handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, inPeer, mods,
+                          juce::MouseInputSource::defaultPressure,
+                          juce::MouseInputSource::defaultOrientation,
+                          juce::Time::currentTimeMillis());
+}
+
+class WindowUnderPointer::Window : public juce::Component {
+public:
+    void paint(juce::Graphics& g) override {
+        g.fillAll(juce::Colours::orange);
+        painted = true;
+    }
+    bool painted = false;
+};
+
+WindowUnderPointer::WindowUnderPointer() : fWindow(std::make_unique<Window>()) {
+    constexpr int kSide = 40;
+    const juce::Point<int> pointer = juce::Desktop::getMousePosition();
+    fWindow->setInterceptsMouseClicks(false, false);
+    fWindow->setBounds(pointer.x - kSide / 2, pointer.y - kSide / 2, kSide, kSide);
+    fWindow->addToDesktop(juce::ComponentPeer::windowIsTemporary |
+                          juce::ComponentPeer::windowIgnoresMouseClicks);
+    fWindow->setVisible(true);
+}
+
+WindowUnderPointer::~WindowUnderPointer() = default;
+
+bool WindowUnderPointer::WaitForPaints(int paints, int milliseconds) {
+    constexpr int kStep = 10;
+    for (int i = 0; i < paints; ++i) {
+        fWindow->painted = false;
+        fWindow->repaint();
+        for (int waited = 0; !fWindow->painted && waited < milliseconds; waited += kStep)
+            PumpMessages(kStep);
+        if (!fWindow->painted) return false;
+    }
+    return true;
+}

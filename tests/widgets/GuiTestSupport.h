@@ -2,6 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <memory>
 #include <string>
 
 // The support of the widgets' GUI test programs: JUCE's GUI is started once for the program (a
@@ -27,3 +28,28 @@ std::string SaveScreenshot(const juce::Image& image, const std::string& name);
 
 // The colour of the pixel, unpremultiplied.
 juce::Colour PixelAt(const juce::Image& image, int x, int y);
+
+// Sends one mouse event through a window's peer as the display reports it: like the display's
+// own handler, it first makes the event's buttons and keys the current modifiers. While a button
+// is held JUCE then ignores the crossing events the display sends for its real pointer (a window
+// appearing or going away under it); without that, such an event ends the gesture wherever the
+// real pointer is, with no button down.
+void SendThroughPeer(juce::ComponentPeer& peer, juce::Point<float> inPeer, juce::ModifierKeys mods);
+
+// A small window shown under the display's real pointer, as another program's window may appear
+// there on a shared display: the display sends crossing events for the pointer to this program's
+// windows. It takes no clicks, so that it is never a drop's target.
+class WindowUnderPointer {
+public:
+    WindowUnderPointer();
+    ~WindowUnderPointer();
+    // Makes the window paint that many times, running the message loop at most that long for
+    // each; false when a paint did not come. JUCE reads the display's events when new ones
+    // arrive, so events already fetched may wait for later traffic: every paint is such traffic
+    // and gives the crossing events more occasions to be read, without a promise that they are.
+    bool WaitForPaints(int paints, int milliseconds);
+
+private:
+    class Window;
+    std::unique_ptr<Window> fWindow;
+};
