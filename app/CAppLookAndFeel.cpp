@@ -222,3 +222,23 @@ void CAppLookAndFeelSetupAllChildren(juce::Component* component, CAppLookAndFeel
         }
     }
 }
+
+void CAppLookAndFeel::drawLabel(juce::Graphics& g, juce::Label& label) {
+    // JUCE strokes the outline even when it is transparent, through a rectangle list and an edge
+    // table: labels redrawn on every playing pass paid for it.
+    if (label.isBeingEdited() || !label.findColour(juce::Label::outlineColourId).isTransparent()) {
+        LookAndFeel_V3::drawLabel(g, label);
+        return;
+    }
+    g.fillAll(label.findColour(juce::Label::backgroundColourId));
+    const float alpha = label.isEnabled() ? 1.0f : 0.5f;
+    const juce::Font font(getLabelFont(label));
+    g.setColour(label.findColour(juce::Label::textColourId).withMultipliedAlpha(alpha));
+    g.setFont(font);
+    const juce::Rectangle<int> area =
+        getLabelBorderSize(label).subtractedFrom(label.getLocalBounds());
+    const int lines =
+        std::max(1, static_cast<int>(static_cast<float>(area.getHeight()) / font.getHeight()));
+    g.drawFittedText(label.getText(), area, label.getJustificationType(), lines,
+                     label.getMinimumHorizontalScale());
+}

@@ -27,6 +27,8 @@ public:
     // A square box, ticked or empty, for the toggle buttons of both looks.
     void drawTickBox(juce::Graphics& g, juce::Component& component, float x, float y, float w,
                      float h, bool ticked, bool enabled, bool highlighted, bool down) override;
+    // JUCE's label, without stroking an outline that cannot be seen.
+    void drawLabel(juce::Graphics& g, juce::Label& label) override;
 };
 
 // The look of the rubrics and compact panels: the small font for buttons, menus, combo boxes,

@@ -51,6 +51,10 @@ CRubricPlayer::CRubricPlayer(const juce::String& title, int number) : CRubricBas
     addAndMakeVisible(fStatusLabel);
     JCEasyCtrlSetup(this, fInfoButton, kJCImage_BasicInfo, kButtonFlat);
     fFooterBar.setBackgroundColor(kJCColorStdPanelHeader);
+    // The rubric need not paint behind bars of a solid colour (repainted with the labels on them
+    // at every playing pass).
+    fHeaderBar.setOpaque(kJCColorStdPanelHeader.isOpaque());
+    fFooterBar.setOpaque(kJCColorStdPanelHeader.isOpaque());
     addAndMakeVisible(fFooterBar);
     addAndMakeVisible(fTimeLabel);
     fSpeedLabel.setJustificationType(juce::Justification::centred);

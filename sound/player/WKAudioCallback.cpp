@@ -120,7 +120,30 @@ bool WKAudioCallback::GrabAudioBlockOfPlayer(WTSampleBuffer<double>* out,
     }
     out->ApplyGain(p.gain, q.gain, kWKSampleRangeAll);
     if (bandPass != nullptr) bandPass->ApplyRTFilter(out, fMemory);
+    // After the filter, so that its ringing cannot leak into a muted output.
+    ApplyChannelMutes(out, p.mutedChannels, q.mutedChannels);
     return true;
+}
+
+void WKAudioCallback::ApplyChannelMutes(WTSampleBuffer<double>* buffer, uint64_t before,
+                                        uint64_t after) {
+    if ((before | after) == 0) return;
+    const uint64_t frames = buffer->FrameCount();
+    const uint64_t n = BornFadeFrameCount(*buffer);
+    const uint32_t channels = std::min<uint32_t>(buffer->ChannelCount(), 64);
+    for (uint32_t c = 0; c < channels; ++c) {
+        const bool was = (before >> c & 1) != 0;
+        const bool is = (after >> c & 1) != 0;
+        if (!was && !is) continue;
+        if (was == is || n == 0) {
+            if (is) buffer->Zeroset(WKSampleRange{c, 0, frames});
+        } else if (is) {
+            // Sounding until the fade at the block's end, like a stop.
+            buffer->ApplyFadeOut(0.0, 1.0, WKSampleRange{c, frames - n, n});
+        } else {
+            buffer->ApplyFadeIn(0.0, 1.0, WKSampleRange{c, 0, n});
+        }
+    }
 }
 
 void WKAudioCallback::ApplySectorFades(WTSampleBuffer<double>* buffer,

@@ -12,7 +12,8 @@ class WKSoundBandPass;
 // Renders one block of a document's sound on the audio thread: from the player's previous and
 // current real-time states it finds the stretches of the sounds that the block covers, reads them
 // by exact copy or by resampling, routes the sound's channels to the device's, fades at starts,
-// stops, zone borders and loop points, ramps the gain and runs the band-pass filter. It works only
+// stops, zone borders and loop points, ramps the gain, runs the band-pass filter and silences the
+// output channels the user muted. It works only
 // in buffers, the matrix and the sector lists lent by the real-time memory: no allocation, no lock,
 // no system call. The caller has entered the audio gate, so the player's provider, zones and the
 // memory stay as they are for the block.
@@ -64,6 +65,11 @@ public:
     void ApplyOnDeadBufferFadeOut(WTSampleBuffer<double>* buffer);
     // The frames of those fades for a buffer.
     static uint64_t BornFadeFrameCount(const WTSampleBuffer<double>& buffer);
+    // Silences the output channels whose bit is set in `after`, the previous block's mask being
+    // `before`: a channel muted from this block on fades out over the block's last frames, as
+    // many as a stop fades, one unmuted fades in over as many first frames, and one muted in both
+    // is zeros. Bits beyond the buffer's channels are ignored.
+    static void ApplyChannelMutes(WTSampleBuffer<double>* buffer, uint64_t before, uint64_t after);
 
 private:
     // Reads the provider's frames into the source pool and resamples them into the window.

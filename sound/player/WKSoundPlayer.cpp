@@ -392,6 +392,7 @@ WKPlayableRTState WKSoundPlayer::ComputeNewState(double e, double time, bool rep
     q.begin = interval.begin;
     q.end = interval.end;
     q.time = time;
+    q.mutedChannels = GetUserMutedChannels();
     if (q.audible && std::fabs(q.speed) <= kWKEngineSpeedEpsilon) q.audible = false;
     if (q.scrubbing) {
         q.nextTime = fScrubberActive.load(std::memory_order_relaxed) ? time + q.speed * e : time;

@@ -37,6 +37,8 @@ struct WKPlayableRTState {
     // Where the block starts and where the next one starts, seconds.
     double time = 0.0;
     double nextTime = 0.0;
+    // The outputs the user muted, one bit per device channel from bit 0.
+    uint64_t mutedChannels = 0;
 
     friend bool operator==(const WKPlayableRTState&, const WKPlayableRTState&) = default;
 };
@@ -49,7 +51,8 @@ inline constexpr WKPlayableRTState kWKNullPlayableRTState{};
 // that the renderer sees starts and stops.
 //
 // Threads: every field of the user side is an atomic, written by the main thread and read once per
-// block by the audio thread (relaxed); the audio thread writes back the play position, the
+// block by the audio thread (relaxed), the channel mask included, so that a mute reaches the next
+// block without the change counter; the audio thread writes back the play position, the
 // rewind/forward and scrub speeds, and the play, rewind and forward flags when the end is reached.
 // A seek is a pending value that the audio thread takes by exchange, so a seek made while a block
 // runs is taken by the next one. The attached provider, the zones and the scrubber are replaced

@@ -141,6 +141,32 @@ long FindFileOffset(const std::vector<float>& captured, double hz) {
     return -1;
 }
 
+// Expects the captured channel to be the file's channel from some frame on, sample for sample;
+// gives that frame (−1 when there is none).
+long ExpectFileFromSomeFrame(const std::vector<float>& captured, double hz) {
+    const long offset = FindFileOffset(captured, hz);
+    EXPECT_GE(offset, 0) << hz;
+    if (offset < 0) return offset;
+    double worst = 0.0;
+    for (size_t i = 0; i < captured.size(); ++i) {
+        worst = std::max(worst, static_cast<double>(std::fabs(
+                                    captured[i] - ToneSample(hz, static_cast<size_t>(offset) + i))));
+    }
+    EXPECT_LT(worst, 1e-5) << hz;
+    return offset;
+}
+
+// The left tone comes back to the same samples every 2205 frames (22 periods at 440 Hz), the right
+// one every 735 (11 periods at 660 Hz): the frames of the file found on the two outputs can only
+// agree modulo 735.
+constexpr long kTonesPeriodFrames = 735;
+
+void ExpectBothOutputsPlayTheFileInStep(const CAudioNullDeviceType& device) {
+    const long left = ExpectFileFromSomeFrame(device.CapturedFrames(0), kLeftHz);
+    const long right = ExpectFileFromSomeFrame(device.CapturedFrames(1), kRightHz);
+    EXPECT_EQ((left - right) % kTonesPeriodFrames, 0) << left << " " << right;
+}
+
 double MaxAbs(const std::vector<float>& samples, size_t from) {
     double peak = 0.0;
     for (size_t i = from; i < samples.size(); ++i) peak = std::max(peak, static_cast<double>(std::fabs(samples[i])));
@@ -283,8 +309,7 @@ TEST(AppRubricPlayer, DrivesTheActiveScoresPlayerWithItsButtonsAndKeys) {
     }
     for (int c = 0; c < 2; ++c) EXPECT_GT(rubric.LevelMeter(c).getEnergyLevel(), 0.1) << c;
 
-    // Channel 1 off: its meter empties and output 0 plays on. The mask is the user interface's
-    // alone: the sound engine does not read it, so output 1 is not checked here.
+    // Channel 1 off: after its fade output 1 is silent, its meter empties and output 0 plays on.
     app.events.Click(rubric.ChannelButton(1));
     EXPECT_TRUE(player.IsUserMutedChannel(1));
     EXPECT_FALSE(player.IsUserMutedChannel(0));
@@ -295,28 +320,42 @@ TEST(AppRubricPlayer, DrivesTheActiveScoresPlayerWithItsButtonsAndKeys) {
     app.Play(40);
     {
         const std::vector<float> left = app.device->CapturedFrames(0);
+        const std::vector<float> right = app.device->CapturedFrames(1);
+        ASSERT_EQ(right.size(), left.size());
         EXPECT_GT(MaxAbs(left, 0), 0.45);
-        // The file's left channel from some frame on, sample for sample.
-        const long offset = FindFileOffset(left, kLeftHz);
-        ASSERT_GE(offset, 0);
-        double worst = 0.0;
-        for (size_t i = 0; i < left.size(); ++i) {
-            worst = std::max(worst, static_cast<double>(std::fabs(
-                                        left[i] - ToneSample(kLeftHz, static_cast<size_t>(offset) + i))));
-        }
-        EXPECT_LT(worst, 1e-5);
+        EXPECT_EQ(MaxAbs(right, 0), 0.0);
+        ExpectFileFromSomeFrame(left, kLeftHz);
     }
     EXPECT_EQ(rubric.LevelMeter(1).getEnergyLevel(), 0.0);
     EXPECT_GT(rubric.LevelMeter(0).getEnergyLevel(), 0.1);
+    // Back on: both outputs play the file again, at the same frame.
     app.events.Click(rubric.ChannelButton(1));
     EXPECT_FALSE(player.IsUserMutedChannel(1));
+    app.Play(12);
+    app.device->ClearCapture();
+    app.Play(20);
+    ExpectBothOutputsPlayTheFileInStep(*app.device);
 
-    // Alt-clicks on channel 1 mute all sixteen, then unmute them.
+    // Alt-clicks on channel 1 mute all sixteen, silencing both outputs while the player plays on,
+    // then unmute them.
     app.events.Click(rubric.ChannelButton(1), juce::ModifierKeys::altModifier);
     for (uint32_t c = 0; c < 16; ++c) EXPECT_TRUE(player.IsUserMutedChannel(c)) << c;
     EXPECT_TRUE(rubric.ChannelButton(0).getZuttonImage() == kJCImage_PlayerChannOff);
+    app.Play(12);
+    app.device->ClearCapture();
+    app.Play(20);
+    EXPECT_TRUE(player.IsUserPlay());
+    for (int c = 0; c < 2; ++c) {
+        const std::vector<float> output = app.device->CapturedFrames(c);
+        EXPECT_FALSE(output.empty()) << c;
+        EXPECT_EQ(MaxAbs(output, 0), 0.0) << c;
+    }
     app.events.Click(rubric.ChannelButton(1), juce::ModifierKeys::altModifier);
     for (uint32_t c = 0; c < 16; ++c) EXPECT_FALSE(player.IsUserMutedChannel(c)) << c;
+    app.Play(12);
+    app.device->ClearCapture();
+    app.Play(20);
+    ExpectBothOutputsPlayTheFileInStep(*app.device);
     // An Alt-click on the loop button while looping is off leaves it off; a plain one sets it.
     EXPECT_FALSE(player.IsUserLoop());
     app.events.Click(rubric.LoopButton(), juce::ModifierKeys::altModifier);

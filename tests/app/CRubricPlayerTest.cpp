@@ -10,8 +10,13 @@
 #include "RubricPictures.h"
 #include "app/CAppResources.h"
 #include "app/rubrics/CRubricPlayer.h"
+#include "app/rubrics/CRubricWindow.h"
 #include "app/rubrics/CRubrics.h"
+#include "engine/documents/WKDocument.h"
 #include "engine/prefs/WKPrefs.h"
+#include "sound/player/WKAudioSource.h"
+#include "sound/player/WKSoundPlayer.h"
+#include "views/base/CBWindow.h"
 #include "widgets/drawing/JCDrawing.h"
 
 namespace {
@@ -128,6 +133,78 @@ TEST(PlayerWithoutScore, ShowsNoSoundAndItsButtonsDoNothing) {
     for (int pass = 0; pass < 3; ++pass) player.idlingCallbackSub();
     EXPECT_EQ(player.GetCurrentScoreWindow(), nullptr);
     EXPECT_EQ(player.TimeLabel().getText(), juce::String("0:00:00.000"));
+}
+
+// Counts the repaints asked of the component it is set on: JUCE hands every repaint request of a
+// visible component, its children's included, to its cached image first. Paints themselves are
+// not counted: the shared display's exposures cause some that no code asked for.
+class RubricRepaintCounter : public juce::CachedComponentImage {
+public:
+    explicit RubricRepaintCounter(juce::Component& component) : fComponent(component) {}
+    void paint(juce::Graphics& g) override { fComponent.paint(g); }
+    bool invalidateAll() override {
+        ++requests;
+        return true;
+    }
+    bool invalidate(const juce::Rectangle<int>&) override {
+        ++requests;
+        return true;
+    }
+    void releaseResources() override {}
+    int requests = 0;
+
+private:
+    juce::Component& fComponent;
+};
+
+// A score body without boxes, there only for its document's player.
+class BareScoreBody : public CBWindow {
+public:
+    explicit BareScoreBody(WKDocument* document) : CBWindow(document, nullptr) {}
+    CBWindBox* CreateWindBoxSelf() override { return nullptr; }
+};
+
+CBWindow* sFollowedBody = nullptr;
+
+// The rubric in a shown window, following a Score body that no document list knows of.
+TEST(PlayerFollowingAScore, PassesOverAStoppedPlayerAskNoRepaint) {
+    const ScopedProgramPictures pictures;
+    WKPrefs::sShared.SetupDefaults();
+    WKDocument score(kWKDocumentTypeScore, kWKDocumentFlagNotRegistered);
+    BareScoreBody body(&score);
+    sFollowedBody = &body;
+    CRubricPlayer::SetActiveScoreWindowQuery([]() -> CBWindow* { return sFollowedBody; });
+    {
+        CRubricWindow window(false);
+        window.setBounds(100, 100, kCRubricGlobalWidth, kCRubricPlayerHeight);
+        auto* rubric = new CRubricPlayer("Player (F2)", CRubrics::kPlayer);
+        window.AddRubricOwned(rubric);  // owned by the window
+        CRubrics::sShared.AddRubricWindow(&window);
+        window.setVisible(true);
+        ASSERT_TRUE(rubric->isVisible());
+        rubric->idlingCallbackSub();
+        WKSoundPlayer& player = score.AudioSource()->Player();
+        EXPECT_EQ(rubric->GetCurrentPlayer(), &player);
+        auto* counter = new RubricRepaintCounter(*rubric);
+        rubric->setCachedComponentImage(counter);  // owned by the rubric
+        // Setting it asked one repaint.
+        counter->requests = 0;
+        for (int pass = 0; pass < 100; ++pass) rubric->idlingCallbackSub();
+        EXPECT_EQ(counter->requests, 0);
+        // The counter sees what a pass asks: a playing one shows another speed and the time.
+        player.SetUserSpeed(0.5);
+        player.SetUserPlay(true);
+        rubric->idlingCallbackSub();
+        EXPECT_GT(counter->requests, 0);
+        player.SetUserPlay(false);
+        rubric->idlingCallbackSub();
+        counter->requests = 0;
+        for (int pass = 0; pass < 100; ++pass) rubric->idlingCallbackSub();
+        EXPECT_EQ(counter->requests, 0);
+        CRubrics::sShared.RemoveRubricWindow(&window);
+    }
+    CRubricPlayer::SetActiveScoreWindowQuery(nullptr);
+    sFollowedBody = nullptr;
 }
 
 }  // namespace

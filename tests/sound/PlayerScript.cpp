@@ -18,9 +18,18 @@ void SteerPlayerBeforeBlock(int block, WKSoundPlayer* player, WKSoundBandPass* f
         case 90:
             player->SetUserSpeed(4.0);
             break;
+        case 100:
+            player->SetUserMutedChannel(1, true);
+            break;
         case 120:
             player->SetTimeSelection({0.5, 2.5}, true);
             player->SetUserSpeed(-1.0);
+            break;
+        case 130:
+            player->SetUserMutedChannels(true);
+            break;
+        case 150:
+            player->SetUserMutedChannels(false);
             break;
         case 160:
             player->SetUserScrubMode(true);

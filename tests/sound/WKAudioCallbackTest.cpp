@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <string>
@@ -218,6 +219,99 @@ TEST_F(WKAudioCallbackRender, StopAndMuteFadeOutOverOneBlockThenGoSilent) {
         for (const std::vector<double>& channel : after.channels) {
             for (const double sample : channel) ASSERT_EQ(sample, 0.0);
         }
+    }
+}
+
+// What the channel mutes leave of a channel of constant samples.
+enum class MuteEffect { kKept, kZeros, kFadesOut, kFadesIn };
+
+struct ChannelMuteCase {
+    const char* name;
+    uint64_t before;
+    uint64_t after;
+    MuteEffect effects[4];
+};
+
+// Four outputs of 0.5 through each pair of masks: a channel turning muted sounds until a fade over
+// the block's last born-fade frames, one turning back fades in over as many first frames, one
+// muted in both blocks is silent and the others keep every sample. Bits beyond the outputs touch
+// nothing (nor anything outside the buffer, under ASan).
+TEST_F(WKAudioCallbackRender, ChannelMutesFadeEachOutputOnItsOwn) {
+    using enum MuteEffect;
+    const ChannelMuteCase cases[] = {
+        {"none", 0, 0, {kKept, kKept, kKept, kKept}},
+        {"1 turns muted", 0, 0b10, {kKept, kFadesOut, kKept, kKept}},
+        {"1 stays muted", 0b10, 0b10, {kKept, kZeros, kKept, kKept}},
+        {"1 turns back", 0b10, 0, {kKept, kFadesIn, kKept, kKept}},
+        {"all sixteen muted", 0b0110, 0xFFFF, {kFadesOut, kZeros, kZeros, kFadesOut}},
+        {"each way at once", 0b1001, 0b0011, {kZeros, kFadesOut, kKept, kFadesIn}},
+        {"beyond the outputs", 0xFFF0, 0xFFFFFFFFFFFFFFF0, {kKept, kKept, kKept, kKept}},
+    };
+    Setup(2, MakeTone(2, 4096, kRate), 4, kRate);
+    for (const ChannelMuteCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        WTSampleBuffer<double>* buffer = fMemory.RetainWorkingBuffer(1);
+        ASSERT_NE(buffer, nullptr);
+        ASSERT_EQ(buffer->ChannelCount(), 4u);
+        ASSERT_EQ(buffer->FrameCount(), kBlock);
+        for (uint32_t ch = 0; ch < 4; ++ch) std::fill_n(buffer->SamplePtr(ch, 0), kBlock, 0.5);
+        WKAudioCallback::ApplyChannelMutes(buffer, c.before, c.after);
+        for (uint32_t ch = 0; ch < 4; ++ch) {
+            SCOPED_TRACE(ch);
+            const double* p = buffer->SamplePtrConst(ch, 0);
+            switch (c.effects[ch]) {
+                case kKept:
+                    for (uint64_t f = 0; f < kBlock; ++f) ASSERT_EQ(p[f], 0.5) << f;
+                    break;
+                case kZeros:
+                    for (uint64_t f = 0; f < kBlock; ++f) ASSERT_EQ(p[f], 0.0) << f;
+                    break;
+                case kFadesOut:
+                    for (uint64_t f = 0; f < kBlock - kBornFade; ++f) ASSERT_EQ(p[f], 0.5) << f;
+                    for (uint64_t f = kBlock - kBornFade + 1; f < kBlock; ++f) {
+                        ASSERT_LE(p[f], p[f - 1]) << f;
+                    }
+                    EXPECT_LT(p[kBlock - kBornFade + kBornFade / 2], 0.45);
+                    EXPECT_LT(p[kBlock - 1], 0.01);
+                    break;
+                case kFadesIn:
+                    EXPECT_LT(p[0], 0.01);
+                    for (uint64_t f = 1; f < kBornFade; ++f) ASSERT_GE(p[f], p[f - 1]) << f;
+                    EXPECT_LT(p[kBornFade / 2], 0.45);
+                    for (uint64_t f = kBornFade; f < kBlock; ++f) ASSERT_EQ(p[f], 0.5) << f;
+                    break;
+            }
+        }
+        fMemory.ReleaseWorkingBuffer(buffer);
+    }
+}
+
+// Playing stereo, output 1 muted and unmuted through the player: output 0 stays the file's, sample
+// for sample; output 1 is the file's until the fade, then silent, then fades back in.
+TEST_F(WKAudioCallbackRender, AMutedOutputFallsSilentWhileTheOtherPlaysTheFile) {
+    Setup(2, MakeTone(2, 44100, kRate), 2, kRate);
+    StartPlaying();
+    Render();
+    const uint32_t counter = fPlayer.GetChangeCounter();
+    ASSERT_TRUE(fPlayer.SetUserMutedChannel(1, true));
+    EXPECT_EQ(fPlayer.GetChangeCounter(), counter);
+    for (int b = 2; b < 6; ++b) {
+        SCOPED_TRACE(b);
+        if (b == 4) ASSERT_TRUE(fPlayer.SetUserMutedChannel(1, false));
+        const Block block = Render();
+        ASSERT_TRUE(block.result);
+        const int64_t start = b * static_cast<int64_t>(kBlock);
+        for (uint64_t f = 0; f < kBlock; ++f) {
+            const int64_t frame = start + static_cast<int64_t>(f);
+            ASSERT_EQ(block.channels[0][f], File(0, frame)) << f;
+            const double right = block.channels[1][f];
+            if (b == 2 && f < kBlock - kBornFade) ASSERT_EQ(right, File(1, frame)) << f;
+            if (b == 3) ASSERT_EQ(right, 0.0) << f;
+            if (b == 4 && f >= kBornFade) ASSERT_EQ(right, File(1, frame)) << f;
+            if (b == 5) ASSERT_EQ(right, File(1, frame)) << f;
+        }
+        if (b == 2) EXPECT_LT(std::fabs(block.channels[1][kBlock - 1]), 0.01);
+        if (b == 4) EXPECT_LT(std::fabs(block.channels[1][0]), 0.01);
     }
 }
 

@@ -12,7 +12,8 @@ public:
     static inline const juce::Colour kColorEnerClipped{153, 120, 120};
     static constexpr double kLevelMax = 1.25;
 
-    JCLevelMeters() = default;
+    // Opaque: the bar and its frame cover every pixel, so its parent is not painted behind it.
+    JCLevelMeters() { setOpaque(true); }
 
     // Keeps the level in 0..1.25: values ≤ 0 and NaN give 0, so that a meter fed a bad sample
     // shows an empty bar and is not repainted again for the same bad value. Repaints only on a

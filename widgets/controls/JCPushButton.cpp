@@ -69,6 +69,8 @@ void JCPushButton::setZuttonTextColor(juce::Colour colour) {
 }
 
 void JCPushButton::setZuttonImage(const juce::Image& image) {
+    // The same picture again (as a playing pass sets it) asks no repaint.
+    if (image == fImage && fLastXPM == nullptr) return;
     fImage = image;
     fDisabledImage = JCImageMakeLighten(image);
     fLastXPM = nullptr;

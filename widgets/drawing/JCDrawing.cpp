@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace {
 
@@ -74,12 +75,12 @@ juce::Image JCImageMakeFromXPM(const char* const* xpm) {
 void JCDrawLine(juce::Graphics& g, juce::Point<int> p1, juce::Point<int> p2, juce::Colour colour,
                 int thickness, int) {
     g.setColour(colour);
+    // Whole-pixel lines as integer rectangles: JUCE fills those straight through any clip, where
+    // its float lines build an edge table each.
     if (thickness == 1 && p1.x == p2.x) {
-        g.drawVerticalLine(p1.x, static_cast<float>(std::min(p1.y, p2.y)),
-                           static_cast<float>(std::max(p1.y, p2.y)));
+        g.fillRect(p1.x, std::min(p1.y, p2.y), 1, std::abs(p2.y - p1.y));
     } else if (thickness == 1 && p1.y == p2.y) {
-        g.drawHorizontalLine(p1.y, static_cast<float>(std::min(p1.x, p2.x)),
-                             static_cast<float>(std::max(p1.x, p2.x)));
+        g.fillRect(std::min(p1.x, p2.x), p1.y, std::abs(p2.x - p1.x), 1);
     } else {
         g.drawLine(juce::Line<int>(p1, p2).toFloat(), static_cast<float>(thickness));
     }
@@ -91,8 +92,17 @@ void JCDrawStrokeRect(juce::Graphics& g, const juce::Rectangle<int>& rect, juce:
     if (corner >= 1) {
         g.drawRoundedRectangle(rect.toFloat(), static_cast<float>(corner),
                                static_cast<float>(thickness));
-    } else {
-        g.drawRect(rect, thickness);
+    } else if (thickness > 0) {
+        // The four sides as integer rectangles, split as JUCE's drawRect splits them, which would
+        // fill them through a float rectangle list and an edge table.
+        juce::Rectangle<int> r = rect;
+        const juce::Rectangle<int> sides[] = {r.removeFromTop(thickness),
+                                              r.removeFromBottom(thickness),
+                                              r.removeFromLeft(thickness),
+                                              r.removeFromRight(thickness)};
+        for (const juce::Rectangle<int>& side : sides) {
+            if (!side.isEmpty()) g.fillRect(side);
+        }
     }
 }
 
