@@ -675,22 +675,24 @@ TEST(InspectorIdle, IdlePanelsHearThePassesAroundARunningAnalysis) {
                   0);
         made.push_back(object->Node());
     }
+    // The node alone selected in the view, which is made current; without a node, no view is
+    // current and the window offers no selection.
     const auto select = [&](ZKNode* node) {
+        window->SetCurrentRendererTarget(node != nullptr ? view : nullptr, false);
+        if (node == nullptr) return;
         ZKTree* tree = score->Tree();
         for (ZKNode* each : tree->Nodes()) each->NState().SetSelected(view->GetNSClient(), false, false);
-        if (node != nullptr) {
-            const std::vector<ZKNode*> nodes{node};
-            tree->NState().ApplyTreeSel(
-                view->GetNSClient(),
-                ZKTreeSelWithRawSelNodes(tree, ZKNodeArray(nodes.begin(), nodes.end())), true);
-        }
+        const std::vector<ZKNode*> nodes{node};
+        tree->NState().ApplyTreeSel(
+            view->GetNSClient(), ZKTreeSelWithRawSelNodes(tree, ZKNodeArray(nodes.begin(), nodes.end())),
+            true);
         view->ImmediateRefresh(kCBRendStateHilite, true);
     };
 
     struct Step {
         const char* name;
         bool running;
-        int selected;  // index in made, −1 for none
+        int selected;  // index in made, −1 for no current view
         int idles;     // heard by the counting class so far
         int opens;
         int countdown;
@@ -701,7 +703,7 @@ TEST(InspectorIdle, IdlePanelsHearThePassesAroundARunningAnalysis) {
         {"still running", true, 0, 2, 1, 1},
         {"stopped: one pass more", false, 0, 3, 1, 0},
         {"stopped", false, 0, 3, 1, 0},
-        {"running, nothing selected", true, -1, 3, 1, 0},
+        {"running, no view current", true, -1, 3, 1, 0},
         {"running, the counting box hidden", true, 1, 3, 1, 1},
         {"running, selected again", true, 0, 4, 2, 1},
     };
