@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <string_view>
+#include <type_traits>
+#include <typeinfo>
 
 #include "app/CAppLookAndFeel.h"
 #include "app/JCWindowProgress.h"
@@ -104,21 +107,37 @@ juce::Rectangle<int> BoundsOf(const ZKGUICtrlMirror& control) {
     return {x, y, width, height};
 }
 
-template <typename Widget>
+// The widget as the class a step needs, null when it is of another. A panel makes each widget of
+// its kind's own class (Made), whose type is recognised by the address of its type record: far
+// cheaper than the cast through the class hierarchy that any other widget goes through.
+template <typename Widget, typename Made = Widget>
 Widget* As(juce::Component* widget) {
+    static_assert(std::is_base_of_v<Widget, Made>);
+    if (typeid(*widget) == typeid(Made)) return static_cast<Made*>(widget);
     return dynamic_cast<Widget*>(widget);
 }
 
-// Whether the widget's text is the kernel text. A text of plain ASCII (no zero byte) is the same
-// bytes in the kernel's encoding and in UTF-8, so it is compared as it stands: an unchanged
-// control then costs no conversion.
-bool ShowsText(const juce::String& shown, const ZKString& text) {
-    const std::string_view bytes = text.view();
-    const bool plain = std::all_of(bytes.begin(), bytes.end(), [](char c) {
+bool IsPlainText(std::string_view bytes) {
+    return std::all_of(bytes.begin(), bytes.end(), [](char c) {
         return c != '\0' && static_cast<unsigned char>(c) < 0x80;
     });
-    if (!plain) return shown == ZK2JCString(text);
-    return shown.getCharPointer().compare(juce::CharPointer_UTF8(text.c_str())) == 0;
+}
+
+// Whether the widget's text is the kernel text. A text of plain ASCII (no zero byte) is the same
+// bytes in the kernel's encoding and in UTF-8, so it is compared as it stands, in one pass that
+// also finds whether it is plain: an unchanged control then costs no conversion.
+bool ShowsText(const juce::String& shown, const ZKString& text) {
+    const std::string_view bytes = text.view();
+    const char* widget = shown.toRawUTF8();
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        const auto c = static_cast<unsigned char>(bytes[i]);
+        if (c == 0 || c >= 0x80) return shown == ZK2JCString(text);
+        // The widget's text ends with its zero byte, which no plain byte matches.
+        if (static_cast<unsigned char>(widget[i]) != c) {
+            return IsPlainText(bytes.substr(i)) ? false : shown == ZK2JCString(text);
+        }
+    }
+    return widget[bytes.size()] == '\0';
 }
 
 bool RefreshTitle(const ZKGUICtrlMirror& control, juce::Component* widget) {
@@ -126,7 +145,9 @@ bool RefreshTitle(const ZKGUICtrlMirror& control, juce::Component* widget) {
     switch (control.Kind()) {
         case kZKGUIKindButton:
         case kZKGUIKindCheckBox:
-            if (auto* button = As<juce::Button>(widget)) {
+            if (auto* button = control.Kind() == kZKGUIKindButton
+                                   ? As<juce::Button, juce::TextButton>(widget)
+                                   : As<juce::Button, juce::ToggleButton>(widget)) {
                 if (ShowsText(button->getButtonText(), title)) return false;
                 button->setButtonText(ZK2JCString(title));
                 return true;
@@ -140,14 +161,14 @@ bool RefreshTitle(const ZKGUICtrlMirror& control, juce::Component* widget) {
             }
             return false;
         case kZKGUIKindStaticBox:
-            if (auto* group = As<juce::GroupComponent>(widget)) {
+            if (auto* group = As<juce::GroupComponent, JCGroupComponent>(widget)) {
                 if (ShowsText(group->getText(), title)) return false;
                 group->setText(ZK2JCString(title));
                 return true;
             }
             return false;
         case kZKGUIKindStaticText:
-            if (auto* label = As<juce::Label>(widget)) {
+            if (auto* label = As<juce::Label, JCLabel>(widget)) {
                 if (ShowsText(label->getText(), title)) return false;
                 label->setText(ZK2JCString(title), juce::dontSendNotification);
                 return true;
@@ -165,34 +186,40 @@ juce::String ItemText(const ZKGUICtrlMirror& control, unsigned int index) {
     return text.isEmpty() ? juce::String(" ") : text;
 }
 
+// The combo box's items are compared with the texts it keeps, which JUCE's item look-ups would
+// copy one by one from its menu.
 bool RefreshItems(const ZKGUICtrlMirror& control, juce::Component* widget) {
+    if (control.Kind() != kZKGUIKindPopupMenu) return false;
     auto* combo = As<JCComboBox>(widget);
-    if (control.Kind() != kZKGUIKindPopupMenu || combo == nullptr) return false;
+    if (combo == nullptr) return false;
     const unsigned int count = control.GetMenuItemCount();
-    bool same = static_cast<unsigned int>(combo->getNumItems()) == count;
+    const juce::StringArray& shown = combo->getItemTexts();
+    bool same = static_cast<unsigned int>(shown.size()) == count;
     for (unsigned int i = 0; same && i < count; ++i) {
         const ZKString& item = control.GetMenuItemAtIndex(i);
-        same = item.IsEmpty() ? combo->getItemText(static_cast<int>(i)) == " "
-                              : ShowsText(combo->getItemText(static_cast<int>(i)), item);
+        const juce::String& text = shown.getReference(static_cast<int>(i));
+        same = item.IsEmpty() ? text == " " : ShowsText(text, item);
     }
     if (same) return false;
-    // Emptied without notification, the next item id back at 1.
-    combo->setItemList(1, juce::String());
-    for (unsigned int i = 0; i < count; ++i) {
-        combo->addItem(ItemText(control, i), static_cast<int>(i) + 1);
-    }
+    juce::StringArray texts;
+    for (unsigned int i = 0; i < count; ++i) texts.add(ItemText(control, i));
+    // Emptied without notification, the ids from 1.
+    combo->setItemTexts(1, texts);
     return true;
 }
 
 bool RefreshIcon(const ZKGUICtrlMirror& control, juce::Component* widget) {
+    const char** icon = control.GetXPMIcon();
     if (control.Kind() == kZKGUIKindStaticIcon) {
         if (auto* image = As<JCStaticImage>(widget)) {
-            image->setStaticImageWithXPM(control.GetXPMIcon());
+            if (image->getStaticImageXPM() == icon) return false;
+            image->setStaticImageWithXPM(icon);
             return true;
         }
     } else if (control.Kind() == kZKGUIKindPushButton) {
         if (auto* button = As<JCPushButton>(widget)) {
-            button->setZuttonImageWithXPM(control.GetXPMIcon());
+            if (button->getZuttonImageXPM() == icon) return false;
+            button->setZuttonImageWithXPM(icon);
             return true;
         }
     }
@@ -204,7 +231,8 @@ bool RefreshValue(const ZKGUICtrlMirror& control, juce::Component* widget) {
         case kZKGUIKindPopupMenu:
             if (auto* combo = As<JCComboBox>(widget)) {
                 const int index = control.GetValueAsSInt();
-                if (combo->getSelectedItemIndex() == index) return false;
+                // The box's items are the control's, set by RefreshItems.
+                if (combo->getSelectedTextIndex() == index) return false;
                 combo->setSelectedItemIndex(index, juce::dontSendNotification);
                 return true;
             }
@@ -212,7 +240,10 @@ bool RefreshValue(const ZKGUICtrlMirror& control, juce::Component* widget) {
         case kZKGUIKindEditText:
         case kZKGUIKindEditNum:
             if (auto* editor = As<JCTextEditor>(widget)) {
-                if (ShowsText(editor->getText(), control.GetValueAsString())) return false;
+                // The editor's text value is kept until its text changes, where getText would
+                // gather the text anew on every call.
+                if (ShowsText(editor->getTextValue().toString(), control.GetValueAsString()))
+                    return false;
                 editor->setText(ZK2JCString(control.GetValueAsString()), false);
                 return true;
             }

@@ -9,6 +9,7 @@
 #include "objects/plugin/ZKMethodSlots.h"
 #include "views/base/CBRenderer.h"
 #include "views/base/CBWindow.h"
+#include "views/score/CSWindow.h"
 #include "widgets/conversions/JCConversions.h"
 #include "widgets/drawing/JCDrawing.h"
 #include "widgets/windows/JCWindowPlacement.h"
@@ -161,6 +162,7 @@ CBWindow* CRubricInspector::FindActiveWindow() const {
     return window != nullptr ? window->GetBody() : nullptr;
 }
 
-bool CRubricInspector::IsWindowProcessRunning(const CBWindow*) const {
-    return false;
+bool CRubricInspector::IsWindowProcessRunning(const CBWindow* window) const {
+    const auto* score = dynamic_cast<const CSWindow*>(window);
+    return score != nullptr && score->IsProcessRunning();
 }

@@ -59,7 +59,7 @@ public:
 protected:
     // The body of the active document window, or null [the application's].
     virtual CBWindow* FindActiveWindow() const;
-    // Whether the window's analysis processes run [no window kind here runs any].
+    // Whether the window is a Score's whose analysis processes run.
     virtual bool IsWindowProcessRunning(const CBWindow* window) const;
 
 private:

@@ -121,11 +121,18 @@ bool WriteToneWav(const std::string& path, double seconds) {
 }
 
 int LoadClassesWithTestBackLayer() {
+    return LoadClassesWithTestBackLayerAnd(nullptr, nullptr);
+}
+
+int LoadClassesWithTestBackLayerAnd(ZKEntryProc entry, const char* name) {
     if (const int err = ZKClassMgr::sShared.RegisterBegin()) return err;
     if (const int err = ZKClassBuilder::BuildInternalClasses()) return err;
     if (const int err = ZKClassBuilder::CreateClassWithEntryProc(&CTestBackLayer::pluginMain,
                                                                  "CTestBackLayer", true)) {
         return err;
+    }
+    if (entry != nullptr) {
+        if (const int err = ZKClassBuilder::CreateClassWithEntryProc(entry, name, true)) return err;
     }
     ZKClassBuilder::BuildExternalClasses();
     ZKStringArray unloaded = ZKClassBuilder::UnloadedPluginNames();

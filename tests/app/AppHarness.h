@@ -7,6 +7,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "app/CApplication.h"
+#include "objects/plugin/ZKInterfaceRecord.h"
 #include "tests/kernel/LogCapture.h"
 #include "tests/widgets/ScriptedResponder.h"
 
@@ -41,6 +42,8 @@ bool WriteScoreInChild(const std::string& path, const std::string& soundPath);
 // The application's own class loading with the recording back layer of tests/engine among the
 // classes, for CApplication::SetPluginLoader: Scores can then hold such a layer.
 int LoadClassesWithTestBackLayer();
+// The same with one more program class of the test's own (none for a null entry).
+int LoadClassesWithTestBackLayerAnd(ZKEntryProc entry, const char* name);
 
 class AppHarness {
 public:

@@ -22,8 +22,11 @@
 #include "engine/documents/WKTreeHandler.h"
 #include "objects/gui/ZKGUICtrlMirror.h"
 #include "objects/gui/ZKGUIDescMirror.h"
+#include "objects/layers/ZKObjectLayerGroup.h"
 #include "objects/layers/ZKObjectLayerMarker.h"
 #include "objects/layers/ZKObjectLayerSymbol.h"
+#include "objects/plugin/ZKClassEntry.h"
+#include "objects/plugin/ZKGUIDesc.h"
 #include "objects/plugin/ZKObject.h"
 #include "objects/shapes/ZKObjectMarker.h"
 #include "objects/shapes/ZKObjectSymbolVect.h"
@@ -32,13 +35,16 @@
 #include "tests/app/AppHarness.h"
 #include "tests/kernel/FileTestSupport.h"
 #include "tests/objects/BundleFolders.h"
+#include "tests/engine/TestBackLayer.h"
 #include "tests/views/ViewsTestSupport.h"
+#include "tree/actions/ZKTreeActionParam.h"
 #include "tree/core/ZKTree.h"
 #include "tree/nodes/ZKNode.h"
 #include "tree/states/ZKTreeNState.h"
 #include "views/base/CBRenderer.h"
 #include "views/base/CBWindBox.h"
 #include "views/base/CBWindow.h"
+#include "views/score/CSWindow.h"
 #include "widgets/controls/JCTextEditor.h"
 
 namespace fs = std::filesystem;
@@ -73,6 +79,43 @@ void Drag(juce::Component& component, int fromX, int toX) {
     component.mouseDown(MouseAt(component, {fromX, y}, kLeft));
     for (int x = fromX + 10; x <= toX; x += 10) component.mouseDrag(MouseAt(component, {x, y}, kLeft));
     component.mouseUp(MouseAt(component, {toX, y}, kLeft));
+}
+
+// A vector symbol whose inspector panel asks for idle calls and counts the panel events that
+// reach it: the open events that fill it from the objects, the idle events while an analysis
+// runs.
+class CTestCounted : public ZKObjectSymbolVect {
+    ZK_DECLARE_CONCRETE_CLASS(CTestCounted, "tstCnt")
+
+public:
+    static constexpr const char* kTitle = "Counted";
+    struct Counts {
+        int opens = 0;
+        int idles = 0;
+    };
+    static Counts& Heard() {
+        static Counts counts;
+        return counts;
+    }
+    static ZKGUIDesc* BuildInspectorGUIDesc() {
+        return new ZKGUIDesc("-title:\"%s\" -multisel:1 -idle:1", kTitle);
+    }
+    int zkmInspector(ZKGUIDesc&, ZKGUIEvent& event) {
+        if (event.signal == kZKGUISignalOpen) ++Heard().opens;
+        if (event.signal == kZKGUISignalIdle) ++Heard().idles;
+        return 0;
+    }
+    static int pluginMain(void* record) {
+        static ZKClass* sClass = nullptr;
+        return ZKClassEntry<CTestCounted, ZKObjectSymbolVect>(
+            record, &sClass, {"CTestCounted", "Tests", "Counted Symbol"}, [](ZKClass* cls) {
+                ZKDeclareSlot<kZKSlotInspector>(cls, &CTestCounted::zkmInspector);
+            });
+    }
+};
+
+int LoadClassesWithCountedSymbol() {
+    return LoadClassesWithTestBackLayerAnd(&CTestCounted::pluginMain, "CTestCounted");
 }
 
 // A view of the whole tree whose selection follows the engine's edits as the views' base does,
@@ -141,6 +184,7 @@ class Inspector : public ::testing::Test {
 protected:
     void SetUp() override {
         PrepareHarnessFolders();
+        CApplication::SetPluginLoader(&LoadClassesWithCountedSymbol);
         CDocWindow::SetBodyMaker([](CDocument& document, CDocWindow& window) -> CBWindow* {
             return new SelectionBody(document, window);
         });
@@ -202,6 +246,7 @@ protected:
         return text.c_str();
     }
     ZKNode* AddMarker() { return Add("_marker", "", ZKObjectLayerMarker::_Class()); }
+    ZKNode* AddCounted() { return Add("tstCnt", "-bounds:(0;0;10;10)", ZKObjectLayerSymbol::_Class()); }
 
     // The nodes become the view's selection, which it rebuilds at once.
     void Select(const std::vector<ZKNode*>& nodes) {
@@ -495,10 +540,14 @@ TEST_F(Inspector, PanelEditsAreOneUndoableStepAndReachEverySelectedObject) {
 
 TEST_F(Inspector, PassesOverAnUnchangedSelectionLeaveThePanelsAlone) {
     NewScore();
-    ZKNode* symbol = AddTestVect(0);
+    ZKNode* symbol = AddCounted();
+    ASSERT_NE(symbol, nullptr);
     symbol->Object()->kallSetName("Star", false);
     Select({symbol});
+    CTestCounted::Heard() = {};
     inspector->idlingCallbackSub();
+    ASSERT_NE(ShownBox(CTestCounted::kTitle), nullptr);
+    EXPECT_EQ(CTestCounted::Heard().opens, 1);
     CInspBox* single = BoxOfClass("_symbol", false);
     ASSERT_TRUE(single != nullptr && single->isVisible());
     // The name field is filled by the class's open event: a mark in it stays as long as no
@@ -510,10 +559,14 @@ TEST_F(Inspector, PassesOverAnUnchangedSelectionLeaveThePanelsAlone) {
     for (int pass = 0; pass < 5; ++pass) inspector->idlingCallbackSub();
     harness.Tick(3);
     EXPECT_EQ(name->getText(), "mark");
-    // A refresh request makes the next pass fill it again.
+    EXPECT_EQ(CTestCounted::Heard().opens, 1) << "no pass over the same selection calls a panel";
+    EXPECT_EQ(CTestCounted::Heard().idles, 0) << "no analysis runs";
+    // A refresh request makes the next pass fill it again, once.
     CRubrics::sShared.NotifyRefreshInspector();
     inspector->idlingCallbackSub();
+    inspector->idlingCallbackSub();
     EXPECT_EQ(name->getText(), "Star");
+    EXPECT_EQ(CTestCounted::Heard().opens, 2);
 }
 
 // After each way objects or the window go, a panel event and a header click before the next
@@ -908,4 +961,104 @@ TEST_F(InspectorShapes, NoteMainAndHelpPanels) {
     EXPECT_NE(std::find(lines.begin(), lines.end(), "   ex: la/4 is quarter note."), lines.end());
     EXPECT_EQ(lines.size(), 8u);
     SavePicture("app_inspector_note_help");
+}
+
+// While a Score's analysis runs, each pass that follows the selection of its window gives the
+// shown panels that asked for idle calls an idle event, and so does the pass after the last one
+// that saw it running; open events come only with a new selection.
+TEST(InspectorIdle, IdlePanelsHearThePassesAroundARunningAnalysis) {
+    PrepareHarnessFolders();
+    CApplication::SetPluginLoader(&LoadClassesWithCountedSymbol);
+    AppHarness harness;
+    ASSERT_EQ(harness.Start(), 0);
+    harness.Tick(4);
+    auto* inspector =
+        dynamic_cast<CRubricInspector*>(CRubrics::sShared.FindRubric(CRubrics::kInspector));
+    ASSERT_NE(inspector, nullptr);
+    CRubrics::sShared.SetVisible(CRubrics::kInspector, true);
+    WKGandlerParam create(nullptr);
+    ASSERT_EQ(WKGandler::sShared.DoCmd_DocumentNewScore(create, true), 0);
+    CDocument* score = harness.App().GetActiveDocument();
+    ASSERT_NE(score, nullptr);
+    harness.Responder().Cancel(QuestionKind::kOpenFiles);
+    harness.Tick(2);
+    auto* window = dynamic_cast<CSWindow*>(score->GetDocWindow()->GetBody());
+    ASSERT_NE(window, nullptr);
+    CBRenderer* view = window->GetCurrentRenderer();
+    ASSERT_NE(view, nullptr);
+
+    // An analysis layer to run, and two symbols: one of the counting class, one whose panels
+    // ask for no idle calls.
+    ZKNode* group = nullptr;
+    ZKNode* symbols = nullptr;
+    for (ZKNode* node : score->Tree()->Nodes()) {
+        if (group == nullptr && node->Object()->IsKindOf(ZKObjectLayerGroup::_Class())) group = node;
+        if (symbols == nullptr && node->Object()->IsKindOf(ZKObjectLayerSymbol::_Class())) symbols = node;
+    }
+    ASSERT_TRUE(group != nullptr && symbols != nullptr);
+    ZKTreeActionParam add(score->Tree());
+    add.WithNewObject(ZKNew<CTestBackLayer>(nullptr)).WithTargetNode(group, kZKLinkModeLastChild);
+    ASSERT_EQ(score->TreeHandler().DoAddNewObjects(add), 0);
+    CTestBackLayer* layer = nullptr;
+    for (ZKNode* node : score->Tree()->Nodes()) {
+        if (node->Object()->IsKindOf(CTestBackLayer::_Class()))
+            layer = static_cast<CTestBackLayer*>(node->Object());
+    }
+    ASSERT_NE(layer, nullptr);
+    std::vector<ZKNode*> made;
+    for (const char* classID : {"tstCnt", "tstVect"}) {
+        ZKObject* object =
+            ZKNewWithArgsText<ZKObject>(ZKClassIDFromText(classID), "-bounds:(0;0;10;10)");
+        ASSERT_NE(object, nullptr) << classID;
+        ASSERT_EQ(score->TreeHandler().DoEasyAddNewObject(&object, symbols->Object(),
+                                                          kZKLinkModeLastChild),
+                  0);
+        made.push_back(object->Node());
+    }
+    // The node alone selected in the view, which is made current; without a node, no view is
+    // current and the window offers no selection.
+    const auto select = [&](ZKNode* node) {
+        window->SetCurrentRendererTarget(node != nullptr ? view : nullptr, false);
+        if (node == nullptr) return;
+        ZKTree* tree = score->Tree();
+        for (ZKNode* each : tree->Nodes()) each->NState().SetSelected(view->GetNSClient(), false, false);
+        const std::vector<ZKNode*> nodes{node};
+        tree->NState().ApplyTreeSel(
+            view->GetNSClient(), ZKTreeSelWithRawSelNodes(tree, ZKNodeArray(nodes.begin(), nodes.end())),
+            true);
+        view->ImmediateRefresh(kCBRendStateHilite, true);
+    };
+
+    struct Step {
+        const char* name;
+        bool running;
+        int selected;  // index in made, −1 for no current view
+        int idles;     // heard by the counting class so far
+        int opens;
+        int countdown;
+    };
+    const Step steps[] = {
+        {"at rest", false, 0, 0, 1, 0},
+        {"running", true, 0, 1, 1, 1},
+        {"still running", true, 0, 2, 1, 1},
+        {"stopped: one pass more", false, 0, 3, 1, 0},
+        {"stopped", false, 0, 3, 1, 0},
+        {"running, no view current", true, -1, 3, 1, 0},
+        {"running, the counting box hidden", true, 1, 3, 1, 1},
+        {"running, selected again", true, 0, 4, 2, 1},
+    };
+    CTestCounted::Heard() = {};
+    int selected = -2;
+    for (const Step& step : steps) {
+        ASSERT_EQ(layer->kallSetIdling(step.running), 0) << step.name;
+        ASSERT_EQ(window->IsProcessRunning(), step.running) << step.name;
+        if (step.selected != selected) select(step.selected >= 0 ? made[step.selected] : nullptr);
+        selected = step.selected;
+        inspector->idlingCallbackSub();
+        EXPECT_EQ(CTestCounted::Heard().idles, step.idles) << step.name;
+        EXPECT_EQ(CTestCounted::Heard().opens, step.opens) << step.name;
+        EXPECT_EQ(inspector->GetBoxIdleCountdown(), step.countdown) << step.name;
+    }
+    ASSERT_EQ(layer->kallSetIdling(false), 0);
+    EXPECT_TRUE(harness.Quit());
 }

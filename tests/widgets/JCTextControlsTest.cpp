@@ -251,14 +251,25 @@ TEST(JCComboBox, ItemListsStopAtTheFirstEmptyText) {
         const auto& t = c.texts;
         box.setItemList(c.firstId, t[0], t[1], t[2], t[3], t[4], t[5], t[6], t[7]);
         ASSERT_EQ(box.getNumItems(), static_cast<int>(c.items.size()));
+        // The kept texts are the items', the old one gone.
+        ASSERT_EQ(box.getItemTexts().size(), box.getNumItems());
         for (int i = 0; i < box.getNumItems(); ++i) {
             EXPECT_EQ(box.getItemId(i), c.items[static_cast<size_t>(i)].first);
             EXPECT_EQ(box.getItemText(i), c.items[static_cast<size_t>(i)].second);
+            EXPECT_EQ(box.getItemTexts()[i], box.getItemText(i));
         }
         EXPECT_EQ(box.getNextItemID(), c.next);
         PumpMessages(20);
         EXPECT_EQ(listener.changes, 0) << "cleared without notification";
         box.removeListener(&listener);
+        EXPECT_EQ(box.getSelectedTextIndex(), -1) << "the old selection went with its item";
+        for (int i = box.getNumItems() - 1; i >= 0; --i) {
+            box.setSelectedItemIndex(i, juce::dontSendNotification);
+            EXPECT_EQ(box.getSelectedTextIndex(), i);
+        }
+        box.addItem("added", 100);
+        box.setSelectedId(100, juce::dontSendNotification);
+        EXPECT_EQ(box.getSelectedTextIndex(), -1) << "an item added otherwise is none of the texts";
     }
 }
 

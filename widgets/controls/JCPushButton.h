@@ -48,6 +48,8 @@ public:
 
     juce::Colour getZuttonBackColor() const { return fBackColor; }
     const juce::String& getZuttonText() const { return fText; }
+    // The XPM array the image was last decoded from; null after setZuttonImage.
+    const char** getZuttonImageXPM() const { return fLastXPM; }
     const juce::Font& getZuttonTextFont() const { return fFont; }
     juce::Colour getZuttonTextColor() const { return fTextColor; }
     const juce::Image& getZuttonImage() const { return fImage; }

@@ -14,6 +14,8 @@ public:
     void setStaticImageWithXPM(const char* const* xpm);
 
     const juce::Image& getStaticImage() const { return fImage; }
+    // The XPM array the picture was last decoded from; null after setStaticImage.
+    const char* const* getStaticImageXPM() const { return fLastXPM; }
 
     void enablementChanged() override;
     void paint(juce::Graphics& g) override;
