@@ -464,10 +464,10 @@ void LowKeepSpareBlock(unsigned char* block, size_t capacity) {
     unsigned char* other = sSpareStreamBlock.exchange(block);
     if (other == nullptr) return;
     if (LowSpareBlockCapacity(other) > capacity) {
-        // The one kept before is the larger: it goes back, and the smaller is freed (a third
-        // that came in meanwhile is freed with it rather than kept).
-        unsigned char* third = sSpareStreamBlock.exchange(other);
-        std::free(third);
+        // The one kept before is the larger: it goes back, and whatever it replaces is freed,
+        // the block just stored or, when another thread took that one meanwhile, what that
+        // thread stored since.
+        std::free(sSpareStreamBlock.exchange(other));
     } else {
         std::free(other);
     }
@@ -524,7 +524,7 @@ void ZKFile::StreamBytes::Release() {
             !sSpareStreamRange.compare_exchange_strong(expected, fData)) {
             ZKFileLinux::Unmap(fData, kStreamRangeBytes);
         }
-    } else if (fCapacity >= kSpareBlockMin) {
+    } else if (fCapacity >= kSpareBlockMin && fCapacity <= kHeapBytes) {
         LowKeepSpareBlock(fData, fCapacity);
     } else {
         std::free(fData);
