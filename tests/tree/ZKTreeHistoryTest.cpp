@@ -655,6 +655,32 @@ TEST_P(HistoryTest, TheFilesArePrivateAndGoWithTheHistory) {
     expectGone(open);
 }
 
+// The current count at, between and past three entries, the last of them included: the end of
+// the list is found without a search, and a position on the last entry must not count it.
+TEST(HistoryChunkList, TheCurrentCountStopsAtTheFirstEntryAtOrPastThePosition) {
+    struct Case {
+        uint64_t position;
+        uint32_t current;
+    };
+    const Case cases[] = {{0, 0}, {8, 0}, {9, 1}, {16, 1}, {23, 2}, {24, 2}, {25, 3}, {4096, 3}};
+    for (const Case& c : cases) {
+        for (const bool truncate : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.position << (truncate ? " truncated" : ""));
+            ZKHistoryFile::ZKChunkList list;
+            list.SetRecording(true);
+            list.AddChunkPos(8, 1);
+            list.AddChunkPos(16, 2);
+            list.AddChunkPos(24, 1);
+            list.SetCurrChunkPos(c.position, truncate);
+            EXPECT_EQ(list.CurrentCount(), c.current);
+            EXPECT_EQ(list.Count(), truncate ? c.current : 3u);
+            // Node 1's current state is its last entry below the count.
+            EXPECT_EQ(list.GetCurrentChunkPosForNode(1),
+                      c.current >= 3 ? 24u : c.current >= 1 ? 8u : 0u);
+        }
+    }
+}
+
 // The list of node states against a plain scan of the same entries: thousands of states, so that
 // the list runs over several of its blocks, truncated back across their boundaries at random and
 // written on from there, with dense and hashed node identifiers.

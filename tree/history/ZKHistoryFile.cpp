@@ -38,9 +38,16 @@ void ZKHistoryFile::ZKChunkList::AddChunkPos(uint64_t position, ZKNodeID id) {
 }
 
 void ZKHistoryFile::ZKChunkList::SetCurrChunkPos(uint64_t position, bool truncate) {
-    // The first entry at or past the position, by halving: positions ascend.
+    // The first entry at or past the position, by halving: positions ascend. An action being
+    // written asks for the end of the list, before and after it: that answer needs no search,
+    // which in a long day's list would touch a cold block at every halving.
     size_t first = 0;
-    for (size_t count = fEntries.size(); count > 0;) {
+    size_t count = fEntries.size();
+    if (count > 0 && fEntries.back().chunk.position < position) {
+        first = count;
+        count = 0;
+    }
+    for (; count > 0;) {
         const size_t half = count / 2;
         if (fEntries[first + half].chunk.position < position) {
             first += half + 1;
