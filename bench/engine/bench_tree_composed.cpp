@@ -4,6 +4,8 @@
 // must do at least). "node_time" is the time per symbol. Then a long day of small edits, the same
 // edit after few and after many earlier actions.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <sys/resource.h>
 
 #include <map>
 #include <memory>
@@ -24,10 +26,26 @@ namespace {
 constexpr unsigned int kScoreType = 2;
 constexpr int kSymbols = 10000;
 
-void Report(benchmark::State& state) {
+// The page faults of the process so far: a first touch of memory that the system hands out
+// costs from a few to some ninety microseconds a page on a shared virtual machine, so that a case
+// that takes new memory each turn is read with the count beside its time.
+long PageFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt + usage.ru_majflt;
+}
+
+void ReportFaults(benchmark::State& state, long faultsBefore) {
+    state.counters["faults"] =
+        benchmark::Counter(static_cast<double>(PageFaults() - faultsBefore),
+                           benchmark::Counter::kAvgIterations);
+}
+
+void Report(benchmark::State& state, long faultsBefore) {
     state.counters["node_time"] =
         benchmark::Counter(static_cast<double>(state.iterations()) * kSymbols,
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    ReportFaults(state, faultsBefore);
 }
 
 // The Score, its document handler with an open memory history, and its symbols, each at its own
@@ -65,6 +83,7 @@ Score& TheScore() {
 void BM_AlignUndoRedo(benchmark::State& state) {
     Score& score = TheScore();
     ZKSymbolAlignment alignment = kZKSymbolAlignHorBottom;
+    const long faults = PageFaults();
     for (auto _ : state) {
         ZKTreeActionParam param(&score.tree);
         param.SetActionName(8298, "Align");
@@ -77,13 +96,14 @@ void BM_AlignUndoRedo(benchmark::State& state) {
         // Each turn moves the symbols again.
         alignment = alignment % kZKSymbolAlignVerRight + 1;
     }
-    Report(state);
+    Report(state, faults);
 }
 
 void BM_WriteAndReinitTwice(benchmark::State& state) {
     Score& score = TheScore();
     ZKFile stream(kZKFileMemory);
     if (stream.CreateForReadWrite() != 0) BenchFail("no memory stream");
+    const long faults = PageFaults();
     for (auto _ : state) {
         for (int turn = 0; turn < 2; ++turn) {
             stream.SetPos(0);
@@ -92,7 +112,7 @@ void BM_WriteAndReinitTwice(benchmark::State& state) {
             if (score.symbols.ReinitNodesFromFile(stream) != 0) BenchFail("not read");
         }
     }
-    Report(state);
+    Report(state, faults);
 }
 
 // A long day of editing: a Score of 10^3 symbols whose history already holds range(0) actions
@@ -143,8 +163,15 @@ void BM_EditAfterActions(benchmark::State& state) {
     static std::map<int64_t, std::unique_ptr<Day>> sDays;
     std::unique_ptr<Day>& day = sDays[state.range(0)];
     if (!day) day = std::make_unique<Day>(static_cast<int>(state.range(0)));
+    // Every edit keeps its action in memory, a few hundred bytes from the top of the heap, and
+    // each new page of them costs a first touch. The day set up first would find them in the
+    // free blocks its own setup left, the other in new pages: both start from a heap whose free
+    // pages went back to the system, so that the two days pay alike for what they keep.
+    malloc_trim(0);
+    const long faults = PageFaults();
     for (auto _ : state) day->Edit();
     state.counters["history_actions"] = static_cast<double>(day->turn);
+    ReportFaults(state, faults);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,17 @@ void BM_TreeSaveMemory(benchmark::State& state) {
     const Bytes& bytes = BenchBytes(state);
     ZKTree tree(0);
     BenchLoadTree(tree, bytes);
+    // The plain write beside it writes these bytes: the save must make the same ones.
+    {
+        ZKFile file(kZKFileMemory);
+        const void* saved = nullptr;
+        unsigned long long size = 0;
+        if (file.CreateForReadWrite() != 0 || tree.WriteToBinFile(file) != 0 ||
+            file.GetMemoryStreamDataPtr(&saved, &size) != 0 || size != bytes.size() ||
+            std::memcmp(saved, bytes.data(), bytes.size()) != 0) {
+            BenchFail("the save does not make the bytes of the plain write");
+        }
+    }
     for (auto _ : state) {
         ZKFile file(kZKFileMemory);
         file.CreateForReadWrite();

@@ -444,6 +444,35 @@ constexpr size_t kSpareBytes = size_t{64} << 20;
 // The range reserved for a large stream: the largest a stream can be.
 constexpr uint64_t kStreamRangeBytes = uint64_t{1} << 32;
 
+// Likewise the heap block of a closed stream that grew to at least kSpareBlockMin bytes, kept
+// for the next stream that grows past its first room: saves of the same tree, one after the
+// other, then write into storage already at hand instead of growing a new block step by step
+// (each step a copy of all written so far when the heap cannot extend the block in place). The
+// block's capacity is stored in its first bytes while it is kept. Null when none is kept.
+std::atomic<unsigned char*> sSpareStreamBlock{nullptr};
+constexpr size_t kSpareBlockMin = size_t{64} << 10;
+
+size_t LowSpareBlockCapacity(const unsigned char* block) {
+    size_t capacity;
+    std::memcpy(&capacity, block, sizeof capacity);
+    return capacity;
+}
+
+// Keeps the block as the spare, or the larger of it and the one kept, freeing the other.
+void LowKeepSpareBlock(unsigned char* block, size_t capacity) {
+    std::memcpy(block, &capacity, sizeof capacity);
+    unsigned char* other = sSpareStreamBlock.exchange(block);
+    if (other == nullptr) return;
+    if (LowSpareBlockCapacity(other) > capacity) {
+        // The one kept before is the larger: it goes back, and whatever it replaces is freed,
+        // the block just stored or, when another thread took that one meanwhile, what that
+        // thread stored since.
+        std::free(sSpareStreamBlock.exchange(other));
+    } else {
+        std::free(other);
+    }
+}
+
 }  // namespace
 
 bool ZKFile::StreamBytes::Reserve(size_t n) {
@@ -467,6 +496,20 @@ bool ZKFile::StreamBytes::Reserve(size_t n) {
             return true;
         }
     }
+    // A kept block with room for what is wanted, taken over whole by a stream that outgrows its
+    // first room (a stream of a few bytes keeps its small block).
+    unsigned char* spare = fCapacity > 0 ? sSpareStreamBlock.exchange(nullptr) : nullptr;
+    if (spare != nullptr) {
+        const size_t spareCapacity = LowSpareBlockCapacity(spare);
+        if (spareCapacity >= wanted) {
+            if (fSize > 0) std::memcpy(spare, fData, fSize);
+            std::free(fData);
+            fData = spare;
+            fCapacity = spareCapacity;
+            return true;
+        }
+        LowKeepSpareBlock(spare, spareCapacity);
+    }
     void* grown = std::realloc(fData, wanted);
     if (grown == nullptr) return false;
     fData = static_cast<unsigned char*>(grown);
@@ -481,6 +524,8 @@ void ZKFile::StreamBytes::Release() {
             !sSpareStreamRange.compare_exchange_strong(expected, fData)) {
             ZKFileLinux::Unmap(fData, kStreamRangeBytes);
         }
+    } else if (fCapacity >= kSpareBlockMin && fCapacity <= kHeapBytes) {
+        LowKeepSpareBlock(fData, fCapacity);
     } else {
         std::free(fData);
     }

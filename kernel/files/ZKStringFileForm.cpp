@@ -22,20 +22,52 @@ namespace {
 // text converted on the heap.
 constexpr size_t kLocalText = 240;
 
+// Whether no byte has its high bit set. Eight bytes at a time, the last word overlapping the one
+// before; a text shorter than a word as two overlapping halves: a name is a few bytes, and a
+// loop over them byte by byte was a fifth of a save's work.
+bool LowIsAscii(const unsigned char* chars, size_t size) {
+    const auto word = [chars]<class T>(T, size_t at) {
+        T value;
+        std::memcpy(&value, chars + at, sizeof value);
+        return static_cast<uint64_t>(value);
+    };
+    uint64_t high = 0;
+    if (size >= 8) {
+        for (size_t i = 0; i + 8 < size; i += 8) high |= word(uint64_t{}, i);
+        high |= word(uint64_t{}, size - 8);
+    } else if (size >= 4) {
+        high = word(uint32_t{}, 0) | word(uint32_t{}, size - 4);
+    } else {
+        for (size_t i = 0; i < size; ++i) high |= chars[i];
+    }
+    return (high & 0x8080808080808080ull) == 0;
+}
+
+// memcpy, with a name's few bytes copied as two overlapping words rather than through a call.
+void LowCopyText(unsigned char* to, const unsigned char* from, size_t size) {
+    const auto ends = [to, from, size]<class T>(T) {
+        T head, tail;
+        std::memcpy(&head, from, sizeof head);
+        std::memcpy(&tail, from + size - sizeof tail, sizeof tail);
+        std::memcpy(to, &head, sizeof head);
+        std::memcpy(to + size - sizeof tail, &tail, sizeof tail);
+    };
+    if (size > 16) {
+        std::memcpy(to, from, size);
+    } else if (size >= 8) {
+        ends(uint64_t{});
+    } else if (size >= 4) {
+        ends(uint32_t{});
+    } else {
+        for (size_t i = 0; i < size; ++i) to[i] = from[i];
+    }
+}
+
 int LowWriteStringForm(ZKFile& file, const ZKString& text) {
     const size_t size = text.Length();
     if (size <= kLocalText) {
         const auto* chars = reinterpret_cast<const unsigned char*>(text.data());
-        // Eight bytes at a time, then the rest: any byte with its high bit set is not ASCII.
-        uint64_t high = 0;
-        size_t i = 0;
-        for (; i + 8 <= size; i += 8) {
-            uint64_t word;
-            std::memcpy(&word, chars + i, sizeof word);
-            high |= word;
-        }
-        for (; i < size; ++i) high |= chars[i];
-        if ((high & 0x8080808080808080ull) == 0) {
+        if (LowIsAscii(chars, size)) {
             // Built where it goes when the file has the room at hand, else aside; only the
             // padding is zeroed: the record is written for every object saved.
             const auto padded = static_cast<uint32_t>((size + 3) & ~size_t{3});
@@ -46,7 +78,7 @@ int LowWriteStringForm(ZKFile& file, const ZKString& text) {
             unsigned char* record = room != nullptr ? room : local;
             std::memset(record + padded, 0, 4);  // the last word, where the padding falls
             std::memcpy(record, &length, sizeof length);
-            if (size > 0) std::memcpy(record + 4, chars, size);
+            LowCopyText(record + 4, chars, size);
             return room != nullptr ? kZKNoErr : file.Write(local, 4 + padded);
         }
     }

@@ -355,64 +355,84 @@ TEST(File, EmptyStreamSeeksOnlyWithinItsSize) {
     EXPECT_EQ(ReadAt(file, 0, 8), std::string(8, '\0'));
 }
 
-// Streams of several megabytes, written a few bytes at a time as a save or a history writes
-// them: every byte stays where it was written as the stream grows, once it has grown large its
-// bytes no longer move, and a stream that follows a closed one (whose storage may be used again)
-// sees zeros, never the old bytes, where SetFileSize extends it.
+// Streams of several megabytes and of a few hundred kilobytes, written a few bytes at a time as
+// a save or a history writes them: every byte stays where it was written as the stream grows,
+// once it has grown large its bytes no longer move, and a stream that follows a closed one of its
+// size (whose storage, a reserved range or a heap block, may be used again) sees zeros, never the
+// old bytes, where SetFileSize extends it.
 TEST(File, LargeStreamsKeepTheirBytesAndExtendWithZeros) {
-    constexpr uint32_t kWords = 3u << 18;  // 3 MB of 32-bit words
     const auto word = [](uint32_t i, uint32_t seed) { return i * 2654435761u + seed; };
-    for (uint32_t seed : {1u, 2u}) {
-        ZKFile file(kZKFileMemory);
-        ASSERT_EQ(file.CreateForReadWrite(), kZKNoErr);
-        const void* grown = nullptr;
-        for (uint32_t i = 0; i < kWords; ++i) {
-            const uint32_t value = word(i, seed);
-            ASSERT_EQ(file.Write(&value, sizeof value), kZKNoErr);
-            if (i == kWords / 2) {
-                unsigned long long size = 0;
-                ASSERT_EQ(file.GetMemoryStreamDataPtr(&grown, &size), kZKNoErr);
+    struct Case {
+        uint32_t words;
+        bool staysInPlace;  // grown large enough that its bytes no longer move
+    };
+    for (const Case& c : {Case{3u << 18, true}, Case{3u << 15, false}}) {
+        const uint32_t kept = c.words / 3;  // the words left when the stream is shrunk
+        for (uint32_t seed : {1u, 2u, 3u}) {
+            SCOPED_TRACE(::testing::Message() << c.words << " words, seed " << seed);
+            ZKFile file(kZKFileMemory);
+            ASSERT_EQ(file.CreateForReadWrite(), kZKNoErr);
+            const void* grown = nullptr;
+            for (uint32_t i = 0; i < c.words; ++i) {
+                const uint32_t value = word(i, seed);
+                ASSERT_EQ(file.Write(&value, sizeof value), kZKNoErr);
+                if (i == c.words / 2) {
+                    unsigned long long size = 0;
+                    ASSERT_EQ(file.GetMemoryStreamDataPtr(&grown, &size), kZKNoErr);
+                }
             }
+            const void* data = nullptr;
+            unsigned long long size = 0;
+            ASSERT_EQ(file.GetMemoryStreamDataPtr(&data, &size), kZKNoErr);
+            ASSERT_EQ(size, c.words * 4ull);
+            if (c.staysInPlace) EXPECT_EQ(data, grown);
+            const auto* words = static_cast<const uint32_t*>(data);
+            uint32_t wrong = 0;
+            for (uint32_t i = 0; i < c.words; ++i) wrong += words[i] != word(i, seed) ? 1 : 0;
+            EXPECT_EQ(wrong, 0u);
+            // Shrunk and extended again: the bytes past the shrunk end read as zeros.
+            ASSERT_EQ(file.SetFileSize(kept * 4ull), kZKNoErr);
+            ASSERT_EQ(file.SetFileSize(c.words * 4ull), kZKNoErr);
+            ASSERT_EQ(file.GetMemoryStreamDataPtr(&data, &size), kZKNoErr);
+            words = static_cast<const uint32_t*>(data);
+            uint32_t nonzero = 0;
+            for (uint32_t i = kept; i < c.words; ++i) nonzero += words[i] != 0 ? 1 : 0;
+            EXPECT_EQ(nonzero, 0u);
+            EXPECT_EQ(words[kept - 1], word(kept - 1, seed));
+            ASSERT_EQ(file.Close(), kZKNoErr);
         }
-        const void* data = nullptr;
-        unsigned long long size = 0;
-        ASSERT_EQ(file.GetMemoryStreamDataPtr(&data, &size), kZKNoErr);
-        ASSERT_EQ(size, kWords * 4ull);
-        EXPECT_EQ(data, grown);
-        const auto* words = static_cast<const uint32_t*>(data);
-        uint32_t wrong = 0;
-        for (uint32_t i = 0; i < kWords; ++i) wrong += words[i] != word(i, seed) ? 1 : 0;
-        EXPECT_EQ(wrong, 0u) << "seed " << seed;
-        // Shrunk to a megabyte and extended again: the bytes past the megabyte read as zeros.
-        ASSERT_EQ(file.SetFileSize(1u << 20), kZKNoErr);
-        ASSERT_EQ(file.SetFileSize(kWords * 4ull), kZKNoErr);
-        ASSERT_EQ(file.GetMemoryStreamDataPtr(&data, &size), kZKNoErr);
-        words = static_cast<const uint32_t*>(data);
-        uint32_t nonzero = 0;
-        for (uint32_t i = (1u << 18); i < kWords; ++i) nonzero += words[i] != 0 ? 1 : 0;
-        EXPECT_EQ(nonzero, 0u) << "seed " << seed;
-        EXPECT_EQ(words[(1u << 18) - 1], word((1u << 18) - 1, seed));
-        ASSERT_EQ(file.Close(), kZKNoErr);
+        // A new stream that grows past its first room and is then extended without writing
+        // reads zeros throughout, whatever storage it took over.
+        ZKFile fresh(kZKFileMemory);
+        ASSERT_EQ(fresh.CreateForReadWrite(), kZKNoErr);
+        const std::string start(4096, 'x');
+        ASSERT_EQ(fresh.Write(start.data(), start.size()), kZKNoErr);
+        ASSERT_EQ(fresh.SetFileSize(c.words * 4ull), kZKNoErr);
+        EXPECT_EQ(ReadAt(fresh, 0, 8), "xxxxxxxx");
+        EXPECT_EQ(ReadAt(fresh, 4096, 64), std::string(64, '\0'));
+        EXPECT_EQ(ReadAt(fresh, c.words * 2ull, 64), std::string(64, '\0'));
     }
     // A new stream extended past a megabyte without writing reads zeros throughout.
-    ZKFile fresh(kZKFileMemory);
-    ASSERT_EQ(fresh.CreateForReadWrite(), kZKNoErr);
-    ASSERT_EQ(fresh.SetFileSize(kWords * 4ull), kZKNoErr);
-    EXPECT_EQ(ReadAt(fresh, kWords * 2ull, 64), std::string(64, '\0'));
+    ZKFile untouched(kZKFileMemory);
+    ASSERT_EQ(untouched.CreateForReadWrite(), kZKNoErr);
+    ASSERT_EQ(untouched.SetFileSize(3ull << 20), kZKNoErr);
+    EXPECT_EQ(ReadAt(untouched, 3ull << 19, 64), std::string(64, '\0'));
 }
 
-// Large streams made and closed on several threads at once, each of which may take the storage
-// another closed: every stream holds its own bytes, and SetFileSize's zeros are zeros.
+// Large and middling streams made and closed on several threads at once, each of which may take
+// the storage another closed: every stream holds its own bytes, and SetFileSize's zeros are zeros.
 TEST(FileThreads, LargeStreamsOnSeveralThreadsKeepTheirOwnBytes) {
     constexpr int kThreads = 4;
     constexpr int kRounds = 6;
-    constexpr uint32_t kWords = 3u << 18;
+    constexpr uint32_t kLargeWords = 3u << 18;
     std::vector<int> wrong(kThreads, 0);
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t) {
         threads.emplace_back([t, &wrong] {
             for (int round = 0; round < kRounds; ++round) {
                 const uint32_t seed = static_cast<uint32_t>(t * 100 + round);
+                // Reserved ranges and kept heap blocks in turn.
+                const uint32_t kWords = round % 2 == 0 ? kLargeWords : kLargeWords / 8;
                 ZKFile file(kZKFileMemory);
                 if (file.CreateForReadWrite() != kZKNoErr) {
                     ++wrong[t];

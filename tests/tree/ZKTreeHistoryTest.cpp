@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "tests/tree/HistoryEdits.h"
 #include "tests/tree/TreeTestClasses.h"
 #include "tree/actions/ZKTreeActionParam.h"
+#include "tree/history/ZKHistoryFile.h"
 #include "tree/history/ZKTreeHistoryActions.h"
 #include "tree/nodes/ZKNode.h"
 #include "tree/nodes/ZKTreeStatus.h"
@@ -650,6 +653,104 @@ TEST_P(HistoryTest, TheFilesArePrivateAndGoWithTheHistory) {
     open = paths();
     edits.reset();
     expectGone(open);
+}
+
+// The current count at, between and past three entries, the last of them included: the end of
+// the list is found without a search, and a position on the last entry must not count it.
+TEST(HistoryChunkList, TheCurrentCountStopsAtTheFirstEntryAtOrPastThePosition) {
+    struct Case {
+        uint64_t position;
+        uint32_t current;
+    };
+    const Case cases[] = {{0, 0}, {8, 0}, {9, 1}, {16, 1}, {23, 2}, {24, 2}, {25, 3}, {4096, 3}};
+    for (const Case& c : cases) {
+        for (const bool truncate : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.position << (truncate ? " truncated" : ""));
+            ZKHistoryFile::ZKChunkList list;
+            list.SetRecording(true);
+            list.AddChunkPos(8, 1);
+            list.AddChunkPos(16, 2);
+            list.AddChunkPos(24, 1);
+            list.SetCurrChunkPos(c.position, truncate);
+            EXPECT_EQ(list.CurrentCount(), c.current);
+            EXPECT_EQ(list.Count(), truncate ? c.current : 3u);
+            // Node 1's current state is its last entry below the count.
+            EXPECT_EQ(list.GetCurrentChunkPosForNode(1),
+                      c.current >= 3 ? 24u : c.current >= 1 ? 8u : 0u);
+        }
+    }
+}
+
+// The list of node states against a plain scan of the same entries: thousands of states, so that
+// the list runs over several of its blocks, truncated back across their boundaries at random and
+// written on from there, with dense and hashed node identifiers.
+TEST(HistoryChunkList, LookupsMatchAScanAcrossBlocksAndTruncations) {
+    ZKHistoryFile::ZKChunkList list;
+    list.SetRecording(true);
+    std::vector<ZKChunkPos> model;
+    size_t current = 0;
+    const auto modelLast = [&](ZKNodeID id, size_t limit, int skip) -> uint64_t {
+        for (size_t i = limit; i-- > 0;) {
+            if (model[i].nodeID == id && skip-- == 0) return model[i].position;
+        }
+        return 0;
+    };
+    const auto modelBefore = [&](ZKNodeID id, uint64_t position) -> uint64_t {
+        uint64_t found = 0;
+        for (const ZKChunkPos& entry : model) {
+            if (entry.nodeID == id && entry.position < position) found = entry.position;
+        }
+        return found;
+    };
+    const std::vector<ZKNodeID> ids = {1, 2, 7, 40, (1 << 20) + 3, 1 << 24};
+    std::mt19937 random(2024);
+    const auto check = [&](const char* step) {
+        SCOPED_TRACE(step);
+        ASSERT_EQ(list.Count(), model.size());
+        ASSERT_EQ(list.CurrentCount(), current);
+        ASSERT_TRUE(list.IsSortedByChunkPos());
+        for (size_t i = 0; i < model.size(); i += 997) {
+            EXPECT_EQ(list.Entry(static_cast<uint32_t>(i)).position, model[i].position);
+            EXPECT_EQ(list.Entry(static_cast<uint32_t>(i)).nodeID, model[i].nodeID);
+        }
+        const uint64_t probe = model.empty() ? 8 : model[random() % model.size()].position + 1;
+        for (ZKNodeID id : ids) {
+            EXPECT_EQ(list.GetCurrentChunkPosForNode(id), modelLast(id, current, 0)) << id;
+            EXPECT_EQ(list.GetPreviousChunkPosForNode(id), modelLast(id, current, 1)) << id;
+            EXPECT_EQ(list.GetLastChunkPosForNodeBefore(id, probe), modelBefore(id, probe)) << id;
+        }
+    };
+    uint64_t position = 8;
+    for (int round = 0; round < 6; ++round) {
+        const size_t added = 3000 + random() % 12000;
+        for (size_t i = 0; i < added; ++i) {
+            const ZKNodeID id = ids[random() % ids.size()];
+            list.AddChunkPos(position, id);
+            model.push_back({position, id});
+            position += 8 * (1 + random() % 4);
+        }
+        list.SetCurrChunkPos(position, false);
+        current = model.size();
+        ASSERT_NO_FATAL_FAILURE(check("written"));
+        // Back to an earlier state, then dropping what followed it, as an action written after
+        // undos does.
+        const uint64_t back = model[random() % model.size()].position;
+        list.SetCurrChunkPos(back, false);
+        current = static_cast<size_t>(
+            std::find_if(model.begin(), model.end(),
+                         [back](const ZKChunkPos& entry) { return entry.position >= back; }) -
+            model.begin());
+        ASSERT_NO_FATAL_FAILURE(check("undone"));
+        list.SetCurrChunkPos(back, true);
+        model.resize(current);
+        ASSERT_NO_FATAL_FAILURE(check("truncated"));
+        position = back;
+    }
+    list.Clear();
+    model.clear();
+    current = 0;
+    EXPECT_FALSE(list.IsRecording());
+    ASSERT_NO_FATAL_FAILURE(check("cleared"));
 }
 
 }  // namespace

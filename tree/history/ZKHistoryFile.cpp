@@ -38,10 +38,25 @@ void ZKHistoryFile::ZKChunkList::AddChunkPos(uint64_t position, ZKNodeID id) {
 }
 
 void ZKHistoryFile::ZKChunkList::SetCurrChunkPos(uint64_t position, bool truncate) {
-    const auto first = std::partition_point(
-        fEntries.begin(), fEntries.end(),
-        [position](const Item& item) { return item.chunk.position < position; });
-    fCurrentCount = static_cast<uint32_t>(first - fEntries.begin());
+    // The first entry at or past the position, by halving: positions ascend. An action being
+    // written asks for the end of the list, before and after it: that answer needs no search,
+    // which in a long day's list would touch a cold block at every halving.
+    size_t first = 0;
+    size_t count = fEntries.size();
+    if (count > 0 && fEntries.back().chunk.position < position) {
+        first = count;
+        count = 0;
+    }
+    for (; count > 0;) {
+        const size_t half = count / 2;
+        if (fEntries[first + half].chunk.position < position) {
+            first += half + 1;
+            count -= half + 1;
+        } else {
+            count = half;
+        }
+    }
+    fCurrentCount = static_cast<uint32_t>(first);
     if (!truncate) return;
     // The newest entries go first, so each node's chain loses its head each time.
     while (fEntries.size() > fCurrentCount) {
@@ -79,9 +94,10 @@ uint64_t ZKHistoryFile::ZKChunkList::GetLastChunkPosForNodeBefore(ZKNodeID id,
 }
 
 bool ZKHistoryFile::ZKChunkList::IsSortedByChunkPos() const {
-    return std::adjacent_find(fEntries.begin(), fEntries.end(), [](const Item& a, const Item& b) {
-               return a.chunk.position >= b.chunk.position;
-           }) == fEntries.end();
+    for (size_t i = 1; i < fEntries.size(); ++i) {
+        if (fEntries[i - 1].chunk.position >= fEntries[i].chunk.position) return false;
+    }
+    return true;
 }
 
 void ZKHistoryFile::ZKChunkList::Clear() {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -29,7 +31,7 @@ public:
     // that exist at the history's present point; the others belong to undone actions.
     class ZKChunkList {
     public:
-        ZKChunkList() { fEntries.reserve(30); }
+        ZKChunkList() = default;
 
         bool IsRecording() const { return fRecording; }
         void SetRecording(bool recording) { fRecording = recording; }
@@ -73,9 +75,44 @@ public:
         // identifiers are mostly dense, and a snapshot lists every node.
         static constexpr ZKNodeID kDenseIDs = 1 << 20;
 
+        // The entries in segments of a fixed size that never move once made: a day's history
+        // lists millions of node states, and a list that doubled would copy them all into new
+        // memory each time, every page of it faulted in afresh. Segments emptied by a
+        // truncation are kept for the entries written next.
+        class Entries {
+        public:
+            size_t size() const { return fSize; }
+            Item& operator[](size_t index) {
+                return fSegments[index >> kSegmentBits][index & kSegmentMask];
+            }
+            const Item& operator[](size_t index) const {
+                return fSegments[index >> kSegmentBits][index & kSegmentMask];
+            }
+            const Item& back() const { return (*this)[fSize - 1]; }
+            void push_back(const Item& item) {
+                if ((fSize >> kSegmentBits) == fSegments.size()) {
+                    fSegments.push_back(std::make_unique_for_overwrite<Item[]>(kSegmentItems));
+                }
+                (*this)[fSize++] = item;
+            }
+            void pop_back() { --fSize; }
+            // No entries and no segments.
+            void clear() {
+                fSegments.clear();
+                fSize = 0;
+            }
+
+        private:
+            static constexpr unsigned int kSegmentBits = 13;
+            static constexpr size_t kSegmentItems = size_t{1} << kSegmentBits;
+            static constexpr size_t kSegmentMask = kSegmentItems - 1;
+            std::vector<std::unique_ptr<Item[]>> fSegments;
+            size_t fSize = 0;
+        };
+
         bool fRecording = false;
         uint32_t fCurrentCount = 0;
-        std::vector<Item> fEntries;
+        Entries fEntries;
         std::vector<uint32_t> fLastOfDenseNode;
         std::unordered_map<ZKNodeID, uint32_t> fLastOfNode;
     };

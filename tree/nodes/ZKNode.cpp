@@ -1,6 +1,7 @@
 #include "tree/nodes/ZKNode.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "kernel/files/ZKFile.h"
@@ -515,25 +516,27 @@ int ZKNode::RenumberIDs(const ZKTreeRenum& renum, bool allowNonPositive) {
 
 int ZKNode::WriteNodeToFile(ZKFile& file, bool negateLinks) const {
     if (fObject == nullptr) return kZKErrTreeNoObject;
-    ZKFileChunk chunk;
-    chunk.signature = kNodeSignature;
     unsigned long long start = 0;
     if (int err = file.GetPos(&start)) return err;
-    chunk.start = start;
     // A history finds a node's earlier states through the list of where it wrote them.
     if (file.GetFileKind() == kZKHistoryFileKind) {
-        static_cast<ZKHistoryFile&>(file).ChunkList().AddChunkPos(chunk.start, fID);
+        static_cast<ZKHistoryFile&>(file).ChunkList().AddChunkPos(start, fID);
     }
-    // The chunk's header (its size patched once the end is known), the identifiers and the
-    // reserved word, in one write: a save writes this for every node. The words are stored
-    // where they go, one by one, rather than gathered aside and copied.
+    // The chunk's header (its size patched once the end is known), the identifiers, the
+    // reserved word and the object's two class identifiers, in one write: a save writes this
+    // for every node. The class identifiers take the class record's file form, the eight bytes
+    // of each in memory order, as ZKClass::WriteObjectToFile writes them before the object's
+    // own fields. The words are stored where they go, one by one, rather than gathered aside
+    // and copied.
     const bool swaps = ZKFileSwapsNumbers<uint32_t>(file, 0);
     const auto put = [swaps](unsigned char* to, uint32_t value) {
         if (swaps) value = __builtin_bswap32(value);
         std::memcpy(to, &value, sizeof value);
     };
-    constexpr size_t kFixed = 8 + kNodeFieldsSize;
-    static_assert(kFixed == 32 && sizeof fReserved == 4);
+    constexpr size_t kHeader = 8 + kNodeFieldsSize;
+    constexpr size_t kFixed = kHeader + 2 * sizeof(ZKClassID);
+    static_assert(kHeader == 32 && sizeof fReserved == 4 && sizeof(ZKClassID) == 8);
+    static_assert(std::endian::native == std::endian::little);
     unsigned char local[kFixed];
     unsigned char* room = file.TakeWriteRoom(kFixed);
     unsigned char* to = room != nullptr ? room : local;
@@ -546,21 +549,43 @@ int ZKNode::WriteNodeToFile(ZKFile& file, bool negateLinks) const {
     put(to + 20, static_cast<uint32_t>(negateLinks ? Negated(fPrevID) : fPrevID));
     put(to + 24, static_cast<uint32_t>(negateLinks ? Negated(fNextID) : fNextID));
     put(to + 28, 0);
+    const ZKClassID ancestor = fObject->BuiltInAncestorID(), own = fObject->ClassID();
+    std::memcpy(to + kHeader, &ancestor, sizeof ancestor);
+    std::memcpy(to + kHeader + sizeof ancestor, &own, sizeof own);
     if (room == nullptr) {
         if (int err = file.Write(local, kFixed)) return err;
     }
-    if (int err = ZKClass::WriteObjectToFile(fObject, file)) return err;
-    // The padding to the next multiple of 8, in place when the room is at hand.
+    if (int err = fObject->kalcWriteToFile(file)) return err;
+    // The padding to the next multiple of 8, in place when the room is at hand: at most seven
+    // bytes, stored as two overlapping words or byte by byte rather than through a call.
     unsigned long long end = 0;
     if (int err = file.GetPos(&end)) return err;
     if (const auto padding = static_cast<unsigned int>(-end % 8); padding != 0) {
         if (unsigned char* zeros = file.TakeWriteRoom(padding)) {
-            std::memset(zeros, 0, padding);
+            if (padding >= 4) {
+                constexpr uint32_t kZeroWord = 0;
+                std::memcpy(zeros, &kZeroWord, sizeof kZeroWord);
+                std::memcpy(zeros + padding - sizeof kZeroWord, &kZeroWord, sizeof kZeroWord);
+            } else {
+                for (unsigned int i = 0; i < padding; ++i) zeros[i] = 0;
+            }
         } else if (int err = ZKFileWriteZeros(file, padding)) {
             return err;
         }
+        end += padding;
     }
-    return ZKFileWriteChunkComplete(file, chunk);
+    // The chunk's size, patched in place; a size past 32 bits goes to the chunk layer, which
+    // logs its refusal.
+    const unsigned long long payload = end - start - 8;
+    if (payload > 0xFFFFFFFFull) {
+        ZKFileChunk chunk;
+        chunk.signature = kNodeSignature;
+        chunk.start = start;
+        return ZKFileWriteChunkComplete(file, chunk);
+    }
+    uint32_t size = static_cast<uint32_t>(payload);
+    if (swaps) size = __builtin_bswap32(size);
+    return file.Patch(start + 4, &size, sizeof size);
 }
 
 int ZKNode::WriteNodeWithRChildrenToFile(ZKFile& file) const {
