@@ -272,6 +272,49 @@ TEST_F(LayerViewScore, PaintsWhatTheMasterLayerDrawsWithTheSameEvent) {
                           CTestSpecLayer::ChannelColor(0)));
 }
 
+// A short scroll moves the buffers and redraws only the uncovered strip, under a clip in view
+// pixels: the picture must still be what the master layer draws over the whole view, symbols
+// that the strip brings in included.
+TEST_F(LayerViewScore, ShortScrollsShowWhatTheMasterLayerDrawsOverTheWholeView) {
+    ViewPicture picture(kViewWidth, kViewHeight);
+    picture.Paint(*view);
+    const ZGRect visible = view->GetScale().GetCurrentMapBounds();
+    const ZGPoint units = view->GetScale().GetMapUnitsPerPixel();
+    // Two symbols just outside the view, one past each edge, brought in by the scrolls below.
+    const ZGRect outside[] = {
+        {visible.x1 + 4.0 * units.x, visible.y0 + 0.2 * visible.Height(),
+         visible.x1 + 30.0 * units.x, visible.y0 + 0.6 * visible.Height()},
+        {visible.x0 + 50.0 * units.x, visible.y0 + 0.3 * visible.Height(),
+         visible.x0 + 70.0 * units.x, visible.y0 + 0.7 * visible.Height()}};
+    for (const ZGRect& r : outside) {
+        ZKObject* symbol = ZKNew<ZKObject>(ZKClassIDMake("tstVect"), "-bounds:(%lf;%lf;%lf;%lf)",
+                                           r.x0, r.y0, r.x1, r.y1);
+        ASSERT_NE(Add(symbol, symbolLayer2), nullptr);
+    }
+    // The second one is inside until the first scroll takes the view past it.
+    view->ImmediateRefreshScrollTo({visible.x0 + 90.0 * units.x, visible.y0}, false);
+    picture.Paint(*view);
+
+    for (const double pixels : {40.0, -60.0}) {
+        ZGPoint origin = view->GetScale().GetCurrentMapOrigin();
+        origin.x += pixels * units.x;
+        view->ImmediateRefreshScrollTo(origin, false);
+        ASSERT_EQ(view->GetScrollDelta(), (ZGPoint{pixels, 0.0})) << "a scroll, not a full redraw";
+        picture.Paint(*view);
+
+        ZGBitmap reference(static_cast<uint32_t>(kViewWidth), static_cast<uint32_t>(kViewHeight),
+                           kZGBitmapOptionZeroFill);
+        ZGContext context = reference.GetContextOfBitmap();
+        context.transform =
+            ZGAffineTransformConcat(view->GetMapToCtxTransform(), context.transform);
+        ZKDrawEvent event;
+        view->FillDrawEvent(&event, view->GetScale().GetCurrentMapBounds(), 0);
+        Master()->DrawBackLayers(context, event);
+        Master()->DrawForeLayers(context, event);
+        EXPECT_EQ(CountDifferentPixels(picture.Bitmap(), reference), 0) << pixels;
+    }
+}
+
 TEST_F(LayerViewScore, TheDrawEventCarriesTheViewAndHidesErrorSymbolsOnRequest) {
     ZKDrawEvent event;
     score->Prefs().Gui_ShowErrorSymbols = true;
