@@ -17,8 +17,8 @@
 //     one view width in 60 steps of its scroll bar, each frame the scroll and the view's paint
 //     into a bitmap of its size, beside plain Cairo drawing the same shapes at the same places
 //     into an image of that size (goal: median within 1.5 times, worst within 3 times).
-// A program of its own main; it needs a display of at least 2000 x 1300 (scripts/bench starts
-// it under xvfb-run when there is none). It is also the bare reference, started again with
+// A program of its own main; it needs a display that holds the Score window around a 1920 x 1080
+// view (scripts/bench, when there is no display, runs it on a virtual 2560 x 1600 screen). It is also the bare reference, started again with
 // --bare-window, and the tool that writes the Scores, started again with --make-score.
 #include <benchmark/benchmark.h>
 #include <cairo.h>

@@ -277,25 +277,32 @@ TEST_F(LayerViewScore, PaintsWhatTheMasterLayerDrawsWithTheSameEvent) {
 // that the strip brings in included.
 TEST_F(LayerViewScore, ShortScrollsShowWhatTheMasterLayerDrawsOverTheWholeView) {
     ViewPicture picture(kViewWidth, kViewHeight);
+    // Zoomed in, so that the whole map no longer fits and the view can scroll.
+    view->DoZoomIn(kJCOrientationHorizontal);
+    view->DoZoomIn(kJCOrientationHorizontal);
+    const ZGRect reach = view->GetScale().GetReachableMapBounds();
+    view->ImmediateRefreshScrollTo({reach.x0, view->GetScale().GetCurrentMapOrigin().y}, false);
     picture.Paint(*view);
     const ZGRect visible = view->GetScale().GetCurrentMapBounds();
     const ZGPoint units = view->GetScale().GetMapUnitsPerPixel();
-    // Two symbols just outside the view, one past each edge, brought in by the scrolls below.
-    const ZGRect outside[] = {
-        {visible.x1 + 4.0 * units.x, visible.y0 + 0.2 * visible.Height(),
-         visible.x1 + 30.0 * units.x, visible.y0 + 0.6 * visible.Height()},
-        {visible.x0 + 50.0 * units.x, visible.y0 + 0.3 * visible.Height(),
-         visible.x0 + 70.0 * units.x, visible.y0 + 0.7 * visible.Height()}};
-    for (const ZGRect& r : outside) {
+    // The pixels the view can move to the right.
+    const double room = std::floor((reach.x1 - visible.x1) / units.x);
+    ASSERT_GE(room, 20.0);
+    // A symbol just past the right edge and one near the left one, which the scrolls below bring
+    // in with the strips they redraw.
+    const ZGRect brought[] = {
+        {visible.x1 + 2.0 * units.x, visible.y0 + 0.2 * visible.Height(),
+         visible.x1 + 0.5 * room * units.x, visible.y0 + 0.6 * visible.Height()},
+        {visible.x0 + 2.0 * units.x, visible.y0 + 0.3 * visible.Height(),
+         visible.x0 + 0.3 * room * units.x, visible.y0 + 0.7 * visible.Height()}};
+    for (const ZGRect& r : brought) {
         ZKObject* symbol = ZKNew<ZKObject>(ZKClassIDMake("tstVect"), "-bounds:(%lf;%lf;%lf;%lf)",
                                            r.x0, r.y0, r.x1, r.y1);
         ASSERT_NE(Add(symbol, symbolLayer2), nullptr);
     }
-    // The second one is inside until the first scroll takes the view past it.
-    view->ImmediateRefreshScrollTo({visible.x0 + 90.0 * units.x, visible.y0}, false);
-    picture.Paint(*view);
+    Settle();
 
-    for (const double pixels : {40.0, -60.0}) {
+    for (const double pixels : {std::floor(0.6 * room), -std::floor(0.4 * room)}) {
         ZGPoint origin = view->GetScale().GetCurrentMapOrigin();
         origin.x += pixels * units.x;
         view->ImmediateRefreshScrollTo(origin, false);
