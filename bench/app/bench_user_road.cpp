@@ -8,10 +8,20 @@
 //     libsndfile, reads its header and shows its empty window (goal: within 1.5 times);
 //   - the peak resident memory of the program that opened the one-hour Score beside the WAV's size
 //     (goal: within 1.2 times).
-// Every side is a process of its own, timed from its start to its exit in wall time. A program of
-// its own main (run it under xvfb-run): it is also the bare reference, started again with
-// --bare-window, and the tool that writes the Score, started again with --make-score.
+// Each of those sides is a process of its own, timed from its start to its exit in wall time.
+// Then, inside this process, the application started as the program starts it:
+//   - the one-hour Score opened to its window shown, beside libsndfile's open and header read
+//     plus one empty JUCE window shown, both timed from the request on, in wall time and in the
+//     main thread's CPU time (goal: within 1.5 times);
+//   - a layer view of 10^4 symbols and markers at 1920 x 1080 in its Score window, scrolled by
+//     one view width in 60 steps of its scroll bar, each frame the scroll and the view's paint
+//     into a bitmap of its size, beside plain Cairo drawing the same shapes at the same places
+//     into an image of that size (goal: median within 1.5 times, worst within 3 times).
+// A program of its own main; it needs a display that holds the Score window around a 1920 x 1080
+// view (scripts/bench, when there is no display, runs it on a virtual 2560 x 1600 screen). It is also the bare reference, started again with
+// --bare-window, and the tool that writes the Scores, started again with --make-score.
 #include <benchmark/benchmark.h>
+#include <cairo.h>
 #include <sndfile.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -23,16 +33,41 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
+#include <map>
+#include <utility>
+#include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "app/CAppSplashScreen.h"
+#include "app/CApplication.h"
+#include "app/CDocWindow.h"
+#include "app/CDocument.h"
+#include "engine/commands/WKGandler.h"
+#include "engine/commands/WKGandlerParam.h"
 #include "engine/documents/WKDocument.h"
 #include "engine/documents/WKDocumentStatus.h"
+#include "engine/documents/WKTreeHandler.h"
 #include "engine/prefs/WKDocPrefs.h"
 #include "engine/start/WKLibStart.h"
+#include "objects/layers/ZKObjectLayerMarker.h"
+#include "objects/layers/ZKObjectLayerSymbol.h"
+#include "objects/plugin/ZKClass.h"
+#include "objects/plugin/ZKClassArray.h"
+#include "objects/plugin/ZKObject.h"
+#include "objects/shapes/ZKObjectMarker.h"
+#include "objects/shapes/ZKObjectShape.h"
+#include "objects/shapes/ZKObjectSymbol.h"
+#include "sound/providers/WKProviderMgr.h"
+#include "tree/core/ZKTree.h"
+#include "tree/nodes/ZKNode.h"
+#include "views/score/CSRendLayer.h"
+#include "views/score/CSWindow.h"
 
 namespace fs = std::filesystem;
 
@@ -80,8 +115,8 @@ double Median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
-// The one-hour WAV: a quiet tone on both channels, written in blocks.
-bool WriteHourWav(const fs::path& path) {
+// A quiet tone on both channels, written in blocks of a second.
+bool WriteToneWav(const fs::path& path, int seconds) {
     SF_INFO info{};
     info.samplerate = 44100;
     info.channels = 2;
@@ -90,7 +125,7 @@ bool WriteHourWav(const fs::path& path) {
     if (file == nullptr) return false;
     std::vector<short> block(2 * 44100);
     bool ok = true;
-    for (int second = 0; second < 3600 && ok; ++second) {
+    for (int second = 0; second < seconds && ok; ++second) {
         for (size_t i = 0; i < 44100; ++i) {
             const auto v = static_cast<short>(8000.0 * std::sin(2.0 * M_PI * (220.0 + second % 60) *
                                                                 static_cast<double>(i) / 44100.0));
@@ -102,7 +137,7 @@ bool WriteHourWav(const fs::path& path) {
     return sf_close(file) == 0 && ok;
 }
 
-// --make-score OUT SOUND: a Score over the sound, written by the engine alone.
+// --make-score OUT [SOUND]: a Score (over the sound when given), written by the engine alone.
 int MakeScore(const char* out, const char* sound) {
     if (WKLibStart::Initialize(false) != 0) return 1;
     // The classes are built with the plug-ins (none here).
@@ -111,7 +146,7 @@ int MakeScore(const char* out, const char* sound) {
         WKDocument score(kWKDocumentTypeScore, kWKDocumentFlagNotRegistered);
         bool cancelled = false;
         status = score.OnDocumentNew(ZKString("Hour"), 0, true);
-        if (status == 0) score.Prefs().SetSoundFilePath(ZKFilePath(sound));
+        if (status == 0 && sound != nullptr) score.Prefs().SetSoundFilePath(ZKFilePath(sound));
         if (status == 0)
             status = score.DoDocumentSaveAs(ZKFilePath(out), kWKDocOpReplaceFile, &cancelled);
     }
@@ -220,12 +255,370 @@ BENCHMARK(BM_OpenHourScoreToItsWindow)
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
 
+// --- Inside the started application ------------------------------------------------------------
+
+fs::path sMinuteScore;
+
+void Pump(int milliseconds) {
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(milliseconds);
+}
+
+// The application, started once as the program starts it (its pictures and bundled plug-ins are
+// the program's own), the first time a case needs it; StopApplication ends it before main returns.
+std::unique_ptr<juce::ScopedJuceInitialiser_GUI> sGui;
+std::unique_ptr<CApplication> sApp;
+
+CApplication* StartedApplication() {
+    if (sApp == nullptr) {
+        setenv("ZONOSCRIBE_APP_DIR", fs::path(ZONO_BENCH_PROGRAM).parent_path().c_str(), 1);
+        juce::JUCEApplicationBase::createInstance = []() -> juce::JUCEApplicationBase* {
+            return nullptr;
+        };
+        sGui = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
+        sApp = std::make_unique<CApplication>();
+        if (sApp->InitialiseWithArguments({}) != 0) return nullptr;
+        for (int i = 0; i < 500 && !sApp->IsStarted(); ++i) Pump(10);
+        CAppHideSplashScreen();
+        Pump(100);
+    }
+    return sApp->IsStarted() ? sApp.get() : nullptr;
+}
+
+void StopApplication() {
+    if (sApp != nullptr) sApp->shutdown();
+    sApp.reset();
+    sGui.reset();
+}
+
+double ThreadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+// Opens the Score and waits for its window on screen; the document, or null.
+CDocument* OpenScoreShown(CApplication& app, const fs::path& path) {
+    if (app.DoNewDocumentFromFile(ZKFilePath(path.c_str())) != 0) return nullptr;
+    CDocument* document = app.GetActiveDocument();
+    if (document == nullptr || document->GetDocWindow() == nullptr) return nullptr;
+    for (int i = 0; i < 5000 && !document->GetDocWindow()->isShowing(); ++i) Pump(1);
+    return document->GetDocWindow()->isShowing() ? document : nullptr;
+}
+
+void CloseScore(CDocument* document) {
+    WKGandlerParam close(document);
+    WKGandler::sShared.DoCmd_DocumentClose(close, false);
+    Pump(20);
+    // The next open loads the sound again, as a first open does.
+    WKProviderMgr::sShared.RemoveUnusedProviders();
+}
+
+// libsndfile's open and header read, then one empty window shown, as the in-process reference.
+bool BareOpenShown(const fs::path& sound) {
+    SF_INFO info{};
+    SNDFILE* file = sf_open(sound.c_str(), SFM_READ, &info);
+    if (file == nullptr || info.frames <= 0) return false;
+    sf_close(file);
+    juce::DocumentWindow window("Bare", juce::Colours::lightgrey, juce::DocumentWindow::allButtons,
+                                true);
+    window.setUsingNativeTitleBar(true);
+    window.setBounds(60, 60, 800, 500);
+    window.setVisible(true);
+    for (int i = 0; i < 5000 && !window.isShowing(); ++i) Pump(1);
+    return window.isShowing();
+}
+
+void BM_OpenHourScoreInStartedProgram(benchmark::State& state) {
+    CApplication* app = StartedApplication();
+    if (app == nullptr) {
+        state.SkipWithError("the application did not start");
+        return;
+    }
+    // Wall times, and this (the main) thread's CPU times, of each side.
+    std::vector<double> program[2];
+    std::vector<double> bare[2];
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        double cpu = ThreadCpuSeconds();
+        CDocument* document = OpenScoreShown(*app, sHourScore);
+        program[1].push_back(ThreadCpuSeconds() - cpu);
+        program[0].push_back(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        if (document == nullptr) {
+            state.SkipWithError("the Score's window did not show");
+            return;
+        }
+        CloseScore(document);
+        start = std::chrono::steady_clock::now();
+        cpu = ThreadCpuSeconds();
+        const bool shown = BareOpenShown(sHourWav);
+        bare[1].push_back(ThreadCpuSeconds() - cpu);
+        bare[0].push_back(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        if (!shown) {
+            state.SkipWithError("the bare window did not show");
+            return;
+        }
+        Pump(20);
+        state.SetIterationTime(program[0].back());
+    }
+    const char* names[2][3] = {{"program_ms", "bare_ms", "ratio"},
+                               {"program_cpu_ms", "bare_cpu_ms", "cpu_ratio"}};
+    for (int i = 0; i < 2; ++i) {
+        const double p = Median(program[i]);
+        const double r = Median(bare[i]);
+        state.counters[names[i][0]] = 1000.0 * p;
+        state.counters[names[i][1]] = 1000.0 * r;
+        state.counters[names[i][2]] = r > 0.0 ? p / r : 0.0;
+    }
+}
+BENCHMARK(BM_OpenHourScoreInStartedProgram)
+    ->UseManualTime()
+    ->Iterations(9)
+    ->Unit(benchmark::kMillisecond);
+
+constexpr int kViewWidth = 1920;
+constexpr int kViewHeight = 1080;
+constexpr int kSymbols = 9900;
+constexpr int kMarkers = 100;
+constexpr int kScrollSteps = 60;
+
+// The first layer view of a Score over a minute's sound, at 1920 x 1080 in its window, with 10^4
+// Rectangle symbols and markers spread over two view widths from its origin; the shapes' pixel
+// places at that origin for the plain drawing, and the most common colour of the view's picture.
+struct ScrollScene {
+    CDocument* document = nullptr;
+    CSRendLayer* view = nullptr;
+    JCScrollbar* bar = nullptr;
+    std::vector<ZGRect> rects;
+    std::vector<double> markers;
+    juce::Image frame;
+    juce::Colour background;
+    std::string error;
+};
+
+ZGRect PixelsOf(const ZGRect& map, const ZGRect& visible, const ZGPoint& units) {
+    // Map y grows upward, pixels downward.
+    return {(map.x0 - visible.x0) / units.x, (visible.y1 - map.y1) / units.y,
+            (map.x1 - visible.x0) / units.x, (visible.y1 - map.y0) / units.y};
+}
+
+ZKNode* FirstLayerOf(WKDocument* document, const ZKClass* kind) {
+    for (ZKNode* node : document->Tree()->Nodes()) {
+        if (node->Object() != nullptr && node->Object()->IsKindOf(kind)) return node;
+    }
+    return nullptr;
+}
+
+void PaintView(ScrollScene& scene) {
+    juce::Graphics g(scene.frame);
+    scene.view->paintEntireComponent(g, true);
+}
+
+// The most common colour of the picture, which it stores, and the shares of the pixels of its left
+// and right halves that are of another colour.
+std::pair<double, double> DrawnShares(ScrollScene& scene) {
+    std::map<juce::uint32, int> counts;
+    const juce::Image::BitmapData data(scene.frame, juce::Image::BitmapData::readOnly);
+    for (int y = 0; y < data.height; ++y) {
+        for (int x = 0; x < data.width; ++x) ++counts[data.getPixelColour(x, y).getARGB()];
+    }
+    const auto most = std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) {
+        return a.second < b.second;
+    });
+    scene.background = juce::Colour(most->first);
+    int drawn[2] = {0, 0};
+    for (int y = 0; y < data.height; ++y) {
+        for (int x = 0; x < data.width; ++x) {
+            if (data.getPixelColour(x, y).getARGB() != most->first) ++drawn[2 * x / data.width];
+        }
+    }
+    const double half = 0.5 * data.width * data.height;
+    return {drawn[0] / half, drawn[1] / half};
+}
+
+bool SceneFails(ScrollScene& scene, const char* why) {
+    scene.error = why;
+    return false;
+}
+
+bool BuildScrollScene(ScrollScene& scene) {
+    CApplication* app = StartedApplication();
+    if (app == nullptr) return SceneFails(scene, "the application did not start");
+    scene.document = OpenScoreShown(*app, sMinuteScore);
+    if (scene.document == nullptr) return SceneFails(scene, "the Score did not show");
+    CDocWindow* window = scene.document->GetDocWindow();
+    auto* body = dynamic_cast<CSWindow*>(window->GetBody());
+    scene.view = body != nullptr ? body->GetRendLayer(0u) : nullptr;
+    if (scene.view == nullptr) return SceneFails(scene, "no layer view");
+    window->setTopLeftPosition(0, 0);
+    for (int pass = 0; pass < 4; ++pass) {
+        const int dw = kViewWidth - scene.view->getWidth();
+        const int dh = kViewHeight - scene.view->getHeight();
+        if (dw == 0 && dh == 0) break;
+        window->setSize(window->getWidth() + dw, window->getHeight() + dh);
+        Pump(50);
+    }
+    if (scene.view->getWidth() != kViewWidth || scene.view->getHeight() != kViewHeight)
+        return SceneFails(scene, "the view is not 1920 x 1080 (is the screen large enough?)");
+
+    ZKNode* symbolLayer = FirstLayerOf(scene.document, ZKObjectLayerSymbol::_Class());
+    ZKNode* markerLayer = FirstLayerOf(scene.document, ZKObjectLayerMarker::_Class());
+    ZKClassArray classes;
+    ZKClass::GetClassCollection(&classes, ZKObjectSymbol::_Class(), kZKClassFlagPlugin);
+    const ZKClass* rectangle = nullptr;
+    for (const ZKClass* cls : classes) {
+        if (cls->UserName() == ZKString("Rectangle")) rectangle = cls;
+    }
+    if (symbolLayer == nullptr || markerLayer == nullptr || rectangle == nullptr)
+        return SceneFails(scene, "no symbol or marker layer, or no Rectangle class");
+
+    const ZGRect visible = scene.view->GetScale().GetCurrentMapBounds();
+    const ZGPoint units = scene.view->GetScale().GetMapUnitsPerPixel();
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> x(0.0, 2.0 * kViewWidth - 60.0);
+    std::uniform_real_distribution<double> y(0.0, kViewHeight - 60.0);
+    std::uniform_real_distribution<double> side(4.0, 60.0);
+    ZTObjectArray<ZKObject> symbols;
+    for (int i = 0; i < kSymbols; ++i) {
+        ZKObject* symbol = ZKNew<ZKObject>(rectangle->ClassID(), "-default");
+        if (symbol == nullptr) return SceneFails(scene, "a symbol was not made");
+        const double x0 = visible.x0 + x(random) * units.x;
+        const double y1 = visible.y1 - y(random) * units.y;
+        const ZGRect map{x0, y1 - side(random) * units.y, x0 + side(random) * units.x, y1};
+        ZKObjectShape::SetMapBounds(symbol, map);
+        scene.rects.push_back(PixelsOf(ZKObjectShape::GetMapBounds(symbol), visible, units));
+        symbols.push_back(symbol);
+    }
+    ZTObjectArray<ZKObject> markers;
+    for (int i = 0; i < kMarkers; ++i) {
+        const double at = visible.x0 + (i + 0.5) * (2.0 * kViewWidth / kMarkers) * units.x;
+        ZKObject* marker = ZKNew<ZKObjectMarker>("-pos:(%lf;0)", at);
+        if (marker == nullptr) return SceneFails(scene, "a marker was not made");
+        markers.push_back(marker);
+        scene.markers.push_back(std::floor((at - visible.x0) / units.x + 0.5));
+    }
+    WKTreeHandler& handler = scene.document->TreeHandler();
+    if (handler.DoEasyAddNewObjects(&symbols, symbolLayer->Object(), kZKLinkModeLastChild) != 0 ||
+        handler.DoEasyAddNewObjects(&markers, markerLayer->Object(), kZKLinkModeLastChild) != 0)
+        return SceneFails(scene, "the shapes were not added");
+    // The easy edits record no command that the view hears of: it redraws as after one.
+    scene.view->ImmediateRefresh(kCBRendStateItems, true);
+    Pump(300);
+
+    scene.bar = scene.view->GetScale().GetScrollbarX();
+    if (scene.bar == nullptr) return SceneFails(scene, "no horizontal scroll bar");
+    scene.frame = juce::Image(juce::Image::ARGB, kViewWidth, kViewHeight, true,
+                              juce::SoftwareImageType());
+    const double start = scene.bar->getCurrentRangeStart();
+    if (scene.bar->getMaximumRangeLimit() - scene.bar->getCurrentRangeSize() < start + kViewWidth)
+        return SceneFails(scene, "the view cannot scroll one width");
+    // A view that paints nothing, or leaves out what a scroll brings in, would make any ratio
+    // meaningless: half a width scrolled, both halves must show the shapes.
+    PaintView(scene);
+    scene.bar->setCurrentRangeStart(start + kViewWidth / 2, juce::sendNotificationSync);
+    PaintView(scene);
+    const auto [kept, brought] = DrawnShares(scene);
+    scene.bar->setCurrentRangeStart(start, juce::sendNotificationSync);
+    PaintView(scene);
+    if (kept < 0.2 || brought < 0.2)
+        return SceneFails(scene, "the view painted (almost) nothing in a half of its scrolled picture");
+    return true;
+}
+
+// The shapes drawn by Cairo alone, shifted left by the pixels, over the view's background: the
+// symbols as outlined rounded rectangles, the markers as lines through the height.
+void DrawPlain(cairo_t* cr, const ScrollScene& scene, double shift) {
+    const juce::Colour back = scene.background;
+    cairo_set_source_rgb(cr, back.getFloatRed(), back.getFloatGreen(), back.getFloatBlue());
+    cairo_paint(cr);
+    cairo_set_line_width(cr, 1.0);
+    for (const ZGRect& r : scene.rects) {
+        const double x0 = r.x0 - shift;
+        const double x1 = r.x1 - shift;
+        if (x1 < -1.0 || x0 > kViewWidth + 1.0) continue;
+        const double radius = 0.25 * std::min(x1 - x0, r.y1 - r.y0);
+        cairo_new_sub_path(cr);
+        cairo_arc(cr, x1 - radius, r.y0 + radius, radius, -M_PI / 2, 0);
+        cairo_arc(cr, x1 - radius, r.y1 - radius, radius, 0, M_PI / 2);
+        cairo_arc(cr, x0 + radius, r.y1 - radius, radius, M_PI / 2, M_PI);
+        cairo_arc(cr, x0 + radius, r.y0 + radius, radius, M_PI, 3 * M_PI / 2);
+        cairo_close_path(cr);
+        cairo_set_source_rgb(cr, 0.45, 0.6, 0.8);
+        cairo_stroke(cr);
+    }
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+    cairo_set_source_rgb(cr, 0.8, 0.8, 0.8);
+    for (const double x : scene.markers) {
+        if (x - shift < 0.0 || x - shift > kViewWidth) continue;
+        cairo_move_to(cr, x - shift + 0.5, 0.0);
+        cairo_line_to(cr, x - shift + 0.5, kViewHeight);
+    }
+    cairo_stroke(cr);
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
+}
+
+void BM_ScrollTenThousandShapes(benchmark::State& state) {
+    static ScrollScene scene;
+    static const bool built = BuildScrollScene(scene);
+    if (!built) {
+        state.SkipWithError(scene.error.c_str());
+        return;
+    }
+    cairo_surface_t* surface =
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kViewWidth, kViewHeight);
+    cairo_t* cr = cairo_create(surface);
+    const double step = static_cast<double>(kViewWidth) / kScrollSteps;
+    std::vector<double> program;
+    std::vector<double> plain;
+    bool forward = true;
+    for (auto _ : state) {
+        const double began = ThreadCpuSeconds();
+        // One width forward, then back the next time, so that every frame is a scroll step.
+        const double origin = scene.bar->getCurrentRangeStart();
+        for (int i = 1; i <= kScrollSteps; ++i) {
+            const double t0 = ThreadCpuSeconds();
+            scene.bar->setCurrentRangeStart(origin + (forward ? i : -i) * step,
+                                            juce::sendNotificationSync);
+            PaintView(scene);
+            program.push_back(ThreadCpuSeconds() - t0);
+        }
+        const double shiftOrigin = forward ? 0.0 : kViewWidth;
+        for (int i = 1; i <= kScrollSteps; ++i) {
+            const double t0 = ThreadCpuSeconds();
+            DrawPlain(cr, scene, shiftOrigin + (forward ? i : -i) * step);
+            cairo_surface_flush(surface);
+            benchmark::DoNotOptimize(cairo_image_surface_get_data(surface));
+            plain.push_back(ThreadCpuSeconds() - t0);
+        }
+        forward = !forward;
+        state.SetIterationTime(ThreadCpuSeconds() - began);
+    }
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+    const double pm = Median(program);
+    const double rm = Median(plain);
+    const double pw = *std::max_element(program.begin(), program.end());
+    const double rw = *std::max_element(plain.begin(), plain.end());
+    state.counters["frame_median_ms"] = 1000.0 * pm;
+    state.counters["frame_worst_ms"] = 1000.0 * pw;
+    state.counters["cairo_median_ms"] = 1000.0 * rm;
+    state.counters["cairo_worst_ms"] = 1000.0 * rw;
+    state.counters["ratio"] = rm > 0.0 ? pm / rm : 0.0;
+    state.counters["worst_ratio"] = rw > 0.0 ? pw / rw : 0.0;
+}
+BENCHMARK(BM_ScrollTenThousandShapes)
+    ->UseManualTime()
+    ->Iterations(4)
+    ->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc >= 3 && std::strcmp(argv[1], "--bare-window") == 0)
         return BareWindow(argv[2], argc >= 4 ? argv[3] : nullptr);
-    if (argc == 4 && std::strcmp(argv[1], "--make-score") == 0) return MakeScore(argv[2], argv[3]);
+    if (argc >= 3 && std::strcmp(argv[1], "--make-score") == 0)
+        return MakeScore(argv[2], argc >= 4 ? argv[3] : nullptr);
 
     sSelf = fs::canonical("/proc/self/exe").string();
     char pattern[] = "/tmp/bench_user_road.XXXXXX";
@@ -241,13 +634,19 @@ int main(int argc, char** argv) {
     setenv("ZONOSCRIBE_USER_DIR", (home / "Zonoscribe").c_str(), 1);
     sHourWav = sFolder / "hour.wav";
     sHourScore = sFolder / "Hour.zks";
-    int status = WriteHourWav(sHourWav) ? 0 : 1;
+    int status = WriteToneWav(sHourWav, 3600) ? 0 : 1;
     if (status == 0) {
         // The tool writes with an application folder of its own.
         const fs::path tool = sFolder / "tool";
         fs::create_directories(tool);
         setenv("ZONOSCRIBE_APP_DIR", tool.c_str(), 1);
         status = RunChild({sSelf, "--make-score", sHourScore.string(), sHourWav.string()}).status;
+        // The scrolled Score's sound gives its view a minute to scroll over.
+        const fs::path minute = sFolder / "minute.wav";
+        sMinuteScore = sFolder / "Minute.zks";
+        if (status == 0 && !WriteToneWav(minute, 60)) status = 1;
+        if (status == 0)
+            status = RunChild({sSelf, "--make-score", sMinuteScore.string(), minute.string()}).status;
         unsetenv("ZONOSCRIBE_APP_DIR");
     }
     if (status != 0) {
@@ -259,6 +658,7 @@ int main(int argc, char** argv) {
         if (benchmark::ReportUnrecognizedArguments(argc, argv)) status = 1;
         if (status == 0) benchmark::RunSpecifiedBenchmarks();
         benchmark::Shutdown();
+        StopApplication();
     }
     std::error_code ec;
     fs::remove_all(sFolder, ec);

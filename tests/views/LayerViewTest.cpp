@@ -272,6 +272,56 @@ TEST_F(LayerViewScore, PaintsWhatTheMasterLayerDrawsWithTheSameEvent) {
                           CTestSpecLayer::ChannelColor(0)));
 }
 
+// A short scroll moves the buffers and redraws only the uncovered strip, under a clip in view
+// pixels: the picture must still be what the master layer draws over the whole view, symbols
+// that the strip brings in included.
+TEST_F(LayerViewScore, ShortScrollsShowWhatTheMasterLayerDrawsOverTheWholeView) {
+    ViewPicture picture(kViewWidth, kViewHeight);
+    // Zoomed in, so that the whole map no longer fits and the view can scroll.
+    view->DoZoomIn(kJCOrientationHorizontal);
+    view->DoZoomIn(kJCOrientationHorizontal);
+    const ZGRect reach = view->GetScale().GetReachableMapBounds();
+    view->ImmediateRefreshScrollTo({reach.x0, view->GetScale().GetCurrentMapOrigin().y}, false);
+    picture.Paint(*view);
+    const ZGRect visible = view->GetScale().GetCurrentMapBounds();
+    const ZGPoint units = view->GetScale().GetMapUnitsPerPixel();
+    // The pixels the view can move to the right.
+    const double room = std::floor((reach.x1 - visible.x1) / units.x);
+    ASSERT_GE(room, 20.0);
+    // A symbol just past the right edge and one near the left one, which the scrolls below bring
+    // in with the strips they redraw.
+    const ZGRect brought[] = {
+        {visible.x1 + 2.0 * units.x, visible.y0 + 0.2 * visible.Height(),
+         visible.x1 + 0.5 * room * units.x, visible.y0 + 0.6 * visible.Height()},
+        {visible.x0 + 2.0 * units.x, visible.y0 + 0.3 * visible.Height(),
+         visible.x0 + 0.3 * room * units.x, visible.y0 + 0.7 * visible.Height()}};
+    for (const ZGRect& r : brought) {
+        ZKObject* symbol = ZKNew<ZKObject>(ZKClassIDMake("tstVect"), "-bounds:(%lf;%lf;%lf;%lf)",
+                                           r.x0, r.y0, r.x1, r.y1);
+        ASSERT_NE(Add(symbol, symbolLayer2), nullptr);
+    }
+    Settle();
+
+    for (const double pixels : {std::floor(0.6 * room), -std::floor(0.4 * room)}) {
+        ZGPoint origin = view->GetScale().GetCurrentMapOrigin();
+        origin.x += pixels * units.x;
+        view->ImmediateRefreshScrollTo(origin, false);
+        ASSERT_EQ(view->GetScrollDelta(), (ZGPoint{pixels, 0.0})) << "a scroll, not a full redraw";
+        picture.Paint(*view);
+
+        ZGBitmap reference(static_cast<uint32_t>(kViewWidth), static_cast<uint32_t>(kViewHeight),
+                           kZGBitmapOptionZeroFill);
+        ZGContext context = reference.GetContextOfBitmap();
+        context.transform =
+            ZGAffineTransformConcat(view->GetMapToCtxTransform(), context.transform);
+        ZKDrawEvent event;
+        view->FillDrawEvent(&event, view->GetScale().GetCurrentMapBounds(), 0);
+        Master()->DrawBackLayers(context, event);
+        Master()->DrawForeLayers(context, event);
+        EXPECT_EQ(CountDifferentPixels(picture.Bitmap(), reference), 0) << pixels;
+    }
+}
+
 TEST_F(LayerViewScore, TheDrawEventCarriesTheViewAndHidesErrorSymbolsOnRequest) {
     ZKDrawEvent event;
     score->Prefs().Gui_ShowErrorSymbols = true;

@@ -14,6 +14,7 @@
 #include "engine/prefs/WKDocPrefs.h"
 #include "graphics/drawing/ZGContext.h"
 #include "graphics/offscreen/ZGOffScreen.h"
+#include "graphics/paths/ZGPath.h"
 #include "graphics/text/ZGFont.h"
 #include "objects/plugin/ZKGUIEvent.h"
 #include "objects/shapes/ZKObjectSymbolGroup.h"
@@ -490,8 +491,7 @@ void CBRenderer::nativeViewPaint(const ZGContext& context) {
     // shown now.
     if (fDirtyTracking && fTree != nullptr && fNSClient != kZKNullNSClientID)
         fTree->NState().ResetAllDirty(fNSClient);
-    ZGContext overlay(context);
-    overlay.transform = ZGAffineTransformConcat(GetMapToCtxTransform(), context.transform);
+    ZGContext overlay = GetMapDrawingContext(context);
     if (fTracker != nullptr && fTracker->IsRunning())
         fTracker->OnTrackerDraw(overlay);
     else if (fDropTargetShown && fDropNode != nullptr)
@@ -613,6 +613,18 @@ ZGAffineTransform CBRenderer::GetMapToCtxTransform() const {
     const double a = ctx.Width() / map.Width();
     const double d = ctx.Height() / map.Height();
     return {a, 0.0, 0.0, d, ctx.x0 - map.x0 * a, ctx.y0 - map.y0 * d};
+}
+
+ZGContext CBRenderer::GetMapDrawingContext(const ZGContext& context) const {
+    const ZGAffineTransform toCtx = GetMapToCtxTransform();
+    ZGContext drawing(context);
+    drawing.transform = ZGAffineTransformConcat(toCtx, context.transform);
+    if (context.HasClip()) {
+        ZGPath clip;
+        clip.AddPath(*context.GetClipPath(), ZGAffineTransformInvert(toCtx));
+        drawing.SetClipPath(clip);
+    }
+    return drawing;
 }
 
 void CBRenderer::SetupOffScreenExsetMargin(unsigned int buffer, unsigned int margin) {

@@ -222,6 +222,11 @@ public:
 
     // From map units to view pixels (y up); the null transform while the map has no extent.
     ZGAffineTransform GetMapToCtxTransform() const;
+    // The context over the given one that draws in map units: the map-to-pixel transform before
+    // the context's own. A clip is read through the transform in force when drawing, so the
+    // clip that a strip's redraw sets in view pixels is carried into map units and stays on the
+    // same pixels.
+    ZGContext GetMapDrawingContext(const ZGContext& context) const;
 
     // The map-to-pixel transform of the view that last copied or cut, kept for placing pastes.
     static ZGAffineTransform sPboardMapToCtxAFT;

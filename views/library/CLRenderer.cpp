@@ -675,8 +675,7 @@ void CLRenderer::OnRendStateRedrawItems(const ZGContext& context, const ZGRect& 
     const ZGPoint& units = GetScale().GetMapUnitsPerPixel();
     const ZGRect map{origin.x + dirty.x0 * units.x, origin.y + dirty.y0 * units.y,
                      origin.x + dirty.x1 * units.x, origin.y + dirty.y1 * units.y};
-    ZGContext drawing(context);
-    drawing.transform = ZGAffineTransformConcat(GetMapToCtxTransform(), context.transform);
+    ZGContext drawing = GetMapDrawingContext(context);
     ZKStringArray folderLabels;
     ZGPointArray folderPoints;
     ZKStringArray cellLabels;

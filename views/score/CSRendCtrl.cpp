@@ -1004,8 +1004,7 @@ void CSRendCtrl::OnRendStateRedrawItems(const ZGContext& context, const ZGRect& 
         map.x0 + (dirty.x1 - ctx.x0) / zoom.x, map.y0 + (dirty.y1 - ctx.y0) / zoom.y};
     // No buffer keeps a background for the rows: the column lays its own.
     context.ClearPixelsRect(GetBackgroundColor(), dirty);
-    ZGContext drawing(context);
-    drawing.transform = ZGAffineTransformConcat(GetMapToCtxTransform(), context.transform);
+    ZGContext drawing = GetMapDrawingContext(context);
     ZKStringArray names;
     ZGPointArray positions;
     for (const CBRendItem* item : fItems) {

@@ -205,8 +205,7 @@ void CSRendLayer::OnRendStateRedrawItems(const ZGContext& context, const ZGRect&
             ZGRect{map.x0 + (dirty.x0 - ctx.x0) / zoom.x, map.y0 + (dirty.y0 - ctx.y0) / zoom.y,
                    map.x0 + (dirty.x1 - ctx.x0) / zoom.x, map.y0 + (dirty.y1 - ctx.y0) / zoom.y};
     }
-    ZGContext drawing(context);
-    drawing.transform = ZGAffineTransformConcat(GetMapToCtxTransform(), context.transform);
+    ZGContext drawing = GetMapDrawingContext(context);
     ZKDrawEvent event;
     FillDrawEvent(&event, dirtyMap, drawMode);
     if (buffer == 1)
