@@ -22,7 +22,6 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "app/CAppResources.h"
-#include "bench/tree/BenchTrees.h"
 #include "engine/documents/WKDocument.h"
 #include "engine/documents/WKDocumentTypeMgr.h"
 #include "engine/documents/WKTreeHandler.h"
@@ -33,13 +32,18 @@
 #include "graphics/manager/ZGGraphicsMgr.h"
 #include "graphics/offscreen/ZGOffScreen.h"
 #include "graphics/text/ZGFont.h"
+#include "kernel/containers/ZTObjectArray.h"
 #include "kernel/text/ZKStringArray.h"
 #include "objects/draw/ZKDrawEvent.h"
+#include "objects/host/ZKClassBuilder.h"
+#include "objects/host/ZKClassMgr.h"
+#include "objects/host/ZKHostTables.h"
 #include "objects/layers/ZKObjectLayerMarker.h"
 #include "objects/layers/ZKObjectLayerSymbol.h"
 #include "objects/layers/ZKObjectMasterLayer.h"
 #include "objects/shapes/ZKObjectMarker.h"
 #include "objects/shapes/ZKObjectShape.h"
+#include "plugins/shapes/rectangle/CStdRect.h"
 #include "sound/player/WKAudioSource.h"
 #include "sound/player/WKSoundPlayer.h"
 #include "tree/core/ZKTree.h"
@@ -66,6 +70,21 @@ constexpr double kZoomY = 2.5;
 constexpr double kTickSeconds = 0.04;
 constexpr ZGColor kBlack{0, 0, 0, 255};
 
+[[noreturn]] void BenchFail(const char* what) {
+    std::fprintf(stderr, "bench_layer_view: %s\n", what);
+    std::abort();
+}
+
+// The built-in classes and the rectangle plug-in's symbol, a symbol that draws: a rounded
+// rectangle, filled and stroked.
+void RegisterClasses() {
+    ZKHostTables::Install();
+    if (ZKClassMgr::sShared.RegisterBegin() != 0 || ZKClassBuilder::BuildInternalClasses() != 0 ||
+        ZKClassBuilder::CreateClassWithEntryProc(&CStdRect::pluginMain, "CStdRect", true) != 0 ||
+        ZKClassMgr::sShared.RegisterComplete(nullptr) != 0)
+        BenchFail("class registration");
+}
+
 ZKNode* FirstOfKind(ZKTree& tree, ZKClassQCast kind) {
     for (const ZKNode* node : tree.Nodes())
         if (node->Object() != nullptr && node->Object()->IsKindOf(kind))
@@ -79,11 +98,13 @@ WKDocument* NewScore() {
     return document;
 }
 
-void AddAll(ZKTree& tree, ZKNode* parent, ZTObjectArray<ZKObject> objects) {
-    ZKTreeSel made;
-    if (tree.DoTreeSelAddNewObjects(&made, nullptr, parent, kZKLinkModeLastChild,
-                                    std::move(objects)) != 0)
-        BenchFail("the shapes are not added");
+// Through the document's tree handler, as an edit adds them: the layers learn of their new
+// children only from its notices (a tree edited directly leaves them listing none, and the view
+// drawing nothing).
+void AddAll(WKDocument* document, ZKNode* parent, ZTObjectArray<ZKObject> objects) {
+    if (document->TreeHandler().DoEasyAddNewObjects(&objects, parent->Object(),
+                                                    kZKLinkModeLastChild) != 0)
+        BenchFail("the objects are not added");
 }
 
 int64_t CountPixelsOtherThan(const ZGBitmap& bitmap, ZGColor colour) {
@@ -113,20 +134,23 @@ struct Scene {
         if (symbols == nullptr || markers == nullptr) BenchFail("no symbol or marker layer");
         // 125 columns of 80 symbols, 12 × 4 units each; the last column reaches past the view's
         // right edge, so that the page can scroll.
-        ZTObjectArray<ZKObject> made = BenchSpreadSymbols(kSymbols);
+        ZTObjectArray<ZKObject> made;
         for (int k = 0; k < kSymbols; ++k) {
+            ZKObject* symbol = ZKNew<CStdRect>("-default");
+            if (symbol == nullptr) BenchFail("no symbol");
             const double x = 10.0 + (k % 125) * 15.5;
             const double y = 4.0 + (k / 125) * 5.3;
-            ZKObjectShape::SetMapBounds(made[k], {x, y, x + 12.0, y + 4.0});
+            ZKObjectShape::SetMapBounds(symbol, {x, y, x + 12.0, y + 4.0});
+            made.push_back(symbol);
         }
-        AddAll(tree, symbols, std::move(made));
+        AddAll(document, symbols, std::move(made));
         ZTObjectArray<ZKObject> lines;
         for (int k = 0; k < kMarkers; ++k) {
             ZKObject* marker = ZKNew<ZKObjectMarker>("-pos:(%g;0)", 1.0 + k * 1.9);
             if (marker == nullptr) BenchFail("no marker");
             lines.push_back(marker);
         }
-        AddAll(tree, markers, std::move(lines));
+        AddAll(document, markers, std::move(lines));
 
         column = std::make_unique<CSRendCtrl>(document, nullptr);
         view = std::make_unique<CSRendLayer>(document, nullptr);
@@ -144,8 +168,11 @@ struct Scene {
         Paint();
         const ZGPoint zoom = view->GetScale().GetCurrentZoomRatio();
         if (zoom.x != kZoomX || zoom.y != kZoomY) BenchFail("the zoom is not taken");
-        if (view->GetScale().GetGlobalMapBounds().x1 < kWidth / kZoomX + 8.0)
-            BenchFail("the Score is no wider than the view");
+        const ZGRect global = view->GetScale().GetGlobalMapBounds();
+        const ZGRect visible = view->GetScale().GetCurrentMapBounds();
+        std::fprintf(stderr, "view: the Score spans %g × %g map units, the view shows %g × %g\n",
+                     global.Width(), global.Height(), visible.Width(), visible.Height());
+        if (global.x1 < visible.x1 + 8.0) BenchFail("the Score is no wider than the view");
         CheckPainting();
     }
     ~Scene() {
@@ -324,7 +351,7 @@ struct Rows {
             layer->kallSetName(name, false);
             layers.push_back(layer);
         }
-        AddAll(tree, first->Parent(), std::move(layers));
+        AddAll(document, first->Parent(), std::move(layers));
         column->ImmediateRefresh(kCBRendStateItems, false);
         if (column->GetItems().size() != static_cast<size_t>(kRows))
             BenchFail("the column does not list every row");
@@ -405,7 +432,7 @@ int main(int argc, char** argv) {
     ZGGraphicsMgr::Initialize(ZGGraphicsMgr::kApplicationOptions);
     CAppResources::Initialize();
     WKPrefs::sShared.SetupDefaults();
-    BenchRegisterTreeClasses();
+    RegisterClasses();
     WKDocumentTypeMgr::RegisterEngineDocumentTypes();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
