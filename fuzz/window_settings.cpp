@@ -119,14 +119,16 @@ WKDocument* MakeScore() {
         ZKObjectShape::SetMapBounds(symbol, {30.0 * k, 20.0, 30.0 * k + 20.0, 60.0 + k});
         AddToScore(document, symbol, k % 2 == 0 ? symbols : second);
     }
-    for (const double x : {50.0, 250.0}) AddToScore(document, ZKNew<ZKObjectMarker>("-pos:(%g;0)", x), markers);
+    for (const double x : {50.0, 250.0})
+        AddToScore(document, ZKNew<ZKObjectMarker>("-pos:(%g;0)", x), markers);
     return document;
 }
 
 void CheckScoreBox(CSWindBox& box) {
     CSRendLayer& view = *box.GetRendLayer();
     CSRendCtrl& column = *box.GetRendCtrl();
-    for (CBRenderer* renderer : {static_cast<CBRenderer*>(&column), static_cast<CBRenderer*>(&view)}) {
+    for (CBRenderer* renderer :
+         {static_cast<CBRenderer*>(&column), static_cast<CBRenderer*>(&view)}) {
         const int width = renderer->getWidth();
         const int height = renderer->getHeight();
         Check(width >= 0 && height >= 0);
@@ -168,10 +170,12 @@ void ApplyToScoreBody(WKDocument* score, const ZKDictionary& settings) {
           juce::Rectangle<int>(0, 0, 1280, 200)}) {
         body.setBounds(size);
         body.ResizeWindowContent();
-        for (int i = 0; i < count; ++i) CheckScoreBox(*body.GetScoreWindBox(static_cast<unsigned int>(i)));
+        for (int i = 0; i < count; ++i)
+            CheckScoreBox(*body.GetScoreWindBox(static_cast<unsigned int>(i)));
     }
     body.idlingCallback();
-    for (int i = 0; i < count; ++i) CheckScoreBox(*body.GetScoreWindBox(static_cast<unsigned int>(i)));
+    for (int i = 0; i < count; ++i)
+        CheckScoreBox(*body.GetScoreWindBox(static_cast<unsigned int>(i)));
     ZKDictionary grabbed;
     body.GrabUserSettingsFromWindow(&grabbed);
     const ZKValueArray* boxes = grabbed.GetValue("Boxes").GetasZKValueArray();

@@ -187,7 +187,8 @@ struct Scene {
     void DrawBare(ZGBitmap& bitmap, const ZKDrawEvent& event) const {
         ZGContext context = bitmap.GetContextOfBitmap();
         context.ClearPixels(kBlack);
-        context.transform = ZGAffineTransformConcat(view->GetMapToCtxTransform(), context.transform);
+        context.transform =
+            ZGAffineTransformConcat(view->GetMapToCtxTransform(), context.transform);
         const ZKObjectMasterLayer* master = document->TreeHandler().GetObjectMasterLayer();
         master->DrawBackLayers(context, event);
         master->DrawForeLayers(context, event);

@@ -1002,8 +1002,9 @@ TEST_F(LayerViewScore, ScreenshotOfAScoreWindowWithItsLayerRows) {
                     box.GetCurrentEditedLayer() == symbolLayer);
         box.DoToggleShowLayer(symbolLayer2);
         box.DoToggleShowLayer(markersGroup);
-        ASSERT_TRUE(box.ApplyChanumMenuChoice(spec, CSRendCtrl::kChanumFirstID + static_cast<int>(i)) ||
-                    i == 0);
+        ASSERT_TRUE(
+            box.ApplyChanumMenuChoice(spec, CSRendCtrl::kChanumFirstID + static_cast<int>(i)) ||
+            i == 0);
         EXPECT_EQ(spec->NState().GetChanum(box.GetNSClient()), i);
         EXPECT_EQ(CMenuBarHelpers::GetChannelName(box.GetChannelCount(), i), ZKString(names[i]));
     }
@@ -1035,7 +1036,9 @@ TEST_F(LayerViewScore, ScreenshotOfAScoreWindowWithItsLayerRows) {
         EXPECT_GT(CountDifferentColours(crop(shot, i, selector), crop(shot, i - 1, selector)), 0)
             << names[i];
     // Shown, hidden and silent eyes are three pictures.
-    const auto eye = [&](const ZKNode* node) { return crop(shot, 0, rowOf(0, node)->GetEyeRect()); };
+    const auto eye = [&](const ZKNode* node) {
+        return crop(shot, 0, rowOf(0, node)->GetEyeRect());
+    };
     EXPECT_TRUE(markerLayer->NState().IsUservis(window->GetRendCtrl(0u)->GetNSClient()));
     EXPECT_FALSE(markerLayer->NState().IsRealvis(window->GetRendCtrl(0u)->GetNSClient()));
     EXPECT_GT(CountDifferentColours(eye(symbolLayer), eye(symbolLayer2)), 0);
