@@ -338,6 +338,52 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
+// A top buffer with wider margins than the one below keeps a frame the copy of that buffer does
+// not reach. A clearing view with an opaque background fills it with the background, so that the
+// whole buffer stays opaque (and paints as a copy) after every kind of rebuild. (That the view
+// shows what a fresh redraw shows whatever the margins is the seeded sequences' check.)
+TEST_F(PaintFixture, ATopBufferWiderThanTheOneBelowStaysOpaqueThroughEveryRebuild) {
+    struct Step {
+        const char* name;
+        ZGPoint scroll;  // map units
+        CBRendState state;
+    };
+    const Step steps[] = {
+        {"first paint", {}, kCBRendStateNone},
+        {"short scroll right and up", {6.0, 3.0}, kCBRendStateNone},
+        {"short scroll left and down", {-10.0, -7.0}, kCBRendStateNone},
+        {"scroll by more than the wider margin", {40.0, 0.0}, kCBRendStateNone},
+        {"top buffer over a copy", {}, kCBRendStateLastBuffer},
+        {"every buffer", {}, kCBRendStateAllBuffers},
+    };
+    ViewPicture picture(420, 300);
+    auto renderer = std::make_unique<LayeredRenderer>(document, nullptr, kLayered, 2);
+    renderer->SetBackgroundColor({250, 250, 240, 255});
+    renderer->drawsMapBackground = false;
+    renderer->SetupOffScreenExsetMargin(0, 4);
+    renderer->SetupOffScreenExsetMargin(1, 16);
+    renderer->nativeViewResized({420.0, 300.0});
+    renderer->RefreshIfNeeded();
+    renderer->GetScale().SetCurrentMapOrigin({300.0, 200.0}, nullptr);
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        if (step.scroll.x != 0.0 || step.scroll.y != 0.0) {
+            const ZGPoint origin = renderer->GetScale().GetCurrentMapOrigin();
+            renderer->NeedsRefreshScrollTo({origin.x + step.scroll.x, origin.y + step.scroll.y},
+                                           false);
+        }
+        if (step.state != kCBRendStateNone) renderer->NeedsRefresh(step.state, false);
+        picture.Paint(*renderer);
+        const ZGOffScreen& top = *renderer->GetOffScreen(1);
+        ASSERT_EQ(top.BitmapBounds(), (ZGRect{-16.0, -16.0, 436.0, 316.0}));
+        int64_t seeThrough = 0;
+        for (uint32_t y = 0; y < 332; ++y)
+            for (uint32_t x = 0; x < 452; ++x)
+                if (top.GetBitmap().GetPixelColor(x, y).alpha != 255) ++seeThrough;
+        EXPECT_EQ(seeThrough, 0);
+    }
+}
+
 // Seeded sequences of scrolls, requests and resizes against a fresh redraw after each step.
 struct PaintSequence {
     uint32_t seed;

@@ -44,6 +44,7 @@
 #include "views/base/CBWindow.h"
 #include "views/score/CSRendCtrl.h"
 #include "views/score/CSRendLayer.h"
+#include "views/score/CSWindow.h"
 #include "widgets/controller/JCController.h"
 #include "widgets/conversions/JCConversions.h"
 #include "widgets/rulebar/JCRulebar.h"
@@ -992,6 +993,118 @@ TEST_F(LayerViewScore, ScreenshotOfTheColumnAndTheView) {
     score->listener = nullptr;
     body.reset();
     window.reset();
+    ZGGraphicsMgr::Terminate();
+}
+
+// The pixels of a rectangle of the column (map units) in a picture of the whole window, as a
+// list of colours read from the top-left corner.
+std::vector<juce::Colour> CropOfColumnRect(const juce::Image& shot, const juce::Component& window,
+                                           const CSRendCtrl& column, const ZGRect& map) {
+    const ZGRect r = column.GetScale().MapToCtxRect(map);
+    const int x0 = static_cast<int>(std::floor(r.x0));
+    const int x1 = static_cast<int>(std::ceil(r.x1));
+    // The context's y grows upward from the column's bottom.
+    const int top = column.getHeight() - static_cast<int>(std::ceil(r.y1));
+    const int bottom = column.getHeight() - static_cast<int>(std::floor(r.y0));
+    std::vector<juce::Colour> pixels;
+    for (int y = top; y < bottom; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const juce::Point<int> at = window.getLocalPoint(&column, juce::Point<int>(x, y));
+            pixels.push_back(PixelAt(shot, at.x, at.y));
+        }
+    return pixels;
+}
+
+int CountDifferentColours(const std::vector<juce::Colour>& a, const std::vector<juce::Colour>& b) {
+    if (a.size() != b.size()) return static_cast<int>(std::max(a.size(), b.size()));
+    int count = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i]) ++count;
+    return count;
+}
+
+// A whole score window of three boxes over a stereo sound: each box's column gives the sonogram
+// another channel (Mix, L, R); the first symbols layer is edited with selection on the edited
+// layer only (the locked mark); the second symbols layer is hidden and the markers' group hidden,
+// which leaves its marker layer silent.
+TEST_F(LayerViewScore, ScreenshotOfAScoreWindowWithItsLayerRows) {
+    ZGGraphicsMgr::Initialize(ZGGraphicsMgr::kApplicationOptions);
+    ASSERT_TRUE(UseSound(2, 6.0));
+    score->Prefs().Gui_SelectOnAllLayers = false;
+    score->listener = nullptr;
+    body.reset();
+    auto frame = std::make_unique<juce::DocumentWindow>("Score", juce::Colours::lightgrey, 0, true);
+    auto window = std::make_unique<CSWindow>(score, nullptr);
+    window->SetDocumentWindow(frame.get());
+    window->ApplyUserSettingsToWindow(BoxSettings({1.0 / 3.0, 1.0 / 3.0, 1.0 / 3.0}));
+    window->setSize(960, 760);
+    window->ResizeWindowContent();
+    score->listener = [&window](const ZKTreeActionParam& param) { window->ListenToGandler(param); };
+    frame->setContentNonOwned(window.get(), true);
+    frame->setTopLeftPosition(10, 10);
+    frame->setVisible(true);
+    PumpMessages(150);
+    ASSERT_EQ(window->GetWindBoxCount(), 3);
+    const char* const names[] = {"Mix", "L", "R"};
+    for (unsigned int i = 0; i < 3; ++i) {
+        CSRendCtrl& box = *window->GetRendCtrl(i);
+        ASSERT_TRUE(box.SetCurrentEditedLayer(symbolLayer) ||
+                    box.GetCurrentEditedLayer() == symbolLayer);
+        box.DoToggleShowLayer(symbolLayer2);
+        box.DoToggleShowLayer(markersGroup);
+        ASSERT_TRUE(
+            box.ApplyChanumMenuChoice(spec, CSRendCtrl::kChanumFirstID + static_cast<int>(i)) ||
+            i == 0);
+        EXPECT_EQ(spec->NState().GetChanum(box.GetNSClient()), i);
+        EXPECT_EQ(CMenuBarHelpers::GetChannelName(box.GetChannelCount(), i), ZKString(names[i]));
+    }
+    const auto settle = [&]() {
+        window->idlingCallback();
+        for (unsigned int i = 0; i < 3; ++i) {
+            window->GetRendCtrl(i)->ImmediateRefresh(kCBRendStateItems, true);
+            window->GetRendLayer(i)->ImmediateRefresh(kCBRendStateItems, true);
+        }
+        PumpMessages(150);
+        return Snapshot(*window);
+    };
+    const juce::Image shot = settle();
+    const std::string path = SaveScreenshot(shot, "score_window_layer_rows");
+    EXPECT_TRUE(std::filesystem::exists(path));
+
+    const auto rowOf = [&](unsigned int box, const ZKNode* node) {
+        return dynamic_cast<const CSRendItemLayer*>(
+            window->GetRendCtrl(box)->GetItems().FindItemByNode(node));
+    };
+    const auto crop = [&](const juce::Image& picture, unsigned int box, const ZGRect& map) {
+        return CropOfColumnRect(picture, *window, *window->GetRendCtrl(box), map);
+    };
+    for (const ZKNode* node : {spec, symbolLayer, symbolLayer2, markerLayer})
+        for (unsigned int i = 0; i < 3; ++i) ASSERT_NE(rowOf(i, node), nullptr);
+    // Each box names its own channel on the selector, the same place in each column.
+    const ZGRect selector = rowOf(0, spec)->GetChanumRect();
+    for (unsigned int i = 1; i < 3; ++i)
+        EXPECT_GT(CountDifferentColours(crop(shot, i, selector), crop(shot, i - 1, selector)), 0)
+            << names[i];
+    // Shown, hidden and silent eyes are three pictures.
+    const auto eye = [&](const ZKNode* node) {
+        return crop(shot, 0, rowOf(0, node)->GetEyeRect());
+    };
+    EXPECT_TRUE(markerLayer->NState().IsUservis(window->GetRendCtrl(0u)->GetNSClient()));
+    EXPECT_FALSE(markerLayer->NState().IsRealvis(window->GetRendCtrl(0u)->GetNSClient()));
+    EXPECT_GT(CountDifferentColours(eye(symbolLayer), eye(symbolLayer2)), 0);
+    EXPECT_GT(CountDifferentColours(eye(symbolLayer), eye(markerLayer)), 0);
+    EXPECT_GT(CountDifferentColours(eye(symbolLayer2), eye(markerLayer)), 0);
+    // The edited mark is the locked one: selecting on all layers draws another.
+    const ZGRect mark = rowOf(0, symbolLayer)->GetEditedRect();
+    score->Prefs().Gui_SelectOnAllLayers = true;
+    const juce::Image unlocked = settle();
+    EXPECT_GT(CountDifferentColours(crop(shot, 0, mark), crop(unlocked, 0, mark)), 0);
+    EXPECT_EQ(CountDifferentColours(crop(shot, 0, selector), crop(unlocked, 0, selector)), 0);
+
+    frame->clearContentComponent();
+    score->listener = nullptr;
+    window.reset();
+    frame.reset();
     ZGGraphicsMgr::Terminate();
 }
 

@@ -570,7 +570,7 @@ void CBRenderer::LowRedrawBuffers(const ZGRect& full, unsigned int first,
         const ZGRect grown = Grown(full, fMargins[i]);
         buffer.ResizeBitmap(grown, false);
         const ZGOffScreen* lower = i > first ? fBuffers[i - 1].get() : below;
-        const bool copied = lower != nullptr && buffer.CopyFromBitmap(lower);
+        const bool copied = lower != nullptr && LowCopyBufferBelow(i, *lower, grown);
         // Without a lower buffer, the old pixels go; a clearing view fills the whole buffer
         // with its background just below, so it needs no pass of its own.
         if (lower == nullptr && !fClearBeforeDrawing) buffer.ClearPixels();
@@ -585,10 +585,31 @@ void CBRenderer::LowRedrawStrip(unsigned int buffer, const ZGRect& strip) {
     const ZGRect rect = Intersection(strip, target.BitmapBounds());
     if (rect.IsEmpty()) return;
     bool copied = false;
-    if (buffer > 0) copied = target.CopyFromBitmap(fBuffers[buffer - 1].get(), rect);
+    if (buffer > 0) copied = LowCopyBufferBelow(buffer, *fBuffers[buffer - 1], rect);
     ZGContext context = target.GetContextOfBitmap();
     context.SetClipRect(rect);
     OnRendStateRedrawItemsLow(context, rect, buffer, &target, copied);
+}
+
+bool CBRenderer::LowCopyBufferBelow(unsigned int buffer, const ZGOffScreen& below,
+                                    const ZGRect& rect) {
+    ZGOffScreen& target = *fBuffers[buffer];
+    if (!target.CopyFromBitmap(&below, rect)) return false;
+    // A buffer with wider margins than the one below keeps a frame that the copy does not
+    // reach. A clearing view lays its background there, as its first buffer holds it: left
+    // see-through, the frame alone would make every paint blend the whole buffer instead of
+    // copying it. The frame lies outside the view, and any scroll that brings it in redraws it.
+    if (!fClearBeforeDrawing) return true;
+    const ZGRect area = Intersection(rect, target.BitmapBounds());
+    const ZGRect b = below.BitmapBounds();
+    const ZGRect bands[4] = {
+        {area.x0, area.y0, std::min(area.x1, b.x0), area.y1},
+        {std::max(area.x0, b.x1), area.y0, area.x1, area.y1},
+        {std::max(area.x0, b.x0), area.y0, std::min(area.x1, b.x1), std::min(area.y1, b.y0)},
+        {std::max(area.x0, b.x0), std::max(area.y0, b.y1), std::min(area.x1, b.x1), area.y1}};
+    for (const ZGRect& band : bands)
+        if (band.x0 < band.x1 && band.y0 < band.y1) target.ClearPixelsRect(fBackgroundColor, band);
+    return true;
 }
 
 void CBRenderer::OnRendStateRedrawItemsLow(const ZGContext& context, const ZGRect& rect,

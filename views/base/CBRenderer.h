@@ -285,6 +285,8 @@ private:
                               const ZGRect& dirty);
     void LowRedrawBuffers(const ZGRect& full, unsigned int first, const ZGOffScreen* below);
     void LowRedrawStrip(unsigned int buffer, const ZGRect& strip);
+    // Copies the buffer below the given one into its rectangle; true when something was copied.
+    bool LowCopyBufferBelow(unsigned int buffer, const ZGOffScreen& below, const ZGRect& rect);
     // Draws the items of one buffer within rect on context, fill patterns tied to the map.
     void OnRendStateRedrawItemsLow(const ZGContext& context, const ZGRect& rect,
                                    unsigned int buffer, ZGOffScreen* target,
