@@ -385,7 +385,9 @@ TEST(File, LargeStreamsKeepTheirBytesAndExtendWithZeros) {
             unsigned long long size = 0;
             ASSERT_EQ(file.GetMemoryStreamDataPtr(&data, &size), kZKNoErr);
             ASSERT_EQ(size, c.words * 4ull);
-            if (c.staysInPlace) EXPECT_EQ(data, grown);
+            if (c.staysInPlace) {
+                EXPECT_EQ(data, grown);
+            }
             const auto* words = static_cast<const uint32_t*>(data);
             uint32_t wrong = 0;
             for (uint32_t i = 0; i < c.words; ++i) wrong += words[i] != word(i, seed) ? 1 : 0;
