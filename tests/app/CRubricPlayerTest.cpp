@@ -7,6 +7,7 @@
 #include <string>
 
 #include "GuiTestSupport.h"
+#include "RepaintRequestCounter.h"
 #include "RubricPictures.h"
 #include "app/CAppResources.h"
 #include "app/rubrics/CRubricPlayer.h"
@@ -135,28 +136,6 @@ TEST(PlayerWithoutScore, ShowsNoSoundAndItsButtonsDoNothing) {
     EXPECT_EQ(player.TimeLabel().getText(), juce::String("0:00:00.000"));
 }
 
-// Counts the repaints asked of the component it is set on: JUCE hands every repaint request of a
-// visible component, its children's included, to its cached image first. Paints themselves are
-// not counted: the shared display's exposures cause some that no code asked for.
-class RubricRepaintCounter : public juce::CachedComponentImage {
-public:
-    explicit RubricRepaintCounter(juce::Component& component) : fComponent(component) {}
-    void paint(juce::Graphics& g) override { fComponent.paint(g); }
-    bool invalidateAll() override {
-        ++requests;
-        return true;
-    }
-    bool invalidate(const juce::Rectangle<int>&) override {
-        ++requests;
-        return true;
-    }
-    void releaseResources() override {}
-    int requests = 0;
-
-private:
-    juce::Component& fComponent;
-};
-
 // A score body without boxes, there only for its document's player.
 class BareScoreBody : public CBWindow {
 public:
@@ -185,7 +164,7 @@ TEST(PlayerFollowingAScore, PassesOverAStoppedPlayerAskNoRepaint) {
         rubric->idlingCallbackSub();
         WKSoundPlayer& player = score.AudioSource()->Player();
         EXPECT_EQ(rubric->GetCurrentPlayer(), &player);
-        auto* counter = new RubricRepaintCounter(*rubric);
+        auto* counter = new RepaintRequestCounter(*rubric);
         rubric->setCachedComponentImage(counter);  // owned by the rubric
         // Setting it asked one repaint.
         counter->requests = 0;

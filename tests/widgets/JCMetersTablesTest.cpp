@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "GuiTestSupport.h"
+#include "RepaintRequestCounter.h"
 #include "widgets/controls/JCLevelMeters.h"
 #include "widgets/controls/JCTableListBox.h"
 
@@ -96,32 +97,11 @@ TEST(JCLevelMeters, OddSizesKeepTheBarInsideTheFrame) {
     }
 }
 
-// Counts the repaints asked of the component it is set on: JUCE hands every repaint request of
-// a visible component to its cached image first, on or off the screen.
-class RepaintCounter : public juce::CachedComponentImage {
-public:
-    explicit RepaintCounter(juce::Component& component) : fComponent(component) {}
-    void paint(juce::Graphics& g) override { fComponent.paint(g); }
-    bool invalidateAll() override {
-        ++requests;
-        return true;
-    }
-    bool invalidate(const juce::Rectangle<int>&) override {
-        ++requests;
-        return true;
-    }
-    void releaseResources() override {}
-    int requests = 0;
-
-private:
-    juce::Component& fComponent;
-};
-
 TEST(JCLevelMeters, RepaintsOnlyWhenTheShownLevelChanges) {
     JCLevelMeters meter;
     meter.setBounds(0, 0, 14, 104);
     meter.setVisible(true);
-    auto* counter = new RepaintCounter(meter);
+    auto* counter = new RepaintRequestCounter(meter);
     meter.setCachedComponentImage(counter);  // owned by the meter
 
     const struct {
