@@ -1,7 +1,7 @@
 #pragma once
 
-// The Score the export benchmarks share: 10^3 vector symbols spread along 100 map units, 20 pages
-// of 1200 x 600 points, and 20 s of a two-tone stereo sound attached through a provider; and the
+// The Score the export benchmarks share: 10^3 rounded rectangles, filled and stroked, spread along
+// 100 map units, 20 pages of 1200 x 600 points, and 20 s of a two-tone stereo sound attached through a provider; and the
 // picture worker run on its own, pumped as the manager's idle passes pump it.
 #include <chrono>
 #include <cmath>
@@ -20,6 +20,8 @@
 #include "export/ZKScoxpMgrProcess.h"
 #include "export/ZKScoxpParam.h"
 #include "objects/layers/ZKObjectLayerSymbol.h"
+#include "objects/shapes/ZKObjectShape.h"
+#include "plugins/shapes/rectangle/CStdRect.h"
 #include "sound/buffers/WTSampleBuffer.h"
 #include "sound/player/WKAudioSource.h"
 #include "sound/providers/WKProvider.h"
@@ -43,10 +45,24 @@ inline constexpr double kSoundSeconds = 20.0;
 // The frames the worker writes at a time.
 inline constexpr uint64_t kSoundBlock = ZKScoxpMgrProcessBuildAndSaveSound::kBlockFrames;
 
-// A new Score, registered with the document manager, whose symbol layer holds the symbols spread
-// along 100 map units, all visible in view.
+// n rectangles of the rectangle plug-in, symbols that draw (the tree's test symbols draw nothing),
+// on a grid of 100 columns a map unit apart and 10 rows, 0.2 to 1.4 units wide and 1 to 3 high.
+inline ZTObjectArray<ZKObject> SpreadRectangles(int n) {
+    ZTObjectArray<ZKObject> made;
+    for (int k = 0; k < n; ++k) {
+        ZKObject* symbol = ZKNew<CStdRect>("-default");
+        const double x = k % 100;
+        const double y = (k / 100) % 10;
+        ZKObjectShape::SetMapBounds(symbol, {x, y, x + 0.2 * (1 + k % 7), y + 1 + k % 3});
+        made.push_back(symbol);
+    }
+    return made;
+}
+
+// A new Score, registered with the document manager, whose symbol layer holds the rectangles
+// spread along 100 map units, all visible in view.
 inline WKDocument* NewScoreWithSymbols(int symbols, ZKNSClientID view) {
-    BenchRegisterTreeClasses();
+    BenchRegisterTreeClasses({{&CStdRect::pluginMain, "CStdRect"}});
     WKDocumentTypeMgr::RegisterEngineDocumentTypes();
     auto* document = new WKDocument(kScoreType, 0);
     if (document->OnDocumentNew("Bench", 0, true) != 0) BenchFail("no Score");
@@ -58,9 +74,10 @@ inline WKDocument* NewScoreWithSymbols(int symbols, ZKNSClientID view) {
         }
     }
     if (layer == nullptr) BenchFail("no symbol layer");
-    ZKTreeSel made;
-    if (tree.DoTreeSelAddNewObjects(&made, nullptr, layer, kZKLinkModeLastChild,
-                                    BenchSpreadSymbols(symbols)) != 0) {
+    // Through the tree handler, as the application adds them, so that the layer lists them.
+    ZTObjectArray<ZKObject> made = SpreadRectangles(symbols);
+    if (document->TreeHandler().DoEasyAddNewObjects(&made, layer->Object(),
+                                                    kZKLinkModeLastChild) != 0) {
         BenchFail("the symbols are not added");
     }
     for (const ZKNode* node : tree.Nodes()) {

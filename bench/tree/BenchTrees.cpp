@@ -52,21 +52,26 @@ ZKNode* BenchAddNode(ZKTree& tree, ZKNode* target, ZKObject* object) {
     return first;
 }
 
-void BenchRegisterTreeClasses() {
-    static const bool sDone = [] {
-        ZKHostTables::Install();
-        if (ZKClassMgr::sShared.RegisterBegin() != 0 ||
-            ZKClassBuilder::BuildInternalClasses() != 0 ||
-            ZKClassBuilder::CreateClassWithEntryProc(&CTestFolder::pluginMain, "folder", true) ||
-            ZKClassBuilder::CreateClassWithEntryProc(&CTestItem::pluginMain, "item", true) ||
-            ZKClassBuilder::CreateClassWithEntryProc(&CTestVectSymbol::pluginMain, "symbol",
-                                                     true) ||
-            ZKClassMgr::sShared.RegisterComplete(nullptr) != 0) {
-            BenchFail("class registration failed");
-        }
-        return true;
-    }();
-    (void)sDone;
+void BenchRegisterTreeClasses(std::initializer_list<BenchClassEntry> extra) {
+    static bool sDone = false;
+    if (sDone) {
+        if (extra.size() != 0) BenchFail("extra classes asked after the registration");
+        return;
+    }
+    sDone = true;
+    ZKHostTables::Install();
+    bool failed = ZKClassMgr::sShared.RegisterBegin() != 0 ||
+                  ZKClassBuilder::BuildInternalClasses() != 0 ||
+                  ZKClassBuilder::CreateClassWithEntryProc(&CTestFolder::pluginMain, "folder", true) ||
+                  ZKClassBuilder::CreateClassWithEntryProc(&CTestItem::pluginMain, "item", true) ||
+                  ZKClassBuilder::CreateClassWithEntryProc(&CTestVectSymbol::pluginMain, "symbol",
+                                                           true);
+    for (const auto& [procedure, name] : extra) {
+        failed = failed || ZKClassBuilder::CreateClassWithEntryProc(procedure, name, true) != 0;
+    }
+    if (failed || ZKClassMgr::sShared.RegisterComplete(nullptr) != 0) {
+        BenchFail("class registration failed");
+    }
 }
 
 const Bytes& BenchTreeBytes(int n, int shape) {

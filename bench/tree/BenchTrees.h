@@ -1,5 +1,7 @@
 #pragma once
 
+#include <initializer_list>
+#include <utility>
 #include <vector>
 
 #include "kernel/containers/ZTObjectArray.h"
@@ -24,8 +26,11 @@ ZKNode* BenchAddNode(ZKTree& tree, ZKNode* target, ZKObject* object);
 // n new test vector symbols, each at a place of its own (a grid of 100 columns, sizes varying),
 // owned by no node yet.
 ZTObjectArray<ZKObject> BenchSpreadSymbols(int n);
-// Registers the built-in classes with the test folders and items, once per process.
-void BenchRegisterTreeClasses();
+// A class beyond the tree's own: its entry procedure and the name it registers under.
+using BenchClassEntry = std::pair<int (*)(void* record), const char*>;
+// Registers the built-in classes with the test folders and items, and the extra classes, once per
+// process: a later call asking for extra classes aborts, since registration is closed by then.
+void BenchRegisterTreeClasses(std::initializer_list<BenchClassEntry> extra = {});
 // The "ARND" chunk of a tree of n objects in the shape: a root folder, then folders of 100 items
 // under it, or one folder holding every item. Made once per size and shape.
 const std::vector<unsigned char>& BenchTreeBytes(int n, int shape);
