@@ -115,6 +115,19 @@ void ClickCentre(juce::Component& component) {
     component.mouseUp(event(left));
 }
 
+// A new Score made by its command: the active document and its window's Score body, or nulls.
+struct NewScore {
+    CDocument* document = nullptr;
+    CSWindow* body = nullptr;
+};
+NewScore MakeNewScore(AppHarness& harness) {
+    WKGandlerParam param(nullptr);
+    if (WKGandler::sShared.DoCmd_DocumentNewScore(param, true) != 0) return {};
+    CDocument* document = harness.App().GetActiveDocument();
+    if (document == nullptr || document->GetDocWindow() == nullptr) return {};
+    return {document, dynamic_cast<CSWindow*>(document->GetDocWindow()->GetBody())};
+}
+
 bool IsDark(juce::Colour c) {
     return c.getRed() < 40 && c.getGreen() < 40 && c.getBlue() < 40;
 }
@@ -134,13 +147,7 @@ TEST(AppScoreWindow, ANewZonogramTakesTheChosenSoundShowsItAndSplitsByChannel) {
     const std::string sound = folder / "stereo-sine.wav";
     ASSERT_TRUE(WriteStereoSineWav(sound, 2.0));
 
-    WKGandlerParam param(nullptr);
-    ASSERT_EQ(WKGandler::sShared.DoCmd_DocumentNewScore(param, true), 0);
-    CDocument* document = harness.App().GetActiveDocument();
-    ASSERT_NE(document, nullptr);
-    CDocWindow* window = document->GetDocWindow();
-    ASSERT_NE(window, nullptr);
-    auto* body = dynamic_cast<CSWindow*>(window->GetBody());
+    auto [document, body] = MakeNewScore(harness);
     ASSERT_NE(body, nullptr);
     EXPECT_EQ(harness.App().GetActiveWindowScore(), body);
 
@@ -195,14 +202,9 @@ TEST(AppScoreWindow, ThePropertiesCommandOpensTheDialogAndTakesOnlyAConfirmedEdi
     harness.Tick(4);
     JCIdlingCenter::sShared.setClock(TestClock);
 
-    WKGandlerParam param(nullptr);
-    ASSERT_EQ(WKGandler::sShared.DoCmd_DocumentNewScore(param, true), 0);
-    CDocument* document = harness.App().GetActiveDocument();
-    ASSERT_NE(document, nullptr);
-    CDocWindow* window = document->GetDocWindow();
-    ASSERT_NE(window, nullptr);
-    auto* body = dynamic_cast<CSWindow*>(window->GetBody());
+    auto [document, body] = MakeNewScore(harness);
     ASSERT_NE(body, nullptr);
+    CDocWindow* window = document->GetDocWindow();
     harness.Responder().Cancel(QuestionKind::kOpenFiles);
     IdleOnce(harness);
     IdleOnce(harness);
@@ -274,14 +276,10 @@ TEST(AppScoreWindow, ASavedScoreReopensWithItsBoxesRatiosAndSeparators) {
     TestFolder folder;
     const std::string path = folder / "boxes.zks";
 
-    WKGandlerParam param(nullptr);
-    ASSERT_EQ(WKGandler::sShared.DoCmd_DocumentNewScore(param, true), 0);
-    CDocument* document = harness.App().GetActiveDocument();
-    ASSERT_NE(document, nullptr);
+    auto [document, body] = MakeNewScore(harness);
+    ASSERT_NE(body, nullptr);
     harness.Responder().Cancel(QuestionKind::kOpenFiles);
     IdleOnce(harness);
-    auto* body = dynamic_cast<CSWindow*>(document->GetDocWindow()->GetBody());
-    ASSERT_NE(body, nullptr);
     ASSERT_TRUE(body->DoWindBoxSplitNBox(3));
     ASSERT_EQ(body->GetWindBoxCount(), 3);
     // The second box with its own ratio and separator; the others keep theirs.
@@ -330,11 +328,7 @@ TEST(AppScoreWindow, PicturesOfTheWindowShowItsPartsInModeZeroAndTwo) {
     const std::string sound = folder / "stereo-sine.wav";
     ASSERT_TRUE(WriteStereoSineWav(sound, 2.0));
 
-    WKGandlerParam param(nullptr);
-    ASSERT_EQ(WKGandler::sShared.DoCmd_DocumentNewScore(param, true), 0);
-    CDocument* document = harness.App().GetActiveDocument();
-    ASSERT_NE(document, nullptr);
-    auto* body = dynamic_cast<CSWindow*>(document->GetDocWindow()->GetBody());
+    auto [document, body] = MakeNewScore(harness);
     ASSERT_NE(body, nullptr);
     harness.Responder().AnswerOpenFiles({juce::File(sound)});
     IdleOnce(harness);
@@ -483,14 +477,10 @@ TEST(AppScoreWindow, OneSymbolOfEachBundledClassDrawsInsideItsRectangle) {
     const std::string picturePath = folder / "orange.png";
     ASSERT_TRUE(WriteOneColourPng(picturePath, 40, 20));
 
-    WKGandlerParam param(nullptr);
-    ASSERT_EQ(WKGandler::sShared.DoCmd_DocumentNewScore(param, true), 0);
-    CDocument* document = harness.App().GetActiveDocument();
-    ASSERT_NE(document, nullptr);
+    auto [document, body] = MakeNewScore(harness);
+    ASSERT_NE(body, nullptr);
     harness.Responder().Cancel(QuestionKind::kOpenFiles);
     IdleOnce(harness);
-    auto* body = dynamic_cast<CSWindow*>(document->GetDocWindow()->GetBody());
-    ASSERT_NE(body, nullptr);
     document->GetDocWindow()->setSize(1000, 640);
     for (int i = 0; i < 3; ++i) IdleOnce(harness);
     CSWindBox* box = body->GetScoreWindBox(0);
