@@ -15,6 +15,7 @@
 
 #include "app/CAppLookAndFeel.h"
 #include "app/CAppResources.h"
+#include "bench/app/BenchApplication.h"
 #include "app/rubrics/CRubricPlayer.h"
 #include "app/rubrics/CRubricWindow.h"
 #include "app/rubrics/CRubrics.h"
@@ -261,22 +262,8 @@ BENCHMARK(BM_PlayerTextsAndMetersAlone)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    // The program's pictures come from the build's application folder.
-    setenv("ZONOSCRIBE_APP_DIR", ZONO_BENCH_APP_DIR, 1);
-    // JUCE counts the process as an application, as the program is.
-    juce::JUCEApplicationBase::createInstance = []() -> juce::JUCEApplicationBase* {
-        return nullptr;
-    };
-    const juce::ScopedJuceInitialiser_GUI gui;
-    ZGGraphicsMgr::Initialize(ZGGraphicsMgr::kApplicationOptions);
-    CAppResources::Initialize();
-    WKPrefs::sShared.SetupDefaults();
-    if (!StoppedPassesRepaintNothing()) return 1;
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    CAppResources::Terminate();
-    ZGGraphicsMgr::Terminate();
-    return 0;
+    BenchApplicationOptions options;
+    options.appFolder = ZONO_BENCH_APP_DIR;
+    options.prepare = StoppedPassesRepaintNothing;
+    return BenchRunInApplication(argc, argv, options);
 }

@@ -17,6 +17,7 @@
 
 #include "app/CAppLookAndFeel.h"
 #include "app/CAppResources.h"
+#include "bench/app/BenchApplication.h"
 #include "bench/export/BenchExportScore.h"
 #include "bench/tree/BenchTrees.h"
 #include "engine/documents/WKDocument.h"
@@ -121,23 +122,9 @@ BENCHMARK(BM_BuildOneImageAlone)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    // The program's pictures (the page buttons') come from the build's application folder.
-    setenv("ZONOSCRIBE_APP_DIR", ZONO_BENCH_APP_DIR, 1);
-    // JUCE counts the process as an application, as the program is.
-    juce::JUCEApplicationBase::createInstance = []() -> juce::JUCEApplicationBase* {
-        return nullptr;
-    };
-    const juce::ScopedJuceInitialiser_GUI gui;
-    ZGGraphicsMgr::Initialize(ZGGraphicsMgr::kApplicationOptions);
-    CAppResources::Initialize();
-    WKPrefs::sShared.SetupDefaults();
-    juce::LookAndFeel::setDefaultLookAndFeel(&CAppLookAndFeelGetDefault());
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
-    CAppResources::Terminate();
-    ZGGraphicsMgr::Terminate();
-    return 0;
+    BenchApplicationOptions options;
+    // The program's pictures: the page buttons'.
+    options.appFolder = ZONO_BENCH_APP_DIR;
+    options.applicationLook = true;
+    return BenchRunInApplication(argc, argv, options);
 }

@@ -22,6 +22,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "app/CAppResources.h"
+#include "bench/app/BenchApplication.h"
 #include "engine/documents/WKDocument.h"
 #include "engine/documents/WKDocumentTypeMgr.h"
 #include "engine/documents/WKTreeHandler.h"
@@ -424,23 +425,14 @@ BENCHMARK(BM_ColumnNamesAlone)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    // The program's pictures (the rows' icons) come from the build's application folder.
-    setenv("ZONOSCRIBE_APP_DIR", ZONO_BENCH_APP_DIR, 1);
-    juce::JUCEApplicationBase::createInstance = []() -> juce::JUCEApplicationBase* {
-        return nullptr;
+    BenchApplicationOptions options;
+    // The program's pictures: the rows' icons.
+    options.appFolder = ZONO_BENCH_APP_DIR;
+    options.prepare = [] {
+        RegisterClasses();
+        WKDocumentTypeMgr::RegisterEngineDocumentTypes();
+        return true;
     };
-    const juce::ScopedJuceInitialiser_GUI gui;
-    ZGGraphicsMgr::Initialize(ZGGraphicsMgr::kApplicationOptions);
-    CAppResources::Initialize();
-    WKPrefs::sShared.SetupDefaults();
-    RegisterClasses();
-    WKDocumentTypeMgr::RegisterEngineDocumentTypes();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    sScene.reset();
-    CAppResources::Terminate();
-    ZGGraphicsMgr::Terminate();
-    return 0;
+    options.release = [] { sScene.reset(); };
+    return BenchRunInApplication(argc, argv, options);
 }
