@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/plugins/BenchRectangles.h"
 #include "bench/tree/BenchTrees.h"
 #include "engine/documents/WKDocument.h"
 #include "engine/documents/WKDocumentMgr.h"
@@ -20,8 +21,6 @@
 #include "export/ZKScoxpMgrProcess.h"
 #include "export/ZKScoxpParam.h"
 #include "objects/layers/ZKObjectLayerSymbol.h"
-#include "objects/shapes/ZKObjectShape.h"
-#include "plugins/shapes/rectangle/CStdRect.h"
 #include "sound/buffers/WTSampleBuffer.h"
 #include "sound/player/WKAudioSource.h"
 #include "sound/providers/WKProvider.h"
@@ -50,11 +49,9 @@ inline constexpr uint64_t kSoundBlock = ZKScoxpMgrProcessBuildAndSaveSound::kBlo
 inline ZTObjectArray<ZKObject> SpreadRectangles(int n) {
     ZTObjectArray<ZKObject> made;
     for (int k = 0; k < n; ++k) {
-        ZKObject* symbol = ZKNew<CStdRect>("-default");
         const double x = k % 100;
         const double y = (k / 100) % 10;
-        ZKObjectShape::SetMapBounds(symbol, {x, y, x + 0.2 * (1 + k % 7), y + 1 + k % 3});
-        made.push_back(symbol);
+        made.push_back(BenchNewRectangle({x, y, x + 0.2 * (1 + k % 7), y + 1 + k % 3}));
     }
     return made;
 }
@@ -62,7 +59,7 @@ inline ZTObjectArray<ZKObject> SpreadRectangles(int n) {
 // A new Score, registered with the document manager, whose symbol layer holds the rectangles
 // spread along 100 map units, all visible in view.
 inline WKDocument* NewScoreWithSymbols(int symbols, ZKNSClientID view) {
-    BenchRegisterTreeClasses({{&CStdRect::pluginMain, "CStdRect"}});
+    BenchRegisterTreeClasses({kBenchRectangleClass});
     WKDocumentTypeMgr::RegisterEngineDocumentTypes();
     auto* document = new WKDocument(kScoreType, 0);
     if (document->OnDocumentNew("Bench", 0, true) != 0) BenchFail("no Score");

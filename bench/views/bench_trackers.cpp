@@ -15,6 +15,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "bench/plugins/BenchRectangles.h"
 #include "bench/tree/BenchTrees.h"
 #include "engine/documents/WKDocument.h"
 #include "engine/documents/WKDocumentTypeMgr.h"
@@ -53,7 +54,7 @@ const juce::ModifierKeys kLeft(juce::ModifierKeys::leftButtonModifier);
 // A Score whose symbol layer holds the symbols, shown in a layer view with its column.
 struct Scene {
     Scene() {
-        BenchRegisterTreeClasses();
+        BenchRegisterTreeClasses({kBenchRectangleClass});
         WKDocumentTypeMgr::RegisterEngineDocumentTypes();
         document = new WKDocument(kScoreType, kWKDocumentFlagNotRegistered);
         if (document->OnDocumentNew("Bench", 0, true) != 0) BenchFail("no Score");
@@ -63,9 +64,15 @@ struct Scene {
                 layer = const_cast<ZKNode*>(node);
         }
         if (layer == nullptr) BenchFail("no symbol layer");
-        ZKTreeSel made;
-        if (tree.DoTreeSelAddNewObjects(&made, nullptr, layer, kZKLinkModeLastChild,
-                                        BenchSpreadSymbols(kSymbols)) != 0)
+        // Rectangles, which draw, on the grid of the tree benchmarks' symbols.
+        ZTObjectArray<ZKObject> made;
+        for (int k = 0; k < kSymbols; ++k) {
+            const double x = k % 100;
+            const double y = k / 100;
+            made.push_back(BenchNewRectangle({x, y, x + 1 + k % 7, y + 1 + k % 3}));
+        }
+        ZKTreeSel added;
+        if (tree.DoTreeSelAddNewObjects(&added, nullptr, layer, kZKLinkModeLastChild, made) != 0)
             BenchFail("the symbols are not added");
         column = std::make_unique<CSRendCtrl>(document, nullptr);
         view = std::make_unique<CSRendLayer>(document, nullptr);
@@ -208,6 +215,14 @@ struct Move {
         scene.Mouse(kJCMouseDrag, start);
         scene.Mouse(kJCMouseDrag, {start.x + 3.0, start.y + 2.0});
     }
+    // Ends the program unless the moved symbols left some pixels in the bitmap: a benchmark of
+    // symbols that draw nothing would measure nothing.
+    void FailUnlessDrawn() const {
+        for (uint32_t y = 0; y < bitmap.GetHeight(); ++y)
+            for (uint32_t x = 0; x < bitmap.GetWidth(); ++x)
+                if (bitmap.GetPixelColor(x, y).alpha != 0) return;
+        BenchFail("the moved symbols drew nothing");
+    }
     ~Move() {
         // Back where it started: no command.
         scene.Mouse(kJCMouseDrag, {100.0, 100.0});
@@ -228,6 +243,7 @@ void BM_MoveOverlayPaint(benchmark::State& state) {
         move.mover->OnTrackerDraw(context);
         benchmark::DoNotOptimize(move.bitmap.GetPixels());
     }
+    move.FailUnlessDrawn();
 }
 BENCHMARK(BM_MoveOverlayPaint)->Unit(benchmark::kMicrosecond);
 
@@ -249,6 +265,7 @@ void BM_MoveDrawShapeBare(benchmark::State& state) {
         for (const auto& [shape, event] : calls) ZKObjectShape::DrawShape(shape, context, event);
         benchmark::DoNotOptimize(move.bitmap.GetPixels());
     }
+    move.FailUnlessDrawn();
 }
 BENCHMARK(BM_MoveDrawShapeBare)->Unit(benchmark::kMicrosecond);
 
