@@ -31,6 +31,7 @@
 #include "objects/shapes/ZKObjectMarker.h"
 #include "sound/player/WKAudioSource.h"
 #include "sound/player/WKSoundPlayer.h"
+#include "sound/settings/WKSoundSettings.h"
 #include "tests/engine/CommandScore.h"
 #include "tests/kernel/FileTestSupport.h"
 #include "tests/sound/ProviderFixtures.h"
@@ -85,6 +86,8 @@ public:
     }
     CSRendCtrl& Column() { return *fColumn; }
     CSRendLayer& View() { return *fView; }
+    JCRulebar& TimeRuler() { return fTimeRuler; }
+    JCRulebar& FreqRuler() { return fFreqRuler; }
 
 private:
     JCRulebar fTimeRuler;
@@ -133,6 +136,20 @@ public:
 
 bool SameColor(ZGColor a, ZGColor b) {
     return a.red == b.red && a.green == b.green && a.blue == b.blue && a.alpha == b.alpha;
+}
+
+// The column's picture as a JUCE image, to save.
+juce::Image ImageOf(const ZGBitmap& bitmap) {
+    const int w = static_cast<int>(bitmap.GetWidth());
+    const int h = static_cast<int>(bitmap.GetHeight());
+    juce::Image image(juce::Image::ARGB, w, h, true);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const ZGColor c =
+                bitmap.GetPixelColor(static_cast<uint32_t>(x), static_cast<uint32_t>(h - 1 - y));
+            image.setPixelAt(x, y, juce::Colour(c.red, c.green, c.blue, c.alpha));
+        }
+    return image;
 }
 
 // A Score of the test sonogram in its background group, two symbol layers of vector symbols and
@@ -358,6 +375,152 @@ TEST(LayerViewWithoutMasterLayer, DrawsNothingAndCoversOneSecondBy22050Hertz) {
         for (unsigned int b = 0; b < 2; ++b) ASSERT_NE(view.GetOffScreen(b), nullptr);
     }
     document->Delete();
+}
+
+// --- Rulers ----------------------------------------------------------------------------------
+
+// The box's rulers under the user's gestures: a plain drag selects (the window keeps the time or
+// the frequency selection), command and alt scrub the player on the time ruler while the button
+// is held, command alone starts playing there when the preference says so. The view shows 2 to
+// 6 seconds (200 to 600 map units at zoom 1) and 0 to 15000 Hz from the bottom.
+TEST_F(LayerViewScore, TheRulersGesturesSelectScrubAndStartThePlayer) {
+    ASSERT_TRUE(UseSound(1, 10.0));
+    // Without scratching, a scrubbed time is the player's time at once.
+    const WKSoundSettings::Player saved = WKSoundSettings::sShared.GetPlayer();
+    WKSoundSettings::Player noScratch = saved;
+    noScratch.scratchEnabled = false;
+    WKSoundSettings::sShared.SetPlayer(noScratch);
+    JCRulebar& time = body->Box(0).TimeRuler();
+    JCRulebar& freq = body->Box(0).FreqRuler();
+    // Shown and sized as in a score box: the view keeps a shown ruler's range.
+    time.setSize(kViewWidth, 18);
+    freq.setSize(18, kViewHeight);
+    time.setVisible(true);
+    freq.setVisible(true);
+    // The sound's ten seconds reach the view's bounds at its next rebuild.
+    view->ImmediateRefresh(kCBRendStateItems, true);
+    view->ImmediateRefreshScrollTo({200.0, 0.0}, false);
+    double begin = 0.0;
+    double end = 0.0;
+    time.GetMapRange(&begin, &end);
+    ASSERT_EQ((std::vector<double>{begin, end}), (std::vector<double>{200.0, 600.0}));
+    freq.GetMapRange(&begin, &end);
+    ASSERT_EQ((std::vector<double>{begin, end}), (std::vector<double>{0.0, 300.0}));
+
+    constexpr int kCmd = juce::ModifierKeys::commandModifier;
+    constexpr int kAlt = juce::ModifierKeys::altModifier;
+    struct Step {
+        int kind;  // down, drag, up
+        int at;    // pixels along the ruler: from the left, or from the bottom
+        bool scrubbing;
+        double seconds;  // the player's time after the step
+    };
+    struct Case {
+        const char* what;
+        bool onTime;
+        int keys;
+        bool startOnClick;
+        std::vector<Step> steps;
+        bool playing;
+        std::vector<ZGInterval> times;
+        std::vector<ZGInterval> freqs;
+    };
+    const Case cases[] = {
+        {"scrub while held",
+         true,
+         kCmd | kAlt,
+         false,
+         {{kJCMouseDown, 100, true, 3.0},
+          {kJCMouseDrag, 150, true, 3.5},
+          {kJCMouseDrag, 40, true, 2.4},
+          {kJCMouseUp, 40, false, 2.4}},
+         false,
+         {},
+         {}},
+        {"no scrub on the frequency ruler",
+         false,
+         kCmd | kAlt,
+         false,
+         {{kJCMouseDown, 100, false, 1.0},
+          {kJCMouseDrag, 150, false, 1.0},
+          {kJCMouseUp, 150, false, 1.0}},
+         false,
+         {},
+         {}},
+        {"a command click starts playing there",
+         true,
+         kCmd,
+         true,
+         {{kJCMouseDown, 250, false, 4.5}, {kJCMouseUp, 250, false, 4.5}},
+         true,
+         {},
+         {}},
+        {"not unless the preference says so",
+         true,
+         kCmd,
+         false,
+         {{kJCMouseDown, 250, false, 1.0}, {kJCMouseUp, 250, false, 1.0}},
+         false,
+         {},
+         {}},
+        {"nor on the frequency ruler",
+         false,
+         kCmd,
+         true,
+         {{kJCMouseDown, 250, false, 1.0}, {kJCMouseUp, 250, false, 1.0}},
+         false,
+         {},
+         {}},
+        {"a drag on the time ruler selects seconds",
+         true,
+         0,
+         false,
+         {{kJCMouseDown, 100, false, 1.0},
+          {kJCMouseDrag, 150, false, 1.0},
+          {kJCMouseUp, 150, false, 1.0}},
+         false,
+         {{3.0, 3.5}},
+         {}},
+        {"a drag on the frequency ruler selects hertz",
+         false,
+         0,
+         false,
+         {{kJCMouseDown, 100, false, 1.0},
+          {kJCMouseDrag, 150, false, 1.0},
+          {kJCMouseUp, 150, false, 1.0}},
+         false,
+         {},
+         {{5000.0, 7500.0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Player().SetUserPlay(false);
+        Player().SetUserTime(1.0);
+        body->times.clear();
+        body->freqs.clear();
+        score->Prefs().Player_StartOnClick = c.startOnClick;
+        JCRulebar& bar = c.onTime ? time : freq;
+        const juce::ModifierKeys mods(c.keys | juce::ModifierKeys::leftButtonModifier);
+        for (const Step& s : c.steps) {
+            const juce::Point<int> at =
+                c.onTime ? juce::Point<int>(s.at, 9) : juce::Point<int>(9, kViewHeight - s.at);
+            DeliverMouse(bar, s.kind, at, mods);
+            EXPECT_EQ(Player().IsUserScrub(), s.scrubbing) << s.kind << " " << s.at;
+            EXPECT_NEAR(Player().GetUserTime(), s.seconds, 1e-9) << s.kind << " " << s.at;
+        }
+        EXPECT_EQ(Player().IsUserPlay(), c.playing);
+        for (const auto& [heard, expected] :
+             {std::pair{&body->times, &c.times}, std::pair{&body->freqs, &c.freqs}}) {
+            ASSERT_EQ(heard->size(), expected->size());
+            for (size_t i = 0; i < expected->size(); ++i) {
+                EXPECT_NEAR((*heard)[i].begin, (*expected)[i].begin, 1e-9);
+                EXPECT_NEAR((*heard)[i].end, (*expected)[i].end, 1e-9);
+            }
+        }
+    }
+    Player().SetUserPlay(false);
+    Player().SetUserScrubMode(false);
+    WKSoundSettings::sShared.SetPlayer(saved);
 }
 
 // --- Overlays ---------------------------------------------------------------------------------
@@ -721,6 +884,177 @@ TEST_F(LayerViewScore, DropTargetsAreRowEdgesRowsOrTheMasterLayer) {
     }
 }
 
+// A Score whose user deleted two of its three groups: the markers' group and its layer are the
+// only rows, stacked from 1 pixel below the top, with 56 pixels free below them.
+TEST_F(LayerViewScore, TwoRowsLeaveAColumn113PixelsHigh) {
+    const ZKNSClientID mine = column->GetNSClient();
+    column->DoSelectNone();
+    backGroup->NState().SetSelected(mine, true, false);
+    symbolsGroup->NState().SetSelected(mine, true, false);
+    column->ImmediateRefresh(kCBRendStateInPlace, true);
+    ASSERT_TRUE(column->CanMenuCommand(kWKCmdID_EditDelete));
+    ASSERT_TRUE(column->DoMenuCommand(kWKCmdID_EditDelete));
+    column->RefreshIfNeeded();
+    ASSERT_EQ(RowNames(), (std::vector<std::string>{markersGroup->Object()->kallGetName().c_str(),
+                                                    markerLayer->Object()->kallGetName().c_str()}));
+    EXPECT_EQ(column->GetScale().GetGlobalMapBounds(), (ZGRect{0.0, -113.0, kColumnWidth, 0.0}));
+    EXPECT_EQ(column->GetItems()[0]->GetBounds(), (ZGRect{0.0, -29.0, kColumnWidth, -1.0}));
+    EXPECT_EQ(column->GetItems()[1]->GetBounds(), (ZGRect{0.0, -57.0, kColumnWidth, -29.0}));
+    // Undone, the three groups are back and the column grows again.
+    ASSERT_TRUE(column->DoMenuCommand(kWKCmdID_EditUndo));
+    column->RefreshIfNeeded();
+    EXPECT_EQ(column->GetItems().size(), 7u);
+    EXPECT_EQ(column->GetScale().GetGlobalMapBounds(),
+              (ZGRect{0.0, -(1.0 + 7 * 28.0 + 56.0), kColumnWidth, 0.0}));
+}
+
+// Pressing a selected row keeps the selection; the column's selection is dragged once the pointer
+// has moved 4 pixels across or along the column, not before, and only from a selected row.
+TEST_F(LayerViewScore, ADragOfSelectedRowsStartsAfterFourPixels) {
+    const ZKNSClientID mine = column->GetNSClient();
+    const juce::ModifierKeys left(juce::ModifierKeys::leftButtonModifier);
+    const auto rowY = [](int i) { return 15 + 28 * i; };
+    CBRenderer::sCurrDDTreeSel = kZKNullTreeSel;
+    // Two rows selected: the second symbols layer, then the first with shift.
+    DeliverMouse(*column, kJCMouseDown, {100, rowY(3)}, left);
+    DeliverMouse(*column, kJCMouseUp, {100, rowY(3)}, left);
+    juce::ModifierKeys::currentModifiers = juce::ModifierKeys(juce::ModifierKeys::shiftModifier);
+    DeliverMouse(*column, kJCMouseDown, {100, rowY(4)},
+                 left.withFlags(juce::ModifierKeys::shiftModifier));
+    DeliverMouse(*column, kJCMouseUp, {100, rowY(4)}, left);
+    juce::ModifierKeys::currentModifiers = juce::ModifierKeys();
+    ASSERT_TRUE(symbolLayer2->NState().IsSelected(mine));
+    ASSERT_TRUE(symbolLayer->NState().IsSelected(mine));
+
+    struct Case {
+        const char* what;
+        int row;                 // pressed
+        std::vector<int> moves;  // pairs of pixel offsets from the press
+        size_t dragged;          // nodes in the drag that starts, 0 when none
+    };
+    const Case cases[] = {
+        {"3 pixels each way are not a drag", 3, {3, 0, 0, 3, -3, -3}, 0},
+        {"4 across are", 3, {3, 0, 4, 0}, 2},
+        {"4 along are", 4, {0, -4}, 2},
+        // The press below the rows cleared the selection: nothing to drag.
+        {"not from outside the rows", 8, {0, -56, 0, -60}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CBRenderer::sCurrDDTreeSel = kZKNullTreeSel;
+        const juce::Point<int> press(100, rowY(c.row));
+        DeliverMouse(*column, kJCMouseDown, press, left);
+        juce::Point<int> at = press;
+        for (size_t i = 0; i + 1 < c.moves.size(); i += 2) {
+            at = press + juce::Point<int>(c.moves[i], c.moves[i + 1]);
+            DeliverMouse(*column, kJCMouseDrag, at, left);
+        }
+        EXPECT_EQ(CBRenderer::sCurrDDTreeSel.Nodes().size(), c.dragged);
+        if (c.dragged != 0) {
+            EXPECT_EQ(CBRenderer::sCurrDDTreeSel.Tree(), score->Tree());
+            for (ZKNode* node : CBRenderer::sCurrDDTreeSel.Nodes())
+                EXPECT_TRUE(node == symbolLayer || node == symbolLayer2);
+        }
+        DeliverMouse(*column, kJCMouseUp, at, left);
+    }
+    CBRenderer::sCurrDDTreeSel = kZKNullTreeSel;
+}
+
+// What the column draws while a layer is dragged over it: a line on the edge of the row the layer
+// would go above or below, a frame around the name of the row it would go into, and no mark on
+// the rows when it would go to the bottom of the list (the panel's frame says the column takes
+// it). Each picture differs from the one without a drag only there.
+TEST_F(LayerViewScore, TheDropHighlightMarksARowsEdgeOrNameOrNoRow) {
+    ViewPicture plain(kColumnWidth, kViewHeight);
+    plain.Paint(*column);
+    CBRenderer::sCurrDDTreeSel = Selection({symbolLayer2});
+    // Map y is minus the pixels from the top; pixels in the picture count from the bottom.
+    const auto pictureRect = [&](const ZGRect& map) {
+        return column->GetScale().MapToCtxRect(map);
+    };
+    const ZGRect markerRow = RowOf(markerLayer)->GetBounds();
+    const ZGRect groupName = dynamic_cast<CSRendItemGroup*>(RowOf(markersGroup))->GetTextBounds();
+    struct Case {
+        const char* what;
+        int y;  // pixels from the column's top
+        ZKNode* node;
+        ZKLinkMode mode;
+        ZGRect mark;     // map units, where the mark is drawn; empty for none
+        bool frameOnly;  // the mark is a frame whose inside is left alone
+    };
+    const Case cases[] = {
+        {"above the marker layer",
+         static_cast<int>(-markerRow.y1) + 2,
+         markerLayer,
+         4,
+         {0.0, markerRow.y1 - 1.0, kColumnWidth, markerRow.y1 + 1.0},
+         false},
+        {"into the markers' group",
+         15,
+         markersGroup,
+         2,
+         {groupName.x0 - 6.0, groupName.y0 - 4.0, groupName.x1 + 6.0, groupName.y1 + 4.0},
+         true},
+        {"to the bottom of the list", 280, Master()->Node(), 1, {}, false},
+    };
+    std::vector<std::unique_ptr<ViewPicture>> pictures;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const juce::DragAndDropTarget::SourceDetails details(CBRenderer::kDragDescription, column,
+                                                             {60, c.y});
+        column->itemDragEnter(details);
+        ASSERT_EQ(column->GetDropNode(), c.node);
+        ASSERT_EQ(column->GetDropLinkMode(), c.mode);
+        pictures.push_back(std::make_unique<ViewPicture>(kColumnWidth, kViewHeight));
+        const ViewPicture& hilited = *pictures.back();
+        hilited.Paint(*column);
+        const ZGRect mark = c.mark.IsEmpty() ? kZGNullRect : pictureRect(c.mark);
+        const ZGRect inside{mark.x0 + 4.0, mark.y0 + 4.0, mark.x1 - 4.0, mark.y1 - 4.0};
+        int marked = 0;
+        int dark = 0;
+        // The panel's frame, 4 pixels wide along the edges, is there in every case.
+        for (int x = 4; x < kColumnWidth - 4; ++x)
+            for (int y = 4; y < kViewHeight - 4; ++y) {
+                const ZGColor now = hilited.Bitmap().GetPixelColor(x, y);
+                const ZGColor before = plain.Bitmap().GetPixelColor(x, y);
+                const bool inMark = x >= mark.x0 && x < mark.x1 && y >= mark.y0 && y < mark.y1 &&
+                                    !(c.frameOnly && x >= inside.x0 && x < inside.x1 &&
+                                      y >= inside.y0 && y < inside.y1);
+                if (SameColor(now, before)) continue;
+                ++marked;
+                EXPECT_TRUE(inMark) << x << " " << y;
+                EXPECT_LT(now.red, before.red) << x << " " << y;
+                // Black at 180 of 255 over the row: much darker where fully covered.
+                if (now.red + 60 < before.red) ++dark;
+            }
+        if (c.mark.IsEmpty()) {
+            EXPECT_EQ(marked, 0);
+        } else {
+            // The whole line across the column, or the frame's four sides.
+            EXPECT_GE(dark, c.frameOnly ? static_cast<int>(2 * (mark.Width() + mark.Height()))
+                                        : 2 * (kColumnWidth - 8));
+        }
+        EXPECT_FALSE(SameColor(hilited.Bitmap().GetPixelColor(1, kViewHeight / 2),
+                               plain.Bitmap().GetPixelColor(1, kViewHeight / 2)));
+        column->itemDragExit(details);
+    }
+    CBRenderer::sCurrDDTreeSel = kZKNullTreeSel;
+    // The three side by side, for a look.
+    juce::Image shot(juce::Image::ARGB, 3 * kColumnWidth + 20, kViewHeight, true);
+    {
+        juce::Graphics g(shot);
+        g.fillAll(juce::Colours::white);
+        for (size_t i = 0; i < pictures.size(); ++i)
+            g.drawImageAt(ImageOf(pictures[i]->Bitmap()), static_cast<int>(i) * (kColumnWidth + 10),
+                          0);
+    }
+    EXPECT_TRUE(std::filesystem::exists(SaveScreenshot(shot, "layer_column_drop_highlights")));
+    // Once the drag has left, nothing is marked.
+    ViewPicture after(kColumnWidth, kViewHeight);
+    after.Paint(*column);
+    EXPECT_EQ(CountDifferentPixels(after.Bitmap(), plain.Bitmap()), 0);
+}
+
 TEST_F(LayerViewScore, SettingsKeepScrollZoomStatesAndTheEditedLayer) {
     ASSERT_TRUE(UseSound(1, 120.0));
     MakeBody();
@@ -900,20 +1234,6 @@ TEST_F(LayerViewScore, ClicksSelectRowsPickTheEditedLayerAndToggleEyes) {
 }
 
 // --- Screenshots ------------------------------------------------------------------------------
-
-// The column's picture as a JUCE image, to save.
-juce::Image ImageOf(const ZGBitmap& bitmap) {
-    const int w = static_cast<int>(bitmap.GetWidth());
-    const int h = static_cast<int>(bitmap.GetHeight());
-    juce::Image image(juce::Image::ARGB, w, h, true);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const ZGColor c =
-                bitmap.GetPixelColor(static_cast<uint32_t>(x), static_cast<uint32_t>(h - 1 - y));
-            image.setPixelAt(x, y, juce::Colour(c.red, c.green, c.blue, c.alpha));
-        }
-    return image;
-}
 
 TEST_F(LayerViewScore, BackLayersShowTheirChannelsNameOnTheSelector) {
     struct Case {
