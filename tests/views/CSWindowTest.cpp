@@ -661,6 +661,21 @@ TEST_F(ScoreWindow, ANewTimeSelectionReachesEveryViewAndThePlayerOnce) {
     for (unsigned int i = 0; i < 3; ++i) {
         EXPECT_EQ(w.GetRendLayer(i)->GetScale().GetRulerSelectionY(), freq) << i;
     }
+
+    // A drag on a box's time ruler reaches the document and the other boxes while the button is
+    // still held, not only at its release.
+    JCRulebar& ruler = static_cast<CSWindBox*>(w.GetWindBox(0))->GetTimeRuler();
+    // The view shows the empty Score's one map unit: the selection rounds to whole units.
+    ASSERT_GT(ruler.getWidth(), 500);
+    const juce::ModifierKeys left(juce::ModifierKeys::leftButtonModifier);
+    DeliverMouse(ruler, kJCMouseDown, {20, 9}, left);
+    DeliverMouse(ruler, kJCMouseDrag, {500, 9}, left);
+    const ZGInterval dragged = prefs.Gui_TimeSelection;
+    EXPECT_LT(dragged.begin, dragged.end);
+    EXPECT_NE(dragged, time);
+    EXPECT_EQ(w.GetRendLayer(2)->GetScale().GetRulerSelectionX(), dragged);
+    DeliverMouse(ruler, kJCMouseUp, {500, 9}, left);
+    EXPECT_EQ(prefs.Gui_TimeSelection, dragged);
 }
 
 // ------------------------------------------------------------------------------------------------

@@ -85,6 +85,9 @@ CSWindBox::CSWindBox(WKDocument* document, CBWindow* window)
     fTimeRuler.SetSelectionEnabled(true);
     fFreqRuler.SetRulebarStyle(kZGRulebarStyle_FreqDefault, false);
     fFreqRuler.SetSelectionEnabled(true);
+    // The window's selection, and the bands the views draw from it, follow the drag itself.
+    fTimeRuler.SetLiveSelectionNotify(true);
+    fFreqRuler.SetLiveSelectionNotify(true);
     if (prefs != nullptr) {
         fTimeRuler.SetRulerSelection(prefs->Gui_TimeSelection.begin, prefs->Gui_TimeSelection.end,
                                      false);
