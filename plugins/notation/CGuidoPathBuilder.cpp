@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <atomic>
 
+#include "graphics/geometry/ZGAffineTransform.h"
+#include "graphics/low/ZGNativePath.h"
 #include "kernel/system/ZKLog.h"
 #include "kernel/system/ZKSys.h"
 #include "plugins/notation/CGuidoDevice.h"
@@ -110,10 +112,17 @@ ZGPath* CGuidoPathBuilder::Build(const ZKString& description, double fontSize, u
     ZGPath* result = nullptr;
     if (code == kGuidoNoErr) {
         const double s = fontSize / kUnitFontSize;
+        const ZGAffineTransform scale{s, 0.0, 0.0, -s, 0.0, 0.0};
+        const ZGPath& drawn = sGuidoDevice->GetPath();
         // A copy takes exactly the room of the outlines; the device keeps its own for the next
-        // build.
-        result = new ZGPath(sGuidoDevice->GetPath());
-        result->ApplyTransform(ZGAffineTransform{s, 0.0, 0.0, -s, 0.0, 0.0});
+        // build. Copied and scaled in one pass: the path runs to thousands of elements.
+        if (drawn.HasOrigin()) {
+            result = new ZGPath(nullptr, ZGAffineTransformApply(scale, drawn.Origin()));
+            result->NativePathToModify()->AssignTransformed(
+                drawn.NativePath(), ZGNativeAffineTransform{s, 0.0, 0.0, -s, 0.0, 0.0});
+        } else {
+            result = new ZGPath(drawn);
+        }
     }
     sGuidoDevice->ClearPath();
     return result;

@@ -98,7 +98,7 @@ public:
             Voice voice;
             voice.items = leading;
             if (!ParseSequence(&voice)) return false;
-            music->voices.push_back(ARVoice{std::move(voice.items)});
+            music->voices.push_back(ARVoice{std::move(voice.items), std::move(voice.notes)});
             if (!SkipBlanks()) return false;
             if (Accept(',')) continue;
             if (Accept('}')) break;
@@ -112,6 +112,7 @@ private:
     // A voice being read: its items and what carries from one event to the next.
     struct Voice {
         std::vector<ARItem> items;
+        std::vector<ARNote> notes;
         int octave = 1;
         GuidoFraction written{1, 4};
         int dots = 0;
@@ -272,10 +273,12 @@ private:
         } else {
             ARNote note;
             if (!ParseNote(voice, &note) || !ParseDuration(voice)) return false;
-            event.notes.push_back(note);
+            event.firstNote = static_cast<uint32_t>(voice->notes.size());
+            event.noteCount = 1;
+            voice->notes.push_back(note);
         }
         if (!FillDuration(*voice, &event)) return false;
-        voice->items.push_back(std::move(event));
+        voice->items.push_back(event);
         return true;
     }
 
@@ -283,6 +286,7 @@ private:
     bool ParseChord(Voice* voice) {
         Accept('{');
         ARItem chord;
+        chord.firstNote = static_cast<uint32_t>(voice->notes.size());
         GuidoFraction written;
         int dots = 0;
         for (;;) {
@@ -290,11 +294,12 @@ private:
             if (!IsLetter(Peek()) || !CountEvent()) return false;
             ARNote note;
             if (!ParseNote(voice, &note) || !ParseDuration(voice)) return false;
-            if (chord.notes.empty()) {
+            if (chord.noteCount == 0) {
                 written = voice->written;
                 dots = voice->dots;
             }
-            chord.notes.push_back(note);
+            voice->notes.push_back(note);
+            ++chord.noteCount;
             if (!SkipBlanks()) return false;
             if (Accept(',')) continue;
             if (Accept('}')) break;
@@ -303,7 +308,7 @@ private:
         voice->written = written;
         voice->dots = dots;
         if (!FillDuration(*voice, &chord)) return false;
-        voice->items.push_back(std::move(chord));
+        voice->items.push_back(chord);
         return true;
     }
 
