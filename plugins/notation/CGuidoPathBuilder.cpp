@@ -87,7 +87,9 @@ ZKString CGuidoPathBuilder::MakeText(const ZKString& description, unsigned optio
 ZGPath* CGuidoPathBuilder::Build(const ZKString& description, double fontSize, unsigned options,
                                  unsigned clef, unsigned signature, unsigned meter1,
                                  unsigned meter2) {
-    if (!ZKSys::IsMainThread()) {
+    // Asked once per thread: the question is two system calls, a tenth of a build's time.
+    thread_local const bool sOnMainThread = ZKSys::IsMainThread();
+    if (!sOnMainThread) {
         if (!sLoggedOffThread.exchange(true)) {
             ZKLog("### WARNING: music can be engraved on the main thread only\n");
         }

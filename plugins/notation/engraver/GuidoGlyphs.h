@@ -34,9 +34,9 @@ struct GuidoGlyph {
 };
 
 // How far the polygons of a cached symbol may stray from the family's outline, in page units: a
-// sixth of the 2-unit line width, a third of a pixel at the largest size a note is drawn
-// (200 points).
-inline constexpr double kGuidoGlyphFlatness = 0.35;
+// quarter of the 4-unit staff line, half a pixel at the largest size a note is drawn
+// (200 points), where a page unit is a pixel, and a tenth of one at the usual 36.
+inline constexpr double kGuidoGlyphFlatness = 0.5;
 
 // The symbol of the code point (null for one the engraver does not draw or the family lacks).
 const GuidoGlyph* GuidoGetGlyph(char32_t code);

@@ -10,11 +10,26 @@ namespace {
 
 // Reduces num/den (den > 0) and stores it, refusing a result that later sums could overflow.
 bool StoreReduced(__int128 num, __int128 den, GuidoFraction* out) {
+    constexpr int64_t kMax = std::numeric_limits<int64_t>::max() / 4;
+    constexpr __int128 kSmall = std::numeric_limits<int64_t>::max();
+    if (num <= kSmall && num >= -kSmall && den <= kSmall) {
+        // Durations are small: reduced in machine words, where dividing is an instruction
+        // rather than a call.
+        int64_t n = static_cast<int64_t>(num);
+        int64_t d = static_cast<int64_t>(den);
+        const int64_t g = std::gcd(n, d);
+        if (g > 1) {
+            n /= g;
+            d /= g;
+        }
+        if (n > kMax || n < -kMax || d > kMax) return false;
+        *out = GuidoFraction{n, d};
+        return true;
+    }
     __int128 x = num < 0 ? -num : num;
     constexpr __int128 kWord = std::numeric_limits<uint64_t>::max();
     if (x <= kWord && den <= kWord) {
-        // Durations are small: the divisor found in machine words, where dividing is an
-        // instruction rather than a call.
+        // Past a signed word, the divisor may still be found in unsigned ones.
         x = std::gcd(static_cast<uint64_t>(x), static_cast<uint64_t>(den));
     } else {
         __int128 y = den;
@@ -28,7 +43,6 @@ bool StoreReduced(__int128 num, __int128 den, GuidoFraction* out) {
         num /= x;
         den /= x;
     }
-    constexpr int64_t kMax = std::numeric_limits<int64_t>::max() / 4;
     if (num > kMax || num < -kMax || den > kMax) return false;
     *out = GuidoFraction{static_cast<int64_t>(num), static_cast<int64_t>(den)};
     return true;
