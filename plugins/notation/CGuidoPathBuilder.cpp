@@ -87,7 +87,7 @@ ZKString CGuidoPathBuilder::MakeText(const ZKString& description, unsigned optio
 ZGPath* CGuidoPathBuilder::Build(const ZKString& description, double fontSize, unsigned options,
                                  unsigned clef, unsigned signature, unsigned meter1,
                                  unsigned meter2) {
-    // Asked once per thread: the question is two system calls, a tenth of a build's time.
+    // Asked once per thread: the question is two system calls, a twentieth of a build's time.
     thread_local const bool sOnMainThread = ZKSys::IsMainThread();
     if (!sOnMainThread) {
         if (!sLoggedOffThread.exchange(true)) {
@@ -118,7 +118,7 @@ ZGPath* CGuidoPathBuilder::Build(const ZKString& description, double fontSize, u
         const ZGPath& drawn = sGuidoDevice->GetPath();
         // A copy takes exactly the room of the outlines; the device keeps its own for the next
         // build. Copied and scaled in one pass: the path runs to thousands of elements.
-        if (drawn.HasOrigin()) {
+        if (drawn.HasOrigin() && !drawn.IsEmpty()) {
             result = new ZGPath(nullptr, ZGAffineTransformApply(scale, drawn.Origin()));
             result->NativePathToModify()->AssignTransformed(
                 drawn.NativePath(), ZGNativeAffineTransform{s, 0.0, 0.0, -s, 0.0, 0.0});
