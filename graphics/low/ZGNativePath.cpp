@@ -174,6 +174,28 @@ void ZGNativePath::CloseSubpath() {
     Append(ZGNativePathElementType::kCloseSubpath);
 }
 
+void ZGNativePath::AddPolygon(const ZGNativePoint* points, size_t count) {
+    if (points == nullptr || count == 0) return;
+    // The move (which replaces a move left last), the lines and the close written in place, with
+    // one check for room: calling MoveTo and LineTo for each point costs several times as much
+    // as the element itself.
+    const bool replace =
+        !fElements.empty() && fElements.back().type == ZGNativePathElementType::kMoveTo;
+    const size_t first = fElements.size() - (replace ? 1 : 0);
+    fElements.resize(first + count + 1);
+    ZGNativePathElement* out = fElements.data() + first;
+    out->type = ZGNativePathElementType::kMoveTo;
+    out->points[0] = points[0];
+    ++out;
+    for (size_t i = 1; i < count; ++i, ++out) {
+        out->type = ZGNativePathElementType::kLineTo;
+        out->points[0] = points[i];
+    }
+    out->type = ZGNativePathElementType::kCloseSubpath;
+    fSubpathStart = points[0];
+    fCurrent = points[0];
+}
+
 void ZGNativePath::AppendArcCurves(ZGNativePoint centre, double rx, double ry, double startAngle,
                                    double sweep) {
     if (sweep == 0.0) return;
@@ -315,6 +337,25 @@ void ZGNativePath::Transform(const ZGNativeAffineTransform& t) {
     }
     fSubpathStart = ZGNativePointApply(t, fSubpathStart);
     fCurrent = ZGNativePointApply(t, fCurrent);
+}
+
+void ZGNativePath::AssignTransformed(const ZGNativePath& other, const ZGNativeAffineTransform& t) {
+    if (&other == this) {
+        Transform(t);
+        return;
+    }
+    fElements.clear();
+    fElements.reserve(other.fElements.size());
+    for (const ZGNativePathElement& element : other.fElements) {
+        ZGNativePathElement& out = fElements.emplace_back();
+        out.type = element.type;
+        const uint32_t count = element.PointCount();
+        for (uint32_t i = 0; i < count; ++i) {
+            out.points[i] = ZGNativePointApply(t, element.points[i]);
+        }
+    }
+    fSubpathStart = ZGNativePointApply(t, other.fSubpathStart);
+    fCurrent = ZGNativePointApply(t, other.fCurrent);
 }
 
 ZGNativeRect ZGNativePath::GetBoundingBox() const {

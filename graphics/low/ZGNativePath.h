@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "graphics/low/ZGBrushFillMode.h"
@@ -59,6 +60,10 @@ public:
     void QuadCurveTo(ZGNativePoint control, ZGNativePoint end);
     void CubicCurveTo(ZGNativePoint control1, ZGNativePoint control2, ZGNativePoint end);
     void CloseSubpath();
+    // The closed polygon through count points: what MoveTo(points[0]), LineTo for each further
+    // point and CloseSubpath add, appended in one pass (outlines of thousands of points are built
+    // this way). Nothing for no points.
+    void AddPolygon(const ZGNativePoint* points, size_t count);
 
     // The tangent arc: a line from the current point to where a circle of the radius touches the
     // line current point → p1, then the arc of that circle (less than half a turn) to where it
@@ -79,6 +84,9 @@ public:
     void AddPath(const ZGNativePath& other, const ZGNativeAffineTransform& t);
     // Maps every point through t, in place.
     void Transform(const ZGNativeAffineTransform& t);
+    // Becomes a copy of other with every point mapped through t, made in one pass over other's
+    // elements; an empty path takes exactly the room they need.
+    void AssignTransformed(const ZGNativePath& other, const ZGNativeAffineTransform& t);
 
     // The box of every point of every element, control points included; (0, 0, 0, 0) when empty.
     ZGNativeRect GetBoundingBox() const;

@@ -91,9 +91,16 @@ void CGuidoDevice::Polygon(const float* xs, const float* ys, int count) {
     if (xs == nullptr || ys == nullptr || count <= 0) return;
     const double ox = GetXOrigin();
     const double oy = GetYOrigin();
-    fPath.StartSubPath(ZGPoint{xs[count - 1] + ox, ys[count - 1] + oy});
-    for (int i = count - 2; i >= 0; --i) fPath.AddLine(ZGPoint{xs[i] + ox, ys[i] + oy});
-    fPath.CloseSubPath();
+    // The path keeps its points relative to its first one; the polygon's are made relative here
+    // and appended at once.
+    fPath.UpdateOrigin(ZGPoint{xs[count - 1] + ox, ys[count - 1] + oy});
+    const ZGPoint anchor = fPath.Origin();
+    fPoints.resize(static_cast<size_t>(count));
+    ZGNativePoint* out = fPoints.data();
+    for (int i = count - 1; i >= 0; --i, ++out) {
+        *out = ZGNativePoint{(xs[i] + ox) - anchor.x, (ys[i] + oy) - anchor.y};
+    }
+    fPath.NativePathToModify()->AddPolygon(fPoints.data(), fPoints.size());
 }
 
 void CGuidoDevice::Rectangle(float left, float top, float right, float bottom) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "graphics/paths/ZGPath.h"
 #include "graphics/text/ZGFont.h"
 #include "kernel/containers/ZTArray.h"
@@ -84,6 +86,8 @@ private:
                        float* height);
 
     ZGPath fPath;
+    // A polygon's points on their way into the path, kept from one polygon to the next.
+    std::vector<ZGNativePoint> fPoints;
     ZTArray<GFontInfos*> fFonts;
     const GFontInfos* fCurrentFont = nullptr;
     double fPenX = 0.0;

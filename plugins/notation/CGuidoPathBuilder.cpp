@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <atomic>
 
+#include "graphics/geometry/ZGAffineTransform.h"
+#include "graphics/low/ZGNativePath.h"
 #include "kernel/system/ZKLog.h"
 #include "kernel/system/ZKSys.h"
 #include "plugins/notation/CGuidoDevice.h"
@@ -85,7 +87,9 @@ ZKString CGuidoPathBuilder::MakeText(const ZKString& description, unsigned optio
 ZGPath* CGuidoPathBuilder::Build(const ZKString& description, double fontSize, unsigned options,
                                  unsigned clef, unsigned signature, unsigned meter1,
                                  unsigned meter2) {
-    if (!ZKSys::IsMainThread()) {
+    // Asked once per thread: the question is two system calls, a twentieth of a build's time.
+    thread_local const bool sOnMainThread = ZKSys::IsMainThread();
+    if (!sOnMainThread) {
         if (!sLoggedOffThread.exchange(true)) {
             ZKLog("### WARNING: music can be engraved on the main thread only\n");
         }
@@ -110,10 +114,17 @@ ZGPath* CGuidoPathBuilder::Build(const ZKString& description, double fontSize, u
     ZGPath* result = nullptr;
     if (code == kGuidoNoErr) {
         const double s = fontSize / kUnitFontSize;
+        const ZGAffineTransform scale{s, 0.0, 0.0, -s, 0.0, 0.0};
+        const ZGPath& drawn = sGuidoDevice->GetPath();
         // A copy takes exactly the room of the outlines; the device keeps its own for the next
-        // build.
-        result = new ZGPath(sGuidoDevice->GetPath());
-        result->ApplyTransform(ZGAffineTransform{s, 0.0, 0.0, -s, 0.0, 0.0});
+        // build. Copied and scaled in one pass: the path runs to thousands of elements.
+        if (drawn.HasOrigin() && !drawn.IsEmpty()) {
+            result = new ZGPath(nullptr, ZGAffineTransformApply(scale, drawn.Origin()));
+            result->NativePathToModify()->AssignTransformed(
+                drawn.NativePath(), ZGNativeAffineTransform{s, 0.0, 0.0, -s, 0.0, 0.0});
+        } else {
+            result = new ZGPath(drawn);
+        }
     }
     sGuidoDevice->ClearPath();
     return result;

@@ -308,6 +308,96 @@ TEST(NativePath, AddPathAndTransformMapEveryPoint) {
     EXPECT_EQ(source.CurrentPoint(), (ZGNativePoint{0, 1}));
 }
 
+// A polygon appended at once leaves the same list and state as its move, lines and close added
+// one by one, whatever the path held before.
+TEST(NativePath, PolygonsMatchTheirElementsAddedOneByOne) {
+    const std::vector<ZGNativePoint> square{{0, 0}, {4, 0}, {4, 4}, {0, 4}};
+    struct Case {
+        const char* name;
+        std::function<void(ZGNativePath&)> before;
+        std::vector<ZGNativePoint> points;
+    };
+    const Case cases[] = {
+        {"into an empty path", [](ZGNativePath&) {}, square},
+        {"after a move left alone, which it replaces",
+         [](ZGNativePath& p) {
+             p.MoveTo({9, 9});
+         },
+         square},
+        {"after an open subpath",
+         [](ZGNativePath& p) {
+             p.MoveTo({9, 9});
+             p.CubicCurveTo({10, 9}, {11, 10}, {11, 11});
+         },
+         square},
+        {"after a closed subpath",
+         [](ZGNativePath& p) {
+             p.MoveTo({9, 9});
+             p.LineTo({10, 9});
+             p.CloseSubpath();
+         },
+         square},
+        {"one point", [](ZGNativePath&) {}, {{2, 3}}},
+        {"two points after a polygon",
+         [](ZGNativePath& p) {
+             p.AddPolygon(std::vector<ZGNativePoint>{{1, 1}, {2, 2}, {3, 1}}.data(), 3);
+         },
+         {{2, 3}, {5, 6}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZGNativePath bulk;
+        ZGNativePath single;
+        c.before(bulk);
+        c.before(single);
+        bulk.AddPolygon(c.points.data(), c.points.size());
+        single.MoveTo(c.points[0]);
+        for (size_t i = 1; i < c.points.size(); ++i) single.LineTo(c.points[i]);
+        single.CloseSubpath();
+        EXPECT_EQ(bulk.Elements(), single.Elements());
+        EXPECT_EQ(bulk.CurrentPoint(), single.CurrentPoint());
+        // The next subpath starts where both think the closed one began.
+        bulk.LineTo({7, 7});
+        single.LineTo({7, 7});
+        EXPECT_EQ(bulk.Elements(), single.Elements());
+    }
+    ZGNativePath path;
+    path.MoveTo({1, 1});
+    path.AddPolygon(nullptr, 3);
+    path.AddPolygon(square.data(), 0);
+    EXPECT_EQ(Types(path), std::vector<Type>{Type::kMoveTo});
+}
+
+// Copying and mapping in one pass gives what a copy then Transform give, curves, closes and the
+// point the next element starts from included, and drops what the path held.
+TEST(NativePath, AssignTransformedEqualsACopyTransformed) {
+    ZGNativePath source;
+    source.MoveTo({1, 0});
+    source.CubicCurveTo({1, 1}, {2, 1}, {2, 0});
+    source.QuadCurveTo({3, 3}, {4, 0});
+    source.CloseSubpath();
+    source.MoveTo({5, 5});
+    source.LineTo({6, 5});
+    const ZGNativeAffineTransform t{0.5, 0, 0, -0.5, 3, 1};
+    ZGNativePath expected = source;
+    expected.Transform(t);
+    ZGNativePath target;
+    target.MoveTo({-9, -9});
+    target.LineTo({-8, -9});
+    target.AssignTransformed(source, t);
+    EXPECT_EQ(target.Elements(), expected.Elements());
+    EXPECT_EQ(target.CurrentPoint(), expected.CurrentPoint());
+    target.CloseSubpath();
+    expected.CloseSubpath();
+    target.LineTo({0, 0});
+    expected.LineTo({0, 0});
+    EXPECT_EQ(target.Elements(), expected.Elements());
+    // Onto itself it maps in place.
+    target.AssignTransformed(target, t);
+    expected.Transform(t);
+    EXPECT_EQ(target.Elements(), expected.Elements());
+}
+
 TEST(NativePath, BoundingBoxHoldsControlPoints) {
     EXPECT_EQ(ZGNativePath().GetBoundingBox(), (ZGNativeRect{0, 0, 0, 0}));
     ZGNativePath path;

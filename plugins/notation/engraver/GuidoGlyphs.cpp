@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <utility>
 
 #include "graphics/low/ZGNativePath.h"
 #include "graphics/paths/ZGPath.h"
@@ -16,10 +17,12 @@ namespace {
 constexpr float kSpace = 50.0f;
 // The size the outlines are read at; they are scaled to their ink height afterwards.
 constexpr double kReadSize = 100.0;
-// How far a flattened curve may stray from the outline, in page units: a sixth of the 2-unit
-// line width, a third of a pixel at the largest size a note is drawn (200 points).
-constexpr double kFlatness = 0.35;
-constexpr int kMaxCurvePieces = 16;
+// Curves are first cut finely, to this share of the tolerance, and the polygon is then thinned
+// to the points the rest of the tolerance cannot spare: fewer points than cutting each curve to
+// the tolerance on its own, which rounds every curve's count up and keeps points where the
+// outline runs straight.
+constexpr double kFineShare = 0.125;
+constexpr int kMaxCurvePieces = 256;
 
 // The pieces that keep a curve whose second difference is (dx, dy) within the tolerance.
 int CurvePieces(double dx, double dy, double factor, double tolerance) {
@@ -44,11 +47,12 @@ constexpr GlyphHeight kHeights[] = {
 };
 
 double SignedArea(const std::vector<GuidoPoint>& points) {
+    if (points.empty()) return 0.0;
     double area = 0.0;
-    for (size_t i = 0, n = points.size(); i < n; ++i) {
-        const GuidoPoint& a = points[i];
-        const GuidoPoint& b = points[(i + 1) % n];
-        area += static_cast<double>(a.x) * b.y - static_cast<double>(b.x) * a.y;
+    const GuidoPoint* a = &points.back();
+    for (const GuidoPoint& b : points) {
+        area += static_cast<double>(a->x) * b.y - static_cast<double>(b.x) * a->y;
+        a = &b;
     }
     return area / 2.0;
 }
@@ -124,7 +128,59 @@ Contours Flatten(const ZGPath& path, double tolerance) {
     return contours;
 }
 
-std::unique_ptr<GuidoGlyph> MakeGlyph(char32_t code, float inkSpaces) {
+// The distance from p to the segment a–b.
+double DistanceToSegment(const ZGPoint& p, const ZGPoint& a, const ZGPoint& b) {
+    const double dx = b.x - a.x;
+    const double dy = b.y - a.y;
+    const double length2 = dx * dx + dy * dy;
+    double t = length2 > 0.0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / length2 : 0.0;
+    t = std::clamp(t, 0.0, 1.0);
+    return std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
+}
+
+// Whether every point strictly between points[from] and points[to] (indexes taken round the
+// ring) lies within tolerance of the chord between them.
+bool ChordHolds(const std::vector<ZGPoint>& points, size_t from, size_t to, double tolerance) {
+    const size_t n = points.size();
+    for (size_t i = (from + 1) % n; i != to; i = (i + 1) % n) {
+        if (DistanceToSegment(points[i], points[from], points[to]) > tolerance) return false;
+    }
+    return true;
+}
+
+// The closed polygon with only the points needed to stay within tolerance of it: from each
+// point kept, the chord reaches as far along the ring as it can while every point it passes
+// lies within tolerance. On a smooth outline this keeps about as few points as a polygon
+// within the tolerance needs, where halving at the farthest point would keep up to twice that.
+// The points farthest left, right, up and down are always kept, so that the symbol's ink box,
+// by which it is placed, stays that of its outline.
+std::vector<ZGPoint> Thin(const std::vector<ZGPoint>& points, double tolerance) {
+    const size_t n = points.size();
+    if (n < 4) return points;
+    std::vector<bool> fixed(n + 1, false);
+    size_t extremes[4] = {0, 0, 0, 0};
+    for (size_t i = 1; i < n; ++i) {
+        if (points[i].x < points[extremes[0]].x) extremes[0] = i;
+        if (points[i].x > points[extremes[1]].x) extremes[1] = i;
+        if (points[i].y < points[extremes[2]].y) extremes[2] = i;
+        if (points[i].y > points[extremes[3]].y) extremes[3] = i;
+    }
+    for (size_t e : extremes) fixed[e] = true;
+    fixed[0] = fixed[n] = true;
+    std::vector<ZGPoint> thinned{points[0]};
+    size_t from = 0;
+    while (from < n) {
+        size_t to = from + 1;
+        // The ring closes at point 0 (index n).
+        while (to < n && !fixed[to] && ChordHolds(points, from, (to + 1) % n, tolerance)) ++to;
+        if (to >= n) break;
+        thinned.push_back(points[to]);
+        from = to;
+    }
+    return thinned;
+}
+
+std::unique_ptr<GuidoGlyph> MakeGlyph(char32_t code, float inkSpaces, double flatness) {
     const ZGFont font(kGuidoMusicFamily, kReadSize, kZGFontStyleRegular);
     ZKUniStringArray text;
     if (code > 0xFFFF) {
@@ -141,7 +197,10 @@ std::unique_ptr<GuidoGlyph> MakeGlyph(char32_t code, float inkSpaces) {
     const ZGRect outline = path.GetFlattenedBoundingBox();
     if (!(outline.y1 > outline.y0)) return nullptr;
     const double drawnScale = inkSpaces * kSpace / (outline.y1 - outline.y0);
-    const Contours contours = Flatten(path, kFlatness / drawnScale);
+    const double tolerance = flatness / drawnScale;
+    Contours contours = Flatten(path, tolerance * kFineShare);
+    for (auto& contour : contours) contour = Thin(contour, tolerance * (1.0 - kFineShare));
+    std::erase_if(contours, [](const std::vector<ZGPoint>& c) { return c.size() < 3; });
     if (contours.empty()) return nullptr;
     double x0 = contours[0][0].x;
     double x1 = x0;
@@ -202,10 +261,18 @@ const GuidoGlyph* GuidoGetGlyph(char32_t code) {
     if (found != cache.end()) return found->second.get();
     for (const GlyphHeight& h : kHeights) {
         if (h.code != code) continue;
-        std::unique_ptr<GuidoGlyph> glyph = MakeGlyph(code, h.spaces);
+        std::unique_ptr<GuidoGlyph> glyph = MakeGlyph(code, h.spaces, kGuidoGlyphFlatness);
         const GuidoGlyph* result = glyph.get();
         if (glyph != nullptr) cache.emplace(code, std::move(glyph));
         return result;
+    }
+    return nullptr;
+}
+
+std::unique_ptr<GuidoGlyph> GuidoMakeGlyph(char32_t code, double flatness) {
+    if (!(flatness > 0.0)) return nullptr;
+    for (const GlyphHeight& h : kHeights) {
+        if (h.code == code) return MakeGlyph(code, h.spaces, flatness);
     }
     return nullptr;
 }

@@ -2,6 +2,7 @@
 
 // The musical symbols, as outlines of the music family: each flattened into polygons, scaled to
 // the ink height set for it in staff spaces and cached by code point for the engine's lifetime.
+#include <memory>
 #include <vector>
 
 // Code points of the symbols drawn.
@@ -32,8 +33,15 @@ struct GuidoGlyph {
     std::vector<std::vector<GuidoPoint>> contours;
 };
 
+// How far the polygons of a cached symbol may stray from the family's outline, in page units: a
+// quarter of the 4-unit staff line, half a pixel at the largest size a note is drawn
+// (200 points), where a page unit is a pixel, and a tenth of one at the usual 36.
+inline constexpr double kGuidoGlyphFlatness = 0.5;
+
 // The symbol of the code point (null for one the engraver does not draw or the family lacks).
 const GuidoGlyph* GuidoGetGlyph(char32_t code);
+// The same symbol made afresh, its polygons within flatness of the outline; not cached.
+std::unique_ptr<GuidoGlyph> GuidoMakeGlyph(char32_t code, double flatness);
 // Forgets every cached symbol.
 void GuidoClearGlyphs();
 // Whether the polygon's signed area, y downward, is below 0; the device turns such a polygon

@@ -146,12 +146,18 @@ public:
     explicit Layout(GRMusic* graphic) : fGR(graphic) {}
 
     bool Run(const ARMusic& music) {
+        fMusic = &music;
         const size_t n = music.voices.size();
         fPlans.resize(n);
         for (size_t v = 0; v < n; ++v) {
             if (!PlanVoice(music.voices[v], &fPlans[v])) return false;
         }
         fGR->staves = static_cast<int>(n);
+        // Room for what events usually add (a head, a stem, a flag or an accidental, a ledger),
+        // so that the list is not copied over and over as it grows.
+        size_t items = 0;
+        for (const ARVoice& voice : music.voices) items += voice.items.size() + voice.notes.size();
+        fGR->elements.reserve(2 * n + 1 + 4 * items);
         // Staves and the start of each voice.
         for (size_t v = 0; v < n; ++v) {
             GRElement staff;
@@ -433,7 +439,7 @@ private:
     // The room a time step takes: a quarter advances 150, 1.4 times more per doubling of the
     // shortest duration sounding at its start, in proportion to the step's share of it.
     float Advance(const GuidoFraction& t, const GuidoFraction& next,
-                  const std::vector<Sounding>& sounding) const {
+                  const std::vector<Sounding>& sounding) {
         double shortest = 0.0;
         for (const Sounding& s : sounding) {
             if (s.event == nullptr) continue;
@@ -445,9 +451,13 @@ private:
         }
         if (shortest <= 0.0) return 0.0f;
         const double span = next.Value() - t.Value();
-        const double perShortest =
-            kQuarterAdvance * std::pow(kDoublingFactor, std::log2(shortest * 4.0));
-        return static_cast<float>(perShortest * span / shortest);
+        // Music repeats a few durations: the step of the last one is kept.
+        if (shortest != fAdvanceShortest) {
+            fAdvanceShortest = shortest;
+            fAdvancePerShortest =
+                kQuarterAdvance * std::pow(kDoublingFactor, std::log2(shortest * 4.0));
+        }
+        return static_cast<float>(fAdvancePerShortest * span / shortest);
     }
 
     bool PlanRest(int staff, const ARItem& event, EventPlan* plan) {
@@ -482,7 +492,8 @@ private:
         e.value = kind;
         plan->elements.push_back(e);
         plan->right = g->width;
-        AddDots(staff, event.dots, {1}, g->width, plan);
+        fPositions.assign(1, 1);
+        AddDots(staff, event.dots, fPositions, g->width, plan);
         return true;
     }
 
@@ -504,7 +515,7 @@ private:
     }
 
     bool PlanEvent(int staff, const ARItem& event, EventPlan* plan) {
-        if (event.notes.empty()) return PlanRest(staff, event, plan);
+        if (event.noteCount == 0) return PlanRest(staff, event, plan);
         VoiceState& s = fStates[staff];
         const int middle = MiddleStep(s.clef);
         const bool whole = GuidoFraction::Compare(event.written, GuidoFraction{1, 1}) >= 0;
@@ -518,8 +529,9 @@ private:
 
         std::vector<Head>& heads = fHeads;
         heads.clear();
-        for (const ARNote& note : event.notes)
-            heads.push_back(Head{note.step - middle, note.step, note.alter});
+        const ARNote* notes = fMusic->voices[staff].notes.data() + event.firstNote;
+        for (uint32_t i = 0; i < event.noteCount; ++i)
+            heads.push_back(Head{notes[i].step - middle, notes[i].step, notes[i].alter});
         // By position, notes at one position kept in their order: an insertion sort, as a chord
         // has a few notes and a stable sort takes a buffer from the heap.
         for (size_t i = 1; i < heads.size(); ++i) {
@@ -693,6 +705,9 @@ private:
     }
 
     GRMusic* fGR;
+    const ARMusic* fMusic = nullptr;
+    double fAdvanceShortest = 0.0;
+    double fAdvancePerShortest = 0.0;
     std::vector<VoicePlan> fPlans;
     std::vector<VoiceState> fStates;
     size_t fStaffEnd = 0;

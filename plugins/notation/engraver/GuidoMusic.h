@@ -31,9 +31,10 @@ enum class ARItemKind : uint8_t { kEvent, kBar, kClef, kKey, kMeter };
 
 struct ARItem {
     ARItemKind kind = ARItemKind::kEvent;
-    // Events: the notes (none for a rest), the written value without dots, the dots and the
-    // duration they make together.
-    std::vector<ARNote> notes;
+    // Events: their notes, noteCount of the voice's notes from firstNote (none for a rest), the
+    // written value without dots, the dots and the duration they make together.
+    uint32_t firstNote = 0;
+    uint32_t noteCount = 0;
     GuidoFraction written;
     int dots = 0;
     GuidoFraction duration;
@@ -44,8 +45,11 @@ struct ARItem {
     int meterDen = 0;
 };
 
+// A voice's items, and the notes of its events in one list: a list per event would cost an
+// allocation each.
 struct ARVoice {
     std::vector<ARItem> items;
+    std::vector<ARNote> notes;
 };
 
 struct ARMusic {

@@ -10,11 +10,26 @@ namespace {
 
 // Reduces num/den (den > 0) and stores it, refusing a result that later sums could overflow.
 bool StoreReduced(__int128 num, __int128 den, GuidoFraction* out) {
+    constexpr int64_t kMax = std::numeric_limits<int64_t>::max() / 4;
+    constexpr __int128 kSmall = std::numeric_limits<int64_t>::max();
+    if (num <= kSmall && num >= -kSmall && den <= kSmall) {
+        // Durations are small: reduced in machine words, where dividing is an instruction
+        // rather than a call.
+        int64_t n = static_cast<int64_t>(num);
+        int64_t d = static_cast<int64_t>(den);
+        const int64_t g = std::gcd(n, d);
+        if (g > 1) {
+            n /= g;
+            d /= g;
+        }
+        if (n > kMax || n < -kMax || d > kMax) return false;
+        *out = GuidoFraction{n, d};
+        return true;
+    }
     __int128 x = num < 0 ? -num : num;
     constexpr __int128 kWord = std::numeric_limits<uint64_t>::max();
     if (x <= kWord && den <= kWord) {
-        // Durations are small: the divisor found in machine words, where dividing is an
-        // instruction rather than a call.
+        // Past a signed word, the divisor may still be found in unsigned ones.
         x = std::gcd(static_cast<uint64_t>(x), static_cast<uint64_t>(den));
     } else {
         __int128 y = den;
@@ -28,7 +43,6 @@ bool StoreReduced(__int128 num, __int128 den, GuidoFraction* out) {
         num /= x;
         den /= x;
     }
-    constexpr int64_t kMax = std::numeric_limits<int64_t>::max() / 4;
     if (num > kMax || num < -kMax || den > kMax) return false;
     *out = GuidoFraction{static_cast<int64_t>(num), static_cast<int64_t>(den)};
     return true;
@@ -98,7 +112,7 @@ public:
             Voice voice;
             voice.items = leading;
             if (!ParseSequence(&voice)) return false;
-            music->voices.push_back(ARVoice{std::move(voice.items)});
+            music->voices.push_back(ARVoice{std::move(voice.items), std::move(voice.notes)});
             if (!SkipBlanks()) return false;
             if (Accept(',')) continue;
             if (Accept('}')) break;
@@ -112,6 +126,7 @@ private:
     // A voice being read: its items and what carries from one event to the next.
     struct Voice {
         std::vector<ARItem> items;
+        std::vector<ARNote> notes;
         int octave = 1;
         GuidoFraction written{1, 4};
         int dots = 0;
@@ -272,10 +287,12 @@ private:
         } else {
             ARNote note;
             if (!ParseNote(voice, &note) || !ParseDuration(voice)) return false;
-            event.notes.push_back(note);
+            event.firstNote = static_cast<uint32_t>(voice->notes.size());
+            event.noteCount = 1;
+            voice->notes.push_back(note);
         }
         if (!FillDuration(*voice, &event)) return false;
-        voice->items.push_back(std::move(event));
+        voice->items.push_back(event);
         return true;
     }
 
@@ -283,6 +300,7 @@ private:
     bool ParseChord(Voice* voice) {
         Accept('{');
         ARItem chord;
+        chord.firstNote = static_cast<uint32_t>(voice->notes.size());
         GuidoFraction written;
         int dots = 0;
         for (;;) {
@@ -290,11 +308,12 @@ private:
             if (!IsLetter(Peek()) || !CountEvent()) return false;
             ARNote note;
             if (!ParseNote(voice, &note) || !ParseDuration(voice)) return false;
-            if (chord.notes.empty()) {
+            if (chord.noteCount == 0) {
                 written = voice->written;
                 dots = voice->dots;
             }
-            chord.notes.push_back(note);
+            voice->notes.push_back(note);
+            ++chord.noteCount;
             if (!SkipBlanks()) return false;
             if (Accept(',')) continue;
             if (Accept('}')) break;
@@ -303,7 +322,7 @@ private:
         voice->written = written;
         voice->dots = dots;
         if (!FillDuration(*voice, &chord)) return false;
-        voice->items.push_back(std::move(chord));
+        voice->items.push_back(chord);
         return true;
     }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -306,6 +307,81 @@ TEST_F(GuidoEngraver, FillsHeadsAcrossStaffLinesWithoutHoles) {
     EXPECT_EQ(holes(kZGBrushFillModeWinding), 0);
     // Even-odd filling opens the overlap: the check can tell.
     EXPECT_GT(holes(kZGBrushFillModeEvenOdd), 0);
+}
+
+// The distance from p to the nearest edge of the closed polygon.
+double DistanceToOutline(const GuidoPoint& p, const std::vector<GuidoPoint>& polygon) {
+    double nearest = 1e30;
+    for (size_t i = 0; i < polygon.size(); ++i) {
+        const GuidoPoint& a = polygon[i];
+        const GuidoPoint& b = polygon[(i + 1) % polygon.size()];
+        const double dx = b.x - a.x;
+        const double dy = b.y - a.y;
+        const double length2 = dx * dx + dy * dy;
+        const double t = length2 > 0
+                             ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / length2, 0.0, 1.0)
+                             : 0.0;
+        nearest = std::min(nearest, std::hypot(p.x - a.x - t * dx, p.y - a.y - t * dy));
+    }
+    return nearest;
+}
+
+// The farthest any corner or edge middle of from lies from the nearest outline of to.
+double FarthestFrom(const GuidoGlyph& from, const GuidoGlyph& to) {
+    double farthest = 0.0;
+    for (const auto& contour : from.contours) {
+        for (size_t i = 0; i < contour.size(); ++i) {
+            const GuidoPoint& a = contour[i];
+            const GuidoPoint& b = contour[(i + 1) % contour.size()];
+            for (int k = 0; k < 2; ++k) {
+                const float t = static_cast<float>(k) / 2.0f;
+                const GuidoPoint p{a.x + t * (b.x - a.x), a.y + t * (b.y - a.y)};
+                double nearest = 1e30;
+                for (const auto& other : to.contours) {
+                    nearest = std::min(nearest, DistanceToOutline(p, other));
+                }
+                farthest = std::max(farthest, nearest);
+            }
+        }
+    }
+    return farthest;
+}
+
+// Every symbol's polygons, which drop the points the tolerance can spare, stay within it of the
+// outline flattened finely, both ways: no corner cut off, no bulge added, the ink box kept. At
+// 200 points a page unit is a pixel, so this keeps every symbol within about half a pixel of its
+// outline there.
+TEST_F(GuidoEngraver, KeepsSymbolsWithinTheFlatnessOfTheirOutline) {
+    // In page units: the flatness, plus a little for the fine flattening's own error and the
+    // sampled edges.
+    constexpr double kBound = 0.53;
+    std::vector<char32_t> codes = {kGlyphClefG,       kGlyphClefF,      kGlyphClefC,
+                                   kGlyphHeadBlack,   kGlyphHeadHollow, kGlyphHeadWhole,
+                                   kGlyphSharp,       kGlyphFlat,       kGlyphNatural,
+                                   kGlyphDoubleSharp, kGlyphDoubleFlat};
+    for (char32_t rest = 0; rest < 7; ++rest) codes.push_back(kGlyphRestWhole + rest);
+    for (char32_t code : codes) {
+        SCOPED_TRACE(static_cast<unsigned>(code));
+        const GuidoGlyph* glyph = GuidoGetGlyph(code);
+        const std::unique_ptr<GuidoGlyph> fine = GuidoMakeGlyph(code, 0.02);
+        ASSERT_NE(glyph, nullptr);
+        ASSERT_NE(fine, nullptr);
+        EXPECT_LE(FarthestFrom(*fine, *glyph), kBound);
+        EXPECT_LE(FarthestFrom(*glyph, *fine), kBound);
+    }
+    // A curved symbol takes far fewer points than a fine flattening, and a looser flattening
+    // strays farther than the bound, so the check can tell.
+    const GuidoGlyph* head = GuidoGetGlyph(kGlyphHeadBlack);
+    const std::unique_ptr<GuidoGlyph> coarse = GuidoMakeGlyph(kGlyphHeadBlack, 2.0);
+    const std::unique_ptr<GuidoGlyph> fine = GuidoMakeGlyph(kGlyphHeadBlack, 0.02);
+    ASSERT_NE(coarse, nullptr);
+    ASSERT_NE(fine, nullptr);
+    size_t points = 0;
+    size_t finePoints = 0;
+    for (const auto& c : head->contours) points += c.size();
+    for (const auto& c : fine->contours) finePoints += c.size();
+    EXPECT_LT(points * 3, finePoints);
+    EXPECT_GT(std::max(FarthestFrom(*fine, *coarse), FarthestFrom(*coarse, *fine)), kBound);
 }
 
 }  // namespace
