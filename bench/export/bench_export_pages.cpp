@@ -81,6 +81,13 @@ std::unique_ptr<ZGBitmap> PlainDrawing(const ZKScoxpParam& job, unsigned int pag
     return bitmap;
 }
 
+// The reference must draw the rectangles as the export does, or the ratios compare nothing.
+void CheckPlainDrawingDrawn(const ZKScoxpParam& job) {
+    const std::unique_ptr<ZGBitmap> bitmap = PlainDrawing(job, 1);
+    CheckDrawn("PlainDrawing", bitmap->GetPixels(), bitmap->GetWidth(), bitmap->GetHeight(),
+               bitmap->GetBytesPerRow());
+}
+
 // Bare libjpeg and libpng over the bitmap's pixels, RGB rows as the export writes them.
 void RowsOf(const ZGBitmap& bitmap, uint32_t y, std::vector<uint8_t>* row) {
     const uint8_t* pixels = bitmap.GetPixels() + static_cast<size_t>(y) * bitmap.GetBytesPerRow();
@@ -153,6 +160,7 @@ void BM_BuildOneImage(benchmark::State& state) {
 
 void BM_PlainDrawing(benchmark::State& state) {
     const ZKScoxpParam job = TheScore().Job(kZKScoxpImageTypePNG, state.range(0) != 0);
+    CheckPlainDrawingDrawn(job);
     unsigned int page = 0;
     for (auto _ : state) {
         benchmark::DoNotOptimize(PlainDrawing(job, page % kPages + 1)->GetPixels());
@@ -180,6 +188,7 @@ void BM_PlainDrawingAndBareEncoder(benchmark::State& state) {
     const ZKScoxpParam job =
         TheScore().Job(jpeg ? kZKScoxpImageTypeJPEG : kZKScoxpImageTypePNG, state.range(1) != 0);
     const std::string file = TheScore().folder + (jpeg ? "bare.jpg" : "bare.png");
+    CheckPlainDrawingDrawn(job);
     unsigned int page = 0;
     for (auto _ : state) {
         const std::unique_ptr<ZGBitmap> bitmap = PlainDrawing(job, page % kPages + 1);
