@@ -1,15 +1,18 @@
-// Export pages of a Score of 10^3 vector symbols, 20 pages of 1200 x 600 points, each beside what
+// Export pages of a Score of 10^3 rectangles, 20 pages of 1200 x 600 points, each beside what
 // it must do at least:
 // - BuildOneImage beside the master layer drawing the same page into a plain bitmap;
 // - SaveOneImage as JPEG and PNG beside that drawing followed by bare libjpeg or libpng writing
 //   its pixels to a file;
-// - the picture worker (drawing on the main thread, encoding and writing on its own) beside the
-//   same pages drawn and saved one after the other on one thread (real time, on two cores);
+// - the picture worker (drawing on the main thread, encoding and writing on two threads of its
+//   own) beside the same pages drawn and saved one after the other on one thread (real time, run
+//   pinned to two processors);
 // - the sound worker writing 20 s of a provider's stereo sound as MP3 beside bare LAME encoding
 //   the same samples, held in memory, with the same settings into a file (the CPU time of the
 //   whole process, as the worker encodes on its own thread).
 // "page_time" is the time per page. The first drawing, which loads the fonts, is made before
-// any measurement.
+// any measurement, and the benchmark ends unless the pages show the rectangles. Each run writes
+// over the files of the last: on ext4, putting a new file in place of an old one flushes it,
+// about as long as a sync.
 #include <benchmark/benchmark.h>
 #include <jpeglib.h>
 #include <lame/lame.h>
