@@ -105,8 +105,12 @@ int ZKScoxpHelpers::SavePixels(const ZKFilePath& file, const ZKScoxpParam& param
     const bool images = param.Kind() == ZKScoxpParam::kKindImages;
     const ZKScoxpImageType& type = images ? param.ImageType() : param.MovieImgType();
     const uint32_t quality = images ? param.ImageQuality() : param.MovieImgQuality();
+    // A series writes hundreds of pages, each of which an export can make again: waiting for
+    // every one to reach the disk took longer than encoding it. Each still replaces its old file
+    // in one step.
     if (!ZGImageFile::WriteToPath(file, pixels, type.FileFormat(), quality * kQualityScale,
-                                  param.HasOption(kZKScoxpOptionHighResolution))) {
+                                  param.HasOption(kZKScoxpOptionHighResolution),
+                                  ZKFileReplaceSync::kNoWriteThrough)) {
         return kZKScoxpErrImageSave;
     }
     return 0;

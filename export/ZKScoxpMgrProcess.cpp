@@ -58,14 +58,17 @@ std::unique_ptr<ZKScoxpMgrProcess> ZKScoxpMgrProcess::NewForBuildAndSaveSound(
 
 // The picture worker.
 
-ZKScoxpMgrProcessBuildAndSaveImages::ZKScoxpMgrProcessBuildAndSaveImages(
-    const ZKScoxpParam& param, const ZKFilePath& folder)
-    : ZKScoxpMgrProcess(param), fFolder(folder) {
+ZKScoxpMgrProcessBuildAndSaveImages::ZKScoxpMgrProcessBuildAndSaveImages(const ZKScoxpParam& param,
+                                                                         const ZKFilePath& folder)
+    : ZKScoxpMgrProcess(param),
+      fFolder(folder),
+      fEncoder(&ZKScoxpMgrProcessBuildAndSaveImages::EncoderCallback, this, kCpuShare) {
     const bool images = fParam.Kind() == ZKScoxpParam::kKindImages;
     fExtension = (images ? fParam.ImageType() : fParam.MovieImgType()).FileExtension();
     fPageCount = fParam.PageCount();
     // Writes back to back while pictures wait; waits in its callback while none does.
     Thread().SetRealTimeMode(kWritePeriod);
+    fEncoder.SetRealTimeMode(kWritePeriod);
 }
 
 ZKScoxpMgrProcessBuildAndSaveImages::~ZKScoxpMgrProcessBuildAndSaveImages() {
@@ -74,16 +77,20 @@ ZKScoxpMgrProcessBuildAndSaveImages::~ZKScoxpMgrProcessBuildAndSaveImages() {
 
 int ZKScoxpMgrProcessBuildAndSaveImages::Start() {
     fNextPage = 1;
-    return Thread().Start();
+    if (const int status = Thread().Start()) return status;
+    const int status = fEncoder.Start();
+    if (status != 0) Stop();
+    return status;
 }
 
 void ZKScoxpMgrProcessBuildAndSaveImages::Stop() {
     {
-        // Under the lock: a worker about to wait sees the request, or is woken by the signal.
+        // Under the lock: a thread about to wait sees the request, or is woken by the signal.
         std::lock_guard<std::mutex> lock(fLock);
         fStopping = true;
     }
     fHandedOff.notify_all();
+    fEncoder.Stop();
     Thread().Stop();
     std::lock_guard<std::mutex> lock(fLock);
     fStopping = false;
@@ -109,7 +116,7 @@ void ZKScoxpMgrProcessBuildAndSaveImages::MainThreadStep() {
     const WKDocument* document = WKDocumentMgr::sShared.GetDocumentByID(fParam.DocumentID());
     if (document == nullptr) {
         Fail(kZKScoxpErrProcess);
-        fHandedOff.notify_one();
+        fHandedOff.notify_all();
         return;
     }
     bool last = fNextPage >= fPageCount;
@@ -121,7 +128,7 @@ void ZKScoxpMgrProcessBuildAndSaveImages::MainThreadStep() {
         ++fNextPage;
         if (page.pixels.IsEmpty()) {
             Fail(kZKScoxpErrImageBuild);
-            fHandedOff.notify_one();
+            fHandedOff.notify_all();
             return;
         }
     }
@@ -130,10 +137,18 @@ void ZKScoxpMgrProcessBuildAndSaveImages::MainThreadStep() {
         if (page.number != 0) fHandOff.push_back(std::move(page));
         fAllDrawn = last;
     }
-    fHandedOff.notify_one();
+    fHandedOff.notify_all();
 }
 
 void ZKScoxpMgrProcessBuildAndSaveImages::ThreadCallback() {
+    WriteNextPage();
+}
+
+void ZKScoxpMgrProcessBuildAndSaveImages::EncoderCallback(void* self) {
+    static_cast<ZKScoxpMgrProcessBuildAndSaveImages*>(self)->WriteNextPage();
+}
+
+void ZKScoxpMgrProcessBuildAndSaveImages::WriteNextPage() {
     Page page;
     {
         std::unique_lock<std::mutex> lock(fLock);
@@ -143,26 +158,31 @@ void ZKScoxpMgrProcessBuildAndSaveImages::ThreadCallback() {
             fHandedOff.wait_for(lock, kPageWait, [this] { return fStopping; });
             return;
         }
-        fHandedOff.wait_for(lock, kPageWait, [this] {
-            return !fHandOff.empty() || fAllDrawn || Status() != 0 || fStopping;
+        const auto finished = [this] { return Status() != 0 || (fHandOff.empty() && fAllDrawn); };
+        // Done only once the other thread's page is written too: then the files are complete.
+        fHandedOff.wait_for(lock, kPageWait, [&] {
+            return fStopping || (finished() ? fWriting == 0 : !fHandOff.empty());
         });
-        if (Status() != 0 || (fHandOff.empty() && fAllDrawn)) {
-            SetDone();
+        if (finished()) {
+            if (fWriting == 0) SetDone();
             return;
         }
         if (fHandOff.empty()) return;
         page = std::move(fHandOff.front());
         fHandOff.pop_front();
+        ++fWriting;
     }
     const int status = ZKScoxpHelpers::SavePixels(
         ZKScoxpHelpers::GetOneImageFileName(fFolder, fExtension, page.number), fParam,
         page.pixels);
-    if (status != 0) {
+    if (status == 0) fWritten.fetch_add(1, std::memory_order_acq_rel);
+    {
+        std::lock_guard<std::mutex> lock(fLock);
         Fail(status);
-        SetDone();
-        return;
+        --fWriting;
+        if (fWriting == 0 && (Status() != 0 || (fHandOff.empty() && fAllDrawn))) SetDone();
     }
-    fWritten.fetch_add(1, std::memory_order_acq_rel);
+    fHandedOff.notify_all();
 }
 
 // The sound worker.

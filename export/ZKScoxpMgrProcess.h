@@ -73,11 +73,13 @@ private:
 
 // Writes a job's pages as numbered pictures. The document is drawn on the main thread, by
 // MainThreadStep, from the master layer its tree has at that moment and only while the document
-// is open, into a hand-off of at most kHandOffPages pictures; the worker thread only encodes
-// and writes them. A closed document ends the worker with kZKScoxpErrProcess.
+// is open, into a hand-off of at most kHandOffPages pictures; the worker thread and a second
+// encoding thread only encode and write them, each its own pages. A closed document ends the
+// worker with kZKScoxpErrProcess. The worker is done once every page taken was written or
+// failed.
 class ZKScoxpMgrProcessBuildAndSaveImages : public ZKScoxpMgrProcess {
 public:
-    // Pictures drawn ahead of the writing: one being written, one waiting.
+    // Pictures drawn and waiting to be taken by an encoding thread.
     static constexpr size_t kHandOffPages = 2;
 
     ZKScoxpMgrProcessBuildAndSaveImages(const ZKScoxpParam& param, const ZKFilePath& folder);
@@ -99,6 +101,10 @@ private:
         ZGImagePixels pixels;
     };
 
+    // One piece of either encoding thread's work: waits a little for a page, then writes it.
+    void WriteNextPage();
+    static void EncoderCallback(void* self);
+
     ZKFilePath fFolder;
     ZKString fExtension;
     uint32_t fPageCount = 0;
@@ -112,7 +118,12 @@ private:
     bool fAllDrawn = false;
     // Under fLock: Stop is waiting for the worker to leave its callback.
     bool fStopping = false;
+    // Under fLock: pages taken from the hand-off and not yet written or failed.
+    uint32_t fWriting = 0;
     std::atomic<uint32_t> fWritten{0};
+    // Encoding takes about ten times as long as drawing a page: a second thread shares it, so
+    // that a series takes about half as long on two processors.
+    ZKThread fEncoder;
 };
 
 // Writes a job's sound, or silence as long as the job, block by block. The buffers are made once

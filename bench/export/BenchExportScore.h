@@ -3,12 +3,16 @@
 // The Score the export benchmarks share: 10^3 rounded rectangles, filled and stroked, spread along
 // 100 map units, 20 pages of 1200 x 600 points, and 20 s of a two-tone stereo sound attached through a provider; and the
 // picture worker run on its own, pumped as the manager's idle passes pump it.
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "bench/plugins/BenchRectangles.h"
@@ -56,6 +60,39 @@ inline ZTObjectArray<ZKObject> SpreadRectangles(int n) {
     return made;
 }
 
+// The share of a picture's pixels that differ from its commonest colour: the page's ground, which
+// the layers paint opaque black, or the rectangles' fill where they overlap it.
+inline double ShareBesideCommonest(const uint8_t* pixels, uint32_t width, uint32_t height,
+                                   size_t rowBytes) {
+    std::unordered_map<uint32_t, uint64_t> counts;
+    for (uint32_t y = 0; y < height; ++y) {
+        for (uint32_t x = 0; x < width; ++x) {
+            uint32_t value;
+            std::memcpy(&value, pixels + y * rowBytes + x * 4, 4);
+            ++counts[value];
+        }
+    }
+    const double all = static_cast<double>(width) * height;
+    uint64_t commonest = 0;
+    for (const auto& [value, count] : counts) commonest = std::max(commonest, count);
+    return all == 0 ? 0.0 : (all - commonest) / all;
+}
+
+// About 50 rectangles overlap on each page, and their outlines alone cover about 7 % of it; a
+// page of 3 rectangles shows 0.3 %. A page drawing less measures the frame, not the drawing.
+inline constexpr double kLeastDrawnShare = 0.02;
+
+// Ends the benchmark unless the page is substantially drawn.
+inline void CheckDrawn(const char* what, const uint8_t* pixels, uint32_t width, uint32_t height,
+                       size_t rowBytes) {
+    const double share = ShareBesideCommonest(pixels, width, height, rowBytes);
+    std::fprintf(stderr, "%s: %.1f %% of the pixels beside the commonest colour\n", what,
+                 share * 100);
+    if (!(share >= kLeastDrawnShare)) {
+        BenchFail("a page is not drawn: the benchmark would measure nothing");
+    }
+}
+
 // A new Score, registered with the document manager, whose symbol layer holds the rectangles
 // spread along 100 map units, all visible in view.
 inline WKDocument* NewScoreWithSymbols(int symbols, ZKNSClientID view) {
@@ -95,6 +132,13 @@ struct Score {
         // The first drawing loads the fonts of the rulebars.
         if (ZKScoxpHelpers::BuildOneImage(Job(kZKScoxpImageTypePNG), 1).IsEmpty()) {
             BenchFail("no picture");
+        }
+        // The score alone, without the rulebar's labels and ticks, must show the rectangles.
+        for (unsigned int page : {1u, kPages}) {
+            const ZGImagePixels drawn =
+                ZKScoxpHelpers::BuildOnePixels(Job(kZKScoxpImageTypePNG, false), page);
+            CheckDrawn("BuildOnePixels", drawn.pixels.data(), drawn.width, drawn.height,
+                       drawn.rowBytes);
         }
     }
 

@@ -1,15 +1,18 @@
-// Export pages of a Score of 10^3 vector symbols, 20 pages of 1200 x 600 points, each beside what
+// Export pages of a Score of 10^3 rectangles, 20 pages of 1200 x 600 points, each beside what
 // it must do at least:
 // - BuildOneImage beside the master layer drawing the same page into a plain bitmap;
 // - SaveOneImage as JPEG and PNG beside that drawing followed by bare libjpeg or libpng writing
 //   its pixels to a file;
-// - the picture worker (drawing on the main thread, encoding and writing on its own) beside the
-//   same pages drawn and saved one after the other on one thread (real time, on two cores);
+// - the picture worker (drawing on the main thread, encoding and writing on two threads of its
+//   own) beside the same pages drawn and saved one after the other on one thread (real time, run
+//   pinned to two processors);
 // - the sound worker writing 20 s of a provider's stereo sound as MP3 beside bare LAME encoding
 //   the same samples, held in memory, with the same settings into a file (the CPU time of the
 //   whole process, as the worker encodes on its own thread).
 // "page_time" is the time per page. The first drawing, which loads the fonts, is made before
-// any measurement.
+// any measurement, and the benchmark ends unless the pages show the rectangles. Each run writes
+// over the files of the last: on ext4, putting a new file in place of an old one flushes it,
+// about as long as a sync.
 #include <benchmark/benchmark.h>
 #include <jpeglib.h>
 #include <lame/lame.h>
@@ -79,6 +82,13 @@ std::unique_ptr<ZGBitmap> PlainDrawing(const ZKScoxpParam& job, unsigned int pag
     master->DrawBackLayers(ctx, event);
     master->DrawForeLayers(ctx, event);
     return bitmap;
+}
+
+// The reference must draw the rectangles as the export does, or the ratios compare nothing.
+void CheckPlainDrawingDrawn(const ZKScoxpParam& job) {
+    const std::unique_ptr<ZGBitmap> bitmap = PlainDrawing(job, 1);
+    CheckDrawn("PlainDrawing", bitmap->GetPixels(), bitmap->GetWidth(), bitmap->GetHeight(),
+               bitmap->GetBytesPerRow());
 }
 
 // Bare libjpeg and libpng over the bitmap's pixels, RGB rows as the export writes them.
@@ -153,6 +163,7 @@ void BM_BuildOneImage(benchmark::State& state) {
 
 void BM_PlainDrawing(benchmark::State& state) {
     const ZKScoxpParam job = TheScore().Job(kZKScoxpImageTypePNG, state.range(0) != 0);
+    CheckPlainDrawingDrawn(job);
     unsigned int page = 0;
     for (auto _ : state) {
         benchmark::DoNotOptimize(PlainDrawing(job, page % kPages + 1)->GetPixels());
@@ -180,6 +191,7 @@ void BM_PlainDrawingAndBareEncoder(benchmark::State& state) {
     const ZKScoxpParam job =
         TheScore().Job(jpeg ? kZKScoxpImageTypeJPEG : kZKScoxpImageTypePNG, state.range(1) != 0);
     const std::string file = TheScore().folder + (jpeg ? "bare.jpg" : "bare.png");
+    CheckPlainDrawingDrawn(job);
     unsigned int page = 0;
     for (auto _ : state) {
         const std::unique_ptr<ZGBitmap> bitmap = PlainDrawing(job, page % kPages + 1);

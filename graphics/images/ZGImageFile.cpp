@@ -174,11 +174,12 @@ bool ZGImageFile::Encode(const ZGImagePixels& image, ZGImageFileFormat format, d
 }
 
 bool ZGImageFile::WriteToPath(const ZKFilePath& path, const ZGImagePixels& image,
-                              ZGImageFileFormat format, double quality, bool highResolution) {
+                              ZGImageFileFormat format, double quality, bool highResolution,
+                              ZKFileReplaceSync sync) {
     std::vector<uint8_t> bytes;
     if (path.IsEmpty() || !Encode(image, format, quality, highResolution, &bytes)) return false;
     ZKFile file(path, 0);
-    if (file.CreateForReplace() != kZKNoErr) return false;
+    if (file.CreateForReplace(sync) != kZKNoErr) return false;
     const int written = file.Write(bytes.data(), bytes.size());
     const int closed = file.Close();
     return written == kZKNoErr && closed == kZKNoErr;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "graphics/low/ZGImagePixels.h"
+#include "kernel/files/ZKFileReplaceSync.h"
 
 class ZKFilePath;
 
@@ -58,10 +59,13 @@ public:
                        bool highResolution, std::vector<uint8_t>* bytes);
     // Encodes as Encode, then puts a file with those bytes in place of the one at the path in one
     // step: the bytes go to a new file beside it that replaces it only once written whole, so a
-    // failed save leaves the old file as it was. False when encoding or writing fails (the
-    // file layer logs its own failures).
+    // failed save leaves the old file as it was. The new file is written through to the disk
+    // before it takes the old one's place unless sync says not to (pictures that can be made
+    // again, written by the hundred). False when encoding or writing fails (the file layer logs
+    // its own failures).
     static bool WriteToPath(const ZKFilePath& path, const ZGImagePixels& image,
-                            ZGImageFileFormat format, double quality, bool highResolution);
+                            ZGImageFileFormat format, double quality, bool highResolution,
+                            ZKFileReplaceSync sync = ZKFileReplaceSync::kWriteThrough);
 
     // The JPEG quality of a compression quality: round(quality × 100) limited to 1…100 (a
     // quality not a number gives 1).

@@ -206,7 +206,7 @@ int ZKFile::StartReplacement(char* system) {
     return kZKNoErr;
 }
 
-int ZKFile::CreateForReplace() {
+int ZKFile::CreateForReplace(ZKFileReplaceSync sync) {
     char system[kZKSystemPathBufferSize];
     if (const int err = StartReplacement(system)) return err;
     // A link is replaced at the file it leads to, so that the link stays.
@@ -226,11 +226,12 @@ int ZKFile::CreateForReplace() {
         return LogFileError(kZKErrFileCantOpen, true);
     }
     return CreateReplacement(replacing ? permissions : 0644, replacing, kReplacementPrefix,
-                             std::move(target));
+                             std::move(target), sync);
 }
 
 int ZKFile::CreateReplacement(unsigned int permissions, bool keepPermissions,
-                              const std::string& prefix, std::string target) {
+                              const std::string& prefix, std::string target,
+                              ZKFileReplaceSync sync) {
     const std::string folder = target.substr(0, target.rfind('/') + 1);
     const int fd = ZKFileLinux::CreateUnique(folder, prefix, permissions, &fReplacementPath);
     // The creation mask may have narrowed the old file's bits.
@@ -248,6 +249,7 @@ int ZKFile::CreateReplacement(unsigned int permissions, bool keepPermissions,
     }
     fReplacedPath = std::move(target);
     fReplacementFailed = false;
+    fReplacementSynced = sync == ZKFileReplaceSync::kWriteThrough;
     StartWindow(0);
     fMode |= kOpenRead | kOpenWrite;
     return kZKNoErr;
@@ -266,7 +268,7 @@ int ZKFile::CreateOwnForReplace() {
     while (cut > 0 && cut < prefix.size() && (prefix[cut] & 0xC0) == 0x80) --cut;
     prefix.resize(cut);
     prefix += '.';
-    return CreateReplacement(0600, false, prefix, target);
+    return CreateReplacement(0600, false, prefix, target, ZKFileReplaceSync::kWriteThrough);
 }
 
 int ZKFile::PutInPlace() {
@@ -274,7 +276,7 @@ int ZKFile::PutInPlace() {
     if (fReplacementPath.empty() || fDescriptor < 0) return LogFileError(kZKErrFileNotOpen, false);
     if (const int err = FlushWindow()) return err;
     if (fReplacementFailed) return kZKErrFileWrite;
-    if (!ZKFileLinux::Sync(fDescriptor) ||
+    if ((fReplacementSynced && !ZKFileLinux::Sync(fDescriptor)) ||
         !ZKFileLinux::Rename(fReplacementPath.c_str(), fReplacedPath.c_str())) {
         return LogFileError(kZKErrFileWrite, true);
     }
@@ -303,7 +305,7 @@ bool ZKFile::CloseDisk(bool keepFile, bool dropReplacement) {
     bool ok = true;
     if (!fReplacementPath.empty()) {
         const bool put = !dropReplacement && !fReplacementFailed;
-        if (put) ok = ZKFileLinux::Sync(fDescriptor);
+        if (put && fReplacementSynced) ok = ZKFileLinux::Sync(fDescriptor);
         ok = ZKFileLinux::Close(fDescriptor) && ok;
         if (put && ok) ok = ZKFileLinux::Rename(fReplacementPath.c_str(), fReplacedPath.c_str());
         if (!put || !ok) ZKFileLinux::Unlink(fReplacementPath.c_str());

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "kernel/files/ZKFilePath.h"
+#include "kernel/files/ZKFileReplaceSync.h"
 #include "kernel/system/ZKStatus.h"
 #include "kernel/text/ZKString.h"
 
@@ -120,8 +121,9 @@ public:
     // the disk), keeping the old file's permission bits. Until then, and whenever a write or the
     // final steps fail, the old file stays whole: a failed write makes Close drop the new file
     // and report the failure, and so does destroying the object without Close. −892 when open, −891
-    // when the new file cannot be created or the object is not a disk file with a path.
-    int CreateForReplace();
+    // when the new file cannot be created or the object is not a disk file with a path. With
+    // kNoWriteThrough, the new file is put in place without being written through first.
+    int CreateForReplace(ZKFileReplaceSync sync = ZKFileReplaceSync::kWriteThrough);
     // As OpenForRead and OpenForReadWrite, for a file that only this user's program writes (a
     // cache): never through a symbolic link at the path, and only a regular file that belongs to
     // the user; −891 for anything else. A memory stream opens as usual.
@@ -137,9 +139,10 @@ public:
     // Close, which then only closes.
     int CreateOwnForReplace();
     // Puts a replacement that CreateForReplace or CreateOwnForReplace opened in place now, its
-    // bytes written through to the disk first, and keeps the file open at the path: another
-    // program that still maps the old file keeps reading the old bytes. −889 when a write failed
-    // or the system refuses (the replacement then stays pending), −893 when none is pending.
+    // bytes written through to the disk first (unless opened with kNoWriteThrough), and keeps the
+    // file open at the path: another program that still maps the old file keeps reading the old
+    // bytes. −889 when a write failed or the system refuses (the replacement then stays pending),
+    // −893 when none is pending.
     int PutInPlace();
     // Writes the window and then the file's data through to the disk, so that what was written
     // so far survives a power loss before anything written later. −889 when that fails, −893 when
@@ -392,7 +395,7 @@ private:
     // permission bits (set past the creation mask when keepPermissions), beside the file at the
     // system path target that it replaces.
     int CreateReplacement(unsigned int permissions, bool keepPermissions, const std::string& prefix,
-                          std::string target);
+                          std::string target, ZKFileReplaceSync sync);
     // Closes the descriptor; the temporary file is deleted unless keepFile, a replacement put in
     // place unless dropReplacement or a write failed (then deleted). False, with errno, when the
     // system reported an error.
@@ -541,10 +544,11 @@ private:
     unsigned int fDocumentVersion = 0;
     unsigned int fKind = 0;
     // While a replacement is written: the system paths of the new file and of the file it will
-    // replace, and whether a write failed.
+    // replace, whether a write failed, and whether it is written through before it goes in place.
     std::string fReplacementPath;
     std::string fReplacedPath;
     mutable bool fReplacementFailed = false;
+    bool fReplacementSynced = true;
     mutable std::unique_ptr<ZKFileMmap> fMmap;
     mutable unsigned long long fReadBound = kNoReadBound;
 

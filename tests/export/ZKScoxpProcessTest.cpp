@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
-#include <cmath>
 #include <chrono>
+#include <cmath>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -85,9 +88,55 @@ int RefuseThread(std::thread*, void (*)(void*), void*) {
     return EAGAIN;
 }
 
+// Lets the first thread start and refuses the others.
+std::atomic<int> sThreadsAllowed{0};
+
+int StartOneThreadOnly(std::thread* handle, void (*entry)(void*), void* data) {
+    if (sThreadsAllowed.fetch_sub(1) <= 0) return EAGAIN;
+    return ZKThreadLinux::kSystemCalls.start(handle, entry, data);
+}
+
 std::ptrdiff_t FullDisk(int, const void*, size_t) {
     errno = ENOSPC;
     return -1;
+}
+
+// The system's syncs, counted while a series is written.
+std::atomic<int> sSeriesSyncs{0};
+
+int CountedSeriesSync(int fd) {
+    ++sSeriesSyncs;
+    return ZKFileLinux::kSystemCalls.sync(fd);
+}
+
+int CountedSeriesSyncData(int fd) {
+    ++sSeriesSyncs;
+    return ZKFileLinux::kSystemCalls.syncData(fd);
+}
+
+// Holds the first write of the series until a second write runs beside it, for 10 s at most, and
+// records whether one did; later writes pass at once.
+std::mutex sBesideLock;
+std::condition_variable sBesideSignal;
+int sWritesInside = 0;
+bool sWaited = false;
+bool sWroteBeside = false;
+
+std::ptrdiff_t WriteBesideAnother(int fd, const void* data, size_t size) {
+    {
+        std::unique_lock<std::mutex> lock(sBesideLock);
+        ++sWritesInside;
+        sBesideSignal.notify_all();
+        if (!sWaited) {
+            if (sBesideSignal.wait_for(lock, std::chrono::seconds(10),
+                                       [] { return sWritesInside >= 2 || sWroteBeside; })) {
+                sWroteBeside = true;
+            }
+            sWaited = true;
+        }
+        --sWritesInside;
+    }
+    return ZKFileLinux::kSystemCalls.write(fd, data, size);
 }
 
 class ZKScoxpProcessTest : public ExportScore {
@@ -133,6 +182,67 @@ TEST_F(ZKScoxpProcessTest, WritesEveryPageAsBuildOneImageDrawsIt) {
     EXPECT_FALSE(std::filesystem::exists(File("img0004.png")));
 }
 
+// Pages can be drawn again, and waiting for each to reach the disk took longer than encoding it:
+// they are put in place, whole, without being written through.
+TEST_F(ZKScoxpProcessTest, WritesPagesWithoutWaitingForTheDisk) {
+    ZKScoxpParam job = MovieJob(0.0, 120.0);
+    job.SetMovieImgType(kZKScoxpImageTypeJPEG);
+    ASSERT_EQ(job.PageCount(), 3u);
+    const std::string pages = folder + "pages/";
+    std::filesystem::create_directories(pages);
+    ZKFileLinuxCalls calls = ZKFileLinux::kSystemCalls;
+    calls.sync = &CountedSeriesSync;
+    calls.syncData = &CountedSeriesSyncData;
+    sSeriesSyncs = 0;
+    {
+        FileCallsGuard guard(calls);
+        auto process = ZKScoxpMgrProcess::NewForBuildAndSaveImages(job, ZKFilePath(pages));
+        ASSERT_EQ(RunProcess(*process), 0);
+        EXPECT_EQ(process->Status(), 0);
+    }
+    EXPECT_EQ(sSeriesSyncs, 0);
+    for (unsigned int page = 1; page <= 3; ++page) {
+        const std::string name = ZKScoxpHelpers::GetOneImageFileName(pages, "jpg", page).c_str();
+        ZGImagePixels read;
+        EXPECT_TRUE(ZGImageFile::ReadFromPath(ZKFilePath(name), &read)) << name;
+    }
+    // Nothing but the pages is left in the folder.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(pages),
+                            std::filesystem::directory_iterator()),
+              3);
+}
+
+// Encoding a page takes about ten times as long as drawing it: two threads share the pages.
+TEST_F(ZKScoxpProcessTest, WritesTwoPagesAtOnce) {
+    ZKScoxpParam job = MovieJob(0.0, 160.0);
+    job.SetMovieImgType(kZKScoxpImageTypePNG);
+    ASSERT_EQ(job.PageCount(), 4u);
+    ZKFileLinuxCalls calls = ZKFileLinux::kSystemCalls;
+    calls.write = &WriteBesideAnother;
+    {
+        std::lock_guard<std::mutex> lock(sBesideLock);
+        sWritesInside = 0;
+        sWaited = sWroteBeside = false;
+    }
+    auto process = ZKScoxpMgrProcess::NewForBuildAndSaveImages(job, ZKFilePath(folder));
+    {
+        FileCallsGuard guard(calls);
+        ASSERT_EQ(RunProcess(*process), 0);
+    }
+    EXPECT_TRUE(sWroteBeside);
+    EXPECT_EQ(process->Status(), 0);
+    auto* images = static_cast<ZKScoxpMgrProcessBuildAndSaveImages*>(process.get());
+    EXPECT_EQ(images->PagesWritten(), 4u);
+    for (unsigned int page = 1; page <= 4; ++page) {
+        std::vector<uint8_t> expected;
+        ASSERT_TRUE(ZGImageFile::Encode(ZKScoxpHelpers::BuildOnePixels(job, page), kZGImageFilePNG,
+                                        1.0, job.HasOption(kZKScoxpOptionHighResolution),
+                                        &expected));
+        const std::string name = ZKScoxpHelpers::GetOneImageFileName(folder, "png", page).c_str();
+        EXPECT_EQ(Bytes(name), expected) << name;
+    }
+}
+
 TEST_F(ZKScoxpProcessTest, StopsTheSeriesAtAPageThatCannotBeWritten) {
     ZKScoxpParam job = MovieJob(0.0, 400.0);
     auto process = ZKScoxpMgrProcess::NewForBuildAndSaveImages(job, ZKFilePath(File("none/")));
@@ -161,6 +271,17 @@ TEST_F(ZKScoxpProcessTest, ReportsAThreadThatCannotBeMade) {
     EXPECT_EQ(sound->Start(), kZKErrThreadStart);
     EXPECT_TRUE(sound->IsDone());
     sound->Stop();
+}
+
+TEST_F(ZKScoxpProcessTest, StopsTheWorkerWhenItsSecondEncoderCannotBeMade) {
+    sThreadsAllowed = 1;
+    ThreadCallsGuard refuse({&StartOneThreadOnly});
+    const ZKScoxpParam job = MovieJob(0.0, 120.0);
+    auto images = ZKScoxpMgrProcess::NewForBuildAndSaveImages(job, ZKFilePath(folder));
+    EXPECT_EQ(images->Start(), kZKErrThreadStart);
+    EXPECT_FALSE(images->Thread().IsRunning());
+    EXPECT_LT(sThreadsAllowed, 0);
+    images->Stop();
 }
 
 TEST_F(ZKScoxpProcessTest, MapsTheSoundQualityToTheEncoders) {

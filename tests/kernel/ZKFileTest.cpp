@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -846,6 +847,75 @@ TEST(File, ReplacementWithoutCloseIsDropped) {
         ASSERT_EQ(file.Write("half", 4), kZKNoErr);
     }
     EXPECT_EQ(ReadFileText(path), "whole");
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path()), fs::directory_iterator()), 1);
+}
+
+// The system's full syncs and data syncs, counted while a replacement is written and put in place.
+std::atomic<int> sReplacementSyncs{0};
+
+int CountedSync(int fd) {
+    ++sReplacementSyncs;
+    return ZKFileLinux::kSystemCalls.sync(fd);
+}
+
+int CountedSyncData(int fd) {
+    ++sReplacementSyncs;
+    return ZKFileLinux::kSystemCalls.syncData(fd);
+}
+
+TEST(File, ReplacementIsWrittenThroughUnlessAskedNotTo) {
+    struct Case {
+        ZKFileReplaceSync sync;
+        bool putInPlaceFirst;
+        int syncs;
+    };
+    const Case cases[] = {
+        {ZKFileReplaceSync::kWriteThrough, false, 1},
+        {ZKFileReplaceSync::kWriteThrough, true, 1},
+        {ZKFileReplaceSync::kNoWriteThrough, false, 0},
+        {ZKFileReplaceSync::kNoWriteThrough, true, 0},
+    };
+    ZKFileLinuxCalls calls = ZKFileLinux::kSystemCalls;
+    calls.sync = &CountedSync;
+    calls.syncData = &CountedSyncData;
+    CallsGuard guard(calls);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "write-through " << (c.sync == ZKFileReplaceSync::kWriteThrough)
+                     << ", put in place first " << c.putInPlaceFirst);
+        TestFolder folder;
+        const std::string path = folder.WriteFile("picture.png", "the old picture");
+        sReplacementSyncs = 0;
+        ZKFile file(ZKFilePath(path), 0);
+        ASSERT_EQ(file.CreateForReplace(c.sync), kZKNoErr);
+        ASSERT_EQ(file.Write("new", 3), kZKNoErr);
+        // Either way the old file stays whole until the new one takes its place.
+        EXPECT_EQ(ReadFileText(path), "the old picture");
+        if (c.putInPlaceFirst) {
+            EXPECT_EQ(file.PutInPlace(), kZKNoErr);
+        }
+        EXPECT_EQ(file.Close(), kZKNoErr);
+        EXPECT_EQ(ReadFileText(path), "new");
+        EXPECT_EQ(sReplacementSyncs, c.syncs);
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path()), fs::directory_iterator()),
+                  1);
+    }
+}
+
+TEST(File, FailedReplacementWithoutWriteThroughLeavesTheOldFileWhole) {
+    TestFolder folder;
+    const std::string path = folder.WriteFile("picture.png", "the old picture");
+    {
+        ZKFile file(ZKFilePath(path), 0);
+        ASSERT_EQ(file.CreateForReplace(ZKFileReplaceSync::kNoWriteThrough), kZKNoErr);
+        ZKFileLinuxCalls calls = ZKFileLinux::kSystemCalls;
+        calls.write = &FullDiskWrite;
+        CallsGuard guard(calls);
+        LogCapture log;
+        file.Write("new text", 8);
+        EXPECT_EQ(file.Close(), kZKErrFileWrite);
+    }
+    EXPECT_EQ(ReadFileText(path), "the old picture");
     EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path()), fs::directory_iterator()), 1);
 }
 
