@@ -95,8 +95,8 @@ public:
     // srcChannel into dstChannel (kAllChannels on both sides: all channels); the destination frames
     // outside the sound are zeroed. False when nothing was copied (state 0, a channel out of range,
     // a span outside the sound, a mapped file cut by another program): then dst is zeroed when
-    // zeroOnFailure, and *copied (when given) is 0, or left alone for the first two reasons. Frames a kind-1 load has not reached read as
-    // zeros. Allocates nothing.
+    // zeroOnFailure, and *copied (when given) is 0, or left alone for the first two reasons. Frames
+    // a kind-1 load has not reached read as zeros. Allocates nothing.
     template <typename T>
     bool CopySampleBuffer(WTSampleBuffer<T>& dst, uint32_t dstChannel, uint32_t srcChannel,
                           int64_t start, bool zeroOnFailure, uint64_t* copied = nullptr) const;

@@ -1080,18 +1080,22 @@ struct CutCase {
 };
 
 const CutCase kCutCases[] = {
-    {"cut", [](const std::string& path, uint64_t size) {
+    {"cut",
+     [](const std::string& path, uint64_t size) {
          return truncate(path.c_str(), static_cast<off_t>(size)) == 0;
-     }, 'a'},
-    {"rewritten", [](const std::string& path, uint64_t size) {
+     },
+     'a'},
+    {"rewritten",
+     [](const std::string& path, uint64_t size) {
          const int fd = open(path.c_str(), O_WRONLY | O_TRUNC);
          const std::string bytes(size, 'z');
          const bool written = fd >= 0 && write(fd, bytes.data(), size) == ssize_t(size);
          return fd >= 0 && close(fd) == 0 && written;
-     }, 'z'},
+     },
+     'z'},
 };
 
-TEST(FileMmap, AFileShrunkUnderItsMappingReadsAsZerosPastTheEndAndSaysSo) {
+TEST(FileMmapThreads, AFileShrunkUnderItsMappingReadsAsZerosPastTheEndAndSaysSo) {
     const uint64_t page = ZKFileMmap::GetSysPageSize();
     for (const CutCase& row : kCutCases) {
         SCOPED_TRACE(row.name);
@@ -1149,8 +1153,8 @@ void FaultOutsideTheGuard(void (*installPrevious)()) {
     const int guardedFd = MemoryFileOfSize(page);
     if (ZKFileLinux::Map(guardedFd, 0, page) == nullptr) _exit(91);
     const int fd = MemoryFileOfSize(2 * page);
-    const auto* raw = static_cast<const volatile char*>(
-        mmap(nullptr, 2 * page, PROT_READ, MAP_SHARED, fd, 0));
+    const auto* raw =
+        static_cast<const volatile char*>(mmap(nullptr, 2 * page, PROT_READ, MAP_SHARED, fd, 0));
     if (raw == MAP_FAILED || ftruncate(fd, 0) != 0) _exit(92);
     const char byte = raw[page];
     _exit(byte == 0 ? 93 : 94);
