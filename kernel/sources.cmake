@@ -21,6 +21,7 @@ set(ZK_KERNEL_SOURCES
     linux/ZKFileLinux.cpp
     linux/ZKFileUtilsLinux.cpp
     linux/ZKLinux.cpp
+    linux/ZKMapGuardLinux.cpp
     memory/ZKMemoryBlock.cpp
     system/ZKLog.cpp
     system/ZKSys.cpp

@@ -106,6 +106,10 @@ bool ZKFileMmap::FindItemByAddress(const void* address, unsigned int* index) con
                          index);
 }
 
+bool ZKFileMmap::WasCut(const void* address) {
+    return ZKFileLinux::WasMapCut(address);
+}
+
 unsigned long long ZKFileMmap::GetSysPageSize() {
     return ZKFileLinux::GetPageSize();
 }

@@ -11,7 +11,8 @@ class ZKFile;
 // they are all released together, at the latest when the file is closed. Disk files are mapped
 // shared, so that what is later written to the file shows through; for a memory stream the
 // address is a pointer into the stream's own bytes, valid only until the stream is next written,
-// resized or closed.
+// resized or closed. A disk file cut by another program while it is mapped never ends the
+// process: the bytes past its new end read as zeros, and WasCut tells the reader.
 //
 // Every operation sets the last status: 0 after success, otherwise the code of its one log line.
 // A failed call returns null and leaves the list unchanged. The mapped memory may be read from any
@@ -46,6 +47,12 @@ public:
     // Whether the address starts a listed mapping; *index (when given) receives its position, or
     // 0xFFFFFFFF. A null address is never found.
     bool FindItemByAddress(const void* address, unsigned int* index) const;
+    // Whether the disk mapping that Map or MapAll returned at the address has met the end of a
+    // file that was cut (or could not be read) since it was mapped: the reads since then saw zeros
+    // where the file's bytes were, and whoever read them reports a failed read. Asked after the
+    // reads it covers; stays true until the mapping is released. False for a memory stream's
+    // address or one never mapped. Any thread (the audio thread included): no lock, no allocation.
+    static bool WasCut(const void* address);
     // The system's page size in bytes.
     static unsigned long long GetSysPageSize();
     int LastError() const { return fLastError; }

@@ -11,6 +11,7 @@
 #include <cstdlib>
 
 #include "kernel/linux/ZKLinux.h"
+#include "kernel/linux/ZKMapGuardLinux.h"
 
 namespace {
 
@@ -289,10 +290,24 @@ const void* ZKFileLinux::Map(int fd, uint64_t offset, uint64_t length) {
     }
     void* address = ::mmap(nullptr, static_cast<size_t>(length), PROT_READ, MAP_SHARED, fd,
                            static_cast<off_t>(offset));
-    return address == MAP_FAILED ? nullptr : address;
+    if (address == MAP_FAILED) return nullptr;
+    // Another program may cut the file while it is mapped: a mapping that cannot be guarded
+    // against that is not handed out.
+    if (!ZKMapGuardLinux::Guard(address, length)) {
+        const int error = errno;
+        ::munmap(address, static_cast<size_t>(length));
+        errno = error;
+        return nullptr;
+    }
+    return address;
+}
+
+bool ZKFileLinux::WasMapCut(const void* address) {
+    return ZKMapGuardLinux::WasCut(address);
 }
 
 void ZKFileLinux::Unmap(const void* address, uint64_t length) {
+    ZKMapGuardLinux::Unguard(address);
     ::munmap(const_cast<void*>(address), static_cast<size_t>(length));
 }
 

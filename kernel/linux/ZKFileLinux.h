@@ -95,8 +95,13 @@ public:
     // True when the path names a symbolic link.
     static bool IsLink(const char* path);
 
-    // Read-only shared mapping of length bytes at offset; null on failure.
+    // Read-only shared mapping of length bytes at offset; null on failure. The mapping is guarded
+    // (ZKMapGuardLinux): when the file shrinks under it, reads past the new end see zeros instead
+    // of ending the process, and WasMapCut tells so.
     static const void* Map(int fd, uint64_t offset, uint64_t length);
+    // Whether the mapping that Map returned at the address has read zeros for a part of the file
+    // that was cut away since it was mapped. Any thread, without locks or allocation.
+    static bool WasMapCut(const void* address);
     static void Unmap(const void* address, uint64_t length);
     // A private range of length bytes of address space, readable and writable, whose pages the
     // system provides (zeroed) when first touched rather than now; null when refused. Released

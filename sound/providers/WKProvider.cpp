@@ -8,6 +8,7 @@
 #include "kernel/files/ZKFileMmap.h"
 #include "kernel/files/ZKFileUtils.h"
 #include "kernel/system/ZKLog.h"
+#include "kernel/system/ZKStatus.h"
 #include "kernel/text/ZKStringForms.h"
 #include "sound/buffers/WKSampleRange.h"
 #include "sound/providers/WKProviderStatus.h"
@@ -100,6 +101,7 @@ void WKProvider::LowFreeMemory(bool keepSamples) {
         if (!keepSamples) {
             fSamples.Free();
             fRawView.DetachPCMData();
+            fMapBase = nullptr;
             mappedFile = std::move(fMappedFile);
         }
         fFramesLoaded.store(0, std::memory_order_release);
@@ -232,6 +234,7 @@ int WKProvider::DoLoadStart() {
             fFileInfo.SetFrameCount(held);
             LowBuildStatusStrings();
         }
+        fMapBase = base;
         if (!fRawView.AttachPCMData(base + position, fFileInfo.pcmInfo, channels, FrameCount(),
                                     rate)) {
             return FailLoadStart(kWKErrProviderOpen);
@@ -270,6 +273,13 @@ int WKProvider::DoLoadNext() {
             fScratch.CopyCastDeinterleavePCMData(
                 fRawView, WKSampleRange{WKSampleRange::kAllChannels, 0, n},
                 WKSampleRange{WKSampleRange::kAllChannels, loaded, n});
+            if (ZKFileMmap::WasCut(fMapBase)) {
+                fError.store(kErrorFailed, std::memory_order_relaxed);
+                fLoadState.store(kLoadRead, std::memory_order_release);
+                return ZKLogError(kZKErrFileRead,
+                                  "Can't read sound file \"%s\": it was cut while it was read",
+                                  fPath.c_str());
+            }
         } else if (fKind == kKindDecoded) {
             n = fBlockFrames;
             if (const int status = fReader->ReadNextFrames(fStaging.FramePtr(0), &n)) {
@@ -401,9 +411,11 @@ bool WKProvider::CopySampleBuffer(WTSampleBuffer<T>& dst, uint32_t dstChannel, u
             }
             if (ok && m < n) ZeroFrames(dst, span.offset + m, n - m);
         } else if (fKind == kKindMapped) {
+            // A file cut under its mapping reads as zeros: those are not the sound's frames.
             ok =
                 dst.CopyCastDeinterleavePCMData(fRawView, WKSampleRange{dstChannel, span.offset, n},
-                                                WKSampleRange{srcChannel, span.source, n});
+                                                WKSampleRange{srcChannel, span.source, n}) &&
+                !ZKFileMmap::WasCut(fMapBase);
         }
     }
     if (!ok && zeroOnFailure) ZeroFrames(dst, 0, length);
@@ -432,7 +444,8 @@ bool WKProvider::CopyRawInterleavedSampleBuffer(T* dst, uint32_t* ioFrames, uint
             ok = true;
         } else if (fKind == kKindMapped) {
             ok = WKSig::CopyCastInterleavePCMData(dst, fRawView.FramePtrConst(start),
-                                                  fRawView.GetEncoding(), 0, 1, n * channels);
+                                                  fRawView.GetEncoding(), 0, 1, n * channels) &&
+                 !ZKFileMmap::WasCut(fMapBase);
         }
     }
     if (!ok) n = 0;

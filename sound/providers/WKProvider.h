@@ -72,7 +72,8 @@ public:
     // of 2^30 frames or more; −573 when a buffer cannot be allocated; −579 when no reader opens
     // the file or its mapping cannot be set up; a failure ends in state 3 with an error. A mapped
     // file shorter than described keeps the frames it holds (warning 505). Next: one block, −578
-    // unless state 1; a reader's failure ends the load (state 2, error 2). End: state 2 → 3,
+    // unless state 1; a reader's failure, or −890 (logged) for a mapped file that another program
+    // cut under the mapping, ends the load (state 2, error 2). End: state 2 → 3,
     // keeping only the samples or the mapping when there is no error.
     int LowLoadStart();
     int LowLoadNext();
@@ -93,15 +94,16 @@ public:
     // Copies the sound's frames [start, start + destination frames) into dst from channel
     // srcChannel into dstChannel (kAllChannels on both sides: all channels); the destination frames
     // outside the sound are zeroed. False when nothing was copied (state 0, a channel out of range,
-    // a span outside the sound): then dst is zeroed when zeroOnFailure, and *copied (when given)
-    // is 0, or left alone for the first two reasons. Frames a kind-1 load has not reached read as
-    // zeros. Allocates nothing.
+    // a span outside the sound, a mapped file cut by another program): then dst is zeroed when
+    // zeroOnFailure, and *copied (when given) is 0, or left alone for the first two reasons. Frames
+    // a kind-1 load has not reached read as zeros. Allocates nothing.
     template <typename T>
     bool CopySampleBuffer(WTSampleBuffer<T>& dst, uint32_t dstChannel, uint32_t srcChannel,
                           int64_t start, bool zeroOnFailure, uint64_t* copied = nullptr) const;
     // Fills dst with *ioFrames interleaved frames from frame start: *ioFrames becomes the frames
     // copied (up to the sound's end), the values after them up to the requested count are zeroed.
-    // False (all requested values zeroed, *ioFrames 0) in state 0 or for a start beyond the end.
+    // False (all requested values zeroed, *ioFrames 0) in state 0, for a start beyond the end, or
+    // when a mapped file was cut by another program.
     template <typename T>
     bool CopyRawInterleavedSampleBuffer(T* dst, uint32_t* ioFrames, uint64_t start) const;
 
@@ -183,6 +185,8 @@ private:
     std::unique_ptr<WKSoundFileReader> fReader;
     WTSampleInterleaved<float> fStaging;
     std::unique_ptr<ZKFile> fMappedFile;
+    // The start of the kind-2 mapping, whose cut state the reads of it check.
+    const void* fMapBase = nullptr;
     WKSampleRawPCMData fRawView;
     WTSampleBuffer<float> fScratch;
     ZKString fFormatString;

@@ -1,5 +1,8 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -1135,6 +1139,131 @@ TEST(FileMmap, DiskMappingShowsLaterWrites) {
     ASSERT_EQ(file.SetPos(10), kZKNoErr);
     ASSERT_EQ(file.Write("Z", 1), kZKNoErr);
     EXPECT_EQ(mapped[10], 'Z');
+}
+
+// Another program shrinks a file that is mapped here, by cutting it or by rewriting it shorter in
+// place, inside its second page; a thread then reads the mapping past the new end.
+struct CutCase {
+    const char* name;
+    std::function<bool(const std::string& path, uint64_t size)> shrink;
+    char kept;  // the byte just before the new end, as the mapping shows it afterwards
+};
+
+const CutCase kCutCases[] = {
+    {"cut",
+     [](const std::string& path, uint64_t size) {
+         return truncate(path.c_str(), static_cast<off_t>(size)) == 0;
+     },
+     'a'},
+    {"rewritten",
+     [](const std::string& path, uint64_t size) {
+         const int fd = open(path.c_str(), O_WRONLY | O_TRUNC);
+         const std::string bytes(size, 'z');
+         const bool written = fd >= 0 && write(fd, bytes.data(), size) == ssize_t(size);
+         return fd >= 0 && close(fd) == 0 && written;
+     },
+     'z'},
+};
+
+TEST(FileMmapThreads, AFileShrunkUnderItsMappingReadsAsZerosPastTheEndAndSaysSo) {
+    const uint64_t page = ZKFileMmap::GetSysPageSize();
+    for (const CutCase& row : kCutCases) {
+        SCOPED_TRACE(row.name);
+        TestFolder folder;
+        const std::string path = folder.WriteFile("cut.bin", std::string(4 * page, 'a'));
+        ZKFile file(ZKFilePath(path), 0);
+        ZKFile other(ZKFilePath(folder.WriteFile("whole.bin", std::string(page, 'b'))), 0);
+        ASSERT_EQ(file.OpenForRead(), kZKNoErr);
+        ASSERT_EQ(other.OpenForRead(), kZKNoErr);
+        const auto* mapped = static_cast<const volatile char*>(file.MemMapAll(nullptr));
+        const auto* whole = static_cast<const volatile char*>(other.MemMapAll(nullptr));
+        ASSERT_NE(mapped, nullptr);
+        ASSERT_NE(whole, nullptr);
+        // Paged in before the change: the system takes such pages away from the mapping too.
+        EXPECT_EQ(mapped[3 * page], 'a');
+        EXPECT_FALSE(ZKFileMmap::WasCut(const_cast<const char*>(mapped)));
+        ASSERT_TRUE(row.shrink(path, page + 100));
+        // The reader is another thread, as the sound files' loader is.
+        std::vector<char> tail(2 * page, 'x');
+        std::thread reader([&] {
+            for (uint64_t i = 0; i < tail.size(); ++i) tail[i] = mapped[2 * page + i];
+        });
+        reader.join();
+        EXPECT_TRUE(ZKFileMmap::WasCut(const_cast<const char*>(mapped)));
+        EXPECT_EQ(std::count(tail.begin(), tail.end(), 0), static_cast<long>(tail.size()));
+        // What the file still holds shows through; another mapping is not cut.
+        EXPECT_EQ(mapped[page + 99], row.kept);
+        EXPECT_EQ(mapped[0], row.kept);
+        EXPECT_EQ(whole[page - 1], 'b');
+        EXPECT_FALSE(ZKFileMmap::WasCut(const_cast<const char*>(whole)));
+        // Mapped again, the file is what is left of it, whole.
+        file.MemUnmapAll();
+        unsigned long long size = 0;
+        const auto* again = static_cast<const char*>(file.MemMapAll(&size));
+        ASSERT_NE(again, nullptr);
+        EXPECT_EQ(size, page + 100);
+        EXPECT_EQ(again[page + 99], row.kept);
+        EXPECT_FALSE(ZKFileMmap::WasCut(again));
+    }
+}
+
+// A file in memory, of the given size, for the children below.
+int MemoryFileOfSize(uint64_t size) {
+    const int fd = memfd_create("zk-map-guard", MFD_CLOEXEC);
+    if (fd < 0 || ftruncate(fd, static_cast<off_t>(size)) != 0) _exit(90);
+    return fd;
+}
+
+// In a fresh process: the previous handler first, then a guarded mapping, which installs the
+// guard's handler over it; then a fault in a mapping made around the file layer, past the end
+// of its file. The guard must hand it on.
+void FaultOutsideTheGuard(void (*installPrevious)()) {
+    installPrevious();
+    const uint64_t page = ZKFileLinux::GetPageSize();
+    const int guardedFd = MemoryFileOfSize(page);
+    if (ZKFileLinux::Map(guardedFd, 0, page) == nullptr) _exit(91);
+    const int fd = MemoryFileOfSize(2 * page);
+    const auto* raw =
+        static_cast<const volatile char*>(mmap(nullptr, 2 * page, PROT_READ, MAP_SHARED, fd, 0));
+    if (raw == MAP_FAILED || ftruncate(fd, 0) != 0) _exit(92);
+    const char byte = raw[page];
+    _exit(byte == 0 ? 93 : 94);
+}
+
+struct PreviousHandlerCase {
+    const char* name;
+    void (*install)();
+    std::function<bool(int)> ended;
+};
+
+const PreviousHandlerCase kPreviousHandlers[] = {
+    {"own handler",
+     [] {
+         struct sigaction action {};
+         action.sa_handler = [](int) { _exit(42); };
+         sigemptyset(&action.sa_mask);
+         sigaction(SIGBUS, &action, nullptr);
+     },
+     ::testing::ExitedWithCode(42)},
+    {"system default",
+     [] {
+         // No core file of a death that is expected.
+         const struct rlimit none {};
+         setrlimit(RLIMIT_CORE, &none);
+         signal(SIGBUS, SIG_DFL);
+     },
+     ::testing::KilledBySignal(SIGBUS)},
+};
+
+TEST(FileMmapDeathTest, AFaultOutsideEveryGuardedMappingReachesThePreviousHandler) {
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    // A fresh process, so that the guard is installed after the previous handler.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const PreviousHandlerCase& row : kPreviousHandlers) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EXIT(FaultOutsideTheGuard(row.install), row.ended, "");
+    }
+    GTEST_FLAG_SET(death_test_style, style);
 }
 
 TEST(FileMmap, ClosedDiskFileCannotBeMapped) {

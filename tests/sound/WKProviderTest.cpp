@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "ProviderFixtures.h"
 #include "SoundFileFixtures.h"
+#include "kernel/system/ZKStatus.h"
 #include "sound/buffers/WTSampleBuffer.h"
 #include "sound/providers/WKProvider.h"
 #include "sound/providers/WKProviderStatus.h"
@@ -290,6 +292,59 @@ TEST_F(ProviderTest, AMappedFileCutBeforeItsDataFailsToLoad) {
     EXPECT_EQ(provider.GetLoadState(), WKProvider::kLoadDone);
     EXPECT_EQ(provider.GetError(), WKProvider::kErrorFailed);
     EXPECT_EQ(provider.GetUsedMemory(), 0u);
+}
+
+// Another program cuts a mapped sound (a re-export over it) while the provider holds its mapping:
+// the reads that meet the cut see zeros instead of ending the program, and fail.
+constexpr uint64_t kCutFrames = 1000;
+
+TEST_F(ProviderTest, AMappedFileCutWhileItLoadsFailsTheLoad) {
+    fSettings.Mapping(true).BlockMB(1);
+    const std::string path = WriteWav("cut-loading.wav", 2, 200000);
+    WKProvider provider(path);
+    ASSERT_EQ(provider.GetKind(), WKProvider::kKindMapped);
+    ASSERT_EQ(provider.LowLoadStart(), 0);
+    ASSERT_TRUE(CutFile(path, kCanonicalWavHeader + kCutFrames * 4));
+    LogCapture log;
+    int status = 0;
+    for (int step = 0; step < 4 && provider.GetLoadState() == WKProvider::kLoadLoading; ++step) {
+        status = provider.LowLoadNext();
+    }
+    EXPECT_EQ(status, kZKErrFileRead);
+    EXPECT_EQ(CountCodeLines(log.Take(), kZKErrFileRead), 1);
+    EXPECT_EQ(provider.GetError(), WKProvider::kErrorFailed);
+    EXPECT_EQ(provider.LoadingProgress(), 0.0);
+    provider.LowLoadEnd();
+    EXPECT_EQ(provider.GetLoadState(), WKProvider::kLoadDone);
+    EXPECT_EQ(provider.GetUsedMemory(), 0u);
+}
+
+TEST_F(ProviderTest, CopiesFromAMappedFileCutAfterItLoadedFail) {
+    fSettings.Mapping(true);
+    const std::string path = WriteWav("cut-loaded.wav", 2, 200000);
+    const Reference whole(path);
+    WKProvider provider(path);
+    ASSERT_EQ(provider.LoadSoundSync(), 0);
+    WTSampleBuffer<float> dst;
+    MakeNoisy(dst, 150000);
+    ASSERT_TRUE(CopyAll(provider, dst, 0, true));
+    ASSERT_EQ(*dst.SamplePtrConst(1, 140000), whole.At(140000, 1));
+    ASSERT_TRUE(CutFile(path, kCanonicalWavHeader + kCutFrames * 4));
+    uint64_t copied = 7;
+    EXPECT_FALSE(CopyAll(provider, dst, 0, true, &copied));
+    EXPECT_EQ(copied, 0u);
+    for (uint64_t f = 0; f < dst.FrameCount(); ++f) {
+        ASSERT_EQ(*dst.SamplePtrConst(1, f), 0.0f) << f;
+    }
+    // Once cut, the mapping no longer holds the sound: a copy of the part before the cut fails
+    // too, rather than mixing what the file now holds with the zeros.
+    MakeNoisy(dst, 100);
+    EXPECT_FALSE(CopyAll(provider, dst, 0, false));
+    std::vector<float> raw(2 * 150000, 9.0f);
+    uint32_t n = 150000;
+    EXPECT_FALSE(provider.CopyRawInterleavedSampleBuffer(raw.data(), &n, 0));
+    EXPECT_EQ(n, 0u);
+    EXPECT_EQ(std::count(raw.begin(), raw.end(), 0.0f), static_cast<long>(raw.size()));
 }
 
 // A WAV of no frames ends where its data would begin: it loads as an empty sound whether its

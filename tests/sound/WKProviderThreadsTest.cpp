@@ -32,6 +32,45 @@ std::map<std::string, int> CountLoadStarts(const std::vector<std::string>& lines
     return starts;
 }
 
+// Another program cuts a mapped sound while a thread copies from it, as the audio thread plays it:
+// the copies that meet the cut fail, none ends the program, and every copy that starts once the
+// cut is known fails too.
+TEST(ProviderLoadingThreads, CopiesBesideACutOfTheMappedFileFailInsteadOfEndingTheProgram) {
+    TestFolder folder;
+    ProviderSettings settings;
+    settings.Mapping(true);
+    const std::string path = folder / "cut.wav";
+    ASSERT_TRUE(WriteSndFile(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, kRate,
+                             MakeTone(2, kFrames, kRate)));
+    WKProvider provider(path);
+    ASSERT_EQ(provider.GetKind(), WKProvider::kKindMapped);
+    ASSERT_EQ(provider.LoadSoundSync(), 0);
+    std::atomic<bool> cut{false};
+    std::atomic<int> copiedAfterTheCut{0};
+    std::atomic<int> rounds{0};
+    WTSampleBuffer<float> dst;
+    ASSERT_TRUE(dst.Allocate(2, 4096, kRate, false));
+    std::thread copier([&] {
+        for (uint64_t start = 0;; start = (start + 48611) % (kFrames - 4096)) {
+            const bool known = cut.load(std::memory_order_acquire);
+            const bool copied =
+                provider.CopySampleBuffer(dst, WKProvider::kAllChannels, WKProvider::kAllChannels,
+                                          static_cast<int64_t>(start), true);
+            ++rounds;
+            if (known) {
+                if (copied) ++copiedAfterTheCut;
+                break;
+            }
+        }
+    });
+    // Some copies run before the cut.
+    while (rounds.load() < 20) std::this_thread::yield();
+    ASSERT_TRUE(CutFile(path, kCanonicalWavHeader + 4000));
+    cut.store(true, std::memory_order_release);
+    copier.join();
+    EXPECT_EQ(copiedAfterTheCut.load(), 0);
+}
+
 // While the worker loads four sounds and the main thread pumps idle passes, registering,
 // replacing and removing other providers, a third thread copies from a decoded sound still
 // loading and a fourth loads a sound of its own synchronously.
