@@ -297,7 +297,9 @@ TEST_F(WKAudioCallbackRender, AMutedOutputFallsSilentWhileTheOtherPlaysTheFile) 
     EXPECT_EQ(fPlayer.GetChangeCounter(), counter);
     for (int b = 2; b < 6; ++b) {
         SCOPED_TRACE(b);
-        if (b == 4) ASSERT_TRUE(fPlayer.SetUserMutedChannel(1, false));
+        if (b == 4) {
+            ASSERT_TRUE(fPlayer.SetUserMutedChannel(1, false));
+        }
         const Block block = Render();
         ASSERT_TRUE(block.result);
         const int64_t start = b * static_cast<int64_t>(kBlock);
@@ -305,13 +307,25 @@ TEST_F(WKAudioCallbackRender, AMutedOutputFallsSilentWhileTheOtherPlaysTheFile) 
             const int64_t frame = start + static_cast<int64_t>(f);
             ASSERT_EQ(block.channels[0][f], File(0, frame)) << f;
             const double right = block.channels[1][f];
-            if (b == 2 && f < kBlock - kBornFade) ASSERT_EQ(right, File(1, frame)) << f;
-            if (b == 3) ASSERT_EQ(right, 0.0) << f;
-            if (b == 4 && f >= kBornFade) ASSERT_EQ(right, File(1, frame)) << f;
-            if (b == 5) ASSERT_EQ(right, File(1, frame)) << f;
+            if (b == 2 && f < kBlock - kBornFade) {
+                ASSERT_EQ(right, File(1, frame)) << f;
+            }
+            if (b == 3) {
+                ASSERT_EQ(right, 0.0) << f;
+            }
+            if (b == 4 && f >= kBornFade) {
+                ASSERT_EQ(right, File(1, frame)) << f;
+            }
+            if (b == 5) {
+                ASSERT_EQ(right, File(1, frame)) << f;
+            }
         }
-        if (b == 2) EXPECT_LT(std::fabs(block.channels[1][kBlock - 1]), 0.01);
-        if (b == 4) EXPECT_LT(std::fabs(block.channels[1][0]), 0.01);
+        if (b == 2) {
+            EXPECT_LT(std::fabs(block.channels[1][kBlock - 1]), 0.01);
+        }
+        if (b == 4) {
+            EXPECT_LT(std::fabs(block.channels[1][0]), 0.01);
+        }
     }
 }
 
