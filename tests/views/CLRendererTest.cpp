@@ -489,8 +489,8 @@ TEST_F(LibraryView, CellFacesCopiedFromTheirPicturesGiveThePixelsOfTheFillsAndLa
     }
 }
 
-// Past their budget, labelled pictures are no longer made: the labels are left to the caller
-// over the faces' plain pictures.
+// Past their budget, labelled pictures are no longer made within one drawing: the labels are left
+// to the caller over the faces' plain pictures. The next drawing's labels replace them.
 TEST_F(LibraryView, CellPicturesWithLabelsKeepToTheirBudget) {
     BuildEmpty();
     MakeView();
@@ -513,6 +513,17 @@ TEST_F(LibraryView, CellPicturesWithLabelsKeepToTheirBudget) {
     EXPECT_EQ(view->GetCellFacePictureCount() - before, static_cast<int>(fit) + 1);
     // A label already in a picture is still drawn from it.
     EXPECT_TRUE(view->DrawShapeCellFace(context, cell, false, ZKString("0"), {400.0, 10.0}, &font));
+    // After a drawing of the view that used none of them, new labels take their place.
+    Layout(*view, 300, 200);
+    view->ImmediateRefresh(kCBRendStateAllBuffers, true);
+    ViewPicture picture(300, 200);
+    picture.Paint(*view);
+    for (size_t i = 0; i < fit; ++i) {
+        EXPECT_TRUE(view->DrawShapeCellFace(context, cell, true,
+                                            ZKString(("new " + std::to_string(i)).c_str()),
+                                            {400.0, 10.0}, &font))
+            << i;
+    }
 }
 
 TEST_F(LibraryView, AltOnAFolderIconOpensOrClosesThemAllAndAPlainClickOnlyThatOne) {

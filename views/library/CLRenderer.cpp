@@ -183,9 +183,20 @@ bool CLRenderer::DrawShapeCellFace(const ZGContext& context, const ZGRect& r, bo
     auto found = fCellFaces.find(key);
     if (found == fCellFaces.end() && withLabel &&
         fCellFaceBytes + pictureBytes > kCellPictureBudget) {
-        // Over the budget the labels are drawn as text over the plain faces.
-        DrawShapeCellFace(context, r, selected);
-        return false;
+        // Renamed or scrolled away: what this drawing has not used makes room.
+        for (auto it = fCellFaces.begin(); it != fCellFaces.end();) {
+            if (it->second.usedIn == fDrawingCount) {
+                ++it;
+                continue;
+            }
+            fCellFaceBytes -= it->second.bytes;
+            it = fCellFaces.erase(it);
+        }
+        if (fCellFaceBytes + pictureBytes > kCellPictureBudget) {
+            // Over the budget the labels are drawn as text over the plain faces.
+            DrawShapeCellFace(context, r, selected);
+            return false;
+        }
     }
     if (found == fCellFaces.end()) {
         // The same fills and text at the same place within whole pixels, over the background
@@ -215,11 +226,13 @@ bool CLRenderer::DrawShapeCellFace(const ZGContext& context, const ZGRect& r, bo
         }
         ++fCellFacePictures;
         fCellFaceBytes += pictureBytes;
-        found = fCellFaces.emplace(std::move(key), std::move(picture)).first;
+        found = fCellFaces.emplace(std::move(key), CellPicture{std::move(picture), pictureBytes, 0})
+                    .first;
     }
+    found->second.usedIn = fDrawingCount;
     ZGContext copy(context);
     copy.transform = kZGAffineTransformIdentity;
-    copy.DrawImage(found->second, ZGRect{left, bottom, left + width, bottom + height}, false,
+    copy.DrawImage(found->second.picture, ZGRect{left, bottom, left + width, bottom + height}, false,
                    kZGImageQualityDefault);
     return withLabel;
 }
@@ -712,6 +725,7 @@ void CLRenderer::OnRendStateRedrawItems(const ZGContext& context, const ZGRect& 
                                         unsigned int) {
     // Nothing else clears under the items: the view has no buffer of its own.
     context.ClearPixelsRect(kColorBackground, dirty);
+    ++fDrawingCount;
     const ZGPoint origin = GetScale().GetCurrentMapOrigin();
     const ZGPoint& units = GetScale().GetMapUnitsPerPixel();
     const ZGRect map{origin.x + dirty.x0 * units.x, origin.y + dirty.y0 * units.y,

@@ -128,7 +128,8 @@ public:
     // size, selection, label and transform over the view's background, which the cell is drawn
     // on, and copied in one blit: every refresh draws every cell, and two antialiased rounded fills and a line of
     // text cost many times that copy. Elsewhere the fills are drawn, and the label is left to
-    // the caller, as it is when the pictures with labels would take more than their budget.
+    // the caller, as it is when the pictures with labels of the current drawing would take more
+    // than their budget (pictures the drawing did not use go first).
     // True when the label was drawn.
     bool DrawShapeCellFace(const ZGContext& context, const ZGRect& r, bool selected,
                            const ZKString& label = ZKString(), const ZGPoint& labelPos = {},
@@ -171,7 +172,15 @@ private:
         bool operator==(const CellFaceGeometry&) const = default;
     };
     CellFaceGeometry fCellFaceGeometry;
-    std::unordered_map<std::string, ZGImage> fCellFaces;
+    struct CellPicture {
+        ZGImage picture;
+        size_t bytes = 0;
+        // The drawing of the view that last used it.
+        uint64_t usedIn = 0;
+    };
+    std::unordered_map<std::string, CellPicture> fCellFaces;
     size_t fCellFaceBytes = 0;
+    // Counts the view's drawings: pictures not used in the current one may go for new ones.
+    uint64_t fDrawingCount = 0;
     int fCellFacePictures = 0;
 };
