@@ -489,6 +489,42 @@ TEST_F(LibraryView, CellFacesCopiedFromTheirPicturesGiveThePixelsOfTheFillsAndLa
     }
 }
 
+// A cell keeps its truncated name between drawings, and gives the new one after a rename or a
+// change of step.
+TEST_F(LibraryView, ACellsLabelFollowsItsNameAndStep) {
+    BuildEmpty();
+    AddFolder("Extra", 2);
+    MakeView();
+    OpenAll(*view);
+    Layout(*view, 400, 500);
+    ZKNode* cell = TopFolder(0)->Sub();
+    // Off whole pixels the cell hands its label back rather than drawing it in a picture.
+    ZGBitmap bitmap(400, 500, kZGBitmapOptionZeroFill);
+    ZGContext context = bitmap.GetContextOfBitmap();
+    context.transform = {1, 0, 0, 1, 0.5, 400.25};
+    auto labelOf = [&] {
+        ZKString label;
+        ZGPoint at;
+        CellItem(cell)->DrawItem(context, &label, &at);
+        return label;
+    };
+    const ZGFont& font = CLRenderer::kItemFontShapeL();
+    const double width = CellItem(cell)->GetLabelRect().Width();
+    const ZKString first = labelOf();
+    EXPECT_FALSE(first.IsEmpty());
+    EXPECT_EQ(first, font.GetTextTruncated(cell->Object()->Name(), width));
+    EXPECT_EQ(labelOf(), first);
+    cell->Object()->kallSetName("Ov", false);
+    EXPECT_EQ(labelOf(), ZKString("Ov"));
+    cell->Object()->kallSetName("A name far too long for any cell of this step", false);
+    const ZKString truncated = labelOf();
+    EXPECT_LT(truncated.str().size(), 20u);
+    view->SetContentDimension(8);
+    Layout(*view, 400, 500);
+    const ZKString wider = labelOf();
+    EXPECT_GT(wider.str().size(), truncated.str().size());
+}
+
 // Past their budget, labelled pictures are no longer made within one drawing: the labels are left
 // to the caller over the faces' plain pictures. The next drawing's labels replace them.
 TEST_F(LibraryView, CellPicturesWithLabelsKeepToTheirBudget) {
