@@ -134,6 +134,16 @@ void BM_GraphicsAloneSameSquares(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(bitmap.GetPixels());
     }
+    // Both sides measure drawing only if the symbols draw: the first thumbnail's middle.
+    const ZGRect first = dynamic_cast<const CLRendItemShape*>(scene.view->GetItems()[1])
+                             ->GetThumbnailRect();
+    const ZGPoint middle = ZGAffineTransformApply(
+        toPixels, {(first.x0 + first.x1) / 2.0, (first.y0 + first.y1) / 2.0});
+    for (const ZGBitmap* drawn : {&bitmap, &scene.picture}) {
+        if (drawn->GetPixelColor(static_cast<uint32_t>(middle.x),
+                                 static_cast<uint32_t>(middle.y)) == CLRenderer::kColorBackground)
+            Fail("a symbol drew nothing");
+    }
 }
 BENCHMARK(BM_GraphicsAloneSameSquares)->Unit(benchmark::kMicrosecond);
 

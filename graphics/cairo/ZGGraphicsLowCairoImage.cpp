@@ -42,6 +42,11 @@ bool ZGGraphicsLow::ZGContextDrawImage(const ZGContext& ctx, const ZGImage& img,
     if (std::fabs(1.0 - ctx.colorFactor) > kBlendFactorTolerance) {
         cairo_set_operator(
             cr, ctx.colorFactor < 1.0 ? CAIRO_OPERATOR_SOFT_LIGHT : CAIRO_OPERATOR_HARD_LIGHT);
+    } else if (image->opaque && ZGCairoPaintAlpha(ctx) >= 1.0) {
+        // Over an opaque picture blending gives back the picture itself, antialiased edges and
+        // clip included (Cairo's source operator is bounded by the shape): a copy shows the same
+        // pixels without reading the target, several times faster for pictures drawn often.
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     }
     if (!ZGCairoBeginPart(cr, ctx)) return false;
     if (!ZGCairoConcatMatrix(cr, ZGAffineTransformConcat(t, ctx.transform))) return false;

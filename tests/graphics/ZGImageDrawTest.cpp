@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <utility>
 
 #include "graphics/drawing/ZGContext.h"
 #include "graphics/images/ZGBitmap.h"
 #include "graphics/images/ZGBitmapTransform.h"
 #include "graphics/images/ZGImage.h"
 #include "graphics/images/ZGPicture.h"
+#include "graphics/low/ZGImagePixels.h"
 #include "graphics/low/ZGNativeImage.h"
 #include "graphics/paths/ZGPath.h"
 #include "tests/graphics/DrawingProbe.h"
@@ -352,3 +356,62 @@ TEST(ImageDraw, ABlitCopiesOnlyAPictureWhoseEveryPixelIsOpaque) {
 }
 
 }  // namespace
+
+// A picture known to be opaque is drawn by a copy: over a half-transparent, striped target it
+// gives the pixels of the same picture blended, at a fractional place, scaled, turned, under a
+// clip and with antialiasing on or off; only with alpha below 1 does it blend.
+TEST(ImageDraw, AnOpaquePictureGivesThePixelsOfItsBlendWhereverItLands) {
+    const ZGImage opaque = MakeTaggedImage(12, 9);
+    ASSERT_TRUE(ZGNativeImageIsKnownOpaque(*opaque.GetNativeImage()));
+    ZGImage blended;
+    ZGImagePixels pixels = ZGNativeImageGetPixels(*opaque.GetNativeImage());
+    ASSERT_TRUE(blended.SetupFromPixels(std::move(pixels)));
+    ASSERT_FALSE(ZGNativeImageIsKnownOpaque(*blended.GetNativeImage()));
+    const struct {
+        const char* what;
+        ZGPoint at;
+        ZGAffineTransform transform;
+        bool antialias;
+        bool clip;
+        double alpha;
+    } cases[] = {
+        {"whole pixels", {3, 4}, kZGAffineTransformIdentity, true, false, 1.0},
+        {"fractional place", {3.4, 4.7}, kZGAffineTransformIdentity, true, false, 1.0},
+        {"scaled", {1.5, 2}, {1.7, 0, 0, 1.3, 0, 0}, true, false, 1.0},
+        {"turned", {10, 2}, {0.8, 0.6, -0.6, 0.8, 0, 0}, true, false, 1.0},
+        {"turned, no antialiasing", {10, 2}, {0.8, 0.6, -0.6, 0.8, 0, 0}, false, false, 1.0},
+        {"clipped", {3.4, 4.7}, kZGAffineTransformIdentity, true, true, 1.0},
+        {"half alpha", {3.4, 4.7}, kZGAffineTransformIdentity, true, false, 0.5},
+    };
+    for (const auto& c : cases) {
+        DrawingProbe copied(24, 20);
+        DrawingProbe drawn(24, 20);
+        for (DrawingProbe* probe : {&copied, &drawn}) {
+            for (uint32_t y = 0; y < 20; ++y) {
+                for (uint32_t x = 0; x < 24; ++x) {
+                    probe->bitmap.SetPixelColor(
+                        x, y, (x + y) % 3 == 0 ? ZGColor{0, 0, 0, 0} : ZGColor{60, 0, 30, 128});
+                }
+            }
+            probe->ctx.flags = c.antialias ? kZGContextFlagAntialias : 0;
+            probe->ctx.alpha = c.alpha;
+            if (c.clip) probe->ctx.SetClipRect(ZGRect{5.5, 0, 11.25, 20});
+            ASSERT_TRUE(probe->ctx.DrawImage(probe == &copied ? opaque : blended, c.at,
+                                             c.transform, kZGImageQualityDefault))
+                << c.what;
+        }
+        int largest = 0;
+        int changed = 0;
+        for (uint64_t i = 0; i < copied.bitmap.GetByteLength(); ++i) {
+            const int a = copied.bitmap.GetPixels()[i];
+            const int b = drawn.bitmap.GetPixels()[i];
+            largest = std::max(largest, std::abs(a - b));
+            if (a == 200) ++changed;
+        }
+        EXPECT_LE(largest, 1) << c.what;
+        // The picture was drawn at all: its blue shows.
+        if (c.alpha == 1.0) {
+            EXPECT_GT(changed, 20) << c.what;
+        }
+    }
+}

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <limits>
 #include <memory>
+#include <string>
 
 #include "GuiTestSupport.h"
 #include "ScriptedResponder.h"
@@ -17,6 +18,7 @@
 #include "engine/start/WKLibStart.h"
 #include "graphics/drawing/ZGContext.h"
 #include "graphics/low/ZGNativePort.h"
+#include "graphics/text/ZGFont.h"
 #include "kernel/values/ZKDictionary.h"
 #include "kernel/values/ZKValueArray.h"
 #include "kernel/values/ZKValueHelpers.h"
@@ -385,22 +387,30 @@ TEST_F(LibraryView, PaintsRowsCellsThumbnailsAndTheFrequencyStroke) {
     EXPECT_GT(strokePixels(withFrequency), 0);
 }
 
-// A cell face copied from its picture gives the pixels of the two fills it stands for wherever
-// the cell falls on whole pixels, at one or two pixels a unit, upright or flipped as the view maps
-// its cells; off whole pixels the fills are drawn. One picture a selection state serves every cell.
-TEST_F(LibraryView, CellFacesCopiedFromTheirPicturesGiveThePixelsOfTheFills) {
+// A cell face copied from its picture gives the pixels of the two fills and the label it stands
+// for wherever the cell falls on whole pixels (the label kept to the cell), at one or two pixels a
+// unit, upright or flipped as the view maps its cells; off whole pixels the fills are drawn and the label is left to the
+// caller. One picture a selection state and label serves every cell, and a second drawing makes
+// none.
+TEST_F(LibraryView, CellFacesCopiedFromTheirPicturesGiveThePixelsOfTheFillsAndLabels) {
     BuildEmpty();
     MakeView();
+    const ZGFont& font = CLRenderer::kItemFontShapeL();
     const struct {
         const char* what;
         ZGAffineTransform transform;
         double pixelScale;
+        bool labels;
         int pictures;
     } cases[] = {
-        {"upright", {1, 0, 0, 1, 10, 20}, 1, 2},
-        {"flipped", {1, 0, 0, -1, 10, 180}, 1, 2},
-        {"two pixels a unit", {1, 0, 0, -1, 10, 180}, 2, 2},
-        {"off whole pixels", {1, 0, 0, 1, 10.5, 20.25}, 1, 0},
+        {"upright", {1, 0, 0, 1, 10, 20}, 1, false, 2},
+        {"flipped", {1, 0, 0, -1, 10, 180}, 1, false, 2},
+        {"two pixels a unit", {1, 0, 0, -1, 10, 180}, 2, false, 2},
+        {"off whole pixels", {1, 0, 0, 1, 10.5, 20.25}, 1, false, 0},
+        {"labelled, upright", {1, 0, 0, 1, 10, 20}, 1, true, 4},
+        {"labelled, flipped", {1, 0, 0, -1, 10, 180}, 1, true, 4},
+        {"labelled, two pixels a unit", {1, 0, 0, -1, 10, 180}, 2, true, 4},
+        {"labelled, off whole pixels", {1, 0, 0, 1, 10.5, 20.25}, 1, true, 0},
     };
     for (const auto& c : cases) {
         const auto width = static_cast<uint32_t>(300 * c.pixelScale);
@@ -408,24 +418,47 @@ TEST_F(LibraryView, CellFacesCopiedFromTheirPicturesGiveThePixelsOfTheFills) {
         ZGBitmap copied(width, height, kZGBitmapOptionZeroFill);
         ZGBitmap drawn(width, height, kZGBitmapOptionZeroFill);
         const int before = view->GetCellFacePictureCount();
-        for (ZGBitmap* bitmap : {&copied, &drawn}) {
-            const ZGNativePortPtr port = ZGNativePortCreateForPixels(
-                bitmap->GetPixels(), width, height, bitmap->GetBytesPerRow(), c.pixelScale);
-            ASSERT_NE(port, nullptr) << c.what;
-            ZGContext context(port.get(), ZGSize{300, 200});
-            context.ClearPixels(CLRenderer::kColorBackground);
-            context.transform = c.transform;
-            for (int i = 0; i < 6; ++i) {
-                const ZGRect cell{i * 45.0, 30.0, i * 45.0 + 38.0, 30.0 + 41.0};
-                if (bitmap == &copied) {
-                    view->DrawShapeCellFace(context, cell, i % 2 == 1);
-                } else {
-                    CLRenderer::DrawShapeCellFills(context, cell, i % 2 == 1);
+        for (int pass = 0; pass < 2; ++pass) {
+            for (ZGBitmap* bitmap : {&copied, &drawn}) {
+                const ZGNativePortPtr port = ZGNativePortCreateForPixels(
+                    bitmap->GetPixels(), width, height, bitmap->GetBytesPerRow(), c.pixelScale);
+                ASSERT_NE(port, nullptr) << c.what;
+                ZGContext context(port.get(), ZGSize{300, 200});
+                context.ClearPixels(CLRenderer::kColorBackground);
+                context.transform = c.transform;
+                for (int i = 0; i < 6; ++i) {
+                    const ZGRect cell{i * 45.0, 30.0, i * 45.0 + 38.0, 30.0 + 41.0};
+                    // Two labels, each on a selected and an unselected cell, one of them twice,
+                    // truncated to the label's place as the cells truncate them.
+                    const ZGRect place{cell.x0 + 4, cell.y0, cell.x1 - 4, 42.0};
+                    const ZKString label =
+                        c.labels ? font.GetTextTruncated(i / 2 == 1 ? "Oval" : "Shape 12",
+                                                         place.Width())
+                                 : ZKString();
+                    const ZGPoint at = font.GetTextPosInBounds(place, 0, 0);
+                    ZKStringArray labels;
+                    labels.push_back(label);
+                    ZGPointArray points;
+                    points.push_back(at);
+                    if (bitmap == &copied) {
+                        const bool drawnInPicture = view->DrawShapeCellFace(
+                            context, cell, i % 2 == 1, label, at, c.labels ? &font : nullptr);
+                        EXPECT_EQ(drawnInPicture, c.labels && c.pictures > 0) << c.what;
+                        if (!drawnInPicture && c.labels)
+                            CLRenderer::DrawCellLabels(context, labels, points, font);
+                    } else {
+                        CLRenderer::DrawShapeCellFills(context, cell, i % 2 == 1);
+                        // A label in a picture keeps to its cell: the edge of a glyph's ink may
+                        // pass the truncation's measure by a pixel.
+                        ZGContext inCell(context);
+                        if (c.pictures > 0) inCell.SetClipRect(cell);
+                        if (c.labels) CLRenderer::DrawCellLabels(inCell, labels, points, font);
+                    }
                 }
+                ZGNativePortFlush(port.get());
             }
-            ZGNativePortFlush(port.get());
+            EXPECT_EQ(view->GetCellFacePictureCount() - before, c.pictures) << c.what;
         }
-        EXPECT_EQ(view->GetCellFacePictureCount() - before, c.pictures) << c.what;
         int largest = 0;
         for (uint64_t i = 0; i < copied.GetByteLength(); ++i) {
             largest = std::max(largest, std::abs(copied.GetPixels()[i] - drawn.GetPixels()[i]));
@@ -437,6 +470,95 @@ TEST_F(LibraryView, CellFacesCopiedFromTheirPicturesGiveThePixelsOfTheFills) {
         EXPECT_EQ(copied.GetPixelColor(static_cast<uint32_t>(x), static_cast<uint32_t>(y)),
                   CLRenderer::kColorShapeSelected)
             << c.what;
+        // And the labels: dark text in the third cell's label.
+        int dark = 0;
+        for (int ly = 32; ly < 42; ++ly) {
+            for (int lx = 94; lx < 124; ++lx) {
+                const double px = (c.transform.a * lx + c.transform.tx) * c.pixelScale;
+                const double py = (c.transform.d * ly + c.transform.ty) * c.pixelScale;
+                if (copied.GetPixelColor(static_cast<uint32_t>(px), static_cast<uint32_t>(py))
+                        .red < 100)
+                    ++dark;
+            }
+        }
+        if (c.labels) {
+            EXPECT_GT(dark, 5) << c.what;
+        } else {
+            EXPECT_EQ(dark, 0) << c.what;
+        }
+    }
+}
+
+// A cell keeps its truncated name between drawings, and gives the new one after a rename or a
+// change of step.
+TEST_F(LibraryView, ACellsLabelFollowsItsNameAndStep) {
+    BuildEmpty();
+    AddFolder("Extra", 2);
+    MakeView();
+    OpenAll(*view);
+    Layout(*view, 400, 500);
+    ZKNode* cell = TopFolder(0)->Sub();
+    // Off whole pixels the cell hands its label back rather than drawing it in a picture.
+    ZGBitmap bitmap(400, 500, kZGBitmapOptionZeroFill);
+    ZGContext context = bitmap.GetContextOfBitmap();
+    context.transform = {1, 0, 0, 1, 0.5, 400.25};
+    auto labelOf = [&] {
+        ZKString label;
+        ZGPoint at;
+        CellItem(cell)->DrawItem(context, &label, &at);
+        return label;
+    };
+    const ZGFont& font = CLRenderer::kItemFontShapeL();
+    const double width = CellItem(cell)->GetLabelRect().Width();
+    const ZKString first = labelOf();
+    EXPECT_FALSE(first.IsEmpty());
+    EXPECT_EQ(first, font.GetTextTruncated(cell->Object()->Name(), width));
+    EXPECT_EQ(labelOf(), first);
+    cell->Object()->kallSetName("Ov", false);
+    EXPECT_EQ(labelOf(), ZKString("Ov"));
+    cell->Object()->kallSetName("A name far too long for any cell of this step", false);
+    const ZKString truncated = labelOf();
+    EXPECT_LT(truncated.str().size(), 20u);
+    view->SetContentDimension(8);
+    Layout(*view, 400, 500);
+    const ZKString wider = labelOf();
+    EXPECT_GT(wider.str().size(), truncated.str().size());
+}
+
+// Past their budget, labelled pictures are no longer made within one drawing: the labels are left
+// to the caller over the faces' plain pictures. The next drawing's labels replace them.
+TEST_F(LibraryView, CellPicturesWithLabelsKeepToTheirBudget) {
+    BuildEmpty();
+    MakeView();
+    const ZGFont& font = CLRenderer::kItemFontShapeL();
+    // Large cells, so that a few pictures fill the budget.
+    ZGBitmap bitmap(100, 100, kZGBitmapOptionZeroFill);
+    ZGContext context = bitmap.GetContextOfBitmap();
+    const ZGRect cell{0.0, 0.0, 800.0, 800.0};
+    const size_t fit = CLRenderer::kCellPictureBudget / (size_t{4} * 800 * 800);
+    ASSERT_GT(fit, 1u);
+    const int before = view->GetCellFacePictureCount();
+    size_t inPictures = 0;
+    for (size_t i = 0; i < fit + 3; ++i) {
+        if (view->DrawShapeCellFace(context, cell, false, ZKString(std::to_string(i).c_str()),
+                                    {400.0, 10.0}, &font))
+            ++inPictures;
+    }
+    EXPECT_EQ(inPictures, fit);
+    // The labelled pictures made, and the plain face once.
+    EXPECT_EQ(view->GetCellFacePictureCount() - before, static_cast<int>(fit) + 1);
+    // A label already in a picture is still drawn from it.
+    EXPECT_TRUE(view->DrawShapeCellFace(context, cell, false, ZKString("0"), {400.0, 10.0}, &font));
+    // After a drawing of the view that used none of them, new labels take their place.
+    Layout(*view, 300, 200);
+    view->ImmediateRefresh(kCBRendStateAllBuffers, true);
+    ViewPicture picture(300, 200);
+    picture.Paint(*view);
+    for (size_t i = 0; i < fit; ++i) {
+        EXPECT_TRUE(view->DrawShapeCellFace(context, cell, true,
+                                            ZKString(("new " + std::to_string(i)).c_str()),
+                                            {400.0, 10.0}, &font))
+            << i;
     }
 }
 

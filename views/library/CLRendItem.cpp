@@ -149,9 +149,30 @@ void CLRendItemShape::DrawItem(const ZGContext& context, ZKString* label, ZGPoin
     const bool selected = node->NState().IsSelected(client);
     const bool inProgress = fRenderer->IsChangeInProgress();
 
-    fRenderer->DrawShapeCellFace(context, GetBounds(), selected);
-
     ZKString text;
+    if (symbol != nullptr) {
+        text = symbol->Name();
+    } else if (marker->Class() != nullptr) {
+        text = marker->Class()->UserName();
+    }
+    const ZGFont* font = nullptr;
+    ZGPoint textPos;
+    if (fRenderer->GetContentDimension() > 2 && !text.IsEmpty() && label != nullptr &&
+        labelPos != nullptr) {
+        font = fRenderer->GetContentDimension() > 4 ? &CLRenderer::kItemFontShape()
+                                                    : &CLRenderer::kItemFontShapeL();
+        // Truncating measures every character: done again only when name, width or font change.
+        if (text != fLabelFrom || fLabel.Width() != fLabelFromWidth || font != fLabelFromFont) {
+            fLabelText = font->GetTextTruncated(text, fLabel.Width());
+            fLabelFrom = text;
+            fLabelFromWidth = fLabel.Width();
+            fLabelFromFont = font;
+        }
+        textPos = font->GetTextPosInBounds(fLabel, 0, 0);
+    }
+    const bool labelDrawn =
+        fRenderer->DrawShapeCellFace(context, GetBounds(), selected, fLabelText, textPos, font);
+
     if (symbol != nullptr) {
         ZKDrawEvent event;
         event.rect = fThumbnail;
@@ -161,7 +182,6 @@ void CLRendItemShape::DrawItem(const ZGContext& context, ZKString* label, ZGPoin
         event.client = client;
         event.flags = inProgress ? 0x13001 : 0x10001;
         symbol->DrawShape(context, event);
-        text = symbol->Name();
     } else {
         const double cx = (fThumbnail.x0 + fThumbnail.x1) / 2.0;
         const double cy = (fThumbnail.y0 + fThumbnail.y1) / 2.0;
@@ -170,14 +190,10 @@ void CLRendItemShape::DrawItem(const ZGContext& context, ZKString* label, ZGPoin
         line.pen = kZGPenDefault;
         line.DrawSegment({cx, fThumbnail.y0}, {cx, fThumbnail.y1});
         if (marker->HasFrequency()) line.DrawSegment({cx - 2.0, cy - 1.0}, {cx + 2.0, cy - 1.0});
-        if (marker->Class() != nullptr) text = marker->Class()->UserName();
     }
-    if (fRenderer->GetContentDimension() > 2 && !text.IsEmpty() && label != nullptr &&
-        labelPos != nullptr) {
-        const ZGFont& font = fRenderer->GetContentDimension() > 4 ? CLRenderer::kItemFontShape()
-                                                                  : CLRenderer::kItemFontShapeL();
-        *label = font.GetTextTruncated(text, fLabel.Width());
-        *labelPos = font.GetTextPosInBounds(fLabel, 0, 0);
+    if (font != nullptr && !labelDrawn) {
+        *label = fLabelText;
+        *labelPos = textPos;
     }
     if (inProgress) {
         ZGContext edges(context);

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "kernel/text/ZKString.h"
 #include "views/base/CBRendItem.h"
 
 class CLRenderer;
+class ZGFont;
 
 // A top-level folder of a library view: a full-width row with its fold icon and its name.
 class CLRendItemFolder : public CBRendItem {
@@ -45,4 +47,9 @@ private:
     CLRenderer* fRenderer;
     ZGRect fThumbnail;
     ZGRect fLabel;
+    // The label as last truncated, and the name, width and font it was truncated from.
+    mutable ZKString fLabelText;
+    mutable ZKString fLabelFrom;
+    mutable double fLabelFromWidth = 0.0;
+    mutable const ZGFont* fLabelFromFont = nullptr;
 };

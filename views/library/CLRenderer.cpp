@@ -135,7 +135,9 @@ void CLRenderer::DrawShapeCellFills(const ZGContext& context, const ZGRect& r, b
     cell.DrawRoundedRect({r.x0 + border, r.y0 + border, r.x1 - border, r.y1 - border}, 0.1);
 }
 
-void CLRenderer::DrawShapeCellFace(const ZGContext& context, const ZGRect& r, bool selected) {
+bool CLRenderer::DrawShapeCellFace(const ZGContext& context, const ZGRect& r, bool selected,
+                                   const ZKString& label, const ZGPoint& labelPos,
+                                   const ZGFont* font) {
     const ZGAffineTransform& t = context.transform;
     const ZGNativePortPixels pixels = ZGNativePortGetPixels(context.port);
     const double pixelScale = context.width > 0.0 ? pixels.width / context.width : 0.0;
@@ -153,20 +155,56 @@ void CLRenderer::DrawShapeCellFace(const ZGContext& context, const ZGRect& r, bo
                           CLIsOnWholePixel(y0 * pixelScale) && CLIsOnWholePixel(y1 * pixelScale);
     if (!onPixels) {
         DrawShapeCellFills(context, r, selected);
-        return;
+        return false;
     }
     const double left = std::min(x0, x1);
     const double bottom = std::min(y0, y1);
     const double width = std::fabs(x1 - x0);
     const double height = std::fabs(y1 - y0);
-    CellFace& face = fCellFaces[selected ? 1 : 0];
-    if (face.picture.IsEmpty() || face.width != r.Width() || face.height != r.Height() ||
-        face.a != t.a || face.d != t.d || face.pixelScale != pixelScale) {
-        // The same fills at the same place within whole pixels, over transparency.
-        const ZGBitmap bitmap(static_cast<uint32_t>(std::lround(width * pixelScale)),
-                              static_cast<uint32_t>(std::lround(height * pixelScale)),
-                              kZGBitmapOptionZeroFill);
+    const CellFaceGeometry geometry{r.Width(), r.Height(), t.a, t.d, pixelScale, context.flags};
+    if (!(geometry == fCellFaceGeometry)) {
+        fCellFaces.clear();
+        fCellFaceBytes = 0;
+        fCellFaceGeometry = geometry;
+    }
+    const auto pixelWidth = static_cast<uint32_t>(std::lround(width * pixelScale));
+    const auto pixelHeight = static_cast<uint32_t>(std::lround(height * pixelScale));
+    const size_t pictureBytes = size_t{4} * pixelWidth * pixelHeight;
+    // The key: the selection, then with a label its font, its place in the cell and its text.
+    std::string key(1, selected ? 'S' : 'N');
+    const bool withLabel = font != nullptr && !label.IsEmpty();
+    if (withLabel) {
+        const double place[3] = {font->GetSize(), labelPos.x - r.x0, labelPos.y - r.y0};
+        const auto* fontID = reinterpret_cast<const char*>(&font);
+        key.append(fontID, sizeof font);
+        key.append(reinterpret_cast<const char*>(place), sizeof place);
+        key.append(label.str());
+    }
+    auto found = fCellFaces.find(key);
+    if (found == fCellFaces.end() && withLabel &&
+        fCellFaceBytes + pictureBytes > kCellPictureBudget) {
+        // Renamed or scrolled away: what this drawing has not used makes room.
+        for (auto it = fCellFaces.begin(); it != fCellFaces.end();) {
+            if (it->second.usedIn == fDrawingCount) {
+                ++it;
+                continue;
+            }
+            fCellFaceBytes -= it->second.bytes;
+            it = fCellFaces.erase(it);
+        }
+        if (fCellFaceBytes + pictureBytes > kCellPictureBudget) {
+            // Over the budget the labels are drawn as text over the plain faces.
+            DrawShapeCellFace(context, r, selected);
+            return false;
+        }
+    }
+    if (found == fCellFaces.end()) {
+        // The same fills and text at the same place within whole pixels, over the background
+        // the view clears under its cells: opaque, so the copy replaces what it covers.
+        const ZGBitmap bitmap(pixelWidth, pixelHeight, kZGBitmapOptionZeroFill);
         ZGContext drawing = bitmap.GetContextOfBitmap();
+        drawing.ClearPixels(kColorBackground);
+        drawing.flags = context.flags;
         drawing.transform = {t.a * pixelScale,
                              0.0,
                              0.0,
@@ -174,22 +212,38 @@ void CLRenderer::DrawShapeCellFace(const ZGContext& context, const ZGRect& r, bo
                              (t.tx - left) * pixelScale,
                              (t.ty - bottom) * pixelScale};
         DrawShapeCellFills(drawing, r, selected);
-        face.picture = ZGImage(bitmap);
-        face.width = r.Width();
-        face.height = r.Height();
-        face.a = t.a;
-        face.d = t.d;
-        face.pixelScale = pixelScale;
+        if (withLabel) {
+            ZKStringArray labels;
+            labels.push_back(label);
+            ZGPointArray points;
+            points.push_back(labelPos);
+            DrawCellLabels(drawing, labels, points, *font);
+        }
+        ZGImage picture(bitmap);
+        if (picture.IsEmpty()) {
+            DrawShapeCellFills(context, r, selected);
+            return false;
+        }
         ++fCellFacePictures;
+        fCellFaceBytes += pictureBytes;
+        found = fCellFaces.emplace(std::move(key), CellPicture{std::move(picture), pictureBytes, 0})
+                    .first;
     }
-    if (face.picture.IsEmpty()) {
-        DrawShapeCellFills(context, r, selected);
-        return;
-    }
+    found->second.usedIn = fDrawingCount;
     ZGContext copy(context);
     copy.transform = kZGAffineTransformIdentity;
-    copy.DrawImage(face.picture, ZGRect{left, bottom, left + width, bottom + height}, false,
+    copy.DrawImage(found->second.picture, ZGRect{left, bottom, left + width, bottom + height}, false,
                    kZGImageQualityDefault);
+    return withLabel;
+}
+
+void CLRenderer::DrawCellLabels(const ZGContext& context, const ZKStringArray& labels,
+                                const ZGPointArray& points, const ZGFont& font) {
+    ZGContext text(context);
+    text.pen = ZGPen();
+    text.brush = ZGBrush();
+    text.brush.SetStyleSolid(kColorItemText);
+    text.DrawStrings(labels, font, points, kZGAffineTransformIdentity, kZGTextAlignmentCenter);
 }
 
 ZKNode* CLRenderer::GetRoot() const {
@@ -671,6 +725,7 @@ void CLRenderer::OnRendStateRedrawItems(const ZGContext& context, const ZGRect& 
                                         unsigned int) {
     // Nothing else clears under the items: the view has no buffer of its own.
     context.ClearPixelsRect(kColorBackground, dirty);
+    ++fDrawingCount;
     const ZGPoint origin = GetScale().GetCurrentMapOrigin();
     const ZGPoint& units = GetScale().GetMapUnitsPerPixel();
     const ZGRect map{origin.x + dirty.x0 * units.x, origin.y + dirty.y0 * units.y,
@@ -702,8 +757,8 @@ void CLRenderer::OnRendStateRedrawItems(const ZGContext& context, const ZGRect& 
         text.DrawStrings(folderLabels, kItemFontFolder(), folderPoints, kZGAffineTransformIdentity,
                          kZGTextAlignmentLeft);
     if (!cellLabels.empty())
-        text.DrawStrings(cellLabels, fContentDimension > 4 ? kItemFontShape() : kItemFontShapeL(),
-                         cellPoints, kZGAffineTransformIdentity, kZGTextAlignmentCenter);
+        DrawCellLabels(drawing, cellLabels, cellPoints,
+                       fContentDimension > 4 ? kItemFontShape() : kItemFontShapeL());
 }
 
 ZGRect CLRenderer::GetCurrentItemsDirtyCtxRect(const ZGRect& rect) const {

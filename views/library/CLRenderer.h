@@ -1,12 +1,18 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <unordered_map>
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "graphics/geometry/ZGColor.h"
+#include "graphics/geometry/ZGPoint.h"
 #include "graphics/geometry/ZGRect.h"
 #include "graphics/images/ZGImage.h"
+#include "kernel/text/ZKStringArray.h"
 #include "views/base/CBRendItem.h"
 #include "views/base/CBRenderer.h"
 #include "widgets/controls/JCPopupMenu.h"
@@ -116,11 +122,23 @@ public:
     // The root's children, in order.
     ZKNode* GetRoot() const;
 
-    // Draws a shape cell's rounded face over its white border in r (map units). Where the cell
-    // falls on whole pixels the face comes from a picture made once per size, selection and
-    // transform, copied in one blit: every refresh draws every cell, and two antialiased rounded
-    // fills a cell cost many times that copy. Elsewhere the two fills are drawn.
-    void DrawShapeCellFace(const ZGContext& context, const ZGRect& r, bool selected);
+    // Draws a shape cell's rounded face over its white border in r (map units), with its label
+    // when a font is given: the text centred at labelPos in that font. Where the cell falls on
+    // whole pixels, face and label (kept to the cell) come from an opaque picture made once per
+    // size, selection, label and transform over the view's background, which the cell is drawn
+    // on, and copied in one blit: every refresh draws every cell, and two antialiased rounded fills and a line of
+    // text cost many times that copy. Elsewhere the fills are drawn, and the label is left to
+    // the caller, as it is when the pictures with labels of the current drawing would take more
+    // than their budget (pictures the drawing did not use go first).
+    // True when the label was drawn.
+    bool DrawShapeCellFace(const ZGContext& context, const ZGRect& r, bool selected,
+                           const ZKString& label = ZKString(), const ZGPoint& labelPos = {},
+                           const ZGFont* font = nullptr);
+    // Cells' labels in black, each centred at its point.
+    static void DrawCellLabels(const ZGContext& context, const ZKStringArray& labels,
+                               const ZGPointArray& points, const ZGFont& font);
+    // The bytes the cell pictures with labels may take together.
+    static constexpr size_t kCellPictureBudget = 16u << 20;
     // The two fills of a cell's face, as the pictures hold them.
     static void DrawShapeCellFills(const ZGContext& context, const ZGRect& r, bool selected);
     // How many face pictures were made.
@@ -141,16 +159,28 @@ private:
     ZGPoint fPressPoint;
     // The stored origin while it waits in the scale for the first layout.
     ZGPoint fPendingScroll;
-    // The face pictures, unselected then selected, and what they were made for: the cell's size
-    // in map units, the linear part of the transform and the port's pixels per unit.
-    struct CellFace {
-        ZGImage picture;
+    // The cell pictures by selection, label, font and the label's place in the cell, and what
+    // they were all made for: the cell's size in map units, the linear part of the transform,
+    // the port's pixels per unit and the context's flags.
+    struct CellFaceGeometry {
         double width = 0.0;
         double height = 0.0;
         double a = 0.0;
         double d = 0.0;
         double pixelScale = 0.0;
+        uint32_t flags = 0;
+        bool operator==(const CellFaceGeometry&) const = default;
     };
-    std::array<CellFace, 2> fCellFaces;
+    CellFaceGeometry fCellFaceGeometry;
+    struct CellPicture {
+        ZGImage picture;
+        size_t bytes = 0;
+        // The drawing of the view that last used it.
+        uint64_t usedIn = 0;
+    };
+    std::unordered_map<std::string, CellPicture> fCellFaces;
+    size_t fCellFaceBytes = 0;
+    // Counts the view's drawings: pictures not used in the current one may go for new ones.
+    uint64_t fDrawingCount = 0;
     int fCellFacePictures = 0;
 };
