@@ -207,10 +207,23 @@ void BM_PlainDrawingAndBareEncoder(benchmark::State& state) {
 
 // The 20 pages through the picture worker, pumped as the manager's idle passes pump it.
 // Argument "png" as above.
+// An empty folder for one series of pages, made while the clock is stopped. Both sides of the
+// pipeline's ratio write a series into a new folder, as a first export does: overwriting the last
+// iteration's files would make the file system flush each replaced file at its rename (ext4 does
+// for files replaced by a rename), a wait on the disk that no number of threads shortens.
+std::string FreshSeriesFolder(benchmark::State& state) {
+    state.PauseTiming();
+    const std::string folder = TheScore().folder + "series/";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    state.ResumeTiming();
+    return folder;
+}
+
 void BM_WorkerPipeline(benchmark::State& state) {
     const bool jpeg = state.range(0) == 0;
     const ZKScoxpParam job = TheScore().Job(jpeg ? kZKScoxpImageTypeJPEG : kZKScoxpImageTypePNG);
-    for (auto _ : state) RunPictureWorker(job, ZKFilePath(TheScore().folder));
+    for (auto _ : state) RunPictureWorker(job, ZKFilePath(FreshSeriesFolder(state)));
     Report(state, kPages);
 }
 
@@ -219,9 +232,10 @@ void BM_OneThread(benchmark::State& state) {
     const bool jpeg = state.range(0) == 0;
     const ZKScoxpParam job = TheScore().Job(jpeg ? kZKScoxpImageTypeJPEG : kZKScoxpImageTypePNG);
     for (auto _ : state) {
+        const std::string folder = FreshSeriesFolder(state);
         for (unsigned int page = 1; page <= kPages; ++page) {
-            const ZKFilePath file = ZKScoxpHelpers::GetOneImageFileName(
-                TheScore().folder, job.ImageType().FileExtension(), page);
+            const ZKFilePath file =
+                ZKScoxpHelpers::GetOneImageFileName(folder, job.ImageType().FileExtension(), page);
             if (ZKScoxpHelpers::SaveOneImage(file, job, page) != 0) BenchFail("not saved");
         }
     }
