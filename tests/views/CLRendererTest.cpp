@@ -391,7 +391,8 @@ TEST_F(LibraryView, PaintsRowsCellsThumbnailsAndTheFrequencyStroke) {
 // for wherever the cell falls on whole pixels (the label kept to the cell), at one or two pixels a
 // unit, upright or flipped as the view maps its cells; off whole pixels the fills are drawn and the label is left to the
 // caller. One picture a selection state and label serves every cell, and a second drawing makes
-// none.
+// none. Cells inside a port with memory of its own and no clip are copied straight into it; a
+// clip, or a cell reaching past the port, takes the drawn copy, with the same pixels.
 TEST_F(LibraryView, CellFacesCopiedFromTheirPicturesGiveThePixelsOfTheFillsAndLabels) {
     BuildEmpty();
     MakeView();
@@ -402,15 +403,22 @@ TEST_F(LibraryView, CellFacesCopiedFromTheirPicturesGiveThePixelsOfTheFillsAndLa
         double pixelScale;
         bool labels;
         int pictures;
+        bool clipped;
+        // Of the 12 faces of the two drawings.
+        int directCopies;
     } cases[] = {
-        {"upright", {1, 0, 0, 1, 10, 20}, 1, false, 2},
-        {"flipped", {1, 0, 0, -1, 10, 180}, 1, false, 2},
-        {"two pixels a unit", {1, 0, 0, -1, 10, 180}, 2, false, 2},
-        {"off whole pixels", {1, 0, 0, 1, 10.5, 20.25}, 1, false, 0},
-        {"labelled, upright", {1, 0, 0, 1, 10, 20}, 1, true, 4},
-        {"labelled, flipped", {1, 0, 0, -1, 10, 180}, 1, true, 4},
-        {"labelled, two pixels a unit", {1, 0, 0, -1, 10, 180}, 2, true, 4},
-        {"labelled, off whole pixels", {1, 0, 0, 1, 10.5, 20.25}, 1, true, 0},
+        {"upright", {1, 0, 0, 1, 10, 20}, 1, false, 2, false, 12},
+        {"flipped", {1, 0, 0, -1, 10, 180}, 1, false, 2, false, 12},
+        {"two pixels a unit", {1, 0, 0, -1, 10, 180}, 2, false, 2, false, 12},
+        {"off whole pixels", {1, 0, 0, 1, 10.5, 20.25}, 1, false, 0, false, 0},
+        {"labelled, upright", {1, 0, 0, 1, 10, 20}, 1, true, 4, false, 12},
+        {"labelled, flipped", {1, 0, 0, -1, 10, 180}, 1, true, 4, false, 12},
+        {"labelled, two pixels a unit", {1, 0, 0, -1, 10, 180}, 2, true, 4, false, 12},
+        {"labelled, off whole pixels", {1, 0, 0, 1, 10.5, 20.25}, 1, true, 0, false, 0},
+        {"clipped", {1, 0, 0, -1, 10, 180}, 1, false, 2, true, 0},
+        {"labelled, clipped, two pixels a unit", {1, 0, 0, -1, 10, 180}, 2, true, 4, true, 0},
+        {"labelled, first cell past the left edge", {1, 0, 0, 1, -20, 20}, 1, true, 4, false, 10},
+        {"labelled, past the top, two pixels a unit", {1, 0, 0, 1, 10, 140}, 2, true, 4, false, 0},
     };
     for (const auto& c : cases) {
         const auto width = static_cast<uint32_t>(300 * c.pixelScale);
@@ -418,6 +426,7 @@ TEST_F(LibraryView, CellFacesCopiedFromTheirPicturesGiveThePixelsOfTheFillsAndLa
         ZGBitmap copied(width, height, kZGBitmapOptionZeroFill);
         ZGBitmap drawn(width, height, kZGBitmapOptionZeroFill);
         const int before = view->GetCellFacePictureCount();
+        const int directBefore = view->GetCellFaceDirectCopyCount();
         for (int pass = 0; pass < 2; ++pass) {
             for (ZGBitmap* bitmap : {&copied, &drawn}) {
                 const ZGNativePortPtr port = ZGNativePortCreateForPixels(
@@ -426,6 +435,8 @@ TEST_F(LibraryView, CellFacesCopiedFromTheirPicturesGiveThePixelsOfTheFillsAndLa
                 ZGContext context(port.get(), ZGSize{300, 200});
                 context.ClearPixels(CLRenderer::kColorBackground);
                 context.transform = c.transform;
+                // Wider than the port: it changes no pixel.
+                if (c.clipped) context.SetClipRect({-100, -300, 400, 400});
                 for (int i = 0; i < 6; ++i) {
                     const ZGRect cell{i * 45.0, 30.0, i * 45.0 + 38.0, 30.0 + 41.0};
                     // Two labels, each on a selected and an unselected cell, one of them twice,
@@ -459,6 +470,7 @@ TEST_F(LibraryView, CellFacesCopiedFromTheirPicturesGiveThePixelsOfTheFillsAndLa
             }
             EXPECT_EQ(view->GetCellFacePictureCount() - before, c.pictures) << c.what;
         }
+        EXPECT_EQ(view->GetCellFaceDirectCopyCount() - directBefore, c.directCopies) << c.what;
         int largest = 0;
         for (uint64_t i = 0; i < copied.GetByteLength(); ++i) {
             largest = std::max(largest, std::abs(copied.GetPixels()[i] - drawn.GetPixels()[i]));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "app/CAppResources.h"
 #include "app/rubrics/CRubrics.h"
@@ -219,20 +220,66 @@ bool CLRenderer::DrawShapeCellFace(const ZGContext& context, const ZGRect& r, bo
             points.push_back(labelPos);
             DrawCellLabels(drawing, labels, points, *font);
         }
-        ZGImage picture(bitmap);
-        if (picture.IsEmpty()) {
+        const uint8_t* drawn = ZGNativePortGetPixels(drawing.port).data;
+        if (drawn == nullptr || bitmap.GetPixels() == nullptr) {
             DrawShapeCellFills(context, r, selected);
             return false;
         }
+        ZGNativePortFlush(drawing.port);
+        CellPicture made;
+        made.width = pixelWidth;
+        made.height = pixelHeight;
+        made.bytes = pictureBytes;
+        const size_t rowBytes = size_t{4} * pixelWidth;
+        made.rows.resize(rowBytes * pixelHeight);
+        for (uint32_t row = 0; row < pixelHeight; ++row)
+            std::memcpy(made.rows.data() + row * rowBytes, bitmap.PixelAddress(0, row), rowBytes);
         ++fCellFacePictures;
         fCellFaceBytes += pictureBytes;
-        found = fCellFaces.emplace(std::move(key), CellPicture{std::move(picture), pictureBytes, 0})
-                    .first;
+        found = fCellFaces.emplace(std::move(key), std::move(made)).first;
     }
-    found->second.usedIn = fDrawingCount;
+    CellPicture& cell = found->second;
+    cell.usedIn = fDrawingCount;
+    // Where the port keeps its pixels in memory and nothing clips the drawing, the rows go
+    // straight there: the same pixels as the copy below, without its state and pattern set up
+    // for every cell.
+    const double top = bottom + height;
+    const double firstRow = std::round(static_cast<double>(pixels.height) - top * pixelScale);
+    const double firstColumn = std::round(left * pixelScale);
+    if (pixels.data != nullptr && pixels.bitsPerPixel == 32 && !context.HasClip() &&
+        firstRow >= 0.0 && firstColumn >= 0.0 &&
+        firstRow + cell.height <= static_cast<double>(pixels.height) &&
+        firstColumn + cell.width <= static_cast<double>(pixels.width)) {
+        ZGNativePortFlush(context.port);
+        const size_t rowBytes = size_t{4} * cell.width;
+        const auto row0 = static_cast<size_t>(firstRow);
+        const size_t offset = size_t{4} * static_cast<size_t>(firstColumn);
+        for (uint32_t row = 0; row < cell.height; ++row)
+            std::memcpy(pixels.data + (row0 + row) * pixels.bytesPerRow + offset,
+                        cell.rows.data() + row * rowBytes, rowBytes);
+        ZGNativePortMarkDirty(context.port);
+        ++fCellFaceDirectCopies;
+        return withLabel;
+    }
+    if (cell.picture.IsEmpty()) {
+        const ZGBitmap bitmap(cell.width, cell.height, kZGBitmapOptionZeroFill);
+        if (bitmap.GetPixels() != nullptr) {
+            const size_t rowBytes = size_t{4} * cell.width;
+            for (uint32_t row = 0; row < cell.height; ++row)
+                std::memcpy(bitmap.PixelAddress(0, row), cell.rows.data() + row * rowBytes,
+                            rowBytes);
+            ZGNativePortMarkDirty(bitmap.GetPort());
+            cell.picture = ZGImage(bitmap);
+        }
+        if (cell.picture.IsEmpty()) {
+            // The view cleared under the cell: the fills alone show the same face.
+            DrawShapeCellFills(context, r, selected);
+            return false;
+        }
+    }
     ZGContext copy(context);
     copy.transform = kZGAffineTransformIdentity;
-    copy.DrawImage(found->second.picture, ZGRect{left, bottom, left + width, bottom + height}, false,
+    copy.DrawImage(cell.picture, ZGRect{left, bottom, left + width, bottom + height}, false,
                    kZGImageQualityDefault);
     return withLabel;
 }

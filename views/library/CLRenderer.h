@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -143,6 +144,8 @@ public:
     static void DrawShapeCellFills(const ZGContext& context, const ZGRect& r, bool selected);
     // How many face pictures were made.
     int GetCellFacePictureCount() const { return fCellFacePictures; }
+    // How many faces were copied straight into the memory of the port.
+    int GetCellFaceDirectCopyCount() const { return fCellFaceDirectCopies; }
 
 private:
     void DeleteItems();
@@ -173,6 +176,12 @@ private:
     };
     CellFaceGeometry fCellFaceGeometry;
     struct CellPicture {
+        // The picture's rows, top row first, 4 bytes a pixel in the ports' order, packed.
+        std::vector<uint8_t> rows;
+        uint32_t width = 0;
+        uint32_t height = 0;
+        // Made from the rows the first time a port without memory of its own (or a clip) needs
+        // the picture drawn.
         ZGImage picture;
         size_t bytes = 0;
         // The drawing of the view that last used it.
@@ -183,4 +192,5 @@ private:
     // Counts the view's drawings: pictures not used in the current one may go for new ones.
     uint64_t fDrawingCount = 0;
     int fCellFacePictures = 0;
+    int fCellFaceDirectCopies = 0;
 };
