@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "app/CApplication.h"
+#include "app/CDocWindow.h"
+#include "app/CDocument.h"
 #include "app/rubrics/CRubrics.h"
 #include "app/CCommonMenuBar.h"
 #include "app/CGandlerLibext.h"
@@ -346,6 +348,17 @@ TEST(AppTargets, StatesOverIdsSilenceAndDocument) {
         }
     }
     harness.App().SetCommandManagerSilent(false);
+    // The menus ask the chain of the active window, which the Score's window becomes only once
+    // the display's activation event is handled: a loaded display delivers it late.
+    CDocument* made = harness.App().GetActiveDocument();
+    ASSERT_NE(made, nullptr);
+    for (int i = 0; i < 100 && juce::TopLevelWindow::getActiveTopLevelWindow() !=
+                                   static_cast<juce::TopLevelWindow*>(made->GetDocWindow());
+         ++i) {
+        harness.RunLoop(50);
+    }
+    ASSERT_EQ(juce::TopLevelWindow::getActiveTopLevelWindow(),
+              static_cast<juce::TopLevelWindow*>(made->GetDocWindow()));
     // What the menus show goes through the same states: Save is offered with the change, and
     // the shortcut is written JUCE's way.
     const juce::PopupMenu file = MenuNamed("File");
