@@ -149,26 +149,25 @@ void CLRendItemShape::DrawItem(const ZGContext& context, ZKString* label, ZGPoin
     const bool selected = node->NState().IsSelected(client);
     const bool inProgress = fRenderer->IsChangeInProgress();
 
-    ZKString text;
-    if (symbol != nullptr) {
-        text = symbol->Name();
-    } else if (marker->Class() != nullptr) {
-        text = marker->Class()->UserName();
-    }
+    // A symbol's name is read where it stands: every cell of every refresh passes here.
+    ZKString markerName;
+    if (symbol == nullptr && marker->Class() != nullptr) markerName = marker->Class()->UserName();
+    const ZKString& text = symbol != nullptr ? symbol->Name() : markerName;
     const ZGFont* font = nullptr;
     ZGPoint textPos;
     if (fRenderer->GetContentDimension() > 2 && !text.IsEmpty() && label != nullptr &&
         labelPos != nullptr) {
         font = fRenderer->GetContentDimension() > 4 ? &CLRenderer::kItemFontShape()
                                                     : &CLRenderer::kItemFontShapeL();
-        // Truncating measures every character: done again only when name, width or font change.
-        if (text != fLabelFrom || fLabel.Width() != fLabelFromWidth || font != fLabelFromFont) {
+        // Truncating measures every character: done again only when name, place or font change.
+        if (text != fLabelFrom || !(fLabel == fLabelFromRect) || font != fLabelFromFont) {
             fLabelText = font->GetTextTruncated(text, fLabel.Width());
+            fLabelPos = font->GetTextPosInBounds(fLabel, 0, 0);
             fLabelFrom = text;
-            fLabelFromWidth = fLabel.Width();
+            fLabelFromRect = fLabel;
             fLabelFromFont = font;
         }
-        textPos = font->GetTextPosInBounds(fLabel, 0, 0);
+        textPos = fLabelPos;
     }
     const bool labelDrawn =
         fRenderer->DrawShapeCellFace(context, GetBounds(), selected, fLabelText, textPos, font);

@@ -47,9 +47,11 @@ private:
     CLRenderer* fRenderer;
     ZGRect fThumbnail;
     ZGRect fLabel;
-    // The label as last truncated, and the name, width and font it was truncated from.
+    // The label as last truncated and placed, and the name, label rectangle and font it was
+    // truncated and placed for.
     mutable ZKString fLabelText;
+    mutable ZGPoint fLabelPos;
     mutable ZKString fLabelFrom;
-    mutable double fLabelFromWidth = 0.0;
+    mutable ZGRect fLabelFromRect = kZGNullRect;
     mutable const ZGFont* fLabelFromFont = nullptr;
 };

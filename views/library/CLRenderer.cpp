@@ -1,6 +1,7 @@
 #include "views/library/CLRenderer.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -124,6 +125,16 @@ void CLRenderer::DeleteItems() {
     fItems.clear();
 }
 
+template <class Text>
+size_t CLRenderer::CellFaceHash::operator()(const CellFaceKeyOf<Text>& k) const {
+    size_t h = std::hash<std::string_view>()(std::string_view(k.label));
+    const auto mix = [&h](size_t v) { h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2); };
+    mix(static_cast<size_t>(k.selected));
+    mix(std::hash<const ZGFont*>()(k.font));
+    for (const double v : k.place) mix(std::hash<uint64_t>()(std::bit_cast<uint64_t>(v)));
+    return h;
+}
+
 void CLRenderer::DrawShapeCellFills(const ZGContext& context, const ZGRect& r, bool selected) {
     // The border as the cell filled in its colour over the cell filled white: two fills cost a
     // fraction of one stroke of the rounded outline.
@@ -172,16 +183,15 @@ bool CLRenderer::DrawShapeCellFace(const ZGContext& context, const ZGRect& r, bo
     const auto pixelHeight = static_cast<uint32_t>(std::lround(height * pixelScale));
     const size_t pictureBytes = size_t{4} * pixelWidth * pixelHeight;
     // The key: the selection, then with a label its font, its place in the cell and its text.
-    std::string key(1, selected ? 'S' : 'N');
     const bool withLabel = font != nullptr && !label.IsEmpty();
+    CellFaceLookup lookup;
+    lookup.selected = selected;
     if (withLabel) {
-        const double place[3] = {font->GetSize(), labelPos.x - r.x0, labelPos.y - r.y0};
-        const auto* fontID = reinterpret_cast<const char*>(&font);
-        key.append(fontID, sizeof font);
-        key.append(reinterpret_cast<const char*>(place), sizeof place);
-        key.append(label.str());
+        lookup.font = font;
+        lookup.place = {font->GetSize(), labelPos.x - r.x0, labelPos.y - r.y0};
+        lookup.label = std::string_view(label.str());
     }
-    auto found = fCellFaces.find(key);
+    auto found = fCellFaces.find(lookup);
     if (found == fCellFaces.end() && withLabel &&
         fCellFaceBytes + pictureBytes > kCellPictureBudget) {
         // Renamed or scrolled away: what this drawing has not used makes room.
@@ -236,6 +246,7 @@ bool CLRenderer::DrawShapeCellFace(const ZGContext& context, const ZGRect& r, bo
             std::memcpy(made.rows.data() + row * rowBytes, bitmap.PixelAddress(0, row), rowBytes);
         ++fCellFacePictures;
         fCellFaceBytes += pictureBytes;
+        CellFaceKey key{lookup.selected, lookup.font, lookup.place, std::string(lookup.label)};
         found = fCellFaces.emplace(std::move(key), std::move(made)).first;
     }
     CellPicture& cell = found->second;

@@ -3,7 +3,9 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -187,7 +189,40 @@ private:
         // The drawing of the view that last used it.
         uint64_t usedIn = 0;
     };
-    std::unordered_map<std::string, CellPicture> fCellFaces;
+    // What tells two faces of one geometry apart. Looked up through a key whose label is only
+    // viewed: most cells find their picture, and a key owning its text would cost them an
+    // allocation each.
+    template <class Text>
+    struct CellFaceKeyOf {
+        bool selected = false;
+        const ZGFont* font = nullptr;
+        // The font's size and the label's place in the cell.
+        std::array<double, 3> place{};
+        Text label;
+        template <class Other>
+        bool operator==(const CellFaceKeyOf<Other>& o) const {
+            // The places as bits, as the hash reads them: a place that is not a number still
+            // finds its own picture.
+            return selected == o.selected && font == o.font &&
+                   std::memcmp(place.data(), o.place.data(), sizeof place) == 0 &&
+                   std::string_view(label) == std::string_view(o.label);
+        }
+    };
+    using CellFaceKey = CellFaceKeyOf<std::string>;
+    using CellFaceLookup = CellFaceKeyOf<std::string_view>;
+    struct CellFaceHash {
+        using is_transparent = void;
+        template <class Text>
+        size_t operator()(const CellFaceKeyOf<Text>& k) const;
+    };
+    struct CellFaceEqual {
+        using is_transparent = void;
+        template <class A, class B>
+        bool operator()(const CellFaceKeyOf<A>& a, const CellFaceKeyOf<B>& b) const {
+            return a == b;
+        }
+    };
+    std::unordered_map<CellFaceKey, CellPicture, CellFaceHash, CellFaceEqual> fCellFaces;
     size_t fCellFaceBytes = 0;
     // Counts the view's drawings: pictures not used in the current one may go for new ones.
     uint64_t fDrawingCount = 0;
