@@ -1,9 +1,11 @@
 // Dialogs in the running application shown for real (JUCE's own responder, real modal loops),
-// pictured and closed with Escape: the document and the preferences stay as they were. One case
-// a process.
+// opened by their commands, pictured and closed with Escape: the document and the preferences
+// stay as they were. One case a process.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <ostream>
 #include <string>
 
 #include "app/CApplication.h"
@@ -13,6 +15,7 @@
 #include "engine/commands/WKGandler.h"
 #include "engine/commands/WKGandlerParam.h"
 #include "engine/documents/WKDocument.h"
+#include "engine/documents/WKTreeHandler.h"
 #include "engine/prefs/WKDocPrefs.h"
 #include "engine/prefs/WKPrefs.h"
 #include "export/ZKScoxpMgr.h"
@@ -20,10 +23,23 @@
 #include "export/prefs/ZKScoxpPrefs.h"
 #include "export/ui/CSPanelScoxp.h"
 #include "export/ui/CSPanelScoxpPreview.h"
+#include "objects/layers/ZKObjectLayerSymbol.h"
+#include "objects/plugin/ZKObject.h"
 #include "tests/app/AppHarness.h"
 #include "tests/kernel/FileTestSupport.h"
+#include "tree/core/ZKTree.h"
+#include "tree/history/ZKTreeHistory.h"
+#include "tree/nodes/ZKNode.h"
+#include "tree/selections/ZKTreeSel.h"
+#include "tree/states/ZKTreeNState.h"
+#include "views/dialogs/CBSymbolChoices.h"
+#include "views/dialogs/CSDialogSelectClass.h"
 #include "views/dialogs/CSPanelPref.h"
+#include "views/dialogs/CSPanelZoomEdit.h"
 #include "views/library/CLWindow.h"
+#include "views/score/CSRendCtrl.h"
+#include "views/score/CSRendLayer.h"
+#include "views/score/CSWindow.h"
 #include "widgets/dialogs/JCResponder.h"
 
 namespace fs = std::filesystem;
@@ -64,6 +80,84 @@ private:
     AppHarness& fHarness;
     JCJuceResponder fReal{false};
 };
+
+// What the export's dialogs showed: the settings, the preview over them, the settings again.
+struct Seen {
+    juce::String title;
+    bool settings = false;
+    bool preview = false;
+    int previewBuilds = 0;
+    int settingsResult = 0;
+    bool pictureDrawn = false;
+    juce::Colour centre;
+    std::string picture;
+};
+struct PreviewRun {
+    Seen settings;
+    Seen preview;
+    Seen back;
+};
+
+// For the export about to run: waits for its settings, pictures them and asks for the preview
+// with a click, then waits for the preview, looks at it and pictures it; its Escape is followed
+// by one for the settings it returns to.
+void PostPreviewFromSettings(PreviewRun* run, const std::string& settingsPicture,
+                             const std::string& previewPicture) {
+    PostKeyToModal(juce::KeyPress(), 5000, [=](juce::Component& dialog) {
+        Seen& settings = run->settings;
+        settings.title = dialog.getName();
+        auto* panel = FindInside<CSPanelScoxp>(dialog);
+        settings.settings = panel != nullptr;
+        settings.picture = SaveDialogPicture(dialog, settingsPicture);
+        if (panel == nullptr) return;
+        auto* button = dynamic_cast<juce::Button*>(panel->FindChildByText("Preview..."));
+        if (button == nullptr || !button->isEnabled()) return;
+        button->triggerClick();
+        PostKeyToModal(
+            juce::KeyPress(juce::KeyPress::escapeKey), 5000, [=](juce::Component& shown) {
+                Seen& preview = run->preview;
+                preview.title = shown.getName();
+                auto* previewPanel = FindInside<CSPanelScoxpPreview>(shown);
+                preview.preview = previewPanel != nullptr;
+                if (previewPanel != nullptr) {
+                    preview.previewBuilds = previewPanel->ImageBuildCount();
+                    JCStaticImageNative& view = previewPanel->PictureView();
+                    preview.pictureDrawn = view.hasNativeView();
+                    preview.centre = view.createComponentSnapshot(view.getLocalBounds(), true)
+                                         .getPixelAt(view.getWidth() / 2, view.getHeight() / 2);
+                }
+                preview.picture = SaveDialogPicture(shown, previewPicture);
+                PostKeyToModal(juce::KeyPress(juce::KeyPress::escapeKey), 5000,
+                               [=](juce::Component& again) {
+                                   Seen& back = run->back;
+                                   back.title = again.getName();
+                                   auto* p = FindInside<CSPanelScoxp>(again);
+                                   back.settings = p != nullptr;
+                                   back.preview = FindInside<CSPanelScoxpPreview>(again) != nullptr;
+                                   if (p != nullptr) back.settingsResult = p->Result();
+                               });
+            });
+    });
+}
+
+// The settings came, the preview over them showed its page and was pictured, and Escape there
+// went back to the settings, still open.
+void ExpectPreviewThenSettingsAgain(const PreviewRun& run) {
+    EXPECT_EQ(run.settings.title, "Export As Images");
+    EXPECT_TRUE(run.settings.settings);
+    EXPECT_EQ(run.preview.title, "Export Preview");
+    EXPECT_TRUE(run.preview.preview);
+    // The page's picture is drawn in the window, not the dialog's grey.
+    EXPECT_TRUE(run.preview.pictureDrawn);
+    EXPECT_TRUE(run.preview.centre.isOpaque()) << run.preview.centre.toString();
+    EXPECT_NE(run.preview.centre, juce::Colours::lightgrey) << run.preview.centre.toString();
+    EXPECT_TRUE(fs::is_regular_file(run.preview.picture)) << run.preview.picture;
+    EXPECT_TRUE(fs::is_regular_file(run.settings.picture)) << run.settings.picture;
+    EXPECT_EQ(run.back.title, "Export As Images");
+    EXPECT_TRUE(run.back.settings);
+    EXPECT_FALSE(run.back.preview);
+    EXPECT_EQ(run.back.settingsResult, -1);
+}
 
 }  // namespace
 
@@ -136,75 +230,15 @@ TEST(AppDialogs, TheExportSettingsPreviewOpensOverThemAndEscapeReturnsToThem) {
                            {0.0, 0.0, 100.0, 40.0}, {0.0, 0.0, 400.0, 40.0},
                            kZGRulebarStyle_TimeDefault, kZGRulebarStyle_FreqDefault);
 
-    struct Seen {
-        juce::String title;
-        bool settings = false;
-        bool preview = false;
-        int previewBuilds = 0;
-        int settingsResult = 0;
-        bool pictureDrawn = false;
-        juce::Colour centre;
-        std::string picture;
-    };
-    Seen settings;
-    Seen preview;
-    Seen back;
+    PreviewRun run;
     {
         RealDialogs real(harness);
-        // Waits for the settings, asks for the preview with a click, then for the preview, whose
-        // Escape is followed by one for the settings it returns to.
-        PostKeyToModal(juce::KeyPress(), 5000, [&](juce::Component& dialog) {
-            settings.title = dialog.getName();
-            auto* panel = FindInside<CSPanelScoxp>(dialog);
-            settings.settings = panel != nullptr;
-            settings.picture = SaveDialogPicture(dialog, "app_export_settings");
-            if (panel == nullptr) return;
-            auto* button = dynamic_cast<juce::Button*>(panel->FindChildByText("Preview..."));
-            if (button == nullptr || !button->isEnabled()) return;
-            button->triggerClick();
-            PostKeyToModal(
-                juce::KeyPress(juce::KeyPress::escapeKey), 5000, [&](juce::Component& shown) {
-                    preview.title = shown.getName();
-                    auto* previewPanel = FindInside<CSPanelScoxpPreview>(shown);
-                    preview.preview = previewPanel != nullptr;
-                    if (previewPanel != nullptr) {
-                        preview.previewBuilds = previewPanel->ImageBuildCount();
-                        JCStaticImageNative& view = previewPanel->PictureView();
-                        preview.pictureDrawn = view.hasNativeView();
-                        preview.centre = view.createComponentSnapshot(view.getLocalBounds(), true)
-                                             .getPixelAt(view.getWidth() / 2, view.getHeight() / 2);
-                    }
-                    preview.picture = SaveDialogPicture(shown, "app_export_preview");
-                    PostKeyToModal(juce::KeyPress(juce::KeyPress::escapeKey), 5000,
-                                   [&](juce::Component& again) {
-                                       back.title = again.getName();
-                                       auto* p = FindInside<CSPanelScoxp>(again);
-                                       back.settings = p != nullptr;
-                                       back.preview =
-                                           FindInside<CSPanelScoxpPreview>(again) != nullptr;
-                                       if (p != nullptr) back.settingsResult = p->Result();
-                                   });
-                });
-        });
+        PostPreviewFromSettings(&run, "app_export_settings", "app_export_preview");
         // A cancelled export is no failure.
         EXPECT_TRUE(ZKScoxpMgr::sShared.ExportAsImages(job, nullptr));
     }
-    EXPECT_EQ(settings.title, "Export As Images");
-    EXPECT_TRUE(settings.settings);
-    EXPECT_EQ(preview.title, "Export Preview");
-    EXPECT_TRUE(preview.preview);
-    EXPECT_EQ(preview.previewBuilds, 1);
-    // The page's picture is drawn in the window, not the dialog's grey.
-    EXPECT_TRUE(preview.pictureDrawn);
-    EXPECT_TRUE(preview.centre.isOpaque()) << preview.centre.toString();
-    EXPECT_NE(preview.centre, juce::Colours::lightgrey) << preview.centre.toString();
-    EXPECT_TRUE(fs::is_regular_file(preview.picture)) << preview.picture;
-    EXPECT_TRUE(fs::is_regular_file(settings.picture)) << settings.picture;
-    // Back in the settings, still open.
-    EXPECT_EQ(back.title, "Export As Images");
-    EXPECT_TRUE(back.settings);
-    EXPECT_FALSE(back.preview);
-    EXPECT_EQ(back.settingsResult, -1);
+    ExpectPreviewThenSettingsAgain(run);
+    EXPECT_EQ(run.preview.previewBuilds, 1);
 
     EXPECT_EQ(juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
     EXPECT_EQ(ZKScoxpMgr::sShared.ProcessCount(), 0u);
@@ -215,4 +249,234 @@ TEST(AppDialogs, TheExportSettingsPreviewOpensOverThemAndEscapeReturnsToThem) {
     EXPECT_TRUE(WKPrefs::sShared.DefaultDocPrefs().IsEqual(defaultsBefore));
     EXPECT_TRUE(harness.Responder().Questions().empty());
     EXPECT_TRUE(harness.Quit(0x2000));
+}
+
+namespace {
+
+// A Score's dialogs, each opened by its command as the menu sends it, in the running
+// application: a new Score without sound whose first layer view is current, with two symbols in
+// its symbol layer, the layer edited, one symbol copied and the other selected, so that every
+// command of the cases is offered.
+class ScoreDialogs : public ::testing::Test {
+protected:
+    void SetUp() override {
+        PrepareHarnessFolders();
+        // The test back layer is a plug-in class of its kind: the back layer chooser lists it.
+        CApplication::SetPluginLoader(&LoadClassesWithTestBackLayer);
+        ASSERT_EQ(harness.Start(), 0);
+        harness.Tick(4);
+        WKGandlerParam param(nullptr);
+        ASSERT_EQ(WKGandler::sShared.DoCmd_DocumentNewScore(param, true), 0);
+        document = harness.App().GetActiveDocument();
+        ASSERT_NE(document, nullptr);
+        harness.Responder().Cancel(QuestionKind::kOpenFiles);
+        harness.Tick(2);
+        window = document->GetDocWindow();
+        ASSERT_NE(window, nullptr);
+        body = dynamic_cast<CSWindow*>(window->GetBody());
+        ASSERT_NE(body, nullptr);
+        view = body->GetRendLayer(0u);
+        ASSERT_NE(view, nullptr);
+        body->SetCurrentRendererTarget(view, false);
+        ASSERT_EQ(body->GetCurrentRendLayerTarget(false), view);
+        score = view->GetDocument();
+        ASSERT_NE(score, nullptr);
+        ZKNode* layer = nullptr;
+        for (ZKNode* node : score->Tree()->Nodes())
+            if (node->Object() != nullptr && node->Object()->IsKindOf(ZKObjectLayerSymbol::_Class()))
+                layer = node;
+        ASSERT_NE(layer, nullptr);
+        ZKNode* symbols[2] = {nullptr, nullptr};
+        for (int i = 0; i < 2; ++i) {
+            ZKObject* symbol = ZKNewWithArgsText<ZKObject>(ZKClassIDFromText("tstVect"),
+                                                           i == 0 ? "-bounds:(100;0;300;40)"
+                                                                  : "-bounds:(400;0;600;40)");
+            ASSERT_NE(symbol, nullptr);
+            ASSERT_EQ(score->TreeHandler().DoEasyAddNewObject(&symbol, layer->Object(),
+                                                              kZKLinkModeLastChild),
+                      0);
+            ASSERT_NE(symbol, nullptr);
+            symbols[i] = symbol->Node();
+        }
+        ASSERT_EQ(score->History().Reopen(), 0);
+        CSRendCtrl* column = view->GetRendCtrl();
+        ASSERT_NE(column, nullptr);
+        column->RecalcLayerVisibilityState();
+        column->SetCurrentEditedLayer(layer);
+        Select(symbols[0]);
+        ASSERT_TRUE(window->perform(
+            juce::ApplicationCommandTarget::InvocationInfo(kWKCmdID_EditCopy)));
+        Select(symbols[1]);
+        harness.Tick(2);
+    }
+
+    void TearDown() override { EXPECT_TRUE(harness.Quit(0x2000)); }
+
+    // The node becomes the view's only selection.
+    void Select(ZKNode* node) {
+        ZKTree* tree = score->Tree();
+        for (ZKNode* each : tree->Nodes()) each->NState().SetSelected(view->GetNSClient(), false, false);
+        tree->NState().ApplyTreeSel(view->GetNSClient(),
+                                    ZKTreeSelWithRawSelNodes(tree, ZKNodeArray{node}), false);
+        view->ImmediateRefresh(kCBRendStateHilite, true);
+    }
+
+    // What the dialog must leave as it found it.
+    struct State {
+        bool modified = false;
+        bool canUndo = false;
+        size_t nodes = 0;
+        WKDocPrefs prefs;
+        WKDocPrefs defaults;
+        ZGRect visible;
+    };
+    State Take() const {
+        return {score->IsModified(),
+                score->TreeHandler().CanUndo(nullptr, nullptr),
+                score->Tree()->Nodes().size(),
+                score->Prefs(),
+                WKPrefs::sShared.DefaultDocPrefs(),
+                view->GetScale().GetCurrentMapBounds()};
+    }
+    void ExpectUnchanged(const State& before) const {
+        const State after = Take();
+        EXPECT_EQ(after.modified, before.modified);
+        EXPECT_EQ(after.canUndo, before.canUndo);
+        EXPECT_EQ(after.nodes, before.nodes);
+        EXPECT_TRUE(after.prefs.IsEqual(before.prefs));
+        EXPECT_TRUE(after.defaults.IsEqual(before.defaults));
+        EXPECT_EQ(after.visible, before.visible);
+    }
+
+    // The command as the menu sends it, once the window offers it; the dialog it shows is
+    // pictured under the name and its content looked at (it is gone once closed), then Escape
+    // closes it. The dialog's title.
+    juce::String RunByCommand(int command, const std::string& pictureName,
+                              const std::function<void(juce::Component&)>& look) {
+        juce::ApplicationCommandInfo info(command);
+        window->getCommandInfo(command, info);
+        EXPECT_TRUE((info.flags & juce::ApplicationCommandInfo::isDisabled) == 0) << command;
+        juce::String title;
+        std::string picture;
+        bool looked = false;
+        {
+            RealDialogs real(harness);
+            PostKeyToModal(juce::KeyPress(juce::KeyPress::escapeKey), 5000,
+                           [&](juce::Component& dialog) {
+                               title = dialog.getName();
+                               auto* dialogWindow = dynamic_cast<juce::DialogWindow*>(&dialog);
+                               if (dialogWindow != nullptr &&
+                                   dialogWindow->getContentComponent() != nullptr) {
+                                   look(*dialogWindow->getContentComponent());
+                                   looked = true;
+                               }
+                               picture = SaveDialogPicture(dialog, pictureName);
+                           });
+            EXPECT_TRUE(window->perform(juce::ApplicationCommandTarget::InvocationInfo(command)))
+                << command;
+        }
+        EXPECT_TRUE(looked) << command;
+        EXPECT_TRUE(fs::is_regular_file(picture)) << picture;
+        EXPECT_EQ(juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
+        // Only the sound of the new Score was asked for, and cancelled.
+        EXPECT_EQ(harness.Responder().Questions().size(), 1u);
+        return title;
+    }
+
+    AppHarness harness;
+    CDocument* document = nullptr;
+    CDocWindow* window = nullptr;
+    CSWindow* body = nullptr;
+    CSRendLayer* view = nullptr;
+    WKDocument* score = nullptr;
+};
+
+// A dialog of the Score opened by its command: its title and the panel it holds.
+struct CommandDialog {
+    int command;
+    const char* picture;
+    const char* title;
+    bool (*holdsItsPanel)(juce::Component& content);
+};
+
+void PrintTo(const CommandDialog& dialog, std::ostream* out) {
+    *out << dialog.title;
+}
+
+template <typename Panel>
+bool Holds(juce::Component& content) {
+    return dynamic_cast<Panel*>(&content) != nullptr;
+}
+
+class ScoreDialogByCommand : public ScoreDialogs,
+                             public ::testing::WithParamInterface<CommandDialog> {};
+
+}  // namespace
+
+TEST_P(ScoreDialogByCommand, ShowsItsPanelAndEscapeChangesNothing) {
+    const CommandDialog& dialog = GetParam();
+    const State before = Take();
+    bool panel = false;
+    EXPECT_EQ(RunByCommand(dialog.command, dialog.picture,
+                           [&](juce::Component& content) { panel = dialog.holdsItsPanel(content); }),
+              dialog.title);
+    EXPECT_TRUE(panel);
+    ExpectUnchanged(before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AppDialogs, ScoreDialogByCommand,
+    ::testing::Values(
+        CommandDialog{kWKCmdID_DocumentShowProperties, "app_score_properties", "Score Properties",
+                      &Holds<CSPanelPrefMain>},
+        CommandDialog{kWKCmdID_SymbolsPasteReplaceSetup, "app_paste_replace", "Paste Replace",
+                      &Holds<CBPanelPasteReplace>},
+        CommandDialog{kWKCmdID_SymbolsRandomSetup, "app_randomize_symbols", "Randomize Symbols",
+                      &Holds<CBPanelRandomSymbols>},
+        CommandDialog{kWKCmdID_ScoreNewAlgorithm, "app_new_algorithm", "New Algorithm",
+                      &Holds<CSPanelSelectClass>},
+        CommandDialog{kWKCmdID_ViewZoomEdit, "app_zoom_values", "Zoom Values",
+                      &Holds<CSPanelZoomEdit>}),
+    [](const ::testing::TestParamInfo<CommandDialog>& info) {
+        return std::string(info.param.picture);
+    });
+
+TEST_F(ScoreDialogs, NewBackLayerByItsCommandOffersThePluginBackLayer) {
+    const State before = Take();
+    juce::String offered;
+    EXPECT_EQ(RunByCommand(kWKCmdID_ScoreNewLayerBack, "app_new_back_layer",
+                           [&](juce::Component& content) {
+                               if (auto* panel = dynamic_cast<CSPanelSelectClass*>(&content))
+                                   offered = panel->ClassBox().getText();
+                           }),
+              "New Back Layer");
+    // The test back layer, the one plug-in class of that kind the application has.
+    EXPECT_FALSE(offered.isEmpty());
+    EXPECT_NE(offered, "No Available Class");
+    ExpectUnchanged(before);
+}
+
+// The layer view's "Export As Images...": its settings' "Preview..." opens the preview over them,
+// Escape there goes back to the settings, and Escape there ends the export before anything is
+// written.
+TEST_F(ScoreDialogs, ThePreviewFromTheExportSettingsOfItsCommand) {
+    const State before = Take();
+    const ZKScoxpPrefs exportBefore = WKPrefs::sShared.DefaultExportPrefs();
+    juce::ApplicationCommandInfo info(kWKCmdID_DocumentExportAsImages);
+    window->getCommandInfo(kWKCmdID_DocumentExportAsImages, info);
+    EXPECT_TRUE((info.flags & juce::ApplicationCommandInfo::isDisabled) == 0);
+    PreviewRun run;
+    {
+        RealDialogs real(harness);
+        PostPreviewFromSettings(&run, "app_export_settings_by_command",
+                                "app_export_preview_by_command");
+        EXPECT_TRUE(window->perform(
+            juce::ApplicationCommandTarget::InvocationInfo(kWKCmdID_DocumentExportAsImages)));
+    }
+    ExpectPreviewThenSettingsAgain(run);
+    EXPECT_EQ(juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
+    EXPECT_EQ(ZKScoxpMgr::sShared.ProcessCount(), 0u);
+    EXPECT_TRUE(WKPrefs::sShared.DefaultExportPrefs().IsEqual(exportBefore));
+    EXPECT_EQ(harness.Responder().Questions().size(), 1u);
+    ExpectUnchanged(before);
 }
