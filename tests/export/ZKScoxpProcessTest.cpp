@@ -27,6 +27,7 @@
 #include "sound/providers/WKProviderMgr.h"
 #include "sound/signal/WKGainMatrix.h"
 #include "tests/export/ExportScore.h"
+#include "tests/kernel/FileCalls.h"
 
 namespace {
 
@@ -73,17 +74,6 @@ private:
     ZKThreadLinuxCalls fPrevious;
 };
 
-class FileCallsGuard {
-public:
-    explicit FileCallsGuard(const ZKFileLinuxCalls& calls) : fPrevious(ZKFileLinux::SetCalls(calls)) {}
-    ~FileCallsGuard() { ZKFileLinux::SetCalls(fPrevious); }
-    FileCallsGuard(const FileCallsGuard&) = delete;
-    FileCallsGuard& operator=(const FileCallsGuard&) = delete;
-
-private:
-    ZKFileLinuxCalls fPrevious;
-};
-
 int RefuseThread(std::thread*, void (*)(void*), void*) {
     return EAGAIN;
 }
@@ -99,19 +89,6 @@ int StartOneThreadOnly(std::thread* handle, void (*entry)(void*), void* data) {
 std::ptrdiff_t FullDisk(int, const void*, size_t) {
     errno = ENOSPC;
     return -1;
-}
-
-// The system's syncs, counted while a series is written.
-std::atomic<int> sSeriesSyncs{0};
-
-int CountedSeriesSync(int fd) {
-    ++sSeriesSyncs;
-    return ZKFileLinux::kSystemCalls.sync(fd);
-}
-
-int CountedSeriesSyncData(int fd) {
-    ++sSeriesSyncs;
-    return ZKFileLinux::kSystemCalls.syncData(fd);
 }
 
 // Holds the first write of the series until a second write runs beside it, for 10 s at most, and
@@ -190,17 +167,13 @@ TEST_F(ZKScoxpProcessTest, WritesPagesWithoutWaitingForTheDisk) {
     ASSERT_EQ(job.PageCount(), 3u);
     const std::string pages = folder + "pages/";
     std::filesystem::create_directories(pages);
-    ZKFileLinuxCalls calls = ZKFileLinux::kSystemCalls;
-    calls.sync = &CountedSeriesSync;
-    calls.syncData = &CountedSeriesSyncData;
-    sSeriesSyncs = 0;
     {
-        FileCallsGuard guard(calls);
+        SyncCounter syncs;
         auto process = ZKScoxpMgrProcess::NewForBuildAndSaveImages(job, ZKFilePath(pages));
         ASSERT_EQ(RunProcess(*process), 0);
         EXPECT_EQ(process->Status(), 0);
+        EXPECT_EQ(syncs.Syncs(), 0);
     }
-    EXPECT_EQ(sSeriesSyncs, 0);
     for (unsigned int page = 1; page <= 3; ++page) {
         const std::string name = ZKScoxpHelpers::GetOneImageFileName(pages, "jpg", page).c_str();
         ZGImagePixels read;
@@ -226,7 +199,7 @@ TEST_F(ZKScoxpProcessTest, WritesTwoPagesAtOnce) {
     }
     auto process = ZKScoxpMgrProcess::NewForBuildAndSaveImages(job, ZKFilePath(folder));
     {
-        FileCallsGuard guard(calls);
+        CallsGuard guard(calls);
         ASSERT_EQ(RunProcess(*process), 0);
     }
     EXPECT_TRUE(sWroteBeside);
@@ -414,7 +387,7 @@ TEST_F(ZKScoxpProcessTest, ReportsASoundThatCannotReachTheDisk) {
     ZKFileLinuxCalls calls = ZKFileLinux::kSystemCalls;
     calls.write = &FullDisk;
     {
-        FileCallsGuard full(calls);
+        CallsGuard full(calls);
         ASSERT_EQ(RunProcess(*process), 0);
     }
     EXPECT_EQ(process->Status(), -582);

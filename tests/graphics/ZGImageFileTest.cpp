@@ -327,19 +327,6 @@ TEST(ImageFile, ReplacesAnExistingFileAndKeepsItWhenNothingCanBeWritten) {
               1);
 }
 
-// The system's syncs while a picture is written.
-std::atomic<int> sPictureSyncs{0};
-
-int CountedPictureSync(int fd) {
-    ++sPictureSyncs;
-    return ZKFileLinux::kSystemCalls.sync(fd);
-}
-
-int CountedPictureSyncData(int fd) {
-    ++sPictureSyncs;
-    return ZKFileLinux::kSystemCalls.syncData(fd);
-}
-
 TEST(ImageFile, WritesThroughToTheDiskUnlessAskedNotTo) {
     struct Case {
         ZKFileReplaceSync sync;
@@ -347,19 +334,16 @@ TEST(ImageFile, WritesThroughToTheDiskUnlessAskedNotTo) {
     };
     const Case cases[] = {{ZKFileReplaceSync::kWriteThrough, 1},
                           {ZKFileReplaceSync::kNoWriteThrough, 0}};
-    ZKFileLinuxCalls calls = ZKFileLinux::kSystemCalls;
-    calls.sync = &CountedPictureSync;
-    calls.syncData = &CountedPictureSyncData;
-    CallsGuard guard(calls);
+    SyncCounter syncs;
     const ZGImagePixels picture = MakePicture(5, 5, false, false);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.syncs);
         TempFolder folder;
         const std::string path = folder / "picture.jpg";
         WriteBytes(path, {'o', 'l', 'd'});
-        sPictureSyncs = 0;
+        syncs.Reset();
         ASSERT_TRUE(ZGImageFile::WriteToPath(path, picture, kZGImageFileJPEG, 0.8, false, c.sync));
-        EXPECT_EQ(sPictureSyncs, c.syncs);
+        EXPECT_EQ(syncs.Syncs(), c.syncs);
         EXPECT_EQ(ReadBytes(path), Encoded(picture, kZGImageFileJPEG, 0.8, false));
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder / ""),
                                 std::filesystem::directory_iterator()),

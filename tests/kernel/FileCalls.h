@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 
 #include "kernel/files/ZKFile.h"
@@ -21,6 +22,36 @@ public:
 
 private:
     ZKFileLinuxCalls fPrevious;
+};
+
+// While it lives, the file layer's full syncs and data syncs are counted, each still done by the
+// system; the file layer's other calls are the system's.
+class SyncCounter {
+public:
+    SyncCounter() : fGuard(CountingCalls()) { Counted() = 0; }
+    int Syncs() const { return Counted().load(); }
+    void Reset() { Counted() = 0; }
+
+private:
+    static std::atomic<int>& Counted() {
+        static std::atomic<int> counted{0};
+        return counted;
+    }
+    static int Sync(int fd) {
+        ++Counted();
+        return ZKFileLinux::kSystemCalls.sync(fd);
+    }
+    static int SyncData(int fd) {
+        ++Counted();
+        return ZKFileLinux::kSystemCalls.syncData(fd);
+    }
+    static ZKFileLinuxCalls CountingCalls() {
+        ZKFileLinuxCalls calls = ZKFileLinux::kSystemCalls;
+        calls.sync = &Sync;
+        calls.syncData = &SyncData;
+        return calls;
+    }
+    CallsGuard fGuard;
 };
 
 // Gives the disk files opened during the life of the object a window of that size.

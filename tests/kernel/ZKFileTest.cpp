@@ -854,19 +854,6 @@ TEST(File, ReplacementWithoutCloseIsDropped) {
     EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path()), fs::directory_iterator()), 1);
 }
 
-// The system's full syncs and data syncs, counted while a replacement is written and put in place.
-std::atomic<int> sReplacementSyncs{0};
-
-int CountedSync(int fd) {
-    ++sReplacementSyncs;
-    return ZKFileLinux::kSystemCalls.sync(fd);
-}
-
-int CountedSyncData(int fd) {
-    ++sReplacementSyncs;
-    return ZKFileLinux::kSystemCalls.syncData(fd);
-}
-
 TEST(File, ReplacementIsWrittenThroughUnlessAskedNotTo) {
     struct Case {
         ZKFileReplaceSync sync;
@@ -879,17 +866,14 @@ TEST(File, ReplacementIsWrittenThroughUnlessAskedNotTo) {
         {ZKFileReplaceSync::kNoWriteThrough, false, 0},
         {ZKFileReplaceSync::kNoWriteThrough, true, 0},
     };
-    ZKFileLinuxCalls calls = ZKFileLinux::kSystemCalls;
-    calls.sync = &CountedSync;
-    calls.syncData = &CountedSyncData;
-    CallsGuard guard(calls);
+    SyncCounter syncs;
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message()
                      << "write-through " << (c.sync == ZKFileReplaceSync::kWriteThrough)
                      << ", put in place first " << c.putInPlaceFirst);
         TestFolder folder;
         const std::string path = folder.WriteFile("picture.png", "the old picture");
-        sReplacementSyncs = 0;
+        syncs.Reset();
         ZKFile file(ZKFilePath(path), 0);
         ASSERT_EQ(file.CreateForReplace(c.sync), kZKNoErr);
         ASSERT_EQ(file.Write("new", 3), kZKNoErr);
@@ -900,7 +884,7 @@ TEST(File, ReplacementIsWrittenThroughUnlessAskedNotTo) {
         }
         EXPECT_EQ(file.Close(), kZKNoErr);
         EXPECT_EQ(ReadFileText(path), "new");
-        EXPECT_EQ(sReplacementSyncs, c.syncs);
+        EXPECT_EQ(syncs.Syncs(), c.syncs);
         EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path()), fs::directory_iterator()),
                   1);
     }

@@ -129,11 +129,11 @@ public:
     // when a font is given: the text centred at labelPos in that font. Where the cell falls on
     // whole pixels, face and label (kept to the cell) come from an opaque picture made once per
     // size, selection, label and transform over the view's background, which the cell is drawn
-    // on, and copied in one blit: every refresh draws every cell, and two antialiased rounded fills and a line of
-    // text cost many times that copy. Elsewhere the fills are drawn, and the label is left to
-    // the caller, as it is when the pictures with labels of the current drawing would take more
-    // than their budget (pictures the drawing did not use go first).
-    // True when the label was drawn.
+    // on, and copied in one blit: every refresh draws every cell, and two antialiased rounded
+    // fills and a line of text cost many times that copy. Elsewhere the fills are drawn, and the
+    // label is left to the caller, as it is when the pictures with labels of the current drawing
+    // would take more than their budget (pictures the drawing did not use go first). True when
+    // the label was drawn.
     bool DrawShapeCellFace(const ZGContext& context, const ZGRect& r, bool selected,
                            const ZKString& label = ZKString(), const ZGPoint& labelPos = {},
                            const ZGFont* font = nullptr);
