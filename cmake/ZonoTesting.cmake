@@ -13,6 +13,9 @@ endif()
 # Suites whose name ends in "Threads" are labelled "threads" and also run under
 # ThreadSanitizer; zono_threads_tests builds the programs that hold such suites.
 add_custom_target(zono_threads_tests)
+# The programs whose cases are labelled "gui": scripts/test builds only these in its Release tree,
+# to run the window tests at the speed users run the program.
+add_custom_target(zono_gui_tests)
 
 # A sanitized test program takes about half a second to start and to scan for leaks at exit, more
 # than most of its cases take to run; one process per case would spend most of the test run
@@ -152,6 +155,7 @@ function(zono_add_test name)
     set(label unit)
     if(T_GUI)
         set(label gui)
+        add_dependencies(zono_gui_tests ${name})
     endif()
     if(T_GUI)
         # Cases of suites whose name ends in "Serial" move the pointer across windows: another

@@ -19,18 +19,19 @@ void ZKIdlingClient::GiveMeIdling(bool on) {
     } else if (!on && fRegistered) {
         fCenter.RemoveClient(this);
         fRegistered = false;
-        fLastCallTime = 0.0;
+        fCalled = false;
     }
 }
 
 void ZKIdlingClient::SetIdlingPeriod(double seconds) {
     fIdlingPeriod = seconds > 0.0 ? seconds : 0.0;
-    if (fIdlingPeriod == 0.0) fLastCallTime = 0.0;
+    if (fIdlingPeriod == 0.0) fCalled = false;
 }
 
 bool ZKIdlingClient::TakeElapsedPeriod() {
     const double now = fCenter.GetTimeSeconds();
-    if (now - fLastCallTime < fIdlingPeriod) return false;
+    if (fCalled && now - fLastCallTime < fIdlingPeriod) return false;
+    fCalled = true;
     fLastCallTime = now;
     return true;
 }

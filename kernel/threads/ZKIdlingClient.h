@@ -32,8 +32,8 @@ public:
     double GetIdlingPeriod() const { return fIdlingPeriod; }
     bool IsIdlingRegistered() const { return fRegistered; }
 
-    // With a period, calls DoIdling() when at least the period has passed on the centre's clock
-    // since the last call (or since the clock started, before the first); with period 0 always.
+    // With a period, calls DoIdling() on the first pass after registering, then when at least the
+    // period has passed on the centre's clock since the last call; with period 0 always.
     // Touches nothing of the client after DoIdling(), which may destroy it. Inline, since every
     // pass makes it for each client: one without a period costs the centre's loop its call only,
     // no clock reading.
@@ -50,5 +50,8 @@ private:
     bool fRegistered = false;
     bool fStatic;
     double fIdlingPeriod = 0.0;  // seconds
-    double fLastCallTime = 0.0;  // seconds on the centre's clock; 0: never
+    // Never called is a state of its own: a clock that counts from the process's start reads less
+    // than one period for a while, and a time of 0 would make a young process's clients wait.
+    bool fCalled = false;
+    double fLastCallTime = 0.0;  // seconds on the centre's clock, when fCalled
 };

@@ -165,12 +165,12 @@ TEST(AppDialogs, TheLibraryPropertiesCommandShowsItsDialogAndEscapeChangesNothin
     PrepareHarnessFolders();
     AppHarness harness;
     ASSERT_EQ(harness.Start(), 0);
-    harness.Tick(4);
+    ASSERT_TRUE(harness.WaitUntilStarted());
     WKGandlerParam param(nullptr);
     ASSERT_EQ(WKGandler::sShared.DoCmd_DocumentNewLibrary(param, true), 0);
-    harness.Tick(4);
     CDocument* document = harness.App().GetActiveDocument();
     ASSERT_NE(document, nullptr);
+    ASSERT_TRUE(harness.WaitForSetup(*document));
     CDocWindow* window = document->GetDocWindow();
     ASSERT_NE(window, nullptr);
     auto* body = dynamic_cast<CLWindow*>(window->GetBody());
@@ -217,7 +217,7 @@ TEST(AppDialogs, TheExportSettingsPreviewOpensOverThemAndEscapeReturnsToThem) {
     PrepareHarnessFolders();
     AppHarness harness;
     ASSERT_EQ(harness.Start(), 0);
-    harness.Tick(4);
+    ASSERT_TRUE(harness.WaitUntilStarted());
     auto* score = new WKDocument(kWKDocumentTypeScore, 0);
     ASSERT_EQ(score->OnDocumentNew(ZKString(), 0, false), 0);
     const bool modifiedBefore = score->IsModified();
@@ -264,13 +264,14 @@ protected:
         // The test back layer is a plug-in class of its kind: the back layer chooser lists it.
         CApplication::SetPluginLoader(&LoadClassesWithTestBackLayer);
         ASSERT_EQ(harness.Start(), 0);
-        harness.Tick(4);
+        ASSERT_TRUE(harness.WaitUntilStarted());
         WKGandlerParam param(nullptr);
         ASSERT_EQ(WKGandler::sShared.DoCmd_DocumentNewScore(param, true), 0);
         document = harness.App().GetActiveDocument();
         ASSERT_NE(document, nullptr);
         harness.Responder().Cancel(QuestionKind::kOpenFiles);
-        harness.Tick(2);
+        ASSERT_TRUE(harness.WaitForSetup(*document));
+        ASSERT_EQ(harness.Responder().AnswersLeft(), 0u) << "the sound was asked for";
         window = document->GetDocWindow();
         ASSERT_NE(window, nullptr);
         body = dynamic_cast<CSWindow*>(window->GetBody());
@@ -307,7 +308,6 @@ protected:
         ASSERT_TRUE(window->perform(
             juce::ApplicationCommandTarget::InvocationInfo(kWKCmdID_EditCopy)));
         Select(symbols[1]);
-        harness.Tick(2);
     }
 
     void TearDown() override { EXPECT_TRUE(harness.Quit(0x2000)); }
@@ -353,9 +353,11 @@ protected:
     // closes it. The dialog's title.
     juce::String RunByCommand(int command, const std::string& pictureName,
                               const std::function<void(juce::Component&)>& look) {
-        juce::ApplicationCommandInfo info(command);
-        window->getCommandInfo(command, info);
-        EXPECT_TRUE((info.flags & juce::ApplicationCommandInfo::isDisabled) == 0) << command;
+        EXPECT_TRUE(harness.WaitFor("the window to offer command " + std::to_string(command), [&] {
+            juce::ApplicationCommandInfo info(command);
+            window->getCommandInfo(command, info);
+            return (info.flags & juce::ApplicationCommandInfo::isDisabled) == 0;
+        }));
         juce::String title;
         std::string picture;
         bool looked = false;

@@ -43,7 +43,7 @@ public:
         }
         EXPECT_TRUE(written);
         EXPECT_EQ(harness.Start(), 0);
-        harness.Tick(4);
+        EXPECT_TRUE(harness.WaitUntilStarted());
     }
     ~ActivationApp() { EXPECT_TRUE(harness.Quit()); }
 
@@ -70,13 +70,9 @@ public:
     }
 
     // The rubrics' passes, until the player rubric shows that player (null: none).
-    bool RubricFollows(const WKSoundPlayer* player, CRubricPlayer& rubric) {
-        for (int pass = 0; pass < 200; ++pass) {
-            harness.Tick();
-            if (rubric.GetCurrentPlayer() == player) return true;
-            harness.RunLoop(5);
-        }
-        return false;
+    ::testing::AssertionResult RubricFollows(const WKSoundPlayer* player, CRubricPlayer& rubric) {
+        return harness.WaitFor("the player rubric to show the active document's player",
+                               [&] { return rubric.GetCurrentPlayer() == player; });
     }
 
     AppHarness harness;
@@ -103,10 +99,13 @@ TEST(AppDocActivationSerial, TheActiveWindowsDocumentIsTheActiveOneAndTheRubrics
     ASSERT_NE(secondBody, nullptr);
     WKSoundPlayer& firstPlayer = first->AudioSource()->Player();
     WKSoundPlayer& secondPlayer = second->AudioSource()->Player();
-    // The windows' mapping, which brings them to the front, is over before the focus moves; the
-    // second document was the last one made active.
-    harness.RunLoop(300);
-    WKDocumentMgr::sShared.SetActiveDocument(second);
+    // The windows' mapping, which brings each to the front with the focus, is over before the
+    // test moves the focus: the second window, opened last, is then the active one, and a late
+    // mapping of it cannot take the focus back in the middle of a step.
+    ASSERT_TRUE(harness.WaitFor("the second window, opened last, to be the active one", [&] {
+        return secondWindow.isActiveWindow() && !firstWindow.isActiveWindow();
+    }));
+    EXPECT_EQ(harness.App().GetActiveDocument(), second);
     ASSERT_TRUE(app.RubricFollows(&secondPlayer, *rubric));
 
     // The first window becomes active: its document is the active one, the commands go to it

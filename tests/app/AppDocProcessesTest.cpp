@@ -44,7 +44,7 @@ public:
         PrepareHarnessFolders();
         CApplication::SetPluginLoader(&LoadClassesWithTestBackLayer);
         EXPECT_EQ(harness.Start(), 0);
-        harness.Tick(4);
+        EXPECT_TRUE(harness.WaitUntilStarted());
         JCIdlingCenter::sShared.setClock(TestClock);
     }
     ~ProcessesApp() {

@@ -125,7 +125,7 @@ public:
         });
         if (beforeStart) beforeStart();
         EXPECT_EQ(harness.Start(), 0);
-        harness.Tick(4);
+        EXPECT_TRUE(harness.WaitUntilStarted());
         JCIdlingCenter::sShared.setClock(TestClock);
     }
     ~Started() {
@@ -545,10 +545,21 @@ TEST(AppDocWindows, BarsWindowListActivationAndPictures) {
               "File|Edit|View|Library|Window|Help");
     EXPECT_EQ(CMenuBarHelpers::GetNumberOfMenuWindows(), listed + 2);
 
-    // Activation makes the document the active one.
+    // Activation makes the document the active one. The library's window, made last, holds the
+    // focus: a report that the Score's window stands in front (as X11 gives whenever the server
+    // configures the topmost window) leaves the active document alone; bringing the Score's
+    // window to the front gives it the focus and makes its document the active one.
     EXPECT_EQ(harness.App().GetActiveDocument(), library);
+    CDocWindow& libraryWindow = *library->GetDocWindow();
+    ASSERT_TRUE(harness.WaitFor("the library's window to hold the focus", [&] {
+        if (!libraryWindow.hasKeyboardFocus(true)) libraryWindow.grabKeyboardFocus();
+        return libraryWindow.isActiveWindow();
+    }));
     score->GetDocWindow()->broughtToFront();
-    EXPECT_EQ(harness.App().GetActiveDocument(), score);
+    EXPECT_EQ(harness.App().GetActiveDocument(), library);
+    score->GetDocWindow()->toFront(true);
+    ASSERT_TRUE(harness.WaitFor("the Score's document to be the active one",
+                                [&] { return harness.App().GetActiveDocument() == score; }));
     EXPECT_EQ(harness.App().GetActiveWindow(), score->GetDocWindow());
 
     // The panel counts of the menu reach the active body.
@@ -562,7 +573,6 @@ TEST(AppDocWindows, BarsWindowListActivationAndPictures) {
 
     score->GetDocWindow()->setBounds(40, 60, 900, 560);
     // The Library's window is left as placed: wide enough for its whole bar.
-    CDocWindow& libraryWindow = *library->GetDocWindow();
     auto* libraryBar = dynamic_cast<juce::MenuBarComponent*>(libraryWindow.getMenuBarComponent());
     ASSERT_NE(libraryBar, nullptr);
     int barWidth = 0;
@@ -605,18 +615,18 @@ TEST(AppDocWindows, FullScreenIsOneWindowsAtATime) {
         juce::Desktop::getInstance().getDisplays().getDisplayForRect(before)->totalArea;
 
     window.SetFullScreen(true);
-    harness.RunLoop(100);
     EXPECT_TRUE(window.IsFullScreen());
-    EXPECT_EQ(window.getBounds(), display);
+    EXPECT_TRUE(harness.WaitFor("the window to cover the display",
+                                [&] { return window.getBounds() == display; }));
     second->GetDocWindow()->SetFullScreen(true);
     EXPECT_FALSE(second->GetDocWindow()->IsFullScreen());
     EXPECT_TRUE(window.IsFullScreen());
 
     window.SetFullScreen(false);
-    harness.RunLoop(100);
     EXPECT_FALSE(window.IsFullScreen());
     EXPECT_EQ(juce::Desktop::getInstance().getKioskModeComponent(), nullptr);
-    EXPECT_EQ(window.getBounds(), before);
+    EXPECT_TRUE(harness.WaitFor("the window to take its bounds back",
+                                [&] { return window.getBounds() == before; }));
 
     // Deleted in full screen: kiosk mode is left first.
     window.DoToggleFullScreen();

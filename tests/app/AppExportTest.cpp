@@ -58,7 +58,7 @@ TEST(AppExport, QuittingInTheMiddleOfAMovieStopsItsWorkersFirst) {
     ASSERT_TRUE(WriteToneWav(sound, 20.0));
     AppHarness harness;
     ASSERT_EQ(harness.Start(), 0);
-    harness.Tick(4);
+    ASSERT_TRUE(harness.WaitUntilStarted());
     std::filesystem::create_directories(WKGetStandardPath(kWKStdPathResources).c_str());
     ASSERT_EQ(ZKFileSaveContentOfString(
                   WKGetStandardFilePath(kWKStdPathResources, kZKScoxpHtmlTemplateFileName),
@@ -70,7 +70,8 @@ TEST(AppExport, QuittingInTheMiddleOfAMovieStopsItsWorkersFirst) {
     score->Prefs().SetSoundFilePath(ZKFilePath(sound));
     score->AudioSource()->SynchronizeWithDoc(true);
     harness.RunTimer();
-    harness.RunLoop(500);
+    ASSERT_TRUE(harness.WaitFor("the Score's sound to load",
+                                [&] { return score->AudioSource()->Player().IsValidSoundFile(); }));
 
     std::vector<RecordingLibext::Call> calls;
     auto recording = std::make_unique<RecordingLibext>();
@@ -90,9 +91,9 @@ TEST(AppExport, QuittingInTheMiddleOfAMovieStopsItsWorkersFirst) {
     ASSERT_TRUE(job.InputSoundExists());
     ASSERT_TRUE(ZKScoxpMgr::sShared.ExportAsMovie(job, nullptr));
     ASSERT_EQ(ZKScoxpMgr::sShared.ProcessCount(), 2u);
-    for (int i = 0; i < 200 && (ui->Of("progress").size() < 2 && ui->Of("end").empty()); ++i) {
-        harness.RunLoop(20);
-    }
+    ASSERT_TRUE(harness.WaitFor("the export's progress to be shown twice, or its end", [&] {
+        return ui->Of("progress").size() >= 2 || !ui->Of("end").empty();
+    }));
     ASSERT_TRUE(ui->Of("end").empty()) << ui->Of("end")[0].status;
     ASSERT_FALSE(ui->Of("progress").empty());
 
@@ -111,7 +112,7 @@ TEST(AppExport, TheRunningApplicationAsksThroughItsDialogs) {
     PrepareHarnessFolders();
     AppHarness harness;
     ASSERT_EQ(harness.Start(), 0);
-    harness.Tick(4);
+    ASSERT_TRUE(harness.WaitUntilStarted());
     ASSERT_NE(dynamic_cast<CScoxpMgrLibext*>(&ZKScoxpMgr::sShared.Libext()), nullptr);
     // Without the movie page's template the export ends before any worker.
     const ZKFilePath pageTemplate =
@@ -177,7 +178,7 @@ TEST(AppExport, TheSettingsDialogHidesTheRubricWindowsWhileItRuns) {
     PrepareHarnessFolders();
     AppHarness harness;
     ASSERT_EQ(harness.Start(), 0);
-    harness.Tick(4);
+    ASSERT_TRUE(harness.WaitUntilStarted());
     ASSERT_EQ(CRubrics::sShared.GetOwnedWindowCount(), 2);
     CRubrics::sShared.SetVisible(CRubrics::kPlayer, false);
     CRubrics::sShared.SetVisible(CRubrics::kLibraries, true);
@@ -212,7 +213,7 @@ TEST(AppExport, TheStopQuestionComesWhileTheScoreWindowsDocumentComputes) {
     CApplication::SetPluginLoader(&LoadClassesWithTestBackLayer);
     AppHarness harness;
     ASSERT_EQ(harness.Start(), 0);
-    harness.Tick(4);
+    ASSERT_TRUE(harness.WaitUntilStarted());
     WKGandlerParam create(nullptr);
     ASSERT_EQ(WKGandler::sShared.DoCmd_DocumentNewScore(create, true), 0);
     CDocument* document = harness.App().GetActiveDocument();
@@ -372,7 +373,7 @@ TEST(AppExportSerial, TheLayerViewsExportCommandsWriteWhatTheViewShows) {
     ASSERT_TRUE(WriteScoreInChild(scorePath, sound));
     AppHarness harness;
     ASSERT_EQ(harness.Start(), 0);
-    harness.Tick(4);
+    ASSERT_TRUE(harness.WaitUntilStarted());
     std::filesystem::create_directories(WKGetStandardPath(kWKStdPathResources).c_str());
     ASSERT_EQ(ZKFileSaveContentOfString(
                   WKGetStandardFilePath(kWKStdPathResources, kZKScoxpHtmlTemplateFileName),
@@ -388,11 +389,9 @@ TEST(AppExportSerial, TheLayerViewsExportCommandsWriteWhatTheViewShows) {
     auto* body = dynamic_cast<CSWindow*>(window->GetBody());
     ASSERT_NE(body, nullptr);
     window->setSize(900, 560);
-    for (int i = 0; i < 400 && (body->GetPlayer() == nullptr || !body->GetPlayer()->IsValidSoundFile()); ++i) {
-        harness.Tick();
-        harness.RunLoop(5);
-    }
-    ASSERT_TRUE(body->GetPlayer()->IsValidSoundFile());
+    ASSERT_TRUE(harness.WaitFor("the Score's sound to load", [&] {
+        return body->GetPlayer() != nullptr && body->GetPlayer()->IsValidSoundFile();
+    }));
     CSRendLayer* view = body->GetRendLayer(0u);
     ASSERT_NE(view, nullptr);
     body->SetCurrentRendererTarget(view, false);
@@ -427,7 +426,10 @@ TEST(AppExportSerial, TheLayerViewsExportCommandsWriteWhatTheViewShows) {
     // commands, and offers both exports.
     const auto bringToFront = [&] {
         window->toFront(true);
-        harness.RunLoop(50);
+        EXPECT_TRUE(harness.WaitFor("the Score's window to take the document's commands", [&] {
+            juce::ApplicationCommandInfo info(kWKCmdID_DocumentExportAsMovie);
+            return commands.getTargetForCommand(kWKCmdID_DocumentExportAsMovie, info) == window;
+        }));
         for (const int id : {kWKCmdID_DocumentExportAsMovie, kWKCmdID_DocumentExportAsImages}) {
             juce::ApplicationCommandInfo info(id);
             EXPECT_EQ(dynamic_cast<CDocWindow*>(commands.getTargetForCommand(id, info)), window)
@@ -463,14 +465,14 @@ TEST(AppExportSerial, TheLayerViewsExportCommandsWriteWhatTheViewShows) {
     // The progress window, once, part of the way through the pictures.
     std::string progressPicture;
     std::vector<juce::String> messages;
-    for (int i = 0; i < 6000 && ZKScoxpMgr::sShared.IsIdlingRegistered(); ++i) {
-        harness.Tick();
-        harness.RunLoop(5);
+    // Looks at the progress window on every pass of the wait; true once the export is over.
+    const auto exportOver = [&] {
+        if (!ZKScoxpMgr::sShared.IsIdlingRegistered()) return true;
         CPanelProgress* panel = JCWindowProgress::Panel();
-        if (panel == nullptr || !JCWindowProgress::Window()->isVisible()) continue;
+        if (panel == nullptr || !JCWindowProgress::Window()->isVisible()) return false;
         const juce::String message = panel->Message().getText();
         if (messages.empty() || messages.back() != message) messages.push_back(message);
-        if (!progressPicture.empty() || message != "Exporting Images...") continue;
+        if (!progressPicture.empty() || message != "Exporting Images...") return false;
         const double filled = FilledShare(*panel);
         // Any state between the first picture and the last: with few pages the bar moves in
         // large steps.
@@ -480,7 +482,9 @@ TEST(AppExportSerial, TheLayerViewsExportCommandsWriteWhatTheViewShows) {
                 progress.createComponentSnapshot(progress.getLocalBounds(), true),
                 "export_progress_movie");
         }
-    }
+        return false;
+    };
+    EXPECT_TRUE(harness.WaitFor("the movie's export to end", exportOver, 120000));
     EXPECT_FALSE(ZKScoxpMgr::sShared.IsIdlingRegistered());
     EXPECT_EQ(messages, (std::vector<juce::String>{"Exporting Images...", "Exporting Sound..."}));
     EXPECT_FALSE(progressPicture.empty()) << "the pictures were never seen part of the way";

@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -194,6 +195,37 @@ int AppHarness::Start(const juce::StringArray& arguments) {
 
 void AppHarness::Tick(int count) {
     for (int i = 0; i < count; ++i) fApp->timerCallback();
+}
+
+::testing::AssertionResult AppHarness::WaitFor(const std::string& what,
+                                               const std::function<bool()>& condition,
+                                               int deadlineMilliseconds) {
+    // A tick, then the message loop for a few milliseconds: messages that the tick posts run
+    // before the condition is read again.
+    constexpr int kStepMs = 5;
+    const auto start = std::chrono::steady_clock::now();
+    const auto deadline = start + std::chrono::milliseconds(deadlineMilliseconds);
+    for (;;) {
+        if (condition()) return ::testing::AssertionSuccess();
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return ::testing::AssertionFailure()
+                   << "waited " << deadlineMilliseconds << " ms for " << what;
+        }
+        fApp->timerCallback();
+        RunLoop(kStepMs);
+    }
+}
+
+::testing::AssertionResult AppHarness::WaitUntilStarted() {
+    return WaitFor("the start to complete", [this] { return fApp->IsStarted(); });
+}
+
+::testing::AssertionResult AppHarness::WaitForAnswers(const std::string& what) {
+    return WaitFor(what, [this] { return fResponder->AnswersLeft() == 0; });
+}
+
+::testing::AssertionResult AppHarness::WaitForSetup(const CDocument& document) {
+    return WaitFor("the document's first idle call", [&] { return document.IsSetupComplete(); });
 }
 
 void AppHarness::RunLoop(int milliseconds) {

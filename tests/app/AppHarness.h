@@ -1,12 +1,16 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "app/CApplication.h"
+#include "app/CDocument.h"
 #include "objects/plugin/ZKInterfaceRecord.h"
 #include "tests/kernel/LogCapture.h"
 #include "tests/widgets/ScriptedResponder.h"
@@ -57,7 +61,27 @@ public:
     // 3 seconds later would move the keyboard focus in the middle of a case), unless kept.
     int Start(const juce::StringArray& arguments = {});
     void KeepSplashScreen() { fKeepSplash = true; }
+    // Runs the timer's work count times and nothing else: for a case that pins what one pass of
+    // the idle clients does, on a clock of its own. A case that waits for something to happen
+    // uses WaitFor.
     void Tick(int count = 1);
+    // Ticks the application and lets the message loop run (posted calls, paints, chooser
+    // answers) until condition holds, for at most the deadline: the sanitizer builds run several
+    // times slower than the Release program, and a loaded machine slower still, so a case waits
+    // for what it expects rather than for a number of ticks. The failure names what was awaited.
+    ::testing::AssertionResult WaitFor(const std::string& what,
+                                       const std::function<bool()>& condition,
+                                       int deadlineMilliseconds = kWaitDeadlineMs);
+    // The start completed: the plug-ins loaded, the rubrics made.
+    ::testing::AssertionResult WaitUntilStarted();
+    // Every answer the responder was given has been taken: the questions the case scripted were
+    // asked.
+    ::testing::AssertionResult WaitForAnswers(const std::string& what);
+    // The document's first idle call has run: the questions of a new document (a new Score's
+    // sound) were asked, and its processes may start.
+    ::testing::AssertionResult WaitForSetup(const CDocument& document);
+    // The time a wait gives up after: long enough for a sanitizer build on a loaded machine.
+    static constexpr int kWaitDeadlineMs = 30000;
     // Lets the real 50 ms timer and everything else of the message loop run for the time.
     void RunLoop(int milliseconds);
     void RunTimer() { fApp->startTimer(50); }

@@ -189,7 +189,7 @@ protected:
             return new SelectionBody(document, window);
         });
         ASSERT_EQ(harness.Start(), 0);
-        harness.Tick(4);
+        ASSERT_TRUE(harness.WaitUntilStarted());
         inspector = dynamic_cast<CRubricInspector*>(CRubrics::sShared.FindRubric(CRubrics::kInspector));
         ASSERT_NE(inspector, nullptr);
         CRubrics::sShared.SetVisible(CRubrics::kInspector, true);
@@ -204,7 +204,8 @@ protected:
         score = harness.App().GetActiveDocument();
         ASSERT_NE(score, nullptr);
         harness.Responder().Cancel(QuestionKind::kOpenFiles);
-        harness.Tick();
+        ASSERT_TRUE(harness.WaitForSetup(*score));
+        ASSERT_EQ(harness.Responder().AnswersLeft(), 0u) << "the sound was asked for";
         CBWindow* body = score->GetDocWindow()->GetBody();
         ASSERT_NE(body, nullptr);
         if (body->GetWindBoxCount() == 0) body->ApplyUserSettingsToWindow(BoxSettings({1.0}));
@@ -340,7 +341,7 @@ protected:
 }  // namespace
 
 TEST_F(Inspector, OneTestVectorShowsItsBoxesInOrderWithGreyHeaders) {
-    NewScore();
+    ASSERT_NO_FATAL_FAILURE(NewScore());
     ZKNode* symbol = AddTestVect(0);
     Select({symbol});
     inspector->idlingCallbackSub();
@@ -387,7 +388,7 @@ TEST_F(Inspector, OneTestVectorShowsItsBoxesInOrderWithGreyHeaders) {
 }
 
 TEST_F(Inspector, TwoTestVectorsShowTheMultipleBoxesInRed) {
-    NewScore();
+    ASSERT_NO_FATAL_FAILURE(NewScore());
     ZKNode* first = AddTestVect(0);
     ZKNode* second = AddTestVect(20);
     Select({first, second});
@@ -420,7 +421,7 @@ TEST_F(Inspector, TwoTestVectorsShowTheMultipleBoxesInRed) {
 }
 
 TEST_F(Inspector, MarkersShowTheirBoxAndAMixedSelectionNone) {
-    NewScore();
+    ASSERT_NO_FATAL_FAILURE(NewScore());
     std::vector<ZKNode*> markers = {AddMarker(), AddMarker(), AddMarker()};
     Select(markers);
     inspector->idlingCallbackSub();
@@ -449,7 +450,7 @@ TEST_F(Inspector, HeaderButtonsReachTheFollowedViewOnly) {
     EXPECT_EQ(inspector->GetInspectedRenderer(), nullptr);
     SavePicture("app_inspector_no_selection");
 
-    NewScore();
+    ASSERT_NO_FATAL_FAILURE(NewScore());
     // A view made current after the last pass is not yet the rubric's.
     CBWindow* body = score->GetDocWindow()->GetBody();
     body->SetCurrentRendererTarget(nullptr, false);
@@ -481,7 +482,7 @@ TEST_F(Inspector, HeaderButtonsReachTheFollowedViewOnly) {
 }
 
 TEST_F(Inspector, AnAltClickFoldsEveryShownBox) {
-    NewScore();
+    ASSERT_NO_FATAL_FAILURE(NewScore());
     Select({AddTestVect(0)});
     inspector->idlingCallbackSub();
     CInspBox* own = ShownBox(kTestVectTitle);
@@ -498,7 +499,7 @@ TEST_F(Inspector, AnAltClickFoldsEveryShownBox) {
 }
 
 TEST_F(Inspector, PanelEditsAreOneUndoableStepAndReachEverySelectedObject) {
-    NewScore();
+    ASSERT_NO_FATAL_FAILURE(NewScore());
     ZKNode* first = AddTestVect(0);
     ZKNode* second = AddTestVect(20);
     Select({first});
@@ -539,7 +540,7 @@ TEST_F(Inspector, PanelEditsAreOneUndoableStepAndReachEverySelectedObject) {
 }
 
 TEST_F(Inspector, PassesOverAnUnchangedSelectionLeaveThePanelsAlone) {
-    NewScore();
+    ASSERT_NO_FATAL_FAILURE(NewScore());
     ZKNode* symbol = AddCounted();
     ASSERT_NE(symbol, nullptr);
     symbol->Object()->kallSetName("Star", false);
@@ -572,7 +573,7 @@ TEST_F(Inspector, PassesOverAnUnchangedSelectionLeaveThePanelsAlone) {
 // After each way objects or the window go, a panel event and a header click before the next
 // pass: AddressSanitizer reports any use of what was freed.
 TEST_F(Inspector, NothingReachesDeletedSymbolsBeforeTheNextPass) {
-    NewScore();
+    ASSERT_NO_FATAL_FAILURE(NewScore());
     ZKNode* first = AddTestVect(0);
     ZKNode* second = AddTestVect(20);
     Select({first, second});
@@ -592,7 +593,7 @@ TEST_F(Inspector, NothingReachesDeletedSymbolsBeforeTheNextPass) {
 }
 
 TEST_F(Inspector, NothingReachesSymbolsWhoseCreationWasUndone) {
-    NewScore();
+    ASSERT_NO_FATAL_FAILURE(NewScore());
     Select({AddTestVect(0)});
     ASSERT_TRUE(view->DoMenuCommand(kWKCmdID_EditDuplicate));
     // The view selects the copy, which the pass takes.
@@ -610,7 +611,7 @@ TEST_F(Inspector, NothingReachesSymbolsWhoseCreationWasUndone) {
 }
 
 TEST_F(Inspector, NothingReachesAClosedScoreBeforeTheNextPass) {
-    NewScore();
+    ASSERT_NO_FATAL_FAILURE(NewScore());
     Select({AddTestVect(0)});
     inspector->idlingCallbackSub();
     CInspBox* own = ShownBox(kTestVectTitle);
@@ -734,7 +735,7 @@ protected:
 // One rectangle, then two: the boxes, their order and header colours in the real inspector; the
 // rectangle's slider moved by the mouse makes one step named after the curvature.
 TEST_F(InspectorShapes, RectanglesShowTheirBoxesAndTheSliderNamesTheUndo) {
-    NewScore();
+    ASSERT_NO_FATAL_FAILURE(NewScore());
     ZKNode* first = AddShape("stdRect", 0);
     ZKNode* second = AddShape("stdRect", 2);
     ASSERT_TRUE(first != nullptr && second != nullptr);
@@ -813,7 +814,7 @@ TEST_F(InspectorShapes, RectanglesShowTheirBoxesAndTheSliderNamesTheUndo) {
 // error icon, and "Select Image..." asks through the application's real chooser: a chosen
 // picture loads as one named step, a cancel changes nothing.
 TEST_F(InspectorShapes, SpiralAndImagePanelsAndTheImageChooser) {
-    NewScore();
+    ASSERT_NO_FATAL_FAILURE(NewScore());
     ZKNode* spiral = AddShape("stdSpir", 0);
     ZKNode* image = AddShape("stdImag", 2);
     ASSERT_TRUE(spiral != nullptr && image != nullptr);
@@ -877,7 +878,7 @@ TEST_F(InspectorShapes, SpiralAndImagePanelsAndTheImageChooser) {
     const size_t asked = harness.Responder().Questions().size();
     harness.Responder().AnswerOpenFiles({juce::File(chosen)});
     select->triggerClick();
-    harness.RunLoop(30);
+    ASSERT_TRUE(harness.WaitForAnswers("the image chooser"));
     ASSERT_EQ(harness.Responder().Questions().size(), asked + 1);
     EXPECT_EQ(harness.Responder().Last().kind, QuestionKind::kOpenFiles);
     EXPECT_EQ(harness.Responder().Last().title, "Select Image...");
@@ -895,7 +896,7 @@ TEST_F(InspectorShapes, SpiralAndImagePanelsAndTheImageChooser) {
     const std::string before = TreeForm();
     harness.Responder().Cancel(QuestionKind::kOpenFiles);
     select->triggerClick();
-    harness.RunLoop(30);
+    ASSERT_TRUE(harness.WaitForAnswers("the image chooser"));
     ASSERT_EQ(harness.Responder().Questions().size(), asked + 2);
     EXPECT_EQ(TreeForm(), before);
     ASSERT_TRUE(score->TreeHandler().CanUndo(nullptr, &name));
@@ -910,7 +911,7 @@ TEST_F(InspectorShapes, SpiralAndImagePanelsAndTheImageChooser) {
 // A bass note with a key and a meter: its main panel shows what the note holds, and its help
 // panel the lines that teach the music text, each whole in the rubric.
 TEST_F(InspectorShapes, NoteMainAndHelpPanels) {
-    NewScore();
+    ASSERT_NO_FATAL_FAILURE(NewScore());
     ZKNode* note = AddShape("stdNote", 0);
     ASSERT_NE(note, nullptr);
     {
@@ -971,7 +972,7 @@ TEST(InspectorIdle, IdlePanelsHearThePassesAroundARunningAnalysis) {
     CApplication::SetPluginLoader(&LoadClassesWithCountedSymbol);
     AppHarness harness;
     ASSERT_EQ(harness.Start(), 0);
-    harness.Tick(4);
+    ASSERT_TRUE(harness.WaitUntilStarted());
     auto* inspector =
         dynamic_cast<CRubricInspector*>(CRubrics::sShared.FindRubric(CRubrics::kInspector));
     ASSERT_NE(inspector, nullptr);
@@ -981,7 +982,7 @@ TEST(InspectorIdle, IdlePanelsHearThePassesAroundARunningAnalysis) {
     CDocument* score = harness.App().GetActiveDocument();
     ASSERT_NE(score, nullptr);
     harness.Responder().Cancel(QuestionKind::kOpenFiles);
-    harness.Tick(2);
+    ASSERT_TRUE(harness.WaitForSetup(*score));
     auto* window = dynamic_cast<CSWindow*>(score->GetDocWindow()->GetBody());
     ASSERT_NE(window, nullptr);
     CBRenderer* view = window->GetCurrentRenderer();

@@ -55,7 +55,7 @@ TEST(AppLibraryWindow, ALibraryFileOpensInItsWindowAndReopensWhereItWasLeft) {
     InstallBundledPlugins();
     AppHarness harness;
     ASSERT_EQ(harness.Start(), 0);
-    harness.Tick(4);
+    ASSERT_TRUE(harness.WaitUntilStarted());
     TestFolder folder;
     const std::string path = folder / "Shapes.zkl";
     {
@@ -75,7 +75,7 @@ TEST(AppLibraryWindow, ALibraryFileOpensInItsWindowAndReopensWhereItWasLeft) {
     ASSERT_NE(body, nullptr);
     EXPECT_EQ(harness.App().GetActiveWindowLibrary(), body);
     ASSERT_EQ(body->GetWindBoxCount(), 1);
-    harness.Tick(4);
+    ASSERT_TRUE(harness.WaitForSetup(*document));
     CLRenderer& view = body->GetLibraryBox(0)->GetRenderer();
     ASSERT_TRUE(view.hasNativeView());
     EXPECT_GT(view.getWidth(), 100);
@@ -90,11 +90,13 @@ TEST(AppLibraryWindow, ALibraryFileOpensInItsWindowAndReopensWhereItWasLeft) {
     EXPECT_EQ(folders, 2);
     view.RefreshIfNeeded();
     EXPECT_TRUE(view.AreCellsShown());
-    harness.Tick(4);
+    ASSERT_TRUE(harness.WaitFor("the library view's refresh",
+                                [&] { return view.GetRefreshState() == kCBRendStateNone; }));
     SaveWindowPicture(*window, "library_app_window_step3");
 
     view.SetContentDimension(6);
-    harness.Tick(4);
+    ASSERT_TRUE(harness.WaitFor("the library view's refresh",
+                                [&] { return view.GetRefreshState() == kCBRendStateNone; }));
     SaveWindowPicture(*window, "library_app_window_step6");
     view.ImmediateRefreshScrollTo({0.0, -10000.0}, false);
     const ZGPoint scrolled = view.GetScale().GetCurrentMapOrigin();
@@ -109,11 +111,10 @@ TEST(AppLibraryWindow, ALibraryFileOpensInItsWindowAndReopensWhereItWasLeft) {
         WKGandlerParam param(document);
         ASSERT_EQ(WKGandler::sShared.DoCmd_DocumentClose(param, true), 0);
     }
-    harness.Tick(4);
     ASSERT_EQ(Open(path), 0);
-    harness.Tick(4);
     document = harness.App().GetActiveDocument();
     ASSERT_NE(document, nullptr);
+    ASSERT_TRUE(harness.WaitForSetup(*document));
     body = dynamic_cast<CLWindow*>(document->GetDocWindow()->GetBody());
     ASSERT_NE(body, nullptr);
     CLRenderer& again = body->GetLibraryBox(0)->GetRenderer();

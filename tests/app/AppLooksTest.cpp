@@ -92,7 +92,7 @@ TEST(AppLooks, AMissingPictureIsLoggedOnceAndTheStartGoesOn) {
     ASSERT_TRUE(fs::remove(HarnessResourcesFolder() + "BtmBasicAdd.png"));
     AppHarness harness;
     ASSERT_EQ(harness.Start(), 0);
-    harness.Tick(4);
+    ASSERT_TRUE(harness.WaitUntilStarted());
     EXPECT_TRUE(harness.App().IsStarted());
     const std::vector<std::string> lines = harness.TakeLog();
     EXPECT_EQ(LinesWith(lines, kMissingResource), 1);
@@ -107,7 +107,8 @@ TEST(AppLooks, WithoutTheConsolePreferenceThereIsNoConsole) {
     WriteHarnessPrefs("", false);
     AppHarness harness;
     ASSERT_EQ(harness.Start(), 0);
-    harness.Tick(5);
+    ASSERT_TRUE(harness.WaitUntilStarted());
+    harness.Tick();
     EXPECT_FALSE(CApplication::HasConsoleWindow());
     EXPECT_FALSE(CApplication::IsConsoleVisible());
     EXPECT_EQ(CApplication::GetConsoleWindow(), nullptr);
@@ -184,13 +185,10 @@ TEST(AppLooks, TheConsoleGoesSafelyWhileAnotherThreadLogs) {
             std::this_thread::sleep_for(std::chrono::microseconds(20));
         }
     });
-    // Some of its lines are shown (at the idle passes, from the fifth tick) before the stop.
-    harness.Tick(5);
-    for (int i = 0; i < 200 && !console->GetTextEditor().getText().contains("a worker's line");
-         ++i) {
-        harness.Tick(1);
-    }
-    EXPECT_TRUE(console->GetTextEditor().getText().contains("a worker's line"));
+    // Some of its lines are shown (at the idle passes, once started) before the stop.
+    EXPECT_TRUE(harness.WaitFor("a worker's line in the console", [&] {
+        return console->GetTextEditor().getText().contains("a worker's line");
+    }));
     juce::Component::SafePointer<juce::Component> watched(console);
     const long before = logged.load();
     EXPECT_TRUE(harness.Quit());

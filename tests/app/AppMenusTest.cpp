@@ -174,7 +174,7 @@ std::string SaveScreenshot(const juce::Image& image, const std::string& name) {
 TEST(AppMenus, TheMainWindowShowsItsBarWithTheEightMenus) {
     AppHarness harness;
     ASSERT_EQ(harness.Start(), 0);
-    harness.Tick(4);
+    ASSERT_TRUE(harness.WaitUntilStarted());
     CAppMainWindow* window = harness.App().GetMainWindow();
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isVisible());
@@ -224,7 +224,7 @@ TEST(AppMenus, CtrlNAndCtrlOReachTheirCommandsUnlessSilent) {
     }
     AppHarness harness;
     ASSERT_EQ(harness.Start(), 0);
-    harness.Tick(4);
+    ASSERT_TRUE(harness.WaitUntilStarted());
     CAppMainWindow& window = *harness.App().GetMainWindow();
     const auto& documents = WKDocumentMgr::sShared.Documents();
 
@@ -261,7 +261,7 @@ TEST(AppMenus, CtrlNAndCtrlOReachTheirCommandsUnlessSilent) {
 TEST(AppMenus, TheCloseButtonWithNothingOpenQuits) {
     AppHarness harness;
     ASSERT_EQ(harness.Start(), 0);
-    harness.Tick(4);
+    ASSERT_TRUE(harness.WaitUntilStarted());
     ASSERT_FALSE(juce::MessageManager::getInstance()->hasStopMessageBeenSent());
     harness.App().GetMainWindow()->closeButtonPressed();
     EXPECT_TRUE(juce::MessageManager::getInstance()->hasStopMessageBeenSent());
@@ -302,7 +302,7 @@ bool OfferedByApp(int id) {
 TEST(AppTargets, StatesOverIdsSilenceAndDocument) {
     AppHarness harness;
     ASSERT_EQ(harness.Start(), 0);
-    harness.Tick(4);
+    ASSERT_TRUE(harness.WaitUntilStarted());
     CAppMainWindow& main = *harness.App().GetMainWindow();
     WKGandlerParam param(nullptr);
     ASSERT_EQ(WKGandler::sShared.DoCmd_DocumentNewScore(param, false), 0);
@@ -352,13 +352,10 @@ TEST(AppTargets, StatesOverIdsSilenceAndDocument) {
     // the display's activation event is handled: a loaded display delivers it late.
     CDocument* made = harness.App().GetActiveDocument();
     ASSERT_NE(made, nullptr);
-    for (int i = 0; i < 100 && juce::TopLevelWindow::getActiveTopLevelWindow() !=
-                                   static_cast<juce::TopLevelWindow*>(made->GetDocWindow());
-         ++i) {
-        harness.RunLoop(50);
-    }
-    ASSERT_EQ(juce::TopLevelWindow::getActiveTopLevelWindow(),
-              static_cast<juce::TopLevelWindow*>(made->GetDocWindow()));
+    ASSERT_TRUE(harness.WaitFor("the new Score's window to be the active one", [&] {
+        return juce::TopLevelWindow::getActiveTopLevelWindow() ==
+               static_cast<juce::TopLevelWindow*>(made->GetDocWindow());
+    }));
     // What the menus show goes through the same states: Save is offered with the change, and
     // the shortcut is written JUCE's way.
     const juce::PopupMenu file = MenuNamed("File");
@@ -376,7 +373,7 @@ TEST(AppTargets, PerformReachesTheDesignedOperation) {
     FakeOpener opener;
     AppHarness harness;
     ASSERT_EQ(harness.Start(), 0);
-    harness.Tick(4);
+    ASSERT_TRUE(harness.WaitUntilStarted());
     InstallRecordingLibext();
     CAppMainWindow& main = *harness.App().GetMainWindow();
     struct Case {
@@ -506,7 +503,7 @@ TEST(AppTargets, PerformReachesTheDesignedOperation) {
 TEST(AppMenus, MenusInOrderWithTheirSeparators) {
     AppHarness harness;
     ASSERT_EQ(harness.Start(), 0);
-    harness.Tick(4);
+    ASSERT_TRUE(harness.WaitUntilStarted());
     struct Menu {
         const char* name;
         std::vector<std::string> rows;
@@ -562,7 +559,7 @@ TEST(AppMenus, RecentFilesTemplatesAndWindows) {
     PrepareHarnessFolders();
     AppHarness harness;
     ASSERT_EQ(harness.Start(), 0);
-    harness.Tick(4);
+    ASSERT_TRUE(harness.WaitUntilStarted());
     InstallRecordingLibext();
     CCommonMenuBar& bar = *harness.App().GetAppMenuBar();
 
@@ -663,7 +660,7 @@ TEST(AppMenus, RecentFilesTemplatesAndWindows) {
 TEST(AppCommands, AboutBoxAndHome) {
     AppHarness harness;
     ASSERT_EQ(harness.Start(), 0);
-    harness.Tick(4);
+    ASSERT_TRUE(harness.WaitUntilStarted());
     harness.Responder().AnswerAlert(kJCAlertFirstButton);
     CApplication::DoCmd_ApplicationShowAbout();
     ASSERT_EQ(harness.Responder().Questions().size(), 1u);
@@ -719,7 +716,7 @@ TEST(AppCommands, AboutBoxAndHome) {
 TEST(AppCommands, EngineServices) {
     AppHarness harness;
     ASSERT_EQ(harness.Start(), 0);
-    harness.Tick(4);
+    ASSERT_TRUE(harness.WaitUntilStarted());
     CGandlerLibext libext;
     EXPECT_EQ(libext.DoDialogStandard(3), 0);
     for (const int id : {5, 0, -1}) EXPECT_EQ(libext.DoDialogStandard(id), -1) << id;
@@ -794,7 +791,7 @@ TEST(AppConsole, EntersTheWindowMenuWhileShownAndTakesCtrlQ) {
     AppHarness harness;
     ASSERT_EQ(harness.Start(), 0);
     WriteHarnessPrefs("");
-    harness.Tick(4);
+    ASSERT_TRUE(harness.WaitUntilStarted());
     CUtilWindowConsole* console = CApplication::GetConsoleWindow();
     ASSERT_NE(console, nullptr);
     CAppMainWindow& main = *harness.App().GetMainWindow();
@@ -842,7 +839,7 @@ TEST(AppConsole, EntersTheWindowMenuWhileShownAndTakesCtrlQ) {
 TEST(AppCommands, TheAboutBoxOnScreenFitsTheDisplay) {
     AppHarness harness;
     ASSERT_EQ(harness.Start(), 0);
-    harness.Tick(4);
+    ASSERT_TRUE(harness.WaitUntilStarted());
     JCJuceResponder juceResponder(false);
     JCSetResponder(&juceResponder);
     std::string screenshot;

@@ -74,12 +74,17 @@ protected:
     }
 };
 
+// A marker's name: the letter, then the number.
+std::string NumberedName(char letter, int number) {
+    return std::string(1, letter).append(std::to_string(number));
+}
+
 class Navigation : public ::testing::Test {
 protected:
     void SetUp() override {
         PrepareHarnessFolders();
         ASSERT_EQ(harness.Start(), 0);
-        harness.Tick(4);
+        ASSERT_TRUE(harness.WaitUntilStarted());
         rubric =
             dynamic_cast<CRubricNavigation*>(CRubrics::sShared.FindRubric(CRubrics::kNavigation));
         ASSERT_NE(rubric, nullptr);
@@ -103,7 +108,8 @@ protected:
         score = harness.App().GetActiveDocument();
         ASSERT_NE(score, nullptr);
         harness.Responder().Cancel(QuestionKind::kOpenFiles);
-        harness.Tick(2);
+        ASSERT_TRUE(harness.WaitForSetup(*score));
+        ASSERT_EQ(harness.Responder().AnswersLeft(), 0u) << "the sound was asked for";
         window = dynamic_cast<CSWindow*>(score->GetDocWindow()->GetBody());
         ASSERT_NE(window, nullptr);
         ASSERT_EQ(harness.App().GetActiveWindowScore(), window);
@@ -213,7 +219,7 @@ protected:
 }  // namespace
 
 TEST_F(Navigation, TheMarkersAreListedInTimeOrderAbsoluteOrRelative) {
-    NewScore();
+    ASSERT_NO_FATAL_FAILURE(NewScore());
     AddThreeMarkers();
     Pass();
     EXPECT_EQ(rubric->GetFollowedDocumentID(), score->DocumentID());
@@ -252,7 +258,7 @@ TEST_F(Navigation, TheMarkersAreListedInTimeOrderAbsoluteOrRelative) {
 }
 
 TEST_F(Navigation, AliasesAndGroupsAreMarkedAndTheirSelectionIsCounted) {
-    NewScore();
+    ASSERT_NO_FATAL_FAILURE(NewScore());
     ZKObject* star =
         ZKNewWithArgsText<ZKObject>(ZKClassIDFromText("tstVect"), "-bounds:(0;0;10;10)");
     ASSERT_NE(star, nullptr);
@@ -285,7 +291,7 @@ TEST_F(Navigation, AliasesAndGroupsAreMarkedAndTheirSelectionIsCounted) {
 }
 
 TEST_F(Navigation, RowsAndViewSelectionFollowEachOther) {
-    NewScore();
+    ASSERT_NO_FATAL_FAILURE(NewScore());
     AddThreeMarkers();
     Pass();
     ASSERT_EQ(rubric->getNumRows(), 3);
@@ -319,10 +325,10 @@ TEST_F(Navigation, RowsAndViewSelectionFollowEachOther) {
 }
 
 TEST_F(Navigation, AShapeSelectedInTheViewBringsItsRowIntoSight) {
-    NewScore();
+    ASSERT_NO_FATAL_FAILURE(NewScore());
     std::vector<ZKNode*> many;
     for (int i = 0; i < 80; ++i)
-        many.push_back(AddMarker(0.5 * (i + 1), ("M" + std::to_string(i)).c_str(), markerLayer));
+        many.push_back(AddMarker(0.5 * (i + 1), NumberedName('M', i).c_str(), markerLayer));
     harness.Tick();
     Pass();
     ASSERT_EQ(rubric->Table().getNumRows(), 80);
@@ -337,7 +343,7 @@ TEST_F(Navigation, AShapeSelectedInTheViewBringsItsRowIntoSight) {
 }
 
 TEST_F(Navigation, TheHeaderAndARowClickSendTheirCommandsToTheView) {
-    NewScore();
+    ASSERT_NO_FATAL_FAILURE(NewScore());
     AddThreeMarkers();
     Pass();
     Click(recorder.Header().PreviousButton());
@@ -356,7 +362,7 @@ TEST_F(Navigation, TheHeaderAndARowClickSendTheirCommandsToTheView) {
 }
 
 TEST_F(Navigation, OverALibraryWindowTheTableIsEmptyAndTheButtonsDoNothing) {
-    NewScore();
+    ASSERT_NO_FATAL_FAILURE(NewScore());
     AddThreeMarkers();
     Pass();
     ASSERT_EQ(recorder.getNumRows(), 3);
@@ -389,7 +395,7 @@ TEST_F(Navigation, OverALibraryWindowTheTableIsEmptyAndTheButtonsDoNothing) {
 }
 
 TEST_F(Navigation, NothingReachesALayerThatAnUndoTookAwayBeforeTheNextPass) {
-    NewScore();
+    ASSERT_NO_FATAL_FAILURE(NewScore());
     ZKNode* markersGroup = markerLayer->Parent();
     ASSERT_NE(markersGroup, nullptr);
     // A second marker layer and its markers, each an undoable step.
@@ -397,7 +403,7 @@ TEST_F(Navigation, NothingReachesALayerThatAnUndoTookAwayBeforeTheNextPass) {
     ASSERT_NE(layer, nullptr);
     layer->Object()->kallSetName("Takes", false);
     for (int i = 0; i < 3; ++i)
-        ASSERT_NE(AddMarker(1.0 + i, ("T" + std::to_string(i)).c_str(), layer, false), nullptr);
+        ASSERT_NE(AddMarker(1.0 + i, NumberedName('T', i).c_str(), layer, false), nullptr);
     harness.Tick(2);
     Edit(layer);
     Pass();
@@ -440,7 +446,7 @@ TEST_F(Navigation, NothingReachesALayerThatAnUndoTookAwayBeforeTheNextPass) {
 }
 
 TEST_F(Navigation, ClosingTheScoreDropsItAtOnce) {
-    NewScore();
+    ASSERT_NO_FATAL_FAILURE(NewScore());
     AddThreeMarkers();
     Pass();
     ASSERT_EQ(rubric->Table().getNumRows(), 3);

@@ -59,7 +59,7 @@ public:
 TEST(AppStartPanels, ADialogStopsThePlayersBeforeItShows) {
     AppHarness harness;
     ASSERT_EQ(harness.Start(), 0);
-    harness.Tick(4);
+    ASSERT_TRUE(harness.WaitUntilStarted());
     auto* score = new WKDocument(kWKDocumentTypeScore, kWKDocumentFlagMixesAudio);
     ASSERT_EQ(score->OnDocumentNew(ZKString(), 0, false), 0);
     WKSoundPlayer& player = score->AudioSource()->Player();

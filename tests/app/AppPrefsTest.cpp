@@ -151,7 +151,7 @@ public:
 TEST(LoadedSounds, EmptyThenLoadedThenLostSounds) {
     AppHarness harness;
     ASSERT_EQ(harness.Start(), 0);
-    harness.Tick(4);
+    ASSERT_TRUE(harness.WaitUntilStarted());
     CPanelProviders& panel = ShownPanel();
     CUtilWindow* window = GetWindowProviders();
     EXPECT_EQ(window->getName(), "Loaded Sounds");
@@ -234,7 +234,7 @@ TEST(LoadedSounds, EmptyThenLoadedThenLostSounds) {
 TEST(LoadedSoundsSerial, FollowsLoadingOnIdleAndStaysQuietOtherwise) {
     AppHarness harness;
     ASSERT_EQ(harness.Start(), 0);
-    harness.Tick(4);
+    ASSERT_TRUE(harness.WaitUntilStarted());
     JCIdlingCenter::sShared.setClock(&FakeClock);
     CPanelProviders& panel = ShownPanel();
     EXPECT_TRUE(panel.isIdlingRegistered());
@@ -262,13 +262,10 @@ TEST(LoadedSoundsSerial, FollowsLoadingOnIdleAndStaysQuietOtherwise) {
         WKProviderMgr::sShared.GetProviderByPath(ZKFilePath(folder / "wait.wav"), false);
     ASSERT_NE(provider, nullptr);
     WKProviderMgr::sShared.LoadAllProvidersSoundFileAsync(kWKLoadModeNow);
-    for (int tick = 0; tick < 250 && (provider->GetLoadState() != WKProvider::kLoadDone ||
-                                      WKProviderMgr::sShared.IsLoading());
-         ++tick) {
-        harness.Tick();
-        harness.RunLoop(20);
-    }
-    ASSERT_EQ(provider->GetLoadState(), WKProvider::kLoadDone);
+    ASSERT_TRUE(harness.WaitFor("the sound to load", [&] {
+        return provider->GetLoadState() == WKProvider::kLoadDone &&
+               !WKProviderMgr::sShared.IsLoading();
+    }));
     EXPECT_EQ(panel.GetRefreshCount(), refreshes + 1);
     sClockMicroseconds += 1e6;
     JCIdlingCenter::sShared.doGlobalIdling();
@@ -299,7 +296,7 @@ TEST(LoadedSoundsSerial, FollowsLoadingOnIdleAndStaysQuietOtherwise) {
 TEST(LoadedSounds, DropsKeepSoundFilesOnlyAndSelectTheOneDropped) {
     AppHarness harness;
     ASSERT_EQ(harness.Start(), 0);
-    harness.Tick(4);
+    ASSERT_TRUE(harness.WaitUntilStarted());
     CPanelProviders& panel = ShownPanel();
     TestFolder folder;
     ASSERT_TRUE(WriteToneWav(folder / "drop.wav", 0.5));
@@ -347,7 +344,7 @@ TEST(LoadedSounds, DropsKeepSoundFilesOnlyAndSelectTheOneDropped) {
 TEST(LoadedSounds, ReplaceAsksForTheFileAndRevealOpensTheFolderWithoutAShell) {
     AppHarness harness;
     ASSERT_EQ(harness.Start(), 0);
-    harness.Tick(4);
+    ASSERT_TRUE(harness.WaitUntilStarted());
     CPanelProviders& panel = ShownPanel();
     TestFolder folder;
     const std::string odd = folder.MakeFolder("$(touch x)");
@@ -365,7 +362,8 @@ TEST(LoadedSounds, ReplaceAsksForTheFileAndRevealOpensTheFolderWithoutAShell) {
         const fs::path before = fs::current_path();
         fs::current_path(folder.Path());
         panel.GetRevealButton().triggerClick();
-        harness.RunLoop(200);
+        EXPECT_TRUE(harness.WaitFor("the file manager to be started",
+                                    [&] { return opener.Lines().size() >= 2; }));
         fs::current_path(before);
         const std::vector<std::string> lines = opener.Lines();
         ASSERT_EQ(lines.size(), 2u);
@@ -377,7 +375,7 @@ TEST(LoadedSounds, ReplaceAsksForTheFileAndRevealOpensTheFolderWithoutAShell) {
 
     harness.Responder().AnswerOpenFiles({juce::File(juce::String(folder / "second.wav"))});
     panel.GetReplaceButton().triggerClick();
-    harness.RunLoop(100);
+    ASSERT_TRUE(harness.WaitForAnswers("the replacing sound's chooser"));
     ASSERT_EQ(harness.Responder().Questions().size(), 1u);
     EXPECT_EQ(harness.Responder().Last().kind, QuestionKind::kOpenFiles);
     EXPECT_EQ(harness.Responder().Last().title, "Replace Sound <first>");
@@ -429,7 +427,7 @@ TEST(PrefsRepository, StateFollowsTheChosenUsedAndStoredFolders) {
 TEST(PrefsRepository, FreeSpaceAndFolderInUse) {
     AppHarness harness;
     ASSERT_EQ(harness.Start(), 0);
-    harness.Tick(4);
+    ASSERT_TRUE(harness.WaitUntilStarted());
     struct Case {
         bool known;
         double megabytes;
@@ -476,7 +474,7 @@ TEST(PrefsRepository, ARepositoryOfTheUsersIsShownInTheField) {
     WriteHarnessPrefs(repository);
     AppHarness harness;
     ASSERT_EQ(harness.Start(), 0);
-    harness.Tick(4);
+    ASSERT_TRUE(harness.WaitUntilStarted());
     ASSERT_TRUE(WKLibEnv::IsUserRepositoryOk());
     CPanelPrefRepos panel(WKPrefs::sShared);
     panel.RefreshAll();
@@ -494,7 +492,7 @@ TEST(PrefsRepository, ARepositoryOfTheUsersIsShownInTheField) {
 TEST(Preferences, EveryEndButOkPutsTheBackupBack) {
     AppHarness harness;
     ASSERT_EQ(harness.Start(), 0);
-    harness.Tick(4);
+    ASSERT_TRUE(harness.WaitUntilStarted());
     ASSERT_TRUE(CAudioDeviceMgr::sShared.IsInitialized());
     juce::AudioDeviceManager* devices = CAudioDeviceMgr::sShared.DeviceManager();
     const juce::AudioDeviceManager::AudioDeviceSetup setup = devices->getAudioDeviceSetup();
@@ -571,7 +569,7 @@ TEST(Preferences, EveryEndButOkPutsTheBackupBack) {
 TEST(Preferences, OkKeepsTheEditsAndWritesTheConsoleOnlyThen) {
     AppHarness harness;
     ASSERT_EQ(harness.Start(), 0);
-    harness.Tick(4);
+    ASSERT_TRUE(harness.WaitUntilStarted());
     const PrefsMarks before = PrefsMarks::Of(WKPrefs::sShared);
 
     // "Ok" without changes changes nothing.
@@ -621,7 +619,7 @@ TEST(Preferences, OkKeepsTheEditsAndWritesTheConsoleOnlyThen) {
 TEST(Preferences, AProtectedFolderWarnsAndStaysChosen) {
     AppHarness harness;
     ASSERT_EQ(harness.Start(), 0);
-    harness.Tick(4);
+    ASSERT_TRUE(harness.WaitUntilStarted());
     TestFolder folder;
     const std::string protectedFolder = folder.MakeFolder("protected");
     // Run as root, no folder mode makes a folder unwritable: the test answers for the kernel.
@@ -660,7 +658,7 @@ TEST(Preferences, AProtectedFolderWarnsAndStaysChosen) {
 TEST(Preferences, ResetToDefaultsKeepsTheOutputDevice) {
     AppHarness harness;
     ASSERT_EQ(harness.Start(), 0);
-    harness.Tick(4);
+    ASSERT_TRUE(harness.WaitUntilStarted());
     WKPrefs::sShared.SetRepositoryKeepMode(0);
     WKPrefs::sShared.SetInternalAppUseConsole(true);
     const ZKString device = WKPrefs::sShared.Values().PortAudio_OutDeviceName;
@@ -688,7 +686,7 @@ TEST(Preferences, ResetToDefaultsKeepsTheOutputDevice) {
 TEST(Preferences, TheCommandsOpenTheirWindowsAndEscapeClosesThem) {
     AppHarness harness;
     ASSERT_EQ(harness.Start(), 0);
-    harness.Tick(4);
+    ASSERT_TRUE(harness.WaitUntilStarted());
     harness.RunLoop(100);
     juce::ApplicationCommandManager* commands = harness.App().GetCommandManager();
     ASSERT_NE(commands, nullptr);
@@ -697,8 +695,8 @@ TEST(Preferences, TheCommandsOpenTheirWindowsAndEscapeClosesThem) {
     ASSERT_TRUE(commands->invokeDirectly(kWKCmdID_ApplicationShowProviders, false));
     CUtilWindow* window = GetWindowProviders();
     ASSERT_NE(window, nullptr);
-    harness.RunLoop(200);
-    EXPECT_TRUE(window->isShowing());
+    EXPECT_TRUE(harness.WaitFor("the loaded sounds' window to show",
+                                [&] { return window->isShowing(); }));
     EXPECT_EQ(window->getName(), "Loaded Sounds");
     SaveScreenshot(window->createComponentSnapshot(window->getLocalBounds()),
                    "command-loaded-sounds");

@@ -112,7 +112,7 @@ protected:
         fs::remove_all(ElsewhereFolder());
         ASSERT_EQ(harness.Start(), 0);
         // Start-up completes: the plug-ins' classes, which the libraries' models need.
-        harness.Tick(4);
+        ASSERT_TRUE(harness.WaitUntilStarted());
         alpha = LibrariesFolder() + "Alpha.zkl";
         beta = LibrariesFolder() + "Sub/Beta.zkl";
         otherAlpha = ElsewhereFolder() + "Alpha.zkl";
@@ -352,8 +352,8 @@ TEST_F(AppRubricLibraries, TheListDialogAddsOnOkKeepsTheFolderAndChangesNothingO
         if (panel == nullptr) return 0;
         harness.Responder().AnswerOpenFiles({juce::File(extra)});
         panel->GetAddButton().triggerClick();
-        harness.RunLoop(20);
-        EXPECT_EQ(panel->GetPaths().size(), 5u);
+        EXPECT_TRUE(harness.WaitFor("the chosen library in the list",
+                                    [&] { return panel->GetPaths().size() == 5u; }));
         return CPanelEditLibList::kResultCancel;
     });
     Choose(rubric->GetLibPanelCount() + 2);
@@ -394,7 +394,7 @@ TEST_F(AppRubricLibraries, TheListDialogAddsOnOkKeepsTheFolderAndChangesNothingO
         EXPECT_TRUE(panel->GetRemoveButton().isEnabled());
         harness.Responder().ExpectBeep();
         panel->GetRemoveButton().triggerClick();
-        harness.RunLoop(20);
+        EXPECT_TRUE(harness.WaitForAnswers("the beep of a refused removal"));
         EXPECT_EQ(panel->GetPaths().size(), 4u);
         // A library from elsewhere goes.
         for (int row = 0; row < panel->getNumRows(); ++row) {
@@ -402,13 +402,14 @@ TEST_F(AppRubricLibraries, TheListDialogAddsOnOkKeepsTheFolderAndChangesNothingO
                 table.selectRow(row, juce::sendNotification);
         }
         panel->GetRemoveButton().triggerClick();
-        harness.RunLoop(20);
-        EXPECT_EQ(panel->GetPaths().size(), 3u);
+        EXPECT_TRUE(harness.WaitFor("the library gone from the list",
+                                    [&] { return panel->GetPaths().size() == 3u; }));
         EXPECT_EQ(panel->GetCountLabel().getText(), juce::String("3 Items"));
         harness.Responder().AnswerOpenFiles({juce::File(extra)});
         panel->GetAddButton().triggerClick();
-        harness.RunLoop(20);
-        EXPECT_EQ(panel->GetLastAdded(), ZKFilePath(extra.c_str()));
+        EXPECT_TRUE(harness.WaitFor("the chosen library added again", [&] {
+            return panel->GetLastAdded() == ZKFilePath(extra.c_str());
+        }));
         EXPECT_EQ(panel->GetCountLabel().getText(), juce::String("4 Items"));
         SavePicture(*panel, "rubric_libraries_list_dialog");
         return CPanelEditLibList::kResultOk;

@@ -205,7 +205,7 @@ public:
             EXPECT_TRUE(WriteScoreInChild(scores.back(), sound));
         }
         EXPECT_EQ(harness.Start(), 0);
-        harness.Tick(4);
+        EXPECT_TRUE(harness.WaitUntilStarted());
         JCSetApplicationTimeProc(TestTime);
         device = CAudioDeviceMgr::sShared.NullDeviceType();
         if (device != nullptr) device->SetFreeRunning(false);
@@ -234,15 +234,10 @@ public:
     // next pass see it; waits until its sound is ready.
     void Activate(CDocument* document) {
         WKDocumentMgr::sShared.SetActiveDocument(document);
-        for (int pass = 0; pass < 200; ++pass) {
-            Pass();
-            if (document->AudioSource()->Player().IsValidSoundFile() &&
-                rubric->GetCurrentPlayer() == &document->AudioSource()->Player()) {
-                return;
-            }
-            harness.RunLoop(5);
-        }
-        ADD_FAILURE() << "the rubric did not follow the document";
+        EXPECT_TRUE(harness.WaitFor("the rubric to follow the document, its sound ready", [&] {
+            return document->AudioSource()->Player().IsValidSoundFile() &&
+                   rubric->GetCurrentPlayer() == &document->AudioSource()->Player();
+        }));
     }
     // One application tick: the idle passes, the rubric's among them.
     void Pass() { harness.Tick(); }

@@ -141,7 +141,7 @@ TEST(AppScoreWindow, ANewZonogramTakesTheChosenSoundShowsItAndSplitsByChannel) {
     PrepareHarnessFolders();
     AppHarness harness;
     ASSERT_EQ(harness.Start(), 0);
-    harness.Tick(4);
+    ASSERT_TRUE(harness.WaitUntilStarted());
     JCIdlingCenter::sShared.setClock(TestClock);
     TestFolder folder;
     const std::string sound = folder / "stereo-sine.wav";
@@ -199,7 +199,7 @@ TEST(AppScoreWindow, ThePropertiesCommandOpensTheDialogAndTakesOnlyAConfirmedEdi
     PrepareHarnessFolders();
     AppHarness harness;
     ASSERT_EQ(harness.Start(), 0);
-    harness.Tick(4);
+    ASSERT_TRUE(harness.WaitUntilStarted());
     JCIdlingCenter::sShared.setClock(TestClock);
 
     auto [document, body] = MakeNewScore(harness);
@@ -272,7 +272,7 @@ TEST(AppScoreWindow, ASavedScoreReopensWithItsBoxesRatiosAndSeparators) {
     PrepareHarnessFolders();
     AppHarness harness;
     ASSERT_EQ(harness.Start(), 0);
-    harness.Tick(4);
+    ASSERT_TRUE(harness.WaitUntilStarted());
     TestFolder folder;
     const std::string path = folder / "boxes.zks";
 
@@ -298,15 +298,14 @@ TEST(AppScoreWindow, ASavedScoreReopensWithItsBoxesRatiosAndSeparators) {
         WKGandlerParam close(document);
         ASSERT_EQ(WKGandler::sShared.DoCmd_DocumentClose(close, false), 0);
     }
-    harness.Tick(4);
     {
         WKGandlerParam open(nullptr);
         open.WithOptionAsZKFilePath("DocPath", ZKFilePath(path.c_str()));
         ASSERT_EQ(WKGandler::sShared.DoCmd_DocumentOpen(open, true), 0);
     }
-    harness.Tick(4);
     document = harness.App().GetActiveDocument();
     ASSERT_NE(document, nullptr);
+    ASSERT_TRUE(harness.WaitForSetup(*document));
     body = dynamic_cast<CSWindow*>(document->GetDocWindow()->GetBody());
     ASSERT_NE(body, nullptr);
     ASSERT_EQ(body->GetWindBoxCount(), 3);
@@ -322,7 +321,7 @@ TEST(AppScoreWindow, PicturesOfTheWindowShowItsPartsInModeZeroAndTwo) {
     PrepareHarnessFolders();
     AppHarness harness;
     ASSERT_EQ(harness.Start(), 0);
-    harness.Tick(4);
+    ASSERT_TRUE(harness.WaitUntilStarted());
     JCIdlingCenter::sShared.setClock(TestClock);
     TestFolder folder;
     const std::string sound = folder / "stereo-sine.wav";
@@ -471,7 +470,7 @@ TEST(AppScoreWindow, OneSymbolOfEachBundledClassDrawsInsideItsRectangle) {
     InstallShapeBundles();
     AppHarness harness;
     ASSERT_EQ(harness.Start(), 0);
-    harness.Tick(4);
+    ASSERT_TRUE(harness.WaitUntilStarted());
     JCIdlingCenter::sShared.setClock(TestClock);
     TestFolder folder;
     const std::string picturePath = folder / "orange.png";

@@ -353,7 +353,7 @@ protected:
 TEST_F(AppUserRoadSerial, FromTheFirstStartToASavedScoreReopenedAndTheQuit) {
     // --- 1. The first start: the main window, the rubrics, no alert, the user folders. ---------
     ASSERT_EQ(harness.Start(), 0);
-    harness.Tick(4);
+    ASSERT_TRUE(harness.WaitUntilStarted());
     JCIdlingCenter::sShared.setClock(TestClock);
     CAppMainWindow* main = harness.App().GetMainWindow();
     ASSERT_NE(main, nullptr);
@@ -804,13 +804,16 @@ TEST_F(AppUserRoadSerial, FromTheFirstStartToASavedScoreReopenedAndTheQuit) {
     juce::ApplicationCommandManager& commands = *harness.App().GetCommandManager();
     const auto runExport = [&](int command) {
         reopenedWindow->toFront(true);
-        harness.RunLoop(30);
+        ASSERT_TRUE(harness.WaitFor("the reopened Score's window to take the commands", [&] {
+            juce::ApplicationCommandInfo info(command);
+            return commands.getTargetForCommand(command, info) == reopenedWindow;
+        }));
         ASSERT_TRUE(commands.invokeDirectly(command, false)) << command;
-        for (int i = 0; i < 6000 && ZKScoxpMgr::sShared.IsIdlingRegistered(); ++i) {
+        // The documents' idle calls go on meanwhile, on their clock.
+        EXPECT_TRUE(harness.WaitFor("the export to end", [&] {
             IdleOnce();
-            harness.RunLoop(2);
-        }
-        EXPECT_FALSE(ZKScoxpMgr::sShared.IsIdlingRegistered()) << command;
+            return !ZKScoxpMgr::sShared.IsIdlingRegistered();
+        }, 120000)) << command;
         Settle();
     };
     const juce::Image viewShown =
@@ -938,8 +941,7 @@ TEST_F(AppUserRoadSerial, FromTheFirstStartToASavedScoreReopenedAndTheQuit) {
     document->SetModified(kWKModifiedStrong);
     harness.Responder().AnswerAlert(kJCAlertThirdButton);
     user.Key(*main, juce::KeyPress('q', kCmd, 0));
-    harness.RunLoop(20);
-    EXPECT_EQ(harness.Responder().AnswersLeft(), 0u) << "the question was asked";
+    EXPECT_TRUE(harness.WaitForAnswers("the question about the unsaved change"));
     if (harness.Responder().Last().kind == QuestionKind::kAlert) {
         ASSERT_GE(harness.Responder().Last().buttons.size(), 3);
         EXPECT_EQ(harness.Responder().Last().buttons[2], "Cancel");

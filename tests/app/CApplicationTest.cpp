@@ -121,7 +121,7 @@ TEST(AppStart, CopiesOnlyWhatIsMissingOrChangedInSize) {
     EXPECT_EQ(ReadFileText(user + "Documentation/" + kHarnessDocumentation[1]),
               ReadFileText(HarnessArchivesFolder() + kHarnessDocumentation[1]));
     EXPECT_FALSE(fs::exists(user + "Libraries/" + kHarnessLibrary));
-    harness.Tick(4);
+    ASSERT_TRUE(harness.WaitUntilStarted());
     EXPECT_TRUE(harness.Quit());
 }
 
@@ -143,7 +143,7 @@ TEST(AppWiring, RepositoryPlayingScoreAndLoopsAreConnected) {
     ASSERT_TRUE(WriteToneWav(sound, 5.0));
     AppHarness harness;
     ASSERT_EQ(harness.Start(), 0);
-    harness.Tick(4);
+    ASSERT_TRUE(harness.WaitUntilStarted());
     EXPECT_FALSE(SRGetRepositoryFolder().IsEmpty());
     EXPECT_EQ(SRGetRepositoryFolder(), WKLibEnv::GetStandardPath(kWKStdPathRepository));
 
@@ -155,7 +155,8 @@ TEST(AppWiring, RepositoryPlayingScoreAndLoopsAreConnected) {
     score->AudioSource()->Player().SetUserPlay(true);
     // The idle passes feed the provider's loader.
     harness.RunTimer();
-    harness.RunLoop(500);
+    ASSERT_TRUE(harness.WaitFor("the Score's sound to load",
+                                [&] { return score->AudioSource()->Player().IsValidSoundFile(); }));
     CAudioNullDeviceType* device = CAudioDeviceMgr::sShared.NullDeviceType();
     ASSERT_NE(device, nullptr);
     device->ClearCapture();
@@ -167,8 +168,7 @@ TEST(AppWiring, RepositoryPlayingScoreAndLoopsAreConnected) {
     int fired = 0;
     ZKIdlingLoop loop([](void* data) { ++*static_cast<int*>(data); }, &fired, 10);
     ASSERT_TRUE(loop.Start());
-    harness.RunLoop(200);
-    EXPECT_GT(fired, 0);
+    EXPECT_TRUE(harness.WaitFor("the loop to fire", [&] { return fired > 0; }));
     loop.Stop();
     EXPECT_TRUE(harness.Quit());
 }
@@ -178,7 +178,7 @@ TEST(AppWiring, RepositoryPlayingScoreAndLoopsAreConnected) {
 TEST(AppIdle, NoPassRunsInsideAClientsNestedModalLoop) {
     AppHarness harness;
     ASSERT_EQ(harness.Start(), 0);
-    harness.Tick(4);
+    ASSERT_TRUE(harness.WaitUntilStarted());
 
     class NestingClient : public JCIdlingClient {
     public:
@@ -210,12 +210,9 @@ TEST(AppIdle, NoPassRunsInsideAClientsNestedModalLoop) {
     watcher.GiveMeIdling(true);
     harness.RunTimer();
     // The nested loop holds the first pass for a second; on a loaded machine the next ticks can
-    // come late, so the loop runs until both were called again, within a bound.
-    for (int i = 0; i < 100 && (nesting.fCalls <= 1 || watcher.fCalls <= 1); ++i) {
-        harness.RunLoop(100);
-    }
-    EXPECT_GT(nesting.fCalls, 1);
-    EXPECT_GT(watcher.fCalls, 1);
+    // come late.
+    EXPECT_TRUE(harness.WaitFor("both clients to be called again",
+                                [&] { return nesting.fCalls > 1 && watcher.fCalls > 1; }));
     EXPECT_EQ(watcher.fCallsWhileNested, 0);
     nesting.giveMeIdling(false);
     watcher.GiveMeIdling(false);
@@ -254,7 +251,7 @@ TEST(AppRequests, EarlyRequestsOpenOnlyTheLastAfterThePlugInsLaterOnesAtOnce) {
 TEST(AppRequests, TenRefreshRequestsBetweenTwoChecksGiveOneRefresh) {
     AppHarness harness;
     ASSERT_EQ(harness.Start(), 0);
-    harness.Tick(4);
+    ASSERT_TRUE(harness.WaitUntilStarted());
     // JUCE also refreshes the commands whenever the focus moves, which a busy display does at any
     // time: only the application's own refreshes are counted.
     harness.RunLoop(20);
@@ -315,7 +312,7 @@ TEST_P(AppRepository, WarnsOfLowSpaceOnlyWhenKnownAndAtMostTheThreshold) {
     CApplication::SetFreeSpaceQuery(&FakeFreeSpace);
     if (c.warns) harness.Responder().AnswerAlert(kJCAlertFirstButton);
     ASSERT_EQ(harness.Start(), 0);
-    harness.Tick(4);
+    ASSERT_TRUE(harness.WaitUntilStarted());
     EXPECT_EQ(harness.Logged(kLowSpaceText), c.warns);
     if (c.warns) {
         ASSERT_EQ(harness.Responder().Questions().size(), 1u);
@@ -349,7 +346,7 @@ TEST(AppStartAlerts, AnUnusableRepositoryAndARefusedBundleAreToldAndLogged) {
     AppHarness harness;
     harness.Responder().AnswerAlert(kJCAlertFirstButton).AnswerAlert(kJCAlertFirstButton);
     ASSERT_EQ(harness.Start(), 0);
-    harness.Tick(4);
+    ASSERT_TRUE(harness.WaitUntilStarted());
     ASSERT_EQ(harness.Responder().Questions().size(), 2u);
     const AskedQuestion& repository = harness.Responder().Questions()[0];
     EXPECT_EQ(repository.message,
@@ -374,7 +371,7 @@ TEST(AppStartAlerts, AFailedPlugInLoadIsToldWithItsStatus) {
     CApplication::SetPluginLoader([] { return -798; });
     harness.Responder().AnswerAlert(kJCAlertFirstButton);
     ASSERT_EQ(harness.Start(), 0);
-    harness.Tick(4);
+    ASSERT_TRUE(harness.WaitUntilStarted());
     ASSERT_EQ(harness.Responder().Questions().size(), 1u);
     EXPECT_TRUE(
         harness.Responder().Last().message.startsWith("Some plugin(s) cannot be loaded.\n\n(Error -798"));
@@ -416,7 +413,7 @@ TEST(AppCaches, TwelvePathsRestoreTenWrittenBackUnchanged) {
     EXPECT_EQ(CMenuBarHelpers::GetFromMenuRecentFiles(0), ZKFilePath(paths[0]));
     EXPECT_EQ(CMenuBarHelpers::GetFromMenuRecentFiles(9), ZKFilePath(paths[9]));
     EXPECT_TRUE(CMenuBarHelpers::GetFromMenuRecentFiles(10).IsEmpty());
-    harness.Tick(4);
+    ASSERT_TRUE(harness.WaitUntilStarted());
     EXPECT_TRUE(harness.Quit());
     juce::StringArray ten;
     for (int i = 0; i < 10; ++i) ten.add(paths[static_cast<size_t>(i)]);
@@ -431,7 +428,7 @@ TEST(AppCaches, ATruncatedFileStartsEmptyAndIsReplaced) {
     AppHarness harness;
     ASSERT_EQ(harness.Start(), 0);
     EXPECT_EQ(CMenuBarHelpers::GetNumberOfRecentFiles(), 0);
-    harness.Tick(4);
+    ASSERT_TRUE(harness.WaitUntilStarted());
     EXPECT_TRUE(harness.Quit());
     EXPECT_EQ(RecentFilesIn(file), "");
 }
@@ -439,7 +436,7 @@ TEST(AppCaches, ATruncatedFileStartsEmptyAndIsReplaced) {
 TEST(AppQuit, RefusedWhileAComponentIsModal) {
     AppHarness harness;
     ASSERT_EQ(harness.Start(), 0);
-    harness.Tick(4);
+    ASSERT_TRUE(harness.WaitUntilStarted());
     juce::Component modal;
     modal.setBounds(0, 0, 10, 10);
     modal.enterModalState(false);
@@ -463,7 +460,7 @@ TEST(AppPlugins, BundledPlugInsLoadAndGiveTheDefaultSymbols) {
     InstallBundle(ZK_IMAGE_PLUGIN_PATH, folder, "ImagePlugin");
     AppHarness harness;
     ASSERT_EQ(harness.Start(), 0);
-    harness.Tick(4);
+    ASSERT_TRUE(harness.WaitUntilStarted());
     const std::vector<std::string> lines = harness.TakeLog();
     for (const char* bundle : {"NotationPlugin", "RectanglePlugin", "SpiralPlugin", "ImagePlugin"}) {
         const std::string loaded = std::string("# Loaded the plugin \"") + bundle + "\" from";

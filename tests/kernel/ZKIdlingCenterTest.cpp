@@ -185,7 +185,25 @@ TEST_F(ZKIdlingCenterTest, CallsAClientWithAPeriodOnlyOnceItHasElapsed) {
         ASSERT_EQ(called.front(), "every");
         if (called.size() == 2) slowPasses.push_back(pass);
     }
-    EXPECT_EQ(slowPasses, (std::vector<int>{4, 8, 12, 16}));
+    // Due at once on the first pass, then every fourth.
+    EXPECT_EQ(slowPasses, (std::vector<int>{0, 4, 8, 12, 16}));
+}
+
+TEST_F(ZKIdlingCenterTest, ANewClientWithAPeriodIsCalledOnItsFirstPassInAYoungProcess) {
+    // The clock counts from the process's start: less than one period has passed when a client
+    // registers at 0, 1 ms or 100 ms with a period of 250 ms.
+    for (double startMicroSec : {0.0, 1000.0, 100000.0}) {
+        SCOPED_TRACE(startMicroSec);
+        sFakeNow = startMicroSec;
+        Client* client = MakeRegistered("young");
+        client->SetIdlingPeriod(0.25);
+        EXPECT_EQ(Pass(), (Names{"young"}));
+        sFakeNow = startMicroSec + 200000.0;
+        EXPECT_TRUE(Pass().empty());
+        sFakeNow = startMicroSec + 250000.0;
+        EXPECT_EQ(Pass(), (Names{"young"}));
+        client->GiveMeIdling(false);
+    }
 }
 
 TEST_F(ZKIdlingCenterTest, PeriodIsNeverNegativeAndZeroForgetsTheLastCall) {
