@@ -19,7 +19,7 @@ struct PlatformRow {
 };
 
 struct LayerTable {
-    std::vector<std::vector<std::string>> layers;  // lowest first
+    std::vector<LayerRow> layers;  // lowest first
     std::vector<AllowRow> allows;
     std::vector<PlatformRow> platforms;
 };
@@ -74,7 +74,7 @@ void ReadTable(const fs::path& tablePath, LayerTable& table,
         const std::string keyword = words.front();
         words.erase(words.begin());
         if (keyword == "layer" && !words.empty()) {
-            table.layers.push_back(words);
+            table.layers.push_back({lineNumber, words});
         } else if (keyword == "allow" && words.size() == 2) {
             if (reason.empty()) {
                 faults.push_back({name, lineNumber, "an allow row needs its reason after #"});
@@ -100,21 +100,8 @@ void ReadTable(const fs::path& tablePath, LayerTable& table,
     }
 }
 
-// The layer of the row whose folder holds path most closely; -1 when no row does. folder gets
-// that row's folder.
 int LayerOf(const LayerTable& table, const std::string& path, std::string* folder) {
-    int layer = -1;
-    size_t best = 0;
-    for (size_t i = 0; i < table.layers.size(); ++i) {
-        for (const std::string& f : table.layers[i]) {
-            if (PathWithin(path, f) && f.size() >= best) {
-                best = f.size();
-                layer = static_cast<int>(i);
-                if (folder) *folder = f;
-            }
-        }
-    }
-    return layer;
+    return LayerOfPath(table.layers, path, folder);
 }
 
 bool IsSourceFile(const fs::path& p) {
@@ -211,8 +198,8 @@ std::vector<IncludeRuleViolation> CheckIncludeRules(const fs::path& root,
     // Every folder at the top that a layer row names is scanned whole, so that a new folder
     // beneath it without a row of its own is caught, not skipped.
     std::vector<std::string> tops;
-    for (const auto& layer : table.layers) {
-        for (const std::string& f : layer) {
+    for (const LayerRow& layer : table.layers) {
+        for (const std::string& f : layer.folders) {
             std::string top = f.substr(0, f.find('/'));
             if (std::find(tops.begin(), tops.end(), top) == tops.end()) tops.push_back(top);
         }
@@ -239,6 +226,37 @@ std::vector<IncludeRuleViolation> CheckIncludeRules(const fs::path& root,
     return out;
 }
 
+std::vector<LayerRow> ReadLayerRows(const fs::path& tablePath,
+                                    std::vector<IncludeRuleViolation>* faults) {
+    LayerTable table;
+    std::vector<IncludeRuleViolation> found;
+    ReadTable(tablePath, table, found);
+    if (faults != nullptr) faults->insert(faults->end(), found.begin(), found.end());
+    if (!found.empty()) return {};
+    return table.layers;
+}
+
+int LayerOfPath(const std::vector<LayerRow>& layers, const std::string& path, std::string* folder) {
+    int layer = -1;
+    size_t best = 0;
+    for (size_t i = 0; i < layers.size(); ++i) {
+        for (const std::string& f : layers[i].folders) {
+            if (PathWithin(path, f) && f.size() >= best) {
+                best = f.size();
+                layer = static_cast<int>(i);
+                if (folder) *folder = f;
+            }
+        }
+    }
+    return layer;
+}
+
 std::string FormatIncludeRuleViolation(const IncludeRuleViolation& v) {
     return v.file + ":" + std::to_string(v.line) + ": " + v.message;
+}
+
+std::vector<std::string> ViolationPlaces(const std::vector<IncludeRuleViolation>& violations) {
+    std::vector<std::string> places;
+    for (const auto& v : violations) places.push_back(v.file + ":" + std::to_string(v.line));
+    return places;
 }

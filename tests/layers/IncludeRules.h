@@ -27,3 +27,22 @@ std::vector<IncludeRuleViolation> CheckIncludeRules(const std::filesystem::path&
 
 // "file:line: message".
 std::string FormatIncludeRuleViolation(const IncludeRuleViolation& v);
+
+// "file:line" of each violation: where, without depending on the wording.
+std::vector<std::string> ViolationPlaces(const std::vector<IncludeRuleViolation>& violations);
+
+// One layer row of the table: its line and its folders, as written without a trailing "/".
+struct LayerRow {
+    int line = 0;
+    std::vector<std::string> folders;
+};
+
+// The table's layer rows, lowest first. A table that cannot be read or that has a malformed row
+// gives no rows, and its faults are appended to *faults when given.
+std::vector<LayerRow> ReadLayerRows(const std::filesystem::path& tablePath,
+                                    std::vector<IncludeRuleViolation>* faults);
+
+// The index in layers of the row whose folder holds path (a relative path, "/"-separated) most
+// closely, a folder holding itself and what lies below it in whole components; -1 when no row
+// does. *folder gets that row's folder when given.
+int LayerOfPath(const std::vector<LayerRow>& layers, const std::string& path, std::string* folder);

@@ -2,45 +2,21 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
+
+#include "ScratchFolder.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// The checker's answer as "file:line" lines, which say where without depending on the wording.
-std::vector<std::string> Places(const std::vector<IncludeRuleViolation>& violations) {
-    std::vector<std::string> places;
-    for (const auto& v : violations) places.push_back(v.file + ":" + std::to_string(v.line));
-    return places;
-}
-
-class ScratchTree : public ::testing::Test {
+class ScratchTree : public ScratchFolder {
 protected:
-    void SetUp() override {
-        root_ =
-            fs::temp_directory_path() /
-            ("zono-layers-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-             "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root_);
-        fs::create_directories(root_);
-    }
-    void TearDown() override { fs::remove_all(root_); }
-
-    void Write(const std::string& relative, const std::string& text) {
-        fs::path p = root_ / relative;
-        fs::create_directories(p.parent_path());
-        std::ofstream(p) << text;
-    }
-
     std::vector<std::string> Check(const std::string& table) {
         Write("layers.txt", table);
-        return Places(CheckIncludeRules(root_, root_ / "layers.txt"));
+        return ViolationPlaces(CheckIncludeRules(root_, root_ / "layers.txt"));
     }
-
-    fs::path root_;
 };
 
 constexpr const char* kTable =
@@ -97,7 +73,7 @@ TEST_F(ScratchTree, HoldsAngleBracketIncludesOfTreeFilesToTheTable) {
     Write("layers.txt", kTable);
     const std::vector<IncludeRuleViolation> violations =
         CheckIncludeRules(root_, root_ / "layers.txt");
-    EXPECT_EQ(Places(violations),
+    EXPECT_EQ(ViolationPlaces(violations),
               (std::vector<std::string>{"draw/low/L.cpp:3", "draw/low/L.cpp:5"}));
     ASSERT_EQ(violations.size(), 2u);
     EXPECT_NE(violations[0].message.find("<draw/native/N.h>"), std::string::npos)
