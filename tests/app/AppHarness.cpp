@@ -3,7 +3,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -22,6 +21,7 @@
 #include "tests/engine/TestBackLayer.h"
 #include "tests/kernel/FileTestSupport.h"
 #include "tests/objects/BundleFolders.h"
+#include "tests/widgets/WaitUntil.h"
 
 namespace fs = std::filesystem;
 
@@ -200,20 +200,16 @@ void AppHarness::Tick(int count) {
 ::testing::AssertionResult AppHarness::WaitFor(const std::string& what,
                                                const std::function<bool()>& condition,
                                                int deadlineMilliseconds) {
-    // A tick, then the message loop for a few milliseconds: messages that the tick posts run
-    // before the condition is read again.
-    constexpr int kStepMs = 5;
-    const auto start = std::chrono::steady_clock::now();
-    const auto deadline = start + std::chrono::milliseconds(deadlineMilliseconds);
-    for (;;) {
-        if (condition()) return ::testing::AssertionSuccess();
-        if (std::chrono::steady_clock::now() >= deadline) {
-            return ::testing::AssertionFailure()
-                   << "waited " << deadlineMilliseconds << " ms for " << what;
-        }
-        fApp->timerCallback();
-        RunLoop(kStepMs);
-    }
+    // A tick between two looks, then the message loop: messages that the tick posts run before
+    // the condition is read again.
+    return WaitUntil(
+        what,
+        [&] {
+            if (condition()) return true;
+            fApp->timerCallback();
+            return false;
+        },
+        deadlineMilliseconds);
 }
 
 ::testing::AssertionResult AppHarness::WaitUntilStarted() {

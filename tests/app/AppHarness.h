@@ -14,6 +14,7 @@
 #include "objects/plugin/ZKInterfaceRecord.h"
 #include "tests/kernel/LogCapture.h"
 #include "tests/widgets/ScriptedResponder.h"
+#include "tests/widgets/WaitUntil.h"
 
 // The whole application in a test process (one scenario a process): the temporary HOME, XDG
 // folders, TMPDIR and ZONOSCRIBE_*_DIR of FileTestSupport.h, an application folder with test
@@ -71,7 +72,7 @@ public:
     // for what it expects rather than for a number of ticks. The failure names what was awaited.
     ::testing::AssertionResult WaitFor(const std::string& what,
                                        const std::function<bool()>& condition,
-                                       int deadlineMilliseconds = kWaitDeadlineMs);
+                                       int deadlineMilliseconds = kWaitUntilDeadlineMs);
     // The start completed: the plug-ins loaded, the rubrics made.
     ::testing::AssertionResult WaitUntilStarted();
     // Every answer the responder was given has been taken: the questions the case scripted were
@@ -80,8 +81,6 @@ public:
     // The document's first idle call has run: the questions of a new document (a new Score's
     // sound) were asked, and its processes may start.
     ::testing::AssertionResult WaitForSetup(const CDocument& document);
-    // The time a wait gives up after: long enough for a sanitizer build on a loaded machine.
-    static constexpr int kWaitDeadlineMs = 30000;
     // Lets the real 50 ms timer and everything else of the message loop run for the time.
     void RunLoop(int milliseconds);
     void RunTimer() { fApp->startTimer(50); }

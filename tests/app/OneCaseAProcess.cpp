@@ -92,10 +92,13 @@ public:
                 if (!RunInCopy(fullName)) failed.push_back(fullName);
             }
         }
-        for (const std::string& name : failed) ADD_FAILURE() << name << " failed in its own process";
-        const std::string summary = std::to_string(run) + " cases ran, each in a process of its own: " +
-                                    std::to_string(run - failed.size()) + " passed, " +
-                                    std::to_string(failed.size()) + " failed";
+        for (const std::string& name : failed) {
+            ADD_FAILURE() << name << " failed in its own process";
+        }
+        const std::string summary =
+            std::to_string(run) + " cases ran, each in a process of its own: " +
+            std::to_string(run - failed.size()) + " passed, " + std::to_string(failed.size()) +
+            " failed";
         // The cases ran in the copies: this process runs none of them again (a fatal failure or a
         // skip here stops them all) and keeps its environments' tear-down (the test folders go).
         if (!failed.empty()) FAIL() << summary;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "GuiTestSupport.h"
+#include "WaitUntil.h"
 #include "LayeredRenderer.h"
 #include "ScriptedResponder.h"
 #include "app/CApplication.h"
@@ -923,13 +924,12 @@ TEST_F(DragAcrossWindowsSerial, ADragFromOneWindowIntoAnotherCopiesTheNode) {
     EXPECT_EQ(target->GetDropNode(), nullptr);
     EXPECT_TRUE(CBRenderer::sCurrDDTreeSel.IsEmpty());
     // The drag's picture goes away by itself once the button is up.
-    for (int i = 0; i < 40 && source->isDragAndDropActive(); ++i) PumpMessages(50);
-    EXPECT_FALSE(source->isDragAndDropActive());
+    EXPECT_TRUE(
+        WaitUntil("the drag's picture to go", [&] { return !source->isDragAndDropActive(); }));
     // JUCE fades the picture out through the desktop's animator, whose proxy window must be gone
     // before the display closes at the program's end.
     juce::ComponentAnimator& animator = juce::Desktop::getInstance().getAnimator();
-    for (int i = 0; i < 40 && animator.isAnimating(); ++i) PumpMessages(50);
-    EXPECT_FALSE(animator.isAnimating());
+    EXPECT_TRUE(WaitUntil("the picture's fade to end", [&] { return !animator.isAnimating(); }));
 }
 
 }  // namespace

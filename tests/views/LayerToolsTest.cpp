@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "GuiTestSupport.h"
+#include "WaitUntil.h"
 #include "LayeredRenderer.h"
 #include "ScriptedResponder.h"
 #include "app/CAppResources.h"
@@ -1089,11 +1090,10 @@ TEST_F(LibraryDropAcrossWindowsSerial, AModelDroppedOnTheLayerViewIsCopiedThereI
     WKGandlerParam param(score);
     EXPECT_FALSE(WKGandler::sShared.GetUndoRedoState(kWKCmdID_EditUndo, param, nullptr));
 
-    for (int i = 0; i < 40 && libraryView->isDragAndDropActive(); ++i) PumpMessages(50);
-    EXPECT_FALSE(libraryView->isDragAndDropActive());
+    EXPECT_TRUE(WaitUntil("the drag's picture to go",
+                          [&] { return !libraryView->isDragAndDropActive(); }));
     juce::ComponentAnimator& animator = juce::Desktop::getInstance().getAnimator();
-    for (int i = 0; i < 40 && animator.isAnimating(); ++i) PumpMessages(50);
-    EXPECT_FALSE(animator.isAnimating());
+    EXPECT_TRUE(WaitUntil("the picture's fade to end", [&] { return !animator.isAnimating(); }));
 }
 
 }  // namespace

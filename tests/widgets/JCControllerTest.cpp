@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "GuiTestSupport.h"
+#include "WaitUntil.h"
 #include "widgets/controller/JCController.h"
 #include "widgets/controller/JCMouseButtons.h"
 
@@ -275,7 +276,7 @@ TEST(JCController, EasySetupConfiguresAttachesAndShows) {
     EXPECT_TRUE(IsVisibleChildOf(editor, owner));
     editor.setReadOnly(false);
     editor.insertTextAtCaret("x");
-    for (int i = 0; i < 20 && owner.textChanges == 0; ++i) PumpMessages(20);
+    EXPECT_TRUE(WaitUntil("the owner to hear the change", [&] { return owner.textChanges > 0; }));
     EXPECT_EQ(owner.textChanges, 1);
 
     FakeBlank blank;

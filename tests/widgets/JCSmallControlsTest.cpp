@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "GuiTestSupport.h"
+#include "WaitUntil.h"
 #include "widgets/controls/JCBlankComponent.h"
 #include "widgets/controls/JCComponentHilitable.h"
 #include "widgets/controls/JCGroupComponent.h"
@@ -212,11 +213,11 @@ TEST(JCProgressBar, TheBarShowsTheFractionWithoutPercentage) {
     bar.setVisible(true);
     bar.setProgressValue(0.25);
     // JUCE's bar moves towards the fraction on its timer.
-    for (int i = 0; i < 40 && std::abs(FilledColumns(bar) - 50) > 4; ++i) PumpMessages(50);
-    EXPECT_NEAR(FilledColumns(bar), 50, 4);
+    EXPECT_TRUE(WaitUntil("the bar to fill a quarter",
+                          [&] { return std::abs(FilledColumns(bar) - 50) <= 4; }));
     bar.setProgressValue(0.75);
-    for (int i = 0; i < 40 && std::abs(FilledColumns(bar) - 150) > 4; ++i) PumpMessages(50);
-    EXPECT_NEAR(FilledColumns(bar), 150, 4);
+    EXPECT_TRUE(WaitUntil("the bar to fill three quarters",
+                          [&] { return std::abs(FilledColumns(bar) - 150) <= 4; }));
 }
 
 TEST(JCBlankComponent, FillsItsBounds) {

@@ -101,7 +101,7 @@ TEST(XPMDecoder, ColourLines) {
         {"grey is no none", "x c grey", -1, {}, false},
         {"no key", "x #FF0000", -1, {}, false},
         {"too short", "x c ", -1, {}, false},
-        {"a long name", "x c " + std::string(64, 'n'), -1, {}, false},
+        {"a long name", std::string("x c ").append(64, 'n'), -1, {}, false},
     };
     for (const auto& c : cases) {
         RecordingClient client;
