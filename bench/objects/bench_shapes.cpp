@@ -161,21 +161,26 @@ const SymbolLayer& LayerOf(int64_t n) {
     return *layer;
 }
 
+using FindFunction = bool (ZKObjectLayerSymbol::*)(ZKFindParam&, const ZGAffineTransform&) const;
+
+// A click at the point of the view in the mode, by the find function; whether it found a symbol.
+bool Click(const ZKObjectLayerSymbol* layer, const ZGPoint& point, int32_t mode,
+           FindFunction find) {
+    ZKFindParam params;
+    params.point = point;
+    params.tolerance = kTolerance;
+    params.mode = mode;
+    params.client = kView;
+    return (layer->*find)(params, kMapToView);
+}
+
 // One click per iteration on the layer of range(0) symbols in the mode, each after the step, by
 // the find function (FindShape or FindShapeByScan); a first click outside the timing lets the
 // layer prepare. "click_time" is the time per click.
 template <class Step>
-void Clicks(benchmark::State& state, int32_t mode, Step step,
-            bool (ZKObjectLayerSymbol::*find)(ZKFindParam&, const ZGAffineTransform&) const) {
+void Clicks(benchmark::State& state, int32_t mode, Step step, FindFunction find) {
     const SymbolLayer& s = LayerOf(state.range(0));
-    const auto click = [&](const ZGPoint& point) {
-        ZKFindParam params;
-        params.point = point;
-        params.tolerance = kTolerance;
-        params.mode = mode;
-        params.client = kView;
-        return (s.layer->*find)(params, kMapToView);
-    };
+    const auto click = [&](const ZGPoint& point) { return Click(s.layer, point, mode, find); };
     click(s.clicks[0]);
     size_t i = 0;
     for (auto _ : state) {
@@ -252,12 +257,7 @@ void FindAfterChange(benchmark::State& state, bool draw) {
     std::vector<ZKNode*> live(s.nodes.begin() + 1, s.nodes.end());
     Walk walk;
     const auto click = [&](const ZGPoint& point) {
-        ZKFindParam params;
-        params.point = point;
-        params.tolerance = kTolerance;
-        params.mode = kZKFindModeAll;
-        params.client = kView;
-        return s.layer->FindShape(params, kMapToView);
+        return Click(s.layer, point, kZKFindModeAll, &ZKObjectLayerSymbol::FindShape);
     };
     click(s.clicks[0]);
     size_t i = 0;
