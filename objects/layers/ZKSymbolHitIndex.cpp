@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <vector>
@@ -219,7 +220,14 @@ bool ZKSymbolHitIndex::ReboundLogged(uint64_t newCount) {
         if (place == kNoEntry) continue;
         Entry entry = fEntries[place];
         Box box{};
-        if (!Bound(&entry, &box)) {
+        const bool bounded = Bound(&entry, &box);
+        // A symbol set up since the last update is logged too, and was bounded when it was
+        // inserted.
+        if (bounded && std::memcmp(&box, &fBoxes[place], sizeof box) == 0 &&
+            std::memcmp(&entry, &fEntries[place], sizeof entry) == 0) {
+            continue;
+        }
+        if (!bounded) {
             Free(place);
             fUnbounded.push_back(entry.candidate);
             ++fSymbolCount;
@@ -507,9 +515,13 @@ void ZKSymbolHitIndex::IndexBlock(size_t block) {
         fMinLeft[node] = std::min(fMinLeft[node], fBoxes[i].x0);
         fMaxRight[node] = std::max(fMaxRight[node], fBoxes[i].x1);
     }
+    // Above a node that kept its edges, every node keeps its own.
     for (node /= 2; node > 0; node /= 2) {
-        fMinLeft[node] = std::min(fMinLeft[2 * node], fMinLeft[2 * node + 1]);
-        fMaxRight[node] = std::max(fMaxRight[2 * node], fMaxRight[2 * node + 1]);
+        const double minLeft = std::min(fMinLeft[2 * node], fMinLeft[2 * node + 1]);
+        const double maxRight = std::max(fMaxRight[2 * node], fMaxRight[2 * node + 1]);
+        if (minLeft == fMinLeft[node] && maxRight == fMaxRight[node]) break;
+        fMinLeft[node] = minLeft;
+        fMaxRight[node] = maxRight;
     }
 }
 
