@@ -29,6 +29,8 @@ set(ZG_GRAPHICS_SOURCES
     images/ZGImageCacheInfo.cpp
     images/ZGImageFile.cpp
     images/ZGPicture.cpp
+    images/ZGScaledImage.cpp
+    images/ZGScaledImageCache.cpp
     images/ZGSharedImages.cpp
     low/ZGDisplayScale.cpp
     low/ZGImagePixels.cpp

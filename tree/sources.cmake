@@ -16,6 +16,7 @@ set(ZK_TREE_SOURCES
     nodes/ZKNodeArray.cpp
     nodes/ZKNodeID.cpp
     nodes/ZKNodeIDArray.cpp
+    nodes/ZKNodeLinkLog.cpp
     nodes/ZKTreeRenum.cpp
     notifier/ZKTreeNotifier.cpp
     selections/ZKTreeSel.cpp

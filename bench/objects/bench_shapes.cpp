@@ -4,15 +4,18 @@
 // beside the same turned rectangles filled by plain Cairo calls on a surface of the same size,
 // and clicked at with the view's scale of 60 s per screen width ("click_time" is the time per
 // click): through the layer's FindShape, through the plain scan of every child it replaces, right
-// after a symbol moved, and right after a symbol was made elsewhere. 10^4 markers are drawn and
-// hit-tested as the marker layers do: the nearest one by binary search, then its hit test. Plain
-// Cairo draws the same bodies, frames and handles, and markers, as the references of the drawing.
+// after a symbol moved, right after a symbol was made elsewhere, and right after a symbol was
+// drawn into the layer or deleted from it, beside a click on the layer unchanged. 10^4 markers are
+// drawn and hit-tested as the marker layers do: the nearest one by binary search, then its hit
+// test. Plain Cairo draws the same bodies, frames and handles, and markers, as the references of
+// the drawing.
 //
 // This program calls Cairo directly for its reference measurements; the library itself reaches
 // Cairo only through graphics/cairo/.
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -158,21 +161,26 @@ const SymbolLayer& LayerOf(int64_t n) {
     return *layer;
 }
 
+using FindFunction = bool (ZKObjectLayerSymbol::*)(ZKFindParam&, const ZGAffineTransform&) const;
+
+// A click at the point of the view in the mode, by the find function; whether it found a symbol.
+bool Click(const ZKObjectLayerSymbol* layer, const ZGPoint& point, int32_t mode,
+           FindFunction find) {
+    ZKFindParam params;
+    params.point = point;
+    params.tolerance = kTolerance;
+    params.mode = mode;
+    params.client = kView;
+    return (layer->*find)(params, kMapToView);
+}
+
 // One click per iteration on the layer of range(0) symbols in the mode, each after the step, by
 // the find function (FindShape or FindShapeByScan); a first click outside the timing lets the
 // layer prepare. "click_time" is the time per click.
 template <class Step>
-void Clicks(benchmark::State& state, int32_t mode, Step step,
-            bool (ZKObjectLayerSymbol::*find)(ZKFindParam&, const ZGAffineTransform&) const) {
+void Clicks(benchmark::State& state, int32_t mode, Step step, FindFunction find) {
     const SymbolLayer& s = LayerOf(state.range(0));
-    const auto click = [&](const ZGPoint& point) {
-        ZKFindParam params;
-        params.point = point;
-        params.tolerance = kTolerance;
-        params.mode = mode;
-        params.client = kView;
-        return (s.layer->*find)(params, kMapToView);
-    };
+    const auto click = [&](const ZGPoint& point) { return Click(s.layer, point, mode, find); };
     click(s.clicks[0]);
     size_t i = 0;
     for (auto _ : state) {
@@ -231,6 +239,85 @@ BENCHMARK(BM_FindSymbol)->Apply(ClickModes);
 BENCHMARK(BM_FindSymbolByScan)->Apply(ClickModes);
 BENCHMARK(BM_FindSymbolAfterMove)->Apply(ClickSizes);
 BENCHMARK(BM_FindSymbolAfterMaking)->Apply(ClickSizes);
+
+double Seconds(std::chrono::steady_clock::time_point from) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+}
+
+// A symbol drawn into the layer of range(0) symbols (a new last child at a random place of its
+// map) or one of its symbols deleted (unlinked, then its node and symbol deleted), then a click:
+// the layer's index follows the change first. Beside it, interleaved, a second click on the
+// layer unchanged since the first. The manual time is the click after the change; the counters
+// give both means in microseconds and their ratio (expect within 3×). The layer is the
+// benchmark's own: 3 × 10^4 iterations change a third of it and cross the rebuild at a quarter
+// at least once, whose cost the means share.
+void FindAfterChange(benchmark::State& state, bool draw) {
+    SymbolLayer s(static_cast<int>(state.range(0)));
+    ZKNode* const top = s.nodes[0];
+    std::vector<ZKNode*> live(s.nodes.begin() + 1, s.nodes.end());
+    Walk walk;
+    const auto click = [&](const ZGPoint& point) {
+        return Click(s.layer, point, kZKFindModeAll, &ZKObjectLayerSymbol::FindShape);
+    };
+    click(s.clicks[0]);
+    size_t i = 0;
+    double afterChange = 0.0;
+    double unchanged = 0.0;
+    for (auto _ : state) {
+        if (draw) {
+            const double x = walk.Next() * s.width;
+            const double y = walk.Next() * kMapHeight;
+            ZKNode* node = s.Make(
+                ZKNew<CTestSymbol>("-bounds:(%.17g;%.17g;%.17g;%.17g)", x, y, x + 40, y + 4));
+            top->Link(node, kZKLinkModeLastChild);
+        } else {
+            const size_t at = static_cast<size_t>(walk.Next() * static_cast<double>(live.size()));
+            ZKNode* node = live[at];
+            live[at] = live.back();
+            live.pop_back();
+            node->Unlink();
+            ZKClass::DeleteObject(node->DetachOwnedObject());
+            delete node;
+        }
+        auto start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(click(s.clicks[i++ % s.clicks.size()]));
+        const double one = Seconds(start);
+        start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(click(s.clicks[i++ % s.clicks.size()]));
+        unchanged += Seconds(start);
+        afterChange += one;
+        state.SetIterationTime(one);
+    }
+    const auto n = static_cast<double>(state.iterations());
+    state.counters["click_after_change_us"] = 1e6 * afterChange / n;
+    state.counters["click_unchanged_us"] = 1e6 * unchanged / n;
+    state.counters["ratio"] = unchanged > 0.0 ? afterChange / unchanged : 0.0;
+    // The layer goes with the benchmark: the symbols that are left and their nodes, then the
+    // layer.
+    if (draw) live.assign(s.nodes.begin() + 1, s.nodes.end());
+    for (ZKNode* node : live) {
+        ZKClass::DeleteObject(node->DetachOwnedObject());
+        delete node;
+    }
+    ZKClass::DeleteObject(top->DetachOwnedObject());
+    delete top;
+}
+
+void BM_FindSymbolAfterDrawing(benchmark::State& state) {
+    FindAfterChange(state, true);
+}
+
+void BM_FindSymbolAfterDeleting(benchmark::State& state) {
+    FindAfterChange(state, false);
+}
+
+void ChangeSizes(benchmark::internal::Benchmark* b) {
+    b->ArgName("symbols")->Arg(100000)->UseManualTime()->Iterations(30000)->Unit(
+        benchmark::kMicrosecond);
+}
+
+BENCHMARK(BM_FindSymbolAfterDrawing)->Apply(ChangeSizes);
+BENCHMARK(BM_FindSymbolAfterDeleting)->Apply(ChangeSizes);
 
 // Every symbol of the layer in a view of the whole layer: bodies only; bodies with the frames
 // and handles of unselected symbols.

@@ -1,9 +1,12 @@
 // Drawing the shape plug-ins' symbols. 10^3 spirals of 10 turns at the finest step (3600 natural
 // points each) are drawn through their class into a 1920 × 1080 bitmap, beside the graphics
 // library filling and stroking the same spline paths, built once. A symbol showing a
-// 12-megapixel JPEG is drawn into 300 × 200, beside drawing a 300 × 200 copy of the picture.
+// 12-megapixel JPEG in 300 × 200 is redrawn at that size beside drawing a 300 × 200 copy of the
+// picture, and drawn at that size for the first time beside the picture drawn directly; each pair
+// is timed in one run, its sides interleaved (their ratio is the counter "ratio").
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -18,6 +21,7 @@
 #include "graphics/images/ZGBitmap.h"
 #include "graphics/images/ZGImage.h"
 #include "graphics/images/ZGImageFile.h"
+#include "graphics/images/ZGScaledImageCache.h"
 #include "graphics/paths/ZGPath.h"
 #include "kernel/values/ZKDictionary.h"
 #include "kernel/values/ZKValueHelpers.h"
@@ -131,8 +135,8 @@ void BM_SpiralPathsBuiltOnce(benchmark::State& state) {
         const ZGRect cell = CellOf(i);
         const double sx = cell.Width() / natural.Width();
         const double sy = cell.Height() / natural.Height();
-        const ZGAffineTransform place{sx, 0, 0, sy, cell.x0 - natural.x0 * sx,
-                                      cell.y0 - natural.y0 * sy};
+        const ZGAffineTransform place{
+            sx, 0, 0, sy, cell.x0 - natural.x0 * sx, cell.y0 - natural.y0 * sy};
         ZGGeometry::ResamplePoints(&points, 2.0, &place);
         for (ZGPoint& p : points) p = ZGAffineTransformApply(place, p);
         paths[i].AddSplineCurves(points, spiral->GetCurvature(), spiral->IsClosed());
@@ -160,9 +164,10 @@ const std::string& PicturePath() {
         ZGBitmap bitmap(kPictureWidth, kPictureHeight, kZGBitmapOptionZeroFill);
         for (uint32_t y = 0; y < kPictureHeight; ++y) {
             for (uint32_t x = 0; x < kPictureWidth; ++x) {
-                bitmap.SetPixelColor(x, y,
-                                     ZGColor{static_cast<uint8_t>(x / 16), static_cast<uint8_t>(y / 12),
-                                             static_cast<uint8_t>((x + y) / 28), 255});
+                bitmap.SetPixelColor(
+                    x, y,
+                    ZGColor{static_cast<uint8_t>(x / 16), static_cast<uint8_t>(y / 12),
+                            static_cast<uint8_t>((x + y) / 28), 255});
             }
         }
         if (!ZGImage(bitmap).SaveToFile(ZKFilePath(file), kZGImageFileJPEG, 0.8, false)) {
@@ -173,43 +178,118 @@ const std::string& PicturePath() {
     return path;
 }
 
-void BM_PictureSymbol(benchmark::State& state) {
-    RegisterClasses();
-    ZKDictionary properties;
-    properties.SetValue("Path", ZKValueSetasZKFilePath(ZKFilePath(PicturePath())));
-    auto* symbol = ZKNew<CStdImage>("-default");
-    if (symbol == nullptr || symbol->kalcSetObjectProperties(properties) != 0 ||
-        symbol->GetImage().GetWidth() != kPictureWidth) {
-        Fail("picture symbol");
+// The photo symbol over the picture, drawn into a 300 × 200 bitmap for its whole rectangle.
+struct PictureScene {
+    PictureScene()
+        : bitmap(kThumbWidth, kThumbHeight, kZGBitmapOptionZeroFill),
+          ctx(bitmap.GetContextOfBitmap()) {
+        RegisterClasses();
+        ZKDictionary properties;
+        properties.SetValue("Path", ZKValueSetasZKFilePath(ZKFilePath(PicturePath())));
+        symbol = ZKNew<CStdImage>("-default");
+        if (symbol == nullptr || symbol->kalcSetObjectProperties(properties) != 0 ||
+            symbol->GetImage().GetWidth() != kPictureWidth) {
+            Fail("picture symbol");
+        }
+        event.rect = ZGRect{0, 0, kThumbWidth, kThumbHeight};
     }
-    ZGBitmap bitmap(kThumbWidth, kThumbHeight, kZGBitmapOptionZeroFill);
-    ZGContext ctx = bitmap.GetContextOfBitmap();
-    ZKDrawEvent event;
-    event.rect = ZGRect{0, 0, kThumbWidth, kThumbHeight};
-    const ZKMethod& draw = CStdImage::_Class()->ResolvedSlot(kZKSlotDraw);
-    for (auto _ : state) {
-        ZKCallSlot<kZKSlotDraw>(symbol, draw, ctx, event);
+    ~PictureScene() { ZKClass::DeleteObject(symbol); }
+
+    // The symbol's draw through its class, as a layer draws it.
+    void DrawSymbol() const {
+        ZKCallSlot<kZKSlotDraw>(symbol, CStdImage::_Class()->ResolvedSlot(kZKSlotDraw), ctx, event);
         benchmark::DoNotOptimize(bitmap.GetPixels()[0]);
     }
-    ZKClass::DeleteObject(symbol);
-}
-BENCHMARK(BM_PictureSymbol)->Unit(benchmark::kMicrosecond);
 
-void BM_PictureCopyOfTheSameSize(benchmark::State& state) {
+    CStdImage* symbol = nullptr;
+    ZGBitmap bitmap;
+    ZGContext ctx;
+    ZKDrawEvent event;
+};
+
+double Seconds(std::chrono::steady_clock::time_point from) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+}
+
+// Each iteration prepares (untimed), then times one draw of each side, the subject first; the
+// manual time is the subject's, and the counters give both means and their ratio.
+template <class Prepare, class Subject, class Reference>
+void Paired(benchmark::State& state, const Prepare& prepare, const Subject& subject,
+            const Reference& reference, const char* subjectName, const char* referenceName) {
+    double subjectSeconds = 0.0;
+    double referenceSeconds = 0.0;
+    for (auto _ : state) {
+        prepare();
+        auto start = std::chrono::steady_clock::now();
+        subject();
+        const double one = Seconds(start);
+        start = std::chrono::steady_clock::now();
+        reference();
+        referenceSeconds += Seconds(start);
+        subjectSeconds += one;
+        state.SetIterationTime(one);
+    }
+    const auto n = static_cast<double>(state.iterations());
+    state.counters[subjectName] = 1e6 * subjectSeconds / n;
+    state.counters[referenceName] = 1e6 * referenceSeconds / n;
+    state.counters["ratio"] = referenceSeconds > 0.0 ? subjectSeconds / referenceSeconds : 0.0;
+}
+
+// The photo symbol redrawn at an unchanged size, its scaled copy made by a first draw, beside a
+// 300 × 200 copy of the picture made once and drawn into the same bitmap (expect within 2×;
+// the symbol draws its copy of the 267 × 200 pixels that the picture covers, the reference the
+// whole bitmap).
+void BM_PictureSymbolRedrawn(benchmark::State& state) {
+    const PictureScene scene;
     ZGImage picture;
     if (!picture.SetupFromFile(ZKFilePath(PicturePath()))) Fail("picture");
-    // The copy: the picture drawn once into 300 × 200.
     ZGBitmap thumb(kThumbWidth, kThumbHeight, kZGBitmapOptionZeroFill);
     thumb.GetContextOfBitmap().DrawImage(picture, ZGRect{0, 0, kThumbWidth, kThumbHeight}, true,
                                          kZGImageQualityHigh);
     const ZGImage copy(thumb);
     ZGBitmap bitmap(kThumbWidth, kThumbHeight, kZGBitmapOptionZeroFill);
-    ZGContext ctx = bitmap.GetContextOfBitmap();
-    for (auto _ : state) {
-        ctx.DrawImage(copy, ZGPoint{0, 0}, kZGAffineTransformIdentity, kZGImageQualityHigh);
-        benchmark::DoNotOptimize(bitmap.GetPixels()[0]);
+    const ZGContext ctx = bitmap.GetContextOfBitmap();
+    const uint64_t made = ZGScaledImageCache::sShared.GetMadeCount();
+    scene.DrawSymbol();
+    Paired(
+        state, [] {}, [&] { scene.DrawSymbol(); },
+        [&] {
+            ctx.DrawImage(copy, ZGPoint{0, 0}, kZGAffineTransformIdentity, kZGImageQualityHigh);
+            benchmark::DoNotOptimize(bitmap.GetPixels()[0]);
+        },
+        "redraw_us", "copy_us");
+    if (ZGScaledImageCache::sShared.GetMadeCount() != made + 1) {
+        state.SkipWithError("the symbol did not draw one copy again and again");
     }
 }
-BENCHMARK(BM_PictureCopyOfTheSameSize)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PictureSymbolRedrawn)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// The photo symbol's first draw at a size, its copies dropped before (it scales the picture
+// into a new copy, then draws the copy), beside the picture scaled directly into the same
+// bitmap as the symbol drew it before it kept copies (expect within 1.2×).
+void BM_PictureSymbolFirstDraw(benchmark::State& state) {
+    const PictureScene scene;
+    ZGBitmap bitmap(kThumbWidth, kThumbHeight, kZGBitmapOptionZeroFill);
+    const ZGContext ctx = bitmap.GetContextOfBitmap();
+    const uint64_t made = ZGScaledImageCache::sShared.GetMadeCount();
+    const size_t budget = ZGScaledImageCache::sShared.GetBudget();
+    Paired(
+        state,
+        [&] {
+            ZGScaledImageCache::sShared.SetBudget(0);
+            ZGScaledImageCache::sShared.SetBudget(budget);
+        },
+        [&] { scene.DrawSymbol(); },
+        [&] {
+            DrawStdImage(ctx, scene.event.rect, kZGAffineTransformIdentity,
+                         scene.symbol->GetImage(), true, scene.symbol->GetPlacement());
+            benchmark::DoNotOptimize(bitmap.GetPixels()[0]);
+        },
+        "first_draw_us", "direct_us");
+    if (ZGScaledImageCache::sShared.GetMadeCount() != made + state.iterations()) {
+        state.SkipWithError("the symbol did not make a copy at every first draw");
+    }
+}
+BENCHMARK(BM_PictureSymbolFirstDraw)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -65,6 +65,10 @@ ZGNativePortPixels ZGNativePortGetPixels(const ZGNativePort* port) {
     return pixels;
 }
 
+double ZGNativePortGetScale(const ZGNativePort* port) {
+    return port != nullptr ? port->base.xx : 0.0;
+}
+
 void ZGNativePortFlush(ZGNativePort* port) {
     if (port != nullptr && port->surface != nullptr) cairo_surface_flush(port->surface);
 }

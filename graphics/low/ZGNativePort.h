@@ -44,6 +44,10 @@ ZGNativePortPtr ZGNativePortCreateForPixels(uint8_t* pixels, uint32_t width, uin
 // memory.
 ZGNativePortPixels ZGNativePortGetPixels(const ZGNativePort* port);
 
+// The pixels per unit of the port's native user space (the scale it was made with); 0 for a null
+// port.
+double ZGNativePortGetScale(const ZGNativePort* port);
+
 // Finishes the drawing pending on the port, so that its memory can be read (nothing for null).
 void ZGNativePortFlush(ZGNativePort* port);
 // Tells the port that its memory was written directly (nothing for null).

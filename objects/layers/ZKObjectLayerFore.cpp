@@ -14,6 +14,7 @@
 #include "objects/shapes/ZKObjectShape.h"
 #include "objects/shapes/ZKObjectSymbol.h"
 #include "tree/nodes/ZKNode.h"
+#include "tree/nodes/ZKNodeLinkLog.h"
 
 namespace {
 
@@ -112,14 +113,14 @@ uint32_t ZKObjectLayerFore::SynchronizeFLFastLinks() const {
 }
 
 uint32_t ZKObjectLayerFore::RebuildFastLinks() {
-    return fLinks ? LowRefreshFastLinks(true) : 0;
+    if (!fLinks) return 0;
+    fLinks->symbolHits.Invalidate();
+    return LowRefreshFastLinks(true);
 }
 
 uint32_t ZKObjectLayerFore::LowRefreshFastLinks(bool refill) const {
-    if (refill) {
-        ZTObjectShapeArray_FillWithSubShapes(fLinks->shapes, this, ShapeClassMask());
-        fLinks->symbolHits.Invalidate();
-    }
+    // The hit index follows the children's links itself.
+    if (refill) ZTObjectShapeArray_FillWithSubShapes(fLinks->shapes, this, ShapeClassMask());
     ZTObjectShapeArray_SortByMapPosX(fLinks->shapes);
     if (IsKindOf(ZKObjectLayerMarker::_ClassQCastFlag()))
         static_cast<const ZKObjectLayerMarker*>(this)->LinkMarkers();
@@ -129,9 +130,9 @@ uint32_t ZKObjectLayerFore::LowRefreshFastLinks(bool refill) const {
 
 ZKSymbolHitIndex* ZKObjectLayerFore::CurrentSymbolHits() const {
     if (!fLinks || Node() == nullptr) return nullptr;
-    const ZKSymbolHitIndex::Key key{
-        Node(), Stamp(kZKObjectStampChildrenLinks), Node()->ChildLinkChanges(),
-        ZKObjectSymbol::GetLifeChangeCount(), ZKObjectSymbol::GetGeometryChangeCount()};
+    const ZKSymbolHitIndex::Key key{Node(), Node()->ChildLinkChanges(), ZKNodeGetLinkChangeCount(),
+                                    ZKObjectSymbol::GetLifeChangeCount(),
+                                    ZKObjectSymbol::GetGeometryChangeCount()};
     fLinks->symbolHits.Update(key);
     return &fLinks->symbolHits;
 }

@@ -59,7 +59,7 @@ public:
     // the layer. Either way a new array ID is taken and returned; 0 when nothing changed.
     uint32_t SynchronizeFLFastLinks() const;
     // Refills and sorts the array as a change of the children-links stamp does, and lets the hit
-    // index of the symbols be rebuilt: for a caller that relinked the layer's children while
+    // index of the symbols be built anew: for a caller that relinked the layer's children while
     // nothing advanced its stamps. The new array ID; 0 before initialisation and after deletion.
     uint32_t RebuildFastLinks();
 
@@ -90,14 +90,15 @@ protected:
     // A copy of the context drawing with the layer's alpha.
     ZGContext FadedContext(const ZGContext& ctx) const;
     // The hit index of the symbols among the layer's children, brought up to date first
-    // (ZKSymbolHitIndex::Update): rebuilt from the children when the layer's node or its
-    // children-links stamp changed, a symbol was made or deleted anywhere, or the array was
-    // refilled since it was last built; otherwise the symbols whose bounds or rotation changed
-    // meanwhile (the symbols' log of geometry changes) are bounded again, or all rebuilt when
-    // more changed than the log holds. Null before initialisation, after deletion and without a
-    // node. A relink of symbols that existed when it was last brought up to date shows once
-    // the links stamp moves or the array is refilled. It changes the layer's memory, so it
-    // belongs to the thread that owns the tree, as the synchronisation does.
+    // (ZKSymbolHitIndex::Update): the symbols linked into the layer's node or unlinked from it
+    // (the nodes' log of link changes), made in place or deleted (the symbols' life log), moved
+    // or turned (their geometry log) since its last update are inserted, removed or moved one by
+    // one; it is built anew from the children when the layer's node changed, the logs no longer
+    // reach back, the children were relinked in a way the logs do not itemise, RebuildFastLinks
+    // asked for it, or the symbols inserted, removed or moved to another block since its last
+    // build exceed a quarter of its symbols. It needs no synchronisation of the array. Null
+    // before initialisation, after deletion and without a node. It changes the layer's memory,
+    // so it belongs to the thread that owns the tree, as the synchronisation does.
     ZKSymbolHitIndex* CurrentSymbolHits() const;
 
 private:

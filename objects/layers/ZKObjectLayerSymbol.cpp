@@ -113,8 +113,6 @@ bool ZKObjectLayerSymbol::FindShape(ZKFindParam& params, const ZGAffineTransform
     params.node = nullptr;
     params.zone = kZKFindZoneBody;
     if (Node() == nullptr || Node()->Sub() == nullptr) return false;
-    // A pending relink makes the index be built anew.
-    SyncLinksIfStale();
     ZKSymbolHitIndex* index = CurrentSymbolHits();
     if (index == nullptr || !index->FindCandidates(params.point, mapToView, params.tolerance))
         return FindShapeByScan(params, mapToView);

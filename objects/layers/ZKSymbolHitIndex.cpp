@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <limits>
 #include <vector>
 
 #include "objects/shapes/ZKObjectSymbol.h"
-#include "objects/shapes/ZKSymbolLifeLog.h"
 #include "tree/nodes/ZKNode.h"
 
 namespace {
@@ -22,13 +23,23 @@ constexpr double kAbsoluteSlack = 1e-290;
 constexpr double kLargestNumber = 1e200;
 constexpr double kSmallestScale = 1e-100;
 constexpr double kLargestScale = 1e100;
-// Entries per block: scanned in a row, they cost less than more levels of the trees.
+// Places per block: scanned in a row, they cost less than more levels of the trees.
 constexpr size_t kBlockSize = 16;
+// Entries per block when they are laid out: the other places take the symbols inserted or moved
+// there later.
+constexpr size_t kBlockFill = 12;
+// Blocks opened at the end for symbols whose blocks are full; past them the entries are laid out
+// anew.
+constexpr size_t kTailBlocks = 4;
 // Entries per bucket of the order by left edge, when they spread evenly.
 constexpr size_t kEntriesPerBucket = 4;
-// Rebounded entries stay where they lay, widening their block; once more than one in this
-// many was rebounded, the entries are sorted again.
-constexpr size_t kReboundShareForSort = 8;
+// The changes followed since the last build, beyond which the index is built anew: a quarter of
+// its symbols, and at least this many.
+constexpr size_t kFewestChangesForBuild = 64;
+// The orders of the children as built: far apart, so that many symbols fit between two.
+constexpr uint64_t kOrderStep = uint64_t{1} << 32;
+// How many brothers may stand between an inserted node and the indexed one beside it.
+constexpr int kNeighbourReach = 64;
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
@@ -40,14 +51,43 @@ bool IsModestScale(double v) {
     return std::fabs(v) >= kSmallestScale && std::fabs(v) <= kLargestScale;
 }
 
-// The first slot of a symbol in a table of 2^bits slots: the top bits of its address times the
+// The first slot of a key in a table of 2^bits slots: the top bits of its address times the
 // golden ratio, which every bit of the address reaches.
-size_t FirstSlot(const ZKObjectSymbol* symbol, unsigned int bits) {
-    const auto address = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(symbol));
+size_t FirstSlot(const void* key, unsigned int bits) {
+    const auto address = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(key));
     return static_cast<size_t>((address * 0x9E3779B97F4A7C15ull) >> (64 - bits));
 }
 
 }  // namespace
+
+void ZKSymbolHitIndex::PlaceTable::Reset(size_t count) {
+    bits = 1;
+    while ((size_t{1} << bits) < 2 * count) ++bits;
+    slots.assign(size_t{1} << bits, {nullptr, kNoEntry});
+    used = 0;
+}
+
+bool ZKSymbolHitIndex::PlaceTable::Put(const void* key, size_t place) {
+    const size_t mask = slots.size() - 1;
+    size_t slot = FirstSlot(key, bits);
+    while (slots[slot].first != nullptr && slots[slot].first != key) slot = (slot + 1) & mask;
+    if (slots[slot].first == nullptr) {
+        // Linear probing stays short while at most three slots in four are taken.
+        if (4 * (used + 1) > 3 * slots.size()) return false;
+        ++used;
+    }
+    slots[slot] = {key, place};
+    return true;
+}
+
+size_t ZKSymbolHitIndex::PlaceTable::Find(const void* key) const {
+    const size_t mask = slots.size() - 1;
+    for (size_t slot = FirstSlot(key, bits); slots[slot].first != nullptr;
+         slot = (slot + 1) & mask) {
+        if (slots[slot].first == key) return slots[slot].second;
+    }
+    return kNoEntry;
+}
 
 const ZKObjectSymbol* ZKSymbolHitIndex::SymbolOf(const ZKNode* node) {
     const ZKObject* object = node->Object();
@@ -84,85 +124,271 @@ bool ZKSymbolHitIndex::Bound(Entry* entry, Box* box) {
 
 void ZKSymbolHitIndex::Update(const Key& key) {
     if (fBuilt && fKey == key) return;
-    const bool sameLinks = fBuilt && fKey.parent == key.parent &&
-                           fKey.linksStamp == key.linksStamp &&
-                           fKey.childLinkChanges == key.childLinkChanges;
-    // Symbols made or deleted with the links as they were: an indexed symbol deleted since gives
-    // up its entry, left in place as a hole that meets nothing and maps to no symbol, and a
-    // symbol made since is no child, unless its node took it in place (then the index is built
-    // anew). The deletions come before the geometry log, which may name a deleted symbol whose
-    // address a new one took since.
-    const auto dropDeleted = [&]() {
-        std::vector<ZKSymbolLifeChange> changes;
-        if (!ZKSymbolGetLifeChanges(fKey.lifeChanges, key.lifeChanges, &changes)) return false;
-        if (fSlots.empty()) MapEntries();
-        for (size_t k = 0; k < changes.size(); ++k) {
-            const ZKObjectSymbol* symbol = changes[k].symbol;
-            if (changes[k].deleted) {
-                // Indexed before the key's count, so the entry's symbol is the one deleted.
-                const size_t i = EntryOf(symbol);
-                if (i != kNoEntry) {
-                    fEntries[i].candidate.symbol = nullptr;
-                    fBoxes[i] = Box{kInfinity, -kInfinity, kInfinity, -kInfinity};
-                    IndexBlock(i / kBlockSize);
-                    ++fReboundSinceSort;
-                }
-                std::erase_if(fUnbounded, [&](const Candidate& c) { return c.symbol == symbol; });
-                continue;
-            }
-            const bool deletedLater =
-                std::any_of(changes.begin() + static_cast<std::ptrdiff_t>(k) + 1, changes.end(),
-                            [&](const ZKSymbolLifeChange& later) {
-                                return later.deleted && later.symbol == symbol;
-                            });
-            if (deletedLater || EntryOf(symbol) != kNoEntry) continue;
-            const ZKNode* node = symbol->Node();
-            if (node != nullptr && node->Parent() == fKey.parent) return false;
-        }
-        return true;
-    };
-    const bool current = sameLinks && (fKey.lifeChanges == key.lifeChanges || dropDeleted()) &&
-                         ReboundLogged(key.geometryChanges);
+    const bool followed = fBuilt && fKey.parent == key.parent && FollowChanges(key);
     fKey = key;
     fBuilt = true;
-    if (!current) Rebuild(key);
+    if (!followed) Rebuild(key);
+}
+
+bool ZKSymbolHitIndex::FollowChanges(const Key& key) {
+    fTouched.clear();
+    if (!TakeLinkChanges(key) || !TakeLifeChanges(key)) return false;
+    // A node touched several times counts as it stands now: the last change tells.
+    std::stable_sort(fTouched.begin(), fTouched.end(), [](const Touched& a, const Touched& b) {
+        return std::less<const ZKNode*>()(a.node, b.node);
+    });
+    size_t kept = 0;
+    for (size_t i = 0; i < fTouched.size(); ++i) {
+        if (i + 1 < fTouched.size() && fTouched[i + 1].node == fTouched[i].node) continue;
+        fTouched[kept++] = fTouched[i];
+    }
+    fTouched.resize(kept);
+    fChangesSinceBuild += fTouched.size();
+    // Every touched node leaves first, so that those put back find their indexed neighbours
+    // where the children are now.
+    for (const Touched& t : fTouched) DropNode(t.node);
+    for (const Touched& t : fTouched) {
+        if (!t.child) continue;
+        // The node's last change linked it here, and nothing unlinked it since: it is a child,
+        // alive.
+        if (t.node->Parent() != key.parent) return false;
+        const ZKObjectSymbol* symbol = SymbolOf(t.node);
+        if (symbol != nullptr && !InsertNode(t.node, symbol)) return false;
+    }
+    if (!ReboundLogged(key.geometryChanges)) return false;
+    // Past a quarter of the symbols inserted, removed or moved to another block, a build costs
+    // less than the free places and the orders used up.
+    return fChangesSinceBuild <= std::max(kFewestChangesForBuild, fSymbolCount / 4);
+}
+
+bool ZKSymbolHitIndex::TakeLinkChanges(const Key& key) {
+    uint32_t ours = 0;
+    if (key.linkChanges != fKey.linkChanges) {
+        fLinkLog.clear();
+        if (!ZKNodeGetLinkChanges(fKey.linkChanges, key.linkChanges, &fLinkLog)) return false;
+        for (const ZKNodeLinkChange& change : fLinkLog) {
+            if (change.parent != key.parent) continue;
+            ++ours;
+            if (change.kind == ZKNodeLinkKind::kRelinked) return false;
+            fTouched.push_back(
+                Touched{const_cast<ZKNode*>(change.node), change.kind == ZKNodeLinkKind::kLinked});
+        }
+    }
+    // Every change that the parent counted must be one of those: another thread's, or one past
+    // the log, would be missed.
+    return ours == key.childLinkChanges - fKey.childLinkChanges;
+}
+
+bool ZKSymbolHitIndex::TakeLifeChanges(const Key& key) {
+    if (key.lifeChanges == fKey.lifeChanges) return true;
+    fLifeLog.clear();
+    if (!ZKSymbolGetLifeChanges(fKey.lifeChanges, key.lifeChanges, &fLifeLog)) return false;
+    // The deletions come before the geometry log, which may name a deleted symbol whose address
+    // a new one took since.
+    for (size_t k = 0; k < fLifeLog.size(); ++k) {
+        const ZKObjectSymbol* symbol = fLifeLog[k].symbol;
+        if (fLifeLog[k].deleted) {
+            // Indexed before the key's count, so the entry's symbol is the one deleted.
+            const size_t place = EntryOfSymbol(symbol);
+            if (place != kNoEntry) Free(place);
+            fSymbolCount -= static_cast<size_t>(
+                std::erase_if(fUnbounded, [&](const Candidate& c) { return c.symbol == symbol; }));
+            continue;
+        }
+        const bool deletedLater = std::any_of(fLifeLog.begin() + static_cast<std::ptrdiff_t>(k) + 1,
+                                              fLifeLog.end(), [&](const ZKSymbolLifeChange& later) {
+                                                  return later.deleted && later.symbol == symbol;
+                                              });
+        // A symbol read again in place keeps its entry, which the geometry log bounds again.
+        if (deletedLater || EntryOfSymbol(symbol) != kNoEntry) continue;
+        // Alive: its node, if any, owns it. A node of the parent that took it is indexed anew.
+        ZKNode* node = symbol->Node();
+        if (node != nullptr && node->Parent() == key.parent)
+            fTouched.push_back(Touched{node, true});
+    }
+    return true;
 }
 
 bool ZKSymbolHitIndex::ReboundLogged(uint64_t newCount) {
     fLogged.clear();
     if (!ZKObjectSymbol::GetGeometryChanges(fKey.geometryChanges, newCount, &fLogged)) return false;
-    if (fSlots.empty() && !fLogged.empty()) MapEntries();
-    // The entries of the symbols deleted since the index was built were dropped, so the logged
+    // The entries of the symbols deleted since the last update were dropped, so the logged
     // symbols that map to an entry are alive; those of other parents, deleted ones, or those
-    // that could not be bounded, map to none. Dropped entries count with the rebounded ones
-    // towards sorting again, which removes them.
+    // that could not be bounded, map to none.
     for (const ZKObjectSymbol* symbol : fLogged) {
-        const size_t i = EntryOf(symbol);
-        if (i == kNoEntry) continue;
-        Entry& entry = fEntries[i];
-        if (!Bound(&entry, &fBoxes[i])) return false;
-        fMaxCosine = std::max(fMaxCosine, std::fabs(entry.cosine));
-        fMaxSine = std::max(fMaxSine, std::fabs(entry.sine));
-        IndexBlock(i / kBlockSize);
-        ++fReboundSinceSort;
+        const size_t place = EntryOfSymbol(symbol);
+        if (place == kNoEntry) continue;
+        Entry entry = fEntries[place];
+        Box box{};
+        const bool bounded = Bound(&entry, &box);
+        // A symbol set up since the last update is logged too, and was bounded when it was
+        // inserted.
+        if (bounded && std::memcmp(&box, &fBoxes[place], sizeof box) == 0 &&
+            std::memcmp(&entry, &fEntries[place], sizeof entry) == 0) {
+            continue;
+        }
+        if (!bounded) {
+            Free(place);
+            fUnbounded.push_back(entry.candidate);
+            ++fSymbolCount;
+            continue;
+        }
+        // Still within its block's span of left edges (or in a block opened at the end), it stays
+        // where it is; otherwise it moves into the block of its new left edge.
+        const size_t block = place / kBlockSize;
+        const bool stays =
+            block >= fLaidBlocks || ((block == 0 || box.x0 >= fBlockKeys[block]) &&
+                                     (block + 1 >= fLaidBlocks || box.x0 <= fBlockKeys[block + 1]));
+        if (stays) {
+            fEntries[place] = entry;
+            fBoxes[place] = box;
+            fMaxCosine = std::max(fMaxCosine, std::fabs(entry.cosine));
+            fMaxSine = std::max(fMaxSine, std::fabs(entry.sine));
+            IndexBlock(block);
+        } else {
+            // A move takes a free place, as an insertion does; one in place takes nothing.
+            Free(place);
+            ++fSymbolCount;
+            ++fChangesSinceBuild;
+            Place(entry, box);
+        }
     }
-    if (fReboundSinceSort > fEntries.size() / kReboundShareForSort + kBlockSize) SortEntries();
     return true;
 }
 
+bool ZKSymbolHitIndex::OrderOf(const ZKNode* node, uint64_t* order) {
+    const size_t place = EntryOfNode(node);
+    if (place != kNoEntry) {
+        *order = fEntries[place].candidate.order;
+        return true;
+    }
+    for (const Candidate& c : fUnbounded) {
+        if (c.node == node) {
+            *order = c.order;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool ZKSymbolHitIndex::InsertNode(ZKNode* node, const ZKObjectSymbol* symbol) {
+    // The nearest indexed brothers on either side; the brothers between are no symbols, or
+    // symbols that will be inserted next with an order of their own between the same ones.
+    bool hasBefore = false;
+    bool hasAfter = false;
+    uint64_t before = 0;
+    uint64_t after = 0;
+    int steps = 0;
+    for (const ZKNode* q = node->Prev(); q != nullptr && !hasBefore; q = q->Prev()) {
+        if (++steps > kNeighbourReach) return false;
+        hasBefore = OrderOf(q, &before);
+    }
+    steps = 0;
+    for (const ZKNode* q = node->Next(); q != nullptr && !hasAfter; q = q->Next()) {
+        if (++steps > kNeighbourReach) return false;
+        hasAfter = OrderOf(q, &after);
+    }
+    uint64_t order = kOrderStep;
+    if (hasBefore && hasAfter) {
+        if (after <= before || after - before < 2) return false;
+        order = before + (after - before) / 2;
+    } else if (hasBefore) {
+        if (before > UINT64_MAX - kOrderStep) return false;
+        order = before + kOrderStep;
+    } else if (hasAfter) {
+        if (after < 2) return false;
+        order = after / 2;
+    }
+    Entry entry{};
+    entry.candidate = Candidate{node, symbol, order};
+    Box box{};
+    ++fSymbolCount;
+    if (!Bound(&entry, &box)) {
+        fUnbounded.push_back(entry.candidate);
+        return true;
+    }
+    Place(entry, box);
+    return true;
+}
+
+void ZKSymbolHitIndex::Place(const Entry& entry, const Box& box) {
+    const size_t blocks = fEntries.size() / kBlockSize;
+    size_t block = kNoEntry;
+    if (fLaidBlocks > 0) {
+        // The last block whose first left edge is at or before the entry's, then its neighbours.
+        const auto keys = fBlockKeys.begin();
+        const size_t after = static_cast<size_t>(
+            std::upper_bound(keys, keys + static_cast<std::ptrdiff_t>(fLaidBlocks), box.x0) - keys);
+        const size_t home = after > 0 ? after - 1 : 0;
+        for (const size_t b : {home, home + 1, home - 1}) {
+            if (b < fLaidBlocks && fBlockFree[b] > 0) {
+                block = b;
+                break;
+            }
+        }
+    }
+    for (size_t b = fLaidBlocks; block == kNoEntry && b < blocks; ++b) {
+        if (fBlockFree[b] > 0) block = b;
+    }
+    if (block == kNoEntry && blocks - fLaidBlocks < kTailBlocks && blocks < fBlockLeaves) {
+        block = blocks;
+        fEntries.resize(fEntries.size() + kBlockSize, Entry{});
+        fBoxes.resize(fBoxes.size() + kBlockSize,
+                      Box{kInfinity, -kInfinity, kInfinity, -kInfinity});
+        fBlockFree.push_back(kBlockSize);
+    }
+    fMaxCosine = std::max(fMaxCosine, std::fabs(entry.cosine));
+    fMaxSine = std::max(fMaxSine, std::fabs(entry.sine));
+    if (block == kNoEntry) {
+        // Every block near it is full: the entries are laid out anew, with free places again.
+        fEntries.push_back(entry);
+        fBoxes.push_back(box);
+        LayOut();
+        return;
+    }
+    size_t place = block * kBlockSize;
+    while (fEntries[place].candidate.symbol != nullptr) ++place;
+    fEntries[place] = entry;
+    fBoxes[place] = box;
+    --fBlockFree[block];
+    IndexBlock(block);
+    if (fMapped && (!fSymbolPlaces.Put(entry.candidate.symbol, place) ||
+                    !fNodePlaces.Put(entry.candidate.node, place))) {
+        fMapped = false;
+    }
+}
+
+void ZKSymbolHitIndex::Free(size_t place) {
+    fEntries[place].candidate = Candidate{nullptr, nullptr, 0};
+    fBoxes[place] = Box{kInfinity, -kInfinity, kInfinity, -kInfinity};
+    ++fBlockFree[place / kBlockSize];
+    IndexBlock(place / kBlockSize);
+    --fSymbolCount;
+}
+
+void ZKSymbolHitIndex::DropNode(const ZKNode* node) {
+    const size_t place = EntryOfNode(node);
+    if (place != kNoEntry) Free(place);
+    fSymbolCount -= static_cast<size_t>(
+        std::erase_if(fUnbounded, [&](const Candidate& c) { return c.node == node; }));
+}
+
 void ZKSymbolHitIndex::Rebuild(const Key& key) {
+    ++fBuildCount;
     fEntries.clear();
     fBoxes.clear();
     fUnbounded.clear();
     fMaxCosine = 0.0;
     fMaxSine = 0.0;
-    uint32_t position = 0;
+    fChangesSinceBuild = 0;
+    uint64_t order = 0;
     for (ZKNode* node = key.parent != nullptr ? key.parent->Sub() : nullptr; node != nullptr;
-         node = node->Next(), ++position) {
+         node = node->Next()) {
+        order += kOrderStep;
         const ZKObjectSymbol* symbol = SymbolOf(node);
         if (symbol == nullptr) continue;
         Entry entry{};
-        entry.candidate = Candidate{node, symbol, position};
+        entry.candidate = Candidate{node, symbol, order};
         Box box{};
         if (!Bound(&entry, &box)) {
             fUnbounded.push_back(entry.candidate);
@@ -173,14 +399,15 @@ void ZKSymbolHitIndex::Rebuild(const Key& key) {
         fEntries.push_back(entry);
         fBoxes.push_back(box);
     }
-    SortEntries();
+    fSymbolCount = fEntries.size() + fUnbounded.size();
+    LayOut();
 }
 
-void ZKSymbolHitIndex::SortEntries() {
+void ZKSymbolHitIndex::LayOut() {
     // Counted out into buckets of equal spans of left edges, about kEntriesPerBucket entries
     // each when they spread evenly: one pass that reads the entries in order. A bucket holding
-    // more than a block is sorted on its own, so that crowds still make narrow blocks.
-    // The holes of dropped entries go first.
+    // more than a block is sorted on its own, so that crowds still make narrow blocks. Free
+    // places are left out first.
     size_t kept = 0;
     for (size_t i = 0; i < fEntries.size(); ++i) {
         if (fEntries[i].candidate.symbol == nullptr) continue;
@@ -191,8 +418,7 @@ void ZKSymbolHitIndex::SortEntries() {
     fEntries.resize(kept);
     fBoxes.resize(kept);
     const size_t count = fEntries.size();
-    fReboundSinceSort = 0;
-    fSlots.clear();
+    fMapped = false;
     if (count > 0) {
         double low = fBoxes[0].x0;
         double high = low;
@@ -223,6 +449,25 @@ void ZKSymbolHitIndex::SortEntries() {
                 SortRange(fBucketStarts[b], fBucketStarts[b + 1]);
         }
     }
+    // Spread into blocks of kBlockFill entries, the rest of each block free.
+    fLaidBlocks = (count + kBlockFill - 1) / kBlockFill;
+    fSortedEntries.assign(fLaidBlocks * kBlockSize, Entry{});
+    fSortedBoxes.assign(fLaidBlocks * kBlockSize,
+                        Box{kInfinity, -kInfinity, kInfinity, -kInfinity});
+    fBlockKeys.resize(fLaidBlocks);
+    fBlockFree.assign(fLaidBlocks, 0);
+    for (size_t b = 0; b < fLaidBlocks; ++b) {
+        const size_t first = b * kBlockFill;
+        const size_t filled = std::min(kBlockFill, count - first);
+        std::copy_n(fEntries.begin() + static_cast<std::ptrdiff_t>(first), filled,
+                    fSortedEntries.begin() + static_cast<std::ptrdiff_t>(b * kBlockSize));
+        std::copy_n(fBoxes.begin() + static_cast<std::ptrdiff_t>(first), filled,
+                    fSortedBoxes.begin() + static_cast<std::ptrdiff_t>(b * kBlockSize));
+        fBlockKeys[b] = fBoxes[first].x0;
+        fBlockFree[b] = static_cast<uint8_t>(kBlockSize - filled);
+    }
+    fEntries.swap(fSortedEntries);
+    fBoxes.swap(fSortedBoxes);
     IndexBlocks();
 }
 
@@ -244,7 +489,8 @@ void ZKSymbolHitIndex::SortRange(size_t first, size_t last) {
 }
 
 void ZKSymbolHitIndex::IndexBlocks() {
-    const size_t blocks = (fEntries.size() + kBlockSize - 1) / kBlockSize;
+    // Room in the trees for the blocks that may open at the end.
+    const size_t blocks = fLaidBlocks + kTailBlocks;
     fBlockLeaves = 1;
     while (fBlockLeaves < blocks) fBlockLeaves *= 2;
     fMinLeft.assign(2 * fBlockLeaves, kInfinity);
@@ -269,36 +515,45 @@ void ZKSymbolHitIndex::IndexBlock(size_t block) {
         fMinLeft[node] = std::min(fMinLeft[node], fBoxes[i].x0);
         fMaxRight[node] = std::max(fMaxRight[node], fBoxes[i].x1);
     }
+    // Above a node that kept its edges, every node keeps its own.
     for (node /= 2; node > 0; node /= 2) {
-        fMinLeft[node] = std::min(fMinLeft[2 * node], fMinLeft[2 * node + 1]);
-        fMaxRight[node] = std::max(fMaxRight[2 * node], fMaxRight[2 * node + 1]);
+        const double minLeft = std::min(fMinLeft[2 * node], fMinLeft[2 * node + 1]);
+        const double maxRight = std::max(fMaxRight[2 * node], fMaxRight[2 * node + 1]);
+        if (minLeft == fMinLeft[node] && maxRight == fMaxRight[node]) break;
+        fMinLeft[node] = minLeft;
+        fMaxRight[node] = maxRight;
     }
 }
 
 void ZKSymbolHitIndex::MapEntries() {
-    fSlotBits = 1;
-    while ((size_t{1} << fSlotBits) < 2 * fEntries.size()) ++fSlotBits;
-    const size_t mask = (size_t{1} << fSlotBits) - 1;
-    fSlots.assign(mask + 1, {nullptr, kNoEntry});
+    // Room for the places of the blocks that may open at the end, and for those put again.
+    const size_t room = fEntries.size() + kTailBlocks * kBlockSize;
+    fSymbolPlaces.Reset(room);
+    fNodePlaces.Reset(room);
     for (size_t i = 0; i < fEntries.size(); ++i) {
-        if (fEntries[i].candidate.symbol == nullptr) continue;
-        size_t slot = FirstSlot(fEntries[i].candidate.symbol, fSlotBits);
-        while (fSlots[slot].first != nullptr) slot = (slot + 1) & mask;
-        fSlots[slot] = {fEntries[i].candidate.symbol, i};
+        const Candidate& c = fEntries[i].candidate;
+        if (c.symbol == nullptr) continue;
+        fSymbolPlaces.Put(c.symbol, i);
+        fNodePlaces.Put(c.node, i);
     }
+    fMapped = true;
 }
 
-size_t ZKSymbolHitIndex::EntryOf(const ZKObjectSymbol* symbol) const {
-    const size_t mask = fSlots.size() - 1;
-    for (size_t slot = FirstSlot(symbol, fSlotBits); fSlots[slot].first != nullptr;
-         slot = (slot + 1) & mask) {
-        // A dropped entry keeps its slot, and its symbol's address may be a new symbol's.
-        if (fSlots[slot].first == symbol) {
-            const size_t i = fSlots[slot].second;
-            return fEntries[i].candidate.symbol == symbol ? i : kNoEntry;
-        }
-    }
-    return kNoEntry;
+size_t ZKSymbolHitIndex::EntryOfSymbol(const ZKObjectSymbol* symbol) {
+    if (!fMapped) MapEntries();
+    const size_t place = fSymbolPlaces.Find(symbol);
+    return place != kNoEntry && place < fEntries.size() &&
+                   fEntries[place].candidate.symbol == symbol
+               ? place
+               : kNoEntry;
+}
+
+size_t ZKSymbolHitIndex::EntryOfNode(const ZKNode* node) {
+    if (!fMapped) MapEntries();
+    const size_t place = fNodePlaces.Find(node);
+    return place != kNoEntry && place < fEntries.size() && fEntries[place].candidate.node == node
+               ? place
+               : kNoEntry;
 }
 
 void ZKSymbolHitIndex::CollectEntries(const ZGPoint& point, const Box& area, double reachX,
@@ -371,6 +626,6 @@ bool ZKSymbolHitIndex::FindCandidates(const ZGPoint& point, const ZGAffineTransf
     CollectEntries(point, area, reachX, reachY, slack);
     fCandidates.insert(fCandidates.end(), fUnbounded.begin(), fUnbounded.end());
     std::sort(fCandidates.begin(), fCandidates.end(),
-              [](const Candidate& a, const Candidate& b) { return a.position > b.position; });
+              [](const Candidate& a, const Candidate& b) { return a.order > b.order; });
     return true;
 }

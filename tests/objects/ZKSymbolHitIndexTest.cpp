@@ -3,10 +3,12 @@
 // were moved, turned, deleted, made, and relinked.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <numbers>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "graphics/geometry/ZGAffineTransform.h"
@@ -19,6 +21,9 @@
 #include "objects/shapes/ZKSymbolLifeLog.h"
 #include "tests/objects/LayerTestSupport.h"
 #include "tests/objects/TestClasses.h"
+#include "tests/objects/TreeGrowth.h"
+#include "tree/nodes/ZKNodeArray.h"
+#include "tree/nodes/ZKNodeLinkLog.h"
 
 namespace {
 
@@ -60,8 +65,9 @@ const View kViews[] = {
 // symbols, aliases and a node that is no symbol; a third of the symbols selected for the view.
 class TwoLayers {
 public:
-    TwoLayers()
-        : fNodeA(fTree.Add(fTree.Top(), ZKNew<ZKObjectLayerSymbol>(nullptr))),
+    explicit TwoLayers(uint32_t seed = 20240611)
+        : fRandom(seed),
+          fNodeA(fTree.Add(fTree.Top(), ZKNew<ZKObjectLayerSymbol>(nullptr))),
           fNodeB(fTree.Add(fTree.Top(), ZKNew<ZKObjectLayerSymbol>(nullptr))) {
         for (int i = 0; i < 60; ++i) AddRandomSymbol(i % 4 == 0 ? fNodeB : fNodeA);
         // A symbol too large to be bounded among the others, which the index tests always.
@@ -80,9 +86,10 @@ public:
         return std::uniform_real_distribution<double>(low, high)(fRandom);
     }
 
-    // A symbol under the parent: a plain one, a group of two, or an alias of an earlier node,
-    // turned in two cases out of five, selected in one out of three.
-    ZKNode* AddRandomSymbol(ZKNode* parent) {
+    // A symbol under the parent (or beside it, by the link mode): a plain one, a group of two,
+    // or an alias of the first node, turned in two cases out of five, selected in one out of
+    // three.
+    ZKNode* AddRandomSymbol(ZKNode* parent, ZKLinkMode mode = kZKLinkModeLastChild) {
         const double x = Uniform(0.0, kMapWidth);
         const double y = Uniform(0.0, kMapHeight);
         const double w = Uniform(0.5, 60.0);
@@ -91,21 +98,26 @@ public:
         const int kind = std::uniform_int_distribution<int>(0, 5)(fRandom);
         ZKNode* node = nullptr;
         if (kind == 0) {
-            node = fTree.Add(parent, ZKNew<ZKObjectSymbolGroup>(
-                                         "-bounds:(%.17g;%.17g;%.17g;%.17g) -rotation:%.17g", x, y,
-                                         x + w, y + h, rotation));
+            node = AddTreeNode(
+                fTree.Tree(), parent,
+                ZKNew<ZKObjectSymbolGroup>("-bounds:(%.17g;%.17g;%.17g;%.17g) -rotation:%.17g", x,
+                                           y, x + w, y + h, rotation),
+                mode);
             fTree.Add(node, ZKNew<CTestSymbol>("-bounds:(0;0;0.5;0.5)"));
             fTree.Add(node, ZKNew<CTestSymbol>("-bounds:(0.5;0.5;1;1)"));
         } else if (kind == 1 && !fSymbols.empty()) {
-            node =
-                fTree.Add(parent, ZKNew<ZKObjectSymbolAlias>(
-                                      "-oid:%d -bounds:(%.17g;%.17g;%.17g;%.17g) -rotation:%.17g",
-                                      static_cast<int>(fSymbols.front()->ID()), x, y, x + w, y + h,
-                                      rotation));
+            node = AddTreeNode(
+                fTree.Tree(), parent,
+                ZKNew<ZKObjectSymbolAlias>(
+                    "-oid:%d -bounds:(%.17g;%.17g;%.17g;%.17g) -rotation:%.17g",
+                    static_cast<int>(fSymbols.front()->ID()), x, y, x + w, y + h, rotation),
+                mode);
         } else {
-            node = fTree.Add(
-                parent, ZKNew<CTestSymbol>("-bounds:(%.17g;%.17g;%.17g;%.17g) -rotation:%.17g", x,
-                                           y, x + w, y + h, rotation));
+            node =
+                AddTreeNode(fTree.Tree(), parent,
+                            ZKNew<CTestSymbol>("-bounds:(%.17g;%.17g;%.17g;%.17g) -rotation:%.17g",
+                                               x, y, x + w, y + h, rotation),
+                            mode);
         }
         if (std::uniform_int_distribution<int>(0, 2)(fRandom) == 0)
             node->NState().SetSelected(kView, true, false);
@@ -113,15 +125,37 @@ public:
         return node;
     }
 
+    // count plain symbols linked as one chain beside the node (after it), as a paste links
+    // them.
+    void AddSymbolChain(ZKNode* node, int count) {
+        ZKTree& tree = fTree.Tree();
+        ZKNodeArray chain;
+        for (int i = 0; i < count; ++i) {
+            const double x = Uniform(0.0, kMapWidth);
+            const double y = Uniform(0.0, kMapHeight);
+            const ZKNodeID id = tree.NextNodeID();
+            ZKNode* added = ZKNode::NewNodeWithObject(
+                tree.Allocator(), tree.Context(), id,
+                ZKNew<CTestSymbol>("-bounds:(%.17g;%.17g;%.17g;%.17g)", x, y, x + 20, y + 5));
+            ASSERT_NE(added, nullptr);
+            tree.LowNodes().push_back(added);
+            ASSERT_EQ(tree.SetupPreferedNextNodeID(id + 1), 0);
+            chain.push_back(added);
+            fSymbols.push_back(added);
+        }
+        node->Link(chain.LinkAsList(), kZKLinkModeAfter);
+        tree.UpdateDANodesWithAddedNodes(chain);
+    }
+
     // The symbol nodes added, in order; deleted ones are taken out.
     std::vector<ZKNode*>& Symbols() { return fSymbols; }
 
 private:
+    std::mt19937 fRandom;
     LayerTree fTree;
     ZKNode* fNodeA;
     ZKNode* fNodeB;
     std::vector<ZKNode*> fSymbols;
-    std::mt19937 fRandom{20240611};
 };
 
 ZKObjectSymbol* SymbolAt(ZKNode* node) {
@@ -382,6 +416,129 @@ TEST(ZKSymbolHitIndex, FollowsSymbolsDeletedAndMadeWithoutARelink) {
     std::erase_if(layers.Symbols(), [](const ZKNode* node) { return node->Object() == nullptr; });
     ExpectFindsAsTheScan(layers, "past the log");
     for (ZKObject* object : free) ZKClass::DeleteObject(object);
+}
+
+// What the index of a parent's symbols describes now.
+ZKSymbolHitIndex::Key KeyOf(const ZKNode* parent) {
+    return ZKSymbolHitIndex::Key{parent, parent->ChildLinkChanges(), ZKNodeGetLinkChangeCount(),
+                                 ZKObjectSymbol::GetLifeChangeCount(),
+                                 ZKObjectSymbol::GetGeometryChangeCount()};
+}
+
+// The candidates' nodes and symbols, topmost first.
+std::vector<std::pair<const ZKNode*, const ZKObjectSymbol*>> CandidatesOf(ZKSymbolHitIndex& index,
+                                                                          const ZGPoint& point,
+                                                                          const View& view) {
+    std::vector<std::pair<const ZKNode*, const ZKObjectSymbol*>> found;
+    if (!index.FindCandidates(point, view.mapToView, view.tolerance)) return found;
+    for (const ZKSymbolHitIndex::Candidate& c : index.Candidates())
+        found.emplace_back(c.node, c.symbol);
+    return found;
+}
+
+// The symbol nodes among the parent's children, in order.
+std::vector<ZKNode*> SymbolChildren(const ZKNode* parent) {
+    std::vector<ZKNode*> children;
+    for (ZKNode* node = parent->Sub(); node != nullptr; node = node->Next()) {
+        if (ZKSymbolHitIndex::SymbolOf(node) != nullptr) children.push_back(node);
+    }
+    return children;
+}
+
+// A random series of symbols drawn into layer A (on top, between two, or pasted three at once),
+// deleted from it through the tree, moved and turned, raised or lowered within it, and taken to
+// layer B: an index that follows the series answers every point as an index built
+// afresh from the children does, and as the plain scan does, while it is built anew only now and
+// then (past a quarter of its symbols changed).
+TEST(ZKSymbolHitIndex, FollowsARandomSeriesOfLinksUnlinksAndMovesAsAFreshBuildAnswers) {
+    constexpr int kSteps = 400;
+    for (const uint32_t seed : {1u, 77u, 4242u, 20240611u}) {
+        SCOPED_TRACE(seed);
+        TwoLayers layers(seed);
+        // A layer large enough that a quarter of it takes many changes.
+        for (int i = 0; i < 400; ++i) layers.AddRandomSymbol(layers.NodeA());
+        ZKNode* const a = layers.NodeA();
+        ZKSymbolHitIndex followed;
+        followed.Update(KeyOf(a));
+        // Built afresh from the children after every step.
+        ZKSymbolHitIndex fresh;
+        const auto pick = [&](const std::vector<ZKNode*>& nodes) {
+            return nodes[layers.Random()() % nodes.size()];
+        };
+        for (int step = 0; step < kSteps; ++step) {
+            std::vector<ZKNode*> children = SymbolChildren(a);
+            // The first symbol stays: the aliases drawn name it.
+            children.erase(std::remove(children.begin(), children.end(), layers.Symbols().front()),
+                           children.end());
+            ASSERT_GT(children.size(), 10u);
+            const int what = std::uniform_int_distribution<int>(0, 9)(layers.Random());
+            switch (what) {
+                case 0:
+                case 1:
+                    layers.AddRandomSymbol(a);
+                    break;
+                case 2:
+                    layers.AddRandomSymbol(pick(children),
+                                           step % 2 == 0 ? kZKLinkModeBefore : kZKLinkModeAfter);
+                    break;
+                case 3: {
+                    ZKNode* node = pick(children);
+                    std::erase(layers.Symbols(), node);
+                    ASSERT_EQ(layers.Tree().Tree().rDoTreeSelDelete(node), 0);
+                    break;
+                }
+                case 4:
+                    // Pasted: three symbols linked at once, after one of the children.
+                    layers.AddSymbolChain(pick(children), 3);
+                    break;
+                case 5:
+                case 6: {
+                    ZKObjectSymbol* symbol = SymbolAt(pick(children));
+                    MoveSymbol(layers, symbol, step % 3 == 0);
+                    if (step % 4 == 0) symbol->SetRotation(layers.Uniform(-7.0, 7.0));
+                    break;
+                }
+                case 7: {
+                    // Raised to the top, lowered to the bottom, or put between two others.
+                    ZKNode* node = pick(children);
+                    node->Unlink();
+                    if (step % 3 == 0) {
+                        a->Link(node, kZKLinkModeLastChild);
+                    } else if (step % 3 == 1) {
+                        a->Link(node, kZKLinkModeFirstChild);
+                    } else {
+                        ZKNode* other = pick(children);
+                        if (other == node) other = a->LastChild();
+                        other->Link(node, kZKLinkModeBefore);
+                    }
+                    break;
+                }
+                default: {
+                    ZKNode* node = pick(children);
+                    node->Unlink();
+                    layers.NodeB()->Link(node, kZKLinkModeFirstChild);
+                    break;
+                }
+            }
+            followed.Update(KeyOf(a));
+            fresh.Invalidate();
+            fresh.Update(KeyOf(a));
+            for (const View& view : {kViews[0], kViews[1], kViews[2]}) {
+                for (int i = 0; i < 8; ++i) {
+                    const ZGPoint point{layers.Uniform(-20.0, kMapWidth + 20.0),
+                                        layers.Uniform(-20.0, kMapHeight + 20.0)};
+                    ASSERT_EQ(CandidatesOf(followed, point, view), CandidatesOf(fresh, point, view))
+                        << "step " << step << " (change " << what << "), " << view.name << " at "
+                        << point.x << ", " << point.y;
+                }
+            }
+        }
+        // Each step changes one to three symbols of about 450: a build past every 110 changes
+        // or so, not one a step.
+        EXPECT_GT(followed.GetBuildCount(), 1u) << "builds";
+        EXPECT_LE(followed.GetBuildCount(), 1u + kSteps / 40) << "builds";
+        ExpectFindsAsTheScan(layers, "after a random series");
+    }
 }
 
 }  // namespace

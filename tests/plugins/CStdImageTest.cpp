@@ -5,8 +5,10 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "graphics/images/ZGBitmap.h"
 #include "graphics/images/ZGImage.h"
 #include "graphics/images/ZGImageFile.h"
+#include "graphics/images/ZGScaledImageCache.h"
 #include "kernel/files/ZKFile.h"
 #include "kernel/values/ZKDictionary.h"
 #include "kernel/values/ZKValue.h"
@@ -23,6 +26,7 @@
 #include "objects/gui/ZKGUIDescMirror.h"
 #include "objects/plugin/ZKGUIConstants.h"
 #include "objects/plugin/ZKGUIDesc.h"
+#include "plugins/shapes/StdShapeSupport.h"
 #include "plugins/shapes/image/CStdImage.h"
 #include "tests/graphics/DrawingProbe.h"
 #include "tests/kernel/AllocationWatch.h"
@@ -197,6 +201,94 @@ TEST(ImagePixels, PictureTurnsWithTheSymbol) {
     EXPECT_NEAR(p.box.Height(), 200, 2);
 }
 
+// A photo-like picture file: colour ramps with a sharp-edged pattern in one quarter.
+void WritePhoto(const std::string& path, uint32_t width, uint32_t height, uint8_t tint) {
+    ZGBitmap bitmap(width, height, kZGBitmapOptionZeroFill);
+    for (uint32_t y = 0; y < height; ++y) {
+        for (uint32_t x = 0; x < width; ++x) {
+            const bool pattern = x < width / 2 && y < height / 2 && (x / 5 + y / 5) % 2 == 0;
+            bitmap.SetPixelColor(x, y,
+                                 pattern
+                                     ? ZGColor{240, 240, tint, 255}
+                                     : ZGColor{static_cast<uint8_t>(x * 255 / width),
+                                               static_cast<uint8_t>(y * 255 / height), tint, 255});
+        }
+    }
+    ASSERT_TRUE(ZGImage(bitmap).SaveToFile(ZKFilePath(path), kZGImageFilePNG, 1.0, false));
+}
+
+// The symbol draws its photo through a copy scaled to the device pixels of its last draws: the
+// pixels of the direct draw within rounding (see ZGScaledImageCache), one copy per size drawn,
+// made again for a new picture or a new size on the screen.
+TEST(ImagePixels, APhotoDrawsThroughItsScaledCopyAsItDrawsDirectly) {
+    TestFolder folder;
+    WritePhoto(folder / "photo.png", 1200, 800, 60);
+    WritePhoto(folder / "other.png", 1200, 800, 200);
+    CStdImage* image = ImageOf(folder / "photo.png", 0x11);
+    ObjectGuard guard(image);
+    ASSERT_NE(image, nullptr);
+    ASSERT_EQ(image->GetImage().GetWidth(), 1200u);
+    struct Step {
+        const char* what;
+        const char* picture;  // a new path to read first, or null
+        ZGAffineTransform view;
+        ZGRect rect;
+        double angle;
+        bool makesCopy;
+    };
+    const ZGAffineTransform view{1.0, 0, 0, 1.0, 30.5, 20.25};
+    const ZGAffineTransform zoomed{1.5, 0, 0, 1.5, -40.25, -30.5};
+    const Step steps[] = {
+        {"first draw", nullptr, view, ZGRect{0, 0, 300, 200}, 0, true},
+        {"redrawn", nullptr, view, ZGRect{0, 0, 300, 200}, 0, false},
+        {"scrolled by whole pixels", nullptr, ZGAffineTransformMakeTranslation(12.5, 40.25),
+         ZGRect{0, 0, 300, 200}, 0, false},
+        {"another picture", "other.png", view, ZGRect{0, 0, 300, 200}, 0, true},
+        {"redrawn again", nullptr, view, ZGRect{0, 0, 300, 200}, 0, false},
+        {"zoomed", nullptr, zoomed, ZGRect{0, 0, 300, 200}, 0, true},
+        {"made larger", nullptr, view, ZGRect{0, 0, 330, 220}, 0, true},
+        {"turned", nullptr, view, ZGRect{0, 0, 330, 220}, 0.4, true},
+        {"turned, redrawn", nullptr, view, ZGRect{0, 0, 330, 220}, 0.4, false},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        if (step.picture != nullptr) {
+            ZKDictionary properties;
+            properties.SetValue("Path", ZKValueSetasZKFilePath(ZKFilePath(folder / step.picture)));
+            ASSERT_EQ(image->kalcSetObjectProperties(properties), 0);
+        }
+        DrawingProbe direct(420, 320);
+        DrawingProbe drawn(420, 320);
+        for (DrawingProbe* probe : {&direct, &drawn}) {
+            probe->ctx.flags = kZGContextFlagAntialias;
+            probe->ctx.transform = step.view;
+            probe->ctx.ClearPixels(ZGColor{90, 100, 110, 255});
+        }
+        DrawStdImage(direct.ctx, step.rect, StdShapeRotationAbout(step.rect, step.angle),
+                     image->GetImage(), true, image->GetPlacement());
+        const uint64_t made = ZGScaledImageCache::sShared.GetMadeCount();
+        ASSERT_EQ(DrawContent(image, &drawn, step.rect, step.angle, kZGNullBrush, kZGNullPen), 0);
+        EXPECT_EQ(ZGScaledImageCache::sShared.GetMadeCount(), made + (step.makesCopy ? 1 : 0));
+        int largest = 0;
+        int aboveOne = 0;
+        int changed = 0;
+        for (int y = 0; y < 320; ++y) {
+            for (int x = 0; x < 420; ++x) {
+                const ZGColor a = direct.At(x, y);
+                const ZGColor b = drawn.At(x, y);
+                const int d = std::max({std::abs(a.red - b.red), std::abs(a.green - b.green),
+                                        std::abs(a.blue - b.blue), std::abs(a.alpha - b.alpha)});
+                largest = std::max(largest, d);
+                aboveOne += d > 1 ? 1 : 0;
+                changed += a != ZGColor{90, 100, 110, 255} ? 1 : 0;
+            }
+        }
+        EXPECT_GT(changed, 30000) << "the photo must show";
+        EXPECT_LE(largest, 3);
+        EXPECT_LE(aboveOne, 420 * 320 / 500);
+    }
+}
+
 // A PNG that declares width × height pixels and holds none of them.
 std::string DeclaringPNG(uint32_t width, uint32_t height) {
     const auto crc = [](const std::string& bytes) {
@@ -211,10 +303,12 @@ std::string DeclaringPNG(uint32_t width, uint32_t height) {
         return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16),
                            static_cast<char>(v >> 8), static_cast<char>(v)};
     };
-    const std::string ihdr = "IHDR" + be(width) + be(height) + std::string("\x08\x06\x00\x00\x00", 5);
+    const std::string ihdr =
+        "IHDR" + be(width) + be(height) + std::string("\x08\x06\x00\x00\x00", 5);
     std::string png = "\x89PNG\r\n\x1a\n";
     png += be(13) + ihdr + be(crc(ihdr));
-    const std::string idat = std::string("IDAT") + std::string("\x78\x9c\x03\x00\x00\x00\x00\x01", 8);
+    const std::string idat =
+        std::string("IDAT") + std::string("\x78\x9c\x03\x00\x00\x00\x00\x01", 8);
     png += be(8) + idat + be(crc(idat));
     const std::string iend = "IEND";
     png += be(0) + iend + be(crc(iend));

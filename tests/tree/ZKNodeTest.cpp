@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <random>
+#include <tuple>
 #include <vector>
 
 #include "kernel/system/ZKStatus.h"
@@ -11,6 +12,8 @@
 #include "tests/objects/TestClasses.h"
 #include "tests/tree/NodeForest.h"
 #include "tree/nodes/ZKNodeArray.h"
+#include "tree/nodes/ZKNodeIDArray.h"
+#include "tree/nodes/ZKNodeLinkLog.h"
 #include "tree/nodes/ZKTreeRenum.h"
 #include "tree/nodes/ZKTreeStatus.h"
 
@@ -314,6 +317,139 @@ TEST(ZKNode, KeepsParentAndLastChildAsWalkedAfterUnlinksAndPrimitives) {
         row.operate(n);
         ExpectKeptLinksAsWalked(ForestNodes(n.begin() + 1, n.end()), row.what);
     }
+}
+
+// A change of a parent's children as the log names it: identifiers, 0 for no node.
+struct LoggedChange {
+    ZKNodeID parent;
+    ZKNodeID node;
+    ZKNodeLinkKind kind;
+    friend bool operator==(const LoggedChange&, const LoggedChange&) = default;
+    friend bool operator<(const LoggedChange& a, const LoggedChange& b) {
+        return std::tie(a.parent, a.node, a.kind) < std::tie(b.parent, b.node, b.kind);
+    }
+};
+
+// Every way the children of a node change is logged, one entry per node linked or unlinked and
+// one per relink that the log does not itemise, and counted on the parent as often as logged:
+// what a cache of the children (the symbol layers' hit index) follows.
+TEST(ZKNode, LogsAndCountsEveryChangeOfAParentsChildren) {
+    constexpr auto kLinked = ZKNodeLinkKind::kLinked;
+    constexpr auto kUnlinked = ZKNodeLinkKind::kUnlinked;
+    constexpr auto kRelinked = ZKNodeLinkKind::kRelinked;
+    struct Row {
+        const char* what;
+        void (*operate)(const ForestNodes& n);
+        std::vector<LoggedChange> logged;
+    };
+    const Row rows[] = {
+        {"a node linked last",
+         [](const ForestNodes& n) { n[1]->Link(n[7], kZKLinkModeLastChild); },
+         {{1, 7, kLinked}}},
+        {"a free chain of two linked first",
+         [](const ForestNodes& n) {
+             n[7]->SetNext(n[8]);
+             n[3]->Link(n[7], kZKLinkModeFirstChild);
+         },
+         {{3, 7, kLinked}, {3, 8, kLinked}}},
+        {"a node linked before a child",
+         [](const ForestNodes& n) { n[4]->Link(n[7], kZKLinkModeBefore); },
+         {{1, 7, kLinked}}},
+        {"a node linked after the last child",
+         [](const ForestNodes& n) { n[6]->Link(n[7], kZKLinkModeAfter); },
+         {{3, 7, kLinked}}},
+        {"a child with children unlinked",
+         [](const ForestNodes& n) { n[3]->Unlink(); },
+         {{1, 3, kUnlinked}}},
+        {"a child moved to another parent",
+         [](const ForestNodes& n) {
+             n[5]->Unlink();
+             n[2]->Link(n[5], kZKLinkModeLastChild);
+         },
+         {{3, 5, kUnlinked}, {2, 5, kLinked}}},
+        {"a first child set",
+         [](const ForestNodes& n) { n[4]->SetSub(n[7]); },
+         {{4, 0, kRelinked}}},
+        {"a parent pointer set",
+         [](const ForestNodes& n) { n[7]->SetSup(n[4]); },
+         {{4, 0, kRelinked}}},
+        {"a next brother set on the last child",
+         [](const ForestNodes& n) { n[6]->SetNext(n[7]); },
+         {{3, 0, kRelinked}, {3, 0, kRelinked}}},
+        {"a previous brother set",
+         [](const ForestNodes& n) { n[7]->SetPrev(n[4]); },
+         {{1, 0, kRelinked}, {1, 0, kRelinked}}},
+        {"a listed chain that still hangs under a parent",
+         [](const ForestNodes& n) {
+             ZKNodeArray{n[5], n[7]}.LinkAsList();
+         },
+         {{3, 0, kRelinked}}},
+        {"nodes relinked from their link identifiers",
+         [](const ForestNodes& n) {
+             n[7]->LowSetSubID(8);
+             n[8]->LowSetSupID(7);
+             ZKNodeArray{n[7], n[8]}.RelinkNodesFromLinkIDs();
+         },
+         {{7, 0, kRelinked}}},
+        {"nodes put back from their negated links",
+         [](const ForestNodes& n) {
+             const ZKNodeArray moved{n[2], n[4]};
+             ZKNodeIDArray ids;
+             moved.GrabNodeLinkIDs(&ids);
+             moved.UnlinkNodes();
+             ASSERT_EQ(moved.ApplyNodeLinkIDs(ids), 0);
+             ASSERT_EQ(ZKNodeArray(n.begin() + 1, n.end()).RelinkNodesWithNegativeLinkIDs(), 0);
+         },
+         {{1, 2, kUnlinked}, {1, 4, kUnlinked}, {1, 2, kLinked}, {1, 4, kLinked}}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        NodeForest forest;
+        const ForestNodes n = SampleForest(forest);
+        std::vector<uint32_t> counts;
+        for (size_t i = 1; i < n.size(); ++i) counts.push_back(n[i]->ChildLinkChanges());
+        const uint64_t first = ZKNodeGetLinkChangeCount();
+        row.operate(n);
+        std::vector<ZKNodeLinkChange> changes;
+        ASSERT_TRUE(ZKNodeGetLinkChanges(first, ZKNodeGetLinkChangeCount(), &changes));
+        std::vector<LoggedChange> logged;
+        for (const ZKNodeLinkChange& change : changes) {
+            logged.push_back(LoggedChange{
+                change.parent->ID(), change.node != nullptr ? change.node->ID() : 0, change.kind});
+        }
+        std::vector<LoggedChange> expected = row.logged;
+        std::sort(logged.begin(), logged.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(logged, expected);
+        for (size_t i = 1; i < n.size(); ++i) {
+            const auto times =
+                std::count_if(logged.begin(), logged.end(),
+                              [&](const LoggedChange& c) { return c.parent == n[i]->ID(); });
+            EXPECT_EQ(n[i]->ChildLinkChanges() - counts[i - 1], static_cast<uint32_t>(times))
+                << "node " << i;
+        }
+    }
+}
+
+TEST(ZKNode, TheLinkLogKeepsOnlyItsLastChanges) {
+    NodeForest forest;
+    const ForestNodes n = SampleForest(forest);
+    const uint64_t first = ZKNodeGetLinkChangeCount();
+    for (unsigned int i = 0; i < kZKNodeLinkLogSize / 2 + 1; ++i) {
+        n[7]->Unlink();
+        n[1]->Link(n[7], kZKLinkModeLastChild);
+    }
+    const uint64_t now = ZKNodeGetLinkChangeCount();
+    EXPECT_EQ(now - first, 2 * (kZKNodeLinkLogSize / 2) + 1);
+    std::vector<ZKNodeLinkChange> changes;
+    EXPECT_FALSE(ZKNodeGetLinkChanges(first, now, &changes));
+    EXPECT_TRUE(changes.empty());
+    ASSERT_TRUE(ZKNodeGetLinkChanges(first + 2, now, &changes));
+    ASSERT_EQ(changes.size(), size_t{kZKNodeLinkLogSize - 1});
+    EXPECT_EQ(changes.back().kind, ZKNodeLinkKind::kLinked);
+    EXPECT_EQ(changes.back().node, n[7]);
+    EXPECT_EQ(changes.back().parent, n[1]);
+    EXPECT_FALSE(ZKNodeGetLinkChanges(now, now + 1, &changes));
 }
 
 TEST(ZKNode, ChecksEveryBrokenLink) {

@@ -18,6 +18,7 @@
 #include "tree/history/ZKHistoryFile.h"
 #include "tree/nodes/ZKNodeAllocator.h"
 #include "tree/nodes/ZKNodeArray.h"
+#include "tree/nodes/ZKNodeLinkLog.h"
 #include "tree/nodes/ZKTreeRenum.h"
 #include "tree/nodes/ZKTreeStatus.h"
 
@@ -230,32 +231,57 @@ void ZKNode::RefreshBrothers() {
     if (parent != nullptr) parent->fLastChild = last;
 }
 
+void ZKNode::CountChildLinkChange(const ZKNode* child, ZKNodeLinkKind kind) {
+    ++fChildLinkChanges;
+    ZKNodeLogLinkChange(this, child, kind);
+}
+
+void ZKNode::CountRelinked(ZKNode* parent) {
+    if (parent != nullptr) parent->CountChildLinkChange(nullptr, ZKNodeLinkKind::kRelinked);
+}
+
 void ZKNode::SetSup(ZKNode* p) {
+    ZKNode* before = fParent;
     RawSetSup(p);
     RefreshBrothers();
+    CountRelinked(before);
+    CountRelinked(p);
 }
 
 void ZKNode::SetSub(ZKNode* p) {
+    ZKNode* before = p != nullptr ? p->fParent : nullptr;
     RawSetSub(p);
     if (p != nullptr) {
         p->RefreshBrothers();
     } else {
         fLastChild = nullptr;
     }
+    CountRelinked(before);
+    CountRelinked(this);
 }
 
 void ZKNode::SetPrev(ZKNode* p) {
+    ZKNode* before = fParent;
+    ZKNode* pBefore = p != nullptr ? p->fParent : nullptr;
     RawSetPrev(p);
     RefreshBrothers();
+    CountRelinked(before);
+    CountRelinked(pBefore);
+    CountRelinked(fParent);
 }
 
 void ZKNode::SetNext(ZKNode* p) {
+    ZKNode* before = fParent;
+    ZKNode* pBefore = p != nullptr ? p->fParent : nullptr;
     RawSetNext(p);
     RefreshBrothers();
+    CountRelinked(before);
+    CountRelinked(pBefore);
+    CountRelinked(fParent);
 }
 
 void ZKNode::Unlink() {
-    if (fParent != nullptr) ++fParent->fChildLinkChanges;
+    if (fParent != nullptr) fParent->CountChildLinkChange(this, ZKNodeLinkKind::kUnlinked);
     ZKNode* next = fNext;
     if (fParent != nullptr && fParent->fLastChild == this) fParent->fLastChild = fPrev;
     if (fPrev != nullptr) {
@@ -287,11 +313,11 @@ void ZKNode::Link(ZKNode* chain, ZKLinkMode mode) {
         default:
             return;
     }
-    if (parent != nullptr) ++parent->fChildLinkChanges;
     // The chain's own walk, which finds its last node, gives each of its nodes the parent.
     ZKNode* last = chain;
     for (ZKNode* node = chain; node != nullptr; node = node->fNext) {
         node->fParent = parent;
+        if (parent != nullptr) parent->CountChildLinkChange(node, ZKNodeLinkKind::kLinked);
         last = node;
     }
     switch (mode) {

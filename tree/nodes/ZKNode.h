@@ -6,6 +6,7 @@
 
 #include "kernel/containers/ZTObjectArray.h"
 #include "tree/nodes/ZKNodeID.h"
+#include "tree/nodes/ZKNodeLinkLog.h"
 #include "tree/states/ZKNodeNState.h"
 
 class ZKClass;
@@ -111,7 +112,8 @@ public:
     // Linking primitives; each keeps pointers and link identifiers in step, and a null argument
     // stores null and 0. None of them touches the other links of the nodes involved. Each then
     // refreshes the kept parent of the nodes from the one it moved to the end of their brother
-    // chain, and that parent's kept last child: it costs the length of that chain.
+    // chain, and that parent's kept last child: it costs the length of that chain. Each counts a
+    // relink of the children of the parents it may have changed (ChildLinkChanges).
     //
     // This node becomes p's first child: parent := p, previous := null, p's first child := this.
     void SetSup(ZKNode* p);
@@ -130,9 +132,10 @@ public:
     // 2 as last children, 3 before this node, 4 after it. Other modes do nothing. The chain's
     // inner links stay. Costs the chain's length, whatever the number of brothers.
     void Link(ZKNode* chain, ZKLinkMode mode);
-    // How many times Link put nodes under this one or Unlink took one from it, in memory only:
-    // what caches of the children compare to know that they may be stale, whichever path
-    // relinked them.
+    // How many nodes Link put under this one or Unlink took from it, plus the relinks of its
+    // children by the linking primitives and node arrays, in memory only: what caches of the
+    // children compare to know that they may be stale, whichever path relinked them. Each change
+    // is logged (ZKNodeGetLinkChanges), so that a cache can follow it.
     uint32_t ChildLinkChanges() const { return fChildLinkChanges; }
 
     // Navigation. The parent (the one the first brother names), null for a top node; kept, so
@@ -232,6 +235,10 @@ private:
     // Rebuilds pointers from link identifiers without touching them.
     friend class ZKNodeArray;
 
+    // One change of this node's children: counted in ChildLinkChanges and logged.
+    void CountChildLinkChange(const ZKNode* child, ZKNodeLinkKind kind);
+    // A change of the parent's children that the log does not itemise; nothing for null.
+    static void CountRelinked(ZKNode* parent);
     // The linking primitives without the kept links, for the operations that keep those
     // themselves at a lower cost.
     void RawSetSup(ZKNode* p);

@@ -249,6 +249,8 @@ ZKNode* ZKNodeArray::LinkAsList() const {
     back()->RawSetNext(nullptr);
     // Once for the whole chain, which the nodes' own refreshes would walk again at every link.
     front()->RefreshBrothers();
+    // The chain is meant to be free; one that still hangs under a parent changed its children.
+    ZKNode::CountRelinked(front()->fParent);
     return front();
 }
 
@@ -295,6 +297,7 @@ void ZKNodeArray::RelinkNodesFromLinkIDs() const {
             child->fParent = node;
             node->fLastChild = child;
         }
+        if (node->fSub != nullptr) ZKNode::CountRelinked(node);
     }
 }
 
@@ -333,6 +336,8 @@ void ZKNodeArray::RefreshLinkedNodes(const std::vector<ZKNode*>& linked) {
     // walks back stop at the first node resolved, so each node is passed once.
     const std::unordered_set<const ZKNode*> isLinked(linked.begin(), linked.end());
     std::unordered_set<const ZKNode*> pending = isLinked;
+    std::vector<ZKNode*> parentsBefore;
+    for (const ZKNode* node : linked) parentsBefore.push_back(node->fParent);
     std::vector<ZKNode*> path;
     for (ZKNode* node : linked) {
         path.clear();
@@ -358,10 +363,19 @@ void ZKNodeArray::RefreshLinkedNodes(const std::vector<ZKNode*>& linked) {
         for (ZKNode* next = node->fNext;
              next != nullptr && next->fParent != parent && isLinked.count(next) == 0;
              next = next->fNext) {
+            ZKNode::CountRelinked(next->fParent);
             next->fParent = parent;
+            if (parent != nullptr) parent->CountChildLinkChange(next, ZKNodeLinkKind::kLinked);
             end = next;
         }
         if (parent != nullptr && end->fNext == nullptr) parent->fLastChild = end;
+    }
+    // Every parent whose children changed counts it: the linked nodes' new parents, each node,
+    // and the parents they left.
+    for (size_t i = 0; i < linked.size(); ++i) {
+        ZKNode* parent = linked[i]->fParent;
+        if (parentsBefore[i] != parent) ZKNode::CountRelinked(parentsBefore[i]);
+        if (parent != nullptr) parent->CountChildLinkChange(linked[i], ZKNodeLinkKind::kLinked);
     }
 }
 

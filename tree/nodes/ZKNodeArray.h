@@ -77,18 +77,22 @@ public:
     // The array := the node and all its next brothers (empty for null).
     void FillWithList(const ZKNode* first);
     // Chains the nodes as brothers in array order and returns the first (null when empty); its
-    // parent and previous links are not touched.
+    // parent and previous links are not touched. A chain that still hangs under a parent counts a
+    // relink of its children (ZKNode::ChildLinkChanges).
     ZKNode* LinkAsList() const;
     // Unlink() on every node.
     void UnlinkNodes() const;
     // Each node's four pointers := the node of this sorted array named by the matching link
     // identifier (0, negative or absent: null); then the nodes' kept parents and last children
-    // from those pointers. Linear in the array's size when its identifiers are dense.
+    // from those pointers, each node with children counting a relink of them (ZKNode::
+    // ChildLinkChanges). Linear in the array's size when its identifiers are dense.
     void RelinkNodesFromLinkIDs() const;
     // For every node in order: a parent link identifier −k makes it the first child of node k,
     // a previous one −k makes node k its previous brother, a next one −k its next brother, k
     // found in this sorted array. A k that is absent gives −694 before anything is linked. The
-    // nodes' kept parents and last children follow at the cost of the nodes linked.
+    // nodes' kept parents and last children follow at the cost of the nodes linked, and each
+    // node that joined a parent's children is counted and logged there as linked
+    // (ZKNode::ChildLinkChanges).
     int RelinkNodesWithNegativeLinkIDs() const;
     // Three identifiers per node in order: parent, previous and next link identifiers.
     void GrabNodeLinkIDs(ZKNodeIDArray* ids) const;

@@ -14,8 +14,8 @@
 #include "objects/draw/ZKDrawEvent.h"
 #include "objects/plugin/WKServices.h"
 #include "objects/plugin/ZKClassEntry.h"
-#include "objects/plugin/ZKGUICtrl.h"
 #include "objects/plugin/ZKGUIConstants.h"
+#include "objects/plugin/ZKGUICtrl.h"
 #include "objects/plugin/ZKGUIDesc.h"
 #include "objects/plugin/ZKGUIDialogs.h"
 #include "objects/plugin/ZKGUIEvent.h"
@@ -49,11 +49,43 @@ void DeclareSlots(ZKClass* cls) {
     ZKDeclareSlot<kZKSlotInspector>(cls, &CStdImage::zkmInspector);
 }
 
+// The picture's pixel rectangle placed into rect, then through transform.
+ZGAffineTransform PlacedPicture(const ZGImage& image, const ZGRect& rect,
+                                const ZGAffineTransform& transform, ZGPlacement placement) {
+    const ZGRect pixels{0.0, 0.0, static_cast<double>(image.GetWidth()),
+                        static_cast<double>(image.GetHeight())};
+    return ZGAffineTransformConcat(ZGGeometry::GetPlacementAFT(pixels, rect, placement), transform);
+}
+
+// The placeholder word of a symbol without picture.
+void DrawPlaceholder(const ZGContext& ctx, const ZGRect& rect, const ZGAffineTransform& transform,
+                     bool hasPath) {
+    WKLocaleSetDomain(kDomain);
+    const ZKString word(WKLocaleGetString(hasPath ? "image?" : "image"));
+    ZGPath text;
+    if (!text.AddText(word,
+                      ZGFont(ZKString("Lucida Grande"), kPlaceholderFontSize, kZGFontStyleRegular),
+                      ZGPoint{0.0, 0.0}, 0)) {
+        return;
+    }
+    text.ApplyTransform(ZGAffineTransformMakeRotation(std::numbers::pi * 0.25));
+    const ZGAffineTransform placed = ZGAffineTransformConcat(
+        ZGGeometry::GetPlacementAFT(text.GetFlattenedBoundingBox(), rect,
+                                    kZGPlacementHCenter | kZGPlacementVCenter),
+        transform);
+    ZGContext fill(ctx);
+    fill.alpha = 1.0;
+    fill.pen = ZGPen();
+    fill.brush = ZGBrush();
+    fill.brush.SetStyleSolid(hasPath ? CStdImage::kColourUnreadable : CStdImage::kColourNoPicture);
+    fill.DrawPath(text, placed);
+}
+
 }  // namespace
 
 int CStdImage::pluginMain(void* record) {
-    return ZKClassEntry<CStdImage, ZKObjectSymbol>(record, &sClass,
-                                                   {"CStdImage", kDomain, "Image"}, &DeclareSlots);
+    return ZKClassEntry<CStdImage, ZKObjectSymbol>(record, &sClass, {"CStdImage", kDomain, "Image"},
+                                                   &DeclareSlots);
 }
 
 ZKFilePath CStdImage::WorkingFolder() const {
@@ -131,33 +163,22 @@ int CStdImage::zkmDraw(const ZGContext& ctx, const ZKDrawEvent& event) const {
 
 void DrawStdImage(const ZGContext& ctx, const ZGRect& rect, const ZGAffineTransform& transform,
                   const ZGImage& image, bool hasPath, ZGPlacement placement) {
-    if (!image.IsEmpty()) {
-        const ZGRect pixels{0.0, 0.0, static_cast<double>(image.GetWidth()),
-                            static_cast<double>(image.GetHeight())};
-        const ZGAffineTransform placed = ZGAffineTransformConcat(
-            ZGGeometry::GetPlacementAFT(pixels, rect, placement), transform);
-        ctx.DrawImage(image, ZGPoint{0.0, 0.0}, placed, kZGImageQualityHigh);
+    if (image.IsEmpty()) {
+        DrawPlaceholder(ctx, rect, transform, hasPath);
         return;
     }
-    WKLocaleSetDomain(kDomain);
-    const ZKString word(WKLocaleGetString(hasPath ? "image?" : "image"));
-    ZGPath text;
-    if (!text.AddText(word, ZGFont(ZKString("Lucida Grande"), kPlaceholderFontSize,
-                                   kZGFontStyleRegular),
-                      ZGPoint{0.0, 0.0}, 0)) {
+    ctx.DrawImage(image, ZGPoint{0.0, 0.0}, PlacedPicture(image, rect, transform, placement),
+                  kZGImageQualityHigh);
+}
+
+void DrawStdImage(const ZGContext& ctx, const ZGRect& rect, const ZGAffineTransform& transform,
+                  const ZGScaledImage& image, bool hasPath, ZGPlacement placement) {
+    if (image.IsEmpty()) {
+        DrawPlaceholder(ctx, rect, transform, hasPath);
         return;
     }
-    text.ApplyTransform(ZGAffineTransformMakeRotation(std::numbers::pi * 0.25));
-    const ZGAffineTransform placed = ZGAffineTransformConcat(
-        ZGGeometry::GetPlacementAFT(text.GetFlattenedBoundingBox(), rect,
-                                    kZGPlacementHCenter | kZGPlacementVCenter),
-        transform);
-    ZGContext fill(ctx);
-    fill.alpha = 1.0;
-    fill.pen = ZGPen();
-    fill.brush = ZGBrush();
-    fill.brush.SetStyleSolid(hasPath ? CStdImage::kColourUnreadable : CStdImage::kColourNoPicture);
-    fill.DrawPath(text, placed);
+    image.Draw(ctx, ZGPoint{0.0, 0.0}, PlacedPicture(image.GetImage(), rect, transform, placement),
+               kZGImageQualityHigh);
 }
 
 void CStdImage::RefreshImageName(ZKGUIDesc& desc) const {
@@ -205,8 +226,8 @@ ZKGUIDesc* CStdImage::BuildInspectorGUIDesc() {
     auto* desc = new ZKGUIDesc();
     desc->NewController("-id:%d -type:StaticText  -pos:(010;%d) -dim:(042;016) -title:\"%s\"", 0, 7,
                         WKLocaleGetString("File"));
-    ZKGUICtrl* name =
-        desc->NewController("-id:%d -type:EditText    -pos:(056;%d) -dim:(178;022)", kCtrlFileName, 2);
+    ZKGUICtrl* name = desc->NewController("-id:%d -type:EditText    -pos:(056;%d) -dim:(178;022)",
+                                          kCtrlFileName, 2);
     if (name != nullptr) name->SetFlag(kZKGUICtrlReadOnly, true);
     ZKGUICtrl* icon = desc->NewController("-id:%d -type:StaticIcon  -pos:(082;%d) -dim:(016;016)",
                                           kCtrlErrorIcon, 35);

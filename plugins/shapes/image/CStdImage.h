@@ -7,6 +7,7 @@
 #include "graphics/geometry/ZGPlacement.h"
 #include "graphics/geometry/ZGRect.h"
 #include "graphics/images/ZGImage.h"
+#include "graphics/images/ZGScaledImage.h"
 #include "kernel/files/ZKFilePath.h"
 #include "objects/shapes/ZKObjectSymbol.h"
 
@@ -50,7 +51,7 @@ public:
     };
 
     const ZKFilePath& GetPath() const { return fPath; }
-    const ZGImage& GetImage() const { return fImage; }
+    const ZGImage& GetImage() const { return fImage.GetImage(); }
     ZGPlacement GetPlacement() const { return fPlacement; }
 
     // "-default": no path, placement 0x11; nothing else is read.
@@ -86,7 +87,9 @@ private:
     // The path as stored: relative to the working folder where it can be.
     ZKFilePath StoredPath() const;
 
-    ZGImage fImage;
+    // Drawn through a copy at the size on screen: a photo of many megapixels, scaled at every
+    // draw, would stall each repaint.
+    ZGScaledImage fImage;
     ZKFilePath fPath;
     ZGPlacement fPlacement = 0;
 };
@@ -96,3 +99,7 @@ private:
 // centred in rect, then through transform.
 void DrawStdImage(const ZGContext& ctx, const ZGRect& rect, const ZGAffineTransform& transform,
                   const ZGImage& image, bool hasPath, ZGPlacement placement);
+// The same pixels, within rounding, with the picture drawn through its scaled copy
+// (ZGScaledImage::Draw): what the symbol draws.
+void DrawStdImage(const ZGContext& ctx, const ZGRect& rect, const ZGAffineTransform& transform,
+                  const ZGScaledImage& image, bool hasPath, ZGPlacement placement);

@@ -1,0 +1,328 @@
+#include "graphics/images/ZGScaledImageCache.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <list>
+#include <unordered_map>
+
+#include "graphics/drawing/ZGContext.h"
+#include "graphics/images/ZGBitmap.h"
+#include "graphics/images/ZGImage.h"
+#include "graphics/low/ZGNativePort.h"
+
+namespace {
+
+bool ScaledCopyIsFinite(const ZGAffineTransform& m) {
+    return std::isfinite(m.a) && std::isfinite(m.b) && std::isfinite(m.c) && std::isfinite(m.d) &&
+           std::isfinite(m.tx) && std::isfinite(m.ty);
+}
+
+// The corners of a picture of width × height pixels.
+std::array<ZGPoint, 4> ScaledCopyCorners(double width, double height) {
+    return {ZGPoint{0.0, 0.0}, ZGPoint{width, 0.0}, ZGPoint{0.0, height}, ZGPoint{width, height}};
+}
+
+}  // namespace
+
+struct ZGScaledImageCache::Store {
+    // Device pixels of a port: columns left ≤ x < right and rows top ≤ y < bottom, rows counted
+    // down from the top one, all whole numbers.
+    struct Pixels {
+        double left = 0.0;
+        double top = 0.0;
+        double right = 0.0;
+        double bottom = 0.0;
+
+        bool IsEmpty() const { return !(right > left) || !(bottom > top); }
+        // Whether these pixels, moved by (dx, dy), hold every one of the other's.
+        bool HoldsMoved(const Pixels& other, double dx, double dy) const {
+            return left + dx <= other.left && top + dy <= other.top && right + dx >= other.right &&
+                   bottom + dy >= other.bottom;
+        }
+    };
+
+    // One owner's copy of its picture.
+    struct Copy {
+        const void* owner = nullptr;
+        // The pixels the draw gave, in the port's order.
+        ZGImage pixels;
+        // What they were made for: the map from the picture's memory pixels (rows down from its
+        // top row) to the device pixels (rows down from the port's top row), the device pixels
+        // they hold, the picture's size, the quality and the context's flags.
+        ZGAffineTransform device;
+        Pixels held;
+        uint32_t sourceWidth = 0;
+        uint32_t sourceHeight = 0;
+        ZGImageQuality quality = kZGImageQualityDefault;
+        uint32_t flags = 0;
+        size_t bytes = 0;
+    };
+    using CopyList = std::list<Copy>;
+
+    // An owner's copies, most recently drawn first.
+    struct Owner {
+        std::array<CopyList::iterator, kCopiesPerOwner> copies{};
+        unsigned int count = 0;
+
+        void Remove(CopyList::iterator copy) {
+            const auto end = copies.begin() + count;
+            const auto at = std::find(copies.begin(), end, copy);
+            if (at == end) return;
+            std::move(at + 1, end, at);
+            --count;
+        }
+        // The copy becomes the most recently drawn; the owner holds fewer than kCopiesPerOwner
+        // others.
+        void PutFirst(CopyList::iterator copy) {
+            Remove(copy);
+            std::move_backward(copies.begin(), copies.begin() + count, copies.begin() + count + 1);
+            copies[0] = copy;
+            ++count;
+        }
+    };
+
+    // How a copy serves a draw.
+    enum class Fit {
+        kNone,      // another size, quality or picture
+        kMovedOff,  // the same device pixels, but not all of the part shown now
+        kServes,    // usable, moved by whole pixels
+    };
+
+    // The device pixels that the picture's rectangle reaches under device, its edges first moved
+    // inwards by slack, within a port of portWidth × portHeight pixels.
+    static Pixels TouchedPixels(const ZGAffineTransform& device, double width, double height,
+                                double slack, double portWidth, double portHeight) {
+        double x0 = HUGE_VAL;
+        double y0 = HUGE_VAL;
+        double x1 = -HUGE_VAL;
+        double y1 = -HUGE_VAL;
+        for (const ZGPoint& corner : ScaledCopyCorners(width, height)) {
+            const ZGPoint p = ZGAffineTransformApply(device, corner);
+            x0 = std::min(x0, p.x);
+            y0 = std::min(y0, p.y);
+            x1 = std::max(x1, p.x);
+            y1 = std::max(y1, p.y);
+        }
+        return Pixels{std::max(0.0, std::floor(x0 + slack)), std::max(0.0, std::floor(y0 + slack)),
+                      std::min(portWidth, std::ceil(x1 - slack)),
+                      std::min(portHeight, std::ceil(y1 - slack))};
+    }
+
+    // Whether the copy serves a draw of a picture of the size under device that needs the
+    // pixels needed, and by how many whole device pixels it moves.
+    static Fit FitOf(const Copy& copy, const ZGAffineTransform& device, uint32_t width,
+                     uint32_t height, ZGImageQuality quality, uint32_t flags, const Pixels& needed,
+                     double* dx, double* dy) {
+        if (copy.sourceWidth != width || copy.sourceHeight != height || copy.quality != quality ||
+            copy.flags != flags) {
+            return Fit::kNone;
+        }
+        *dx = std::round(device.tx - copy.device.tx);
+        *dy = std::round(device.ty - copy.device.ty);
+        // The maps are affine: within the tolerance at the corners, within it everywhere.
+        for (const ZGPoint& corner : ScaledCopyCorners(width, height)) {
+            const ZGPoint now = ZGAffineTransformApply(device, corner);
+            const ZGPoint then = ZGAffineTransformApply(copy.device, corner);
+            if (!(std::fabs(now.x - then.x - *dx) <= kPixelTolerance) ||
+                !(std::fabs(now.y - then.y - *dy) <= kPixelTolerance)) {
+                return Fit::kNone;
+            }
+        }
+        return copy.held.HoldsMoved(needed, *dx, *dy) ? Fit::kServes : Fit::kMovedOff;
+    }
+
+    // Most recently drawn first.
+    CopyList copies;
+    std::unordered_map<const void*, Owner> owners;
+    size_t budget = kDefaultBudget;
+    size_t bytes = 0;
+    uint64_t made = 0;
+
+    void Drop(CopyList::iterator copy) {
+        const auto owner = owners.find(copy->owner);
+        if (owner != owners.end()) {
+            owner->second.Remove(copy);
+            if (owner->second.count == 0) owners.erase(owner);
+        }
+        bytes -= copy->bytes;
+        copies.erase(copy);
+    }
+    // Drops the least recently drawn copies until bytes more fit in the budget.
+    void MakeRoom(size_t more) {
+        while (!copies.empty() && bytes + more > budget) Drop(std::prev(copies.end()));
+    }
+};
+
+constinit ZGScaledImageCache ZGScaledImageCache::sShared;
+
+ZGScaledImageCache::Store& ZGScaledImageCache::TheStore() {
+    if (fStore == nullptr) fStore = new Store;
+    return *fStore;
+}
+
+bool ZGScaledImageCache::DrawImage(const void* owner, const ZGContext& ctx, const ZGImage& image,
+                                   const ZGPoint& at, const ZGAffineTransform& t,
+                                   ZGImageQuality quality) {
+    const auto direct = [&] { return ctx.DrawImage(image, at, t, quality); };
+    // A colour factor blends the picture with a mode that is not linear in its alpha: its
+    // antialiased edges would not blend in two steps as they do in one.
+    if (image.IsEmpty() || ctx.port == nullptr || !(ctx.alpha >= kZGContextMinAlpha) ||
+        ctx.colorFactor != 1.0) {
+        return direct();
+    }
+    const ZGNativePortPixels port = ZGNativePortGetPixels(ctx.port);
+    const double scale = ZGNativePortGetScale(ctx.port);
+    if (port.data == nullptr || port.bitsPerPixel != 32 || !(scale > 0.0)) return direct();
+    const auto portWidth = static_cast<double>(port.width);
+    const auto portHeight = static_cast<double>(port.height);
+    const uint32_t width = image.GetWidth();
+    const uint32_t height = image.GetHeight();
+    // The port's user space (y up) onto its pixels (rows down), as the port was made.
+    const ZGAffineTransform userToDevice{scale, 0.0, 0.0, -scale, 0.0, portHeight};
+    const ZGAffineTransform toUser = ZGAffineTransformConcat(
+        ZGAffineTransformConcat(ZGAffineTransformMakeTranslation(at.x, at.y), t), ctx.transform);
+    // The picture's rows run down from its top row, which the draw puts at the top.
+    const ZGAffineTransform pictureRows{1.0, 0.0, 0.0, -1.0, 0.0, static_cast<double>(height)};
+    const ZGAffineTransform device =
+        ZGAffineTransformConcat(ZGAffineTransformConcat(pictureRows, toUser), userToDevice);
+    // The copy goes back through the context's own transform, so that its clip applies as it
+    // applies to the picture.
+    const ZGAffineTransform fromUser = ZGAffineTransformInvert(ctx.transform);
+    if (!ScaledCopyIsFinite(device) || !ScaledCopyIsFinite(fromUser) ||
+        fromUser == kZGNullAffineTransform || device.a * device.d - device.b * device.c == 0.0) {
+        return direct();
+    }
+    const Store::Pixels needed =
+        Store::TouchedPixels(device, width, height, kPixelTolerance, portWidth, portHeight);
+    if (needed.IsEmpty()) return direct();
+
+    Store& store = TheStore();
+    Store::Owner* record = nullptr;
+    if (const auto found = store.owners.find(owner); found != store.owners.end())
+        record = &found->second;
+    Store::CopyList::iterator copy = store.copies.end();
+    double dx = 0.0;
+    double dy = 0.0;
+    for (unsigned int i = 0; record != nullptr && i < record->count; ++i) {
+        const Store::CopyList::iterator candidate = record->copies[i];
+        const Store::Fit fit =
+            Store::FitOf(*candidate, device, width, height, quality, ctx.flags, needed, &dx, &dy);
+        if (fit == Store::Fit::kServes) {
+            copy = candidate;
+            break;
+        }
+        if (fit == Store::Fit::kMovedOff) {
+            // Scrolled past what it holds: the new copy replaces it.
+            store.Drop(candidate);
+            break;
+        }
+    }
+    if (copy == store.copies.end()) {
+        const Store::Pixels held =
+            Store::TouchedPixels(device, width, height, 0.0, portWidth, portHeight);
+        const double pixelCount = (held.right - held.left) * (held.bottom - held.top);
+        if (!(pixelCount * 4.0 <= static_cast<double>(store.budget))) return direct();
+        Store::Copy made;
+        made.owner = owner;
+        made.device = device;
+        made.held = held;
+        made.sourceWidth = width;
+        made.sourceHeight = height;
+        made.quality = quality;
+        made.flags = ctx.flags;
+        made.bytes = static_cast<size_t>(pixelCount) * 4;
+        const auto copyWidth = static_cast<uint32_t>(held.right - held.left);
+        const auto copyHeight = static_cast<uint32_t>(held.bottom - held.top);
+        {
+            const ZGBitmap bitmap(copyWidth, copyHeight, kZGBitmapOptionZeroFill);
+            ZGContext drawing = bitmap.GetContextOfBitmap();
+            drawing.flags = ctx.flags;
+            // The picture's pixels land where they land in the port, moved by the copy's corner:
+            // the filter takes the same samples.
+            const ZGAffineTransform bitmapRows{1.0,  0.0, 0.0,
+                                               -1.0, 0.0, static_cast<double>(copyHeight)};
+            const ZGAffineTransform placed = ZGAffineTransformConcat(
+                ZGAffineTransformConcat(ZGAffineTransformConcat(toUser, userToDevice),
+                                        ZGAffineTransformMakeTranslation(-held.left, -held.top)),
+                bitmapRows);
+            if (!bitmap.HasPixels() ||
+                !drawing.DrawImage(image, ZGPoint{0.0, 0.0}, placed, quality)) {
+                return direct();
+            }
+            made.pixels.SetupFromBitmap(bitmap);
+        }
+        if (made.pixels.IsEmpty()) return direct();
+        // At its limit the owner gives up its least recently drawn copy (found again: a copy
+        // dropped above may have taken its record along).
+        if (const auto full = store.owners.find(owner);
+            full != store.owners.end() && full->second.count == kCopiesPerOwner) {
+            store.Drop(full->second.copies[kCopiesPerOwner - 1]);
+        }
+        store.MakeRoom(made.bytes);
+        store.copies.push_front(std::move(made));
+        copy = store.copies.begin();
+        store.bytes += copy->bytes;
+        ++store.made;
+        dx = 0.0;
+        dy = 0.0;
+    } else {
+        store.copies.splice(store.copies.begin(), store.copies, copy);
+    }
+    // Dropping may have erased the owner's record.
+    store.owners[owner].PutFirst(copy);
+
+    // The copy's memory pixels onto the device pixels it was made for, moved by whole pixels:
+    // its rows (down) onto the upright copy that DrawImage takes, then device to user space,
+    // then back through the context's transform, which DrawImage applies again.
+    const auto copyHeight = static_cast<double>(copy->pixels.GetHeight());
+    const ZGAffineTransform copyRows{1.0, 0.0, 0.0, -1.0, 0.0, copyHeight};
+    const ZGAffineTransform deviceToUser{1.0 / scale,  0.0, 0.0,
+                                         -1.0 / scale, 0.0, portHeight / scale};
+    const ZGAffineTransform back = ZGAffineTransformConcat(
+        ZGAffineTransformConcat(
+            ZGAffineTransformConcat(copyRows, ZGAffineTransformMakeTranslation(
+                                                  copy->held.left + dx, copy->held.top + dy)),
+            deviceToUser),
+        fromUser);
+    // One copy pixel per device pixel: the nearest sample is the pixel itself.
+    return ctx.DrawImage(copy->pixels, ZGPoint{0.0, 0.0}, back, kZGImageQualityLow);
+}
+
+void ZGScaledImageCache::DropCopies(const void* owner) {
+    if (fStore == nullptr) return;
+    const auto found = fStore->owners.find(owner);
+    if (found == fStore->owners.end()) return;
+    // Drop erases the record with the last copy.
+    const unsigned int count = found->second.count;
+    const std::array<Store::CopyList::iterator, kCopiesPerOwner> copies = found->second.copies;
+    for (unsigned int i = 0; i < count; ++i) fStore->Drop(copies[i]);
+}
+
+void ZGScaledImageCache::SetBudget(size_t bytes) {
+    Store& store = TheStore();
+    store.budget = bytes;
+    store.MakeRoom(0);
+}
+
+size_t ZGScaledImageCache::GetBudget() const {
+    return fStore != nullptr ? fStore->budget : kDefaultBudget;
+}
+
+size_t ZGScaledImageCache::GetBytes() const {
+    return fStore != nullptr ? fStore->bytes : 0;
+}
+
+uint32_t ZGScaledImageCache::GetCopyCount() const {
+    return fStore != nullptr ? static_cast<uint32_t>(fStore->copies.size()) : 0;
+}
+
+uint32_t ZGScaledImageCache::GetCopyCount(const void* owner) const {
+    if (fStore == nullptr) return 0;
+    const auto found = fStore->owners.find(owner);
+    return found != fStore->owners.end() ? found->second.count : 0;
+}
+
+uint64_t ZGScaledImageCache::GetMadeCount() const {
+    return fStore != nullptr ? fStore->made : 0;
+}

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "graphics/geometry/ZGAffineTransform.h"
+#include "graphics/geometry/ZGPoint.h"
+#include "graphics/low/ZGImageQuality.h"
+
+class ZGContext;
+class ZGImage;
+
+// The scaled copies of pictures that are drawn again and again at one size, such as the photos
+// of image symbols. Drawing a large picture reduced reads every one of its pixels through a wide
+// filter at every draw; a copy holds the port's pixels that such a draw gave (the part of the
+// picture that the port shows, in device pixels), made once by that same draw into a bitmap, and
+// is then copied pixel for pixel into the port wherever the picture lands on the same device
+// pixels again, or on pixels moved by whole pixels (a scroll). The user sees the pixels of the
+// direct draw within rounding: that of blending in two steps, and that of the filter's
+// fixed-point sample positions, which the copy's shift may round the other way (a few units of a
+// channel along hard edges).
+//
+// Each owner (the holder of one picture, ZGScaledImage) keeps at most kCopiesPerOwner copies, and
+// the copies of all owners share one memory budget: making a copy drops the least recently drawn
+// ones until it fits. The cache never looks at the picture's pixels again: an owner whose picture
+// changed must drop its copies (DropCopies).
+//
+// Main thread only, as images are: the pages of an export are drawn there too.
+class ZGScaledImageCache {
+public:
+    // The one cache, ready before any code runs and never destroyed, so that owners held by
+    // static objects may still drop their copies while the program ends.
+    static ZGScaledImageCache sShared;
+
+    // Room for the visible parts of three pictures that each fill the port of a 4K display.
+    static constexpr size_t kDefaultBudget = size_t{128} << 20;
+    // One copy for the size last drawn, one for a second view of the same picture (a split
+    // window, or an export beside the screen).
+    static constexpr unsigned int kCopiesPerOwner = 2;
+    // How far, in device pixels, the picture may land from where a copy put it (once moved by
+    // whole pixels) for the copy to be used: blending within a 256th of a pixel changes no
+    // channel by more than one unit.
+    static constexpr double kPixelTolerance = 1.0 / 256.0;
+
+    constexpr ZGScaledImageCache() = default;
+    ZGScaledImageCache(const ZGScaledImageCache&) = delete;
+    ZGScaledImageCache& operator=(const ZGScaledImageCache&) = delete;
+
+    // Draws image as ctx.DrawImage(image, at, t, quality) draws it, through one of owner's
+    // copies: the copy that matches the quality, the antialiasing flag and the device pixels
+    // the picture lands on (within kPixelTolerance, moved by whole pixels), and that holds the
+    // part the port shows now; otherwise a new copy of that part made by the same draw, as long
+    // as it fits in the budget. The picture is drawn directly, as before, when the port has no
+    // 32-bit pixel memory, the transforms are singular or not finite, nothing of the picture
+    // lands on the port, the context's colour factor is not 1, or the copy alone would exceed
+    // the budget. Returns what the direct draw returns: false for an empty image, a context
+    // without port or an alpha below kZGContextMinAlpha.
+    bool DrawImage(const void* owner, const ZGContext& ctx, const ZGImage& image, const ZGPoint& at,
+                   const ZGAffineTransform& t, ZGImageQuality quality);
+    // Lets owner's copies go; nothing for an owner without copies.
+    void DropCopies(const void* owner);
+
+    // The bytes that the copies may take together; a lower budget drops the least recently drawn
+    // copies until they fit.
+    void SetBudget(size_t bytes);
+    size_t GetBudget() const;
+    // The bytes the copies take (width × height × 4 each), and their number.
+    size_t GetBytes() const;
+    uint32_t GetCopyCount() const;
+    // The copies of the owner.
+    uint32_t GetCopyCount(const void* owner) const;
+    // How many copies were made since the program started.
+    uint64_t GetMadeCount() const;
+
+private:
+    struct Store;
+    // The store, made at the first copy and intentionally never freed (see sShared).
+    Store& TheStore();
+
+    Store* fStore = nullptr;
+};

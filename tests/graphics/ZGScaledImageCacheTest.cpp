@@ -1,0 +1,412 @@
+// The scaled copies of pictures: a draw through a copy shows the pixels of the direct draw within
+// rounding, whatever the port's scale, the transforms, the alpha, the colour factor, the clip and
+// the antialiasing; a copy is made once for the device pixels it serves and again for new ones;
+// the copies share one budget, the least recently drawn going first.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "graphics/drawing/ZGContext.h"
+#include "graphics/images/ZGBitmap.h"
+#include "graphics/images/ZGImage.h"
+#include "graphics/images/ZGImageFile.h"
+#include "graphics/images/ZGScaledImage.h"
+#include "graphics/images/ZGScaledImageCache.h"
+#include "graphics/low/ZGNativePort.h"
+#include "tests/kernel/FileTestSupport.h"
+
+namespace {
+
+// A picture with detail at every scale: smooth ramps, a sharp-edged checkerboard in one quarter
+// and a half-transparent band, so that a filter that samples elsewhere shows.
+ZGImage DetailedPicture(uint32_t width, uint32_t height) {
+    ZGBitmap bitmap(width, height, kZGBitmapOptionZeroFill);
+    for (uint32_t y = 0; y < height; ++y) {
+        for (uint32_t x = 0; x < width; ++x) {
+            ZGColor c{static_cast<uint8_t>(x * 255 / width), static_cast<uint8_t>(y * 255 / height),
+                      static_cast<uint8_t>((x * 7 + y * 3) % 256), 255};
+            if (x < width / 2 && y < height / 2 && ((x / 3 + y / 3) % 2) == 0) {
+                c = ZGColor{250, 250, 250, 255};
+            }
+            if (y > height * 3 / 4) c.alpha = 128;
+            bitmap.SetPixelColor(x, y, c);
+        }
+    }
+    return ZGImage(bitmap);
+}
+
+// A port over memory of its own, at a display scale, filled with a background: the screen's
+// native view or an export page.
+class Port {
+public:
+    Port(uint32_t width, uint32_t height, double scale, ZGColor background)
+        : fMemory(size_t{width} * height * 4), fWidth(width), fHeight(height) {
+        fPort = ZGNativePortCreateForPixels(fMemory.data(), width, height, width * 4, scale);
+        ZGContext fill = Context();
+        fill.ClearPixels(background);
+        ZGNativePortFlush(fPort.get());
+    }
+    ZGContext Context() const {
+        const double scale = ZGNativePortGetScale(fPort.get());
+        return ZGContext(fPort.get(), ZGSize{fWidth / scale, fHeight / scale});
+    }
+    // How the channels of this port's pixels differ from the other's: the largest difference,
+    // and the share of channels that differ by more than one unit.
+    struct Difference {
+        int largest = 0;
+        double shareAboveOne = 0.0;
+    };
+    Difference DifferenceFrom(const Port& other) const {
+        ZGNativePortFlush(fPort.get());
+        ZGNativePortFlush(other.fPort.get());
+        Difference difference;
+        size_t aboveOne = 0;
+        for (size_t i = 0; i < fMemory.size(); ++i) {
+            const int d = std::abs(int(fMemory[i]) - int(other.fMemory[i]));
+            difference.largest = std::max(difference.largest, d);
+            aboveOne += d > 1 ? 1 : 0;
+        }
+        difference.shareAboveOne = static_cast<double>(aboveOne) / fMemory.size();
+        return difference;
+    }
+    // How many pixels differ from the background they were filled with.
+    size_t Painted(ZGColor background) const {
+        Port blank(fWidth, fHeight, ZGNativePortGetScale(fPort.get()), background);
+        ZGNativePortFlush(fPort.get());
+        size_t count = 0;
+        for (size_t i = 0; i < fMemory.size(); i += 4)
+            count += std::equal(&fMemory[i], &fMemory[i] + 4, &blank.fMemory[i]) ? 0 : 1;
+        return count;
+    }
+
+private:
+    std::vector<uint8_t> fMemory;
+    uint32_t fWidth;
+    uint32_t fHeight;
+    ZGNativePortPtr fPort;
+};
+
+// Restores the shared cache's budget and lets the copies of the test go.
+class ScaledImageCacheTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        ZGScaledImageCache::sShared.SetBudget(ZGScaledImageCache::kDefaultBudget);
+    }
+    static uint64_t Made() { return ZGScaledImageCache::sShared.GetMadeCount(); }
+};
+
+// How one draw is set up: the port, then the context's and the draw's own state.
+struct DrawCase {
+    const char* name;
+    double portScale;
+    ZGColor background;
+    ZGAffineTransform view;
+    ZGAffineTransform placed;
+    ZGImageQuality quality;
+    double alpha;
+    bool antialias;
+    ZGRect clip;  // empty: none
+};
+
+constexpr ZGColor kGrey{90, 100, 110, 255};
+constexpr ZGColor kClear{0, 0, 0, 0};
+const ZGRect kNoClip{0, 0, 0, 0};
+
+// A 600 × 450 picture reduced about 4 times into a 150-unit-wide place, then shown through views
+// like a Score's (scaled, moved by fractions of a pixel, flipped), turned, faded, clipped, without
+// antialiasing, enlarged, and on ports of display scale 1.5 and 2.
+const DrawCase kDrawCases[] = {
+    {"reduced", 1.0, kGrey, kZGAffineTransformIdentity,
+     ZGAffineTransform{0.25, 0, 0, 0.25, 20.3, 15.7}, kZGImageQualityHigh, 1.0, true, kNoClip},
+    {"score view", 1.0, kGrey, ZGAffineTransform{0.8, 0, 0, 1.3, -7.25, 3.6},
+     ZGAffineTransform{0.25, 0, 0, 0.2, 30.1, 20.9}, kZGImageQualityHigh, 1.0, true, kNoClip},
+    {"flipped view", 1.0, kGrey, ZGAffineTransform{1.0, 0, 0, -1.0, 0, 250},
+     ZGAffineTransform{0.3, 0, 0, 0.3, 10.5, 40.25}, kZGImageQualityHigh, 1.0, true, kNoClip},
+    {"turned", 1.0, kGrey, kZGAffineTransformIdentity,
+     ZGAffineTransformConcat(
+         ZGAffineTransformMakeScale(0.22, 0.22),
+         ZGAffineTransformConcat(ZGAffineTransformMakeRotation(0.6),
+                                 ZGAffineTransformMakeTranslation(120.4, 30.2))),
+     kZGImageQualityHigh, 1.0, true, kNoClip},
+    {"faded over transparency", 1.0, kClear, kZGAffineTransformIdentity,
+     ZGAffineTransform{0.25, 0, 0, 0.25, 20.3, 15.7}, kZGImageQualityHigh, 0.45, true, kNoClip},
+    {"clipped", 1.0, kGrey, ZGAffineTransformMakeTranslation(3.5, 2.25),
+     ZGAffineTransform{0.25, 0, 0, 0.25, 20.3, 15.7}, kZGImageQualityHigh, 1.0, true,
+     ZGRect{40.5, 30.25, 120.75, 90.5}},
+    {"no antialiasing", 1.0, kGrey, kZGAffineTransformIdentity,
+     ZGAffineTransform{0.25, 0, 0, 0.25, 20.3, 15.7}, kZGImageQualityHigh, 1.0, false, kNoClip},
+    {"default quality", 1.0, kGrey, kZGAffineTransformIdentity,
+     ZGAffineTransform{0.25, 0, 0, 0.25, 20.3, 15.7}, kZGImageQualityDefault, 1.0, true, kNoClip},
+    {"low quality", 1.0, kGrey, kZGAffineTransformIdentity,
+     ZGAffineTransform{0.25, 0, 0, 0.25, 20.3, 15.7}, kZGImageQualityLow, 1.0, true, kNoClip},
+    {"enlarged, partly off the port", 1.0, kGrey, kZGAffineTransformIdentity,
+     ZGAffineTransform{1.7, 0, 0, 1.7, -300.4, -120.6}, kZGImageQualityHigh, 1.0, true, kNoClip},
+    {"display scale 1.5", 1.5, kGrey, ZGAffineTransform{0.9, 0, 0, 1.1, 2.3, -1.7},
+     ZGAffineTransform{0.25, 0, 0, 0.25, 20.3, 15.7}, kZGImageQualityHigh, 1.0, true, kNoClip},
+    {"display scale 2, clipped", 2.0, kGrey, kZGAffineTransformIdentity,
+     ZGAffineTransform{0.2, 0, 0, 0.2, 11.1, 9.9}, kZGImageQualityHigh, 0.8, true,
+     ZGRect{15, 12, 70, 60}},
+};
+
+ZGContext ContextOf(const Port& port, const DrawCase& c) {
+    ZGContext ctx = port.Context();
+    ctx.transform = c.view;
+    ctx.alpha = c.alpha;
+    ctx.flags = c.antialias ? kZGContextFlagAntialias : 0;
+    if (c.clip.x1 > c.clip.x0) ctx.SetClipRect(c.clip);
+    return ctx;
+}
+
+// Within rounding: blending in two steps rounds twice (one unit), and the filter's sample
+// positions, computed in fixed point from a matrix that the copy's shift changes, may fall on the
+// other side of a sample phase where the picture has a hard edge. Over a checkerboard of 2-pixel
+// cells, the worst case, 60 random reductions, turns and display scales gave at most 3 units, on
+// about one channel in a thousand.
+void ExpectSamePixels(const Port& drawn, const Port& direct) {
+    const Port::Difference difference = drawn.DifferenceFrom(direct);
+    EXPECT_LE(difference.largest, 3);
+    EXPECT_LE(difference.shareAboveOne, 0.002);
+}
+
+TEST_F(ScaledImageCacheTest, ACopyShowsThePixelsOfTheDirectDraw) {
+    const ZGImage picture = DetailedPicture(600, 450);
+    for (const DrawCase& c : kDrawCases) {
+        SCOPED_TRACE(c.name);
+        const int owner = 0;
+        Port direct(240, 180, c.portScale, c.background);
+        Port first(240, 180, c.portScale, c.background);
+        Port again(240, 180, c.portScale, c.background);
+        ASSERT_TRUE(ContextOf(direct, c).DrawImage(picture, ZGPoint{}, c.placed, c.quality));
+        const uint64_t made = Made();
+        ASSERT_TRUE(ZGScaledImageCache::sShared.DrawImage(&owner, ContextOf(first, c), picture,
+                                                          ZGPoint{}, c.placed, c.quality));
+        EXPECT_EQ(Made(), made + 1) << "the first draw makes the copy";
+        ASSERT_TRUE(ZGScaledImageCache::sShared.DrawImage(&owner, ContextOf(again, c), picture,
+                                                          ZGPoint{}, c.placed, c.quality));
+        EXPECT_EQ(Made(), made + 1) << "the second draw uses it";
+        EXPECT_GT(direct.Painted(c.background), 1000u) << "the picture must show";
+        ExpectSamePixels(first, direct);
+        ExpectSamePixels(again, direct);
+        ZGScaledImageCache::sShared.DropCopies(&owner);
+    }
+}
+
+// A view that moves (a scroll by whole device pixels, or less), zooms, or changes the drawing's
+// quality or antialiasing: what each costs in copies, the pixels always those of the direct draw.
+TEST_F(ScaledImageCacheTest, ACopyServesTheSameDevicePixelsMovedByWholePixelsOnly) {
+    const ZGImage picture = DetailedPicture(600, 450);
+    const ZGAffineTransform placed{0.25, 0, 0, 0.25, 20.3, 15.7};
+    const double scale = 1.5;
+    struct Step {
+        const char* name;
+        ZGAffineTransform view;
+        ZGImageQuality quality;
+        bool antialias;
+        bool makesCopy;
+    };
+    // Scrolls of a Score at display scale 1.5: 3 device pixels are 2 units. The scroll left by
+    // 2 units, snapped to whole pixels, comes back with a rounding error far below a pixel.
+    const Step steps[] = {
+        {"as first drawn", ZGAffineTransformMakeTranslation(5, 4), kZGImageQualityHigh, true, true},
+        {"unchanged", ZGAffineTransformMakeTranslation(5, 4), kZGImageQualityHigh, true, false},
+        {"scrolled by 3 device pixels", ZGAffineTransformMakeTranslation(7, 4), kZGImageQualityHigh,
+         true, false},
+        {"scrolled back with rounding noise",
+         ZGAffineTransformMakeTranslation(5 + 1e-12, 4 - 1e-12), kZGImageQualityHigh, true, false},
+        {"scrolled by half a device pixel", ZGAffineTransformMakeTranslation(5 + 1 / 3.0, 4),
+         kZGImageQualityHigh, true, true},
+        {"zoomed", ZGAffineTransform{1.25, 0, 0, 1.25, 5, 4}, kZGImageQualityHigh, true, true},
+        {"another quality", ZGAffineTransform{1.25, 0, 0, 1.25, 5, 4}, kZGImageQualityDefault, true,
+         true},
+        {"antialiasing off", ZGAffineTransform{1.25, 0, 0, 1.25, 5, 4}, kZGImageQualityDefault,
+         false, true},
+    };
+    const int owner = 0;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        Port direct(240, 180, scale, kGrey);
+        Port cached(240, 180, scale, kGrey);
+        const DrawCase c{step.name,    scale, kGrey,          step.view, placed,
+                         step.quality, 1.0,   step.antialias, kNoClip};
+        ASSERT_TRUE(ContextOf(direct, c).DrawImage(picture, ZGPoint{}, placed, step.quality));
+        const uint64_t made = Made();
+        ASSERT_TRUE(ZGScaledImageCache::sShared.DrawImage(&owner, ContextOf(cached, c), picture,
+                                                          ZGPoint{}, placed, step.quality));
+        EXPECT_EQ(Made(), made + (step.makesCopy ? 1 : 0));
+        ExpectSamePixels(cached, direct);
+        EXPECT_LE(ZGScaledImageCache::sShared.GetCopyCount(&owner),
+                  ZGScaledImageCache::kCopiesPerOwner);
+    }
+    ZGScaledImageCache::sShared.DropCopies(&owner);
+    EXPECT_EQ(ZGScaledImageCache::sShared.GetCopyCount(&owner), 0u);
+}
+
+// A picture scrolled partly off the port is copied as far as the port shows it: scrolled back,
+// the part it never held is needed, and a new copy replaces the old one.
+TEST_F(ScaledImageCacheTest, APictureScrolledIntoViewIsCopiedAgain) {
+    const ZGImage picture = DetailedPicture(600, 450);
+    const ZGAffineTransform placed{0.5, 0, 0, 0.5, 0, 0};
+    const int owner = 0;
+    const double offsets[] = {-150, -150, -100, -100};
+    const bool makes[] = {true, false, true, false};
+    for (size_t i = 0; i < std::size(offsets); ++i) {
+        SCOPED_TRACE(offsets[i]);
+        const DrawCase c{"scroll", 1.0,
+                         kGrey,    ZGAffineTransformMakeTranslation(offsets[i], 10),
+                         placed,   kZGImageQualityHigh,
+                         1.0,      true,
+                         kNoClip};
+        Port direct(240, 180, 1.0, kGrey);
+        Port cached(240, 180, 1.0, kGrey);
+        ASSERT_TRUE(ContextOf(direct, c).DrawImage(picture, ZGPoint{}, placed, c.quality));
+        const uint64_t made = Made();
+        ASSERT_TRUE(ZGScaledImageCache::sShared.DrawImage(&owner, ContextOf(cached, c), picture,
+                                                          ZGPoint{}, placed, c.quality));
+        EXPECT_EQ(Made(), made + (makes[i] ? 1 : 0));
+        EXPECT_EQ(ZGScaledImageCache::sShared.GetCopyCount(&owner), 1u);
+        ExpectSamePixels(cached, direct);
+        // The copy holds the 150 × 225 part shown, not the 300 × 225 picture drawn.
+        EXPECT_LE(ZGScaledImageCache::sShared.GetBytes(), size_t{200} * 226 * 4);
+    }
+    ZGScaledImageCache::sShared.DropCopies(&owner);
+}
+
+TEST_F(ScaledImageCacheTest, TheLeastRecentlyDrawnCopiesMakeRoomWithinTheBudget) {
+    const ZGImage picture = DetailedPicture(400, 400);
+    // Each copy holds 100 × 100 device pixels: room for two.
+    const size_t copyBytes = 100 * 100 * 4;
+    ZGScaledImageCache::sShared.SetBudget(2 * copyBytes + copyBytes / 2);
+    const ZGAffineTransform placed{0.25, 0, 0, 0.25, 10, 10};
+    const int owners[3] = {};
+    Port port(240, 180, 1.0, kGrey);
+    const auto draw = [&](int i) {
+        return ZGScaledImageCache::sShared.DrawImage(&owners[i], port.Context(), picture, ZGPoint{},
+                                                     placed, kZGImageQualityHigh);
+    };
+    ASSERT_TRUE(draw(0));
+    ASSERT_TRUE(draw(1));
+    ASSERT_TRUE(draw(0));
+    EXPECT_EQ(ZGScaledImageCache::sShared.GetBytes(), 2 * copyBytes);
+    ASSERT_TRUE(draw(2));
+    EXPECT_EQ(ZGScaledImageCache::sShared.GetCopyCount(&owners[0]), 1u) << "drawn last but one";
+    EXPECT_EQ(ZGScaledImageCache::sShared.GetCopyCount(&owners[1]), 0u) << "least recently drawn";
+    EXPECT_EQ(ZGScaledImageCache::sShared.GetCopyCount(&owners[2]), 1u);
+    EXPECT_EQ(ZGScaledImageCache::sShared.GetBytes(), 2 * copyBytes);
+
+    // A lower budget drops the least recently drawn; a copy that would not fit alone is never
+    // made, and the picture is drawn directly.
+    ZGScaledImageCache::sShared.SetBudget(copyBytes);
+    EXPECT_EQ(ZGScaledImageCache::sShared.GetCopyCount(&owners[0]), 0u);
+    EXPECT_EQ(ZGScaledImageCache::sShared.GetCopyCount(&owners[2]), 1u);
+    ZGScaledImageCache::sShared.SetBudget(copyBytes - 1);
+    const uint64_t made = Made();
+    Port direct(240, 180, 1.0, kGrey);
+    Port cached(240, 180, 1.0, kGrey);
+    ASSERT_TRUE(direct.Context().DrawImage(picture, ZGPoint{}, placed, kZGImageQualityHigh));
+    ASSERT_TRUE(ZGScaledImageCache::sShared.DrawImage(&owners[1], cached.Context(), picture,
+                                                      ZGPoint{}, placed, kZGImageQualityHigh));
+    EXPECT_EQ(Made(), made);
+    EXPECT_EQ(ZGScaledImageCache::sShared.GetCopyCount(), 0u);
+    EXPECT_EQ(cached.DifferenceFrom(direct).largest, 0);
+    for (const int& owner : owners) ZGScaledImageCache::sShared.DropCopies(&owner);
+}
+
+// What the direct draw refuses, the cache refuses alike, without a copy; a picture drawn where
+// the port shows none of it costs none either.
+TEST_F(ScaledImageCacheTest, NothingToShowMakesNoCopy) {
+    const ZGImage picture = DetailedPicture(100, 100);
+    const int owner = 0;
+    Port port(50, 50, 1.0, kGrey);
+    const uint64_t made = Made();
+    ZGContext faint = port.Context();
+    faint.alpha = 0.001;
+    EXPECT_FALSE(ZGScaledImageCache::sShared.DrawImage(&owner, faint, picture, ZGPoint{},
+                                                       kZGAffineTransformIdentity, 3));
+    EXPECT_FALSE(ZGScaledImageCache::sShared.DrawImage(&owner, port.Context(), ZGImage(), ZGPoint{},
+                                                       kZGAffineTransformIdentity, 3));
+    ZGContext noPort(nullptr, ZGSize{50, 50});
+    EXPECT_FALSE(ZGScaledImageCache::sShared.DrawImage(&owner, noPort, picture, ZGPoint{},
+                                                       kZGAffineTransformIdentity, 3));
+    EXPECT_TRUE(ZGScaledImageCache::sShared.DrawImage(&owner, port.Context(), picture, ZGPoint{},
+                                                      ZGAffineTransformMakeTranslation(500, 0), 3));
+    EXPECT_FALSE(ZGScaledImageCache::sShared.DrawImage(&owner, port.Context(), picture, ZGPoint{},
+                                                       ZGAffineTransformMakeScale(0, 1), 3));
+    ZGContext singular = port.Context();
+    singular.transform = ZGAffineTransformMakeScale(1, 0);
+    EXPECT_FALSE(ZGScaledImageCache::sShared.DrawImage(&owner, singular, picture, ZGPoint{},
+                                                       kZGAffineTransformIdentity, 3));
+    EXPECT_EQ(Made(), made);
+    EXPECT_EQ(port.Painted(kGrey), 0u);
+}
+
+// A colour factor blends the picture in a mode that its antialiased edges, blended in two steps,
+// would not follow: the picture is drawn directly.
+TEST_F(ScaledImageCacheTest, AColourFactorDrawsThePictureDirectly) {
+    const ZGImage picture = DetailedPicture(600, 450);
+    const ZGAffineTransform placed{0.25, 0, 0, 0.25, 20.3, 15.7};
+    const int owner = 0;
+    for (const double factor : {0.5, 1.6}) {
+        SCOPED_TRACE(factor);
+        Port direct(240, 180, 1.0, kGrey);
+        Port cached(240, 180, 1.0, kGrey);
+        ZGContext directContext = direct.Context();
+        directContext.colorFactor = factor;
+        ZGContext cachedContext = cached.Context();
+        cachedContext.colorFactor = factor;
+        ASSERT_TRUE(directContext.DrawImage(picture, ZGPoint{}, placed, kZGImageQualityHigh));
+        const uint64_t made = Made();
+        ASSERT_TRUE(ZGScaledImageCache::sShared.DrawImage(&owner, cachedContext, picture, ZGPoint{},
+                                                          placed, kZGImageQualityHigh));
+        EXPECT_EQ(Made(), made);
+        EXPECT_EQ(cached.DifferenceFrom(direct).largest, 0);
+    }
+}
+
+// A holder's copies show its picture: reading another picture, clearing it, or the holder's end
+// lets them go.
+TEST_F(ScaledImageCacheTest, AHolderDropsItsCopiesWhenItsPictureChanges) {
+    const TestFolder folder;
+    const std::string first = folder / "first.png";
+    const std::string second = folder / "second.png";
+    ASSERT_TRUE(DetailedPicture(300, 200).SaveToFile(ZKFilePath(first), kZGImageFilePNG, 1, false));
+    ZGBitmap plain(300, 200, kZGBitmapOptionZeroFill);
+    plain.ClearPixels(ZGColor{200, 30, 40, 255});
+    ASSERT_TRUE(ZGImage(plain).SaveToFile(ZKFilePath(second), kZGImageFilePNG, 1, false));
+    const ZGAffineTransform placed{0.3, 0, 0, 0.3, 7.5, 3.25};
+
+    auto holder = std::make_unique<ZGScaledImage>();
+    for (const std::string& path : {first, second}) {
+        SCOPED_TRACE(path);
+        ASSERT_TRUE(holder->SetupFromFile(ZKFilePath(path)));
+        EXPECT_EQ(ZGScaledImageCache::sShared.GetCopyCount(holder.get()), 0u);
+        Port direct(120, 80, 1.0, kGrey);
+        Port cached(120, 80, 1.0, kGrey);
+        ASSERT_TRUE(direct.Context().DrawImage(holder->GetImage(), ZGPoint{}, placed, 3));
+        const uint64_t made = Made();
+        ASSERT_TRUE(holder->Draw(cached.Context(), ZGPoint{}, placed, 3));
+        EXPECT_EQ(Made(), made + 1);
+        ExpectSamePixels(cached, direct);
+    }
+    const ZGScaledImage copied(*holder);
+    EXPECT_EQ(copied.GetImage().GetWidth(), 300u);
+    EXPECT_EQ(ZGScaledImageCache::sShared.GetCopyCount(&copied), 0u);
+    holder->Clear();
+    EXPECT_EQ(ZGScaledImageCache::sShared.GetCopyCount(holder.get()), 0u);
+    Port port(120, 80, 1.0, kGrey);
+    EXPECT_FALSE(holder->Draw(port.Context(), ZGPoint{}, placed, 3));
+    ASSERT_TRUE(holder->SetupFromFile(ZKFilePath(first)));
+    ASSERT_TRUE(holder->Draw(port.Context(), ZGPoint{}, placed, 3));
+    const size_t bytes = ZGScaledImageCache::sShared.GetBytes();
+    EXPECT_GT(bytes, 0u);
+    holder.reset();
+    EXPECT_EQ(ZGScaledImageCache::sShared.GetBytes(), 0u);
+}
+
+}  // namespace
