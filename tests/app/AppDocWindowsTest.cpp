@@ -495,9 +495,17 @@ TEST(AppDocWindows, CommandsAndKeysReachTheBodyFirst) {
     // of edits that only revised objects.
     // JUCE refreshes the commands on its own whenever the focus moves, which a busy display
     // does at any time, so only the application's own coalesced refreshes are counted.
-    // Refreshes asked for so far are made before counting.
-    harness.Tick(8);
-    harness.RunLoop(20);
+    // Refreshes asked for so far are made before counting, and the rubric windows that the keys
+    // showed and hid have taken and left the focus: the count starts once four check periods went
+    // by without a refresh.
+    int lastCount = -1;
+    int quietTicks = 0;
+    ASSERT_TRUE(harness.WaitFor("the commands' refreshes to settle", [&] {
+        const int made = harness.App().GetCommandRefreshesMade();
+        quietTicks = made == lastCount ? quietTicks + 1 : 0;
+        lastCount = made;
+        return quietTicks >= 16;
+    }));
     const int refreshesBefore = harness.App().GetCommandRefreshesMade();
     std::vector<std::string> rubricsHeard;
     FakeRubricRefresh inspector(&rubricsHeard);

@@ -74,7 +74,7 @@ std::vector<std::string> Rows(const juce::PopupMenu& menu) {
         if (item.isSeparator) {
             rows.push_back("|");
         } else if (item.subMenu != nullptr) {
-            rows.push_back(">" + item.text.toStdString());
+            rows.push_back(std::string(">").append(item.text.toStdString()));
         } else {
             rows.push_back(std::to_string(item.itemID));
         }
