@@ -18,8 +18,8 @@
 
 // The application folder's archives as the harness writes them: the four documentation files and
 // the default library, each a few bytes of its own.
-inline constexpr const char* kHarnessDocumentation[] = {
-    "Zonoscribe.pdf", "LicenceUtilisation.pdf", "LicenseAgreement.pdf", "Lisez-Moi.pdf"};
+inline constexpr const char* kHarnessDocumentation[] = {"Zonoscribe.pdf", "LicenceUtilisation.pdf",
+                                                        "LicenseAgreement.pdf", "Lisez-Moi.pdf"};
 inline constexpr const char* kHarnessLibrary = "Repertoires.zkl";
 
 // The test folders, the application folder and the preferences; once per process.
@@ -56,6 +56,8 @@ public:
     // with Tick() (RunTimer lets it run). The splash screen is taken away at once (its going
     // 3 seconds later would move the keyboard focus in the middle of a case), unless kept.
     int Start(const juce::StringArray& arguments = {});
+    // The same with the arguments' bytes as a program receives them.
+    int StartWithBytes(const std::vector<std::string>& arguments);
     void KeepSplashScreen() { fKeepSplash = true; }
     void Tick(int count = 1);
     // Lets the real 50 ms timer and everything else of the message loop run for the time.
