@@ -5,6 +5,9 @@
 // to the same recent files, and a request names an absolute path or nothing.
 #include <cstdint>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -25,10 +28,9 @@ const juce::File& SettingsFolder() {
     return folder;
 }
 
-juce::MemoryBlock Bytes(const juce::File& file) {
-    juce::MemoryBlock bytes;
-    file.loadFileAsData(bytes);
-    return bytes;
+std::string Bytes(const juce::File& file) {
+    std::ifstream in(file.getFullPathName().toStdString(), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 }  // namespace
@@ -48,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         lines.addLines(CMenuBarHelpers::GetMenuRecentFilesAsString());
         Check(lines.size() <= CMenuBarHelpers::kMaxRecentFiles);
         // Read and left as it was, or set aside whole and nothing restored.
-        const juce::MemoryBlock given(data, size);
+        const std::string given(reinterpret_cast<const char*>(data), size);
         if (file.existsAsFile()) {
             Check(!aside.exists() && Bytes(file) == given);
         } else {

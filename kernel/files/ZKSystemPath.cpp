@@ -68,10 +68,9 @@ bool ZKFilePathFromSystemArgument(std::string_view argument, ZKFilePath* path) {
         absolute += '/';
     }
     absolute += argument;
-    // A 0 byte cuts the text short for the system: never resolved into another name.
-    if (argument.empty() || argument.find('\0') != std::string_view::npos) {
-        return ZKFilePathFromSystemPath(argument, false, path);
-    }
+    // The whole text is checked before any component goes: a ".." must not take away a name
+    // that can't be held, which the system would have had to find first.
+    if (!ZKFilePathFromSystemPath(absolute, false, path)) return false;
     return ZKFilePathFromSystemPath(LowResolvedOnText(absolute), false, path);
 }
 

@@ -17,10 +17,10 @@
 bool ZKFilePathFromSystemPath(std::string_view systemPath, bool isDirectory, ZKFilePath* path);
 
 // The kernel path of a file that a program's argument names, from the argument's bytes as the
-// system gave them: a relative name is taken in the current folder, and "." and ".." components
-// are resolved on the text (as a shell user reads them), before ZKFilePathFromSystemPath. False
-// with an empty path and one logged line (−898) for what that refuses, a current folder that
-// can't be had included; never a stand-in for the name.
+// system gave them: a relative name is taken in the current folder, the whole text is checked by
+// ZKFilePathFromSystemPath, and then its "." and ".." components are resolved on the text (as a
+// shell user reads them). False with an empty path and one logged line (−898) for what that
+// refuses, a current folder that can't be had included; never a stand-in for the name.
 bool ZKFilePathFromSystemArgument(std::string_view argument, ZKFilePath* path);
 
 // A system path as the system's own tools show it, for messages and alerts: its characters in
