@@ -41,6 +41,7 @@
 #include "kernel/files/ZKSystemPath.h"
 #include "kernel/linux/ZKFileUtilsLinux.h"
 #include "kernel/system/ZKLog.h"
+#include "kernel/text/ZKStringEncoding.h"
 #include "kernel/threads/ZKIdlingCenter.h"
 #include "kernel/threads/ZKIdlingLoop.h"
 #include "objects/plugin/ZKInterfaceRecord.h"
@@ -416,6 +417,8 @@ bool CApplication::VerifyAndLoadPlugins() {
 }
 
 juce::String CApplication::RequestedFilePath(const juce::String& commandLine) {
+    const juce::CharPointer_UTF8 utf8 = commandLine.toUTF8();
+    if (!ZKIsUTF8(std::string_view(utf8.getAddress(), utf8.sizeInBytes() - 1))) return {};
     // The trimmed text is the one tested and the one opened: a blank before "/" is no part of
     // the path.
     const juce::String text = commandLine.unquoted().trim();
@@ -423,10 +426,19 @@ juce::String CApplication::RequestedFilePath(const juce::String& commandLine) {
 }
 
 void CApplication::anotherInstanceStarted(const juce::String& commandLine) {
+    const juce::CharPointer_UTF8 given = commandLine.toUTF8();
+    const std::string_view bytes(given.getAddress(), given.sizeInBytes() - 1);
+    ZKFilePath path;
+    if (!ZKIsUTF8(bytes)) {
+        // Refused (and logged) by the conversion before JUCE reads the text, which its unquoting
+        // and trimming would read past its end.
+        ZKFilePathFromSystemPath(bytes, false, &path);
+        RequestOpen(path, ZK2JCString(ZKString(ZKSystemPathForDisplay(bytes))));
+        return;
+    }
     const juce::String text = RequestedFilePath(commandLine);
     if (text.isEmpty()) return;
     const juce::CharPointer_UTF8 utf8 = text.toUTF8();
-    ZKFilePath path;
     const bool held = ZKFilePathFromSystemPath(
         std::string_view(utf8.getAddress(), utf8.sizeInBytes() - 1), false, &path);
     RequestOpen(path, held ? juce::String() : text);

@@ -169,7 +169,7 @@ public:
     // The file that --screenshot names (empty without the option).
     const juce::String& GetScreenshotPath() const { return fScreenshotPath; }
     // The file that a file-open request names: the unquoted text with leading and trailing
-    // blanks trimmed, when it starts with "/"; empty otherwise.
+    // blanks trimmed, when it starts with "/"; empty otherwise, and for a text that is not UTF-8.
     static juce::String RequestedFilePath(const juce::String& commandLine);
 
     // Draws the visible top-level windows at their places into one picture of the main display's

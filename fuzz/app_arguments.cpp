@@ -36,15 +36,6 @@ std::vector<std::string> Components(std::string_view path) {
     return components;
 }
 
-bool IsUTF8(std::string_view text) {
-    size_t i = 0;
-    char32_t c;
-    while (i < text.size()) {
-        if (!ZKDecodeUTF8Character(text, &i, &c)) return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -60,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     // Held: UTF-8 without a 0 byte or a backslash, as the system will be asked for it.
-    Check(IsUTF8(argument) && argument.find('\0') == std::string_view::npos &&
+    Check(ZKIsUTF8(argument) && argument.find('\0') == std::string_view::npos &&
           argument.find('\\') == std::string_view::npos);
     char system[kZKSystemPathBufferSize];
     Check(ZKFileUtils::GetAsSystemPath(system, path, false));

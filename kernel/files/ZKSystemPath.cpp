@@ -1,8 +1,10 @@
 #include "kernel/files/ZKSystemPath.h"
 
+#include <string>
 #include <vector>
 
 #include "kernel/files/ZKFileUtils.h"
+#include "kernel/linux/ZKDirectoryReaderLinux.h"
 #include "kernel/linux/ZKFileUtilsLinux.h"
 #include "kernel/linux/ZKLinux.h"
 #include "kernel/system/ZKLog.h"
@@ -76,6 +78,16 @@ bool ZKFilePathFromSystemArgument(std::string_view argument, ZKFilePath* path) {
 
 std::string ZKSystemPathForDisplay(std::string_view systemPath) {
     return ZKLinux::SystemPathForDisplay(systemPath);
+}
+
+bool ZKSystemFolderEntryNames(const std::string& systemFolder, std::vector<std::string>* names) {
+    names->clear();
+    ZKDirectoryReaderLinux reader;
+    if (!reader.Open(systemFolder.c_str())) return false;
+    std::string name;
+    ZKFileLinuxInfo::Kind kind;
+    while (reader.Next(&name, &kind)) names->push_back(name);
+    return true;
 }
 
 ZKFilePath ZKFilePathOfApplicationResource(const ZKString& name) {

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "kernel/files/ZKFilePath.h"
 #include "kernel/text/ZKString.h"
@@ -27,6 +28,10 @@ bool ZKFilePathFromSystemArgument(std::string_view argument, ZKFilePath* path);
 // the kernel's text (Mac Roman), and, when it is not UTF-8, its ASCII bytes with "?" for the
 // others.
 std::string ZKSystemPathForDisplay(std::string_view systemPath);
+
+// The names of the entries of the folder at the system path, as the system holds their bytes
+// ("." and ".." left out), in the order it gives them; false when the folder can't be read.
+bool ZKSystemFolderEntryNames(const std::string& systemFolder, std::vector<std::string>* names);
 
 // The file of that name in the application bundle's resources folder; it need not exist.
 ZKFilePath ZKFilePathOfApplicationResource(const ZKString& name);

@@ -19,12 +19,7 @@ constexpr unsigned int kMaxPropertiesDepth = 2;
 // Whether a text read from the document is whole UTF-8 without a 0 byte: character references
 // can give any byte, and a text cut at a 0 byte would name something else.
 bool LowIsWholeUTF8(std::string_view text) {
-    size_t i = 0;
-    while (i < text.size()) {
-        char32_t c;
-        if (!ZKDecodeUTF8Character(text, &i, &c) || c == 0) return false;
-    }
-    return true;
+    return text.find('\0') == std::string_view::npos && ZKIsUTF8(text);
 }
 
 int LowBadStructure(int line, const char* what, std::string* reason) {

@@ -114,8 +114,7 @@ bool WriteToneWav(const std::string& path, double seconds) {
     std::vector<float> samples(static_cast<size_t>(frames));
     for (sf_count_t i = 0; i < frames; ++i) {
         samples[static_cast<size_t>(i)] =
-            0.5f *
-            static_cast<float>(std::sin(2.0 * M_PI * 440.0 * static_cast<double>(i) / kRate));
+            0.5f * static_cast<float>(std::sin(2.0 * M_PI * 440.0 * static_cast<double>(i) / kRate));
     }
     const bool written = sf_writef_float(file, samples.data(), frames) == frames;
     return sf_close(file) == 0 && written;

@@ -18,8 +18,8 @@
 
 // The application folder's archives as the harness writes them: the four documentation files and
 // the default library, each a few bytes of its own.
-inline constexpr const char* kHarnessDocumentation[] = {"Zonoscribe.pdf", "LicenceUtilisation.pdf",
-                                                        "LicenseAgreement.pdf", "Lisez-Moi.pdf"};
+inline constexpr const char* kHarnessDocumentation[] = {
+    "Zonoscribe.pdf", "LicenceUtilisation.pdf", "LicenseAgreement.pdf", "Lisez-Moi.pdf"};
 inline constexpr const char* kHarnessLibrary = "Repertoires.zkl";
 
 // The test folders, the application folder and the preferences; once per process.

@@ -345,8 +345,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(AppStartAlerts, AnUnusableRepositoryAndARefusedBundleAreToldAndLogged) {
     PrepareHarnessFolders();
     WriteHarnessPrefs(TestRoot() + "no-such-repository/");
-    const std::string refused =
-        TestRoot() + "app/Bundled/Plugins/NotElf.bundle/Contents/x86_64-linux/";
+    const std::string refused = TestRoot() + "app/Bundled/Plugins/NotElf.bundle/Contents/x86_64-linux/";
     fs::create_directories(refused);
     std::ofstream(refused + "NotElf.so") << "not a shared library\n";
     AppHarness harness;
@@ -379,8 +378,8 @@ TEST(AppStartAlerts, AFailedPlugInLoadIsToldWithItsStatus) {
     ASSERT_EQ(harness.Start(), 0);
     harness.Tick(4);
     ASSERT_EQ(harness.Responder().Questions().size(), 1u);
-    EXPECT_TRUE(harness.Responder().Last().message.startsWith(
-        "Some plugin(s) cannot be loaded.\n\n(Error -798"));
+    EXPECT_TRUE(
+        harness.Responder().Last().message.startsWith("Some plugin(s) cannot be loaded.\n\n(Error -798"));
     EXPECT_TRUE(harness.Logged("-798"));
     EXPECT_TRUE(harness.Logged("Some plugin(s) cannot be loaded."));
     EXPECT_TRUE(harness.Quit());
@@ -574,11 +573,19 @@ TEST(AppRequests, ANameThatIsNotUTF8OpensNothingAndIsTold) {
               "The file \"Score.zks?\" can't be opened: its name holds bytes that are not UTF-8 or "
               "characters that Zonoscribe cannot keep in its documents.\n\nRename the file, or "
               "open another one.");
-    // Once started, a request opens or is told at once.
+    // Once started, a request opens or is told at once: a text that JUCE holds with the bytes
+    // as given, which its trimming would read as "Score.zks", and a name outside Mac Roman.
+    harness.Responder().AnswerAlert(kJCAlertFirstButton);
+    harness.App().anotherInstanceStarted(
+        juce::String(juce::CharPointer_UTF8((folder + "Score.zks\xE9").c_str())));
+    EXPECT_TRUE(WKDocumentMgr::sShared.Documents().empty());
+    ASSERT_EQ(harness.Responder().Questions().size(), 2u);
+    EXPECT_TRUE(harness.Responder().Last().message.startsWith(
+        juce::String("The file \"" + folder + "Score.zks?\" can't be opened")));
     harness.App().anotherInstanceStarted(
         juce::String::fromUTF8((folder + "\xE6\x97\xA5.zks").c_str()));
     EXPECT_TRUE(WKDocumentMgr::sShared.Documents().empty());
-    ASSERT_EQ(harness.Responder().Questions().size(), 2u);
+    ASSERT_EQ(harness.Responder().Questions().size(), 3u);
     EXPECT_TRUE(harness.Responder().Last().message.startsWith(juce::String::fromUTF8(
         ("The file \"" + folder + "\xE6\x97\xA5.zks\" can't be opened").c_str())));
     EXPECT_TRUE(harness.Quit());
@@ -648,8 +655,7 @@ TEST(AppPlugins, BundledPlugInsLoadAndGiveTheDefaultSymbols) {
     ASSERT_EQ(harness.Start(), 0);
     harness.Tick(4);
     const std::vector<std::string> lines = harness.TakeLog();
-    for (const char* bundle :
-         {"NotationPlugin", "RectanglePlugin", "SpiralPlugin", "ImagePlugin"}) {
+    for (const char* bundle : {"NotationPlugin", "RectanglePlugin", "SpiralPlugin", "ImagePlugin"}) {
         const std::string loaded = std::string("# Loaded the plugin \"") + bundle + "\" from";
         EXPECT_LT(FirstLineWith(lines, loaded), lines.size()) << bundle;
     }

@@ -6,11 +6,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "kernel/files/ZKFilePath.h"
 #include "kernel/files/ZKFileUtils.h"
 #include "kernel/files/ZKSystemPath.h"
+#include "kernel/system/ZKLog.h"
+#include "kernel/system/ZKStatus.h"
 #include "kernel/system/ZKSys.h"
 #include "kernel/text/ZKStringEncoding.h"
 #include "kernel/text/ZKStringForms.h"
@@ -32,12 +36,51 @@ juce::String ZK2JCString(const ZKString& string) {
     return juce::String::fromUTF8(text.data(), static_cast<int>(text.size()));
 }
 
+bool JCSystemPathOfFile(const juce::File& file, std::string* system) {
+    juce::StringArray components;
+    components.addTokens(file.getFullPathName(), "/", "");
+    components.removeEmptyStrings(false);
+    system->clear();
+    std::vector<std::string> entries;
+    for (int i = 0; i < components.size(); ++i) {
+        const juce::String& component = components[i];
+        const bool last = i == components.size() - 1;
+        std::string bytes = component.toStdString();
+        size_t found = 0;
+        if (ZKSystemFolderEntryNames(system->empty() ? "/" : *system, &entries)) {
+            for (const std::string& entry : entries) {
+                // Read as JUCE reads the names it lists; a dropped file's name is trimmed too.
+                const juce::String read(juce::CharPointer_UTF8(entry.c_str()));
+                if (read == component || (last && read.trimEnd() == component)) {
+                    if (++found == 1) bytes = entry;
+                }
+            }
+        }
+        *system += '/';
+        *system += bytes;
+        if (found > 1) return false;
+    }
+    if (system->empty()) *system = "/";
+    return true;
+}
+
 ZKFilePath JC2ZKFilePath(const juce::File& file, bool asDirectory) {
-    const juce::CharPointer_UTF8 utf8 = file.getFullPathName().toUTF8();
     ZKFilePath path;
-    ZKFilePathFromSystemPath(
-        std::string_view(utf8.getAddress(), utf8.sizeInBytes() - 1), asDirectory, &path);
+    std::string system;
+    if (JCSystemPathOfFile(file, &system)) {
+        ZKFilePathFromSystemPath(system, asDirectory, &path);
+    } else {
+        ZKLogError(kZKErrPathEncoding,
+                   "The path \"%s\" can stand for more than one file: its name reads as another's",
+                   ZKSystemPathForDisplay(system).c_str());
+    }
     return path;
+}
+
+juce::String JCFilePathForDisplay(const juce::File& file) {
+    std::string system;
+    JCSystemPathOfFile(file, &system);
+    return ZK2JCString(ZKString(ZKSystemPathForDisplay(system)));
 }
 
 juce::File ZK2JCFilePath(const ZKFilePath& path) {
@@ -126,15 +169,22 @@ JCApplicationTimeProc JCSetApplicationTimeProc(JCApplicationTimeProc proc) {
     return previous;
 }
 
-bool JCFilterAndConvertSoundFilePaths(ZKFilePathArray* target, const juce::StringArray& paths) {
+bool JCFilterAndConvertSoundFilePaths(ZKFilePathArray* target, const juce::StringArray& paths,
+                                      juce::StringArray* refused) {
     target->clear();
+    if (refused != nullptr) refused->clear();
     const ZKStringArray& extensions = WKSoundFileReader::GetRecognizedFileExtensions();
     if (extensions.empty()) return false;
     for (const juce::String& text : paths) {
         const juce::File file = juce::File::createFileWithoutCheckingPath(text);
         if (file.isDirectory()) continue;
         ZKFilePath path = JC2ZKFilePath(file, false);
-        if (!path.IsEmpty() && path.HasExtension(extensions)) target->push_back(std::move(path));
+        if (!path.IsEmpty()) {
+            if (path.HasExtension(extensions)) target->push_back(std::move(path));
+        } else if (refused != nullptr &&
+                   ZKFilePath(JC2ZKString(file.getFileName())).HasExtension(extensions)) {
+            refused->add(JCFilePathForDisplay(file));
+        }
     }
     return !target->empty();
 }
