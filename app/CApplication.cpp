@@ -307,8 +307,7 @@ int CApplication::InitialiseWithArguments(const std::vector<std::string>& argume
         } else if (!argument.empty()) {
             ZKFilePath path;
             const bool held = ZKFilePathFromSystemArgument(argument, &path);
-            RequestOpen(path,
-                        held ? juce::String() : ZK2JCString(ZKSystemPathForDisplay(argument)));
+            RequestOpen(path, held ? juce::String() : JCSystemPathForDisplay(argument));
         }
     }
     startTimer(kTimerPeriodMs);
@@ -433,7 +432,7 @@ void CApplication::anotherInstanceStarted(const juce::String& commandLine) {
         // Refused (and logged) by the conversion before JUCE reads the text, which its unquoting
         // and trimming would read past its end.
         ZKFilePathFromSystemPath(bytes, false, &path);
-        RequestOpen(path, ZK2JCString(ZKString(ZKSystemPathForDisplay(bytes))));
+        RequestOpen(path, JCSystemPathForDisplay(bytes));
         return;
     }
     const juce::String text = RequestedFilePath(commandLine);
@@ -455,12 +454,16 @@ void CApplication::RequestOpen(const ZKFilePath& path, const juce::String& refus
 
 void CApplication::OpenRequestedPath(const ZKFilePath& path, const juce::String& refusedName) {
     if (refusedName.isNotEmpty()) {
-        JCAlertWarning("The file \"" + refusedName + kNameRefusedText, 0);
+        AlertNameRefused(refusedName);
         return;
     }
     WKGandlerParam param(nullptr);
     param.WithOptionAsZKFilePath("DocPath", path);
     WKGandler::sShared.DoCmd_DocumentOpen(param, true);
+}
+
+void CApplication::AlertNameRefused(const juce::String& name) {
+    JCAlertWarning("The file \"" + name + kNameRefusedText, 0);
 }
 
 WKDocument* CApplication::FindDocumentByPath(const ZKFilePath& path) const {

@@ -113,6 +113,9 @@ public:
     static void DoCmd_DocumentOpenRecentClear();
     static void DoCmd_DocumentFromZemplateInMenu(int index);
     static void DoCmd_DocumentShowWindowInMenu(int index);
+    // The alert that a file was not opened because the kernel can't hold its name, which it
+    // gives as the system shows it.
+    static void AlertNameRefused(const juce::String& name);
 
     // The open document of that file, or null.
     WKDocument* FindDocumentByPath(const ZKFilePath& path) const;

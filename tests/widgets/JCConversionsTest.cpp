@@ -317,7 +317,7 @@ TEST(JCConversions, SoundFileFilterKeepsOnlySoundFilesInOrder) {
     juce::StringArray refused("stale");
     EXPECT_TRUE(JCFilterAndConvertSoundFilePaths(&kept, dropped, &refused));
     EXPECT_EQ(kept.size(), 2u);
-    EXPECT_EQ(refused, juce::StringArray(scratch.Folder().getFullPathName() + "/?.wav"));
+    EXPECT_EQ(refused, juce::StringArray(scratch.File("\xE6\x97\xA5.wav").getFullPathName()));
     log.Take();
 
     juce::StringArray noSound;

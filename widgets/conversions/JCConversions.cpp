@@ -77,10 +77,26 @@ ZKFilePath JC2ZKFilePath(const juce::File& file, bool asDirectory) {
     return path;
 }
 
+juce::String JCSystemPathForDisplay(std::string_view systemPath) {
+    std::string shown;
+    size_t position = 0;
+    while (position < systemPath.size()) {
+        const size_t start = position;
+        char32_t character;
+        if (ZKDecodeUTF8Character(systemPath, &position, &character)) {
+            shown.append(systemPath.substr(start, position - start));
+        } else {
+            shown += '?';
+            ++position;
+        }
+    }
+    return juce::String::fromUTF8(shown.data(), static_cast<int>(shown.size()));
+}
+
 juce::String JCFilePathForDisplay(const juce::File& file) {
     std::string system;
     JCSystemPathOfFile(file, &system);
-    return ZK2JCString(ZKString(ZKSystemPathForDisplay(system)));
+    return JCSystemPathForDisplay(system);
 }
 
 juce::File ZK2JCFilePath(const ZKFilePath& path) {

@@ -4,6 +4,7 @@
 #include <juce_core/juce_core.h>
 
 #include <string>
+#include <string_view>
 
 #include "kernel/files/ZKFilePath.h"
 #include "kernel/files/ZKFilePathArray.h"
@@ -42,8 +43,10 @@ bool JCSystemPathOfFile(const juce::File& file, std::string* system);
 // and one logged line (−898), never a stand-in such as "?" that would name another file. With
 // asDirectory the path ends with "/".
 ZKFilePath JC2ZKFilePath(const juce::File& file, bool asDirectory);
-// The file's path as the system's own tools show it (ZKSystemPathForDisplay), for the alerts
-// that refuse it.
+// A system path as the system's own tools show it, for the alerts that refuse it: its UTF-8
+// characters as they are, each byte that is not UTF-8 as "?".
+juce::String JCSystemPathForDisplay(std::string_view systemPath);
+// The same of the bytes of JCSystemPathOfFile.
 juce::String JCFilePathForDisplay(const juce::File& file);
 // The path's text converted to UTF-8, taken as it is (no check against the file system).
 juce::File ZK2JCFilePath(const ZKFilePath& path);
