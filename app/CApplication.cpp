@@ -463,7 +463,7 @@ void CApplication::OpenRequestedPath(const ZKFilePath& path, const juce::String&
 }
 
 void CApplication::AlertNameRefused(const juce::String& name) {
-    JCAlertWarning("The file \"" + name + kNameRefusedText, 0);
+    LogAlertWarning("The file \"" + name + kNameRefusedText, 0);
 }
 
 WKDocument* CApplication::FindDocumentByPath(const ZKFilePath& path) const {

@@ -114,7 +114,7 @@ public:
     static void DoCmd_DocumentFromZemplateInMenu(int index);
     static void DoCmd_DocumentShowWindowInMenu(int index);
     // The alert that a file was not opened because the kernel can't hold its name, which it
-    // gives as the system shows it.
+    // gives as the system shows it; logged too, as the alerts of the start are.
     static void AlertNameRefused(const juce::String& name);
 
     // The open document of that file, or null.

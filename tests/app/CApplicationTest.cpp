@@ -567,8 +567,9 @@ TEST(AppRequests, ANameThatIsNotUTF8OpensNothingAndIsTold) {
     EXPECT_TRUE(harness.Logged("Error -898: The path \"" + folder + "caf?.zks\" can't be held"));
     harness.Tick(4);
     EXPECT_TRUE(WKDocumentMgr::sShared.Documents().empty());
-    // The later request is the one waiting: one alert at the end of the start.
+    // The later request is the one waiting: one alert at the end of the start, logged too.
     ASSERT_EQ(harness.Responder().Questions().size(), 1u);
+    EXPECT_TRUE(harness.Logged("# Alert: The file \"Score.zks?\" can't be opened"));
     EXPECT_EQ(harness.Responder().Last().message,
               "The file \"Score.zks?\" can't be opened: its name holds bytes that are not UTF-8 or "
               "characters that Zonoscribe cannot keep in its documents.\n\nRename the file, or "
