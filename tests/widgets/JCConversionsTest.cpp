@@ -311,13 +311,20 @@ TEST(JCConversions, SoundFileFilterKeepsOnlySoundFilesInOrder) {
     EXPECT_EQ(ZK2JCFilePath(kept[1]), scratch.File("first.WAV"));
     // The name that can't be held is skipped with its one line.
     EXPECT_EQ(log.Take().size(), 1u);
-    // And told to whoever asks, as the system shows it; a refused file that is no sound is not.
+    // And told to whoever asks, as the system shows it, a name that is not UTF-8 too; a refused
+    // file that is no sound is not.
     ASSERT_TRUE(scratch.File("\xE6\x97\xA5.txt").replaceWithText("text"));
     dropped.add(scratch.File("\xE6\x97\xA5.txt").getFullPathName());
+    const std::string latin1 = scratch.Folder().getFullPathName().toStdString() + "/caf\xE9.wav";
+    std::ofstream(latin1) << "RIFF";
+    dropped.add(juce::String(juce::CharPointer_UTF8(latin1.c_str())));
     juce::StringArray refused("stale");
     EXPECT_TRUE(JCFilterAndConvertSoundFilePaths(&kept, dropped, &refused));
     EXPECT_EQ(kept.size(), 2u);
-    EXPECT_EQ(refused, juce::StringArray(scratch.File("\xE6\x97\xA5.wav").getFullPathName()));
+    juce::StringArray told;
+    told.add(scratch.File("\xE6\x97\xA5.wav").getFullPathName());
+    told.add(scratch.Folder().getFullPathName() + "/caf?.wav");
+    EXPECT_EQ(refused, told);
     log.Take();
 
     juce::StringArray noSound;

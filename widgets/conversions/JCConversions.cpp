@@ -37,15 +37,21 @@ juce::String ZK2JCString(const ZKString& string) {
 }
 
 bool JCSystemPathOfFile(const juce::File& file, std::string* system) {
-    juce::StringArray components;
-    components.addTokens(file.getFullPathName(), "/", "");
-    components.removeEmptyStrings(false);
+    // Split on the bytes: JUCE's own splitting counts characters where the text is not UTF-8.
+    const std::string full = file.getFullPathName().toStdString();
+    std::vector<std::string> components;
+    for (size_t start = 0; start <= full.size();) {
+        size_t end = full.find('/', start);
+        if (end == std::string::npos) end = full.size();
+        if (end > start) components.push_back(full.substr(start, end - start));
+        start = end + 1;
+    }
     system->clear();
     std::vector<std::string> entries;
-    for (int i = 0; i < components.size(); ++i) {
-        const juce::String& component = components[i];
-        const bool last = i == components.size() - 1;
-        std::string bytes = component.toStdString();
+    for (size_t i = 0; i < components.size(); ++i) {
+        std::string bytes = components[i];
+        const juce::String component(juce::CharPointer_UTF8(bytes.c_str()));
+        const bool last = i + 1 == components.size();
         size_t found = 0;
         if (ZKSystemFolderEntryNames(system->empty() ? "/" : *system, &entries)) {
             for (const std::string& entry : entries) {
@@ -185,6 +191,23 @@ JCApplicationTimeProc JCSetApplicationTimeProc(JCApplicationTimeProc proc) {
     return previous;
 }
 
+namespace {
+
+// Whether the system path's name ends with an extension of the list, however the rest of it
+// reads (JUCE's own search for the extension counts characters where the name is not UTF-8).
+bool HasExtension(std::string_view systemPath, const ZKStringArray& extensions) {
+    const size_t dot = systemPath.rfind('.');
+    const size_t slash = systemPath.rfind('/');
+    if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash)) {
+        return false;
+    }
+    ZKFilePath name("name");
+    name.AddExtension(ZKString(std::string(systemPath.substr(dot + 1))));
+    return name.HasExtension(extensions);
+}
+
+}  // namespace
+
 bool JCFilterAndConvertSoundFilePaths(ZKFilePathArray* target, const juce::StringArray& paths,
                                       juce::StringArray* refused) {
     target->clear();
@@ -197,9 +220,10 @@ bool JCFilterAndConvertSoundFilePaths(ZKFilePathArray* target, const juce::Strin
         ZKFilePath path = JC2ZKFilePath(file, false);
         if (!path.IsEmpty()) {
             if (path.HasExtension(extensions)) target->push_back(std::move(path));
-        } else if (refused != nullptr &&
-                   ZKFilePath(JC2ZKString(file.getFileName())).HasExtension(extensions)) {
-            refused->add(JCFilePathForDisplay(file));
+        } else if (refused != nullptr) {
+            std::string system;
+            JCSystemPathOfFile(file, &system);
+            if (HasExtension(system, extensions)) refused->add(JCSystemPathForDisplay(system));
         }
     }
     return !target->empty();
