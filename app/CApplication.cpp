@@ -38,8 +38,10 @@
 #include "graphics/manager/ZGGraphicsMgr.h"
 #include "kernel/files/ZKFile.h"
 #include "kernel/files/ZKFileUtils.h"
+#include "kernel/files/ZKSystemPath.h"
 #include "kernel/linux/ZKFileUtilsLinux.h"
 #include "kernel/system/ZKLog.h"
+#include "kernel/text/ZKStringEncoding.h"
 #include "kernel/threads/ZKIdlingCenter.h"
 #include "kernel/threads/ZKIdlingLoop.h"
 #include "objects/plugin/ZKInterfaceRecord.h"
@@ -62,14 +64,11 @@ constexpr int kTimerPeriodMs = 50;
 constexpr int kDoubleClickTimeoutMs = 600;
 constexpr int kStartupTicks = 4;
 constexpr int kCommandRefreshTicks = 4;
-constexpr const char* kRecentFilesSettings = "RecentFiles";
-constexpr const char* kCachesFileName = "Zonoscribe-Caches";
-constexpr const char* kCachesFileSuffix = "xml";
 constexpr const char* kScreenshotOption = "--screenshot";
 constexpr const char* kArchivesFolder = "Archives";
 constexpr const char* kDefaultLibrary = "Repertoires.zkl";
-constexpr const char* const kDocumentationFiles[] = {
-    "Zonoscribe.pdf", "LicenceUtilisation.pdf", "LicenseAgreement.pdf", "Lisez-Moi.pdf"};
+constexpr const char* const kDocumentationFiles[] = {"Zonoscribe.pdf", "LicenceUtilisation.pdf",
+                                                     "LicenseAgreement.pdf", "Lisez-Moi.pdf"};
 
 constexpr const char* kRepositoryAccessText =
     "Zonoscribe cannot get the access to the repository, it uses the default one.\n\nYou can "
@@ -80,8 +79,18 @@ constexpr const char* kRepositoryLowText =
     "dialog.";
 constexpr const char* kPluginsFailedText = "Some plugin(s) cannot be loaded.";
 constexpr const char* kPluginsUnloadedText = "The following plugin(s) cannot be loaded:";
+// Follows the name as the system shows it.
+constexpr const char* kNameRefusedText =
+    "\" can't be opened: its name holds bytes that are not UTF-8 or characters that Zonoscribe "
+    "cannot keep in its documents.\n\nRename the file, or open another one.";
 
 CApplication::LogTap sLogTap = nullptr;
+
+// The program's arguments as main received them.
+std::vector<std::string>& ProgramArguments() {
+    static std::vector<std::string> arguments;
+    return arguments;
+}
 // Made and forgotten on the main thread; the log procedure reaches it only through the route.
 std::atomic<CUtilWindowConsole*> sConsole{nullptr};
 
@@ -222,14 +231,20 @@ CUtilWindowConsole* CApplication::GetConsoleWindow() {
     return sConsole.load(std::memory_order_acquire);
 }
 
+void CApplication::KeepProgramArguments(int argc, const char* const* argv) {
+    std::vector<std::string>& kept = ProgramArguments();
+    kept.clear();
+    for (int i = 1; i < argc; ++i) kept.emplace_back(argv[i]);
+}
+
 void CApplication::initialise(const juce::String&) {
-    if (InitialiseWithArguments(getCommandLineParameterArray()) != 0) {
+    if (InitialiseWithArguments(ProgramArguments()) != 0) {
         setApplicationReturnValue(kStartFailed);
         quit();
     }
 }
 
-int CApplication::InitialiseWithArguments(const juce::StringArray& arguments) {
+int CApplication::InitialiseWithArguments(const std::vector<std::string>& arguments) {
     // Every line from the first one on reaches the log procedure's outlets; lines of other
     // threads too, until the plug-ins are loaded.
     ZKSetCustomLogMessageProc(&CApplication::LogMessage, true);
@@ -279,17 +294,20 @@ int CApplication::InitialiseWithArguments(const juce::StringArray& arguments) {
     CAudioDeviceMgr::sShared.InitializeWithCurrentPrefs();
     ZKLog("# GRAPHICS: Main Screen Display-Scale:%.2lf\n", gZGDisplayScale);
 
-    for (int i = 0; i < arguments.size(); ++i) {
-        const juce::String& argument = arguments[i];
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
         if (argument == kScreenshotOption && i + 1 < arguments.size()) {
+            const std::string& file = arguments[++i];
             fScreenshotPath = juce::File::getCurrentWorkingDirectory()
-                                  .getChildFile(arguments[++i])
+                                  .getChildFile(juce::String::fromUTF8(
+                                      file.data(), static_cast<int>(file.size())))
                                   .getFullPathName();
-        } else if (argument.startsWith("-")) {
-            ZKLog("# Option ignored: %s\n", JC2ZKString(argument).c_str());
-        } else if (argument.isNotEmpty()) {
-            anotherInstanceStarted(
-                juce::File::getCurrentWorkingDirectory().getChildFile(argument).getFullPathName());
+        } else if (argument.starts_with('-')) {
+            ZKLog("# Option ignored: %s\n", ZKSystemPathForDisplay(argument).c_str());
+        } else if (!argument.empty()) {
+            ZKFilePath path;
+            const bool held = ZKFilePathFromSystemArgument(argument, &path);
+            RequestOpen(path, held ? juce::String() : JCSystemPathForDisplay(argument));
         }
     }
     startTimer(kTimerPeriodMs);
@@ -354,10 +372,12 @@ void CApplication::initialiseComplete() {
     // After the plug-ins: the inspector reads their descriptions.
     CRubrics::sShared.Initialize();
     // A request that came while the alerts above waited is the latest one.
-    while (fPendingOpenPath.isNotEmpty()) {
-        const juce::String path = fPendingOpenPath;
-        fPendingOpenPath.clear();
-        OpenRequestedPath(path);
+    while (!fPendingOpenPath.IsEmpty() || fPendingRefusedName.isNotEmpty()) {
+        const ZKFilePath path = fPendingOpenPath;
+        const juce::String refusedName = fPendingRefusedName;
+        fPendingOpenPath.Clear();
+        fPendingRefusedName.clear();
+        OpenRequestedPath(path, refusedName);
     }
 }
 
@@ -396,6 +416,8 @@ bool CApplication::VerifyAndLoadPlugins() {
 }
 
 juce::String CApplication::RequestedFilePath(const juce::String& commandLine) {
+    const juce::CharPointer_UTF8 utf8 = commandLine.toUTF8();
+    if (!ZKIsUTF8(std::string_view(utf8.getAddress(), utf8.sizeInBytes() - 1))) return {};
     // The trimmed text is the one tested and the one opened: a blank before "/" is no part of
     // the path.
     const juce::String text = commandLine.unquoted().trim();
@@ -403,19 +425,45 @@ juce::String CApplication::RequestedFilePath(const juce::String& commandLine) {
 }
 
 void CApplication::anotherInstanceStarted(const juce::String& commandLine) {
-    const juce::String text = RequestedFilePath(commandLine);
-    if (text.isEmpty()) return;
-    if (!fStarted) {
-        fPendingOpenPath = text;
+    const juce::CharPointer_UTF8 given = commandLine.toUTF8();
+    const std::string_view bytes(given.getAddress(), given.sizeInBytes() - 1);
+    ZKFilePath path;
+    if (!ZKIsUTF8(bytes)) {
+        // Refused (and logged) by the conversion before JUCE reads the text, which its unquoting
+        // and trimming would read past its end.
+        ZKFilePathFromSystemPath(bytes, false, &path);
+        RequestOpen(path, JCSystemPathForDisplay(bytes));
         return;
     }
-    OpenRequestedPath(text);
+    const juce::String text = RequestedFilePath(commandLine);
+    if (text.isEmpty()) return;
+    const juce::CharPointer_UTF8 utf8 = text.toUTF8();
+    const bool held = ZKFilePathFromSystemPath(
+        std::string_view(utf8.getAddress(), utf8.sizeInBytes() - 1), false, &path);
+    RequestOpen(path, held ? juce::String() : text);
 }
 
-void CApplication::OpenRequestedPath(const juce::String& path) {
+void CApplication::RequestOpen(const ZKFilePath& path, const juce::String& refusedName) {
+    if (!fStarted) {
+        fPendingOpenPath = path;
+        fPendingRefusedName = refusedName;
+        return;
+    }
+    OpenRequestedPath(path, refusedName);
+}
+
+void CApplication::OpenRequestedPath(const ZKFilePath& path, const juce::String& refusedName) {
+    if (refusedName.isNotEmpty()) {
+        AlertNameRefused(refusedName);
+        return;
+    }
     WKGandlerParam param(nullptr);
-    param.WithOptionAsZKFilePath("DocPath", ZKFilePath(JC2ZKString(path)));
+    param.WithOptionAsZKFilePath("DocPath", path);
     WKGandler::sShared.DoCmd_DocumentOpen(param, true);
+}
+
+void CApplication::AlertNameRefused(const juce::String& name) {
+    LogAlertWarning("The file \"" + name + kNameRefusedText, 0);
 }
 
 WKDocument* CApplication::FindDocumentByPath(const ZKFilePath& path) const {
@@ -451,10 +499,6 @@ int CApplication::DoNewDocumentFromFile(const ZKFilePath& path) {
     WKGandlerParam param(nullptr);
     param.WithOptionAsZKFilePath("DocPath", path);
     return WKGandler::sShared.DoCmd_DocumentOpen(param, false);
-}
-
-juce::PropertiesFile* CApplication::GetAppUserSettings() const {
-    return fCommandManagerReady && fCaches != nullptr ? fCaches->getUserSettings() : nullptr;
 }
 
 void CApplication::systemRequestedQuit() {
@@ -521,50 +565,12 @@ void CApplication::shutdown() {
     juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
 }
 
-std::unique_ptr<juce::ApplicationProperties> CApplication::OpenCachesFile(
-    const juce::File& settingsFolder) {
-    juce::PropertiesFile::Options options;
-    // An absolute folder name is taken as it is, so the file is exactly the Settings folder's.
-    options.applicationName = kCachesFileName;
-    options.filenameSuffix = kCachesFileSuffix;
-    options.folderName = settingsFolder.getFullPathName();
-    options.storageFormat = juce::PropertiesFile::storeAsXML;
-    // Written at the end only, by SaveJuceApplicationCaches.
-    options.millisecondsBeforeSaving = -1;
-    auto caches = std::make_unique<juce::ApplicationProperties>();
-    caches->setStorageParameters(options);
-    return caches;
-}
-
-void CApplication::RestoreRecentFiles(juce::ApplicationProperties& caches) {
-    juce::PropertiesFile* settings = caches.getUserSettings();
-    CMenuBarHelpers::SetMenuRecentFilesFromString(
-        settings != nullptr ? settings->getValue(kRecentFilesSettings) : juce::String());
-}
-
 void CApplication::LoadJuceApplicationCaches() {
-    fCaches = OpenCachesFile(FolderOf(kWKStdPathSettings));
-    RestoreRecentFiles(*fCaches);
+    fCaches.Load(WKLibEnv::GetStandardPath(kWKStdPathSettings));
 }
 
 void CApplication::SaveJuceApplicationCaches() {
-    if (fCaches == nullptr) return;
-    if (juce::PropertiesFile* settings = fCaches->getUserSettings()) {
-        settings->setValue(kRecentFilesSettings, CMenuBarHelpers::GetMenuRecentFilesAsString());
-        if (settings->needsToBeSaved()) {
-            // Written as the preference files are: a new file put in place of the old in one
-            // step, so that a failed save leaves the old one whole.
-            const std::unique_ptr<juce::XmlElement> xml = settings->createXml("PROPERTIES");
-            const juce::String text = xml->toString();
-            const juce::CharPointer_UTF8 utf8 = text.toUTF8();
-            ZKString bytes;
-            bytes.Assign(utf8.getAddress(), static_cast<unsigned int>(utf8.sizeInBytes() - 1));
-            ZKFileSaveContentOfString(
-                ZKFilePath(JC2ZKString(settings->getFile().getFullPathName())), bytes);
-            settings->setNeedsToBeSaved(false);
-        }
-    }
-    fCaches.reset();
+    fCaches.Save();
 }
 
 void CApplication::CopyArchiveFilesToAppSupport() {
@@ -598,7 +604,7 @@ void CApplication::CopyArchiveFilesToAppSupport() {
 
 void CApplication::TakeScreenshotAndQuit() {
     // The document given (or the demo) is open once the start has completed and nothing waits.
-    if (!fStarted || fPendingOpenPath.isNotEmpty()) return;
+    if (!fStarted || !fPendingOpenPath.IsEmpty() || fPendingRefusedName.isNotEmpty()) return;
     fScreenshotTaken = true;
     // The picture shows the windows, not the splash screen that would still cover them.
     CAppHideSplashScreen();

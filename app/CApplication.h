@@ -1,10 +1,13 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include <juce_events/juce_events.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "app/CAppCaches.h"
 #include "kernel/files/ZKFilePath.h"
 #include "sound/device/CAudioDocumentsMix.h"
 #include "widgets/idle/JCIdlingLoopBackEnd.h"
@@ -40,11 +43,13 @@ public:
     const juce::String getApplicationName() override { return fName; }
     const juce::String getApplicationVersion() override { return fVersion; }
     bool moreThanOneInstanceAllowed() override { return true; }
-    // Reads JUCE's arguments and starts (InitialiseWithArguments).
+    // Starts (InitialiseWithArguments) with the arguments that KeepProgramArguments kept, JUCE's
+    // text of them being no faithful copy of their bytes.
     void initialise(const juce::String& commandLine) override;
     void shutdown() override;
     // A text that names a file to open: after leading blanks are trimmed it must start with "/".
-    // Before the start has completed it replaces the one waiting; afterwards it opens at once.
+    // Before the start has completed it replaces the one waiting; afterwards it opens at once. A
+    // name that the kernel can't hold is refused (RequestOpen).
     void anotherInstanceStarted(const juce::String& commandLine) override;
     // A quit that may ask about unsaved documents (AttemptQuit with the interactive flag).
     void systemRequestedQuit() override;
@@ -52,11 +57,16 @@ public:
     // Back at the front: one refresh of the menu commands.
     void resumed() override;
 
-    // The start itself. Arguments that begin with "-" are options ("--screenshot FILE"; others
-    // are logged and ignored); each other one, made absolute against the current folder, is a
-    // file-open request. 0, or kStartFailed when the engine refused to start (logged, also to
-    // stderr); the program then quits with that code and no timer runs.
-    int InitialiseWithArguments(const juce::StringArray& arguments);
+    // The program's arguments as main received their bytes, for initialise; main keeps them
+    // before JUCE starts.
+    static void KeepProgramArguments(int argc, const char* const* argv);
+
+    // The start itself, with the arguments' bytes as the system gave them. Arguments that begin
+    // with "-" are options ("--screenshot FILE"; others are logged and ignored); each other one is
+    // a file-open request for the kernel path that ZKFilePathFromSystemArgument makes of it (the
+    // current folder's file for a relative name). 0, or kStartFailed when the engine refused to
+    // start (logged, also to stderr); the program then quits with that code and no timer runs.
+    int InitialiseWithArguments(const std::vector<std::string>& arguments);
 
     // One tick of the 50 ms timer: the start-up countdown, then the kernel's and the widget
     // layer's idle passes, the command refresh and the front check. A tick that comes while one
@@ -103,6 +113,9 @@ public:
     static void DoCmd_DocumentOpenRecentClear();
     static void DoCmd_DocumentFromZemplateInMenu(int index);
     static void DoCmd_DocumentShowWindowInMenu(int index);
+    // The alert that a file was not opened because the kernel can't hold its name, which it
+    // gives as the system shows it; logged too, as the alerts of the start are.
+    static void AlertNameRefused(const juce::String& name);
 
     // The open document of that file, or null.
     WKDocument* FindDocumentByPath(const ZKFilePath& path) const;
@@ -119,8 +132,6 @@ public:
     int DoNewDocumentFromFile(const ZKFilePath& path);
 
     juce::ApplicationCommandManager* GetCommandManager() const { return fCommandManager.get(); }
-    // The caches' user settings while the command manager is ready, else null.
-    juce::PropertiesFile* GetAppUserSettings() const;
 
     // Closes every document (asking when flags hold 0x1000) and quits; refused (cancelled true)
     // while another attempt runs or a component is modal. Returns and stores the cancel.
@@ -155,16 +166,13 @@ public:
     // The start-up's progress: the ticks left before it completes, and whether it has.
     int GetStartupCountdown() const { return fStartupCountdown; }
     bool IsStarted() const { return fStarted; }
-    const juce::String& GetPendingOpenPath() const { return fPendingOpenPath; }
+    // The request waiting for the start to complete: the file to open, or the name refused.
+    const ZKFilePath& GetPendingOpenPath() const { return fPendingOpenPath; }
+    const juce::String& GetPendingRefusedName() const { return fPendingRefusedName; }
     // The file that --screenshot names (empty without the option).
     const juce::String& GetScreenshotPath() const { return fScreenshotPath; }
-    // The caches file of the settings folder, read (an unreadable file reads as empty); its
-    // recent files are then restored with RestoreRecentFiles.
-    static std::unique_ptr<juce::ApplicationProperties> OpenCachesFile(
-        const juce::File& settingsFolder);
-    static void RestoreRecentFiles(juce::ApplicationProperties& caches);
     // The file that a file-open request names: the unquoted text with leading and trailing
-    // blanks trimmed, when it starts with "/"; empty otherwise.
+    // blanks trimmed, when it starts with "/"; empty otherwise, and for a text that is not UTF-8.
     static juce::String RequestedFilePath(const juce::String& commandLine);
 
     // Draws the visible top-level windows at their places into one picture of the main display's
@@ -176,7 +184,11 @@ private:
     void initialiseComplete();
     bool VerifyAndInitRepository();
     bool VerifyAndLoadPlugins();
-    void OpenRequestedPath(const juce::String& path);
+    // A file-open request: the kernel path of the file, or, for a name that the kernel can't
+    // hold (already logged by the conversion), that name as the system shows it, which is then
+    // told in an alert and nothing opens, never another file in its place.
+    void RequestOpen(const ZKFilePath& path, const juce::String& refusedName);
+    void OpenRequestedPath(const ZKFilePath& path, const juce::String& refusedName);
     // A step of the screenshot option: once the start has completed and no document is still
     // waiting, the picture is written and the program quits.
     void TakeScreenshotAndQuit();
@@ -186,11 +198,12 @@ private:
     void CopyArchiveFilesToAppSupport();
 
     std::unique_ptr<juce::ApplicationCommandManager> fCommandManager;
-    std::unique_ptr<juce::ApplicationProperties> fCaches;
+    CAppCaches fCaches;
     std::unique_ptr<CAppMainWindow> fMainWindow;
     bool fCommandManagerReady = false;
     bool fCommandManagerSilent = false;
-    juce::String fPendingOpenPath;
+    ZKFilePath fPendingOpenPath;
+    juce::String fPendingRefusedName;
     int fStartupCountdown = 4;
     int fCommandRefreshRequests = 0;
     int fCommandRefreshCountdown = 0;

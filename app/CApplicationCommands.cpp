@@ -178,7 +178,9 @@ void CApplication::DoCmd_DocumentFromZemplateDialog() {
 }
 
 void CApplication::DoCmd_DocumentOpenRecent(int index) {
-    const ZKFilePath path = CMenuBarHelpers::GetFromMenuRecentFiles(index);
+    juce::String refusedName;
+    const ZKFilePath path = CMenuBarHelpers::GetFromMenuRecentFiles(index, &refusedName);
+    if (refusedName.isNotEmpty()) AlertNameRefused(refusedName);
     if (path.IsEmpty()) return;
     ZKFilePathArray paths;
     paths.push_back(path);
@@ -190,7 +192,9 @@ void CApplication::DoCmd_DocumentOpenRecentClear() {
 }
 
 void CApplication::DoCmd_DocumentFromZemplateInMenu(int index) {
-    const ZKFilePath path = CMenuBarHelpers::GetFromMenuZemplates(index);
+    juce::String refusedName;
+    const ZKFilePath path = CMenuBarHelpers::GetFromMenuZemplates(index, &refusedName);
+    if (refusedName.isNotEmpty()) AlertNameRefused(refusedName);
     if (path.IsEmpty()) return;
     ZKFilePathArray paths;
     paths.push_back(path);

@@ -31,6 +31,13 @@ void AddCommand(juce::PopupMenu& menu, int id, const juce::String& text = {}) {
     }
 }
 
+// The kernel path of a listed file, or the empty path with the name as the system shows it.
+ZKFilePath KernelPathOrRefusedName(const juce::File& file, juce::String* refusedName) {
+    ZKFilePath path = JC2ZKFilePath(file, false);
+    if (path.IsEmpty() && refusedName != nullptr) *refusedName = JCFilePathForDisplay(file);
+    return path;
+}
+
 }  // namespace
 
 juce::RecentlyOpenedFilesList& CMenuBarHelpers::RecentFiles() {
@@ -74,10 +81,10 @@ void CMenuBarHelpers::AddToMenuRecentFiles(const WKDocument* document) {
     RequestRefresh();
 }
 
-ZKFilePath CMenuBarHelpers::GetFromMenuRecentFiles(int index) {
+ZKFilePath CMenuBarHelpers::GetFromMenuRecentFiles(int index, juce::String* refusedName) {
     const juce::RecentlyOpenedFilesList& list = RecentFiles();
     if (index < 0 || index >= list.getNumFiles()) return ZKFilePath();
-    return ZKFilePath(JC2ZKString(list.getFile(index).getFullPathName()));
+    return KernelPathOrRefusedName(list.getFile(index), refusedName);
 }
 
 void CMenuBarHelpers::ClearMenuRecentFiles() {
@@ -118,10 +125,10 @@ int CMenuBarHelpers::GetNumberOfMenuWindows() {
     return static_cast<int>(Windows().size());
 }
 
-ZKFilePath CMenuBarHelpers::GetFromMenuZemplates(int index) {
+ZKFilePath CMenuBarHelpers::GetFromMenuZemplates(int index, juce::String* refusedName) {
     const std::vector<juce::File>& zemplates = Zemplates();
     if (index < 0 || index >= static_cast<int>(zemplates.size())) return ZKFilePath();
-    return ZKFilePath(JC2ZKString(zemplates[static_cast<size_t>(index)].getFullPathName()));
+    return KernelPathOrRefusedName(zemplates[static_cast<size_t>(index)], refusedName);
 }
 
 int CMenuBarHelpers::GetNumberOfZemplates() {

@@ -33,8 +33,10 @@ public:
     static juce::String GetMenuRecentFilesAsString();
     // Puts the document's file (when it has one) at the head of the list.
     static void AddToMenuRecentFiles(const WKDocument* document);
-    // The entry at the index as a path; the empty path outside the list.
-    static ZKFilePath GetFromMenuRecentFiles(int index);
+    // The entry at the index as a path; the empty path outside the list, and for a name that the
+    // kernel can't hold (logged, and, when refusedName is given, stored there as the system shows
+    // it), never another file's path.
+    static ZKFilePath GetFromMenuRecentFiles(int index, juce::String* refusedName = nullptr);
     // Empties the list when it holds anything and asks for a refresh of the menus.
     static void ClearMenuRecentFiles();
     static int GetNumberOfRecentFiles();
@@ -45,8 +47,9 @@ public:
     static juce::DocumentWindow* GetFromMenuWindows(int index);
     static int GetNumberOfMenuWindows();
 
-    // The template at the index of the list last read; the empty path outside it.
-    static ZKFilePath GetFromMenuZemplates(int index);
+    // The template at the index of the list last read; the empty path outside it, and for a name
+    // that the kernel can't hold (as GetFromMenuRecentFiles).
+    static ZKFilePath GetFromMenuZemplates(int index, juce::String* refusedName = nullptr);
     static int GetNumberOfZemplates();
 
     // The File menu's templates part: the single command "New From Template..." without

@@ -26,6 +26,9 @@ constexpr int kWindowHeight = 640;
 constexpr int kWindowMinHeight = 320;
 constexpr int kWindowMax = 8192;
 constexpr int kDecodedBitCount = 32;
+constexpr const char* kRefusedNamesText =
+    "These sound files can't be loaded: their names hold bytes that are not UTF-8 or characters "
+    "that Zonoscribe cannot keep in its documents. Rename them, or drop others.\n";
 
 // Binding flags of the children: all edges; left and bottom; left, right and bottom; right and
 // bottom.
@@ -287,7 +290,8 @@ void CPanelProviders::Reveal() {
 
 bool CPanelProviders::isInterestedInFileDrag(const juce::StringArray& files) {
     if (fInterested) return true;
-    fInterested = JCFilterAndConvertSoundFilePaths(&fDragPaths, files);
+    const bool kept = JCFilterAndConvertSoundFilePaths(&fDragPaths, files, &fDragRefused);
+    fInterested = kept || !fDragRefused.isEmpty();
     return fInterested;
 }
 
@@ -307,6 +311,16 @@ void CPanelProviders::fileDragExit(const juce::StringArray& /*files*/) {
 
 void CPanelProviders::filesDropped(const juce::StringArray& /*files*/, int /*x*/, int /*y*/) {
     if (!fInterested) return;
+    if (!fDragRefused.isEmpty()) {
+        juce::String text(kRefusedNamesText);
+        for (const juce::String& name : fDragRefused) text << "\n- " << name;
+        JCAlertWarning(text, 0, this);
+    }
+    if (fDragPaths.empty()) {
+        ClearDrag();
+        repaint();
+        return;
+    }
     WKGandlerParam param(nullptr);
     param.WithOptionAsZKFilePathArray("SoundPaths", fDragPaths);
     WKGandler::sShared.DoCmd_ApplicationLoadSounds(param, false);
@@ -324,6 +338,7 @@ void CPanelProviders::ClearDrag() {
     fInterested = false;
     fHovering = false;
     fDragPaths.clear();
+    fDragRefused.clear();
 }
 
 void CPanelProviders::paint(juce::Graphics& g) {

@@ -99,6 +99,9 @@ private:
     bool fInterested = false;
     bool fHovering = false;
     ZKFilePathArray fDragPaths;
+    // The dragged sound files whose names can't be held, as the system shows them: told when
+    // dropped, never loaded.
+    juce::StringArray fDragRefused;
     // The rows' sounds in the manager's order as of the last refresh, by identifier, so that a
     // sound removed meanwhile paints as an empty row rather than through a stale pointer.
     std::vector<WKProviderID> fRows;

@@ -1,15 +1,21 @@
 // The caches file and file-open requests. Input: any bytes, written as the caches file of a
-// settings folder and read as the application reads it at start, then taken as the text of a
-// file-open request. Whatever the input, at most 10 recent files are restored, their text form
-// holds at most 10 lines, and a request names an absolute path or nothing.
+// settings folder and read as the application reads it at start (CAppCaches::Load), then taken
+// as the text of a file-open request. Whatever the input, at most 10 recent files are restored,
+// the file is either read and left as it was or set aside whole, what the end writes reads back
+// to the same recent files, and a request names an absolute path or nothing.
 #include <cstdint>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "app/CAppCaches.h"
 #include "app/CApplication.h"
 #include "app/CMenuBarHelpers.h"
 #include "fuzz/fuzz_support.h"
+#include "widgets/conversions/JCConversions.h"
 
 namespace {
 
@@ -22,24 +28,44 @@ const juce::File& SettingsFolder() {
     return folder;
 }
 
+std::string Bytes(const juce::File& file) {
+    std::ifstream in(file.getFullPathName().toStdString(), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static juce::ScopedJuceInitialiser_GUI juce;
-    const juce::File file = SettingsFolder().getChildFile("Zonoscribe-Caches.xml");
+    const juce::File file = SettingsFolder().getChildFile(CAppCaches::kFileName);
+    const juce::File aside = SettingsFolder().getChildFile(CAppCaches::kBadFileName);
+    aside.deleteFile();
     file.replaceWithData(data, size);
+    const ZKFilePath folder = JC2ZKFilePath(SettingsFolder(), true);
     {
-        const std::unique_ptr<juce::ApplicationProperties> caches =
-            CApplication::OpenCachesFile(SettingsFolder());
-        CApplication::RestoreRecentFiles(*caches);
+        CAppCaches caches;
+        caches.Load(folder);
         Check(CMenuBarHelpers::GetNumberOfRecentFiles() <= CMenuBarHelpers::kMaxRecentFiles);
         juce::StringArray lines;
         lines.addLines(CMenuBarHelpers::GetMenuRecentFilesAsString());
         Check(lines.size() <= CMenuBarHelpers::kMaxRecentFiles);
-        // Nothing is written while reading: the file stays as it was given.
-        caches->getUserSettings()->setNeedsToBeSaved(false);
+        // Read and left as it was, or set aside whole and nothing restored.
+        const std::string given(reinterpret_cast<const char*>(data), size);
+        if (file.existsAsFile()) {
+            Check(!aside.exists() && Bytes(file) == given);
+        } else {
+            Check(Bytes(aside) == given && CMenuBarHelpers::GetNumberOfRecentFiles() == 0);
+        }
+        caches.Save();
     }
-    Check(file.getSize() == static_cast<juce::int64>(size));
+    const juce::String restored = CMenuBarHelpers::GetMenuRecentFilesAsString();
+    aside.deleteFile();
+    {
+        CAppCaches again;
+        again.Load(folder);
+        Check(!aside.exists());
+        Check(CMenuBarHelpers::GetMenuRecentFilesAsString() == restored);
+    }
     const juce::String request = CApplication::RequestedFilePath(
         juce::String::fromUTF8(reinterpret_cast<const char*>(data), static_cast<int>(size)));
     Check(request.isEmpty() || (request.startsWithChar('/') && request == request.trim()));

@@ -48,7 +48,9 @@ set(ZK_KERNEL_HOST_ONLY_SOURCES
     values/ZKBase64.cpp
     values/ZKDictionaryXml.cpp
     values/ZKTimeIntv.cpp
+    values/ZKXmlCheckedParse.cpp
     values/ZKXmlDepthScan.cpp
+    values/ZKXmlProperties.cpp
 )
 list(TRANSFORM ZK_KERNEL_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
 list(TRANSFORM ZK_KERNEL_HOST_ONLY_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
-#include <string>
 
 #include "engine/env/WKLibBasicOptions.h"
 #include "kernel/files/ZKFileUtils.h"
@@ -253,12 +252,8 @@ int WKPrefs::SaveToXmlFile(const ZKFilePath& path, bool onlyIfModified) {
     if (path == fUnreadablePath && ZKFileUtils::FileExists(path)) {
         // The user's file may hold settings worth recovering by hand: it is kept, not replaced,
         // and neither is a file kept before.
-        ZKFilePath aside = path;
-        aside.SetFileName(kBadFileName);
-        for (unsigned int n = 2; ZKFileUtils::FileExists(aside) && n <= kMaxKeptFiles; ++n) {
-            aside.SetFileName(ZKString(kBadFileName) + "-" + std::to_string(n).c_str());
-        }
-        if (ZKFileUtils::FileExists(aside) || !ZKFileUtils::RenameFile(path, aside)) {
+        ZKFilePath aside;
+        if (!ZKFileUtils::KeepAside(path, kBadFileName, kMaxKeptFiles, &aside)) {
             return ZKLogErrorWithErrno(
                 kZKErrXmlCantWrite, "Can't keep the unreadable preferences file \"%s\" as \"%s\"",
                 path.c_str(), aside.c_str());

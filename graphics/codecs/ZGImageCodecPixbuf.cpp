@@ -7,7 +7,9 @@
 // and an orientation tag is left unapplied.
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "graphics/images/ZGImageCodecs.h"
 
@@ -55,14 +57,113 @@ bool DeclaresSaneIcoHeaders(const uint8_t* data, size_t size) {
     return true;
 }
 
+// ---- The sizes that the loaders without incremental reading declare ----
+//
+// The XPM and XBM loaders copy the whole file aside and parse it only when it is closed: they
+// allocate the picture (and the XPM colour table, the XBM bit rows) at the declared sizes before
+// the size check of the incremental loaders can run. Those sizes are read here first, as the
+// loaders read them.
+
+// The bytes one at a time, as a stream that the loaders read with getc; -1 at the end.
+class ByteStream {
+public:
+    ByteStream(const uint8_t* data, size_t size, size_t at) : fData(data), fSize(size), fAt(at) {}
+    int Get() { return fAt < fSize ? fData[fAt++] : -1; }
+    size_t Position() const { return fAt; }
+
+private:
+    const uint8_t* fData;
+    size_t fSize;
+    size_t fAt;
+};
+
+// The XPM loader's search for a character outside C comments: a "/" that does not open a comment
+// takes the byte after it along unseen.
+bool XpmSeekChar(ByteStream* in, int wanted) {
+    for (int b = in->Get(); b != -1; b = in->Get()) {
+        if (b != wanted && b == '/') {
+            b = in->Get();
+            if (b == -1) return false;
+            if (b == '*') {
+                int before;
+                b = -1;
+                do {
+                    before = b;
+                    b = in->Get();
+                    if (b == -1) return false;
+                } while (!(before == '*' && b == '/'));
+            }
+        } else if (b == wanted) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The XPM header as its loader finds it: past the word "XPM" (the signature puts it at byte 3,
+// the word ending at byte 6), the first "{" and then the first '"' outside comments, the text up
+// to the next '"'. The loader then reads "width height colours characters-per-pixel" with
+// sscanf, refuses the counts outside its bounds, and allocates a table of the colours and the
+// picture before it reads either; each colour is a string of its own in the file, so the file
+// bounds their count.
+bool XpmDeclaresAcceptedSize(const uint8_t* data, size_t size, const ZGImageDecodeTarget& target) {
+    constexpr size_t kAfterWord = 6;
+    ByteStream in(data, size, kAfterWord);
+    if (!XpmSeekChar(&in, '{') || !XpmSeekChar(&in, '"')) return false;
+    std::string header;
+    for (int b = in.Get(); b != '"'; b = in.Get()) {
+        if (b == -1) return false;
+        header += static_cast<char>(b);
+    }
+    int width = 0, height = 0, colours = 0, perPixel = 0, hotX = 0, hotY = 0;
+    const int items = std::sscanf(header.c_str(), "%d %d %d %d %d %d", &width, &height, &colours,
+                                  &perPixel, &hotX, &hotY);
+    if ((items != 4 && items != 6) || width <= 0 || height <= 0 || colours <= 0 || perPixel <= 0) {
+        return false;
+    }
+    return static_cast<uint64_t>(colours) <= size &&
+           target.Accepts(static_cast<uint64_t>(width), static_cast<uint64_t>(height));
+}
+
+// The XBM size as its loader finds it: each line (the loader refuses one of 254 bytes or more)
+// that sscanf reads as "#define NAME VALUE" with NAME ending in "_width" or "_height", or named
+// so, sets that side; the bit rows are allocated at the last values before the data. Every such
+// line is taken here, the largest value of each side checked.
+bool XbmDeclaresAcceptedSize(const uint8_t* data, size_t size, const ZGImageDecodeTarget& target) {
+    constexpr size_t kMaxLine = 254;
+    uint64_t width = 0, height = 0;
+    size_t start = 0;
+    while (start < size) {
+        const uint8_t* end =
+            static_cast<const uint8_t*>(std::memchr(data + start, '\n', size - start));
+        const size_t length = (end != nullptr ? static_cast<size_t>(end - data) : size) - start;
+        if (length >= kMaxLine) return false;
+        const std::string line(reinterpret_cast<const char*>(data + start), length);
+        char name[kMaxLine + 1];
+        int value = 0;
+        if (std::sscanf(line.c_str(), "#define %254s %d", name, &value) == 2) {
+            const char* underscore = std::strrchr(name, '_');
+            const char* type = underscore != nullptr ? underscore + 1 : name;
+            const uint64_t side = value > 0 ? static_cast<uint64_t>(value) : 0;
+            if (std::strcmp(type, "width") == 0 && side > width) width = side;
+            if (std::strcmp(type, "height") == 0 && side > height) height = side;
+        }
+        start += length + 1;
+    }
+    return width > 0 && height > 0 && target.Accepts(width, height);
+}
+
 // A signature as gdk-pixbuf's loaders declare theirs: the bytes that the file starts with, and
 // per byte whether it must equal the pattern's (' '), may be anything ('x'), must be zero ('z')
-// or must not be zero ('n'); with the check of the headers that the loader trusts, if any.
+// or must not be zero ('n'); with the check of the headers that the loader trusts, if any, and,
+// for a loader that reads the whole file first, of the size it declares.
 struct RasterSignature {
     const char* loader;
     const char* pattern;
     const char* mask;
     bool (*declaresSaneHeaders)(const uint8_t* data, size_t size) = nullptr;
+    bool (*declaresAcceptedSize)(const uint8_t* data, size_t size,
+                                 const ZGImageDecodeTarget& target) = nullptr;
 };
 
 // Animated cursors are left out: their frames go to an icon loader that the checks here cannot
@@ -78,9 +179,9 @@ constexpr RasterSignature kRasterSignatures[] = {
     {"pnm", "P4", "  "},
     {"pnm", "P5", "  "},
     {"pnm", "P6", "  "},
-    {"xpm", "/* XPM */", "         "},
-    {"xbm", "#define ", "        "},
-    {"xbm", "/*", "  "},
+    {"xpm", "/* XPM */", "         ", nullptr, &XpmDeclaresAcceptedSize},
+    {"xbm", "#define ", "        ", nullptr, &XbmDeclaresAcceptedSize},
+    {"xbm", "/*", "  ", nullptr, &XbmDeclaresAcceptedSize},
     // Targa has no signature; its colour-map type and image type are what its loader checks.
     {"tga", "\0\1\1", "x  "},
     {"tga", "\0\1\11", "x  "},
@@ -142,8 +243,11 @@ struct LoaderOwner {
 
 bool ZGImageDecodeOther(const uint8_t* data, size_t size, ZGImageDecodeTarget* target) {
     const RasterSignature* signature = RasterSignatureOf(data, size);
-    if (signature == nullptr || (signature->declaresSaneHeaders != nullptr &&
-                                 !signature->declaresSaneHeaders(data, size))) {
+    if (signature == nullptr ||
+        (signature->declaresSaneHeaders != nullptr &&
+         !signature->declaresSaneHeaders(data, size)) ||
+        (signature->declaresAcceptedSize != nullptr &&
+         !signature->declaresAcceptedSize(data, size, *target))) {
         return false;
     }
     // Null when that loader is not installed.

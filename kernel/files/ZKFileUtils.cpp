@@ -252,6 +252,16 @@ bool ZKFileUtils::RenameFile(const ZKFilePath& from, const ZKFilePath& to) {
     return systemFrom.ok && systemTo.ok && ZKFileLinux::Rename(systemFrom.text, systemTo.text);
 }
 
+bool ZKFileUtils::KeepAside(const ZKFilePath& path, const ZKString& asideName, unsigned int maxKept,
+                            ZKFilePath* aside) {
+    *aside = path;
+    aside->SetFileName(asideName);
+    for (unsigned int n = 2; FileExists(*aside) && n <= maxKept; ++n) {
+        aside->SetFileName(asideName + "-" + std::to_string(n).c_str());
+    }
+    return !FileExists(*aside) && RenameFile(path, *aside);
+}
+
 bool ZKFileUtils::SearchUnusedFileNameInDir(ZKFilePath* path, unsigned int* counter,
                                             const char* format) {
     if (path->IsEmpty()) return false;

@@ -66,6 +66,13 @@ public:
     // Gives the file the new path in one step, replacing a file there (same file system only);
     // true when the system did, errno telling why not otherwise.
     static bool RenameFile(const ZKFilePath& from, const ZKFilePath& to);
+    // Sets aside a file that could not be read, so that what it holds stays for the user while a
+    // new file takes its place: renames it in its folder to asideName, or to the first of
+    // asideName-2 … asideName-maxKept that is free, never replacing a file kept before. True with
+    // *aside the new path; false when every name is taken or the rename fails (errno telling
+    // why), *aside then the last name tried.
+    static bool KeepAside(const ZKFilePath& path, const ZKString& asideName, unsigned int maxKept,
+                          ZKFilePath* aside);
 
     // A name for a new file beside the path's: when no counter is given and no file exists at
     // the path, the path itself. Otherwise the short file name becomes base + format(n) for n

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "kernel/files/ZKFilePath.h"
 #include "kernel/text/ZKString.h"
@@ -14,6 +16,22 @@
 // byte, a backslash or a character outside Mac Roman gives false, an empty path and one logged
 // line (−898): such a name can't be held, and any stand-in for it would name another file.
 bool ZKFilePathFromSystemPath(std::string_view systemPath, bool isDirectory, ZKFilePath* path);
+
+// The kernel path of a file that a program's argument names, from the argument's bytes as the
+// system gave them: a relative name is taken in the current folder, the whole text is checked by
+// ZKFilePathFromSystemPath, and then its "." and ".." components are resolved on the text (as a
+// shell user reads them). False with an empty path and one logged line (−898) for what that
+// refuses, a current folder that can't be had included; never a stand-in for the name.
+bool ZKFilePathFromSystemArgument(std::string_view argument, ZKFilePath* path);
+
+// A system path as the system's own tools show it, for messages and alerts: its characters in
+// the kernel's text (Mac Roman), and, when it is not UTF-8, its ASCII bytes with "?" for the
+// others.
+std::string ZKSystemPathForDisplay(std::string_view systemPath);
+
+// The names of the entries of the folder at the system path, as the system holds their bytes
+// ("." and ".." left out), in the order it gives them; false when the folder can't be read.
+bool ZKSystemFolderEntryNames(const std::string& systemFolder, std::vector<std::string>* names);
 
 // The file of that name in the application bundle's resources folder; it need not exist.
 ZKFilePath ZKFilePathOfApplicationResource(const ZKString& name);

@@ -185,6 +185,16 @@ bool ZKLinux::ZKFilePathConvert(std::string_view systemPath, bool isDirectory, Z
     return true;
 }
 
+std::string ZKLinux::CurrentFolder() {
+    std::string folder(4096, '\0');
+    while (getcwd(folder.data(), folder.size()) == nullptr) {
+        if (errno != ERANGE || folder.size() >= (1u << 20)) return "";
+        folder.resize(folder.size() * 2);
+    }
+    folder.resize(folder.find('\0'));
+    return folder;
+}
+
 std::string ZKLinux::SystemPathForDisplay(std::string_view systemPath) {
     std::string text = ZKStringCopyWithEncoding(ZKString(std::string(systemPath)),
                                                 kZKStringEncodingUTF8, kZKStringEncodingMacRoman)

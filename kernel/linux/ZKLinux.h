@@ -74,4 +74,7 @@ public:
     static bool ZKFilePathConvert(std::string_view systemPath, bool isDirectory, ZKFilePath* path);
     // The text of a system path for messages: characters outside Mac Roman shown as "?".
     static std::string SystemPathForDisplay(std::string_view systemPath);
+    // The current folder's system path as the system gives its bytes; empty when it can't be
+    // had (removed, or longer than the system allows).
+    static std::string CurrentFolder();
 };

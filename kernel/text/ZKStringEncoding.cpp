@@ -245,6 +245,15 @@ size_t LowUnitCount(const uint16_t* units, unsigned int count) {
 
 }  // namespace
 
+bool ZKIsUTF8(std::string_view text) {
+    size_t position = 0;
+    char32_t character;
+    while (position < text.size()) {
+        if (!ZKDecodeUTF8Character(text, &position, &character)) return false;
+    }
+    return true;
+}
+
 bool ZKDecodeUTF8Character(std::string_view text, size_t* position, char32_t* character) {
     if (*position >= text.size()) return false;
     return LowDecodeUTF8(reinterpret_cast<const unsigned char*>(text.data()), text.size(), position,

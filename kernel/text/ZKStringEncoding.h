@@ -34,6 +34,8 @@ bool ZKStringConvertWithEncodingExact(const ZKString& string, ZKStringEncoding f
 // *position unchanged, for an invalid sequence (overlong forms, surrogates and values above
 // U+10FFFF included) or a position at or past the end.
 bool ZKDecodeUTF8Character(std::string_view text, size_t* position, char32_t* character);
+// Whether the whole text is valid UTF-8 by the same rule.
+bool ZKIsUTF8(std::string_view text);
 
 // Mac Roman byte to its Unicode character, and back ("?" for characters outside Mac Roman;
 // returns false then).

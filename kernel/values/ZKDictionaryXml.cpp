@@ -17,7 +17,7 @@
 #include "kernel/values/ZKBase64.h"
 #include "kernel/values/ZKDictionary.h"
 #include "kernel/values/ZKValueArray.h"
-#include "kernel/values/ZKXmlDepthScan.h"
+#include "kernel/values/ZKXmlCheckedParse.h"
 
 namespace {
 
@@ -38,51 +38,6 @@ constexpr const char* kStr_data = "data";
 // containers around a value, and one level more, so that the first container too many is refused
 // by the reader, which tells containers from other elements, at its own line.
 constexpr unsigned int kMaxElementDepth = kZKValueMaxDepth + 3;
-
-// ---- Checks of the text before it is parsed ----
-
-// The 1-based line of a byte of the text.
-int LowLineOf(std::string_view text, size_t position) {
-    size_t line = 1;
-    for (size_t i = 0; i < position && i < text.size(); ++i) line += text[i] == '\n' ? 1 : 0;
-    return static_cast<int>(line);
-}
-
-// Line ends as the parser's own file loading leaves them: CR LF and CR become LF. The text ends
-// at its first NUL byte, as the parser reads it.
-std::string LowNormalizeText(std::string_view raw) {
-    raw = raw.substr(0, raw.find('\0'));
-    std::string text;
-    text.reserve(raw.size());
-    for (size_t i = 0; i < raw.size(); ++i) {
-        if (raw[i] == '\r') {
-            text += '\n';
-            if (i + 1 < raw.size() && raw[i + 1] == '\n') ++i;
-        } else {
-            text += raw[i];
-        }
-    }
-    return text;
-}
-
-// The text must be well-formed UTF-8 without U+FFFE, U+FFFF and, except as the first character,
-// U+FEFF. The parser steps over a multi-byte character by its lead byte alone and skips those
-// three characters as white space in some of its states: with them, what it reads could differ
-// from what the depth scan (ZKXmlDepthScan.h) reads, and a malformed character could carry it
-// past the end of the text. *position: the first byte that is refused.
-bool LowIsParsableUTF8(std::string_view text, size_t* position) {
-    size_t i = 0;
-    while (i < text.size()) {
-        const size_t start = i;
-        char32_t c;
-        if (!ZKDecodeUTF8Character(text, &i, &c) || c == 0xFFFE || c == 0xFFFF ||
-            (c == 0xFEFF && start != 0)) {
-            *position = start;
-            return false;
-        }
-    }
-    return true;
-}
 
 // ---- Reading ----
 
@@ -204,20 +159,12 @@ bool LowVersionIsAccepted(const char* version) {
 // Reads the document in raw into dictionary; fileName names the file in messages.
 int LowLoadXmlText(std::string_view raw, const char* fileName, bool plist, ZKDictionary* dictionary,
                    XmlReader* reader) {
-    const std::string text = LowNormalizeText(raw);
-    size_t refused = 0;
-    if (!LowIsParsableUTF8(text, &refused)) {
-        reader->line = LowLineOf(text, refused);
-        return ZKLogError(kZKErrXmlCantRead, "Can't read the Xml-file \"%s\" (error at line %d)",
-                          fileName, reader->line);
-    }
-    if (!ZKXmlIsWithinDepth(text, kMaxElementDepth, &refused)) {
-        return reader->BadStructure(LowLineOf(text, refused));
-    }
     TiXmlDocument document;
-    document.Parse(text.c_str(), nullptr, TIXML_ENCODING_UNKNOWN);
-    if (document.Error()) {
-        reader->line = document.ErrorRow();
+    int line = 0;
+    const ZKXmlRefusal refusal = ZKXmlParseChecked(raw, kMaxElementDepth, &document, &line);
+    if (refusal == ZKXmlRefusal::kTooDeep) return reader->BadStructure(line);
+    if (refusal != ZKXmlRefusal::kNone) {
+        reader->line = line;
         return ZKLogError(kZKErrXmlCantRead, "Can't read the Xml-file \"%s\" (error at line %d)",
                           fileName, reader->line);
     }

@@ -187,6 +187,12 @@ AppHarness::~AppHarness() {
 }
 
 int AppHarness::Start(const juce::StringArray& arguments) {
+    std::vector<std::string> bytes;
+    for (const juce::String& argument : arguments) bytes.push_back(argument.toStdString());
+    return StartWithBytes(bytes);
+}
+
+int AppHarness::StartWithBytes(const std::vector<std::string>& arguments) {
     const int status = fApp->InitialiseWithArguments(arguments);
     fApp->stopTimer();
     if (!fKeepSplash) CAppHideSplashScreen();

@@ -61,6 +61,8 @@ public:
     // with Tick() (RunTimer lets it run). The splash screen is taken away at once (its going
     // 3 seconds later would move the keyboard focus in the middle of a case), unless kept.
     int Start(const juce::StringArray& arguments = {});
+    // The same with the arguments' bytes as a program receives them.
+    int StartWithBytes(const std::vector<std::string>& arguments);
     void KeepSplashScreen() { fKeepSplash = true; }
     // Runs the timer's work count times and nothing else: for a case that pins what one pass of
     // the idle clients does, on a clock of its own. A case that waits for something to happen

@@ -657,6 +657,50 @@ TEST(AppMenus, RecentFilesTemplatesAndWindows) {
     EXPECT_TRUE(harness.Quit());
 }
 
+// A recent file or a template whose name the kernel can't hold opens nothing, not even the file
+// that a stand-in for its name would give, and is told as the system shows it.
+TEST(AppMenus, ARecentFileOrTemplateWhoseNameCantBeHeldIsToldNotReplaced) {
+    PrepareHarnessFolders();
+    AppHarness harness;
+    ASSERT_EQ(harness.Start(), 0);
+    harness.Tick(4);
+    InstallRecordingLibext();
+    CCommonMenuBar& bar = *harness.App().GetAppMenuBar();
+    TestFolder folder;
+    // The files that "?" stand-ins would name.
+    folder.WriteFile("??.zks", "another");
+    const std::string templates = StandardFolder(16);
+    std::ofstream(templates + "Tpl?.zks") << "another";
+    const std::string japanese = folder / "\xE6\x97\xA5\xE6\x9C\xAC.zks";
+    std::ofstream(japanese) << "document";
+    std::ofstream(templates + "Tpl\xE9.zks") << "template";
+    CMenuBarHelpers::SetMenuRecentFilesFromString(juce::String::fromUTF8(japanese.c_str()));
+    harness.Responder().AnswerAlert(kJCAlertFirstButton).AnswerAlert(kJCAlertFirstButton);
+    harness.TakeLog();
+    bar.menuItemSelected(12288, 0);
+    EXPECT_FALSE(harness.Logged("Document Open"));
+    EXPECT_TRUE(harness.Logged("-898"));
+    ASSERT_EQ(harness.Responder().Questions().size(), 1u);
+    EXPECT_EQ(harness.Responder().Last().message,
+              "The file \"" + juce::String::fromUTF8(japanese.c_str()) +
+                  "\" can't be opened: its name holds bytes that are not UTF-8 or characters that "
+                  "Zonoscribe cannot keep in its documents.\n\nRename the file, or open another "
+                  "one.");
+    // The templates as the menu lists them: "Tpl?" first, then the one that is not UTF-8.
+    MenuNamed("File");
+    ASSERT_EQ(CMenuBarHelpers::GetNumberOfZemplates(), 2);
+    harness.TakeLog();
+    bar.menuItemSelected(12332 + 1, 0);
+    EXPECT_FALSE(harness.Logged("Document Template Open"));
+    ASSERT_EQ(harness.Responder().Questions().size(), 2u);
+    EXPECT_TRUE(harness.Responder().Last().message.startsWith(
+        juce::String::fromUTF8(("The file \"" + templates + "Tpl?.zks\" can't be opened").c_str())));
+    bar.menuItemSelected(12332, 0);
+    EXPECT_TRUE(harness.Logged("Document Template Open:\"Tpl?.zks\""));
+    WKGandler::sShared.SetWKLibExtendedFunctions(std::make_unique<CGandlerLibext>());
+    EXPECT_TRUE(harness.Quit());
+}
+
 TEST(AppCommands, AboutBoxAndHome) {
     AppHarness harness;
     ASSERT_EQ(harness.Start(), 0);

@@ -24,6 +24,7 @@
 #include "sound/providers/WKProviderMgr.h"
 #include "tests/app/AppHarness.h"
 #include "tests/kernel/FileTestSupport.h"
+#include "widgets/dialogs/JCResponder.h"
 #include "widgets/idle/JCIdlingCenter.h"
 
 namespace fs = std::filesystem;
@@ -338,6 +339,42 @@ TEST(LoadedSounds, DropsKeepSoundFilesOnlyAndSelectTheOneDropped) {
     panel.fileDragEnter(mixed, 10, 10);
     panel.fileDragExit(mixed);
     EXPECT_FALSE(panel.IsHovering());
+    EXPECT_TRUE(harness.Quit());
+}
+
+// A dropped sound file whose name is not UTF-8 is told by its name as the system shows it and
+// never loaded, the others of the drop loading as usual.
+TEST(LoadedSounds, ADroppedSoundWhoseNameCantBeHeldIsToldAndTheOthersLoad) {
+    AppHarness harness;
+    ASSERT_EQ(harness.Start(), 0);
+    harness.Tick(4);
+    CPanelProviders& panel = ShownPanel();
+    TestFolder folder;
+    ASSERT_TRUE(WriteToneWav(folder / "kept.wav", 0.5));
+    ASSERT_TRUE(WriteToneWav(folder / "refused\xE9.wav", 0.5));
+    // As JUCE hands a drop over: the names' bytes as given.
+    const juce::StringArray dropped{
+        juce::String(juce::CharPointer_UTF8((folder / "refused\xE9.wav").c_str())),
+        juce::String(folder / "kept.wav")};
+    harness.Responder().AnswerAlert(kJCAlertFirstButton);
+    EXPECT_TRUE(panel.isInterestedInFileDrag(dropped));
+    panel.filesDropped(dropped, 10, 10);
+    ASSERT_EQ(harness.Responder().Questions().size(), 1u);
+    EXPECT_EQ(harness.Responder().Last().message,
+              juce::String("These sound files can't be loaded: their names hold bytes that are "
+                           "not UTF-8 or characters that Zonoscribe cannot keep in its documents. "
+                           "Rename them, or drop others.\n\n- ") +
+                  juce::String(folder / "refused?.wav"));
+    ASSERT_EQ(panel.getNumRows(), 1);
+    EXPECT_NE(WKProviderMgr::sShared.GetProviderByPath(ZKFilePath(folder / "kept.wav"), true),
+              nullptr);
+    // A drop of that file alone is told too, and loads nothing.
+    const juce::StringArray alone{dropped[0]};
+    harness.Responder().AnswerAlert(kJCAlertFirstButton);
+    EXPECT_TRUE(panel.isInterestedInFileDrag(alone));
+    panel.filesDropped(alone, 10, 10);
+    EXPECT_EQ(harness.Responder().Questions().size(), 2u);
+    EXPECT_EQ(panel.getNumRows(), 1);
     EXPECT_TRUE(harness.Quit());
 }
 

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,6 +29,7 @@
 #include "tests/objects/BundleFolders.h"
 #include "tree/core/ZKTree.h"
 #include "tree/nodes/ZKNode.h"
+#include "widgets/conversions/JCConversions.h"
 #include "widgets/dialogs/JCResponder.h"
 #include "widgets/idle/JCIdlingCenter.h"
 
@@ -227,7 +229,7 @@ TEST(AppRequests, EarlyRequestsOpenOnlyTheLastAfterThePlugInsLaterOnesAtOnce) {
     ASSERT_TRUE(WriteScoreInChild(d, ""));
     AppHarness harness;
     ASSERT_EQ(harness.Start({"b.zks", juce::String(c)}), 0);
-    EXPECT_EQ(harness.App().GetPendingOpenPath(), juce::String(c));
+    EXPECT_EQ(harness.App().GetPendingOpenPath(), ZKFilePath(c));
     harness.Tick(3);
     EXPECT_TRUE(WKDocumentMgr::sShared.Documents().empty());
     harness.TakeLog();
@@ -431,6 +433,195 @@ TEST(AppCaches, ATruncatedFileStartsEmptyAndIsReplaced) {
     ASSERT_TRUE(harness.WaitUntilStarted());
     EXPECT_TRUE(harness.Quit());
     EXPECT_EQ(RecentFilesIn(file), "");
+}
+
+std::string ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string Repeated(const std::string& piece, int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) text += piece;
+    return text;
+}
+
+struct BadCaches {
+    const char* label;
+    std::string bytes;
+    const char* reason;
+};
+
+class AppBadCaches : public testing::TestWithParam<BadCaches> {};
+
+// A caches file that fails the checks starts the program with no recent file, is kept beside
+// under its own name with its bytes, and is told in one line; the end writes a new file.
+TEST_P(AppBadCaches, StartEmptyKeepTheFileAsideAndSayWhyInOneLine) {
+    PrepareHarnessFolders();
+    const std::string file = HarnessSettingsFolder() + kCachesFile;
+    const std::string aside = HarnessSettingsFolder() + "Zonoscribe-Caches.xml.bad";
+    fs::remove(aside);
+    std::ofstream(file, std::ios::binary) << GetParam().bytes;
+    AppHarness harness;
+    ASSERT_EQ(harness.Start(), 0);
+    EXPECT_EQ(CMenuBarHelpers::GetNumberOfRecentFiles(), 0);
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_EQ(ReadBytes(aside), GetParam().bytes);
+    std::vector<std::string> told;
+    for (const std::string& line : harness.TakeLog()) {
+        if (line.find(kCachesFile) != std::string::npos) told.push_back(line);
+    }
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find("The caches file \"" + file + "\" can't be read (" + GetParam().reason),
+              std::string::npos)
+        << told[0];
+    EXPECT_NE(told[0].find("it was kept as \"" + aside + "\""), std::string::npos) << told[0];
+    harness.Tick(4);
+    EXPECT_TRUE(harness.Quit());
+    EXPECT_EQ(RecentFilesIn(file), "");
+    EXPECT_EQ(ReadBytes(aside), GetParam().bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, AppBadCaches,
+    testing::Values(
+        BadCaches{"ThirtyThousandLevels", Repeated("<a>", 30000), "nested too deep at line 1"},
+        BadCaches{"InstructionThenText", "<PROPERTIES><?a?>b</PROPERTIES>",
+                  "not a value at line 1"},
+        BadCaches{"NotUTF8", "<PROPERTIES>\xFF", "not UTF-8 at line 1"},
+        // The toolkit's compressed form: its tag, then a zlib stream of one value.
+        BadCaches{
+            "CompressedProperties",
+            std::string("CPRP\x78\xDA\x63\x64\x60\x60\x08\x4A\x4D\x4E\xCD\x2B\x71\xCB"
+                        "\xCC\x49\x2D\x66\xD0\x4F\xD4\xAB\xCA\x2E\x66\x00\x00\x44\xAA\x06\x6C",
+                        35),
+            "not UTF-8 at line 1"}),
+    [](const testing::TestParamInfo<BadCaches>& info) { return info.param.label; });
+
+TEST(AppCaches, AFileKeptBeforeIsNotReplaced) {
+    PrepareHarnessFolders();
+    const std::string file = HarnessSettingsFolder() + kCachesFile;
+    std::ofstream(HarnessSettingsFolder() + "Zonoscribe-Caches.xml.bad") << "first";
+    std::ofstream(file) << "second";
+    AppHarness harness;
+    ASSERT_EQ(harness.Start(), 0);
+    EXPECT_EQ(ReadBytes(HarnessSettingsFolder() + "Zonoscribe-Caches.xml.bad"), "first");
+    EXPECT_EQ(ReadBytes(HarnessSettingsFolder() + "Zonoscribe-Caches.xml.bad-2"), "second");
+    EXPECT_TRUE(harness.Logged("it was kept as \"" + HarnessSettingsFolder() +
+                               "Zonoscribe-Caches.xml.bad-2\""));
+    EXPECT_TRUE(harness.Quit());
+}
+
+// A file that the toolkit's properties wrote before (declaration, references of the line breaks
+// and of a non-ASCII character) restores its recent files.
+TEST(AppCaches, TheToolkitsFormerFileRestoresItsRecentFiles) {
+    PrepareHarnessFolders();
+    const std::string file = HarnessSettingsFolder() + kCachesFile;
+    std::ofstream(file) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<PROPERTIES>\n"
+                        << "  <VALUE name=\"RecentFiles\" val=\"" << TestRoot()
+                        << "caf&#233;.zks&#13;&#10;" << TestRoot() << "b.zks\"/>\n</PROPERTIES>\n";
+    AppHarness harness;
+    ASSERT_EQ(harness.Start(), 0);
+    ASSERT_EQ(CMenuBarHelpers::GetNumberOfRecentFiles(), 2);
+    EXPECT_EQ(
+        CMenuBarHelpers::GetFromMenuRecentFiles(0),
+        ZKFilePath(JC2ZKString(juce::String::fromUTF8((TestRoot() + "caf\xC3\xA9.zks").c_str()))));
+    EXPECT_EQ(CMenuBarHelpers::GetFromMenuRecentFiles(1), ZKFilePath(TestRoot() + "b.zks"));
+    EXPECT_TRUE(harness.Quit());
+}
+
+// The current folder of the process, set for one case and put back.
+class CurrentFolder {
+public:
+    explicit CurrentFolder(const std::string& folder) : fBefore(fs::current_path()) {
+        fs::current_path(folder);
+    }
+    ~CurrentFolder() { fs::current_path(fBefore); }
+    CurrentFolder(const CurrentFolder&) = delete;
+    CurrentFolder& operator=(const CurrentFolder&) = delete;
+
+private:
+    fs::path fBefore;
+};
+
+// A name on the command line whose bytes are not UTF-8 opens nothing, not even the file whose
+// name the toolkit's reading of it would give, and the user is told the name as the system
+// shows it.
+TEST(AppRequests, ANameThatIsNotUTF8OpensNothingAndIsTold) {
+    PrepareHarnessFolders();
+    const std::string folder = TestRoot() + "latin1/";
+    fs::create_directories(folder);
+    ASSERT_TRUE(WriteScoreInChild(folder + "Score.zks", ""));
+    ASSERT_TRUE(WriteScoreInChild(folder + "caf.zks", ""));
+    fs::copy_file(folder + "Score.zks", folder + "Score.zks\xE9");
+    CurrentFolder current(folder);
+    AppHarness harness;
+    harness.Responder().AnswerAlert(kJCAlertFirstButton).AnswerAlert(kJCAlertFirstButton);
+    ASSERT_EQ(harness.StartWithBytes({"caf\xE9.zks", "Score.zks\xE9"}), 0);
+    EXPECT_TRUE(harness.App().GetPendingOpenPath().IsEmpty());
+    EXPECT_EQ(harness.App().GetPendingRefusedName(), "Score.zks?");
+    EXPECT_TRUE(harness.Logged("Error -898: The path \"" + folder + "Score.zks?\" can't be held"));
+    EXPECT_TRUE(harness.Logged("Error -898: The path \"" + folder + "caf?.zks\" can't be held"));
+    harness.Tick(4);
+    EXPECT_TRUE(WKDocumentMgr::sShared.Documents().empty());
+    // The later request is the one waiting: one alert at the end of the start, logged too.
+    ASSERT_EQ(harness.Responder().Questions().size(), 1u);
+    EXPECT_TRUE(harness.Logged("# Alert: The file \"Score.zks?\" can't be opened"));
+    EXPECT_EQ(harness.Responder().Last().message,
+              "The file \"Score.zks?\" can't be opened: its name holds bytes that are not UTF-8 or "
+              "characters that Zonoscribe cannot keep in its documents.\n\nRename the file, or "
+              "open another one.");
+    // Once started, a request opens or is told at once: a text that JUCE holds with the bytes
+    // as given, which its trimming would read as "Score.zks", and a name outside Mac Roman.
+    harness.Responder().AnswerAlert(kJCAlertFirstButton);
+    harness.App().anotherInstanceStarted(
+        juce::String(juce::CharPointer_UTF8((folder + "Score.zks\xE9").c_str())));
+    EXPECT_TRUE(WKDocumentMgr::sShared.Documents().empty());
+    ASSERT_EQ(harness.Responder().Questions().size(), 2u);
+    EXPECT_TRUE(harness.Responder().Last().message.startsWith(
+        juce::String("The file \"" + folder + "Score.zks?\" can't be opened")));
+    harness.App().anotherInstanceStarted(
+        juce::String::fromUTF8((folder + "\xE6\x97\xA5.zks").c_str()));
+    EXPECT_TRUE(WKDocumentMgr::sShared.Documents().empty());
+    ASSERT_EQ(harness.Responder().Questions().size(), 3u);
+    EXPECT_TRUE(harness.Responder().Last().message.startsWith(juce::String::fromUTF8(
+        ("The file \"" + folder + "\xE6\x97\xA5.zks\" can't be opened").c_str())));
+    EXPECT_TRUE(harness.Quit());
+}
+
+// The kernel path of a UTF-8 name.
+ZKFilePath KernelPathOfUTF8(const std::string& path) {
+    return ZKFilePath(JC2ZKString(juce::String::fromUTF8(path.c_str())));
+}
+
+// The same names in UTF-8 are names the kernel holds: the document layer is asked for exactly
+// those files, the one of a document's extension opens, and no other file does.
+TEST(AppRequests, ANameInUTF8ReachesTheDocumentsAsItIs) {
+    PrepareHarnessFolders();
+    const std::string folder = TestRoot() + "utf8/";
+    fs::create_directories(folder);
+    ASSERT_TRUE(WriteScoreInChild(folder + "Score.zks", ""));
+    fs::copy_file(folder + "Score.zks", folder + "caf\xC3\xA9.zks");
+    fs::copy_file(folder + "Score.zks", folder + "Score.zks\xC3\xA9");
+    CurrentFolder current(folder);
+    AppHarness harness;
+    ASSERT_EQ(harness.StartWithBytes({"./sub/../caf\xC3\xA9.zks"}), 0);
+    EXPECT_EQ(harness.App().GetPendingOpenPath(), KernelPathOfUTF8(folder + "caf\xC3\xA9.zks"));
+    harness.Tick(4);
+    ASSERT_EQ(WKDocumentMgr::sShared.Documents().size(), 1u);
+    EXPECT_NE(harness.App().FindDocumentByPath(KernelPathOfUTF8(folder + "caf\xC3\xA9.zks")),
+              nullptr);
+    // "Score.zks" and "é": no document's extension, and not "Score.zks" either.
+    harness.TakeLog();
+    harness.App().anotherInstanceStarted(
+        juce::String::fromUTF8((folder + "Score.zks\xC3\xA9").c_str()));
+    EXPECT_EQ(WKDocumentMgr::sShared.Documents().size(), 1u);
+    EXPECT_EQ(harness.App().FindDocumentByPath(ZKFilePath(folder + "Score.zks")), nullptr);
+    EXPECT_TRUE(harness.Logged("The document \"" +
+                               KernelPathOfUTF8(folder + "Score.zks\xC3\xA9").String().str() +
+                               "\" file-format is not recognized"));
+    EXPECT_TRUE(harness.Responder().Questions().empty());
+    EXPECT_TRUE(harness.Quit());
 }
 
 TEST(AppQuit, RefusedWhileAComponentIsModal) {

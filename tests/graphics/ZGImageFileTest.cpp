@@ -166,6 +166,24 @@ Bytes SmallXpm() {
     return Bytes(text.begin(), text.end());
 }
 
+// The same picture with headers that its loader never reads in comments before and inside the
+// array, and a "/" outside a comment that takes the quote after it along.
+Bytes SmallXpmWithDecoys() {
+    const std::string text =
+        "/* XPM */\n/* \"30000 30000 1 1\" { */\nstatic char *picture[] = { /* \"9 9 1 1\" */\n"
+        "/\"\"2 2 4 1\",\n\"r c #FF0000\",\n\"g c #00FF00\",\n\"b c #0000FF\",\n"
+        "\"w c #FFFFFF\",\n\"rg\",\n\"bw\"};\n";
+    return Bytes(text.begin(), text.end());
+}
+
+// Black where a bit is set, least significant bit first.
+Bytes SmallXbm() {
+    const std::string text =
+        "#define picture_width 2\n#define picture_height 2\n"
+        "static unsigned char picture_bits[] = {\n0x01, 0x02 };\n";
+    return Bytes(text.begin(), text.end());
+}
+
 Bytes SmallTga() {
     Bytes tga = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 2, 0, 24, 0x20};
     tga.insert(tga.end(), {0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255});  // blue, green, red
@@ -176,6 +194,7 @@ constexpr Rgba kRed{255, 0, 0, 255};
 constexpr Rgba kGreen{0, 255, 0, 255};
 constexpr Rgba kBlue{0, 0, 255, 255};
 constexpr Rgba kWhite{255, 255, 255, 255};
+constexpr Rgba kBlack{0, 0, 0, 255};
 
 TEST(ImageFile, WritesAndReadsPngAndTiffExactlyInBothByteOrders) {
     struct Case {
@@ -367,6 +386,8 @@ TEST(ImageFile, ReadsTheRasterFormatsOfTheSystemLoadersByTheirContentNotTheirNam
         {"icon.tiff", SmallIco(), {kRed, kGreen, kBlue, kWhite}, true},
         {"picture.ppm", SmallPpm(), {kRed, kGreen, kBlue, kWhite}, false},
         {"picture.xpm", SmallXpm(), {kRed, kGreen, kBlue, kWhite}, false},
+        {"decoys.xpm", SmallXpmWithDecoys(), {kRed, kGreen, kBlue, kWhite}, false},
+        {"picture.xbm", SmallXbm(), {kBlack, kWhite, kWhite, kBlack}, false},
         {"picture.tga", SmallTga(), {kRed, kGreen, kBlue, kWhite}, false},
     };
     TempFolder folder;
@@ -522,7 +543,7 @@ void NoteAllocation(const volatile void*, size_t size) {
 void NoteFree(const volatile void*) {}
 #endif
 
-TEST(ImageFile, TakesNoMemoryThatBmpOrIconHeadersDeclareOutsideTheFile) {
+TEST(ImageFile, TakesNoMemoryThatHeadersDeclareOutsideTheFileOrBeyondTheLimit) {
 #if defined(__SANITIZE_ADDRESS__)
     static const bool hooked =
         __sanitizer_install_malloc_and_free_hooks(&NoteAllocation, &NoteFree) != 0;
@@ -552,11 +573,21 @@ TEST(ImageFile, TakesNoMemoryThatBmpOrIconHeadersDeclareOutsideTheFile) {
     Bytes bmpPalette = SmallBmp();
     bmpPalette[28] = 8;  // colour-mapped pixels, which the loader reads the palette for
     bmpPalette[46] = bmpPalette[47] = bmpPalette[48] = 0xFF, bmpPalette[49] = 0xBF;
+    // The loaders that read the whole file before they tell its size: an XPM of 30000 × 30000
+    // pixels in 75 bytes, one of 10^8 colours, and an XBM of 30000 × 30000 bits.
+    auto text = [](const std::string& t) { return Bytes(t.begin(), t.end()); };
     struct Case {
         const char* name;
         Bytes bytes;
     };
     const Case cases[] = {
+        {"xpm of 30000 x 30000",
+         text("/* XPM */\nstatic char * xpm[] = {\n\"30000 30000 1 1\",\n\"a c #000000\",\n"
+              "\"a\"\n};\n")},
+        {"xpm of 10^8 colours", text("/* XPM */\n{\"4 4 100000000 1\"}\n")},
+        {"xbm of 30000 x 30000",
+         text("#define a_width 30000\n#define a_height 30000\n"
+              "static unsigned char a_bits[] = {\n0x00 };\n")},
         {"icon bitmap at 1.6 GB", farBitmap},
         {"icon palette of 2^28 colours", withWord(54, 0x10000000)},
         {"bmp palette of 0xBFFFFFFF colours", bmpPalette},

@@ -423,6 +423,25 @@ TEST(FileUtils, RenamesAFileOverAnother) {
     EXPECT_EQ(ReadFileText(to), "new");
 }
 
+TEST(FileUtils, KeepsAFileAsideUnderTheFirstFreeNameWithoutReplacingAnother) {
+    TestFolder folder;
+    folder.WriteFile("c.xml.bad", "kept first");
+    folder.WriteFile("c.xml.bad-2", "kept second");
+    const std::string path = folder.WriteFile("c.xml", "third");
+    ZKFilePath aside;
+    ASSERT_TRUE(ZKFileUtils::KeepAside(ZKFilePath(path), "c.xml.bad", 3, &aside));
+    EXPECT_EQ(aside, ZKFilePath(folder / "c.xml.bad-3"));
+    EXPECT_FALSE(ZKFileUtils::FileExists(ZKFilePath(path)));
+    EXPECT_EQ(ReadFileText(folder / "c.xml.bad"), "kept first");
+    EXPECT_EQ(ReadFileText(folder / "c.xml.bad-2"), "kept second");
+    EXPECT_EQ(ReadFileText(folder / "c.xml.bad-3"), "third");
+    // Every name taken: the file stays where it is.
+    folder.WriteFile("c.xml", "fourth");
+    EXPECT_FALSE(ZKFileUtils::KeepAside(ZKFilePath(path), "c.xml.bad", 3, &aside));
+    EXPECT_EQ(ReadFileText(path), "fourth");
+    EXPECT_EQ(ReadFileText(folder / "c.xml.bad-3"), "third");
+}
+
 TEST(FileUtils, TellsFilesFromFolders) {
     TestFolder folder;
     folder.WriteFile("f.txt", "x");

@@ -4,10 +4,12 @@
 #include <vector>
 
 #include "LogCapture.h"
+#include "kernel/files/ZKFileUtils.h"
 #include "widgets/conversions/JCConversions.h"
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -177,6 +179,81 @@ TEST(JCConversions, ANameOutsideMacRomanIsNeverSavedUnderQuestionMarks) {
     EXPECT_EQ(scratch.File("??.zks").loadFileAsString(), "another document");
 }
 
+// Files as a chooser or a drop gives them. JUCE keeps a listed name's bytes, but a text that it
+// has read again names another file: "Score\xE9.zks" then reads as "Score\t.zks", "\xA9.zks" as
+// ").zks", and a dropped "drop.zks\xE9" is trimmed to "drop.zks".
+TEST(JCConversions, NamesThatAreNotUTF8AreRefusedNotTakenForOthers) {
+    LogCapture log;
+    ScratchFolder scratch;
+    const std::string folder = scratch.Folder().getFullPathName().toStdString() + "/";
+    for (const char* name : {"Score\xE9.zks", "Score\t.zks", "\xA9.zks", "plain\xC3\xA9.zks",
+                             "drop.zks", "drop.zks\xE9", "alone.zks\xE9"}) {
+        std::ofstream(folder + name) << "document";
+    }
+    std::filesystem::create_directory(folder + "dir\xFF");
+    std::ofstream(folder + "dir\xFF/inner.zks") << "document";
+    constexpr const char* kHeld = "";
+    constexpr const char* kMoreThanOne = "can stand for more than one file";
+    struct Case {
+        const char* text;  // the file's text in JUCE, as JUCE keeps it
+        const char* told;  // what the log tells: the name as the system shows it, kMoreThanOne
+    };
+    const Case cases[] = {
+        // Two entries that JUCE reads as this text: it can't tell which file was meant.
+        {"Score\xE9.zks", kMoreThanOne},
+        {"Score\t.zks", kMoreThanOne},
+        // As JUCE lists it.
+        {"alone.zks\xE9", "The path \"alone.zks?\" can't be held"},
+        {").zks", "The path \"?.zks\" can't be held"},
+        {"plain\xC3\xA9.zks", kHeld},
+        {"drop.zks", kMoreThanOne},
+        {"alone.zks", "The path \"alone.zks?\" can't be held"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const juce::File file =
+            scratch.Folder().getChildFile(juce::String(juce::CharPointer_UTF8(c.text)));
+        const ZKFilePath path = JC2ZKFilePath(file, false);
+        const std::vector<std::string> lines = log.Take();
+        if (c.told == kHeld) {
+            EXPECT_EQ(ZK2JCFilePath(path), file);
+            EXPECT_TRUE(lines.empty());
+            continue;
+        }
+        EXPECT_TRUE(path.IsEmpty());
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].find("-898: "), std::string::npos) << lines[0];
+        std::string told = c.told;
+        if (told != kMoreThanOne) {
+            told.insert(told.find('"') + 1, folder);
+            EXPECT_EQ(JCFilePathForDisplay(file).toStdString(),
+                      told.substr(told.find('"') + 1, told.rfind('"') - told.find('"') - 1));
+        }
+        EXPECT_NE(lines[0].find(told), std::string::npos) << lines[0];
+    }
+    // A folder's name counts as much as the file's (JUCE's text of the folder's name, as its
+    // listing reads it).
+    const juce::File inner = scratch.Folder()
+                                 .getChildFile(juce::String(juce::CharPointer_UTF8("dir\xFF")))
+                                 .getChildFile("inner.zks");
+    EXPECT_TRUE(JC2ZKFilePath(inner, false).IsEmpty());
+    EXPECT_EQ(JCFilePathForDisplay(inner), juce::String(folder + "dir?/inner.zks"));
+    // Every name that JUCE lists for the folder is either held as exactly its bytes or refused.
+    size_t held = 0;
+    for (const juce::DirectoryEntry& entry :
+         juce::RangedDirectoryIterator(scratch.Folder(), false, "*.zks")) {
+        const ZKFilePath path = JC2ZKFilePath(entry.getFile(), false);
+        if (path.IsEmpty()) continue;
+        ++held;
+        char system[kZKSystemPathBufferSize];
+        ASSERT_TRUE(ZKFileUtils::GetAsSystemPath(system, path, false));
+        EXPECT_EQ(juce::String(juce::CharPointer_UTF8(system)), entry.getFile().getFullPathName());
+        EXPECT_EQ(std::string(system), entry.getFile().getFullPathName().toStdString());
+    }
+    EXPECT_EQ(held, 1u);
+    log.Take();
+}
+
 TEST(JCConversions, ArraysKeepTheOrderAndSkipPathsThatCantBeHeld) {
     LogCapture log;
     juce::StringArray texts;
@@ -234,6 +311,21 @@ TEST(JCConversions, SoundFileFilterKeepsOnlySoundFilesInOrder) {
     EXPECT_EQ(ZK2JCFilePath(kept[1]), scratch.File("first.WAV"));
     // The name that can't be held is skipped with its one line.
     EXPECT_EQ(log.Take().size(), 1u);
+    // And told to whoever asks, as the system shows it, a name that is not UTF-8 too; a refused
+    // file that is no sound is not.
+    ASSERT_TRUE(scratch.File("\xE6\x97\xA5.txt").replaceWithText("text"));
+    dropped.add(scratch.File("\xE6\x97\xA5.txt").getFullPathName());
+    const std::string latin1 = scratch.Folder().getFullPathName().toStdString() + "/caf\xE9.wav";
+    std::ofstream(latin1) << "RIFF";
+    dropped.add(juce::String(juce::CharPointer_UTF8(latin1.c_str())));
+    juce::StringArray refused("stale");
+    EXPECT_TRUE(JCFilterAndConvertSoundFilePaths(&kept, dropped, &refused));
+    EXPECT_EQ(kept.size(), 2u);
+    juce::StringArray told;
+    told.add(scratch.File("\xE6\x97\xA5.wav").getFullPathName());
+    told.add(scratch.Folder().getFullPathName() + "/caf?.wav");
+    EXPECT_EQ(refused, told);
+    log.Take();
 
     juce::StringArray noSound;
     noSound.add(scratch.File("notes.txt").getFullPathName());

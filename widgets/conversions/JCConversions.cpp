@@ -6,11 +6,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "kernel/files/ZKFilePath.h"
 #include "kernel/files/ZKFileUtils.h"
 #include "kernel/files/ZKSystemPath.h"
+#include "kernel/system/ZKLog.h"
+#include "kernel/system/ZKStatus.h"
 #include "kernel/system/ZKSys.h"
 #include "kernel/text/ZKStringEncoding.h"
 #include "kernel/text/ZKStringForms.h"
@@ -32,12 +36,73 @@ juce::String ZK2JCString(const ZKString& string) {
     return juce::String::fromUTF8(text.data(), static_cast<int>(text.size()));
 }
 
+bool JCSystemPathOfFile(const juce::File& file, std::string* system) {
+    // Split on the bytes: JUCE's own splitting counts characters where the text is not UTF-8.
+    const std::string full = file.getFullPathName().toStdString();
+    std::vector<std::string> components;
+    for (size_t start = 0; start <= full.size();) {
+        size_t end = full.find('/', start);
+        if (end == std::string::npos) end = full.size();
+        if (end > start) components.push_back(full.substr(start, end - start));
+        start = end + 1;
+    }
+    system->clear();
+    std::vector<std::string> entries;
+    for (size_t i = 0; i < components.size(); ++i) {
+        std::string bytes = components[i];
+        const juce::String component(juce::CharPointer_UTF8(bytes.c_str()));
+        const bool last = i + 1 == components.size();
+        size_t found = 0;
+        if (ZKSystemFolderEntryNames(system->empty() ? "/" : *system, &entries)) {
+            for (const std::string& entry : entries) {
+                // Read as JUCE reads the names it lists; a dropped file's name is trimmed too.
+                const juce::String read(juce::CharPointer_UTF8(entry.c_str()));
+                if (read == component || (last && read.trimEnd() == component)) {
+                    if (++found == 1) bytes = entry;
+                }
+            }
+        }
+        *system += '/';
+        *system += bytes;
+        if (found > 1) return false;
+    }
+    if (system->empty()) *system = "/";
+    return true;
+}
+
 ZKFilePath JC2ZKFilePath(const juce::File& file, bool asDirectory) {
-    const juce::CharPointer_UTF8 utf8 = file.getFullPathName().toUTF8();
     ZKFilePath path;
-    ZKFilePathFromSystemPath(
-        std::string_view(utf8.getAddress(), utf8.sizeInBytes() - 1), asDirectory, &path);
+    std::string system;
+    if (JCSystemPathOfFile(file, &system)) {
+        ZKFilePathFromSystemPath(system, asDirectory, &path);
+    } else {
+        ZKLogError(kZKErrPathEncoding,
+                   "The path \"%s\" can stand for more than one file: its name reads as another's",
+                   ZKSystemPathForDisplay(system).c_str());
+    }
     return path;
+}
+
+juce::String JCSystemPathForDisplay(std::string_view systemPath) {
+    std::string shown;
+    size_t position = 0;
+    while (position < systemPath.size()) {
+        const size_t start = position;
+        char32_t character;
+        if (ZKDecodeUTF8Character(systemPath, &position, &character)) {
+            shown.append(systemPath.substr(start, position - start));
+        } else {
+            shown += '?';
+            ++position;
+        }
+    }
+    return juce::String::fromUTF8(shown.data(), static_cast<int>(shown.size()));
+}
+
+juce::String JCFilePathForDisplay(const juce::File& file) {
+    std::string system;
+    JCSystemPathOfFile(file, &system);
+    return JCSystemPathForDisplay(system);
 }
 
 juce::File ZK2JCFilePath(const ZKFilePath& path) {
@@ -126,15 +191,40 @@ JCApplicationTimeProc JCSetApplicationTimeProc(JCApplicationTimeProc proc) {
     return previous;
 }
 
-bool JCFilterAndConvertSoundFilePaths(ZKFilePathArray* target, const juce::StringArray& paths) {
+namespace {
+
+// Whether the system path's name ends with an extension of the list, however the rest of it
+// reads (JUCE's own search for the extension counts characters where the name is not UTF-8).
+bool HasExtension(std::string_view systemPath, const ZKStringArray& extensions) {
+    const size_t dot = systemPath.rfind('.');
+    const size_t slash = systemPath.rfind('/');
+    if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash)) {
+        return false;
+    }
+    ZKFilePath name("name");
+    name.AddExtension(ZKString(std::string(systemPath.substr(dot + 1))));
+    return name.HasExtension(extensions);
+}
+
+}  // namespace
+
+bool JCFilterAndConvertSoundFilePaths(ZKFilePathArray* target, const juce::StringArray& paths,
+                                      juce::StringArray* refused) {
     target->clear();
+    if (refused != nullptr) refused->clear();
     const ZKStringArray& extensions = WKSoundFileReader::GetRecognizedFileExtensions();
     if (extensions.empty()) return false;
     for (const juce::String& text : paths) {
         const juce::File file = juce::File::createFileWithoutCheckingPath(text);
         if (file.isDirectory()) continue;
         ZKFilePath path = JC2ZKFilePath(file, false);
-        if (!path.IsEmpty() && path.HasExtension(extensions)) target->push_back(std::move(path));
+        if (!path.IsEmpty()) {
+            if (path.HasExtension(extensions)) target->push_back(std::move(path));
+        } else if (refused != nullptr) {
+            std::string system;
+            JCSystemPathOfFile(file, &system);
+            if (HasExtension(system, extensions)) refused->add(JCSystemPathForDisplay(system));
+        }
     }
     return !target->empty();
 }

@@ -3,6 +3,9 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_core/juce_core.h>
 
+#include <string>
+#include <string_view>
+
 #include "kernel/files/ZKFilePath.h"
 #include "kernel/files/ZKFilePathArray.h"
 #include "kernel/system/ZKPlatformDefs.h"
@@ -23,11 +26,28 @@ juce::String ZK2JCString(const ZKString& string);
 extern const juce::String kJCNullString;
 extern const juce::File kJCNullFile;
 
-// Paths cross by the kernel's own rule for names from the file system, not as text: a name that
-// Mac Roman can't hold (or that is not UTF-8, or holds a 0 byte or a backslash) gives the empty
-// path and one logged line, never a stand-in such as "?" that would name another file. With
+// The bytes of the file's path as the system holds them, into system. JUCE keeps the bytes of
+// the names it lists, but a text that it has read character by character (to trim it, to decode
+// a dropped file's address) names another file when its name is not UTF-8: a byte it can't read
+// becomes another character, a white space that the trimming drops, or a 0 that ends the text.
+// So each component is looked up among its folder's entries as JUCE reads them (the last one also
+// with its trailing white space trimmed): the one entry that reads as the component is the one
+// it stands for, whatever its bytes. False when more than one entry reads so (system then ends
+// with the first of them): the name can't tell which file was meant. A component that no entry
+// reads as (a new file's name, a folder that can't be read) stands for its own bytes.
+bool JCSystemPathOfFile(const juce::File& file, std::string* system);
+
+// Paths cross by the kernel's own rule for names from the file system, from the bytes of
+// JCSystemPathOfFile, not as text: a name that Mac Roman can't hold (or that is not UTF-8, or
+// holds a 0 byte or a backslash) or that can stand for more than one file gives the empty path
+// and one logged line (−898), never a stand-in such as "?" that would name another file. With
 // asDirectory the path ends with "/".
 ZKFilePath JC2ZKFilePath(const juce::File& file, bool asDirectory);
+// A system path as the system's own tools show it, for the alerts that refuse it: its UTF-8
+// characters as they are, each byte that is not UTF-8 as "?".
+juce::String JCSystemPathForDisplay(std::string_view systemPath);
+// The same of the bytes of JCSystemPathOfFile.
+juce::String JCFilePathForDisplay(const juce::File& file);
 // The path's text converted to UTF-8, taken as it is (no check against the file system).
 juce::File ZK2JCFilePath(const ZKFilePath& path);
 
@@ -58,8 +78,10 @@ JCApplicationTimeProc JCSetApplicationTimeProc(JCApplicationTimeProc proc);
 
 // The sound files among dropped paths: empties target, then appends in order each path that is
 // not a folder, can be held as a kernel path, and carries an extension that some sound-file
-// reader recognises. True when at least one was kept.
-bool JCFilterAndConvertSoundFilePaths(ZKFilePathArray* target, const juce::StringArray& paths);
+// reader recognises. True when at least one was kept. Refused (when given) is emptied and
+// receives, as the system shows them, the sound files whose names can't be held.
+bool JCFilterAndConvertSoundFilePaths(ZKFilePathArray* target, const juce::StringArray& paths,
+                                      juce::StringArray* refused = nullptr);
 
 // The sample blocks between the engine's planar doubles and JUCE's float channels. Both copy
 // min(JUCE channels, engine channels) channels of min(max(0, info.numSamples), engine frames)

@@ -83,7 +83,7 @@ bool MayReplace(const juce::File& file, const juce::Component* near) {
 ZKFilePath KernelPathOrWarn(const juce::File& file, bool asDirectory, const juce::Component* near) {
     ZKFilePath path = JC2ZKFilePath(file, asDirectory);
     if (path.IsEmpty()) {
-        JCAlertWarning("The name \"" + file.getFullPathName() +
+        JCAlertWarning("The name \"" + JCFilePathForDisplay(file) +
                            "\" holds characters that Zonoscribe cannot keep in its documents.\n\n"
                            "Rename the file or folder, or choose another one.",
                        0, near);
