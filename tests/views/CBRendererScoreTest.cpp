@@ -831,7 +831,7 @@ TEST_F(DragsBetweenScores, RefusedTargetsAndReadOnlyDocumentsShowNoMarkAndTakeNo
     // An empty selection starts no drag.
     CBRenderer::sCurrDDTreeSel = kZKNullTreeSel;
     const CBMouseEvent drag(JCMouseEvent(MakeMouseEvent(*left, {5, 5}, kLeft), kJCMouseDrag),
-                            {5.0, 395.0}, {5.0, 395.0});
+                            {5.0, 395.0}, {5.0, 395.0}, {5.0, 395.0}, {5.0, 395.0});
     EXPECT_FALSE(left->StartDragging(drag, ZKTreeSel(score->Tree()), nullptr));
     EXPECT_TRUE(CBRenderer::sCurrDDTreeSel.IsEmpty());
 }
