@@ -29,6 +29,7 @@
 #include "objects/shapes/ZKObjectShape.h"
 #include "sound/player/WKAudioSource.h"
 #include "sound/player/WKSoundPlayer.h"
+#include "sound/settings/WKSoundSettings.h"
 #include "tests/engine/CommandScore.h"
 #include "tests/kernel/FileTestSupport.h"
 #include "tests/sound/ProviderFixtures.h"
@@ -50,6 +51,7 @@
 #include "widgets/controller/JCController.h"
 #include "widgets/conversions/JCConversions.h"
 #include "widgets/native/JCNativeComponent.h"
+#include "widgets/rulebar/JCRulebar.h"
 
 namespace {
 
@@ -1063,6 +1065,58 @@ TEST_F(LayerToolsOnScreen, ADragBeginningOnAThinEdgeResizesTheShape) {
     UserGesture(*view, {edge, edge + juce::Point<int>(40, 0), edge + juce::Point<int>(41, 0)});
     ExpectRectNear(Bounds(big), {100.0, 100.0, 160.0 + 41 * units.x, 160.0});
     EXPECT_EQ(SelectedNodes(), std::vector<ZKNode*>{big});
+}
+
+// --- The time ruler ------------------------------------------------------------------------------
+
+// Ctrl+click in the box's time ruler puts the player at the clicked time and starts it (the
+// document's "Start on Click", on by default); Ctrl+Alt scrubs while the button is held, the
+// player's time following the pointer, and the release leaves it at the last place.
+TEST_F(LayerToolsOnScreen, ACommandClickInTheTimeRulerPlaysFromThereAndCommandAltScrubs) {
+    ASSERT_TRUE(UseSound(30.0));
+    JCRulebar& ruler = window->GetScoreWindBox(0)->GetTimeRuler();
+    ASSERT_TRUE(ruler.isShowing());
+    view->ImmediateRefreshScrollTo({500.0, 0.0}, false);
+    double begin = 0.0;
+    double end = 0.0;
+    ruler.GetMapRange(&begin, &end);
+    ASSERT_EQ(begin, 500.0);
+    const auto secondsAt = [&](int x) {
+        return (begin + x * (end - begin) / ruler.getWidth()) / 100.0;
+    };
+    const int y = ruler.getHeight() / 2;
+    ASSERT_TRUE(score->Prefs().Player_StartOnClick);
+    ASSERT_TRUE(Player().SetUserTime(1.0));
+
+    UserGesture(ruler, {{300, y}}, kCommand);
+    EXPECT_NEAR(Player().GetUserTime(), secondsAt(300), 1e-9);
+    EXPECT_TRUE(Player().IsUserPlay());
+    // The play cursor stands there, over the view, in the document's cursor colour.
+    view->ImmediateRefresh(kCBRendStateHilite, false);
+    const juce::Image shot = Snapshot(*window);
+    SaveScreenshot(shot, "score_time_ruler_command_click");
+    const juce::Point<int> cursor = window->getLocalPoint(view, juce::Point<int>(299, 100));
+    const ZGColor red = score->Prefs().Player_CursorColor;
+    EXPECT_EQ(PixelAt(shot, cursor.x, cursor.y), juce::Colour(red.red, red.green, red.blue));
+    Player().SetUserPlay(false);
+
+    // Without scratching, a scrubbed time is the player's time at once.
+    const WKSoundSettings::Player saved = WKSoundSettings::sShared.GetPlayer();
+    WKSoundSettings::Player noScratch = saved;
+    noScratch.scratchEnabled = false;
+    WKSoundSettings::sShared.SetPlayer(noScratch);
+    const Mods scrub(kLeft | kCommand | kAlt);
+    for (int x : {100, 180, 140}) {
+        Send(ruler, {x, y}, scrub);
+        EXPECT_TRUE(Player().IsUserScrub()) << x;
+        EXPECT_NEAR(Player().GetUserTime(), secondsAt(x), 1e-9) << x;
+    }
+    Send(ruler, {140, y}, Mods(kCommand | kAlt));
+    Mods::currentModifiers = Mods();
+    EXPECT_FALSE(Player().IsUserScrub());
+    EXPECT_NEAR(Player().GetUserTime(), secondsAt(140), 1e-9);
+    EXPECT_FALSE(Player().IsUserPlay());
+    WKSoundSettings::sShared.SetPlayer(saved);
 }
 
 // --- A row of the layer column dragged -----------------------------------------------------------
