@@ -973,7 +973,7 @@ protected:
         ZGGraphicsMgr::Initialize(ZGGraphicsMgr::kApplicationOptions);
         LayerTools::SetUp();
         if (HasFatalFailure()) return;
-        scoreWindow = MakeWindow("score", *window, 340);
+        scoreWindow = ShowInWindow("score", *window, {340, 30});
         // The views and rulers draw into the window, as in a document's window.
         JCNativeComponent::completeCreationOnAllChildren(window.get(), scoreWindow.get(), true);
         Settle();
@@ -983,15 +983,6 @@ protected:
         scoreWindow.reset();
         LayerTools::TearDown();
         ZGGraphicsMgr::Terminate();
-    }
-
-    static std::unique_ptr<juce::DocumentWindow> MakeWindow(const char* name,
-                                                            juce::Component& content, int x) {
-        auto shown = std::make_unique<juce::DocumentWindow>(name, juce::Colours::white, 0, true);
-        shown->setContentNonOwned(&content, true);
-        shown->setTopLeftPosition(x, 30);
-        shown->setVisible(true);
-        return shown;
     }
 
     // One event at a point of the target, through the peer of the window that the display sends
@@ -1185,7 +1176,7 @@ protected:
         libraryView->setSize(300, 300);
         libraryView->nativeViewResized({300.0, 300.0});
         libraryView->ImmediateRefresh(kCBRendStateItems, true);
-        libraryWindow = MakeWindow("library", *libraryView, 20);
+        libraryWindow = ShowInWindow("library", *libraryView, {20, 30});
         Settle();
     }
     void TearDown() override {
