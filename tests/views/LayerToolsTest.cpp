@@ -1029,6 +1029,8 @@ TEST_F(LayerToolsOnScreen, APressedSymbolMovesByThePointersWholeTravel) {
                                  start.x1 + 41 * units.x, start.y1 - 10 * units.y});
     EXPECT_EQ(SelectedNodes(), std::vector<ZKNode*>{big});
     EXPECT_FALSE(view->IsRendTrackerRunning());
+    view->RefreshIfNeeded();
+    SaveScreenshot(Snapshot(*window), "score_symbol_moved_by_a_quick_drag");
     // One step puts it back.
     ASSERT_TRUE(view->DoMenuCommand(kWKCmdID_EditUndo));
     ExpectRectNear(Bounds(big), start);
