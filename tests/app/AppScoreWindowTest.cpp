@@ -186,11 +186,29 @@ TEST(AppScoreWindow, ANewZonogramTakesTheChosenSoundShowsItAndSplitsByChannel) {
     IdleOnce(harness);
     EXPECT_EQ(body->GetFullRedrawCount(), redraws + 1);
 
-    // Two channels: three boxes, the mix and each channel.
-    EXPECT_TRUE(body->CanMenuCommand(kWKCmdID_ViewWindBoxSplitAutomatic));
-    EXPECT_TRUE(body->DoMenuCommand(kWKCmdID_ViewWindBoxSplitAutomatic));
+    // Two channels: three boxes, the mix and each channel, by the command as the View menu sends
+    // it to the Score's window in front.
+    CDocWindow* window = document->GetDocWindow();
+    juce::ApplicationCommandManager& commands = *harness.App().GetCommandManager();
+    window->toFront(true);
+    ASSERT_TRUE(harness.WaitFor("the Score's window to take its commands", [&] {
+        juce::ApplicationCommandInfo split(kWKCmdID_ViewWindBoxSplitAutomatic);
+        return commands.getTargetForCommand(kWKCmdID_ViewWindBoxSplitAutomatic, split) == window &&
+               (split.flags & juce::ApplicationCommandInfo::isDisabled) == 0;
+    }));
+    ASSERT_TRUE(commands.invokeDirectly(kWKCmdID_ViewWindBoxSplitAutomatic, false));
     EXPECT_EQ(body->GetWindBoxCount(), 3);
     EXPECT_EQ(document->ModifiedLevel(), kWKModifiedStrong);
+    IdleOnce(harness);
+    // Each box's layer column shows the top of its list, the first one too, which was three
+    // times as high before and had room to spare below the rows.
+    for (unsigned int i = 0; i < 3; ++i) {
+        const CBRendScale& scale = body->GetRendCtrl(i)->GetScale();
+        EXPECT_EQ(scale.GetCurrentMapBounds().y1, scale.GetGlobalMapBounds().y1) << i;
+    }
+    const CBRendScale& first = body->GetRendCtrl(0u)->GetScale();
+    EXPECT_LT(first.GetCurrentMapBounds().Height(), first.GetGlobalMapBounds().Height());
+    SaveBodyPicture(*body, "score_split_automatically");
 
     EXPECT_TRUE(harness.Quit(0x2000));
 }

@@ -109,6 +109,27 @@ const ScaleRow kScaleRows[] = {
          EXPECT_EQ(t.scale.GetCurrentMapBounds().y1, 0.0);
          EXPECT_EQ(t.scale.GetCurrentMapBounds().y0, -500.0);
      }},
+    {"anchored at the top, a view showing the first rows keeps them as it shrinks or grows",
+     [](ScaleWithBars& s) {
+         ScaleWithBars t(kCBScaleAnchorTop | kCBScaleKeepCenterY, s.horizontal != nullptr);
+         // The rows fill half of the view: its centre lies in the room below them.
+         t.Layout({220, 600}, {0, -300, 220, 0});
+         ASSERT_EQ(t.scale.GetCurrentMapBounds().y1, 0.0);
+         for (double height : {200.0, 100.0, 450.0, 800.0}) {
+             ASSERT_TRUE(t.scale.SetCurrentCtxSize({220, height}));
+             EXPECT_EQ(t.scale.GetCurrentMapBounds().y1, 0.0) << height;
+             EXPECT_EQ(t.scale.GetCurrentMapBounds().y0, -height) << height;
+         }
+     }},
+    {"anchored at the top, a view scrolled down the rows keeps its centre as it shrinks",
+     [](ScaleWithBars& s) {
+         ScaleWithBars t(kCBScaleAnchorTop | kCBScaleKeepCenterY, s.horizontal != nullptr);
+         t.Layout({220, 600}, {0, -2000, 220, 0});
+         ASSERT_TRUE(t.scale.SetCurrentMapOrigin({0, -1200}, nullptr));
+         ASSERT_TRUE(t.scale.SetCurrentCtxSize({220, 200}));
+         EXPECT_EQ(t.scale.GetCurrentMapBounds().y0, -1000.0);
+         EXPECT_EQ(t.scale.GetCurrentMapBounds().y1, -800.0);
+     }},
     {"an origin snaps to a whole pixel",
      [](ScaleWithBars& s) {
          ScaleWithBars z(kCBScaleZoomable, s.horizontal != nullptr);

@@ -832,7 +832,7 @@ TEST_F(DragsBetweenScores, RefusedTargetsAndReadOnlyDocumentsShowNoMarkAndTakeNo
     // An empty selection starts no drag.
     CBRenderer::sCurrDDTreeSel = kZKNullTreeSel;
     const CBMouseEvent drag(JCMouseEvent(MakeMouseEvent(*left, {5, 5}, kLeft), kJCMouseDrag),
-                            {5.0, 395.0}, {5.0, 395.0});
+                            {5.0, 395.0}, {5.0, 395.0}, {5.0, 395.0}, {5.0, 395.0});
     EXPECT_FALSE(left->StartDragging(drag, ZKTreeSel(score->Tree()), nullptr));
     EXPECT_TRUE(CBRenderer::sCurrDDTreeSel.IsEmpty());
 }
@@ -855,8 +855,8 @@ protected:
             if (event.mouseState == kJCMouseDrag && !dragStarted)
                 dragStarted = source->StartDragging(event, Selection({symbols[0]}), nullptr);
         };
-        sourceWindow = MakeWindow("source", *source, 20);
-        targetWindow = MakeWindow("target", *target, 420);
+        sourceWindow = ShowInWindow("source", *source, {20, 30});
+        targetWindow = ShowInWindow("target", *target, {420, 30});
         PumpMessages(150);
     }
     void TearDown() override {
@@ -866,15 +866,6 @@ protected:
         targetWindow.reset();
         source.reset();
         DragsBetweenScores::TearDown();
-    }
-
-    static std::unique_ptr<juce::DocumentWindow> MakeWindow(const char* name,
-                                                            juce::Component& content, int x) {
-        auto window = std::make_unique<juce::DocumentWindow>(name, juce::Colours::white, 0, true);
-        window->setContentNonOwned(&content, true);
-        window->setTopLeftPosition(x, 30);
-        window->setVisible(true);
-        return window;
     }
 
     // Sends one mouse event through the source window's peer at a point of a view.

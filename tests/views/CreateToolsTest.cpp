@@ -211,10 +211,39 @@ protected:
     void TearDown() override {
         CTestEditSymbol::sEditScript = nullptr;
         CTestEditSymbol::EditCalls().clear();
-        score->listener = nullptr;
-        body.reset();
+        CloseScreenWindow();
         if (library != nullptr) library->Delete();
         CommandScore::TearDown();
+    }
+
+    // The body in a window of its own on the screen.
+    void ShowOnScreen() {
+        screenWindow =
+            std::make_unique<juce::DocumentWindow>("Score", juce::Colours::white, 0, true);
+        MakeBody(screenWindow.get());
+        body->setSize(kColumnWidth + 2 + kViewWidth, kViewHeight);
+        screenWindow->setContentNonOwned(body.get(), true);
+        screenWindow->setTopLeftPosition(20, 20);
+        screenWindow->setVisible(true);
+        body->NotifyWindBoxesHasChanged();
+        PumpMessages(100);
+    }
+    // The body goes, and its window if it has one.
+    void CloseScreenWindow() {
+        if (screenWindow != nullptr) screenWindow->clearContentComponent();
+        score->listener = nullptr;
+        body.reset();
+        screenWindow.reset();
+    }
+
+    // A mouse event at a view pixel (y upward) through the peer of the body's window, as the
+    // display hands it over: JUCE gives a drag the position of its press.
+    void SendToView(const ZGPoint& pixel, juce::ModifierKeys mods) {
+        juce::ComponentPeer* peer = view->getPeer();
+        ASSERT_NE(peer, nullptr);
+        const juce::Point<int> at(static_cast<int>(pixel.x),
+                                  view->getHeight() - static_cast<int>(pixel.y));
+        SendThroughPeer(*peer, peer->getComponent().getLocalPoint(view, at).toFloat(), mods);
     }
 
     void MakeBody(juce::TopLevelWindow* window = nullptr) {
@@ -270,7 +299,7 @@ protected:
         const juce::Point<int> at(static_cast<int>(pixel.x),
                                   view->getHeight() - static_cast<int>(pixel.y));
         return CBMouseEvent(JCMouseEvent(MakeMouseEvent(*view, at, mods, kind == 7 ? 2 : 1), kind),
-                            pixel, Map(pixel));
+                            pixel, Map(pixel), pixel, Map(pixel));
     }
 
     std::vector<ZKNode*> Children(const ZKNode* layer) const {
@@ -293,6 +322,7 @@ protected:
     }
 
     WKDocument* library = nullptr;
+    std::unique_ptr<juce::DocumentWindow> screenWindow;
     std::unique_ptr<LayerBody> body;
     CSRendCtrl* column = nullptr;
     CSRendLayer* view = nullptr;
@@ -1026,6 +1056,33 @@ TEST_F(LayerViewTools, ADoubleClickOnASelfEditingSymbolShowsTheInspectorAndStart
                          {kZKEditSignalEnd, kZKMouseStateNone}}));
 }
 
+// The create tool on the screen: the user's pointer reaches the view through its window's peer.
+class LayerViewToolsOnScreen : public LayerViewTools {
+protected:
+    void SetUp() override {
+        LayerViewTools::SetUp();
+        ShowOnScreen();
+    }
+};
+
+// Drawn quickly, the pointer's first reported motion is already 30 pixels from the press: the
+// symbol's left edge is still the press, its top 10 pixels above it, as a slow drag gives.
+TEST_F(LayerViewToolsOnScreen, AQuicklyDrawnSymbolStartsAtThePress) {
+    ASSERT_TRUE(view->isShowing());
+    body->tool = 3;
+    ASSERT_TRUE(column->SetCurrentEditedLayer(symbolLayer));
+    libraries.model = Model(editModel);
+    const size_t count = Children(symbolLayer).size();
+    const ZGPoint press{100, 200};
+    SendToView(press, kLeft);
+    SendToView({130, 170}, kLeft);
+    SendToView({140, 160}, kLeft);
+    SendToView({140, 160}, juce::ModifierKeys());
+    ASSERT_EQ(Children(symbolLayer).size(), count + 1);
+    EXPECT_TRUE(SameRect(ZKObjectShape::GetMapBounds(Children(symbolLayer).back()->Object()),
+                         {Map(press).x, Map({0, 160}).y, Map({140, 0}).x, Map({0, 210}).y}));
+}
+
 // --- Screenshots --------------------------------------------------------------------------------
 
 class CreateToolsOnScreen : public ModalEditorScore {
@@ -1033,26 +1090,15 @@ protected:
     void SetUp() override {
         ModalEditorScore::SetUp();
         ZGGraphicsMgr::Initialize(ZGGraphicsMgr::kApplicationOptions);
-        window = std::make_unique<juce::DocumentWindow>("Score", juce::Colours::white, 0, true);
-        MakeBody(window.get());
-        body->setSize(kColumnWidth + 2 + kViewWidth, kViewHeight);
-        window->setContentNonOwned(body.get(), true);
-        window->setTopLeftPosition(20, 20);
-        window->setVisible(true);
-        body->NotifyWindBoxesHasChanged();
-        PumpMessages(100);
+        ShowOnScreen();
         ASSERT_TRUE(column->SetCurrentEditedLayer(symbolLayer));
         view->ImmediateRefresh(kCBRendStateItems, true);
     }
     void TearDown() override {
-        window->clearContentComponent();
-        score->listener = nullptr;
-        body.reset();
-        window.reset();
+        CloseScreenWindow();
         ZGGraphicsMgr::Terminate();
         ModalEditorScore::TearDown();
     }
-    std::unique_ptr<juce::DocumentWindow> window;
 };
 
 TEST_F(CreateToolsOnScreen, ScreenshotDuringASymbolDrag) {

@@ -22,6 +22,7 @@
 #include "engine/prefs/WKDocPrefs.h"
 #include "export/ZKScoxpMgr.h"
 #include "export/ZKScoxpParam.h"
+#include "graphics/manager/ZGGraphicsMgr.h"
 #include "kernel/values/ZKTimeIntv.h"
 #include "objects/folders/ZKObjectFolderShape.h"
 #include "objects/layers/ZKObjectLayerSymbol.h"
@@ -29,6 +30,7 @@
 #include "objects/shapes/ZKObjectShape.h"
 #include "sound/player/WKAudioSource.h"
 #include "sound/player/WKSoundPlayer.h"
+#include "sound/settings/WKSoundSettings.h"
 #include "tests/engine/CommandScore.h"
 #include "tests/kernel/FileTestSupport.h"
 #include "tests/sound/ProviderFixtures.h"
@@ -49,6 +51,8 @@
 #include "views/score/CSWindow.h"
 #include "widgets/controller/JCController.h"
 #include "widgets/conversions/JCConversions.h"
+#include "widgets/native/JCNativeComponent.h"
+#include "widgets/rulebar/JCRulebar.h"
 
 namespace {
 
@@ -958,16 +962,205 @@ TEST_F(LayerTools, FindSelectsTheMatchesAndShowsThemOrBeeps) {
     EXPECT_TRUE(SelectedNodes().empty());
 }
 
+// --- On the screen, through the window's peer ----------------------------------------------------
+
+// The score window shown on the screen, the user's mouse reaching it through its window's peer
+// as the display hands it over. JUCE then gives every drag the position of its press, and sends
+// the first drag only once the pointer has left the press: here it lands 40 pixels away, as a
+// quick hand makes it.
+class LayerToolsOnScreen : public LayerTools {
+protected:
+    void SetUp() override {
+        ZGGraphicsMgr::Initialize(ZGGraphicsMgr::kApplicationOptions);
+        LayerTools::SetUp();
+        if (HasFatalFailure()) return;
+        scoreWindow = ShowInWindow("score", *window, {340, 30});
+        // The views and rulers draw into the window, as in a document's window.
+        JCNativeComponent::completeCreationOnAllChildren(window.get(), scoreWindow.get(), true);
+        Settle();
+    }
+    void TearDown() override {
+        if (scoreWindow != nullptr) scoreWindow->clearContentComponent();
+        scoreWindow.reset();
+        LayerTools::TearDown();
+        ZGGraphicsMgr::Terminate();
+    }
+
+    // One event at a point of the target, through the peer of the window that the display sends
+    // it to: the target's own unless a button held since a press elsewhere keeps it there.
+    void Send(juce::Component& target, juce::Point<int> at, Mods mods,
+              juce::Component* pressed = nullptr) {
+        juce::ComponentPeer* peer = (pressed != nullptr ? pressed : &target)->getPeer();
+        ASSERT_NE(peer, nullptr);
+        SendThroughPeer(*peer, peer->getComponent().getLocalPoint(&target, at).toFloat(), mods);
+    }
+
+    // A press at the first point, drags through the others and the release at the last, with
+    // the keys held throughout.
+    void UserGesture(juce::Component& target, const std::vector<juce::Point<int>>& points,
+                     int keys = 0) {
+        for (const juce::Point<int>& at : points) Send(target, at, Mods(kLeft | keys));
+        Send(target, points.back(), Mods(keys));
+        Mods::currentModifiers = Mods();
+    }
+
+    // JUCE's drag ends once the button is up, and its picture fades out through the desktop's
+    // animator, whose window must be gone before the display closes at the program's end.
+    static void WaitForTheDragToEnd(const CBRenderer& source) {
+        EXPECT_TRUE(
+            WaitUntil("the drag's picture to go", [&] { return !source.isDragAndDropActive(); }));
+        juce::ComponentAnimator& animator = juce::Desktop::getInstance().getAnimator();
+        EXPECT_TRUE(
+            WaitUntil("the picture's fade to end", [&] { return !animator.isAnimating(); }));
+    }
+
+    std::unique_ptr<juce::DocumentWindow> scoreWindow;
+};
+
+// The first motion lands 40 pixels from the press, the next one a pixel further: the symbol
+// follows the whole 41 pixels, not the last one.
+TEST_F(LayerToolsOnScreen, APressedSymbolMovesByThePointersWholeTravel) {
+    ASSERT_TRUE(view->isShowing());
+    const ZGPoint units = view->GetScale().GetMapUnitsPerPixel();
+    SelectOnly({});
+    const ZGRect start = Bounds(big);
+    const juce::Point<int> from = At({130, 130});
+    UserGesture(*view, {from, from + juce::Point<int>(40, 10), from + juce::Point<int>(41, 10)});
+    ExpectRectNear(Bounds(big), {start.x0 + 41 * units.x, start.y0 - 10 * units.y,
+                                 start.x1 + 41 * units.x, start.y1 - 10 * units.y});
+    EXPECT_EQ(SelectedNodes(), std::vector<ZKNode*>{big});
+    EXPECT_FALSE(view->IsRendTrackerRunning());
+    view->RefreshIfNeeded();
+    SaveScreenshot(Snapshot(*window), "score_symbol_moved_by_a_quick_drag");
+    // One step puts it back.
+    ASSERT_TRUE(view->DoMenuCommand(kWKCmdID_EditUndo));
+    ExpectRectNear(Bounds(big), start);
+}
+
+TEST_F(LayerToolsOnScreen, AHandDragOutAndBackLeavesTheViewWhereItWas) {
+    ASSERT_TRUE(UseSound(30.0));
+    window->GetToolBar().GetCursors().SetToolMode(kCSToolModeScroll);
+    view->ImmediateRefreshScrollTo({500.0, 0.0}, false);
+    const ZGPoint origin = view->GetScale().GetCurrentMapOrigin();
+    const ZGPoint units = view->GetScale().GetMapUnitsPerPixel();
+    UserGesture(*view, {{200, 200}, {240, 200}, {260, 200}, {200, 200}});
+    EXPECT_EQ(view->GetScale().GetCurrentMapOrigin(), origin);
+    // Out only: the content follows the pointer's whole travel.
+    UserGesture(*view, {{200, 200}, {240, 200}, {241, 200}});
+    EXPECT_EQ(view->GetScale().GetCurrentMapOrigin(), (ZGPoint{origin.x - 41 * units.x, origin.y}));
+}
+
+// The handle on the middle of the right edge reaches 3 pixels each side of it: the first motion
+// leaves it, and the gesture still resizes from where it began.
+TEST_F(LayerToolsOnScreen, ADragBeginningOnAThinEdgeResizesTheShape) {
+    SelectOnly({big});
+    const ZGPoint units = view->GetScale().GetMapUnitsPerPixel();
+    const juce::Point<int> edge = At({160, 130});
+    UserGesture(*view, {edge, edge + juce::Point<int>(40, 0), edge + juce::Point<int>(41, 0)});
+    ExpectRectNear(Bounds(big), {100.0, 100.0, 160.0 + 41 * units.x, 160.0});
+    EXPECT_EQ(SelectedNodes(), std::vector<ZKNode*>{big});
+}
+
+// --- The time ruler ------------------------------------------------------------------------------
+
+// Ctrl+click in the box's time ruler puts the player at the clicked time and starts it (the
+// document's "Start on Click", on by default); Ctrl+Alt scrubs while the button is held, the
+// player's time following the pointer, and the release leaves it at the last place.
+TEST_F(LayerToolsOnScreen, ACommandClickInTheTimeRulerPlaysFromThereAndCommandAltScrubs) {
+    ASSERT_TRUE(UseSound(30.0));
+    JCRulebar& ruler = window->GetScoreWindBox(0)->GetTimeRuler();
+    ASSERT_TRUE(ruler.isShowing());
+    view->ImmediateRefreshScrollTo({500.0, 0.0}, false);
+    double begin = 0.0;
+    double end = 0.0;
+    ruler.GetMapRange(&begin, &end);
+    ASSERT_EQ(begin, 500.0);
+    const auto secondsAt = [&](int x) {
+        return (begin + x * (end - begin) / ruler.getWidth()) / 100.0;
+    };
+    const int y = ruler.getHeight() / 2;
+    ASSERT_TRUE(score->Prefs().Player_StartOnClick);
+    ASSERT_TRUE(Player().SetUserTime(1.0));
+
+    UserGesture(ruler, {{300, y}}, kCommand);
+    EXPECT_NEAR(Player().GetUserTime(), secondsAt(300), 1e-9);
+    EXPECT_TRUE(Player().IsUserPlay());
+    // The play cursor stands there, over the view, in the document's cursor colour.
+    view->ImmediateRefresh(kCBRendStateHilite, false);
+    const juce::Image shot = Snapshot(*window);
+    SaveScreenshot(shot, "score_time_ruler_command_click");
+    const juce::Point<int> cursor = window->getLocalPoint(view, juce::Point<int>(299, 100));
+    const ZGColor red = score->Prefs().Player_CursorColor;
+    EXPECT_EQ(PixelAt(shot, cursor.x, cursor.y), juce::Colour(red.red, red.green, red.blue));
+    Player().SetUserPlay(false);
+
+    // Without scratching, a scrubbed time is the player's time at once.
+    const WKSoundSettings::Player saved = WKSoundSettings::sShared.GetPlayer();
+    WKSoundSettings::Player noScratch = saved;
+    noScratch.scratchEnabled = false;
+    WKSoundSettings::sShared.SetPlayer(noScratch);
+    const Mods scrub(kLeft | kCommand | kAlt);
+    for (int x : {100, 180, 140}) {
+        Send(ruler, {x, y}, scrub);
+        EXPECT_TRUE(Player().IsUserScrub()) << x;
+        EXPECT_NEAR(Player().GetUserTime(), secondsAt(x), 1e-9) << x;
+    }
+    Send(ruler, {140, y}, Mods(kCommand | kAlt));
+    Mods::currentModifiers = Mods();
+    EXPECT_FALSE(Player().IsUserScrub());
+    EXPECT_NEAR(Player().GetUserTime(), secondsAt(140), 1e-9);
+    EXPECT_FALSE(Player().IsUserPlay());
+    WKSoundSettings::sShared.SetPlayer(saved);
+}
+
+// --- A row of the layer column dragged -----------------------------------------------------------
+
+// The drag starts JUCE's drag of the row: one of its own, as the pointer may leave the window.
+class LayerColumnOnScreenSerial : public LayerToolsOnScreen {};
+
+TEST_F(LayerColumnOnScreenSerial, ADragCarriesTheRowPressedWhereverItsFirstMotionLands) {
+    ASSERT_TRUE(column->isShowing());
+    const auto pixelOf = [&](ZKNode* node) {
+        const CBRendItem* row = nullptr;
+        for (const CBRendItem* item : column->GetItems())
+            if (item->GetNode() == node) row = item;
+        EXPECT_NE(row, nullptr);
+        const ZGRect ctx =
+            column->GetScale().MapToCtxRect(row != nullptr ? row->GetBounds() : ZGRect{});
+        return juce::Point<int>(static_cast<int>(ctx.x0 + ctx.Width() / 2),
+                                column->getHeight() - static_cast<int>(ctx.y0 + ctx.Height() / 2));
+    };
+    const juce::Point<int> press = pixelOf(symbolLayer2);
+    const juce::Point<int> away = press + juce::Point<int>(0, 40);
+    const ZGRect& visible = column->GetScale().GetCurrentMapBounds();
+    ZKNode* landing = column->FindNodeAtMapPos({visible.x0 + away.x, visible.y1 - away.y});
+    ASSERT_NE(landing, nullptr);
+    ASSERT_NE(landing, symbolLayer2);
+    CBRenderer::sCurrDDTreeSel = kZKNullTreeSel;
+    const std::string before = TreeForm();
+
+    Send(*column, press, Mods(kLeft));
+    Send(*column, away, Mods(kLeft));
+    ASSERT_TRUE(column->isDragAndDropActive());
+    ASSERT_EQ(CBRenderer::sCurrDDTreeSel.Nodes().size(), 1u);
+    EXPECT_EQ(CBRenderer::sCurrDDTreeSel.Nodes()[0], symbolLayer2);
+    // Released outside every window of the program: nothing is dropped.
+    Send(*column, away + juce::Point<int>(-300, 0), Mods(kLeft));
+    Send(*column, away + juce::Point<int>(-300, 0), Mods());
+    WaitForTheDragToEnd(*column);
+    EXPECT_EQ(TreeForm(), before);
+}
+
 // --- A model dragged from a library window -------------------------------------------------------
 
 // The user's drag of a model from a library window onto the layer view of the score window: a
 // press on the model's cell and a drag start JUCE's drag, the pointer moves into the score
 // window and is released over the view. Every event goes through the library window's peer, as
 // the display sends them while the button is held.
-class LibraryDropAcrossWindowsSerial : public LayerTools {
+class LibraryDropAcrossWindowsSerial : public LayerToolsOnScreen {
 protected:
     void SetUp() override {
-        LayerTools::SetUp();
+        LayerToolsOnScreen::SetUp();
         if (HasFatalFailure()) return;
         library = new WKDocument(kWKDocumentTypeLibrary, kWKDocumentFlagNotRegistered);
         ASSERT_EQ(library->OnDocumentNew(ZKString("L"), 0, false), 0);
@@ -986,19 +1179,16 @@ protected:
         libraryView->setSize(300, 300);
         libraryView->nativeViewResized({300.0, 300.0});
         libraryView->ImmediateRefresh(kCBRendStateItems, true);
-        libraryWindow = MakeWindow("library", *libraryView, 20);
-        scoreWindow = MakeWindow("score", *window, 340);
+        libraryWindow = ShowInWindow("library", *libraryView, {20, 30});
         Settle();
     }
     void TearDown() override {
-        for (juce::DocumentWindow* shown : {libraryWindow.get(), scoreWindow.get()})
-            if (shown != nullptr) shown->clearContentComponent();
+        if (libraryWindow != nullptr) libraryWindow->clearContentComponent();
         libraryWindow.reset();
-        scoreWindow.reset();
         libraryView.reset();
         CBRenderer::sCurrDDTreeSel = kZKNullTreeSel;
         if (library != nullptr) library->Delete();
-        LayerTools::TearDown();
+        LayerToolsOnScreen::TearDown();
     }
 
     int AddToLibrary(ZKObject* object, ZKNode* target) {
@@ -1007,19 +1197,10 @@ protected:
         return library->TreeHandler().DoAddNewObjects(param);
     }
 
-    static std::unique_ptr<juce::DocumentWindow> MakeWindow(const char* name,
-                                                            juce::Component& content, int x) {
-        auto shown = std::make_unique<juce::DocumentWindow>(name, juce::Colours::white, 0, true);
-        shown->setContentNonOwned(&content, true);
-        shown->setTopLeftPosition(x, 30);
-        shown->setVisible(true);
-        return shown;
-    }
-
-    void Send(juce::Component& target, juce::Point<int> at, Mods mods) {
-        juce::ComponentPeer* peer = libraryWindow->getPeer();
-        ASSERT_NE(peer, nullptr);
-        SendThroughPeer(*peer, peer->getComponent().getLocalPoint(&target, at).toFloat(), mods);
+    // The button went down in the library window: the display sends it every event until the
+    // release.
+    void SendFromLibrary(juce::Component& target, juce::Point<int> at, Mods mods) {
+        Send(target, at, mods, libraryView.get());
         PumpMessages(30);
     }
 
@@ -1029,6 +1210,10 @@ protected:
         const ZGRect& visible = libraryView->GetScale().GetCurrentMapBounds();
         return {static_cast<int>(std::lround(centre.x - visible.x0)),
                 static_cast<int>(std::lround(visible.y1 - centre.y))};
+    }
+    ZKNode* LibraryNodeAt(juce::Point<int> at) const {
+        const ZGRect& visible = libraryView->GetScale().GetCurrentMapBounds();
+        return libraryView->FindNodeAtMapPos({visible.x0 + at.x, visible.y1 - at.y});
     }
 
     size_t SymbolsOfLayer() const {
@@ -1041,7 +1226,6 @@ protected:
     ZKNode* model = nullptr;
     std::unique_ptr<CLRenderer> libraryView;
     std::unique_ptr<juce::DocumentWindow> libraryWindow;
-    std::unique_ptr<juce::DocumentWindow> scoreWindow;
 };
 
 TEST_F(LibraryDropAcrossWindowsSerial, AModelDroppedOnTheLayerViewIsCopiedThereInOneUndoStep) {
@@ -1052,10 +1236,15 @@ TEST_F(LibraryDropAcrossWindowsSerial, AModelDroppedOnTheLayerViewIsCopiedThereI
     const juce::Point<int> cell = ModelCell();
     ASSERT_TRUE(libraryView->getLocalBounds().contains(cell));
 
+    // The first motion lands 40 pixels below the press, off the model's cell: the drag still
+    // carries the model pressed.
+    const juce::Point<int> away = cell + juce::Point<int>(0, 40);
+    ASSERT_TRUE(libraryView->getLocalBounds().contains(away));
+    ASSERT_NE(LibraryNodeAt(away), model);
     const Mods left(kLeft);
-    Send(*libraryView, cell, left);
-    Send(*libraryView, cell + juce::Point<int>(3, 2), left);
-    Send(*libraryView, cell + juce::Point<int>(6, 4), left);
+    SendFromLibrary(*libraryView, cell, left);
+    SendFromLibrary(*libraryView, away, left);
+    SendFromLibrary(*libraryView, away + juce::Point<int>(3, 2), left);
     ASSERT_TRUE(libraryView->isDragAndDropActive());
     ASSERT_EQ(CBRenderer::sCurrDDTreeSel.Nodes().size(), 1u);
     EXPECT_EQ(CBRenderer::sCurrDDTreeSel.Nodes()[0], model);
@@ -1065,9 +1254,9 @@ TEST_F(LibraryDropAcrossWindowsSerial, AModelDroppedOnTheLayerViewIsCopiedThereI
     EXPECT_TRUE(libraryView->isDragAndDropActive());
 
     const juce::Point<int> drop(view->getWidth() / 2, view->getHeight() / 2);
-    Send(*view, drop - juce::Point<int>(10, 10), left);
-    Send(*view, drop, left);
-    Send(*view, drop, Mods());
+    SendFromLibrary(*view, drop - juce::Point<int>(10, 10), left);
+    SendFromLibrary(*view, drop, left);
+    SendFromLibrary(*view, drop, Mods());
 
     ASSERT_EQ(SymbolsOfLayer(), before + 1);
     const std::vector<ZKNode*> made = SelectedNodes();
@@ -1089,11 +1278,7 @@ TEST_F(LibraryDropAcrossWindowsSerial, AModelDroppedOnTheLayerViewIsCopiedThereI
     EXPECT_EQ(SymbolsOfLayer(), before);
     WKGandlerParam param(score);
     EXPECT_FALSE(WKGandler::sShared.GetUndoRedoState(kWKCmdID_EditUndo, param, nullptr));
-
-    EXPECT_TRUE(WaitUntil("the drag's picture to go",
-                          [&] { return !libraryView->isDragAndDropActive(); }));
-    juce::ComponentAnimator& animator = juce::Desktop::getInstance().getAnimator();
-    EXPECT_TRUE(WaitUntil("the picture's fade to end", [&] { return !animator.isAnimating(); }));
+    WaitForTheDragToEnd(*libraryView);
 }
 
 }  // namespace

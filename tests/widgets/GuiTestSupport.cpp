@@ -53,6 +53,15 @@ void DeliverMouse(juce::Component& component, int kind, juce::Point<int> at,
     }
 }
 
+std::unique_ptr<juce::DocumentWindow> ShowInWindow(const char* name, juce::Component& content,
+                                                   juce::Point<int> topLeft) {
+    auto window = std::make_unique<juce::DocumentWindow>(name, juce::Colours::white, 0, true);
+    window->setContentNonOwned(&content, true);
+    window->setTopLeftPosition(topLeft);
+    window->setVisible(true);
+    return window;
+}
+
 void PumpMessages(int milliseconds) {
     juce::MessageManager::getInstance()->runDispatchLoopUntil(milliseconds);
 }

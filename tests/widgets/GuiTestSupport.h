@@ -17,6 +17,11 @@ juce::MouseEvent MakeMouseEvent(juce::Component& component, juce::Point<int> at,
 void DeliverMouse(juce::Component& component, int kind, juce::Point<int> at,
                   juce::ModifierKeys mods);
 
+// A document window shown on the screen at that place, holding the content (not owned) at the
+// content's size.
+std::unique_ptr<juce::DocumentWindow> ShowInWindow(const char* name, juce::Component& content,
+                                                   juce::Point<int> topLeft);
+
 // Runs the message loop for that many milliseconds (bounded; never sleeps in its place).
 void PumpMessages(int milliseconds);
 

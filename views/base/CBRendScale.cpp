@@ -108,7 +108,14 @@ bool CBRendScale::SetCurrentCtxSize(const ZGSize& size) {
     if (hadSize && size.width > 0 && size.height > 0) {
         if ((fOptions & kCBScaleKeepCenterX) != 0)
             origin.x += (size.width - fCtxBounds.Width()) * fUnitsPerPixel.x * -0.5;
-        if ((fOptions & kCBScaleKeepCenterY) != 0)
+        // A list anchored at the top that shows its first rows keeps them. Its centre may lie in
+        // the room below the rows: kept there, a view made smaller (a box split in three) would
+        // be left on the last rows.
+        const bool showsTop =
+            (fOptions & kCBScaleAnchorTop) != 0 && fCurrentMapBounds.y1 >= fGlobalMapBounds.y1;
+        if (showsTop)
+            origin.y = fCurrentMapBounds.y1 - size.height * fUnitsPerPixel.y;
+        else if ((fOptions & kCBScaleKeepCenterY) != 0)
             origin.y += (size.height - fCtxBounds.Height()) * fUnitsPerPixel.y * -0.5;
     }
     fCtxBounds = {0.0, 0.0, size.width, size.height};

@@ -59,6 +59,8 @@ public:
     // Whether an origin waits for the first layout.
     bool HasPendingOrigin() const { return fHasPendingOrigin; }
 
+    // The view's new size: the centre stays on the axes whose option keeps it, except that a
+    // view anchored at the top that shows the content's top keeps showing it.
     bool SetCurrentCtxSize(const ZGSize& size);
     bool SetGlobalMapBounds(const ZGRect& bounds, bool keepOrigin);
     bool SetGlobalMapWidth(double width, bool keepOrigin);

@@ -675,9 +675,11 @@ const ZGOffScreen* CBRenderer::GetOffScreen(unsigned int buffer) const {
     return buffer < fBufferCount ? fBuffers[buffer].get() : nullptr;
 }
 
-CBMouseEvent CBRenderer::MakeMouseEvent(const JCMouseEvent& event) const {
-    const juce::Point<int> p = event.getPosition();
-    const ZGPoint ctx{static_cast<double>(p.x), static_cast<double>(getHeight() - p.y)};
+ZGPoint CBRenderer::CtxPointOf(juce::Point<int> position) const {
+    return {static_cast<double>(position.x), static_cast<double>(getHeight() - position.y)};
+}
+
+ZGPoint CBRenderer::MapPointOfCtx(const ZGPoint& ctx) const {
     const ZGRect& map = fScale->GetCurrentMapBounds();
     const ZGRect& view = fScale->GetCurrentCtxBounds();
     ZGPoint mapPoint;
@@ -685,7 +687,14 @@ CBMouseEvent CBRenderer::MakeMouseEvent(const JCMouseEvent& event) const {
         mapPoint.x = map.x0 + (ctx.x - view.x0) * (map.Width() / view.Width());
         mapPoint.y = map.y0 + (ctx.y - view.y0) * (map.Height() / view.Height());
     }
-    return CBMouseEvent(event, ctx, mapPoint);
+    return mapPoint;
+}
+
+CBMouseEvent CBRenderer::MakeMouseEvent(const JCMouseEvent& event) const {
+    const ZGPoint ctx = CtxPointOf(event.getPosition());
+    const bool inGesture = event.mouseState == kJCMouseDrag || event.mouseState == kJCMouseUp;
+    const ZGPoint press = inGesture ? CtxPointOf(event.event.getMouseDownPosition()) : ctx;
+    return CBMouseEvent(event, ctx, MapPointOfCtx(ctx), press, MapPointOfCtx(press));
 }
 
 void CBRenderer::mouseEvent(const JCMouseEvent& event) {
@@ -724,8 +733,9 @@ void CBRenderer::modifierKeysChanged(const juce::ModifierKeys& modifiers) {
                                  e.tiltX, e.tiltY, e.eventComponent, e.originalComponent,
                                  juce::Time::getCurrentTime(), e.mouseDownPosition, e.mouseDownTime,
                                  e.getNumberOfClicks(), e.mouseWasDraggedSinceMouseDown());
-    fLastPress = std::make_unique<CBMouseEvent>(JCMouseEvent(again, fLastPress->mouseState),
-                                                fLastPress->ctxPoint, fLastPress->mapPoint);
+    fLastPress = std::make_unique<CBMouseEvent>(
+        JCMouseEvent(again, fLastPress->mouseState), fLastPress->ctxPoint, fLastPress->mapPoint,
+        fLastPress->ctxPressPoint, fLastPress->mapPressPoint);
     if (fTracker->IsRunning()) fTracker->OnTrackerMouse(*fLastPress, false);
     if (fTracker->IsFinished()) DeleteRendTracker();
     RefreshIfNeeded();

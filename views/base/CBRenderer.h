@@ -267,8 +267,13 @@ public:
     bool IsSelectionValid() const { return fSelectionValid; }
 
 protected:
-    // The pointer in view pixels (y upward) and in map units.
+    // The pointer in view pixels (y upward) and in map units, and so the press of a drag or a
+    // release (JUCE's mouse-down position).
     CBMouseEvent MakeMouseEvent(const JCMouseEvent& event) const;
+    // A position in the component (y downward) in view pixels (y upward); view pixels in map
+    // units, (0, 0) while the view has no extent.
+    ZGPoint CtxPointOf(juce::Point<int> position) const;
+    ZGPoint MapPointOfCtx(const ZGPoint& ctx) const;
     void LowUpdateCurrentTreeSel();
     void LowInvalidateCurrentTreeSel();
     // A fresh command parameter on the document with the kept action parameter and this view

@@ -489,7 +489,8 @@ void CLRenderer::OnMouseEvent(const CBMouseEvent& event, bool activating) {
     }
 
     if ((leftPress || rightPress || leftDrag || leftDouble) && !IsRendTrackerRunning()) {
-        if (leftDrag || leftDouble) node = FindNodeAtMapPos(event.mapPoint);
+        // A drag starts from the cell pressed, wherever its first motion lands.
+        if (leftDrag || leftDouble) node = FindNodeAtMapPos(event.mapPressPoint);
         ZKTree* tree = GetTree();
         const bool plainDouble = leftDouble && KeyModifiers(mods) == 0;
         if (node != nullptr && !plainDouble && tree != nullptr) {

@@ -856,7 +856,8 @@ void CSRendCtrl::OnMouseEvent(const CBMouseEvent& event, bool activating) {
         }
     }
     if (!IsRendTrackerRunning() && (press || popup || drag || dbl) && client != kZKNullNSClientID) {
-        if (!looked) node = FindNodeAtMapPos(event.mapPoint);
+        // A drag starts from the row pressed, wherever its first motion lands.
+        if (!looked) node = FindNodeAtMapPos(event.mapPressPoint);
         if (node == nullptr) {
             if (popup ||
                 (press && (mods.getRawFlags() & kJCModifierKeysMask) == 0 && !activating)) {

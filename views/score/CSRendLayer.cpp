@@ -1170,7 +1170,7 @@ void CSRendLayer::OnMouseEventZoom(const CBMouseEvent& event, bool zoomIn) {
     const bool press = event.mouseState == kJCMouseDown;
     if (zoomIn) {
         if (press || event.mouseState == kJCMouseDrag)
-            AttachRendTracker(new CSRendTrackerLayerZoom(this, event.ctxPoint));
+            AttachRendTracker(new CSRendTrackerLayerZoom(this, event.ctxPressPoint));
     } else if (press) {
         DoZoomOut(kJCOrientationBoth);
     }
@@ -1179,7 +1179,7 @@ void CSRendLayer::OnMouseEventZoom(const CBMouseEvent& event, bool zoomIn) {
 void CSRendLayer::OnMouseEventHand(const CBMouseEvent& event) {
     if (!CanRunRendTracker() || !event.mods.isLeftButtonDown()) return;
     if (event.mouseState == kJCMouseDrag)
-        AttachRendTracker(new CSRendTrackerLayerHand(this, event.ctxPoint));
+        AttachRendTracker(new CSRendTrackerLayerHand(this, event.ctxPressPoint));
 }
 
 void CSRendLayer::OnMouseEventCreate(const CBMouseEvent& event) {
@@ -1200,7 +1200,8 @@ void CSRendLayer::OnMouseEventCreate(const CBMouseEvent& event) {
         GetTree()->NState().DeselectAll(GetNSClient());
         ImmediateRefresh(kCBRendStateLastBuffer, true);
         if (oneModel && IsKindOf(model.Nodes()[0], ZKObjectSymbol::_ClassQCastFlag())) {
-            AttachRendTracker(new CSRendTrackerSymbolCreator(this, layer, model, event.ctxPoint));
+            AttachRendTracker(
+                new CSRendTrackerSymbolCreator(this, layer, model, event.ctxPressPoint));
         } else {
             ShowWarning("Select a unique symbol in palette", false);
         }
@@ -1208,7 +1209,8 @@ void CSRendLayer::OnMouseEventCreate(const CBMouseEvent& event) {
         GetTree()->NState().DeselectAll(GetNSClient());
         ImmediateRefresh(kCBRendStateLastBuffer, true);
         if (oneModel && IsKindOf(model.Nodes()[0], ZKObjectMarker::_ClassQCastFlag())) {
-            AttachRendTracker(new CSRendTrackerMarkerCreator(this, layer, model, event.ctxPoint));
+            AttachRendTracker(
+                new CSRendTrackerMarkerCreator(this, layer, model, event.ctxPressPoint));
         } else {
             ShowWarning("Select a unique marker in palette", false);
         }
@@ -1233,7 +1235,9 @@ void CSRendLayer::OnMouseEventArrow(const CBMouseEvent& event, bool activating) 
     ZKFindZone zone = kZKFindZoneBody;
     bool hitSelected = false;
     if ((press || drag || twice) && layer != nullptr && CanRunRendTracker()) {
-        ZKFindParam param = MakeFindParam(event.mapPoint, kZKFindModeSelectedHandlesFirst);
+        // A drag hit-tests where its gesture began: its first event comes only once the
+        // pointer has left the press, maybe off a thin edge or off the shape.
+        ZKFindParam param = MakeFindParam(event.mapPressPoint, kZKFindModeSelectedHandlesFirst);
         node = FindNodeAtMapPosWithParam(param);
         zone = param.zone;
         hitSelected =
@@ -1246,10 +1250,10 @@ void CSRendLayer::OnMouseEventArrow(const CBMouseEvent& event, bool activating) 
         if (noKeys && hitSelected) {
             if (zone != kZKFindZoneBody && selection.Nodes().size() == 1)
                 AttachRendTracker(
-                    new CSRendTrackerShapeResizer(this, node, layer, event.ctxPoint, zone));
+                    new CSRendTrackerShapeResizer(this, node, layer, event.ctxPressPoint, zone));
             else
                 AttachRendTracker(new CSRendTrackerShapeMover(
-                    this, selection, node, layer, CreateMagneticGrid(), event.ctxPoint));
+                    this, selection, node, layer, CreateMagneticGrid(), event.ctxPressPoint));
             return;
         }
         const juce::ModifierKeys keys = juce::ModifierKeys::getCurrentModifiers();
@@ -1257,7 +1261,7 @@ void CSRendLayer::OnMouseEventArrow(const CBMouseEvent& event, bool activating) 
             (KeyBits(keys) == 0 || IsExactly(keys, juce::ModifierKeys::shiftModifier) ||
              IsExactly(keys, juce::ModifierKeys::commandModifier))) {
             AttachRendTracker(
-                new CSRendTrackerShapeSelector(this, selection, layer, event.ctxPoint));
+                new CSRendTrackerShapeSelector(this, selection, layer, event.ctxPressPoint));
             return;
         }
     }
