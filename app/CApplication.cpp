@@ -306,6 +306,9 @@ void CApplication::timerCallback() {
         }
         return;
     }
+    if (fQuitKept && juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0) {
+        AttemptQuit(fKeptQuitFlags, nullptr);
+    }
     ZKIdlingCenter::sShared.DoGlobalIdling();
     JCIdlingCenter::sShared.doGlobalIdling();
     if (fCommandRefreshCountdown-- <= 1) {
@@ -463,9 +466,17 @@ void CApplication::systemRequestedQuit() {
 
 bool CApplication::AttemptQuit(unsigned int flags, bool* cancelled) {
     bool refused = false;
-    if (fIsQuitting || juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0) {
+    if (fIsQuitting) {
         refused = true;
+    } else if (juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0) {
+        refused = true;
+        if (!fQuitKept) {
+            fQuitKept = true;
+            fKeptQuitFlags = flags;
+            ZKLog("# Quit kept until the modal window closes\n");
+        }
     } else {
+        fQuitKept = false;
         const juce::ScopedValueSetter<bool> quitting(fIsQuitting, true);
         if (!WKDocumentMgr::sShared.Documents().empty()) {
             WKDocumentMgr::sShared.DoCloseAllDocuments(flags, &refused);

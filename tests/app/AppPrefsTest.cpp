@@ -137,15 +137,6 @@ struct PrefsMarks {
     bool operator==(const PrefsMarks&) const = default;
 };
 
-// Runs dialogs for real, on the desktop, and answers the questions asked inside them from its
-// script.
-class RealDialogResponder : public ScriptedResponder {
-public:
-    int RunDialog(juce::DialogWindow::LaunchOptions& options) override {
-        return options.runModal();
-    }
-};
-
 }  // namespace
 
 TEST(LoadedSounds, EmptyThenLoadedThenLostSounds) {

@@ -433,7 +433,8 @@ TEST(AppCaches, ATruncatedFileStartsEmptyAndIsReplaced) {
     EXPECT_EQ(RecentFilesIn(file), "");
 }
 
-TEST(AppQuit, RefusedWhileAComponentIsModal) {
+// Refused while a component is modal, the request is kept, and carried out once none is.
+TEST(AppQuit, RefusedWhileAComponentIsModalThenCarriedOutWhenItCloses) {
     AppHarness harness;
     ASSERT_EQ(harness.Start(), 0);
     ASSERT_TRUE(harness.WaitUntilStarted());
@@ -444,8 +445,15 @@ TEST(AppQuit, RefusedWhileAComponentIsModal) {
     bool cancelled = false;
     EXPECT_TRUE(harness.App().AttemptQuit(0, &cancelled));
     EXPECT_TRUE(cancelled);
+    EXPECT_TRUE(harness.App().IsQuitKept());
+    harness.Tick();
+    EXPECT_FALSE(juce::MessageManager::getInstance()->hasStopMessageBeenSent());
     modal.exitModalState(0);
-    EXPECT_TRUE(harness.Quit());
+    EXPECT_TRUE(harness.WaitFor("the kept quit", [] {
+        return juce::MessageManager::getInstance()->hasStopMessageBeenSent();
+    }));
+    EXPECT_FALSE(harness.App().IsQuitKept());
+    harness.Shutdown();
 }
 
 // The application's own bundles in its plug-in folder, in place of the test bundle: each load is
