@@ -8,6 +8,7 @@
 #include "app/CAppLookAndFeel.h"
 #include "app/CAppResources.h"
 #include "app/CAppSplashScreen.h"
+#include "app/CAppUserFolders.h"
 #include "app/CCommands.h"
 #include "app/CCommonMenuBar.h"
 #include "app/CConsoleLogRoute.h"
@@ -37,7 +38,6 @@
 #include "graphics/low/ZGDisplayScale.h"
 #include "graphics/manager/ZGGraphicsMgr.h"
 #include "kernel/files/ZKFile.h"
-#include "kernel/files/ZKFileUtils.h"
 #include "kernel/linux/ZKFileUtilsLinux.h"
 #include "kernel/system/ZKLog.h"
 #include "kernel/threads/ZKIdlingCenter.h"
@@ -352,6 +352,7 @@ void CApplication::SetCommandManagerSilent(bool silent) {
 
 void CApplication::initialiseComplete() {
     ZKLog("\n");
+    if (fUserFoldersAlert.isNotEmpty()) LogAlertWarning(fUserFoldersAlert, 0);
     VerifyAndInitRepository();
     VerifyAndLoadPlugins();
     // After the plug-ins: the inspector reads their descriptions.
@@ -585,10 +586,13 @@ void CApplication::CopyArchiveFilesToAppSupport() {
                                   .getChildFile(kArchivesFolder);
     const juce::File libraries = FolderOf(kWKStdPathLibraries);
     const bool firstStart = !libraries.isDirectory();
+    juce::Array<juce::File> folders;
     for (const unsigned int folder : {kWKStdPathUser, kWKStdPathSettings, kWKStdPathLibraries,
                                       kWKStdPathTemplates, kWKStdPathDocumentation}) {
-        ZKFileUtils::CreateDir(WKLibEnv::GetStandardPath(folder));
+        folders.add(FolderOf(folder));
     }
+    // Told once the start has completed, with the start's other warnings.
+    fUserFoldersAlert = CAppMakeUserFolders(folders, FolderOf(kWKStdPathSettings));
     if (!source.isDirectory()) return;
     const juce::File documentation = FolderOf(kWKStdPathDocumentation);
     if (documentation.isDirectory()) {

@@ -214,6 +214,8 @@ private:
     bool fQuitKept = false;
     unsigned int fKeptQuitFlags = 0;
     juce::String fScreenshotPath;
+    // What the start could not make of the user's folders, said to the user once (empty: all).
+    juce::String fUserFoldersAlert;
     bool fScreenshotTaken = false;
     CAudioDocumentsMix fDocumentsMix;
     JCIdlingLoopBackEnd fLoopBackEnd;
