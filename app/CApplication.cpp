@@ -8,6 +8,7 @@
 #include "app/CAppLookAndFeel.h"
 #include "app/CAppResources.h"
 #include "app/CAppSplashScreen.h"
+#include "app/CAppUserFolders.h"
 #include "app/CCommands.h"
 #include "app/CCommonMenuBar.h"
 #include "app/CConsoleLogRoute.h"
@@ -324,6 +325,9 @@ void CApplication::timerCallback() {
         }
         return;
     }
+    if (fQuitKept && juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0) {
+        AttemptQuit(fKeptQuitFlags, nullptr);
+    }
     ZKIdlingCenter::sShared.DoGlobalIdling();
     JCIdlingCenter::sShared.doGlobalIdling();
     if (fCommandRefreshCountdown-- <= 1) {
@@ -367,6 +371,7 @@ void CApplication::SetCommandManagerSilent(bool silent) {
 
 void CApplication::initialiseComplete() {
     ZKLog("\n");
+    if (fUserFoldersAlert.isNotEmpty()) LogAlertWarning(fUserFoldersAlert, 0);
     VerifyAndInitRepository();
     VerifyAndLoadPlugins();
     // After the plug-ins: the inspector reads their descriptions.
@@ -507,9 +512,17 @@ void CApplication::systemRequestedQuit() {
 
 bool CApplication::AttemptQuit(unsigned int flags, bool* cancelled) {
     bool refused = false;
-    if (fIsQuitting || juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0) {
+    if (fIsQuitting) {
         refused = true;
+    } else if (juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0) {
+        refused = true;
+        if (!fQuitKept) {
+            fQuitKept = true;
+            fKeptQuitFlags = flags;
+            ZKLog("# Quit kept until the modal window closes\n");
+        }
     } else {
+        fQuitKept = false;
         const juce::ScopedValueSetter<bool> quitting(fIsQuitting, true);
         if (!WKDocumentMgr::sShared.Documents().empty()) {
             WKDocumentMgr::sShared.DoCloseAllDocuments(flags, &refused);
@@ -580,10 +593,13 @@ void CApplication::CopyArchiveFilesToAppSupport() {
                                   .getChildFile(kArchivesFolder);
     const juce::File libraries = FolderOf(kWKStdPathLibraries);
     const bool firstStart = !libraries.isDirectory();
+    juce::Array<juce::File> folders;
     for (const unsigned int folder : {kWKStdPathUser, kWKStdPathSettings, kWKStdPathLibraries,
                                       kWKStdPathTemplates, kWKStdPathDocumentation}) {
-        ZKFileUtils::CreateDir(WKLibEnv::GetStandardPath(folder));
+        folders.add(FolderOf(folder));
     }
+    // Told once the start has completed, with the start's other warnings.
+    fUserFoldersAlert = CAppMakeUserFolders(folders, FolderOf(kWKStdPathSettings));
     if (!source.isDirectory()) return;
     const juce::File documentation = FolderOf(kWKStdPathDocumentation);
     if (documentation.isDirectory()) {

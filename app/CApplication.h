@@ -68,8 +68,9 @@ public:
     // start (logged, also to stderr); the program then quits with that code and no timer runs.
     int InitialiseWithArguments(const std::vector<std::string>& arguments);
 
-    // One tick of the 50 ms timer: the start-up countdown, then the kernel's and the widget
-    // layer's idle passes, the command refresh and the front check. A tick that comes while one
+    // One tick of the 50 ms timer: the start-up countdown, then a kept quit request once no
+    // component is modal, the kernel's and the widget layer's idle passes, the command refresh
+    // and the front check. A tick that comes while one
     // runs (JUCE's timer thread posts again while a modal loop runs inside a tick) returns at once.
     void timerCallback() override;
 
@@ -134,8 +135,14 @@ public:
     juce::ApplicationCommandManager* GetCommandManager() const { return fCommandManager.get(); }
 
     // Closes every document (asking when flags hold 0x1000) and quits; refused (cancelled true)
-    // while another attempt runs or a component is modal. Returns and stores the cancel.
+    // while another attempt runs or a component is modal. Returns and stores the cancel. A request
+    // refused because a component is modal is kept (the first one, with its flags, while several
+    // come) and carried out by the first tick that finds no modal component: a quit signal that
+    // comes while a dialog is open is never lost. One refused because an attempt runs is not
+    // kept: that attempt answers it.
     bool AttemptQuit(unsigned int flags, bool* cancelled);
+    // Whether a refused request waits for the last modal component to go.
+    bool IsQuitKept() const { return fQuitKept; }
 
     // The free megabytes at or below which the repository's disk counts as short.
     static double GetRepositoryNeededFreeMBytes() { return 3000.0; }
@@ -217,7 +224,11 @@ private:
     bool fInTick = false;
     bool fWasAppActive = true;
     bool fIsQuitting = false;
+    bool fQuitKept = false;
+    unsigned int fKeptQuitFlags = 0;
     juce::String fScreenshotPath;
+    // What the start could not make of the user's folders, said to the user once (empty: all).
+    juce::String fUserFoldersAlert;
     bool fScreenshotTaken = false;
     CAudioDocumentsMix fDocumentsMix;
     JCIdlingLoopBackEnd fLoopBackEnd;

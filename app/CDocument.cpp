@@ -44,6 +44,21 @@ CSRendCtrl* ColumnForEditedLayer(const CBWindow& body) {
     return nullptr;
 }
 
+// The user can draw at once: the first symbols layer becomes the column's edited layer, unless
+// keepSuitable and the column's edited layer (its ID possibly just read from the window
+// settings) still suits.
+void ChooseEditedLayer(CBWindow& body, WKDocProcess& process, bool keepSuitable) {
+    CSRendCtrl* column = ColumnForEditedLayer(body);
+    ZKNode* layer = process.GetFirstNodeLayerOfClass(ZKObjectLayerSymbol::_ClassID());
+    if (column == nullptr || layer == nullptr) return;
+    if (keepSuitable) {
+        column->CheckForCurrentEditedLayer();
+        if (column->GetCurrentEditedLayer() != nullptr) return;
+    }
+    column->SetCurrentEditedLayer(layer);
+    body.RedrawAllRenderers(kRendStateLayers, kRendIndexLayerColumn);
+}
+
 bool IsInteractive(unsigned int flags) {
     return (flags & kWKDocOpInteractive) != 0;
 }
@@ -128,15 +143,11 @@ void CDocument::OnNewDocumentComplete(int) {
 void CDocument::OnNewDocumentReady(int code) {
     fSetupComplete = true;
     if (DocumentType() != kWKDocumentTypeScore) return;
-    if (code == kCDocReadyNew || code == kCDocReadyImported) {
-        // The user can draw at once: the first symbols layer is the one edited.
-        CBWindow* body = fWindow->GetBody();
-        ZKNode* layer = Process().GetFirstNodeLayerOfClass(ZKObjectLayerSymbol::_ClassID());
-        CSRendCtrl* column = body != nullptr ? ColumnForEditedLayer(*body) : nullptr;
-        if (layer != nullptr && column != nullptr) {
-            column->SetCurrentEditedLayer(layer);
-            body->RedrawAllRenderers(kRendStateLayers, kRendIndexLayerColumn);
-        }
+    if (CBWindow* body = fWindow->GetBody()) {
+        // A Score read from a file keeps the layer its window settings name; one saved without
+        // them (the demo, a Score written by the engine alone) gets the first, as a new one does.
+        const bool fromFile = code == kCDocReadyOpened || code == kCDocReadyTemplate;
+        ChooseEditedLayer(*body, Process(), fromFile);
     }
     if (code == kCDocReadyNew) {
         DoDialogAttachSoundFile();

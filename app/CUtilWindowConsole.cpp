@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/CApplication.h"
+#include "app/rubrics/CRubrics.h"
 #include "kernel/text/ZKString.h"
 #include "objects/plugin/WKServices.h"
 #include "widgets/conversions/JCConversions.h"
@@ -17,6 +18,21 @@ constexpr int kMinHeight = 200;
 constexpr unsigned int kScreenPlace = 0x04 | 0x08;
 constexpr float kFontHeight = 12.0f;
 constexpr float kOutlineAlpha = 0.8f;
+
+// The rubric windows stand, always on top, in a column at the right edge of the screen, inside
+// its margins: the console takes the bottom right corner of the room they leave, so that none
+// of it hides under them. Only a screen too narrow for both gives the console its own corner.
+void PlaceBesideTheRubrics(juce::DocumentWindow& console) {
+    const juce::Rectangle<int> work = JCWindowOnScreen::GetParentScreenBounds(&console);
+    const int marginX = JCWindowOnScreen::sCurrWindowMarginX;
+    juce::Rectangle<int> room = work.withTrimmedRight(marginX + kCRubricGlobalWidth);
+    if (room.getWidth() - 2 * marginX < kMinWidth) room = work;
+    const int width = static_cast<int>(work.getWidth() * kScreenRatio);
+    const int total = static_cast<int>(work.getHeight() * kScreenRatio);
+    JCWindowOnScreen::SetBounds(
+        &console, JCPlaceContentAtCorner(room, marginX, JCWindowOnScreen::sCurrWindowMarginY, width,
+                                         total, kMinWidth, kMinHeight, kScreenPlace));
+}
 
 juce::String ConsoleTitle() {
     const juce::String name = CApplication::sShared != nullptr
@@ -43,8 +59,7 @@ CUtilWindowConsole::CUtilWindowConsole(CConsoleTextStack* textStack)
                           juce::Colours::black.withAlpha(kOutlineAlpha));
     fTextEditor.setInputRestrictions(kMaxChars);
     setContentNonOwned(&fTextEditor, false);
-    JCWindowOnScreen::SetBoundsWithScreenRatio(this, kScreenRatio, kScreenRatio, kScreenPlace,
-                                               kMinWidth, kMinHeight, false);
+    PlaceBesideTheRubrics(*this);
     Show(true);
     giveMeIdling(true);
 }

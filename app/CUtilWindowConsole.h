@@ -21,10 +21,11 @@ public:
     static constexpr int kMaxChars = 50000;
     static constexpr int kTrimChars = 25000;
 
-    // Titled with the application's name and "Console", sized from the screen, shown, and
-    // asking for idle calls. Other threads' lines wait in the given stack, which must outlive the
-    // console (the application's log route owns one for the whole process), or else in a stack
-    // of the console's own.
+    // Titled with the application's name and "Console", sized from the screen (0.35 of it, at
+    // least 400 × 200 with the title bar) in the bottom right corner that the rubric windows'
+    // column leaves, shown, and asking for idle calls. Other threads' lines wait in the given
+    // stack, which must outlive the console (the application's log route owns one for the whole
+    // process), or else in a stack of the console's own.
     explicit CUtilWindowConsole(CConsoleTextStack* textStack = nullptr);
     ~CUtilWindowConsole() override;
 

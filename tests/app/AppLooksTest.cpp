@@ -14,8 +14,11 @@
 #include "app/CApplication.h"
 #include "app/CUtilWindow.h"
 #include "app/CUtilWindowConsole.h"
+#include "app/rubrics/CRubricWindow.h"
+#include "app/rubrics/CRubrics.h"
 #include "kernel/system/ZKLog.h"
 #include "tests/app/AppHarness.h"
+#include "widgets/windows/JCWindowPlacement.h"
 
 namespace fs = std::filesystem;
 
@@ -163,6 +166,42 @@ TEST(AppLooks, TheConsoleShowsTheStartAndAWorkersLine) {
     EXPECT_FALSE(CApplication::HasConsoleWindow());
     EXPECT_EQ(watched.getComponent(), nullptr);
     EXPECT_EQ(CUtilWindowMgr::sShared.GetWindowCount(), 0);
+}
+
+// The console shown at the start stands whole on the display and clear of both rubric windows,
+// which are always on top: none of its lines hides under them.
+TEST(AppLooks, TheConsoleStandsClearOfTheRubricWindowsOnTheDisplay) {
+    PrepareHarnessFolders();
+    WriteHarnessPrefs("", true);
+    AppHarness harness;
+    ASSERT_EQ(harness.Start(), 0);
+    ASSERT_TRUE(harness.WaitUntilStarted());
+    CUtilWindowConsole* console = CApplication::GetConsoleWindow();
+    ASSERT_NE(console, nullptr);
+    ASSERT_TRUE(console->isVisible());
+    // The player's window and the libraries' window, both shown by the start.
+    ASSERT_EQ(CRubrics::sShared.GetOwnedWindowCount(), 2);
+
+    // Each window with the title bar that the window manager puts above its content.
+    const auto frame = [](const juce::Component& window) {
+        const juce::Rectangle<int> content = window.getScreenBounds();
+        return content.withTop(content.getY() - kJCTitleBarHeight);
+    };
+    const juce::Rectangle<int> area =
+        juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+    EXPECT_TRUE(area.contains(frame(*console))) << frame(*console).toString();
+    for (int i = 0; i < CRubrics::sShared.GetOwnedWindowCount(); ++i) {
+        const CRubricWindow* rubrics = CRubrics::sShared.GetOwnedWindow(i);
+        SCOPED_TRACE(rubrics->getName());
+        EXPECT_TRUE(rubrics->isVisible());
+        EXPECT_FALSE(frame(*rubrics).intersects(frame(*console)))
+            << frame(*rubrics).toString() << " covers " << frame(*console).toString();
+    }
+    const juce::File screen =
+        juce::File(ZONO_SCREENSHOT_DIR).getChildFile("app_console_beside_rubrics.png");
+    ASSERT_TRUE(juce::File(ZONO_SCREENSHOT_DIR).createDirectory().wasOk());
+    EXPECT_TRUE(CApplication::SaveScreenshot(screen));
+    EXPECT_TRUE(harness.Quit());
 }
 
 // A thread that logs while the stop deletes the console (the log procedure runs on any thread

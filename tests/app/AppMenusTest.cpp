@@ -663,7 +663,7 @@ TEST(AppMenus, ARecentFileOrTemplateWhoseNameCantBeHeldIsToldNotReplaced) {
     PrepareHarnessFolders();
     AppHarness harness;
     ASSERT_EQ(harness.Start(), 0);
-    harness.Tick(4);
+    ASSERT_TRUE(harness.WaitUntilStarted());
     InstallRecordingLibext();
     CCommonMenuBar& bar = *harness.App().GetAppMenuBar();
     TestFolder folder;

@@ -138,15 +138,6 @@ struct PrefsMarks {
     bool operator==(const PrefsMarks&) const = default;
 };
 
-// Runs dialogs for real, on the desktop, and answers the questions asked inside them from its
-// script.
-class RealDialogResponder : public ScriptedResponder {
-public:
-    int RunDialog(juce::DialogWindow::LaunchOptions& options) override {
-        return options.runModal();
-    }
-};
-
 }  // namespace
 
 TEST(LoadedSounds, EmptyThenLoadedThenLostSounds) {
@@ -347,7 +338,7 @@ TEST(LoadedSounds, DropsKeepSoundFilesOnlyAndSelectTheOneDropped) {
 TEST(LoadedSounds, ADroppedSoundWhoseNameCantBeHeldIsToldAndTheOthersLoad) {
     AppHarness harness;
     ASSERT_EQ(harness.Start(), 0);
-    harness.Tick(4);
+    ASSERT_TRUE(harness.WaitUntilStarted());
     CPanelProviders& panel = ShownPanel();
     TestFolder folder;
     ASSERT_TRUE(WriteToneWav(folder / "kept.wav", 0.5));

@@ -19,10 +19,12 @@
 #include "engine/commands/WKCommands.h"
 #include "engine/commands/WKGandler.h"
 #include "engine/commands/WKGandlerParam.h"
+#include "engine/documents/WKDocProcess.h"
 #include "engine/documents/WKTreeHandler.h"
 #include "engine/prefs/WKDocPrefs.h"
-#include "kernel/values/ZKValueHelpers.h"
 #include "kernel/values/ZKDictionary.h"
+#include "kernel/values/ZKValueHelpers.h"
+#include "objects/layers/ZKObjectLayerMarker.h"
 #include "objects/layers/ZKObjectLayerSymbol.h"
 #include "objects/plugin/ZKObject.h"
 #include "objects/shapes/ZKObjectShape.h"
@@ -582,6 +584,66 @@ TEST(AppScoreWindow, OneSymbolOfEachBundledClassDrawsInsideItsRectangle) {
     EXPECT_LE(ColourDistance(picture.getPixelAt(imageCentre.x, imageCentre.y), juce::Colour(kPictureColour)), 8);
     EXPECT_TRUE(IsDark(picture.getPixelAt(imageCentre.x + 30, imageCentre.y)))
         << "a 40-pixel picture, unscaled";
+    EXPECT_TRUE(harness.Quit(0x2000));
+}
+
+// The Score opened by its command, once its first idle call has run: the active document and its
+// window's Score body, or nulls.
+NewScore OpenScore(AppHarness& harness, const std::string& path) {
+    WKGandlerParam param(nullptr);
+    param.WithOptionAsZKFilePath("DocPath", ZKFilePath(path.c_str()));
+    if (WKGandler::sShared.DoCmd_DocumentOpen(param, true) != 0) return {};
+    CDocument* document = harness.App().GetActiveDocument();
+    if (document == nullptr || document->GetDocWindow() == nullptr) return {};
+    if (!harness.WaitForSetup(*document)) return {};
+    return {document, dynamic_cast<CSWindow*>(document->GetDocWindow()->GetBody())};
+}
+
+// The demo Score as the build writes it (by the engine alone, without window settings) opens with
+// its first symbols layer edited, so that the pencil never asks for a layer; a Score whose window
+// settings name another layer opens with that one.
+TEST(AppScoreWindow, AnOpenedScoreHasAnEditedLayerSoThePencilNeedsNoChoice) {
+    PrepareHarnessFolders();
+    InstallShapeBundles();
+    AppHarness harness;
+    ASSERT_EQ(harness.Start(), 0);
+    ASSERT_TRUE(harness.WaitUntilStarted());
+
+    auto [demo, body] = OpenScore(harness, ZONOSCRIBE_DEMO_PATH);
+    ASSERT_NE(body, nullptr);
+    CSWindBox* box = body->GetScoreWindBox(0);
+    ASSERT_NE(box, nullptr);
+    ZKNode* symbols = demo->Process().GetFirstNodeLayerOfClass(ZKObjectLayerSymbol::_ClassID());
+    ZKNode* markers = demo->Process().GetFirstNodeLayerOfClass(ZKObjectLayerMarker::_ClassID());
+    ASSERT_NE(symbols, nullptr);
+    ASSERT_NE(markers, nullptr);
+    EXPECT_EQ(box->GetRendCtrl()->GetCurrentEditedLayer(), symbols);
+    // The pencil chosen in the toolbar, then a click in the layer view.
+    ClickCentre(body->GetToolBar().GetCursors().GetButton(kCSToolModeCreate));
+    ASSERT_EQ(body->GetToolBar().GetCursors().GetToolMode(), kCSToolModeCreate);
+    CSRendLayer* view = box->GetRendLayer();
+    ASSERT_NE(view, nullptr);
+    ClickCentre(*view);
+    EXPECT_NE(std::string(view->GetDisplayedInfo().c_str()), "Select a layer");
+
+    // The marker layer chosen and saved with the window: it stays the edited one.
+    TestFolder folder;
+    const std::string path = folder / "markers-edited.zks";
+    ASSERT_TRUE(box->GetRendCtrl()->SetCurrentEditedLayer(markers));
+    bool cancelled = true;
+    ASSERT_EQ(demo->DoDocumentSaveAs(ZKFilePath(path.c_str()), 0, &cancelled), 0);
+    const ZKNodeID markersID = markers->ID();
+    {
+        WKGandlerParam close(demo);
+        ASSERT_EQ(WKGandler::sShared.DoCmd_DocumentClose(close, false), 0);
+    }
+    auto [reopened, again] = OpenScore(harness, path);
+    ASSERT_NE(again, nullptr);
+    ZKNode* edited = again->GetScoreWindBox(0)->GetRendCtrl()->GetCurrentEditedLayer();
+    ASSERT_NE(edited, nullptr);
+    EXPECT_EQ(edited->ID(), markersID);
+    EXPECT_NE(edited,
+              reopened->Process().GetFirstNodeLayerOfClass(ZKObjectLayerSymbol::_ClassID()));
     EXPECT_TRUE(harness.Quit(0x2000));
 }
 

@@ -1,100 +1,27 @@
-// The program itself, out of process: a signal after the document opened ends it as a quit does,
-// documents closed and the preferences and caches written.
+// The quit signals. Out of process, the program itself: a signal after the document opened ends
+// it as a quit does, documents closed and the preferences and caches written. In the harness: a
+// signal while the preferences dialog is open waits for the dialog to close, then quits as the
+// quit command does, asking about the unsaved Score.
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include "app/CDocument.h"
+#include "engine/commands/WKCommands.h"
+#include "engine/commands/WKGandler.h"
+#include "engine/commands/WKGandlerParam.h"
+#include "engine/documents/WKDocumentMgr.h"
+#include "engine/documents/WKDocumentStatus.h"
 #include "tests/app/AppHarness.h"
+#include "tests/app/ProgramProcess.h"
 #include "tests/kernel/FileTestSupport.h"
-
-extern char** environ;
+#include "widgets/dialogs/JCDialogs.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// The running program with its log on a pipe.
-class Program {
-public:
-    explicit Program(const std::string& document) {
-        int fds[2];
-        if (pipe(fds) != 0) return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, fds[1], STDERR_FILENO);
-        posix_spawn_file_actions_addclose(&actions, fds[0]);
-        setenv("ZONOSCRIBE_LOG", "stderr", 1);
-        std::string program = ZONOSCRIBE_PROGRAM_PATH;
-        char* argv[] = {program.data(), const_cast<char*>(document.c_str()), nullptr};
-        if (posix_spawn(&fPid, program.c_str(), &actions, nullptr, argv, environ) != 0) fPid = -1;
-        unsetenv("ZONOSCRIBE_LOG");
-        posix_spawn_file_actions_destroy(&actions);
-        close(fds[1]);
-        fLog = fds[0];
-    }
-    ~Program() {
-        if (fPid > 0) {
-            kill(fPid, SIGKILL);
-            waitpid(fPid, nullptr, 0);
-        }
-        if (fLog >= 0) close(fLog);
-    }
-    Program(const Program&) = delete;
-    Program& operator=(const Program&) = delete;
-
-    bool Started() const { return fPid > 0; }
-    // Reads the log until it holds the text or the time runs out.
-    bool WaitForLog(const std::string& text, int seconds) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        while (fText.find(text) == std::string::npos) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                end - std::chrono::steady_clock::now());
-            if (left.count() <= 0 || !ReadSome(static_cast<int>(left.count()))) return false;
-        }
-        return true;
-    }
-    // Sends the signal, reads the log to its end and waits for the exit; the exit status, or −1.
-    int SignalAndWait(int signal, int seconds) {
-        kill(fPid, signal);
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        while (std::chrono::steady_clock::now() < end && ReadSome(100)) {
-        }
-        int status = 0;
-        for (int i = 0; i < seconds * 10; ++i) {
-            if (waitpid(fPid, &status, WNOHANG) == fPid) {
-                fPid = -1;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            }
-            usleep(100000);
-        }
-        return -1;
-    }
-    const std::string& Text() const { return fText; }
-
-private:
-    // False at the end of the log or when nothing came within the time.
-    bool ReadSome(int milliseconds) {
-        pollfd p{fLog, POLLIN, 0};
-        if (poll(&p, 1, milliseconds) <= 0) return false;
-        char buffer[4096];
-        const ssize_t n = read(fLog, buffer, sizeof(buffer));
-        if (n <= 0) return false;
-        fText.append(buffer, static_cast<size_t>(n));
-        return true;
-    }
-
-    pid_t fPid = -1;
-    int fLog = -1;
-    std::string fText;
-};
 
 class AppSignals : public ::testing::TestWithParam<int> {};
 
@@ -109,11 +36,12 @@ TEST_P(AppSignals, EndTheProgramAsAQuitDoes) {
     const std::string prefsBefore = ReadFileText(prefs);
     fs::remove(caches);
 
-    Program program(score);
+    ProgramProcess program({score});
     ASSERT_TRUE(program.Started());
     ASSERT_TRUE(program.WaitForLog("Document Open:\"signal.zks\"", 120)) << program.Text();
     ASSERT_TRUE(program.WaitForLog("# Ok", 30)) << program.Text();
-    EXPECT_EQ(program.SignalAndWait(GetParam(), 60), 0) << program.Text();
+    program.Signal(GetParam());
+    EXPECT_EQ(program.WaitForExit(60), 0) << program.Text();
     EXPECT_NE(ReadFileText(prefs), prefsBefore);
     EXPECT_NE(ReadFileText(prefs).find("PortAudio"), std::string::npos);
     EXPECT_TRUE(fs::exists(caches));
@@ -123,5 +51,68 @@ INSTANTIATE_TEST_SUITE_P(Signals, AppSignals, ::testing::Values(SIGTERM, SIGINT)
                          [](const auto& info) {
                              return std::string(info.param == SIGTERM ? "Term" : "Interrupt");
                          });
+
+bool QuitSent() {
+    return juce::MessageManager::getInstance()->hasStopMessageBeenSent();
+}
+
+// The preferences dialog opened by its command, for real; while it is open the signal is sent and
+// the program keeps running; then Escape closes it. The question about the unsaved Score comes
+// only then: "Cancel" keeps the program running and forgets the request, "Don't Save" quits.
+TEST(AppSignalsWhileModal, ATermSignalWaitsForThePreferencesToCloseThenQuitsAsTheCommandDoes) {
+    AppHarness harness;
+    ASSERT_EQ(harness.Start(), 0);
+    ASSERT_TRUE(harness.WaitUntilStarted());
+    {
+        WKGandlerParam param(nullptr);
+        ASSERT_EQ(WKGandler::sShared.DoCmd_DocumentNewScore(param, true), 0);
+    }
+    CDocument* document = harness.App().GetActiveDocument();
+    ASSERT_NE(document, nullptr);
+    harness.Responder().Cancel(QuestionKind::kOpenFiles);
+    ASSERT_TRUE(harness.WaitForSetup(*document));
+    document->SetModified(kWKModifiedStrong);
+    juce::ApplicationCommandManager* commands = harness.App().GetCommandManager();
+    ASSERT_NE(commands, nullptr);
+
+    RealDialogResponder real;
+    const juce::String question = "Do you want to save the changes to \"" +
+                                  juce::String(document->Name().c_str()) + "\" before closing ?";
+    struct Case {
+        const char* what;
+        int answer;
+        bool quits;
+    };
+    for (const Case c : {Case{"Cancel", kJCAlertThirdButton, false},
+                         Case{"Don't Save", kJCAlertSecondButton, true}}) {
+        SCOPED_TRACE(c.what);
+        const size_t asked = real.Questions().size();
+        bool sawDialog = false;
+        PostKeyToModal(juce::KeyPress(juce::KeyPress::escapeKey), 5000, [&](juce::Component&) {
+            sawDialog = true;
+            ASSERT_EQ(raise(SIGTERM), 0);
+            EXPECT_TRUE(harness.WaitFor("the signal's quit to be kept",
+                                        [&] { return harness.App().IsQuitKept(); }));
+            EXPECT_FALSE(QuitSent());
+        });
+        ASSERT_TRUE(commands->invokeDirectly(kWKCmdID_ApplicationShowPreferences, false));
+        ASSERT_TRUE(sawDialog);
+        EXPECT_EQ(juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
+        // Nothing asked or closed while the dialog stood.
+        EXPECT_EQ(real.Questions().size(), asked);
+        EXPECT_EQ(WKDocumentMgr::sShared.Documents().size(), 1u);
+
+        real.AnswerAlert(c.answer);
+        EXPECT_TRUE(harness.WaitFor("the question about the unsaved Score",
+                                    [&] { return real.AnswersLeft() == 0; }));
+        ASSERT_EQ(real.Questions().size(), asked + 1);
+        EXPECT_EQ(real.Last().kind, QuestionKind::kAlert);
+        EXPECT_EQ(real.Last().message, question);
+        EXPECT_FALSE(harness.App().IsQuitKept());
+        EXPECT_EQ(QuitSent(), c.quits);
+        EXPECT_EQ(WKDocumentMgr::sShared.Documents().size(), c.quits ? 0u : 1u);
+    }
+    harness.Shutdown();
+}
 
 }  // namespace

@@ -476,7 +476,7 @@ TEST_P(AppBadCaches, StartEmptyKeepTheFileAsideAndSayWhyInOneLine) {
               std::string::npos)
         << told[0];
     EXPECT_NE(told[0].find("it was kept as \"" + aside + "\""), std::string::npos) << told[0];
-    harness.Tick(4);
+    ASSERT_TRUE(harness.WaitUntilStarted());
     EXPECT_TRUE(harness.Quit());
     EXPECT_EQ(RecentFilesIn(file), "");
     EXPECT_EQ(ReadBytes(aside), GetParam().bytes);
@@ -562,7 +562,7 @@ TEST(AppRequests, ANameThatIsNotUTF8OpensNothingAndIsTold) {
     EXPECT_EQ(harness.App().GetPendingRefusedName(), "Score.zks?");
     EXPECT_TRUE(harness.Logged("Error -898: The path \"" + folder + "Score.zks?\" can't be held"));
     EXPECT_TRUE(harness.Logged("Error -898: The path \"" + folder + "caf?.zks\" can't be held"));
-    harness.Tick(4);
+    ASSERT_TRUE(harness.WaitUntilStarted());
     EXPECT_TRUE(WKDocumentMgr::sShared.Documents().empty());
     // The later request is the one waiting: one alert at the end of the start, logged too.
     ASSERT_EQ(harness.Responder().Questions().size(), 1u);
@@ -607,7 +607,7 @@ TEST(AppRequests, ANameInUTF8ReachesTheDocumentsAsItIs) {
     AppHarness harness;
     ASSERT_EQ(harness.StartWithBytes({"./sub/../caf\xC3\xA9.zks"}), 0);
     EXPECT_EQ(harness.App().GetPendingOpenPath(), KernelPathOfUTF8(folder + "caf\xC3\xA9.zks"));
-    harness.Tick(4);
+    ASSERT_TRUE(harness.WaitUntilStarted());
     ASSERT_EQ(WKDocumentMgr::sShared.Documents().size(), 1u);
     EXPECT_NE(harness.App().FindDocumentByPath(KernelPathOfUTF8(folder + "caf\xC3\xA9.zks")),
               nullptr);
@@ -624,7 +624,8 @@ TEST(AppRequests, ANameInUTF8ReachesTheDocumentsAsItIs) {
     EXPECT_TRUE(harness.Quit());
 }
 
-TEST(AppQuit, RefusedWhileAComponentIsModal) {
+// Refused while a component is modal, the request is kept, and carried out once none is.
+TEST(AppQuit, RefusedWhileAComponentIsModalThenCarriedOutWhenItCloses) {
     AppHarness harness;
     ASSERT_EQ(harness.Start(), 0);
     ASSERT_TRUE(harness.WaitUntilStarted());
@@ -635,8 +636,15 @@ TEST(AppQuit, RefusedWhileAComponentIsModal) {
     bool cancelled = false;
     EXPECT_TRUE(harness.App().AttemptQuit(0, &cancelled));
     EXPECT_TRUE(cancelled);
+    EXPECT_TRUE(harness.App().IsQuitKept());
+    harness.Tick();
+    EXPECT_FALSE(juce::MessageManager::getInstance()->hasStopMessageBeenSent());
     modal.exitModalState(0);
-    EXPECT_TRUE(harness.Quit());
+    EXPECT_TRUE(harness.WaitFor("the kept quit", [] {
+        return juce::MessageManager::getInstance()->hasStopMessageBeenSent();
+    }));
+    EXPECT_FALSE(harness.App().IsQuitKept());
+    harness.Shutdown();
 }
 
 // The application's own bundles in its plug-in folder, in place of the test bundle: each load is

@@ -137,13 +137,14 @@ TEST_F(Console, IsAReadOnlyTextSizedFromTheScreenAndShown) {
     EXPECT_EQ(editor.findColour(juce::TextEditor::outlineColourId),
               juce::Colours::black.withAlpha(0.8f));
     // 0.35 of the work area, at least 400 × 200 with the title bar, in the bottom right corner
-    // inside the 10-pixel margins; the window is its content (native title bar).
+    // that the rubric windows' column (252 pixels inside the 10-pixel margins) leaves; the window
+    // is its content (native title bar).
     const juce::Rectangle<int> area =
         juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
     const int width = std::max(400, static_cast<int>(area.getWidth() * 0.35));
     const int total = std::max(200, static_cast<int>(area.getHeight() * 0.35));
     EXPECT_EQ(fConsole->getBounds(),
-              juce::Rectangle<int>(area.getRight() - 10 - width,
+              juce::Rectangle<int>(area.getRight() - 10 - 252 - 10 - width,
                                    area.getBottom() - 10 - total + kJCTitleBarHeight, width,
                                    total - kJCTitleBarHeight));
     EXPECT_TRUE(area.contains(fConsole->getBounds()));

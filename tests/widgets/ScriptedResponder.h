@@ -99,6 +99,15 @@ private:
     Answer fTaken;
 };
 
+// Runs dialogs for real, on the desktop, as a modal loop that a posted key ends, and answers the
+// questions asked inside or after them from its script.
+class RealDialogResponder : public ScriptedResponder {
+public:
+    int RunDialog(juce::DialogWindow::LaunchOptions& options) override {
+        return options.runModal();
+    }
+};
+
 // Clicks the button of the content whose text is that, as a mouse click would, and lets the
 // click's messages run; false when no such button exists.
 bool ClickButtonNamed(juce::Component& content, const juce::String& text);
