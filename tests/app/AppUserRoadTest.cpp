@@ -10,6 +10,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -52,6 +53,7 @@
 #include "tree/core/ZKTree.h"
 #include "tree/nodes/ZKNode.h"
 #include "tree/states/ZKTreeNState.h"
+#include "views/base/CBRendItem.h"
 #include "views/library/CLRenderer.h"
 #include "views/score/CSInfoBar.h"
 #include "views/score/CSRendCtrl.h"
@@ -62,6 +64,7 @@
 #include "widgets/conversions/JCConversions.h"
 #include "widgets/dialogs/JCResponder.h"
 #include "widgets/idle/JCIdlingCenter.h"
+#include "widgets/rulebar/JCRulebar.h"
 
 namespace fs = std::filesystem;
 
@@ -323,6 +326,35 @@ std::string ClassOf(const ZKNode* node) {
     return node->Object()->Class()->UserName().c_str();
 }
 
+// Where the library view shows the model of that class: a point a little inside the first point of
+// a coarse grid over the view whose node is it; x is -1 when the view shows none.
+juce::Point<int> ModelShownAt(const CLRenderer& view, const std::string& className) {
+    const CBRendScale& scale = view.GetScale();
+    const ZGPoint& units = scale.GetMapUnitsPerPixel();
+    const ZGRect& map = scale.GetCurrentMapBounds();
+    const int height = view.getHeight();
+    for (int y = 2; y < height; y += 4) {
+        for (int x = 2; x < view.getWidth(); x += 4) {
+            const ZKNode* node =
+                view.FindNodeAtMapPos(ZGPoint{x * units.x + map.x0, (height - y) * units.y + map.y0});
+            if (node != nullptr && node->Object() != nullptr && ClassOf(node) == className)
+                return {x + 6, y + 6};
+        }
+    }
+    return {-1, -1};
+}
+
+// The middle of the layer's row in the column, in the column's pixels; x is -1 without a row.
+juce::Point<int> RowShownAt(const CSRendCtrl& column, const ZKNode* layer) {
+    for (const CBRendItem* item : column.GetItems()) {
+        if (item->GetNode() != layer) continue;
+        const ZGRect ctx = column.GetScale().MapToCtxRect(item->GetBounds());
+        return {static_cast<int>(ctx.x0 + ctx.Width() / 2),
+                column.getHeight() - static_cast<int>(ctx.y0 + ctx.Height() / 2)};
+    }
+    return {-1, -1};
+}
+
 // "Serial": the road types into its windows, and another program's window on the shared test
 // display can take the keyboard focus from them, so it runs alone.
 class AppUserRoadSerial : public ::testing::Test {
@@ -344,6 +376,28 @@ protected:
             IdleOnce();
             harness.RunLoop(5);
         }
+    }
+    // Waits for what the road expects, the documents' idle calls going on meanwhile on their
+    // clock.
+    ::testing::AssertionResult SettleUntil(const std::string& what,
+                                           const std::function<bool()>& condition,
+                                           int deadlineMilliseconds = kWaitUntilDeadlineMs) {
+        return harness.WaitFor(
+            what,
+            [&] {
+                if (condition()) return true;
+                IdleOnce();
+                return false;
+            },
+            deadlineMilliseconds);
+    }
+    // A click on the layer's row in the column, which makes it the edited layer.
+    void EditByClick(CSRendCtrl& column, ZKNode* layer) {
+        const juce::Point<int> row = RowShownAt(column, layer);
+        ASSERT_GE(row.x, 0) << "the column shows the layer's row";
+        user.Click(column, row);
+        ASSERT_TRUE(SettleUntil("the clicked row's layer to be the edited one",
+                                [&] { return column.GetCurrentEditedLayer() == layer; }));
     }
 
     AppHarness harness;
@@ -385,10 +439,8 @@ TEST_F(AppUserRoadSerial, FromTheFirstStartToASavedScoreReopenedAndTheQuit) {
     ASSERT_NE(window, nullptr);
     auto* body = dynamic_cast<CSWindow*>(window->GetBody());
     ASSERT_NE(body, nullptr);
-    for (int i = 0; i < 400 && body->IsProcessRunning(); ++i) {
-        IdleOnce();
-        juce::Thread::sleep(5);
-    }
+    ASSERT_TRUE(SettleUntil("the new Score's processes to end",
+                            [&] { return !body->IsProcessRunning(); }));
     Settle();
     WKSoundPlayer* player = body->GetPlayer();
     ASSERT_NE(player, nullptr);
@@ -414,14 +466,16 @@ TEST_F(AppUserRoadSerial, FromTheFirstStartToASavedScoreReopenedAndTheQuit) {
         if (node->Object() != nullptr && ClassOf(node) == "Rectangle") rectangleModel = node;
     }
     ASSERT_NE(rectangleModel, nullptr) << "the built-in models offer a Rectangle";
-    // The model is chosen as a click on it in the rubric's view chooses it: the library view
-    // gives no position of its models that a test could click at.
+    // The model clicked where the rubric's view shows it.
     CLRenderer* modelView = defaults->GetRenderer();
     ASSERT_NE(modelView, nullptr);
-    rectangleModel->NState().SetSelected(modelView->GetNSClient(), true, false);
-    modelView->NeedsRefresh(kCBRendStateInPlace, true);
-    harness.Tick();
-    ASSERT_EQ(CRubrics::sShared.GetCurrentShapeModel().Nodes().size(), 1u);
+    const juce::Point<int> rectangleModelAt = ModelShownAt(*modelView, "Rectangle");
+    ASSERT_GE(rectangleModelAt.x, 0) << "the libraries rubric shows the Rectangle model";
+    user.Click(*modelView, rectangleModelAt);
+    ASSERT_TRUE(SettleUntil("the clicked model to be the one the pencil copies", [&] {
+        const ZKTreeSel model = CRubrics::sShared.GetCurrentShapeModel();
+        return model.Nodes().size() == 1u && model.Nodes()[0] == rectangleModel;
+    }));
 
     user.ClickCentre(body->GetToolBar().GetCursors().GetButton(kCSToolModeCreate));
     EXPECT_EQ(body->GetToolBar().GetCursors().GetToolMode(), kCSToolModeCreate);
@@ -435,9 +489,10 @@ TEST_F(AppUserRoadSerial, FromTheFirstStartToASavedScoreReopenedAndTheQuit) {
     ASSERT_FALSE(symbolLayers.empty()) << "a new Zonogram has a symbol layer";
     CSRendCtrl* column = box->GetRendCtrl();
     ASSERT_NE(column, nullptr);
-    // The layer the rectangles go into, as a click on its row in the column chooses it.
-    column->SetCurrentEditedLayer(symbolLayers[0]);
-    ASSERT_EQ(column->GetCurrentEditedLayer(), symbolLayers[0]);
+    // The layer the rectangles go into: the one a new Score edits, or a click on its row.
+    if (column->GetCurrentEditedLayer() != symbolLayers[0]) {
+        ASSERT_NO_FATAL_FAILURE(EditByClick(*column, symbolLayers[0]));
+    }
     Settle();
     ZKNode* symbols = symbolLayers[0];
     const size_t before = ChildrenOf(symbols).size();
@@ -473,10 +528,27 @@ TEST_F(AppUserRoadSerial, FromTheFirstStartToASavedScoreReopenedAndTheQuit) {
     // A marker at the play time with its shortcut, on the marker layer.
     const std::vector<ZKNode*> markerLayers = LayersOf(score, ZKObjectLayerMarker::_ClassQCastFlag());
     ASSERT_FALSE(markerLayers.empty()) << "a new Zonogram has a marker layer";
-    column->SetCurrentEditedLayer(markerLayers[0]);
-    ASSERT_EQ(column->GetCurrentEditedLayer(), markerLayers[0]);
-    // The play position as the player rubric's time field or a click in the ruler would put it.
-    ASSERT_TRUE(player->SetUserTime(5.0));
+    ASSERT_NO_FATAL_FAILURE(EditByClick(*column, markerLayers[0]));
+    // The play time: Ctrl+click in the time ruler plays from the clicked time, Space stops. The
+    // Null device plays no block meanwhile, so the time stays where the click put it.
+    CAudioNullDeviceType* nullDevice = CAudioDeviceMgr::sShared.NullDeviceType();
+    ASSERT_NE(nullDevice, nullptr) << "the harness plays on the Null device";
+    nullDevice->SetFreeRunning(false);
+    JCRulebar& timeRuler = box->GetTimeRuler();
+    double rulerBegin = 0.0;
+    double rulerEnd = 0.0;
+    timeRuler.GetMapRange(&rulerBegin, &rulerEnd);
+    const int clickX = static_cast<int>(std::lround((5.0 * kZGSecondToMapUnit - rulerBegin) *
+                                                    timeRuler.getWidth() / (rulerEnd - rulerBegin)));
+    const double clickedSeconds =
+        (rulerBegin + clickX * (rulerEnd - rulerBegin) / timeRuler.getWidth()) / kZGSecondToMapUnit;
+    user.Click(timeRuler, {clickX, timeRuler.getHeight() / 2}, kCmd);
+    EXPECT_TRUE(player->IsUserPlay()) << "a Ctrl+click in the time ruler plays from there";
+    EXPECT_TRUE(user.Key(*window, juce::KeyPress(juce::KeyPress::spaceKey)));
+    EXPECT_FALSE(player->IsUserPlay()) << "Space stops";
+    nullDevice->SetFreeRunning(true);
+    EXPECT_NEAR(player->GetUserTime(), clickedSeconds, 1e-6);
+    EXPECT_NEAR(clickedSeconds, 5.0, 0.2);
     Settle();
     const size_t markersBefore = ChildrenOf(markerLayers[0]).size();
     EXPECT_TRUE(view->CanMenuCommand(kWKCmdID_MarkerNewAtPlayTime));
@@ -486,29 +558,12 @@ TEST_F(AppUserRoadSerial, FromTheFirstStartToASavedScoreReopenedAndTheQuit) {
     std::vector<ZKNode*> markers = ChildrenOf(markerLayers[0]);
     ASSERT_EQ(markers.size(), markersBefore + 1) << "\"T\" made a marker at the play time";
     EXPECT_NEAR(ZKObjectShape::GetMapBounds(markers.back()->Object()).x0,
-                5.0 * kZGSecondToMapUnit, 0.01);
+                clickedSeconds * kZGSecondToMapUnit, 0.01);
     // A spiral: its model pressed in the libraries rubric, dragged into the layer view and
     // dropped on an empty place of the symbol layer.
-    column->SetCurrentEditedLayer(symbols);
-    Settle();
+    ASSERT_NO_FATAL_FAILURE(EditByClick(*column, symbols));
     const size_t beforeSpiral = ChildrenOf(symbols).size();
-    juce::Point<int> spiralModelAt(-1, -1);
-    {
-        // Where the library view shows the Spiral model: the first point of a coarse grid over
-        // the view whose node is it.
-        const CBRendScale& libraryScale = modelView->GetScale();
-        const ZGPoint& units = libraryScale.GetMapUnitsPerPixel();
-        const ZGRect& map = libraryScale.GetCurrentMapBounds();
-        const int lh = modelView->getHeight();
-        for (int y = 2; y < lh && spiralModelAt.x < 0; y += 4) {
-            for (int x = 2; x < modelView->getWidth() && spiralModelAt.x < 0; x += 4) {
-                const ZKNode* node = modelView->FindNodeAtMapPos(
-                    ZGPoint{x * units.x + map.x0, (lh - y) * units.y + map.y0});
-                if (node != nullptr && node->Object() != nullptr && ClassOf(node) == "Spiral")
-                    spiralModelAt = {x + 6, y + 6};
-            }
-        }
-    }
+    const juce::Point<int> spiralModelAt = ModelShownAt(*modelView, "Spiral");
     ASSERT_GE(spiralModelAt.x, 0) << "the libraries rubric shows the Spiral model";
     const juce::Point<int> dropAt(w * 55 / 100, h * 82 / 100);
     {
@@ -551,8 +606,7 @@ TEST_F(AppUserRoadSerial, FromTheFirstStartToASavedScoreReopenedAndTheQuit) {
     // --- 4. Select, move by mouse and by key, rename, group, undo twice and redo once. --------
     user.ClickCentre(body->GetToolBar().GetCursors().GetButton(kCSToolModeSelect));
     EXPECT_EQ(body->GetToolBar().GetCursors().GetToolMode(), kCSToolModeSelect);
-    // Back to the symbol layer, as a click on its row in the column.
-    column->SetCurrentEditedLayer(symbols);
+    // The symbol layer stays the edited one since the spiral's drop.
     ASSERT_EQ(column->GetCurrentEditedLayer(), symbols);
     Settle();
     ZKNode* first = made[before];
@@ -605,15 +659,12 @@ TEST_F(AppUserRoadSerial, FromTheFirstStartToASavedScoreReopenedAndTheQuit) {
     Settle();
     EXPECT_EQ(std::string(first->Object()->Name().c_str()), "Bell");
 
-    // The second rectangle added to the selection with Shift, then the Edit menu's group command.
+    // The second rectangle added to the selection with Shift, then Ctrl+G groups them.
     user.Click(*view, drawn[1].getCentre(), juce::ModifierKeys(juce::ModifierKeys::shiftModifier));
     Settle();
     EXPECT_TRUE(first->NState().IsSelected(client));
     EXPECT_TRUE(second->NState().IsSelected(client));
-    juce::ApplicationCommandInfo groupInfo(kWKCmdID_EditGroup);
-    window->getCommandInfo(kWKCmdID_EditGroup, groupInfo);
-    EXPECT_EQ(groupInfo.flags & juce::ApplicationCommandInfo::isDisabled, 0);
-    EXPECT_TRUE(window->perform(juce::ApplicationCommandTarget::InvocationInfo(kWKCmdID_EditGroup)));
+    EXPECT_TRUE(user.Key(*window, juce::KeyPress('g', kCmd, 0)));
     Settle();
     EXPECT_EQ(ChildrenOf(symbols).size(), before + 3) << "a group of two, a rectangle, the spiral";
     EXPECT_EQ(first->Parent(), second->Parent());
@@ -645,8 +696,8 @@ TEST_F(AppUserRoadSerial, FromTheFirstStartToASavedScoreReopenedAndTheQuit) {
     CAudioNullDeviceType* device = CAudioDeviceMgr::sShared.NullDeviceType();
     ASSERT_NE(device, nullptr) << "the harness plays on the Null device";
     device->SetFreeRunning(false);
-    for (int i = 0; i < 200 && playerRubric->GetCurrentPlayer() != player; ++i) IdleOnce();
-    ASSERT_EQ(playerRubric->GetCurrentPlayer(), player) << "the rubric follows the Score";
+    ASSERT_TRUE(SettleUntil("the player rubric to follow the Score",
+                            [&] { return playerRubric->GetCurrentPlayer() == player; }));
     const std::vector<float> fileLeft = ReadRoadChannel(sound, 0);
     const std::vector<float> fileRight = ReadRoadChannel(sound, 1);
     ASSERT_EQ(fileLeft.size(), 20u * 44100u);
@@ -782,7 +833,8 @@ TEST_F(AppUserRoadSerial, FromTheFirstStartToASavedScoreReopenedAndTheQuit) {
         auto* rubric =
             dynamic_cast<CRubricPlayer*>(CRubrics::sShared.FindRubric(CRubrics::kPlayer));
         ASSERT_NE(rubric, nullptr);
-        for (int i = 0; i < 200 && rubric->GetCurrentPlayer() != body->GetPlayer(); ++i) IdleOnce();
+        ASSERT_TRUE(SettleUntil("the player rubric to follow the reopened Score",
+                                [&] { return rubric->GetCurrentPlayer() == body->GetPlayer(); }));
         user.ClickCentre(rubric->ToBeginButton(),
                          juce::ModifierKeys(juce::ModifierKeys::altModifier));
         Settle();
@@ -938,7 +990,36 @@ TEST_F(AppUserRoadSerial, FromTheFirstStartToASavedScoreReopenedAndTheQuit) {
 
     // --- 8. Quit with Ctrl+Q: the question with an unsaved change, "Cancel" keeps the program
     // running; saved, no question. ---------------------------------------------------------------
-    document->SetModified(kWKModifiedStrong);
+    // An unsaved change: a symbol that the view shows clicked, then moved by a key.
+    {
+        ZKNode* symbolLayer = LayersOf(score, ZKObjectLayerSymbol::_ClassQCastFlag())[0];
+        CSRendLayer& reopenedView = *body->GetScoreWindBox(0)->GetRendLayer();
+        ASSERT_EQ(body->GetScoreWindBox(0)->GetRendCtrl()->GetCurrentEditedLayer(), symbolLayer);
+        const CBRendScale& scale = reopenedView.GetScale();
+        const ZGPoint origin = scale.GetCurrentMapOrigin();
+        const ZGPoint& perPixel = scale.GetMapUnitsPerPixel();
+        ZKNode* shown = nullptr;
+        juce::Point<int> centre;
+        for (ZKNode* shape : ChildrenOf(symbolLayer)) {
+            const ZGRect b = ZKObjectShape::GetMapBounds(shape->Object());
+            const juce::Point<int> at(
+                static_cast<int>(std::lround(((b.x0 + b.x1) / 2 - origin.x) / perPixel.x)),
+                reopenedView.getHeight() -
+                    static_cast<int>(std::lround(((b.y0 + b.y1) / 2 - origin.y) / perPixel.y)));
+            if (shown == nullptr && reopenedView.getLocalBounds().reduced(10).contains(at)) {
+                shown = shape;
+                centre = at;
+            }
+        }
+        ASSERT_NE(shown, nullptr) << "the view shows a symbol";
+        user.Click(reopenedView, centre);
+        Settle();
+        ASSERT_TRUE(shown->NState().IsSelected(reopenedView.GetNSClient()))
+            << "a click selects the symbol under it";
+        EXPECT_TRUE(user.Key(*reopenedWindow, juce::KeyPress(juce::KeyPress::leftKey)));
+        Settle();
+        EXPECT_TRUE(document->IsModified()) << "the move is an unsaved change";
+    }
     harness.Responder().AnswerAlert(kJCAlertThirdButton);
     user.Key(*main, juce::KeyPress('q', kCmd, 0));
     EXPECT_TRUE(harness.WaitForAnswers("the question about the unsaved change"));
@@ -949,7 +1030,10 @@ TEST_F(AppUserRoadSerial, FromTheFirstStartToASavedScoreReopenedAndTheQuit) {
     EXPECT_FALSE(juce::MessageManager::getInstance()->hasStopMessageBeenSent());
     EXPECT_NE(harness.App().GetActiveDocument(), nullptr);
     EXPECT_TRUE(main->isShowing());
-    document->SetModified(0);
+    // Saved with Ctrl+S to its own file: no question.
+    EXPECT_TRUE(user.Key(*reopenedWindow, juce::KeyPress('s', kCmd, 0)));
+    Settle();
+    EXPECT_FALSE(document->IsModified());
     const size_t asked = harness.Responder().Questions().size();
     harness.TakeLog();
     EXPECT_TRUE(user.Key(*main, juce::KeyPress('q', kCmd, 0)));
