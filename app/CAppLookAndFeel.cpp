@@ -22,6 +22,15 @@ constexpr float kGroupTextGap = 4.0f;
 constexpr float kGroupCornerMax = 5.0f;
 constexpr float kGroupStroke = 2.0f;
 
+// JUCE's pop-up menu items: a one-pixel border, text ending 3 pixels further in, a font at most
+// the item's height / 1.3, the shortcut in 3/4 of it at 95 % width, inactive items at 30 %.
+constexpr int kMenuItemBorder = 1;
+constexpr int kMenuJuceRightInset = kMenuItemBorder + 3;
+constexpr float kMenuItemHeightPerFont = 1.3f;
+constexpr float kMenuShortcutFontShare = 0.75f;
+constexpr float kMenuShortcutHorizontalScale = 0.95f;
+constexpr float kMenuInactiveOpacity = 0.3f;
+
 bool IsSmall(CAppLookAndFeelKind kind) {
     return kind == kCAppLookAndFeelSmall;
 }
@@ -64,6 +73,46 @@ void CAppLookAndFeel::drawTickBox(juce::Graphics& g, juce::Component& component,
                  juce::PathStrokeType(std::max(1.5f, side / 7.0f), juce::PathStrokeType::curved,
                                       juce::PathStrokeType::rounded),
                  juce::AffineTransform::scale(side, side).translated(box.getX(), box.getY()));
+}
+
+int CAppLookAndFeel::PopupMenuItemTextInset(int itemHeight) {
+    // JUCE keeps a one-pixel border and a square and a quarter of the rest for the tick.
+    return kMenuItemBorder + ((itemHeight - 2 * kMenuItemBorder) * 5) / 4;
+}
+
+void CAppLookAndFeel::drawPopupMenuItem(juce::Graphics& g, const juce::Rectangle<int>& area,
+                                        bool isSeparator, bool isActive, bool isHighlighted,
+                                        bool isTicked, bool hasSubMenu, const juce::String& text,
+                                        const juce::String& shortcutKeyText,
+                                        const juce::Drawable* icon,
+                                        const juce::Colour* textColour) {
+    LookAndFeel_V3::drawPopupMenuItem(g, area, isSeparator, isActive, isHighlighted, isTicked,
+                                      hasSubMenu, text, {}, icon, textColour);
+    if (isSeparator || shortcutKeyText.isEmpty()) return;
+    // JUCE's shortcut, in its font, colour and opacity, but clear of the right edge.
+    juce::Colour colour =
+        textColour != nullptr ? *textColour : findColour(juce::PopupMenu::textColourId);
+    if (isHighlighted) colour = findColour(juce::PopupMenu::highlightedTextColourId);
+    g.setColour(colour);
+    if (!isActive) g.setOpacity(kMenuInactiveOpacity);
+    juce::Font font(getPopupMenuFont());
+    const float maxHeight = static_cast<float>(area.getHeight()) / kMenuItemHeightPerFont;
+    if (font.getHeight() > maxHeight) font.setHeight(maxHeight);
+    font.setHeight(font.getHeight() * kMenuShortcutFontShare);
+    font.setHorizontalScale(kMenuShortcutHorizontalScale);
+    g.setFont(font);
+    const int inset = PopupMenuItemTextInset(area.getHeight());
+    g.drawText(shortcutKeyText, area.withTrimmedLeft(inset).withTrimmedRight(inset),
+               juce::Justification::centredRight, true);
+}
+
+void CAppLookAndFeel::getIdealPopupMenuItemSize(const juce::String& text, bool isSeparator,
+                                                int standardMenuItemHeight, int& idealWidth,
+                                                int& idealHeight) {
+    LookAndFeel_V3::getIdealPopupMenuItemSize(text, isSeparator, standardMenuItemHeight, idealWidth,
+                                              idealHeight);
+    if (isSeparator) return;
+    idealWidth += std::max(0, PopupMenuItemTextInset(idealHeight) - kMenuJuceRightInset);
 }
 
 juce::Font CAppLookAndFeelSmall::getTextButtonFont(juce::TextButton&, int) {
