@@ -273,21 +273,32 @@ void CAppLookAndFeelSetupAllChildren(juce::Component* component, CAppLookAndFeel
 }
 
 void CAppLookAndFeel::drawLabel(juce::Graphics& g, juce::Label& label) {
+    g.fillAll(label.findColour(juce::Label::backgroundColourId));
+    const juce::Colour outline = label.findColour(juce::Label::outlineColourId);
+    const float alpha = label.isEnabled() ? 1.0f : 0.5f;
+    if (!label.isBeingEdited()) {
+        const juce::Font font(getLabelFont(label));
+        g.setColour(label.findColour(juce::Label::textColourId).withMultipliedAlpha(alpha));
+        g.setFont(font);
+        juce::Rectangle<int> area =
+            getLabelBorderSize(label).subtractedFrom(label.getLocalBounds());
+        const int lines =
+            std::max(1, static_cast<int>(static_cast<float>(area.getHeight()) / font.getHeight()));
+        // JUCE trims a fitted text: its leading blanks, which indent a line under the one above
+        // (a help text's examples), become room taken from the left instead. Centred text moves
+        // by half of it, as it would with the blanks drawn.
+        const juce::String text = label.getText();
+        const juce::String indent = text.initialSectionContainingOnly(" ");
+        if (indent.isNotEmpty()) {
+            area.removeFromLeft(std::min(
+                area.getWidth(), juce::roundToInt(std::ceil(font.getStringWidthFloat(indent)))));
+        }
+        g.drawFittedText(text.substring(indent.length()), area, label.getJustificationType(), lines,
+                         label.getMinimumHorizontalScale());
+    }
     // JUCE strokes the outline even when it is transparent, through a rectangle list and an edge
     // table: labels redrawn on every playing pass paid for it.
-    if (label.isBeingEdited() || !label.findColour(juce::Label::outlineColourId).isTransparent()) {
-        LookAndFeel_V3::drawLabel(g, label);
-        return;
-    }
-    g.fillAll(label.findColour(juce::Label::backgroundColourId));
-    const float alpha = label.isEnabled() ? 1.0f : 0.5f;
-    const juce::Font font(getLabelFont(label));
-    g.setColour(label.findColour(juce::Label::textColourId).withMultipliedAlpha(alpha));
-    g.setFont(font);
-    const juce::Rectangle<int> area =
-        getLabelBorderSize(label).subtractedFrom(label.getLocalBounds());
-    const int lines =
-        std::max(1, static_cast<int>(static_cast<float>(area.getHeight()) / font.getHeight()));
-    g.drawFittedText(label.getText(), area, label.getJustificationType(), lines,
-                     label.getMinimumHorizontalScale());
+    if (outline.isTransparent()) return;
+    g.setColour(label.isBeingEdited() ? outline : outline.withMultipliedAlpha(alpha));
+    g.drawRect(label.getLocalBounds());
 }

@@ -40,7 +40,8 @@ public:
     // Where a menu item of that height starts its text, from either edge.
     static int PopupMenuItemTextInset(int itemHeight);
 
-    // JUCE's label, without stroking an outline that cannot be seen.
+    // JUCE's label, keeping the indent of the text's leading blanks, and without stroking an
+    // outline that cannot be seen.
     void drawLabel(juce::Graphics& g, juce::Label& label) override;
 };
 

@@ -961,6 +961,34 @@ TEST_F(InspectorShapes, NoteMainAndHelpPanels) {
     }
     EXPECT_NE(std::find(lines.begin(), lines.end(), "   ex: la/4 is quarter note."), lines.end());
     EXPECT_EQ(lines.size(), 8u);
+    // The examples stand indented under their rules: their leading blanks move the drawn text
+    // right by the blanks' width.
+    const auto inkLeft = [](juce::Label& label) {
+        // The label paints no background: its text on transparent pixels.
+        const juce::Image picture = label.createComponentSnapshot(label.getLocalBounds(), true);
+        for (int x = 0; x < picture.getWidth(); ++x)
+            for (int y = 0; y < picture.getHeight(); ++y)
+                if (picture.getPixelAt(x, y).getAlpha() > 128) return x;
+        return -1;
+    };
+    int indented = 0;
+    for (unsigned int i = 0; i < helpDescription->GetControllerCount(); ++i) {
+        auto* label = dynamic_cast<juce::Label*>(static_cast<juce::Component*>(
+            helpDescription->GetControllerByIndex(i)->GetNativeController()));
+        if (label == nullptr || !label->getText().startsWith(" ")) continue;
+        const juce::String text = label->getText();
+        const juce::String blanks = text.initialSectionContainingOnly(" ");
+        const int shown = inkLeft(*label);
+        label->setText(text.substring(blanks.length()), juce::dontSendNotification);
+        const int unindented = inkLeft(*label);
+        label->setText(text, juce::dontSendNotification);
+        ASSERT_GE(unindented, 0) << text;
+        const float width =
+            label->getLookAndFeel().getLabelFont(*label).getStringWidthFloat(blanks);
+        EXPECT_NEAR(static_cast<float>(shown - unindented), width, 1.5f) << text;
+        ++indented;
+    }
+    EXPECT_EQ(indented, 4);
     SavePicture("app_inspector_note_help");
 }
 
