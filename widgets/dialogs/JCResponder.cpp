@@ -201,11 +201,12 @@ int JCJuceResponder::Alert(const JCAlertQuestion& question) {
                             question.critical ? juce::MessageBoxIconType::WarningIcon
                                               : juce::MessageBoxIconType::InfoIcon,
                             around);
-    alert.setMessage(FittedAlertMessage(
-        question.message, alert.getLookAndFeel().getAlertWindowMessageFont(),
-        std::max(1.0f, std::floor(kAlertShareOfDisplay *
-                                  static_cast<float>(alert.getParentWidth())) -
-                           static_cast<float>(kAlertIconAndMargins))));
+    const float textWidth =
+        std::floor(kAlertShareOfDisplay * static_cast<float>(alert.getParentWidth())) -
+        static_cast<float>(kAlertIconAndMargins);
+    alert.setMessage(FittedAlertMessage(question.message,
+                                        alert.getLookAndFeel().getAlertWindowMessageFont(),
+                                        std::max(1.0f, textWidth)));
     const int count = juce::jmin(question.buttons.size(), 3);
     for (int i = 0; i < count; ++i) {
         alert.addButton(question.buttons[i], kAlertButtonCodes[i],
