@@ -533,9 +533,14 @@ void CGUINativePanel::TextChanged(juce::TextEditor& editor, bool always) {
 }
 
 void CGUINativePanel::textEditorFocusLost(juce::TextEditor& editor) {
+    if (!editor.isMultiLine()) {
+        TextChanged(editor, false);
+        return;
+    }
     // Return starts a line in a multi-line field: leaving it, for another field of the panel
-    // too, is how its text is given.
-    TextChanged(editor, editor.isMultiLine());
+    // too, is how its text is given. This message comes late; a field that has the keyboard
+    // again by then is still being typed into, and gives its text when it is left again.
+    if (!editor.hasKeyboardFocus(false)) TextChanged(editor, true);
 }
 
 void CGUINativePanel::textEditorTextChanged(juce::TextEditor& editor) {

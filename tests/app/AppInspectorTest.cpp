@@ -1027,6 +1027,28 @@ protected:
                    layerView->getHeight() > 250;
         }));
         body->SetCurrentRendererTarget(layerView, false);
+        // The display's report that the new window took the keyboard comes later; once it is
+        // heard, no late report moves the keyboard away from a field that a case clicked.
+        ASSERT_TRUE(harness.WaitFor("the Score's window active",
+                                    [this] { return score->GetDocWindow()->isActiveWindow(); }));
+    }
+
+    // The field clicked and holding the keyboard. Without a window manager the display reports
+    // the window's activation after the click, and JUCE then hands the keyboard to the window
+    // itself, away from the field; with one, the report comes first. The window's peer hears of
+    // a deactivation and a reactivation once the field holds the keyboard, which leave it there
+    // whenever the report comes.
+    ::testing::AssertionResult FocusField(juce::TextEditor& field) {
+        Click(field, field.getLocalBounds().getCentre());
+        const ::testing::AssertionResult taken = harness.WaitFor(
+            "the field takes the keys", [&field] { return field.hasKeyboardFocus(false); });
+        if (!taken) return taken;
+        juce::ComponentPeer* peer = field.getPeer();
+        peer->handleFocusLoss();
+        peer->handleFocusGain();
+        if (!field.hasKeyboardFocus(false))
+            return ::testing::AssertionFailure() << "the window took the keys from the field";
+        return HandlePosted();
     }
 
     // A note without clef, holding the music, that fills the rectangle of the view's pixels.
@@ -1196,9 +1218,7 @@ TEST_F(InspectorOverScore, MusicTypedIntoTheNoteReachesItWhenTheFieldIsLeft) {
     ASSERT_FALSE(score->TreeHandler().CanUndo(nullptr, nullptr));
     EXPECT_EQ(HeadsBelowTheStaff(noteArea), 0);
 
-    Click(*field, field->getLocalBounds().getCentre());
-    ASSERT_TRUE(harness.WaitFor("the field takes the keys",
-                                [field] { return field->hasKeyboardFocus(false); }));
+    ASSERT_TRUE(FocusField(*field));
     harness.TakeLog();
     Type(*field, "do re mi");
     Key(*field, juce::KeyPress(juce::KeyPress::returnKey));
@@ -1211,6 +1231,7 @@ TEST_F(InspectorOverScore, MusicTypedIntoTheNoteReachesItWhenTheFieldIsLeft) {
     SavePicture("app_inspector_note_typed");
 
     // A click in the Score, away from the note, takes the keyboard from the field.
+    ASSERT_TRUE(field->hasKeyboardFocus(false));
     Click(*layerView, {layerView->getWidth() - 60, layerView->getHeight() - 40});
     ASSERT_TRUE(
         harness.WaitFor("the music in the note", [&] { return MusicOf(note) == "do re mi"; }));
@@ -1244,9 +1265,7 @@ TEST_F(InspectorOverScore, MusicTypedIntoTheNoteReachesItWhenTheFieldIsLeft) {
         return ShownBox("Note") != nullptr && DescriptionField()->getText() == "do re mi";
     }));
     field = DescriptionField();
-    Click(*field, field->getLocalBounds().getCentre());
-    ASSERT_TRUE(harness.WaitFor("the field takes the keys again",
-                                [field] { return field->hasKeyboardFocus(false); }));
+    ASSERT_TRUE(FocusField(*field));
     Key(*field, juce::KeyPress(juce::KeyPress::endKey, juce::ModifierKeys::commandModifier, 0));
     Type(*field, " fa");
     Key(*field, juce::KeyPress(juce::KeyPress::returnKey, juce::ModifierKeys::commandModifier, 0));
@@ -1270,9 +1289,7 @@ TEST_F(InspectorOverScore, TypedMusicGoesToItsNoteWhenTheRubricFollowsAnotherFir
         harness.WaitFor("the note's panel", [this] { return ShownBox("Note") != nullptr; }));
     juce::TextEditor* field = DescriptionField();
     ASSERT_NE(field, nullptr);
-    Click(*field, field->getLocalBounds().getCentre());
-    ASSERT_TRUE(harness.WaitFor("the field takes the keys",
-                                [field] { return field->hasKeyboardFocus(false); }));
+    ASSERT_TRUE(FocusField(*field));
     Type(*field, "sol la");
 
     // The next pass, before any message of the field's.

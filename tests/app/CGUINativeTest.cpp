@@ -721,6 +721,17 @@ public:
         SendThroughPeer(*peer, at, juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier));
         SendThroughPeer(*peer, at, {});
     }
+    // The field clicked and holding the keyboard. Without a window manager the display reports
+    // the window's activation after the click, and JUCE then hands the keyboard to the window
+    // itself; the peer hears of a deactivation and a reactivation once the field holds the
+    // keyboard, which leave it there whenever the report comes.
+    bool Focus(juce::TextEditor& field) {
+        Click(field);
+        if (!WaitUntil([&field] { return field.hasKeyboardFocus(false); })) return false;
+        fWindow.getPeer()->handleFocusLoss();
+        fWindow.getPeer()->handleFocusGain();
+        return field.hasKeyboardFocus(false);
+    }
     void Key(const juce::KeyPress& key) {
         juce::ComponentPeer* peer = fWindow.getPeer();
         ASSERT_NE(peer, nullptr);
@@ -752,8 +763,7 @@ TEST_F(PanelsTest, AMultiLineTextIsSentWhenItsFieldIsLeftAndOnCtrlReturn) {
     ASSERT_TRUE(lines != nullptr && single != nullptr);
     PanelWindow window(*panel);
 
-    window.Click(*lines);
-    ASSERT_TRUE(WaitUntil([&] { return lines->hasKeyboardFocus(false); }));
+    ASSERT_TRUE(window.Focus(*lines));
     window.Type("do re mi");
     window.Key(juce::KeyPress(juce::KeyPress::returnKey));
     window.Type("fa");
