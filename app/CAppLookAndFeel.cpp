@@ -22,6 +22,15 @@ constexpr float kGroupTextGap = 4.0f;
 constexpr float kGroupCornerMax = 5.0f;
 constexpr float kGroupStroke = 2.0f;
 
+// JUCE's pop-up menu items: a one-pixel border, text ending 3 pixels further in, a font at most
+// the item's height / 1.3, the shortcut in 3/4 of it at 95 % width, inactive items at 30 %.
+constexpr int kMenuItemBorder = 1;
+constexpr int kMenuJuceRightInset = kMenuItemBorder + 3;
+constexpr float kMenuItemHeightPerFont = 1.3f;
+constexpr float kMenuShortcutFontShare = 0.75f;
+constexpr float kMenuShortcutHorizontalScale = 0.95f;
+constexpr float kMenuInactiveOpacity = 0.3f;
+
 bool IsSmall(CAppLookAndFeelKind kind) {
     return kind == kCAppLookAndFeelSmall;
 }
@@ -64,6 +73,46 @@ void CAppLookAndFeel::drawTickBox(juce::Graphics& g, juce::Component& component,
                  juce::PathStrokeType(std::max(1.5f, side / 7.0f), juce::PathStrokeType::curved,
                                       juce::PathStrokeType::rounded),
                  juce::AffineTransform::scale(side, side).translated(box.getX(), box.getY()));
+}
+
+int CAppLookAndFeel::PopupMenuItemTextInset(int itemHeight) {
+    // JUCE keeps a one-pixel border and a square and a quarter of the rest for the tick.
+    return kMenuItemBorder + ((itemHeight - 2 * kMenuItemBorder) * 5) / 4;
+}
+
+void CAppLookAndFeel::drawPopupMenuItem(juce::Graphics& g, const juce::Rectangle<int>& area,
+                                        bool isSeparator, bool isActive, bool isHighlighted,
+                                        bool isTicked, bool hasSubMenu, const juce::String& text,
+                                        const juce::String& shortcutKeyText,
+                                        const juce::Drawable* icon,
+                                        const juce::Colour* textColour) {
+    LookAndFeel_V3::drawPopupMenuItem(g, area, isSeparator, isActive, isHighlighted, isTicked,
+                                      hasSubMenu, text, {}, icon, textColour);
+    if (isSeparator || shortcutKeyText.isEmpty()) return;
+    // JUCE's shortcut, in its font, colour and opacity, but clear of the right edge.
+    juce::Colour colour =
+        textColour != nullptr ? *textColour : findColour(juce::PopupMenu::textColourId);
+    if (isHighlighted) colour = findColour(juce::PopupMenu::highlightedTextColourId);
+    g.setColour(colour);
+    if (!isActive) g.setOpacity(kMenuInactiveOpacity);
+    juce::Font font(getPopupMenuFont());
+    const float maxHeight = static_cast<float>(area.getHeight()) / kMenuItemHeightPerFont;
+    if (font.getHeight() > maxHeight) font.setHeight(maxHeight);
+    font.setHeight(font.getHeight() * kMenuShortcutFontShare);
+    font.setHorizontalScale(kMenuShortcutHorizontalScale);
+    g.setFont(font);
+    const int inset = PopupMenuItemTextInset(area.getHeight());
+    g.drawText(shortcutKeyText, area.withTrimmedLeft(inset).withTrimmedRight(inset),
+               juce::Justification::centredRight, true);
+}
+
+void CAppLookAndFeel::getIdealPopupMenuItemSize(const juce::String& text, bool isSeparator,
+                                                int standardMenuItemHeight, int& idealWidth,
+                                                int& idealHeight) {
+    LookAndFeel_V3::getIdealPopupMenuItemSize(text, isSeparator, standardMenuItemHeight, idealWidth,
+                                              idealHeight);
+    if (isSeparator) return;
+    idealWidth += std::max(0, PopupMenuItemTextInset(idealHeight) - kMenuJuceRightInset);
 }
 
 juce::Font CAppLookAndFeelSmall::getTextButtonFont(juce::TextButton&, int) {
@@ -224,21 +273,32 @@ void CAppLookAndFeelSetupAllChildren(juce::Component* component, CAppLookAndFeel
 }
 
 void CAppLookAndFeel::drawLabel(juce::Graphics& g, juce::Label& label) {
+    g.fillAll(label.findColour(juce::Label::backgroundColourId));
+    const juce::Colour outline = label.findColour(juce::Label::outlineColourId);
+    const float alpha = label.isEnabled() ? 1.0f : 0.5f;
+    if (!label.isBeingEdited()) {
+        const juce::Font font(getLabelFont(label));
+        g.setColour(label.findColour(juce::Label::textColourId).withMultipliedAlpha(alpha));
+        g.setFont(font);
+        juce::Rectangle<int> area =
+            getLabelBorderSize(label).subtractedFrom(label.getLocalBounds());
+        const int lines =
+            std::max(1, static_cast<int>(static_cast<float>(area.getHeight()) / font.getHeight()));
+        // JUCE trims a fitted text: its leading blanks, which indent a line under the one above
+        // (a help text's examples), become room taken from the left instead. Centred text moves
+        // by half of it, as it would with the blanks drawn.
+        const juce::String text = label.getText();
+        const juce::String indent = text.initialSectionContainingOnly(" ");
+        if (indent.isNotEmpty()) {
+            area.removeFromLeft(std::min(
+                area.getWidth(), juce::roundToInt(std::ceil(font.getStringWidthFloat(indent)))));
+        }
+        g.drawFittedText(text.substring(indent.length()), area, label.getJustificationType(), lines,
+                         label.getMinimumHorizontalScale());
+    }
     // JUCE strokes the outline even when it is transparent, through a rectangle list and an edge
     // table: labels redrawn on every playing pass paid for it.
-    if (label.isBeingEdited() || !label.findColour(juce::Label::outlineColourId).isTransparent()) {
-        LookAndFeel_V3::drawLabel(g, label);
-        return;
-    }
-    g.fillAll(label.findColour(juce::Label::backgroundColourId));
-    const float alpha = label.isEnabled() ? 1.0f : 0.5f;
-    const juce::Font font(getLabelFont(label));
-    g.setColour(label.findColour(juce::Label::textColourId).withMultipliedAlpha(alpha));
-    g.setFont(font);
-    const juce::Rectangle<int> area =
-        getLabelBorderSize(label).subtractedFrom(label.getLocalBounds());
-    const int lines =
-        std::max(1, static_cast<int>(static_cast<float>(area.getHeight()) / font.getHeight()));
-    g.drawFittedText(label.getText(), area, label.getJustificationType(), lines,
-                     label.getMinimumHorizontalScale());
+    if (outline.isTransparent()) return;
+    g.setColour(label.isBeingEdited() ? outline : outline.withMultipliedAlpha(alpha));
+    g.drawRect(label.getLocalBounds());
 }

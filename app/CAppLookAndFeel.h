@@ -27,7 +27,21 @@ public:
     // A square box, ticked or empty, for the toggle buttons of both looks.
     void drawTickBox(juce::Graphics& g, juce::Component& component, float x, float y, float w,
                      float h, bool ticked, bool enabled, bool highlighted, bool down) override;
-    // JUCE's label, without stroking an outline that cannot be seen.
+    // JUCE's menu item, its shortcut as far in from the right edge as its text is from the left.
+    void drawPopupMenuItem(juce::Graphics& g, const juce::Rectangle<int>& area, bool isSeparator,
+                           bool isActive, bool isHighlighted, bool isTicked, bool hasSubMenu,
+                           const juce::String& text, const juce::String& shortcutKeyText,
+                           const juce::Drawable* icon, const juce::Colour* textColour) override;
+    // JUCE's size, wider by what the shortcut's margin adds, so that text and shortcut keep
+    // their gap.
+    void getIdealPopupMenuItemSize(const juce::String& text, bool isSeparator,
+                                   int standardMenuItemHeight, int& idealWidth,
+                                   int& idealHeight) override;
+    // Where a menu item of that height starts its text, from either edge.
+    static int PopupMenuItemTextInset(int itemHeight);
+
+    // JUCE's label, keeping the indent of the text's leading blanks, and without stroking an
+    // outline that cannot be seen.
     void drawLabel(juce::Graphics& g, juce::Label& label) override;
 };
 

@@ -382,6 +382,8 @@ std::unique_ptr<juce::Component> MakeWidget(const ZKGUICtrlMirror& control,
             if (text && (control.Flags() & kZKGUICtrlMultiLine) != 0) {
                 editor->setMultiLine(true);
                 editor->setReturnKeyStartsNewLine(true);
+                // Ahead of the field, which takes Return with any modifier as a new line.
+                editor->addKeyListener(panel);
             }
             if (text && (control.Flags() & kZKGUICtrlReadOnly) != 0) editor->setReadOnly(true);
             editor->addListener(panel);
@@ -531,7 +533,14 @@ void CGUINativePanel::TextChanged(juce::TextEditor& editor, bool always) {
 }
 
 void CGUINativePanel::textEditorFocusLost(juce::TextEditor& editor) {
-    TextChanged(editor, false);
+    if (!editor.isMultiLine()) {
+        TextChanged(editor, false);
+        return;
+    }
+    // Return starts a line in a multi-line field: leaving it, for another field of the panel
+    // too, is how its text is given. This message comes late; a field that has the keyboard
+    // again by then is still being typed into, and gives its text when it is left again.
+    if (!editor.hasKeyboardFocus(false)) TextChanged(editor, true);
 }
 
 void CGUINativePanel::textEditorTextChanged(juce::TextEditor& editor) {
@@ -540,6 +549,35 @@ void CGUINativePanel::textEditorTextChanged(juce::TextEditor& editor) {
 
 void CGUINativePanel::textEditorReturnKeyPressed(juce::TextEditor& editor) {
     TextChanged(editor, true);
+}
+
+bool CGUINativePanel::keyPressed(const juce::KeyPress& key, juce::Component* origin) {
+    auto* editor = dynamic_cast<juce::TextEditor*>(origin);
+    if (editor == nullptr || !editor->isMultiLine() || !key.isKeyCode(juce::KeyPress::returnKey) ||
+        !key.getModifiers().isCommandDown())
+        return false;
+    TextChanged(*editor, true);
+    return true;
+}
+
+void CGUINativePanel::focusOfChildComponentChanged(FocusChangeType) {
+    // The field hears of its own focus loss later, through a message: by then the click that
+    // took the focus may have selected other objects, which the text would then reach or lose.
+    if (!hasKeyboardFocus(true)) CommitMultiLineTexts();
+}
+
+void CGUINativePanel::CommitMultiLineTexts() {
+    juce::Array<juce::Component::SafePointer<juce::TextEditor>> fields;
+    for (juce::Component* child : getChildren()) {
+        auto* editor = dynamic_cast<juce::TextEditor*>(child);
+        if (editor != nullptr && editor->isMultiLine()) fields.add(editor);
+    }
+    // A dispatch may delete the panel and its fields.
+    juce::Component::SafePointer<CGUINativePanel> alive(this);
+    for (const auto& field : fields) {
+        if (alive == nullptr) return;
+        if (field != nullptr) TextChanged(*field, true);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -22,12 +22,15 @@ public:
 // The live panel of one GUI description: one widget per control, each a hidden child at the
 // bounds its control gives, kept in step with its control in both directions. The panel binds
 // itself to the description while it lives. It paints nothing and never lays its children out.
+// A multi-line text control, whose Return starts a line, sends its text when its field loses the
+// keyboard focus and on Ctrl+Return; a single-line one on Return (and at each change with flag 8).
 // Main thread only.
 class CGUINativePanel : public juce::Component,
                         public juce::Button::Listener,
                         public juce::ComboBox::Listener,
                         public juce::Slider::Listener,
                         public juce::TextEditor::Listener,
+                        public juce::KeyListener,
                         public JCController::Listener {
 public:
     explicit CGUINativePanel(ZKGUIDescMirror* description);
@@ -50,6 +53,17 @@ public:
     void textEditorFocusLost(juce::TextEditor& editor) override;
     void textEditorTextChanged(juce::TextEditor& editor) override;
     void textEditorReturnKeyPressed(juce::TextEditor& editor) override;
+    // Ctrl+Return in a multi-line text field sends its text; every other key goes on to the field.
+    using juce::Component::keyPressed;
+    bool keyPressed(const juce::KeyPress& key, juce::Component* origin) override;
+
+    // Sends the text of every multi-line text field that differs from its control, as leaving
+    // the field would: for whoever is about to give the panel other objects while a field may
+    // still hold what the user typed. The callback may rebuild what shows the panel.
+    void CommitMultiLineTexts();
+    // The keyboard focus left the panel: its multi-line texts are sent at once, before whatever
+    // took the focus handles the click that moved it.
+    void focusOfChildComponentChanged(FocusChangeType cause) override;
 
     // While the panel runs as a dialog: the smallest size its window may take (0 when embedded).
     void SetDialogMinimumSize(int width, int height);

@@ -212,6 +212,10 @@ void CInspBox::ResetCurrentEditedObjects() {
     if (fDescription != nullptr) fDescription->ResetCurrentEditedObjects();
 }
 
+void CInspBox::CommitTypedTexts() {
+    if (auto* panel = dynamic_cast<CGUINativePanel*>(GetPanel())) panel->CommitMultiLineTexts();
+}
+
 void CInspBox::ListenToGUINativePanel(const ZKGUIEvent& event) {
     CBWindow* window = fInspector->GetInspectedWindow();
     if (window != nullptr) window->OnEditingTreeSelObjectsContent(event, fInspector->GetInspectedTreeSel());

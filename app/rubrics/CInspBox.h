@@ -119,6 +119,9 @@ public:
     void DoBoxIdling();
     // The description lets its objects go (the box stays as it is).
     void ResetCurrentEditedObjects();
+    // What a multi-line field of the panel holds and has not sent goes to the objects it edits,
+    // as one recorded step, while the owner still follows them.
+    void CommitTypedTexts();
     void ListenToGUINativePanel(const ZKGUIEvent& event) override;
 
     ZKGUIDescMirror* GetDescription() const { return fDescription; }

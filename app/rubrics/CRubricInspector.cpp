@@ -87,6 +87,7 @@ void CRubricInspector::idlingCallbackSub() {
         fWasVisible = true;
         const uint32_t id = selection.TreeSelID();
         const bool unchanged = id == fLastTreeSelID && !fForceRefresh;
+        if (!unchanged) CommitTypedTexts();
         if (!unchanged && id != 0) {
             fWindow = window;
             fRenderer = renderer;
@@ -101,6 +102,7 @@ void CRubricInspector::idlingCallbackSub() {
         if (id != 0 && IsWindowProcessRunning(window)) fBoxIdleCountdown = kBoxIdlePasses;
     } else if (fWasVisible) {
         fWasVisible = false;
+        CommitTypedTexts();
         ClearFollowed();
     }
     if (fBoxIdleCountdown > 0) {
@@ -111,6 +113,15 @@ void CRubricInspector::idlingCallbackSub() {
         --fBoxIdleCountdown;
     }
     fForceRefresh = false;
+}
+
+void CRubricInspector::CommitTypedTexts() {
+    // The field's own focus loss comes later, as a posted message: by then the panel would show
+    // the next selection's objects and its text would be lost.
+    for (int index = 0; index < fList.GetBoxCount(); ++index) {
+        auto* box = dynamic_cast<CInspBox*>(fList.GetBox(index));
+        if (box != nullptr && box->isVisible()) box->CommitTypedTexts();
+    }
 }
 
 void CRubricInspector::ClearFollowed() {

@@ -63,6 +63,9 @@ protected:
     virtual bool IsWindowProcessRunning(const CBWindow* window) const;
 
 private:
+    // The shown panels send what their multi-line fields hold, to the objects and window of the
+    // selection still followed, before the rubric follows another or none.
+    void CommitTypedTexts();
     void ClearFollowed();
 
     bool fWasVisible = false;

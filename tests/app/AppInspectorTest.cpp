@@ -29,6 +29,7 @@
 #include "objects/plugin/ZKGUIDesc.h"
 #include "objects/plugin/ZKObject.h"
 #include "objects/shapes/ZKObjectMarker.h"
+#include "objects/shapes/ZKObjectShape.h"
 #include "objects/shapes/ZKObjectSymbolVect.h"
 #include "kernel/values/ZKDictionary.h"
 #include "kernel/values/ZKValueHelpers.h"
@@ -44,6 +45,7 @@
 #include "views/base/CBRenderer.h"
 #include "views/base/CBWindBox.h"
 #include "views/base/CBWindow.h"
+#include "views/score/CSRendLayer.h"
 #include "views/score/CSWindow.h"
 #include "widgets/controls/JCTextEditor.h"
 
@@ -316,8 +318,11 @@ protected:
         harness.RunLoop(50);
         // Drawn from the rubric window, over the window's own background.
         juce::Component* window = inspector->getTopLevelComponent();
-        const juce::Image image = window->createComponentSnapshot(
-            window->getLocalArea(inspector, inspector->getLocalBounds()), true);
+        return SaveImage(window->createComponentSnapshot(
+                             window->getLocalArea(inspector, inspector->getLocalBounds()), true),
+                         name);
+    }
+    static juce::Image SaveImage(const juce::Image& image, const std::string& name) {
         fs::create_directories(ZONO_SCREENSHOT_DIR);
         const std::string path = std::string(ZONO_SCREENSHOT_DIR) + "/" + name + ".png";
         fs::remove(path);
@@ -961,7 +966,348 @@ TEST_F(InspectorShapes, NoteMainAndHelpPanels) {
     }
     EXPECT_NE(std::find(lines.begin(), lines.end(), "   ex: la/4 is quarter note."), lines.end());
     EXPECT_EQ(lines.size(), 8u);
+    // The examples stand indented under their rules: their leading blanks move the drawn text
+    // right by the blanks' width.
+    const auto inkLeft = [](juce::Label& label) {
+        // The label paints no background: its text on transparent pixels.
+        const juce::Image picture = label.createComponentSnapshot(label.getLocalBounds(), true);
+        for (int x = 0; x < picture.getWidth(); ++x)
+            for (int y = 0; y < picture.getHeight(); ++y)
+                if (picture.getPixelAt(x, y).getAlpha() > 128) return x;
+        return -1;
+    };
+    int indented = 0;
+    for (unsigned int i = 0; i < helpDescription->GetControllerCount(); ++i) {
+        auto* label = dynamic_cast<juce::Label*>(static_cast<juce::Component*>(
+            helpDescription->GetControllerByIndex(i)->GetNativeController()));
+        if (label == nullptr || !label->getText().startsWith(" ")) continue;
+        const juce::String text = label->getText();
+        const juce::String blanks = text.initialSectionContainingOnly(" ");
+        const int shown = inkLeft(*label);
+        label->setText(text.substring(blanks.length()), juce::dontSendNotification);
+        const int unindented = inkLeft(*label);
+        label->setText(text, juce::dontSendNotification);
+        ASSERT_GE(unindented, 0) << text;
+        const float width =
+            label->getLookAndFeel().getLabelFont(*label).getStringWidthFloat(blanks);
+        EXPECT_NEAR(static_cast<float>(shown - unindented), width, 1.5f) << text;
+        ++indented;
+    }
+    EXPECT_EQ(indented, 4);
     SavePicture("app_inspector_note_help");
+}
+
+// --- Music typed into the note's panel, over a Score's own window -----------------------------
+
+namespace {
+
+// The inspector beside a Score in its real window, whose layer view draws the bundled classes'
+// symbols; clicks and keys reach the windows through their peers, as the display hands them over.
+class InspectorOverScore : public InspectorShapes {
+protected:
+    void SetUp() override {
+        InspectorShapes::SetUp();
+        CDocWindow::SetBodyMaker(nullptr);
+    }
+
+    // A new Score, its layer view current and laid out.
+    void OpenScore() {
+        WKGandlerParam param(nullptr);
+        ASSERT_EQ(WKGandler::sShared.DoCmd_DocumentNewScore(param, true), 0);
+        score = harness.App().GetActiveDocument();
+        ASSERT_NE(score, nullptr);
+        harness.Responder().Cancel(QuestionKind::kOpenFiles);
+        ASSERT_TRUE(harness.WaitForSetup(*score));
+        body = dynamic_cast<CSWindow*>(score->GetDocWindow()->GetBody());
+        ASSERT_NE(body, nullptr);
+        layerView = body->GetRendLayer(0u);
+        ASSERT_NE(layerView, nullptr);
+        ASSERT_TRUE(harness.WaitFor("the layer view on screen", [this] {
+            return layerView->isShowing() && layerView->getWidth() > 400 &&
+                   layerView->getHeight() > 250;
+        }));
+        body->SetCurrentRendererTarget(layerView, false);
+        // The display's report that the new window took the keyboard comes later; once it is
+        // heard, no late report moves the keyboard away from a field that a case clicked.
+        ASSERT_TRUE(harness.WaitFor("the Score's window active",
+                                    [this] { return score->GetDocWindow()->isActiveWindow(); }));
+    }
+
+    // The field clicked and holding the keyboard. Without a window manager the display reports
+    // the window's activation after the click, and JUCE then hands the keyboard to the window
+    // itself, away from the field; with one, the report comes first. The window's peer hears of
+    // a deactivation and a reactivation once the field holds the keyboard, which leave it there
+    // whenever the report comes.
+    ::testing::AssertionResult FocusField(juce::TextEditor& field) {
+        Click(field, field.getLocalBounds().getCentre());
+        const ::testing::AssertionResult taken = harness.WaitFor(
+            "the field takes the keys", [&field] { return field.hasKeyboardFocus(false); });
+        if (!taken) return taken;
+        juce::ComponentPeer* peer = field.getPeer();
+        peer->handleFocusLoss();
+        peer->handleFocusGain();
+        if (!field.hasKeyboardFocus(false))
+            return ::testing::AssertionFailure() << "the window took the keys from the field";
+        return HandlePosted();
+    }
+
+    // A note without clef, holding the music, that fills the rectangle of the view's pixels.
+    ZKNode* AddNoteAt(const juce::Rectangle<int>& pixels, const char* music) {
+        ZKNode* note = Add("stdNote", "-default", ZKObjectLayerSymbol::_Class());
+        if (note == nullptr) return nullptr;
+        const ZGPoint& perPixel = layerView->GetScale().GetMapUnitsPerPixel();
+        const ZGPoint origin = layerView->GetScale().GetCurrentMapOrigin();
+        const int h = layerView->getHeight();
+        ZKObjectShape::SetMapBounds(note->Object(),
+                                    ZGRect{origin.x + perPixel.x * pixels.getX(),
+                                           origin.y + perPixel.y * (h - pixels.getBottom()),
+                                           origin.x + perPixel.x * pixels.getRight(),
+                                           origin.y + perPixel.y * (h - pixels.getY())});
+        ZKDictionary properties;
+        properties.SetValue("Description", ZKValueSetasZKString(ZKString(music)));
+        properties.SetValue("Clef", ZKValueSetasZKString(ZKString("None")));
+        SetProperties(note, properties);
+        layerView->ImmediateRefresh(kCBRendStateItems, false);
+        return note;
+    }
+
+    // The nodes become the layer view's selection.
+    void SelectInView(const std::vector<ZKNode*>& nodes) {
+        ZKTree* tree = score->Tree();
+        for (ZKNode* node : tree->Nodes())
+            node->NState().SetSelected(layerView->GetNSClient(), false, false);
+        tree->NState().ApplyTreeSel(
+            layerView->GetNSClient(),
+            ZKTreeSelWithRawSelNodes(tree, ZKNodeArray(nodes.begin(), nodes.end())), true);
+        layerView->ImmediateRefresh(kCBRendStateHilite, true);
+    }
+
+    static std::string MusicOf(const ZKNode* node) {
+        ZKString music;
+        EXPECT_TRUE(ZKValueGetasZKString(PropertiesOf(node).GetValue("Description"), &music));
+        return music.c_str();
+    }
+
+    // The note's description field in the shown Note box, scrolled into sight.
+    juce::TextEditor* DescriptionField() {
+        CInspBox* main = ShownBox("Note");
+        if (main == nullptr) return nullptr;
+        ScrollTo(main);
+        return dynamic_cast<juce::TextEditor*>(Widget(main, kNoteDescription));
+    }
+
+    void Click(juce::Component& component, juce::Point<int> at) {
+        juce::ComponentPeer* peer = component.getPeer();
+        ASSERT_NE(peer, nullptr);
+        const juce::Point<float> inPeer =
+            peer->globalToLocal(component.localPointToGlobal(at).toFloat());
+        // Far enough apart never to count as a double-click.
+        fTime += 1000;
+        for (const bool down : {true, false}) {
+            const juce::ModifierKeys mods =
+                down ? juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier)
+                     : juce::ModifierKeys();
+            juce::ModifierKeys::currentModifiers = mods;
+            peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, inPeer, mods,
+                                   juce::MouseInputSource::defaultPressure, 0.0f, fTime++);
+        }
+    }
+    void Key(juce::Component& component, const juce::KeyPress& key) {
+        juce::ComponentPeer* peer = component.getPeer();
+        ASSERT_NE(peer, nullptr);
+        juce::ModifierKeys::currentModifiers = key.getModifiers();
+        peer->handleKeyPress(key);
+        juce::ModifierKeys::currentModifiers = {};
+    }
+    // Every message posted so far has been handled (the field's own among them).
+    ::testing::AssertionResult HandlePosted() {
+        auto handled = std::make_shared<bool>(false);
+        juce::MessageManager::callAsync([handled] { *handled = true; });
+        return harness.WaitFor("the posted messages", [handled] { return *handled; });
+    }
+    void Type(juce::Component& component, const std::string& text) {
+        for (const char c : text)
+            Key(component, juce::KeyPress(c, {}, static_cast<juce::juce_wchar>(c)));
+    }
+
+    // The heads drawn under the note's staff: the clusters of the note's colour below the lowest
+    // line that crosses most of the music's width (the notes "do re mi" hang from or sit on that
+    // line, their stems up; with no clef nothing else goes below it).
+    int HeadsBelowTheStaff(const juce::Rectangle<int>& pixels) {
+        const juce::Image picture = layerView->createComponentSnapshot(pixels.expanded(4), true);
+        const juce::Colour background = picture.getPixelAt(1, 1);
+        const int w = picture.getWidth();
+        const int h = picture.getHeight();
+        std::vector<char> ink(static_cast<size_t>(w * h), 0);
+        const auto at = [w](int x, int y) { return static_cast<size_t>(y * w + x); };
+        int left = w;
+        int right = -1;
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                const juce::Colour c = picture.getPixelAt(x, y);
+                const int distance = std::max({std::abs(c.getRed() - background.getRed()),
+                                               std::abs(c.getGreen() - background.getGreen()),
+                                               std::abs(c.getBlue() - background.getBlue())});
+                if (distance > 40) {
+                    ink[at(x, y)] = 1;
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+            }
+        }
+        if (right < left) return 0;
+        int bottomLine = -1;
+        for (int y = 0; y < h; ++y) {
+            int count = 0;
+            for (int x = left; x <= right; ++x) count += ink[at(x, y)];
+            if (count * 2 > right - left + 1) bottomLine = y;
+        }
+        if (bottomLine < 0) return 0;
+        // The line's softened lower edge is not part of any head.
+        int heads = 0;
+        std::vector<std::pair<int, int>> stack;
+        for (int y = bottomLine + 2; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                if (ink[at(x, y)] != 1) continue;
+                int size = 0;
+                stack.push_back({x, y});
+                ink[at(x, y)] = 2;
+                while (!stack.empty()) {
+                    const auto [px, py] = stack.back();
+                    stack.pop_back();
+                    ++size;
+                    for (int dy = -1; dy <= 1; ++dy) {
+                        for (int dx = -1; dx <= 1; ++dx) {
+                            const int nx = px + dx;
+                            const int ny = py + dy;
+                            if (nx < 0 || nx >= w || ny < bottomLine + 2 || ny >= h) continue;
+                            if (ink[at(nx, ny)] != 1) continue;
+                            ink[at(nx, ny)] = 2;
+                            stack.push_back({nx, ny});
+                        }
+                    }
+                }
+                if (size >= 6) ++heads;
+            }
+        }
+        return heads;
+    }
+
+    CSWindow* body = nullptr;
+    CSRendLayer* layerView = nullptr;
+    juce::int64 fTime = juce::Time::currentTimeMillis();
+};
+
+}  // namespace
+
+// "do re mi" typed into the note's description field key by key, a Return that only starts a
+// line, then a click in the Score: the field's text reaches the note as one step named as the
+// panel's other steps are, the log says so, and the view shows the three notes. Ctrl+Return
+// sends at once without starting a line.
+TEST_F(InspectorOverScore, MusicTypedIntoTheNoteReachesItWhenTheFieldIsLeft) {
+    ASSERT_NO_FATAL_FAILURE(OpenScore());
+    const juce::Rectangle<int> noteArea(60, 40, 360, 140);
+    ZKNode* note = AddNoteAt(noteArea, "");
+    ASSERT_NE(note, nullptr);
+    SelectInView({note});
+    ASSERT_TRUE(
+        harness.WaitFor("the note's panel", [this] { return ShownBox("Note") != nullptr; }));
+    juce::TextEditor* field = DescriptionField();
+    ASSERT_NE(field, nullptr);
+    EXPECT_TRUE(field->isMultiLine());
+    ASSERT_FALSE(score->TreeHandler().CanUndo(nullptr, nullptr));
+    EXPECT_EQ(HeadsBelowTheStaff(noteArea), 0);
+
+    ASSERT_TRUE(FocusField(*field));
+    harness.TakeLog();
+    Type(*field, "do re mi");
+    Key(*field, juce::KeyPress(juce::KeyPress::returnKey));
+    EXPECT_EQ(field->getText(), "do re mi\n") << "Return starts a line";
+    ASSERT_TRUE(HandlePosted());
+    EXPECT_EQ(MusicOf(note), "") << "neither typing nor Return sends the music";
+    EXPECT_FALSE(score->TreeHandler().CanUndo(nullptr, nullptr));
+    Key(*field, juce::KeyPress(juce::KeyPress::backspaceKey));
+    EXPECT_EQ(field->getText(), "do re mi");
+    SavePicture("app_inspector_note_typed");
+
+    // A click in the Score, away from the note, takes the keyboard from the field.
+    ASSERT_TRUE(field->hasKeyboardFocus(false));
+    Click(*layerView, {layerView->getWidth() - 60, layerView->getHeight() - 40});
+    ASSERT_TRUE(
+        harness.WaitFor("the music in the note", [&] { return MusicOf(note) == "do re mi"; }));
+    EXPECT_FALSE(field->hasKeyboardFocus(false));
+    EXPECT_FALSE(note->NState().IsSelected(layerView->GetNSClient()))
+        << "the music went before the click was handled, which left nothing selected";
+    ZKString name;
+    ASSERT_TRUE(score->TreeHandler().CanUndo(nullptr, &name));
+    EXPECT_EQ(name, ZKString("Change Note"));
+    EXPECT_TRUE(harness.Logged("Change Note"));
+    EXPECT_TRUE(
+        harness.WaitFor("three notes drawn", [&] { return HeadsBelowTheStaff(noteArea) == 3; }))
+        << HeadsBelowTheStaff(noteArea) << " heads below the staff";
+    SaveImage(layerView->createComponentSnapshot(noteArea.expanded(20), true),
+              "app_note_typed_shown");
+    {
+        WKGandlerParam undo(score);
+        ASSERT_EQ(WKGandler::sShared.DoCmd_EditUndo(undo), 0);
+    }
+    EXPECT_EQ(MusicOf(note), "");
+    EXPECT_FALSE(score->TreeHandler().CanUndo(nullptr, nullptr)) << "exactly one step";
+    {
+        WKGandlerParam redo(score);
+        ASSERT_EQ(WKGandler::sShared.DoCmd_EditRedo(redo), 0);
+    }
+    ASSERT_EQ(MusicOf(note), "do re mi");
+
+    // Back in the field, Ctrl+Return sends what it holds at once, and adds no line.
+    SelectInView({note});
+    ASSERT_TRUE(harness.WaitFor("the note's panel again", [&] {
+        return ShownBox("Note") != nullptr && DescriptionField()->getText() == "do re mi";
+    }));
+    field = DescriptionField();
+    ASSERT_TRUE(FocusField(*field));
+    Key(*field, juce::KeyPress(juce::KeyPress::endKey, juce::ModifierKeys::commandModifier, 0));
+    Type(*field, " fa");
+    Key(*field, juce::KeyPress(juce::KeyPress::returnKey, juce::ModifierKeys::commandModifier, 0));
+    EXPECT_EQ(MusicOf(note), "do re mi fa");
+    EXPECT_EQ(field->getText(), "do re mi fa");
+    ASSERT_TRUE(score->TreeHandler().CanUndo(nullptr, &name));
+    EXPECT_EQ(name, ZKString("Change Note"));
+}
+
+// The view's selection may change while the field keeps the keyboard, and the rubric's next pass
+// comes before any message of the field's: what the field holds still goes to the note it was
+// typed for, as one step, before the rubric follows anything else; like every edit, that step
+// selects the note it changed, which the rubric then shows.
+TEST_F(InspectorOverScore, TypedMusicGoesToItsNoteWhenTheRubricFollowsAnotherFirst) {
+    ASSERT_NO_FATAL_FAILURE(OpenScore());
+    ZKNode* first = AddNoteAt({60, 40, 300, 120}, "");
+    ZKNode* second = AddNoteAt({60, 200, 300, 120}, "si");
+    ASSERT_TRUE(first != nullptr && second != nullptr);
+    SelectInView({first});
+    ASSERT_TRUE(
+        harness.WaitFor("the note's panel", [this] { return ShownBox("Note") != nullptr; }));
+    juce::TextEditor* field = DescriptionField();
+    ASSERT_NE(field, nullptr);
+    ASSERT_TRUE(FocusField(*field));
+    Type(*field, "sol la");
+
+    // The next pass, before any message of the field's.
+    SelectInView({second});
+    inspector->idlingCallbackSub();
+    EXPECT_EQ(MusicOf(first), "sol la");
+    EXPECT_EQ(MusicOf(second), "si");
+    EXPECT_TRUE(first->NState().IsSelected(layerView->GetNSClient()));
+    ASSERT_EQ(inspector->GetInspectedTreeSel().Nodes().size(), 1u);
+    EXPECT_EQ(inspector->GetInspectedTreeSel().Nodes()[0], first);
+    EXPECT_EQ(field->getText(), "sol la");
+    ZKString name;
+    ASSERT_TRUE(score->TreeHandler().CanUndo(nullptr, &name));
+    EXPECT_EQ(name, ZKString("Change Note"));
+    WKGandlerParam undo(score);
+    ASSERT_EQ(WKGandler::sShared.DoCmd_EditUndo(undo), 0);
+    EXPECT_EQ(MusicOf(first), "");
+    EXPECT_FALSE(score->TreeHandler().CanUndo(nullptr, nullptr)) << "one step, for the first note";
 }
 
 // While a Score's analysis runs, each pass that follows the selection of its window gives the

@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -888,10 +889,17 @@ TEST(AppCommands, TheAboutBoxOnScreenFitsTheDisplay) {
     JCSetResponder(&juceResponder);
     std::string screenshot;
     juce::Rectangle<int> bounds;
+    juce::Image picture;
+    int buttonTop = 0;
     PostKeyToModal(juce::KeyPress(juce::KeyPress::returnKey), 5000, [&](juce::Component& alert) {
         bounds = alert.getScreenBounds();
-        screenshot =
-            SaveScreenshot(alert.createComponentSnapshot(alert.getLocalBounds()), "app_about_box");
+        picture = alert.createComponentSnapshot(alert.getLocalBounds());
+        screenshot = SaveScreenshot(picture, "app_about_box");
+        buttonTop = alert.getHeight();
+        for (juce::Component* child : alert.getChildren()) {
+            if (dynamic_cast<juce::Button*>(child) != nullptr)
+                buttonTop = std::min(buttonTop, child->getY());
+        }
     });
     CApplication::DoCmd_ApplicationShowAbout();
     JCSetResponder(&harness.Responder());
@@ -900,6 +908,22 @@ TEST(AppCommands, TheAboutBoxOnScreenFitsTheDisplay) {
     const juce::Rectangle<int> screen =
         juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
     EXPECT_TRUE(screen.contains(bounds)) << bounds.toString() << " in " << screen.toString();
+    // Every line of text, the long list of sound extensions too, ends inside the box's text
+    // area, 10 pixels in from its border.
+    int rightmost = -1;
+    int rightmostRow = -1;
+    for (int y = 1; y < buttonTop; ++y) {
+        for (int x = picture.getWidth() - 2; x > rightmost; --x) {
+            if (picture.getPixelAt(x, y).getBrightness() < 0.4f) {
+                rightmost = x;
+                rightmostRow = y;
+                break;
+            }
+        }
+    }
+    ASSERT_GE(rightmost, 0);
+    EXPECT_LT(rightmost, picture.getWidth() - 10) << "text at row " << rightmostRow << " reaches x "
+                                                  << rightmost << " of " << picture.getWidth();
     EXPECT_TRUE(harness.Quit());
 }
 

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "GuiTestSupport.h"
 #include "widgets/controls/JCPushButton.h"
@@ -255,6 +257,104 @@ TEST_F(AppLookAndFeel, SmallGroupOutlinesPlaceTheTitleInTheSmallFont) {
     EXPECT_GT(PixelAt(disabled, 150, top).getBrightness(),
               PixelAt(image, 150, top).getBrightness());
     group.setLookAndFeel(nullptr);
+}
+
+// The columns of the picture holding dark pixels (text), between x0 and x1, rows y0 to y1.
+std::vector<bool> DarkColumns(const juce::Image& image, int x0, int x1, int y0, int y1) {
+    std::vector<bool> dark(static_cast<size_t>(image.getWidth()), false);
+    for (int x = x0; x < x1; ++x)
+        for (int y = y0; y < y1; ++y)
+            if (PixelAt(image, x, y).getBrightness() < 0.5f) dark[static_cast<size_t>(x)] = true;
+    return dark;
+}
+
+// A menu item's shortcut ends as far in from the item's right edge as its text starts from the
+// left one, and the item is wider by that margin: text and shortcut keep apart.
+TEST_F(AppLookAndFeel, MenuShortcutsStandAsFarFromTheRightEdgeAsTheTextFromTheLeft) {
+    CAppLookAndFeel& look = CAppLookAndFeelGetDefault();
+    for (CAppLookAndFeel* each :
+         {&look, static_cast<CAppLookAndFeel*>(&CAppLookAndFeelGetSmall())}) {
+        int width = 0;
+        int height = 0;
+        each->getIdealPopupMenuItemSize("Close Window   Ctrl+W", false, 0, width, height);
+        ASSERT_GT(height, 10);
+        juce::Image image(juce::Image::RGB, width, height, true);
+        {
+            juce::Graphics g(image);
+            g.fillAll(juce::Colours::white);
+            each->drawPopupMenuItem(g, image.getBounds(), false, true, false, false, false,
+                                    "Close Window", "Ctrl+W", nullptr, nullptr);
+        }
+        SaveScreenshot(image, each == &look ? "app_menu_item" : "app_menu_item_small");
+        const std::vector<bool> dark = DarkColumns(image, 0, width, 0, height);
+        const auto first = std::find(dark.begin(), dark.end(), true);
+        const auto last = std::find(dark.rbegin(), dark.rend(), true);
+        ASSERT_NE(first, dark.end());
+        const int left = static_cast<int>(first - dark.begin());
+        const int right = static_cast<int>(last - dark.rbegin());
+        EXPECT_EQ(left, CAppLookAndFeel::PopupMenuItemTextInset(height) + 1);
+        EXPECT_NEAR(right, left, 2) << "the shortcut's margin is the text's";
+        // The widest run of empty columns between them: the gap between text and shortcut.
+        int gap = 0;
+        int run = 0;
+        for (int x = left; x < width - right; ++x) {
+            run = dark[static_cast<size_t>(x)] ? 0 : run + 1;
+            gap = std::max(gap, run);
+        }
+        EXPECT_GE(gap, juce::roundToInt(each->getPopupMenuFont().getStringWidthFloat("  ")));
+    }
+}
+
+// A pop-up menu as it shows on the display: each row's shortcut clear of the right edge by as
+// much as the text is of the left one.
+TEST_F(AppLookAndFeel, APopUpMenuOnTheDisplayKeepsItsShortcutsOffItsRightEdge) {
+    juce::Array<juce::Component*> before;
+    for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
+        before.add(juce::Desktop::getInstance().getComponent(i));
+    juce::PopupMenu menu;
+    const struct {
+        const char* text;
+        const char* shortcut;
+    } items[] = {{"New Score", "Ctrl+N"},
+                 {"Open...", "Ctrl+O"},
+                 {"Close Window", "Ctrl+W"},
+                 {"Save As...", "Shift+Ctrl+S"},
+                 {"Quit", "Ctrl+Q"}};
+    int id = 1;
+    for (const auto& row : items) {
+        juce::PopupMenu::Item item(row.text);
+        item.itemID = id++;
+        item.shortcutKeyDescription = row.shortcut;
+        menu.addItem(item);
+    }
+    menu.showMenuAsync(juce::PopupMenu::Options().withTargetScreenArea({200, 150, 1, 1}));
+    juce::Component* window = nullptr;
+    ASSERT_TRUE(WaitUntil([&] {
+        for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i) {
+            juce::Component* each = juce::Desktop::getInstance().getComponent(i);
+            if (!before.contains(each) && each->isShowing()) window = each;
+        }
+        return window != nullptr;
+    }));
+    const juce::Image image = Snapshot(*window);
+    SaveScreenshot(image, "app_popup_menu");
+    juce::Component::SafePointer<juce::Component> shown(window);
+    juce::PopupMenu::dismissAllActiveMenus();
+    ASSERT_TRUE(WaitUntil([&shown] { return shown == nullptr; })) << "the menu went";
+
+    // The menu's outline aside, rows of items down the picture.
+    constexpr int kOutline = 2;
+    const int w = image.getWidth();
+    const std::vector<bool> dark =
+        DarkColumns(image, kOutline, w - kOutline, kOutline, image.getHeight() - kOutline);
+    const auto first = std::find(dark.begin(), dark.end(), true);
+    const auto last = std::find(dark.rbegin(), dark.rend(), true);
+    ASSERT_NE(first, dark.end());
+    const int left = static_cast<int>(first - dark.begin());
+    const int right = static_cast<int>(last - dark.rbegin());
+    EXPECT_NEAR(right, left, 2) << "text " << left << " from the left edge, shortcuts " << right
+                                << " from the right one";
+    EXPECT_GE(right, 12);
 }
 
 }  // namespace

@@ -699,6 +699,121 @@ TEST_F(PanelsTest, TextReachesTheObjectOnReturnUnlessEveryChangeIsAskedFor) {
     EXPECT_EQ(fObject->calls[1].value, "xy");
 }
 
+// The panel in a window of its own on the display, as an inspector shows it: clicks and keys go
+// through the window's peer, as the display hands them over.
+class PanelWindow {
+public:
+    explicit PanelWindow(CGUINativePanel& panel) {
+        fWindow.setUsingNativeTitleBar(true);
+        panel.setSize(260, 160);
+        panel.setVisible(true);
+        fWindow.setContentNonOwned(&panel, true);
+        fWindow.setTopLeftPosition(100, 100);
+        fWindow.setVisible(true);
+    }
+    ~PanelWindow() { fWindow.clearContentComponent(); }
+
+    void Click(juce::Component& widget) {
+        juce::ComponentPeer* peer = fWindow.getPeer();
+        ASSERT_NE(peer, nullptr);
+        const juce::Point<float> at = peer->globalToLocal(
+            widget.localPointToGlobal(widget.getLocalBounds().getCentre()).toFloat());
+        SendThroughPeer(*peer, at, juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier));
+        SendThroughPeer(*peer, at, {});
+    }
+    // The field clicked and holding the keyboard. Without a window manager the display reports
+    // the window's activation after the click, and JUCE then hands the keyboard to the window
+    // itself; the peer hears of a deactivation and a reactivation once the field holds the
+    // keyboard, which leave it there whenever the report comes.
+    bool Focus(juce::TextEditor& field) {
+        Click(field);
+        if (!WaitUntil([&field] { return field.hasKeyboardFocus(false); })) return false;
+        fWindow.getPeer()->handleFocusLoss();
+        fWindow.getPeer()->handleFocusGain();
+        return field.hasKeyboardFocus(false);
+    }
+    void Key(const juce::KeyPress& key) {
+        juce::ComponentPeer* peer = fWindow.getPeer();
+        ASSERT_NE(peer, nullptr);
+        juce::ModifierKeys::currentModifiers = key.getModifiers();
+        peer->handleKeyPress(key);
+        juce::ModifierKeys::currentModifiers = {};
+    }
+    void Type(const std::string& text) {
+        for (const char c : text) Key(juce::KeyPress(c, {}, static_cast<juce::juce_wchar>(c)));
+    }
+
+private:
+    juce::DocumentWindow fWindow{"panel", juce::Colours::lightgrey, 0, true};
+};
+
+// A multi-line field, whose Return starts a line, sends its text when the user leaves it and on
+// Ctrl+Return, once each time the text changed; a single-line field still waits for Return.
+TEST_F(PanelsTest, AMultiLineTextIsSentWhenItsFieldIsLeftAndOnCtrlReturn) {
+    ZKGUIDesc description;
+    description.NewController("-id:1 -type:EditText -pos:(10;10) -dim:(200;80)");
+    description.SetFlag(1, kZKGUICtrlMultiLine, true);
+    description.NewController("-id:2 -type:EditText -pos:(10;110) -dim:(200;20)");
+    std::unique_ptr<CGUINativePanel> panel(Embed(description));
+    Listener listener;
+    panel->SetListener(&listener);
+    fObject->onEvent = [](ZKGUIDesc&, ZKGUIEvent& event) { event.actionName = "Change Text"; };
+    auto* lines = dynamic_cast<JCTextEditor*>(WidgetOf(description, 1));
+    auto* single = dynamic_cast<JCTextEditor*>(WidgetOf(description, 2));
+    ASSERT_TRUE(lines != nullptr && single != nullptr);
+    PanelWindow window(*panel);
+
+    ASSERT_TRUE(window.Focus(*lines));
+    window.Type("do re mi");
+    window.Key(juce::KeyPress(juce::KeyPress::returnKey));
+    window.Type("fa");
+    ASSERT_TRUE(HandlePostedMessages());
+    EXPECT_EQ(lines->getText(), "do re mi\nfa") << "Return starts a line";
+    EXPECT_TRUE(fObject->calls.empty()) << "typing and Return send nothing";
+
+    window.Click(*single);
+    ASSERT_TRUE(WaitUntil([&] { return !fObject->calls.empty(); }))
+        << "leaving the field sends its text";
+    ASSERT_TRUE(HandlePostedMessages());
+    ASSERT_EQ(fObject->calls.size(), 1u);
+    EXPECT_EQ(fObject->calls[0].controlID, 1u);
+    EXPECT_EQ(fObject->calls[0].value, "do re mi\nfa");
+    EXPECT_EQ(fObject->calls[0].inProgress, 0u);
+    ASSERT_EQ(listener.heard.size(), 1u);
+    EXPECT_EQ(listener.heard[0].actionName, "Change Text");
+    EXPECT_EQ(listener.heard[0].inProgress, 0u);
+
+    // Ctrl+Return sends at once and adds no line; leaving the unchanged field again sends nothing.
+    window.Click(*lines);
+    ASSERT_TRUE(WaitUntil([&] { return lines->hasKeyboardFocus(false); }));
+    window.Key(juce::KeyPress(juce::KeyPress::endKey, juce::ModifierKeys::commandModifier, 0));
+    window.Type(" sol");
+    window.Key(juce::KeyPress(juce::KeyPress::returnKey, juce::ModifierKeys::commandModifier, 0));
+    ASSERT_EQ(fObject->calls.size(), 2u);
+    EXPECT_EQ(fObject->calls[1].value, "do re mi\nfa sol");
+    EXPECT_EQ(lines->getText(), "do re mi\nfa sol");
+    window.Click(*single);
+    ASSERT_TRUE(WaitUntil([&] { return single->hasKeyboardFocus(false); }));
+    ASSERT_TRUE(HandlePostedMessages());
+    EXPECT_EQ(fObject->calls.size(), 2u) << "an unchanged text is not sent again";
+
+    // The single-line field keeps its rule: typing and leaving it send nothing.
+    window.Type("x");
+    window.Click(*lines);
+    ASSERT_TRUE(WaitUntil([&] { return lines->hasKeyboardFocus(false); }));
+    ASSERT_TRUE(HandlePostedMessages());
+    EXPECT_EQ(fObject->calls.size(), 2u);
+    EXPECT_EQ(description.GetValueAsString(2), "");
+
+    // Whoever gives the panel other objects first has it send what a field still holds.
+    window.Type("!");
+    panel->CommitMultiLineTexts();
+    ASSERT_EQ(fObject->calls.size(), 3u);
+    EXPECT_EQ(fObject->calls[2].value, "do re mi\nfa sol!");
+    panel->CommitMultiLineTexts();
+    EXPECT_EQ(fObject->calls.size(), 3u);
+}
+
 TEST_F(PanelsTest, AWrittenBackValueDoesNotBounceAndTheListenerHearsTheActionName) {
     ZKGUIDesc description;
     description.NewController("-id:1 -type:Slider -pos:(0;0) -dim:(100;20) -range:(0;100) -prec:0");

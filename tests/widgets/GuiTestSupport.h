@@ -2,6 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -24,6 +25,12 @@ std::unique_ptr<juce::DocumentWindow> ShowInWindow(const char* name, juce::Compo
 
 // Runs the message loop for that many milliseconds (bounded; never sleeps in its place).
 void PumpMessages(int milliseconds);
+
+// Runs the message loop until the condition holds, for at most the deadline; whether it held.
+bool WaitUntil(const std::function<bool()>& condition, int deadlineMilliseconds = 20000);
+// Runs the message loop until every message posted so far has been handled (a marker posted now
+// has run), for at most the deadline; whether they were.
+bool HandlePostedMessages(int deadlineMilliseconds = 20000);
 
 // The component drawn into an image at the scale (its bounds × scale pixels).
 juce::Image Snapshot(juce::Component& component, float scale = 1.0f);

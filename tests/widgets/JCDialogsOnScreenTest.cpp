@@ -2,6 +2,8 @@
 // a key posted before its modal loop starts; and the colour panel's layout and scripted runs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "GuiTestSupport.h"
@@ -59,6 +61,37 @@ TEST(RealAlert, AnsweredByAPostedKeyGivesThatButtonsCode) {
     EXPECT_FALSE(JCAlertAskYesNo("Set as defaults?", true));
     PostKeyToModal(kReturn);
     EXPECT_TRUE(JCAlertAskYesNo("Set as defaults?", true));
+}
+
+// A message whose lines are wider than the display lets JUCE's alert be, one of them a single
+// word: every line is broken to end inside the box, 10 pixels in from its right border.
+TEST(RealAlert, LinesWiderThanTheBoxAreBrokenToFitInsideIt) {
+    juce::String words;
+    for (int i = 0; i < 60; ++i) words << "extension" << i << " / ";
+    const juce::String path = "/home/" + juce::String::repeatedString("folder", 40) + "/sound.wav";
+    int inkRight = -1;
+    int width = 0;
+    PostKeyToModal(kReturn, 5000, [&](juce::Component& alert) {
+        const juce::Image image = Snapshot(alert);
+        SaveScreenshot(image, "alert-long-lines");
+        width = image.getWidth();
+        int buttonTop = image.getHeight();
+        for (juce::Component* child : alert.getChildren())
+            if (dynamic_cast<juce::Button*>(child) != nullptr)
+                buttonTop = std::min(buttonTop, child->getY());
+        // Text: pixels nearer the text's colour than the background's, the outline aside.
+        const float text = alert.findColour(juce::AlertWindow::textColourId).getBrightness();
+        const float back = alert.findColour(juce::AlertWindow::backgroundColourId).getBrightness();
+        for (int y = 4; y < buttonTop; ++y)
+            for (int x = width - 5; x > inkRight; --x)
+                if (std::abs(PixelAt(image, x, y).getBrightness() - text) <
+                    std::abs(PixelAt(image, x, y).getBrightness() - back))
+                    inkRight = x;
+    });
+    JCAlertMessage("Short first line.\n" + words + "\n" + path);
+    ASSERT_GT(width, 0);
+    EXPECT_GE(inkRight, width / 2) << "the lines are long";
+    EXPECT_LT(inkRight, width - 10);
 }
 
 TEST(RealChooser, JucesOwnEndsByAPostedEscape) {

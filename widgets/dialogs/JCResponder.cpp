@@ -1,12 +1,81 @@
 #include "widgets/dialogs/JCResponder.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 // The codes the alert window's buttons end it with; 0 is Escape and closing.
 constexpr int kAlertButtonCodes[] = {11, 10, 12};
 constexpr int kAlertAnswers[] = {kJCAlertFirstButton, kJCAlertSecondButton, kJCAlertThirdButton};
 
+// JUCE lays an alert's message out up to 70 % of the display wide and caps the window at that
+// width, of which the icon and the margins take 120 pixels.
+constexpr float kAlertShareOfDisplay = 0.7f;
+constexpr int kAlertIconAndMargins = 120;
+
 JCResponder* sInstalled = nullptr;
+
+// The line broken into lines no wider than the width: at the last blank that lets a line fit (the
+// blank goes), or inside a word wider than the width.
+juce::StringArray WrappedLine(juce::String rest, const juce::Font& font, float width) {
+    const auto fits = [&font, width](const juce::String& text) {
+        return font.getStringWidthFloat(text) <= width;
+    };
+    juce::StringArray lines;
+    while (rest.isNotEmpty() && !fits(rest)) {
+        // The longest head that fits, at least one character.
+        int low = 1;
+        int high = rest.length() - 1;
+        while (low < high) {
+            const int middle = (low + high + 1) / 2;
+            if (fits(rest.substring(0, middle))) {
+                low = middle;
+            } else {
+                high = middle - 1;
+            }
+        }
+        const int blank = rest.substring(0, low + 1).lastIndexOfChar(' ');
+        if (blank > 0) {
+            lines.add(rest.substring(0, blank));
+            rest = rest.substring(blank + 1);
+        } else {
+            lines.add(rest.substring(0, low));
+            rest = rest.substring(low);
+        }
+    }
+    lines.add(rest);
+    return lines;
+}
+
+// The message with each line wider than the width broken into as few lines as fit, as even as
+// that number allows. A capped alert's layout is as wide as the window itself, so its longest
+// lines would run past the window's right border; and JUCE evens a message's last two lines by
+// narrowing the whole layout, so one short last line would have it break the others again.
+juce::String FittedAlertMessage(const juce::String& message, const juce::Font& font, float width) {
+    juce::StringArray lines;
+    lines.addLines(message);
+    juce::StringArray fitted;
+    for (const juce::String& line : lines) {
+        const int count = WrappedLine(line, font, width).size();
+        if (count == 1) {
+            fitted.add(line);
+            continue;
+        }
+        float low = 0.0f;
+        float high = width;
+        while (high - low > 1.0f) {
+            const float middle = (low + high) / 2.0f;
+            if (WrappedLine(line, font, middle).size() <= count) {
+                high = middle;
+            } else {
+                low = middle;
+            }
+        }
+        fitted.addArray(WrappedLine(line, font, high));
+    }
+    return fitted.joinIntoString("\n");
+}
 
 // A desktop chooser reads shell patterns: "*.[pP][nN][gG]" finds every case of ".png".
 juce::String CaseBlindPatterns(const juce::StringArray& extensions) {
@@ -128,10 +197,16 @@ int JCJuceResponder::Alert(const JCAlertQuestion& question) {
     if (question.near != nullptr) {
         around = const_cast<juce::Component*>(question.near)->getTopLevelComponent();
     }
-    juce::AlertWindow alert(question.title, question.message,
+    juce::AlertWindow alert(question.title, {},
                             question.critical ? juce::MessageBoxIconType::WarningIcon
                                               : juce::MessageBoxIconType::InfoIcon,
                             around);
+    const float textWidth =
+        std::floor(kAlertShareOfDisplay * static_cast<float>(alert.getParentWidth())) -
+        static_cast<float>(kAlertIconAndMargins);
+    alert.setMessage(FittedAlertMessage(question.message,
+                                        alert.getLookAndFeel().getAlertWindowMessageFont(),
+                                        std::max(1.0f, textWidth)));
     const int count = juce::jmin(question.buttons.size(), 3);
     for (int i = 0; i < count; ++i) {
         alert.addButton(question.buttons[i], kAlertButtonCodes[i],
