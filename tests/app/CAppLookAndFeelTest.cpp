@@ -329,7 +329,7 @@ TEST_F(AppLookAndFeel, APopUpMenuOnTheDisplayKeepsItsShortcutsOffItsRightEdge) {
     }
     menu.showMenuAsync(juce::PopupMenu::Options().withTargetScreenArea({200, 150, 1, 1}));
     juce::Component* window = nullptr;
-    ASSERT_TRUE(WaitUntil([&] {
+    ASSERT_TRUE(WaitUntil("the menu to show", [&] {
         for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i) {
             juce::Component* each = juce::Desktop::getInstance().getComponent(i);
             if (!before.contains(each) && each->isShowing()) window = each;
@@ -340,7 +340,7 @@ TEST_F(AppLookAndFeel, APopUpMenuOnTheDisplayKeepsItsShortcutsOffItsRightEdge) {
     SaveScreenshot(image, "app_popup_menu");
     juce::Component::SafePointer<juce::Component> shown(window);
     juce::PopupMenu::dismissAllActiveMenus();
-    ASSERT_TRUE(WaitUntil([&shown] { return shown == nullptr; })) << "the menu went";
+    ASSERT_TRUE(WaitUntil("the menu to go", [&shown] { return shown == nullptr; }));
 
     // The menu's outline aside, rows of items down the picture.
     constexpr int kOutline = 2;

@@ -727,7 +727,10 @@ public:
     // keyboard, which leave it there whenever the report comes.
     bool Focus(juce::TextEditor& field) {
         Click(field);
-        if (!WaitUntil([&field] { return field.hasKeyboardFocus(false); })) return false;
+        if (!WaitUntil("the field to take the keyboard",
+                       [&field] { return field.hasKeyboardFocus(false); })) {
+            return false;
+        }
         fWindow.getPeer()->handleFocusLoss();
         fWindow.getPeer()->handleFocusGain();
         return field.hasKeyboardFocus(false);
@@ -772,7 +775,7 @@ TEST_F(PanelsTest, AMultiLineTextIsSentWhenItsFieldIsLeftAndOnCtrlReturn) {
     EXPECT_TRUE(fObject->calls.empty()) << "typing and Return send nothing";
 
     window.Click(*single);
-    ASSERT_TRUE(WaitUntil([&] { return !fObject->calls.empty(); }))
+    ASSERT_TRUE(WaitUntil("the object to hear the text", [&] { return !fObject->calls.empty(); }))
         << "leaving the field sends its text";
     ASSERT_TRUE(HandlePostedMessages());
     ASSERT_EQ(fObject->calls.size(), 1u);
@@ -785,7 +788,8 @@ TEST_F(PanelsTest, AMultiLineTextIsSentWhenItsFieldIsLeftAndOnCtrlReturn) {
 
     // Ctrl+Return sends at once and adds no line; leaving the unchanged field again sends nothing.
     window.Click(*lines);
-    ASSERT_TRUE(WaitUntil([&] { return lines->hasKeyboardFocus(false); }));
+    ASSERT_TRUE(WaitUntil("the lines to take the keyboard",
+                          [&] { return lines->hasKeyboardFocus(false); }));
     window.Key(juce::KeyPress(juce::KeyPress::endKey, juce::ModifierKeys::commandModifier, 0));
     window.Type(" sol");
     window.Key(juce::KeyPress(juce::KeyPress::returnKey, juce::ModifierKeys::commandModifier, 0));
@@ -793,14 +797,16 @@ TEST_F(PanelsTest, AMultiLineTextIsSentWhenItsFieldIsLeftAndOnCtrlReturn) {
     EXPECT_EQ(fObject->calls[1].value, "do re mi\nfa sol");
     EXPECT_EQ(lines->getText(), "do re mi\nfa sol");
     window.Click(*single);
-    ASSERT_TRUE(WaitUntil([&] { return single->hasKeyboardFocus(false); }));
+    ASSERT_TRUE(WaitUntil("the line to take the keyboard",
+                          [&] { return single->hasKeyboardFocus(false); }));
     ASSERT_TRUE(HandlePostedMessages());
     EXPECT_EQ(fObject->calls.size(), 2u) << "an unchanged text is not sent again";
 
     // The single-line field keeps its rule: typing and leaving it send nothing.
     window.Type("x");
     window.Click(*lines);
-    ASSERT_TRUE(WaitUntil([&] { return lines->hasKeyboardFocus(false); }));
+    ASSERT_TRUE(WaitUntil("the lines to take the keyboard",
+                          [&] { return lines->hasKeyboardFocus(false); }));
     ASSERT_TRUE(HandlePostedMessages());
     EXPECT_EQ(fObject->calls.size(), 2u);
     EXPECT_EQ(description.GetValueAsString(2), "");

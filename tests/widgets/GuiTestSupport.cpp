@@ -66,20 +66,11 @@ void PumpMessages(int milliseconds) {
     juce::MessageManager::getInstance()->runDispatchLoopUntil(milliseconds);
 }
 
-bool WaitUntil(const std::function<bool()>& condition, int deadlineMilliseconds) {
-    const juce::uint32 deadline =
-        juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(deadlineMilliseconds);
-    while (!condition()) {
-        if (juce::Time::getMillisecondCounter() > deadline) return false;
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
-    }
-    return true;
-}
-
-bool HandlePostedMessages(int deadlineMilliseconds) {
+::testing::AssertionResult HandlePostedMessages(int deadlineMilliseconds) {
     auto handled = std::make_shared<bool>(false);
     juce::MessageManager::callAsync([handled] { *handled = true; });
-    return WaitUntil([handled] { return *handled; }, deadlineMilliseconds);
+    return WaitUntil("the messages posted so far", [handled] { return *handled; },
+                     deadlineMilliseconds);
 }
 
 juce::Image Snapshot(juce::Component& component, float scale) {

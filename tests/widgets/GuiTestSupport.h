@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "WaitUntil.h"
+
 // The support of the widgets' GUI test programs: JUCE's GUI is started once for the program (a
 // GoogleTest environment), events are built as JUCE builds them, and pictures are read from
 // snapshots and saved as PNG screenshots.
@@ -26,11 +28,9 @@ std::unique_ptr<juce::DocumentWindow> ShowInWindow(const char* name, juce::Compo
 // Runs the message loop for that many milliseconds (bounded; never sleeps in its place).
 void PumpMessages(int milliseconds);
 
-// Runs the message loop until the condition holds, for at most the deadline; whether it held.
-bool WaitUntil(const std::function<bool()>& condition, int deadlineMilliseconds = 20000);
 // Runs the message loop until every message posted so far has been handled (a marker posted now
-// has run), for at most the deadline; whether they were.
-bool HandlePostedMessages(int deadlineMilliseconds = 20000);
+// has run), for at most the deadline.
+::testing::AssertionResult HandlePostedMessages(int deadlineMilliseconds = kWaitUntilDeadlineMs);
 
 // The component drawn into an image at the scale (its bounds × scale pixels).
 juce::Image Snapshot(juce::Component& component, float scale = 1.0f);
