@@ -1039,6 +1039,15 @@ protected:
     // a deactivation and a reactivation once the field holds the keyboard, which leave it there
     // whenever the report comes.
     ::testing::AssertionResult FocusField(juce::TextEditor& field) {
+        // The window holds the display's focus first: its activation, which the display reports
+        // late, then cannot come after the click and take the keyboard from the field.
+        juce::Component& window = *field.getTopLevelComponent();
+        const ::testing::AssertionResult active =
+            harness.WaitFor("the field's window to hold the focus", [&window] {
+                if (!window.hasKeyboardFocus(true)) window.grabKeyboardFocus();
+                return window.getPeer() != nullptr && window.getPeer()->isFocused();
+            });
+        if (!active) return active;
         Click(field, field.getLocalBounds().getCentre());
         const ::testing::AssertionResult taken = harness.WaitFor(
             "the field takes the keys", [&field] { return field.hasKeyboardFocus(false); });
@@ -1291,6 +1300,7 @@ TEST_F(InspectorOverScore, TypedMusicGoesToItsNoteWhenTheRubricFollowsAnotherFir
     ASSERT_NE(field, nullptr);
     ASSERT_TRUE(FocusField(*field));
     Type(*field, "sol la");
+    ASSERT_EQ(field->getText(), "sol la") << "the keys reached the field";
 
     // The next pass, before any message of the field's.
     SelectInView({second});

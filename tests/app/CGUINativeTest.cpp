@@ -726,6 +726,14 @@ public:
     // itself; the peer hears of a deactivation and a reactivation once the field holds the
     // keyboard, which leave it there whenever the report comes.
     bool Focus(juce::TextEditor& field) {
+        // The window holds the display's focus first, so that no late report of its activation
+        // comes after the click.
+        if (!WaitUntil("the panel's window to hold the focus", [this] {
+                if (!fWindow.hasKeyboardFocus(true)) fWindow.grabKeyboardFocus();
+                return fWindow.getPeer() != nullptr && fWindow.getPeer()->isFocused();
+            })) {
+            return false;
+        }
         Click(field);
         if (!WaitUntil("the field to take the keyboard",
                        [&field] { return field.hasKeyboardFocus(false); })) {
@@ -803,7 +811,9 @@ TEST_F(PanelsTest, AMultiLineTextIsSentWhenItsFieldIsLeftAndOnCtrlReturn) {
     EXPECT_EQ(fObject->calls.size(), 2u) << "an unchanged text is not sent again";
 
     // The single-line field keeps its rule: typing and leaving it send nothing.
+    ASSERT_TRUE(single->hasKeyboardFocus(false));
     window.Type("x");
+    ASSERT_EQ(single->getText(), "x") << "the key reached the line";
     window.Click(*lines);
     ASSERT_TRUE(WaitUntil("the lines to take the keyboard",
                           [&] { return lines->hasKeyboardFocus(false); }));

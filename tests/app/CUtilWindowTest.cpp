@@ -208,7 +208,7 @@ TEST_F(Console, KeepsTheMostRecentTextBelowFiftyThousandCharacters) {
     fConsole->LogMessage(text.toRawUTF8());
     EXPECT_EQ(fConsole->GetTextEditor().getTotalNumChars(), 49950);
 
-    const std::string line = std::string(99, 'z') + "\n";
+    const std::string line = std::string(99, 'z').append("\n");
     fConsole->LogMessage(line.c_str());
     const juce::String after = Text();
     EXPECT_EQ(after.length(), 49950 - 25000 + 100);
