@@ -172,9 +172,8 @@ void CDocWindow::ApplyUserSettingsToDocWindow(const ZKDictionary& settings) {
         if (ReadInt(*bounds, kKeyPosY, &value)) placed.setY(value);
         if (ReadInt(*bounds, kKeyWidth, &value)) placed.setWidth(value);
         if (ReadInt(*bounds, kKeyHeight, &value)) placed.setHeight(value);
-        // The bounds are the whole window's; the placement works on the content's, which it
-        // keeps on a display whatever a file said.
-        JCWindowOnScreen::SetBounds(this, getContentComponentBorder().subtractedFrom(placed));
+        // Kept with the whole frame on a display, whatever a file said.
+        JCWindowOnScreen::SetWindowBounds(this, placed);
     }
     if (fBody != nullptr) fBody->ApplyUserSettingsToWindow(*window);
 }
