@@ -2,6 +2,7 @@
 // its own, makes documents through the engine's commands as the menus do, answers the questions
 // through the scripted responder and ends it.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <climits>
 #include <filesystem>
@@ -167,6 +168,15 @@ public:
 
     AppHarness harness;
 };
+
+// The document of the file, opened by the engine's command as the File menu opens it; null when it
+// failed.
+CDocument* OpenThroughTheCommand(AppHarness& harness, const std::string& path) {
+    WKGandlerParam open(nullptr);
+    open.WithOptionAsZKFilePath("DocPath", ZKFilePath(path.c_str()));
+    if (WKGandler::sShared.DoCmd_DocumentOpen(open, true) != 0) return nullptr;
+    return harness.App().GetActiveDocument();
+}
 
 // A document's user settings that hold only its window's stored bounds.
 ZKDictionary WindowBoundsSettings(long long x, long long y, long long width, long long height) {
@@ -738,10 +748,7 @@ TEST(AppDocWindows, StoredBoundsNeverPutAnOpenedScoresFrameOffTheDisplay) {
         juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
     for (size_t i = 0; i < paths.size(); ++i) {
         const Case& c = cases[i];
-        WKGandlerParam open(nullptr);
-        open.WithOptionAsZKFilePath("DocPath", ZKFilePath(paths[i].c_str()));
-        ASSERT_EQ(WKGandler::sShared.DoCmd_DocumentOpen(open, true), 0) << c.name;
-        CDocument* document = harness.App().GetActiveDocument();
+        CDocument* document = OpenThroughTheCommand(harness, paths[i]);
         ASSERT_NE(document, nullptr) << c.name;
         CDocWindow& window = *document->GetDocWindow();
         ASSERT_TRUE(harness.WaitFor("the window to show", [&] { return window.isShowing(); }));
@@ -753,6 +760,55 @@ TEST(AppDocWindows, StoredBoundsNeverPutAnOpenedScoresFrameOffTheDisplay) {
                                           << " on " << work.toString().toStdString();
         EXPECT_GE(window.getWidth(), window.getConstrainer()->getMinimumWidth()) << c.name;
         EXPECT_GE(window.getHeight(), window.getConstrainer()->getMinimumHeight()) << c.name;
+        WKGandlerParam close(document);
+        ASSERT_EQ(WKGandler::sShared.DoCmd_DocumentClose(close, true), 0) << c.name;
+    }
+    EXPECT_TRUE(harness.Quit());
+}
+
+// After "Yes" to the missing-sound question, the chooser starts where the sound was: in its folder
+// when that is still there, else in the nearest folder above it that is, else (nothing of its
+// path left below the disk's root) in the Score's own folder; never in the program's working
+// folder.
+TEST(AppDocWindows, TheMissingSoundsChooserStartsWhereTheSoundWas) {
+    PrepareHarnessFolders();
+    TestFolder folder;
+    const std::string scores = folder.MakeFolder("scores");
+    struct Case {
+        const char* name;
+        std::string sound;
+        std::string start;
+    };
+    const Case cases[] = {
+        {"its folder", folder.MakeFolder("kept") + "tone.wav", folder / "kept"},
+        {"the nearest folder above", folder.MakeFolder("near") + "sub/deeper/tone.wav",
+         folder / "near"},
+        {"the Score's folder", "/zonoscribe-gone-" + std::to_string(getpid()) + "/sounds/tone.wav",
+         folder / "scores"},
+    };
+    std::vector<std::string> paths;
+    for (const Case& c : cases) {
+        paths.push_back(scores + "missing-" + std::to_string(paths.size()) + ".zks");
+        ASSERT_TRUE(WriteScoreInChild(paths.back(), c.sound)) << c.name;
+    }
+    AppHarness harness;
+    ASSERT_EQ(harness.Start(), 0);
+    ASSERT_TRUE(harness.WaitUntilStarted());
+    ScriptedResponder& responder = harness.Responder();
+    for (size_t i = 0; i < paths.size(); ++i) {
+        const Case& c = cases[i];
+        CDocument* document = OpenThroughTheCommand(harness, paths[i]);
+        ASSERT_NE(document, nullptr) << c.name;
+        responder.AnswerAlert(kJCAlertFirstButton).Cancel(QuestionKind::kOpenFiles);
+        ASSERT_TRUE(harness.WaitForSetup(*document)) << c.name;
+        ASSERT_EQ(responder.AnswersLeft(), 0u) << c.name;
+        const std::vector<AskedQuestion>& asked = responder.Questions();
+        ASSERT_GE(asked.size(), 2u);
+        EXPECT_TRUE(
+            asked[asked.size() - 2].message.startsWith("The sound file \"tone\" was not found"))
+            << c.name;
+        EXPECT_EQ(responder.Last().title, "Choose a Sound File") << c.name;
+        EXPECT_EQ(responder.Last().start.getFullPathName().toStdString(), c.start) << c.name;
         WKGandlerParam close(document);
         ASSERT_EQ(WKGandler::sShared.DoCmd_DocumentClose(close, true), 0) << c.name;
     }

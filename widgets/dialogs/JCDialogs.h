@@ -55,6 +55,11 @@ bool JCDialogOpenSoundFile(ZKFilePath* path, const juce::String& title,
                            const juce::Component* near = nullptr);
 bool JCDialogOpenSoundFiles(juce::Array<juce::File>* files, const juce::String& title,
                             bool multiple, const juce::Component* near = nullptr);
+// One sound file, the chooser starting in the given folder rather than in the one remembered
+// under the title (the null file: the remembered one); the choice's folder is remembered all the
+// same.
+bool JCDialogOpenSoundFileIn(const juce::File& folder, ZKFilePath* path, const juce::String& title,
+                             const juce::Component* near = nullptr);
 bool JCDialogOpenSoundFiles(ZKFilePathArray* paths, const juce::String& title, bool multiple,
                             const juce::Component* near = nullptr);
 // A folder to save into, starting at the given one; an existing folder is only taken when the
