@@ -7,6 +7,7 @@
 
 #include "app/CAppLookAndFeel.h"
 #include "app/CAppResources.h"
+#include "app/CAppResponder.h"
 #include "app/CAppSplashScreen.h"
 #include "app/CCommands.h"
 #include "app/CCommonMenuBar.h"
@@ -27,6 +28,7 @@
 #include "engine/documents/WKDocument.h"
 #include "engine/documents/WKDocumentMgr.h"
 #include "engine/documents/WKDocumentStatus.h"
+#include "engine/documents/WKDocumentTypeMgr.h"
 #include "engine/env/WKLibEnv.h"
 #include "engine/prefs/WKPrefs.h"
 #include "engine/repository/WKRepositoryMgr.h"
@@ -233,6 +235,7 @@ int CApplication::InitialiseWithArguments(const juce::StringArray& arguments) {
     // Every line from the first one on reaches the log procedure's outlets; lines of other
     // threads too, until the plug-ins are loaded.
     ZKSetCustomLogMessageProc(&CApplication::LogMessage, true);
+    fResponder = std::make_unique<CAppResponder>();
     juce::LookAndFeel::setDefaultLookAndFeel(&CAppLookAndFeelGetDefault());
     juce::MouseEvent::setDoubleClickTimeout(kDoubleClickTimeoutMs);
     CAppShowSplashScreen();
@@ -413,9 +416,15 @@ void CApplication::anotherInstanceStarted(const juce::String& commandLine) {
 }
 
 void CApplication::OpenRequestedPath(const juce::String& path) {
+    const ZKFilePath file(JC2ZKString(path));
     WKGandlerParam param(nullptr);
-    param.WithOptionAsZKFilePath("DocPath", ZKFilePath(JC2ZKString(path)));
-    WKGandler::sShared.DoCmd_DocumentOpen(param, true);
+    param.WithOptionAsZKFilePath("DocPath", file);
+    const int status = WKGandler::sShared.DoCmd_DocumentOpen(param, true);
+    // A file of no document type makes no document, which would have told the user why.
+    if (status != 0 &&
+        WKDocumentTypeMgr::sShared.GetTypeFromFileExtension(file.Extension()) == 0) {
+        CDocument::AlertOpenFailed(file, 0, status);
+    }
 }
 
 WKDocument* CApplication::FindDocumentByPath(const ZKFilePath& path) const {
@@ -504,6 +513,7 @@ void CApplication::shutdown() {
     ZKSetCustomLogMessageProc(nullptr, false);
     CUtilWindowMgr::sShared.Terminate();
     CAppHideSplashScreen();
+    fResponder.reset();
     fMainWindow.reset();
     fCommandManager.reset();
     fCommandManagerReady = false;

@@ -10,6 +10,7 @@
 #include "widgets/idle/JCIdlingLoopBackEnd.h"
 
 class CAppMainWindow;
+class CAppResponder;
 class CBRenderer;
 class CLWindow;
 class CDocument;
@@ -206,6 +207,8 @@ private:
     bool fIsQuitting = false;
     juce::String fScreenshotPath;
     bool fScreenshotTaken = false;
+    // Every question passes the application's responder.
+    std::unique_ptr<CAppResponder> fResponder;
     CAudioDocumentsMix fDocumentsMix;
     JCIdlingLoopBackEnd fLoopBackEnd;
     std::unique_ptr<CSignalPipe> fSignalPipe;

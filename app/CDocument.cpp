@@ -1,6 +1,7 @@
 #include "app/CDocument.h"
 
 #include "app/CApplication.h"
+#include "app/CCommonMenuBar.h"
 #include "app/CDocWindow.h"
 #include "app/CMenuBarHelpers.h"
 #include "app/rubrics/CRubrics.h"
@@ -8,6 +9,7 @@
 #include "engine/documents/WKDocumentMgr.h"
 #include "engine/documents/WKDocumentStatus.h"
 #include "engine/prefs/WKDocPrefs.h"
+#include "kernel/files/ZKFileUtils.h"
 #include "objects/layers/ZKObjectLayerSymbol.h"
 #include "sound/player/WKAudioSource.h"
 #include "sound/player/WKSoundPlayer.h"
@@ -99,11 +101,49 @@ void CDocument::RequestCommandRefresh() const {
     if (CApplication::sShared != nullptr) CApplication::sShared->UpdateMenuBarCommands();
 }
 
-int CDocument::BecomeReady(int status, int code, const char* failure, unsigned int flags) {
+juce::String CDocument::DescribeOpenFailure(const ZKFilePath& path, unsigned type) {
+    switch (ZKFileUtils::GetEntryKind(path)) {
+        case ZKFileUtils::kEntryMissing:
+            return "There is no file at \"" + ZK2JCString(path.String()) + "\".";
+        case ZKFileUtils::kEntryFolder:
+            return "It is a folder, not a document file.";
+        case ZKFileUtils::kEntryOther:
+            return "It is not a regular file (it is a pipe, a device or a socket).";
+        case ZKFileUtils::kEntryFile:
+            break;
+    }
+    if (!ZKFileUtils::FileIsReadable(path)) {
+        return "You are not allowed to read it: ask its owner for the permission, or open a copy.";
+    }
+    const char* kind = type == kWKDocumentTypeScore     ? "Score"
+                       : type == kWKDocumentTypeLibrary ? "Library"
+                                                        : "document";
+    return juce::String("It is not a Zonoscribe ") + kind + ", or it is damaged.";
+}
+
+namespace {
+
+// The failure's alert over the main window: the document's own is hidden until it is ready.
+void AlertFailure(const char* failure, const ZKString& name, const juce::String& reason,
+                  int status) {
+    const CApplication* app = CApplication::sShared;
+    JCAlertWarning(juce::String(failure) + Quoted(name) + "." +
+                       (reason.isEmpty() ? juce::String() : "\n\n" + reason),
+                   status, app != nullptr ? app->GetMainWindow() : nullptr);
+}
+
+constexpr const char* kOpenFailure = "Failed to open the document";
+
+}  // namespace
+
+void CDocument::AlertOpenFailed(const ZKFilePath& path, unsigned type, int status) {
+    AlertFailure(kOpenFailure, path.ShortFileName(), DescribeOpenFailure(path, type), status);
+}
+
+int CDocument::BecomeReady(int status, int code, const char* failure, const juce::String& reason,
+                           unsigned int flags) {
     if (status != 0) {
-        if (IsInteractive(flags)) {
-            JCAlertWarning(juce::String(failure) + Quoted(Name()) + ".", status, fWindow.get());
-        }
+        if (IsInteractive(flags)) AlertFailure(failure, Name(), reason, status);
         return status;
     }
     fModifiedShown = IsModified();
@@ -117,19 +157,32 @@ int CDocument::BecomeReady(int status, int code, const char* failure, unsigned i
 
 int CDocument::OnDocumentNew(const ZKString& name, unsigned int flags, bool buildDefaults) {
     const int status = WKDocument::OnDocumentNew(name, 0, buildDefaults);
-    return BecomeReady(status, kCDocReadyNew, "Failed to create the document", flags);
+    return BecomeReady(status, kCDocReadyNew, "Failed to create the document", {}, flags);
 }
 
 int CDocument::OnDocumentOpen(const ZKFilePath& path, unsigned int flags, bool asTemplate) {
     const int status = WKDocument::OnDocumentOpen(path, 0, asTemplate);
-    return BecomeReady(status, asTemplate ? kCDocReadyTemplate : kCDocReadyOpened,
-                       "Failed to open the document", flags);
+    juce::String reason;
+    if (status != 0) {
+        // Described where the engine looked for it.
+        ZKFilePath resolved = path;
+        WKDocumentMgr::sShared.ResolveDocumentFilePath(&resolved, DocumentType());
+        reason = DescribeOpenFailure(resolved, DocumentType());
+    }
+    return BecomeReady(status, asTemplate ? kCDocReadyTemplate : kCDocReadyOpened, kOpenFailure,
+                       reason, flags);
 }
 
 int CDocument::OnDocumentImport(const ZKFilePath& path, unsigned int flags,
                                 const ZKDictionary* loaded) {
     const int status = WKDocument::OnDocumentImport(path, 0, loaded);
-    return BecomeReady(status, kCDocReadyImported, "Failed to import the document", flags);
+    juce::String reason;
+    if (status != 0) {
+        ZKFilePath resolved = path;
+        WKDocumentMgr::sShared.ResolveDocumentFilePath(&resolved, ZKString());
+        reason = DescribeOpenFailure(resolved, DocumentType());
+    }
+    return BecomeReady(status, kCDocReadyImported, "Failed to import the document", reason, flags);
 }
 
 void CDocument::OnNewDocumentComplete(int) {

@@ -35,8 +35,9 @@ juce::String ApplicationName() {
 
 juce::String WithStatus(const juce::String& message, int status) {
     if (status == 0) return message;
-    return message + "\n\n(Error " + juce::String(status) + " " +
-           juce::String(ZKGetStatusRawName(status)) + ")";
+    const juce::String name(ZKGetStatusRawName(status));
+    return message + "\n\n(Error " + juce::String(status) + (name.isEmpty() ? "" : " " + name) +
+           ")";
 }
 
 void RememberFolder(const juce::String& title, const juce::File& folder) {

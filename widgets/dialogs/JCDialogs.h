@@ -14,7 +14,7 @@ class OpenGLContext;
 // every question is modal for the whole application.
 
 // Alerts. An empty title is the application's name. Warnings and errors with a status other
-// than 0 add "(Error N NAME)" on a line of its own.
+// than 0 add "(Error N NAME)" on a line of its own, "(Error N)" for a status without a name.
 void JCAlertMessage(const juce::String& message, const juce::Component* near = nullptr);
 void JCAlertWarning(const juce::String& message, int status, const juce::Component* near = nullptr);
 void JCAlertError(const juce::String& message, int status, const juce::Component* near = nullptr);

@@ -112,8 +112,10 @@ JCResponder& JCGetResponder() {
     return sInstalled != nullptr ? *sInstalled : sJuce;
 }
 
-void JCSetResponder(JCResponder* responder) {
+JCResponder* JCSetResponder(JCResponder* responder) {
+    JCResponder* const replaced = sInstalled;
     sInstalled = responder;
+    return replaced;
 }
 
 JCJuceResponder::JCJuceResponder(bool useDesktopChoosers)

@@ -80,8 +80,9 @@ private:
 
 // The responder in use: the one installed, else the JUCE one. Main thread only.
 JCResponder& JCGetResponder();
-// Installs a responder (not owned; null goes back to the JUCE one).
-void JCSetResponder(JCResponder* responder);
+// Installs a responder (not owned; null goes back to the JUCE one); the one it replaces, null for
+// the JUCE one.
+JCResponder* JCSetResponder(JCResponder* responder);
 
 // The extensions of a types text: its parts between "," and ";", trimmed, empty ones dropped.
 juce::StringArray JCExtensionsFromTypes(const juce::String& types);
