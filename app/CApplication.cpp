@@ -17,6 +17,7 @@
 #include "app/CGUINative.h"
 #include "app/CGandlerLibext.h"
 #include "app/CMenuBarHelpers.h"
+#include "app/CScreenshotResponder.h"
 #include "app/CUtilWindow.h"
 #include "app/CUtilWindowConsole.h"
 #include "app/JCWindowProgress.h"
@@ -235,7 +236,12 @@ int CApplication::InitialiseWithArguments(const juce::StringArray& arguments) {
     // Every line from the first one on reaches the log procedure's outlets; lines of other
     // threads too, until the plug-ins are loaded.
     ZKSetCustomLogMessageProc(&CApplication::LogMessage, true);
-    fResponder = std::make_unique<CAppResponder>();
+    // Before anything can ask: a screenshot run has nobody to answer.
+    if (const int option = arguments.indexOf(kScreenshotOption);
+        option >= 0 && option + 1 < arguments.size()) {
+        fScreenshotResponder = std::make_unique<CScreenshotResponder>();
+    }
+    fResponder = std::make_unique<CAppResponder>(fScreenshotResponder.get());
     juce::LookAndFeel::setDefaultLookAndFeel(&CAppLookAndFeelGetDefault());
     juce::MouseEvent::setDoubleClickTimeout(kDoubleClickTimeoutMs);
     CAppShowSplashScreen();
@@ -420,9 +426,10 @@ void CApplication::OpenRequestedPath(const juce::String& path) {
     WKGandlerParam param(nullptr);
     param.WithOptionAsZKFilePath("DocPath", file);
     const int status = WKGandler::sShared.DoCmd_DocumentOpen(param, true);
+    if (status == 0) return;
+    fRequestedOpenFailed = true;
     // A file of no document type makes no document, which would have told the user why.
-    if (status != 0 &&
-        WKDocumentTypeMgr::sShared.GetTypeFromFileExtension(file.Extension()) == 0) {
+    if (WKDocumentTypeMgr::sShared.GetTypeFromFileExtension(file.Extension()) == 0) {
         CDocument::AlertOpenFailed(file, 0, status);
     }
 }
@@ -514,6 +521,7 @@ void CApplication::shutdown() {
     CUtilWindowMgr::sShared.Terminate();
     CAppHideSplashScreen();
     fResponder.reset();
+    fScreenshotResponder.reset();
     fMainWindow.reset();
     fCommandManager.reset();
     fCommandManagerReady = false;
@@ -609,6 +617,12 @@ void CApplication::CopyArchiveFilesToAppSupport() {
 void CApplication::TakeScreenshotAndQuit() {
     // The document given (or the demo) is open once the start has completed and nothing waits.
     if (!fStarted || fPendingOpenPath.isNotEmpty()) return;
+    for (WKDocument* document : WKDocumentMgr::sShared.Documents()) {
+        if (const auto* shown = dynamic_cast<const CDocument*>(document);
+            shown != nullptr && !shown->IsSetupComplete()) {
+            return;
+        }
+    }
     fScreenshotTaken = true;
     // The picture shows the windows, not the splash screen that would still cover them.
     CAppHideSplashScreen();
@@ -616,6 +630,9 @@ void CApplication::TakeScreenshotAndQuit() {
     if (!saved) {
         ZKLog("# The screenshot could not be written to %s\n", JC2ZKString(fScreenshotPath).c_str());
         setApplicationReturnValue(kStartFailed);
+    } else if (fRequestedOpenFailed) {
+        ZKLog("# The document asked for could not be opened\n");
+        setApplicationReturnValue(kRequestedDocumentFailed);
     }
     AttemptQuit(0, nullptr);
 }

@@ -11,6 +11,7 @@
 
 class CAppMainWindow;
 class CAppResponder;
+class CScreenshotResponder;
 class CBRenderer;
 class CLWindow;
 class CDocument;
@@ -32,6 +33,8 @@ public:
 
     // The statuses of a start, also the program's exit code when it is not 0.
     static constexpr int kStartFailed = 1;
+    // The exit code of a screenshot run whose document asked for could not be opened.
+    static constexpr int kRequestedDocumentFailed = 2;
 
     CApplication();
     ~CApplication() override;
@@ -179,7 +182,9 @@ private:
     bool VerifyAndLoadPlugins();
     void OpenRequestedPath(const juce::String& path);
     // A step of the screenshot option: once the start has completed and no document is still
-    // waiting, the picture is written and the program quits.
+    // waiting (to be opened, or for its first idle call and its questions), the picture is
+    // written and the program quits, with kRequestedDocumentFailed when the document asked for
+    // could not be opened.
     void TakeScreenshotAndQuit();
 
     void LoadJuceApplicationCaches();
@@ -207,7 +212,10 @@ private:
     bool fIsQuitting = false;
     juce::String fScreenshotPath;
     bool fScreenshotTaken = false;
-    // Every question passes the application's responder.
+    bool fRequestedOpenFailed = false;
+    // Every question passes the application's responder; a screenshot run's are answered by
+    // nobody.
+    std::unique_ptr<CScreenshotResponder> fScreenshotResponder;
     std::unique_ptr<CAppResponder> fResponder;
     CAudioDocumentsMix fDocumentsMix;
     JCIdlingLoopBackEnd fLoopBackEnd;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 // Every modal question the program asks its user goes through one responder: dialogs, alerts,
@@ -71,6 +73,11 @@ public:
     bool ChooseFolder(const JCFileQuestion& question, juce::File* chosen) override;
     int ShowPopupMenu(juce::PopupMenu& menu, const juce::PopupMenu::Options& options) override;
     void Beep() override;
+
+    // The alert window that Alert runs, built (centred over the near component's window, or
+    // where JUCE centres alerts) but neither shown nor run: also what a picture of the question
+    // draws.
+    static std::unique_ptr<juce::AlertWindow> MakeAlertWindow(const JCAlertQuestion& question);
 
 private:
     bool Choose(int browserFlags, const JCFileQuestion& question, juce::Array<juce::File>* chosen);
