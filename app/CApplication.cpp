@@ -7,6 +7,7 @@
 
 #include "app/CAppLookAndFeel.h"
 #include "app/CAppResources.h"
+#include "app/CAppResponder.h"
 #include "app/CAppSplashScreen.h"
 #include "app/CAppUserFolders.h"
 #include "app/CCommands.h"
@@ -17,6 +18,7 @@
 #include "app/CGUINative.h"
 #include "app/CGandlerLibext.h"
 #include "app/CMenuBarHelpers.h"
+#include "app/CScreenshotResponder.h"
 #include "app/CUtilWindow.h"
 #include "app/CUtilWindowConsole.h"
 #include "app/JCWindowProgress.h"
@@ -28,6 +30,7 @@
 #include "engine/documents/WKDocument.h"
 #include "engine/documents/WKDocumentMgr.h"
 #include "engine/documents/WKDocumentStatus.h"
+#include "engine/documents/WKDocumentTypeMgr.h"
 #include "engine/env/WKLibEnv.h"
 #include "engine/prefs/WKPrefs.h"
 #include "engine/repository/WKRepositoryMgr.h"
@@ -249,6 +252,12 @@ int CApplication::InitialiseWithArguments(const std::vector<std::string>& argume
     // Every line from the first one on reaches the log procedure's outlets; lines of other
     // threads too, until the plug-ins are loaded.
     ZKSetCustomLogMessageProc(&CApplication::LogMessage, true);
+    // Before anything can ask: a screenshot run has nobody to answer.
+    if (const int option = arguments.indexOf(kScreenshotOption);
+        option >= 0 && option + 1 < arguments.size()) {
+        fScreenshotResponder = std::make_unique<CScreenshotResponder>();
+    }
+    fResponder = std::make_unique<CAppResponder>(fScreenshotResponder.get());
     juce::LookAndFeel::setDefaultLookAndFeel(&CAppLookAndFeelGetDefault());
     juce::MouseEvent::setDoubleClickTimeout(kDoubleClickTimeoutMs);
     CAppShowSplashScreen();
@@ -459,12 +468,19 @@ void CApplication::RequestOpen(const ZKFilePath& path, const juce::String& refus
 
 void CApplication::OpenRequestedPath(const ZKFilePath& path, const juce::String& refusedName) {
     if (refusedName.isNotEmpty()) {
+        fRequestedOpenFailed = true;
         AlertNameRefused(refusedName);
         return;
     }
     WKGandlerParam param(nullptr);
     param.WithOptionAsZKFilePath("DocPath", path);
-    WKGandler::sShared.DoCmd_DocumentOpen(param, true);
+    const int status = WKGandler::sShared.DoCmd_DocumentOpen(param, true);
+    if (status == 0) return;
+    fRequestedOpenFailed = true;
+    // A file of no document type makes no document, which would have told the user why.
+    if (WKDocumentTypeMgr::sShared.GetTypeFromFileExtension(path.Extension()) == 0) {
+        CDocument::AlertOpenFailed(path, 0, status);
+    }
 }
 
 void CApplication::AlertNameRefused(const juce::String& name) {
@@ -561,6 +577,8 @@ void CApplication::shutdown() {
     ZKSetCustomLogMessageProc(nullptr, false);
     CUtilWindowMgr::sShared.Terminate();
     CAppHideSplashScreen();
+    fResponder.reset();
+    fScreenshotResponder.reset();
     fMainWindow.reset();
     fCommandManager.reset();
     fCommandManagerReady = false;
@@ -621,6 +639,12 @@ void CApplication::CopyArchiveFilesToAppSupport() {
 void CApplication::TakeScreenshotAndQuit() {
     // The document given (or the demo) is open once the start has completed and nothing waits.
     if (!fStarted || !fPendingOpenPath.IsEmpty() || fPendingRefusedName.isNotEmpty()) return;
+    for (WKDocument* document : WKDocumentMgr::sShared.Documents()) {
+        if (const auto* shown = dynamic_cast<const CDocument*>(document);
+            shown != nullptr && !shown->IsSetupComplete()) {
+            return;
+        }
+    }
     fScreenshotTaken = true;
     // The picture shows the windows, not the splash screen that would still cover them.
     CAppHideSplashScreen();
@@ -628,6 +652,9 @@ void CApplication::TakeScreenshotAndQuit() {
     if (!saved) {
         ZKLog("# The screenshot could not be written to %s\n", JC2ZKString(fScreenshotPath).c_str());
         setApplicationReturnValue(kStartFailed);
+    } else if (fRequestedOpenFailed) {
+        ZKLog("# The document asked for could not be opened\n");
+        setApplicationReturnValue(kRequestedDocumentFailed);
     }
     AttemptQuit(0, nullptr);
 }

@@ -13,6 +13,8 @@
 #include "widgets/idle/JCIdlingLoopBackEnd.h"
 
 class CAppMainWindow;
+class CAppResponder;
+class CScreenshotResponder;
 class CBRenderer;
 class CLWindow;
 class CDocument;
@@ -34,6 +36,8 @@ public:
 
     // The statuses of a start, also the program's exit code when it is not 0.
     static constexpr int kStartFailed = 1;
+    // The exit code of a screenshot run whose document asked for could not be opened.
+    static constexpr int kRequestedDocumentFailed = 2;
 
     CApplication();
     ~CApplication() override;
@@ -197,7 +201,9 @@ private:
     void RequestOpen(const ZKFilePath& path, const juce::String& refusedName);
     void OpenRequestedPath(const ZKFilePath& path, const juce::String& refusedName);
     // A step of the screenshot option: once the start has completed and no document is still
-    // waiting, the picture is written and the program quits.
+    // waiting (to be opened, or for its first idle call and its questions), the picture is
+    // written and the program quits, with kRequestedDocumentFailed when the document asked for
+    // could not be opened.
     void TakeScreenshotAndQuit();
 
     void LoadJuceApplicationCaches();
@@ -230,6 +236,11 @@ private:
     // What the start could not make of the user's folders, said to the user once (empty: all).
     juce::String fUserFoldersAlert;
     bool fScreenshotTaken = false;
+    bool fRequestedOpenFailed = false;
+    // Every question passes the application's responder; a screenshot run's are answered by
+    // nobody.
+    std::unique_ptr<CScreenshotResponder> fScreenshotResponder;
+    std::unique_ptr<CAppResponder> fResponder;
     CAudioDocumentsMix fDocumentsMix;
     JCIdlingLoopBackEnd fLoopBackEnd;
     std::unique_ptr<CSignalPipe> fSignalPipe;

@@ -62,11 +62,16 @@ void CDocWindow::SetBodyMaker(BodyMaker maker) {
 
 CDocWindow::CDocWindow(CDocument* document)
     : juce::DocumentWindow("Untitled", juce::Colours::lightgrey, juce::DocumentWindow::allButtons,
-                           true),
+                           false),
       CDocCommandTarget(document),
       fDocument(document) {
+    // Set before the window reaches the desktop: on the desktop, each of them makes the system's
+    // window anew and brings it to the front, which puts it on the screen, blank and titled
+    // "Untitled", however hidden the window is, until its document is ready (or for ever, when
+    // the document fails to open).
     setUsingNativeTitleBar(true);
     setResizable(true, false);
+    addToDesktop();
     setWantsKeyboardFocus(true);
     setMouseClickGrabsKeyboardFocus(true);
 
@@ -172,9 +177,8 @@ void CDocWindow::ApplyUserSettingsToDocWindow(const ZKDictionary& settings) {
         if (ReadInt(*bounds, kKeyPosY, &value)) placed.setY(value);
         if (ReadInt(*bounds, kKeyWidth, &value)) placed.setWidth(value);
         if (ReadInt(*bounds, kKeyHeight, &value)) placed.setHeight(value);
-        // The bounds are the whole window's; the placement works on the content's, which it
-        // keeps on a display whatever a file said.
-        JCWindowOnScreen::SetBounds(this, getContentComponentBorder().subtractedFrom(placed));
+        // Kept with the whole frame on a display, whatever a file said.
+        JCWindowOnScreen::SetWindowBounds(this, placed);
     }
     if (fBody != nullptr) fBody->ApplyUserSettingsToWindow(*window);
 }

@@ -1,6 +1,7 @@
 #include "app/CDocument.h"
 
 #include "app/CApplication.h"
+#include "app/CCommonMenuBar.h"
 #include "app/CDocWindow.h"
 #include "app/CMenuBarHelpers.h"
 #include "app/rubrics/CRubrics.h"
@@ -8,6 +9,7 @@
 #include "engine/documents/WKDocumentMgr.h"
 #include "engine/documents/WKDocumentStatus.h"
 #include "engine/prefs/WKDocPrefs.h"
+#include "kernel/files/ZKFileUtils.h"
 #include "objects/layers/ZKObjectLayerSymbol.h"
 #include "sound/player/WKAudioSource.h"
 #include "sound/player/WKSoundPlayer.h"
@@ -70,6 +72,19 @@ juce::String Quoted(const ZKString& name) {
     return " \"" + ZK2JCString(name) + "\"";
 }
 
+// Where the search for a Score's sound starts: the folder of the path it had, or the nearest
+// folder above it that is still there (a disk's root tells nothing of where the sound went), else
+// the document's own folder; the null file, which leaves it to the chooser, when there is none.
+juce::File SoundSearchFolder(const ZKFilePath& sound, const ZKFilePath& document) {
+    if (sound.IsAbsolute()) {
+        for (juce::File folder = ZK2JCFilePath(sound).getParentDirectory(); !folder.isRoot();
+             folder = folder.getParentDirectory()) {
+            if (folder.isDirectory()) return folder;
+        }
+    }
+    return document.IsAbsolute() ? ZK2JCFilePath(document).getParentDirectory() : juce::File();
+}
+
 }  // namespace
 
 CDocument::CDocument(unsigned type, unsigned flags) : WKDocument(type, flags) {
@@ -101,11 +116,49 @@ void CDocument::RequestCommandRefresh() const {
     if (CApplication::sShared != nullptr) CApplication::sShared->UpdateMenuBarCommands();
 }
 
-int CDocument::BecomeReady(int status, int code, const char* failure, unsigned int flags) {
+juce::String CDocument::DescribeOpenFailure(const ZKFilePath& path, unsigned type) {
+    switch (ZKFileUtils::GetEntryKind(path)) {
+        case ZKFileUtils::kEntryMissing:
+            return "There is no file at \"" + ZK2JCString(path.String()) + "\".";
+        case ZKFileUtils::kEntryFolder:
+            return "It is a folder, not a document file.";
+        case ZKFileUtils::kEntryOther:
+            return "It is not a regular file (it is a pipe, a device or a socket).";
+        case ZKFileUtils::kEntryFile:
+            break;
+    }
+    if (!ZKFileUtils::FileIsReadable(path)) {
+        return "You are not allowed to read it: ask its owner for the permission, or open a copy.";
+    }
+    const char* kind = type == kWKDocumentTypeScore     ? "Score"
+                       : type == kWKDocumentTypeLibrary ? "Library"
+                                                        : "document";
+    return juce::String("It is not a Zonoscribe ") + kind + ", or it is damaged.";
+}
+
+namespace {
+
+// The failure's alert over the main window: the document's own is hidden until it is ready.
+void AlertFailure(const char* failure, const ZKString& name, const juce::String& reason,
+                  int status) {
+    const CApplication* app = CApplication::sShared;
+    JCAlertWarning(juce::String(failure) + Quoted(name) + "." +
+                       (reason.isEmpty() ? juce::String() : "\n\n" + reason),
+                   status, app != nullptr ? app->GetMainWindow() : nullptr);
+}
+
+constexpr const char* kOpenFailure = "Failed to open the document";
+
+}  // namespace
+
+void CDocument::AlertOpenFailed(const ZKFilePath& path, unsigned type, int status) {
+    AlertFailure(kOpenFailure, path.ShortFileName(), DescribeOpenFailure(path, type), status);
+}
+
+int CDocument::BecomeReady(int status, int code, const char* failure, const juce::String& reason,
+                           unsigned int flags) {
     if (status != 0) {
-        if (IsInteractive(flags)) {
-            JCAlertWarning(juce::String(failure) + Quoted(Name()) + ".", status, fWindow.get());
-        }
+        if (IsInteractive(flags)) AlertFailure(failure, Name(), reason, status);
         return status;
     }
     fModifiedShown = IsModified();
@@ -119,19 +172,32 @@ int CDocument::BecomeReady(int status, int code, const char* failure, unsigned i
 
 int CDocument::OnDocumentNew(const ZKString& name, unsigned int flags, bool buildDefaults) {
     const int status = WKDocument::OnDocumentNew(name, 0, buildDefaults);
-    return BecomeReady(status, kCDocReadyNew, "Failed to create the document", flags);
+    return BecomeReady(status, kCDocReadyNew, "Failed to create the document", {}, flags);
 }
 
 int CDocument::OnDocumentOpen(const ZKFilePath& path, unsigned int flags, bool asTemplate) {
     const int status = WKDocument::OnDocumentOpen(path, 0, asTemplate);
-    return BecomeReady(status, asTemplate ? kCDocReadyTemplate : kCDocReadyOpened,
-                       "Failed to open the document", flags);
+    juce::String reason;
+    if (status != 0) {
+        // Described where the engine looked for it.
+        ZKFilePath resolved = path;
+        WKDocumentMgr::sShared.ResolveDocumentFilePath(&resolved, DocumentType());
+        reason = DescribeOpenFailure(resolved, DocumentType());
+    }
+    return BecomeReady(status, asTemplate ? kCDocReadyTemplate : kCDocReadyOpened, kOpenFailure,
+                       reason, flags);
 }
 
 int CDocument::OnDocumentImport(const ZKFilePath& path, unsigned int flags,
                                 const ZKDictionary* loaded) {
     const int status = WKDocument::OnDocumentImport(path, 0, loaded);
-    return BecomeReady(status, kCDocReadyImported, "Failed to import the document", flags);
+    juce::String reason;
+    if (status != 0) {
+        ZKFilePath resolved = path;
+        WKDocumentMgr::sShared.ResolveDocumentFilePath(&resolved, ZKString());
+        reason = DescribeOpenFailure(resolved, DocumentType());
+    }
+    return BecomeReady(status, kCDocReadyImported, "Failed to import the document", reason, flags);
 }
 
 void CDocument::OnNewDocumentComplete(int) {
@@ -173,8 +239,11 @@ void CDocument::OnNewDocumentReady(int code) {
 bool CDocument::DoDialogAttachSoundFile() {
     if (DocumentType() != kWKDocumentTypeScore) return false;
     const ZKFilePath previous = Prefs().Sound_FilePath;
-    ZKFilePath path = previous;
-    if (!JCDialogOpenSoundFile(&path, "Choose a Sound File", fWindow.get())) return false;
+    ZKFilePath path;
+    if (!JCDialogOpenSoundFileIn(SoundSearchFolder(previous, FilePath()), &path,
+                                 "Choose a Sound File", fWindow.get())) {
+        return false;
+    }
     if (path == previous) return false;
     Prefs().SetSoundFilePath(path);
     SetModified(kWKModifiedStrong);

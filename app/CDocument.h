@@ -61,8 +61,19 @@ public:
     // The extension the save panel offers for a document type.
     static juce::String SaveExtensionOfType(unsigned type);
 
+    // Why the path cannot be opened as a document of the type (0: of any type), in words, as
+    // the file system shows it now: nothing is there, it is a folder, it is no regular file, it
+    // cannot be read, or else it holds no such document.
+    static juce::String DescribeOpenFailure(const ZKFilePath& path, unsigned type);
+    // The alert of a document that could not be opened, with the reason and the status. A
+    // document that failed never shows its window: the alert stands over the application's main
+    // window.
+    static void AlertOpenFailed(const ZKFilePath& path, unsigned type, int status);
+
 private:
-    int BecomeReady(int status, int code, const char* failure, unsigned int flags);
+    // The reason is empty for a new document.
+    int BecomeReady(int status, int code, const char* failure, const juce::String& reason,
+                    unsigned int flags);
     void OnNewDocumentComplete(int code);
     void OnNewDocumentReady(int code);
     void UpdateTitle();

@@ -7,6 +7,7 @@
 #include "engine/documents/WKTreeHandler.h"
 #include "engine/prefs/WKDocPrefs.h"
 #include "export/prefs/ZKScoxpPrefs.h"
+#include "kernel/files/ZKFileUtils.h"
 #include "kernel/text/ZKStringForms.h"
 #include "sound/player/WKAudioSource.h"
 #include "sound/providers/WKProvider.h"
@@ -198,6 +199,14 @@ ZKString ZKScoxpParam::ExportTitle() const {
 ZKFilePath ZKScoxpParam::ExportDirPath() const {
     ZKFilePath path = fExportPath;
     path.ForceDirectorySyntax();
+    return path;
+}
+
+ZKFilePath ZKScoxpParam::ProposedExportDirPath() const {
+    ZKFilePath path = fExportPath;
+    if (!path.ShortFileName().IsEmpty()) path.RemoveExtension();
+    path.ForceDirectorySyntax();
+    ZKFileUtils::SearchUnusedDirNameInDir(&path, nullptr, nullptr);
     return path;
 }
 

@@ -102,6 +102,11 @@ public:
     const ZKFilePath& ExportPath() const { return fExportPath; }
     ZKString ExportTitle() const;
     ZKFilePath ExportDirPath() const;
+    // The folder that the export's chooser proposes: the export path without its extension (a
+    // document's own file is no folder to export into), in folder syntax, numbered as
+    // ZKFileUtils::SearchUnusedDirNameInDir numbers it until no entry has its name, so that
+    // taking the proposal never replaces anything.
+    ZKFilePath ProposedExportDirPath() const;
     ZKString ExportFileExtension() const;
     ZKFilePath ExportFilePath() const;
     bool IsExportToAtomicFile() const;

@@ -500,7 +500,7 @@ bool CSPanelScoxp::DoSaveDialog() {
         return true;
     }
     if (fParam.IsExportToDirectory()) {
-        ZKFilePath path = fParam.ExportDirPath();
+        ZKFilePath path = fParam.ProposedExportDirPath();
         if (!JCDialogSaveDirectory(
                 &path,
                 Localised(images ? "Export images to directory" : "Export movie to directory"),

@@ -211,6 +211,25 @@ bool ZKFileUtils::DirIsWritable(const ZKFilePath& path) {
     return LowIsKind(path, ZKFileLinuxInfo::kFolder, 'w');
 }
 
+bool ZKFileUtils::EntryExists(const ZKFilePath& path) {
+    const SystemPath system(path, false);
+    return system.ok && ZKFileLinux::EntryExists(system.text);
+}
+
+ZKFileUtils::EntryKind ZKFileUtils::GetEntryKind(const ZKFilePath& path) {
+    const SystemPath system(path, false);
+    ZKFileLinuxInfo info;
+    if (!system.ok || !ZKFileLinux::GetPathInfo(system.text, &info)) return kEntryMissing;
+    switch (info.kind) {
+        case ZKFileLinuxInfo::kFile:
+            return kEntryFile;
+        case ZKFileLinuxInfo::kFolder:
+            return kEntryFolder;
+        default:
+            return kEntryOther;
+    }
+}
+
 bool ZKFileUtils::GetVolumeFreeBytes(const ZKFilePath& path, unsigned long long* bytes) {
     // The file's form serves folders too: the system answers for the volume of any entry.
     const SystemPath system(path, false);
@@ -265,11 +284,11 @@ bool ZKFileUtils::KeepAside(const ZKFilePath& path, const ZKString& asideName, u
 bool ZKFileUtils::SearchUnusedFileNameInDir(ZKFilePath* path, unsigned int* counter,
                                             const char* format) {
     if (path->IsEmpty()) return false;
-    if (counter == nullptr && !FileExists(*path)) return true;
+    if (counter == nullptr && !EntryExists(*path)) return true;
     return LowSearchUnusedName(
         path, counter, format, path->ShortFileName(),
         [](ZKFilePath* candidate, const ZKString& name) { candidate->SetShortFileName(name); },
-        [](const ZKFilePath& candidate) { return FileExists(candidate); });
+        &EntryExists);
 }
 
 bool ZKFileUtils::SearchUnusedDirNameInDir(ZKFilePath* path, unsigned int* counter,
@@ -277,7 +296,7 @@ bool ZKFileUtils::SearchUnusedDirNameInDir(ZKFilePath* path, unsigned int* count
     if (path->IsEmpty()) return false;
     ZKFilePath folder = *path;
     folder.ForceDirectorySyntax();
-    if (counter == nullptr && !DirExists(folder)) {
+    if (counter == nullptr && !EntryExists(folder)) {
         *path = folder;
         return true;
     }
@@ -286,7 +305,7 @@ bool ZKFileUtils::SearchUnusedDirNameInDir(ZKFilePath* path, unsigned int* count
     const bool found = LowSearchUnusedName(
         &parent, counter, format, folder.LastComponent(),
         [](ZKFilePath* candidate, const ZKString& name) { candidate->AppendComponent(name); },
-        [](const ZKFilePath& candidate) { return DirExists(candidate); });
+        &EntryExists);
     if (found) *path = parent;
     return found;
 }

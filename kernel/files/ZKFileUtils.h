@@ -47,6 +47,13 @@ public:
     static bool DirExists(const ZKFilePath& path);
     static bool DirIsReadable(const ZKFilePath& path);
     static bool DirIsWritable(const ZKFilePath& path);
+    // The path, as a file (a folder's without its last "/"), names an entry of any kind: a file,
+    // a folder, a FIFO, a device, or a link, even one that leads nowhere. False for an empty path.
+    static bool EntryExists(const ZKFilePath& path);
+    // What the path, as a file, names once links are followed: nothing (a link that leads nowhere
+    // included), a regular file, a folder, or another kind of entry (a FIFO, a device, a socket).
+    enum EntryKind { kEntryMissing, kEntryFile, kEntryFolder, kEntryOther };
+    static EntryKind GetEntryKind(const ZKFilePath& path);
     // Size in bytes, creation (birth) and modification times in seconds since 1970-01-01 UTC of
     // an existing regular file; otherwise −896 (not logged) and zeros. Any pointer may be null.
     static int GetFileInfo(const ZKFilePath& path, unsigned long long* size,
@@ -74,16 +81,17 @@ public:
     static bool KeepAside(const ZKFilePath& path, const ZKString& asideName, unsigned int maxKept,
                           ZKFilePath* aside);
 
-    // A name for a new file beside the path's: when no counter is given and no file exists at
-    // the path, the path itself. Otherwise the short file name becomes base + format(n) for n
-    // from *counter (or 1) until no file has the name, at most 1,000 tries; *counter then holds
-    // n + 1. The format holds one "%u" (with an optional width and 0 flag; "%%" for a percent
-    // sign); without one it is " %u" when the base holds a blank, else "%u". False (path
-    // unchanged) for an empty path, an empty base, a bad format or when every try is taken.
+    // A name for a new file beside the path's: when no counter is given and no entry has the
+    // path's name, the path itself. Otherwise the short file name becomes base + format(n) for n
+    // from *counter (or 1) until no entry has the name, at most 1,000 tries; *counter then holds
+    // n + 1. Any entry takes a name (EntryExists): a file, a folder, a link or a FIFO there would
+    // make the new file fail. The format holds one "%u" (with an optional width and 0 flag; "%%"
+    // for a percent sign); without one it is " %u" when the base holds a blank, else "%u". False
+    // (path unchanged) for an empty path, an empty base, a bad format or when every try is taken.
     static bool SearchUnusedFileNameInDir(ZKFilePath* path, unsigned int* counter,
                                           const char* format);
-    // The same for a folder (existence tested as a folder): the path is put in folder syntax and
-    // its last component numbered.
+    // The same for a new folder: the path is put in folder syntax and its last component
+    // numbered; any entry of that name takes it, as for files.
     static bool SearchUnusedDirNameInDir(ZKFilePath* path, unsigned int* counter,
                                          const char* format);
     // A path in the temporary folder named prefix (or "tmp_") and six drawn characters that no

@@ -283,6 +283,11 @@ bool ZKFileLinux::IsLink(const char* path) {
     return ::lstat(path, &st) == 0 && S_ISLNK(st.st_mode);
 }
 
+bool ZKFileLinux::EntryExists(const char* path) {
+    struct stat st {};
+    return ::lstat(path, &st) == 0;
+}
+
 const void* ZKFileLinux::Map(int fd, uint64_t offset, uint64_t length) {
     if (offset > static_cast<uint64_t>(LLONG_MAX) || length > SIZE_MAX) {
         errno = EOVERFLOW;

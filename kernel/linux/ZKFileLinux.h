@@ -94,6 +94,8 @@ public:
     static bool ResolveLinks(const char* path, std::string* resolved);
     // True when the path names a symbolic link.
     static bool IsLink(const char* path);
+    // True when the path names any entry, a link counting as itself even when it leads nowhere.
+    static bool EntryExists(const char* path);
 
     // Read-only shared mapping of length bytes at offset; null on failure. The mapping is guarded
     // (ZKMapGuardLinux): when the file shrinks under it, reads past the new end see zeros instead

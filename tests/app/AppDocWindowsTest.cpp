@@ -2,7 +2,9 @@
 // its own, makes documents through the engine's commands as the menus do, answers the questions
 // through the scripted responder and ends it.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <climits>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -166,6 +168,29 @@ public:
 
     AppHarness harness;
 };
+
+// The document of the file, opened by the engine's command as the File menu opens it; null when it
+// failed.
+CDocument* OpenThroughTheCommand(AppHarness& harness, const std::string& path) {
+    WKGandlerParam open(nullptr);
+    open.WithOptionAsZKFilePath("DocPath", ZKFilePath(path.c_str()));
+    if (WKGandler::sShared.DoCmd_DocumentOpen(open, true) != 0) return nullptr;
+    return harness.App().GetActiveDocument();
+}
+
+// A document's user settings that hold only its window's stored bounds.
+ZKDictionary WindowBoundsSettings(long long x, long long y, long long width, long long height) {
+    ZKDictionary bounds;
+    bounds.SetValue("PosX", ZKValueSetasSInt(x));
+    bounds.SetValue("PosY", ZKValueSetasSInt(y));
+    bounds.SetValue("Width", ZKValueSetasSInt(width));
+    bounds.SetValue("Height", ZKValueSetasSInt(height));
+    ZKDictionary window;
+    window.SetValue("Bounds", ZKValueSetasZKDictionary(bounds));
+    ZKDictionary settings;
+    settings.SetValue("Window", ZKValueSetasZKDictionary(window));
+    return settings;
+}
 
 std::string ReadAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -669,16 +694,7 @@ TEST(AppDocWindows, StoredBoundsAreKeptOnADisplayAndSurviveASave) {
                           {0, 0, 2147483648LL, 400},
                           {90000, 90000, 600, 400}};
     for (const Case& c : cases) {
-        ZKDictionary bounds;
-        bounds.SetValue("PosX", ZKValueSetasSInt(c.x));
-        bounds.SetValue("PosY", ZKValueSetasSInt(c.y));
-        bounds.SetValue("Width", ZKValueSetasSInt(c.width));
-        bounds.SetValue("Height", ZKValueSetasSInt(c.height));
-        ZKDictionary stored;
-        stored.SetValue("Bounds", ZKValueSetasZKDictionary(bounds));
-        ZKDictionary settings;
-        settings.SetValue("Window", ZKValueSetasZKDictionary(stored));
-        document->ApplyUserSettingsToDocument(settings);
+        document->ApplyUserSettingsToDocument(WindowBoundsSettings(c.x, c.y, c.width, c.height));
         const juce::Rectangle<int> placed = window.getBounds();
         // The content (under the menu bar) is kept inside the work area.
         EXPECT_TRUE(work.contains(window.getContentComponentBorder().subtractedFrom(placed)))
@@ -701,5 +717,108 @@ TEST(AppDocWindows, StoredBoundsAreKeptOnADisplayAndSurviveASave) {
     ASSERT_NE(reopened, nullptr);
     EXPECT_EQ(reopened->GetDocWindow()->getBounds(), juce::Rectangle<int>(120, 140, 800, 520));
     EXPECT_EQ(static_cast<BoxesBody*>(reopened->GetDocWindow()->GetBody())->GetWindBoxCount(), 2);
+    EXPECT_TRUE(harness.Quit());
+}
+
+// A saved Score whose stored window bounds reach past the display, or are absurd, opens with its
+// whole window on the display: its frame (the window with the title bar and borders the system
+// reports; without a window manager there are none) lies inside the display's work area.
+TEST(AppDocWindows, StoredBoundsNeverPutAnOpenedScoresFrameOffTheDisplay) {
+    PrepareHarnessFolders();
+    TestFolder folder;
+    struct Case {
+        const char* name;
+        long long x, y, width, height;
+    };
+    const Case cases[] = {
+        {"negative", -100, -100, 700, 500},
+        {"just above", 200, -3, 700, 500},
+        {"taller than the display", 50, 50, 700, 5000},
+        {"the display's own size", 0, 0, 1280, 800},
+        {"largest", INT_MAX, INT_MAX, INT_MAX, INT_MAX},
+        {"smallest", INT_MIN, INT_MIN, INT_MIN, INT_MIN},
+        {"off the left", -650, 200, 700, 500},
+        {"off the right", 1200, 200, 700, 500},
+        {"off the top", 300, -480, 700, 500},
+        {"off the bottom", 300, 780, 700, 500},
+    };
+    std::vector<std::string> paths;
+    for (const Case& c : cases) {
+        paths.push_back(folder / ("bounds-" + std::to_string(paths.size()) + ".zks"));
+        ASSERT_TRUE(WriteScoreInChild(paths.back(), "",
+                                      WindowBoundsSettings(c.x, c.y, c.width, c.height)))
+            << c.name;
+    }
+    AppHarness harness;
+    ASSERT_EQ(harness.Start(), 0);
+    ASSERT_TRUE(harness.WaitUntilStarted());
+    const juce::Rectangle<int> work =
+        juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+    for (size_t i = 0; i < paths.size(); ++i) {
+        const Case& c = cases[i];
+        CDocument* document = OpenThroughTheCommand(harness, paths[i]);
+        ASSERT_NE(document, nullptr) << c.name;
+        CDocWindow& window = *document->GetDocWindow();
+        ASSERT_TRUE(harness.WaitFor("the window to show", [&] { return window.isShowing(); }));
+        juce::Rectangle<int> frame = window.getScreenBounds();
+        if (const juce::ComponentPeer* peer = window.getPeer()) {
+            if (const auto border = peer->getFrameSizeIfPresent()) frame = border->addedTo(frame);
+        }
+        EXPECT_TRUE(work.contains(frame)) << c.name << ": " << frame.toString().toStdString()
+                                          << " on " << work.toString().toStdString();
+        EXPECT_GE(window.getWidth(), window.getConstrainer()->getMinimumWidth()) << c.name;
+        EXPECT_GE(window.getHeight(), window.getConstrainer()->getMinimumHeight()) << c.name;
+        WKGandlerParam close(document);
+        ASSERT_EQ(WKGandler::sShared.DoCmd_DocumentClose(close, true), 0) << c.name;
+    }
+    EXPECT_TRUE(harness.Quit());
+}
+
+// After "Yes" to the missing-sound question, the chooser starts where the sound was: in its folder
+// when that is still there, else in the nearest folder above it that is, else (nothing of its
+// path left below the disk's root) in the Score's own folder; never in the program's working
+// folder.
+TEST(AppDocWindows, TheMissingSoundsChooserStartsWhereTheSoundWas) {
+    PrepareHarnessFolders();
+    TestFolder folder;
+    const std::string scores = folder.MakeFolder("scores");
+    struct Case {
+        const char* name;
+        std::string sound;
+        std::string start;
+    };
+    const Case cases[] = {
+        {"its folder", folder.MakeFolder("kept") + "tone.wav", folder / "kept"},
+        {"the nearest folder above", folder.MakeFolder("near") + "sub/deeper/tone.wav",
+         folder / "near"},
+        {"the Score's folder", "/zonoscribe-gone-" + std::to_string(getpid()) + "/sounds/tone.wav",
+         folder / "scores"},
+    };
+    std::vector<std::string> paths;
+    for (const Case& c : cases) {
+        paths.push_back(scores + "missing-" + std::to_string(paths.size()) + ".zks");
+        ASSERT_TRUE(WriteScoreInChild(paths.back(), c.sound)) << c.name;
+    }
+    AppHarness harness;
+    ASSERT_EQ(harness.Start(), 0);
+    ASSERT_TRUE(harness.WaitUntilStarted());
+    ScriptedResponder& responder = harness.Responder();
+    for (size_t i = 0; i < paths.size(); ++i) {
+        const Case& c = cases[i];
+        CDocument* document = OpenThroughTheCommand(harness, paths[i]);
+        ASSERT_NE(document, nullptr) << c.name;
+        responder.AnswerAlert(kJCAlertFirstButton).Cancel(QuestionKind::kOpenFiles);
+        ASSERT_TRUE(harness.WaitForSetup(*document)) << c.name;
+        ASSERT_EQ(responder.AnswersLeft(), 0u) << c.name;
+        const std::vector<AskedQuestion>& asked = responder.Questions();
+        ASSERT_GE(asked.size(), 2u);
+        EXPECT_TRUE(
+            asked[asked.size() - 2].message.startsWith("The sound file \"tone\" was not found"))
+            << c.name;
+        EXPECT_EQ(responder.Last().title, "Choose a Sound File") << c.name;
+        EXPECT_EQ(responder.Last().start.getFullPathName().toStdString(), c.start) << c.name;
+        WKGandlerParam close(document);
+        ASSERT_EQ(WKGandler::sShared.DoCmd_DocumentClose(close, true), 0) << c.name;
+    }
     EXPECT_TRUE(harness.Quit());
 }

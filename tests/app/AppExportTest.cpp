@@ -50,6 +50,14 @@
 
 namespace {
 
+// A movie page's template of a line, where the running application reads it.
+bool WriteMoviePageTemplate() {
+    std::filesystem::create_directories(WKGetStandardPath(kWKStdPathResources).c_str());
+    return ZKFileSaveContentOfString(
+               WKGetStandardFilePath(kWKStdPathResources, kZKScoxpHtmlTemplateFileName),
+               ZKString("<p>$_PageCount pages</p>")) == 0;
+}
+
 // Quitting in the middle of a movie: the shut-down stops the workers before the documents and
 // the sounds they read go, and nothing is concluded.
 TEST(AppExport, QuittingInTheMiddleOfAMovieStopsItsWorkersFirst) {
@@ -59,11 +67,7 @@ TEST(AppExport, QuittingInTheMiddleOfAMovieStopsItsWorkersFirst) {
     AppHarness harness;
     ASSERT_EQ(harness.Start(), 0);
     ASSERT_TRUE(harness.WaitUntilStarted());
-    std::filesystem::create_directories(WKGetStandardPath(kWKStdPathResources).c_str());
-    ASSERT_EQ(ZKFileSaveContentOfString(
-                  WKGetStandardFilePath(kWKStdPathResources, kZKScoxpHtmlTemplateFileName),
-                  ZKString("<p>$_PageCount pages</p>")),
-              0);
+    ASSERT_TRUE(WriteMoviePageTemplate());
 
     auto* score = new WKDocument(kWKDocumentTypeScore, kWKDocumentFlagMixesAudio);
     ASSERT_EQ(score->OnDocumentNew(ZKString(), 0, false), 0);
@@ -360,6 +364,38 @@ size_t FilesIn(const std::string& folder, const std::string& extension) {
     return count;
 }
 
+// The Score of the file opened as the File menu opens it, once its sound has loaded: its score
+// window, or null after a failure.
+CSWindow* OpenScoreWithItsSound(AppHarness& harness, const std::string& path) {
+    WKGandlerParam open(nullptr);
+    open.WithOptionAsZKFilePath("DocPath", ZKFilePath(path.c_str()));
+    EXPECT_EQ(WKGandler::sShared.DoCmd_DocumentOpen(open, true), 0) << path;
+    CDocument* document = harness.App().GetActiveDocument();
+    auto* body = document != nullptr ? dynamic_cast<CSWindow*>(document->GetDocWindow()->GetBody())
+                                     : nullptr;
+    const bool ready = body != nullptr && harness.WaitFor("the Score's sound to load", [&] {
+        return body->GetPlayer() != nullptr && body->GetPlayer()->IsValidSoundFile();
+    });
+    EXPECT_TRUE(ready) << path;
+    return ready ? body : nullptr;
+}
+
+// The Score's window brought to the front, as a click on it would: it takes the document's
+// commands, and offers both exports.
+void BringToFrontForExports(AppHarness& harness, CDocWindow* window) {
+    juce::ApplicationCommandManager& commands = *harness.App().GetCommandManager();
+    window->toFront(true);
+    EXPECT_TRUE(harness.WaitFor("the Score's window to take the document's commands", [&] {
+        juce::ApplicationCommandInfo info(kWKCmdID_DocumentExportAsMovie);
+        return commands.getTargetForCommand(kWKCmdID_DocumentExportAsMovie, info) == window;
+    }));
+    for (const int id : {kWKCmdID_DocumentExportAsMovie, kWKCmdID_DocumentExportAsImages}) {
+        juce::ApplicationCommandInfo info(id);
+        EXPECT_EQ(dynamic_cast<CDocWindow*>(commands.getTargetForCommand(id, info)), window) << id;
+        EXPECT_EQ(info.flags & juce::ApplicationCommandInfo::isDisabled, 0) << id;
+    }
+}
+
 // The export commands of a Score's layer view, reached through JUCE's command manager as the menus
 // and keys reach them, over a 12 s sound and a few symbols: the movie with its pictures, page and
 // sound, then one picture of the view that shows what the view shows.
@@ -374,24 +410,13 @@ TEST(AppExportSerial, TheLayerViewsExportCommandsWriteWhatTheViewShows) {
     AppHarness harness;
     ASSERT_EQ(harness.Start(), 0);
     ASSERT_TRUE(harness.WaitUntilStarted());
-    std::filesystem::create_directories(WKGetStandardPath(kWKStdPathResources).c_str());
-    ASSERT_EQ(ZKFileSaveContentOfString(
-                  WKGetStandardFilePath(kWKStdPathResources, kZKScoxpHtmlTemplateFileName),
-                  ZKString("<p>$_PageCount pages</p>")),
-              0);
+    ASSERT_TRUE(WriteMoviePageTemplate());
 
-    WKGandlerParam open(nullptr);
-    open.WithOptionAsZKFilePath("DocPath", ZKFilePath(scorePath.c_str()));
-    ASSERT_EQ(WKGandler::sShared.DoCmd_DocumentOpen(open, true), 0);
-    CDocument* document = harness.App().GetActiveDocument();
-    ASSERT_NE(document, nullptr);
-    CDocWindow* window = document->GetDocWindow();
-    auto* body = dynamic_cast<CSWindow*>(window->GetBody());
+    CSWindow* body = OpenScoreWithItsSound(harness, scorePath);
     ASSERT_NE(body, nullptr);
+    CDocument* document = harness.App().GetActiveDocument();
+    CDocWindow* window = document->GetDocWindow();
     window->setSize(900, 560);
-    ASSERT_TRUE(harness.WaitFor("the Score's sound to load", [&] {
-        return body->GetPlayer() != nullptr && body->GetPlayer()->IsValidSoundFile();
-    }));
     CSRendLayer* view = body->GetRendLayer(0u);
     ASSERT_NE(view, nullptr);
     body->SetCurrentRendererTarget(view, false);
@@ -422,21 +447,7 @@ TEST(AppExportSerial, TheLayerViewsExportCommandsWriteWhatTheViewShows) {
         harness.RunLoop(10);
     }
     juce::ApplicationCommandManager& commands = *harness.App().GetCommandManager();
-    // The Score's window brought to the front, as a click on it would, takes the document's
-    // commands, and offers both exports.
-    const auto bringToFront = [&] {
-        window->toFront(true);
-        EXPECT_TRUE(harness.WaitFor("the Score's window to take the document's commands", [&] {
-            juce::ApplicationCommandInfo info(kWKCmdID_DocumentExportAsMovie);
-            return commands.getTargetForCommand(kWKCmdID_DocumentExportAsMovie, info) == window;
-        }));
-        for (const int id : {kWKCmdID_DocumentExportAsMovie, kWKCmdID_DocumentExportAsImages}) {
-            juce::ApplicationCommandInfo info(id);
-            EXPECT_EQ(dynamic_cast<CDocWindow*>(commands.getTargetForCommand(id, info)), window)
-                << id;
-            EXPECT_EQ(info.flags & juce::ApplicationCommandInfo::isDisabled, 0) << id;
-        }
-    };
+    const auto bringToFront = [&] { BringToFrontForExports(harness, window); };
     bringToFront();
 
     // The movie: Html5 of Jpeg pictures and a Wav sound, into a folder.
@@ -549,6 +560,59 @@ TEST(AppExportSerial, TheLayerViewsExportCommandsWriteWhatTheViewShows) {
     SavePicture(written, "export_view_written");
     EXPECT_LT(total / pixels, 3.0);
     EXPECT_LT(far, pixels / 200);
+
+    EXPECT_TRUE(harness.Quit(0x2000));
+}
+
+// Export As Movie over a saved Score, the folder its chooser proposes taken as it stands, as a
+// person who only presses the chooser's button takes it: the proposal is the document's name
+// without its extension, nothing asks to replace anything, and the movie is written there, beside
+// the untouched document. A second export proposes a numbered folder, since the first one is
+// there now.
+TEST(AppExportSerial, TheProposedMovieFolderIsTakenWithoutAReplaceQuestion) {
+    PrepareHarnessFolders();
+    TestFolder folder;
+    const std::string sound = folder / "two.wav";
+    ASSERT_TRUE(WriteToneWav(sound, 2.0));
+    const std::string scorePath = folder / "Demo.zks";
+    ASSERT_TRUE(WriteScoreInChild(scorePath, sound));
+    const std::string scoreBytes = ReadFileText(scorePath);
+    AppHarness harness;
+    ASSERT_EQ(harness.Start(), 0);
+    ASSERT_TRUE(harness.WaitUntilStarted());
+    ASSERT_TRUE(WriteMoviePageTemplate());
+    ASSERT_NE(OpenScoreWithItsSound(harness, scorePath), nullptr);
+    CDocWindow* window = harness.App().GetActiveDocument()->GetDocWindow();
+    juce::ApplicationCommandManager& commands = *harness.App().GetCommandManager();
+    ScriptedResponder& responder = harness.Responder();
+    const auto exportTakingTheProposal = [&](const std::string& expected) {
+        const size_t asked = responder.Questions().size();
+        BringToFrontForExports(harness, window);
+        responder
+            .AnswerDialog([](juce::Component& content) {
+                auto& panel = dynamic_cast<CSPanelScoxp&>(content);
+                ChooseText(panel.MovieFormatBox(), "Html5");
+                ChooseText(panel.MovieSoundBox(), "Wav");
+                EXPECT_TRUE(ClickButtonNamed(content, "Export..."));
+                return panel.Result();
+            })
+            .AcceptProposal(QuestionKind::kSaveFolder)
+            .AnswerAlert(kJCAlertFirstButton);
+        ASSERT_TRUE(commands.invokeDirectly(kWKCmdID_DocumentExportAsMovie, false));
+        ASSERT_EQ(responder.Questions().size(), asked + 2) << "no question about replacing";
+        EXPECT_EQ(responder.Last().kind, QuestionKind::kSaveFolder);
+        EXPECT_EQ(responder.Last().start.getFullPathName().toStdString(), expected);
+        ASSERT_TRUE(harness.WaitFor(
+            "the movie's export to end", [] { return !ZKScoxpMgr::sShared.IsIdlingRegistered(); },
+            120000));
+        ASSERT_EQ(responder.Questions().size(), asked + 3);
+        EXPECT_EQ(responder.Last().message, "Export Successful.");
+        EXPECT_TRUE(std::filesystem::is_regular_file(expected + "/home.html")) << expected;
+        EXPECT_GE(FilesIn(expected + "/images", ".jpg"), 1u) << expected;
+    };
+    exportTakingTheProposal(folder / "Demo");
+    exportTakingTheProposal(folder / "Demo1");
+    EXPECT_EQ(ReadFileText(scorePath), scoreBytes);
 
     EXPECT_TRUE(harness.Quit(0x2000));
 }

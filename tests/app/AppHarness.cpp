@@ -140,7 +140,26 @@ int LoadClassesWithTestBackLayerAnd(ZKEntryProc entry, const char* name) {
     return ZKClassMgr::sShared.RegisterComplete(&unloaded);
 }
 
-bool WriteScoreInChild(const std::string& path, const std::string& soundPath) {
+namespace {
+
+// A Score that saves the user settings it is given, as a document with a window saves its own.
+class ScoreWithSettings : public WKDocument {
+public:
+    explicit ScoreWithSettings(const ZKDictionary& settings)
+        : WKDocument(kWKDocumentTypeScore, kWKDocumentFlagNotRegistered), fSettings(settings) {}
+    bool GrabUserSettingsFromDocument(ZKDictionary* settings) const override {
+        *settings = fSettings;
+        return true;
+    }
+
+private:
+    ZKDictionary fSettings;
+};
+
+}  // namespace
+
+bool WriteScoreInChild(const std::string& path, const std::string& soundPath,
+                       const ZKDictionary& userSettings) {
     const pid_t child = fork();
     if (child < 0) return false;
     if (child == 0) {
@@ -150,7 +169,7 @@ bool WriteScoreInChild(const std::string& path, const std::string& soundPath) {
         // The classes, built-in and bundled, that the document's tree is made of.
         if (status == 0) status = WKLibStart::LoadPlugins();
         if (status == 0) {
-            WKDocument score(kWKDocumentTypeScore, kWKDocumentFlagNotRegistered);
+            ScoreWithSettings score(userSettings);
             status = score.OnDocumentNew(ZKString(), 0, true);
             if (status == 0 && !soundPath.empty()) {
                 score.Prefs().SetSoundFilePath(ZKFilePath(soundPath));

@@ -11,6 +11,7 @@
 
 #include "app/CApplication.h"
 #include "app/CDocument.h"
+#include "kernel/values/ZKDictionary.h"
 #include "objects/plugin/ZKInterfaceRecord.h"
 #include "tests/kernel/LogCapture.h"
 #include "tests/widgets/ScriptedResponder.h"
@@ -39,10 +40,11 @@ std::string HarnessResourcesFolder();  // <application>/Resources/, the program'
 void WriteHarnessPrefs(const std::string& repositoryFolder, bool useConsole = false);
 // Writes a mono 16-bit WAV of a 440 Hz tone at half scale.
 bool WriteToneWav(const std::string& path, double seconds);
-// Writes a Score (over the sound when one is given) in a child process that starts the engine on
-// its own, so that this process's engine starts only once, with the application. False when the
-// child failed.
-bool WriteScoreInChild(const std::string& path, const std::string& soundPath);
+// Writes a Score (over the sound when one is given, with those user settings: its window's
+// "Window" entry) in a child process that starts the engine on its own, so that this process's
+// engine starts only once, with the application. False when the child failed.
+bool WriteScoreInChild(const std::string& path, const std::string& soundPath,
+                       const ZKDictionary& userSettings = ZKDictionary());
 
 // The application's own class loading with the recording back layer of tests/engine among the
 // classes, for CApplication::SetPluginLoader: Scores can then hold such a layer.

@@ -3,14 +3,19 @@
 #include "app/CApplication.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "app/CAppSplashScreen.h"
+#include "app/CDocWindow.h"
 #include "app/CMenuBarHelpers.h"
 #include "engine/documents/WKDocument.h"
 #include "engine/documents/WKDocumentMgr.h"
@@ -25,6 +30,7 @@
 #include "sound/device/CAudioDeviceMgr.h"
 #include "sound/player/WKAudioSource.h"
 #include "tests/app/AppHarness.h"
+#include "tests/app/DisplayWindows.h"
 #include "tests/kernel/FileTestSupport.h"
 #include "tests/objects/BundleFolders.h"
 #include "tree/core/ZKTree.h"
@@ -249,6 +255,112 @@ TEST(AppRequests, EarlyRequestsOpenOnlyTheLastAfterThePlugInsLaterOnesAtOnce) {
     EXPECT_EQ(WKDocumentMgr::sShared.Documents().size(), 2u);
     EXPECT_TRUE(harness.Quit());
 }
+
+// A document named on the command line that cannot be opened: the real alert, answered by a key,
+// says in words why beside the status, with the splash screen gone and no document window
+// shown, then or later.
+struct OpenFailureCase {
+    const char* name;
+    const char* file;
+    std::function<void(const std::string& path)> make;
+    const char* reason;
+    // The file's permissions must hold even for root.
+    bool ownPermissions;
+};
+
+void PrintTo(const OpenFailureCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class AppOpenFailures : public ::testing::TestWithParam<OpenFailureCase> {};
+
+// 3000 bytes of no pattern a document reader knows.
+void WriteNoise(const std::string& path) {
+    std::ofstream out(path, std::ios::binary);
+    juce::Random random(84);
+    for (int i = 0; i < 3000; ++i) out.put(static_cast<char>(random.nextInt(256)));
+}
+
+// The names of the document windows that show, to JUCE or on the display.
+std::vector<std::string> ShownDocumentWindows() {
+    std::vector<std::string> names;
+    juce::Desktop& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i) {
+        if (auto* window = dynamic_cast<CDocWindow*>(desktop.getComponent(i));
+            window != nullptr && (window->isVisible() || IsViewableOnDisplay(*window))) {
+            names.push_back(window->getName().toStdString());
+        }
+    }
+    return names;
+}
+
+TEST_P(AppOpenFailures, ShowNoDocumentWindowAndSayWhyInWords) {
+    const OpenFailureCase& c = GetParam();
+    PrepareHarnessFolders();
+    TestFolder folder;
+    const std::string path = folder / c.file;
+    c.make(path);
+    std::optional<OwnPermissionsScope> permissions;
+    if (c.ownPermissions && permissions.emplace().Failed()) {
+        GTEST_SKIP() << "cannot put root's powers aside";
+    }
+    AppHarness harness;
+    harness.KeepSplashScreen();
+    // The alert the user meets, not the script's.
+    JCJuceResponder real(false);
+    JCResponder* const scripted = JCSetResponder(&real);
+    juce::String message;
+    bool splashShown = true;
+    std::vector<std::string> shownWithTheAlert{"not looked at"};
+    PostKeyToModal(juce::KeyPress(juce::KeyPress::returnKey), 120000, [&](juce::Component& modal) {
+        // The alert tells its title, then its message, to screen readers.
+        if (auto* alert = dynamic_cast<juce::AlertWindow*>(&modal)) {
+            message = alert->getDescription().substring(alert->getName().length() + 2);
+        }
+        splashShown = CAppSplashScreen::GetShown() != nullptr;
+        shownWithTheAlert = ShownDocumentWindows();
+    });
+    ASSERT_EQ(harness.Start({juce::String(path)}), 0);
+    ASSERT_TRUE(harness.WaitUntilStarted());
+    ASSERT_TRUE(harness.WaitFor("the alert to be answered", [&] { return message.isNotEmpty(); }));
+    const juce::String name = juce::File(path).getFileNameWithoutExtension();
+    EXPECT_TRUE(message.startsWith("Failed to open the document \"" + name + "\".\n\n")) << message;
+    EXPECT_TRUE(message.contains(c.reason)) << message;
+    EXPECT_TRUE(message.contains("\n\n(Error -")) << message;
+    EXPECT_FALSE(message.contains(" )")) << message;
+    EXPECT_FALSE(splashShown);
+    EXPECT_TRUE(shownWithTheAlert.empty()) << shownWithTheAlert.front();
+    harness.RunLoop(50);
+    EXPECT_TRUE(ShownDocumentWindows().empty());
+    EXPECT_TRUE(WKDocumentMgr::sShared.Documents().empty());
+    JCSetResponder(scripted);
+    EXPECT_TRUE(harness.Quit());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AppOpenFailures,
+    ::testing::Values(OpenFailureCase{"AFolder", "Scores.zks",
+                                      [](const std::string& path) { fs::create_directory(path); },
+                                      "It is a folder, not a document file.", false},
+                      OpenFailureCase{"AFolderOfNoType", "Scores",
+                                      [](const std::string& path) { fs::create_directory(path); },
+                                      "It is a folder, not a document file.", false},
+                      OpenFailureCase{"AFifo", "pipe.zks",
+                                      [](const std::string& path) { mkfifo(path.c_str(), 0600); },
+                                      "It is not a regular file", false},
+                      OpenFailureCase{"AMissingFile", "gone.zks", [](const std::string&) {},
+                                      "There is no file at \"", false},
+                      OpenFailureCase{"AnUnreadableFile", "locked.zks",
+                                      [](const std::string& path) {
+                                          std::ofstream(path) << "score";
+                                          fs::permissions(path, fs::perms::none);
+                                      },
+                                      "You are not allowed to read it", true},
+                      OpenFailureCase{"RandomBytes", "noise.zks", &WriteNoise,
+                                      "It is not a Zonoscribe Score, or it is damaged.", false},
+                      OpenFailureCase{"RandomBytesOfNoType", "noise", &WriteNoise,
+                                      "It is not a Zonoscribe document, or it is damaged.", false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(AppRequests, TenRefreshRequestsBetweenTwoChecksGiveOneRefresh) {
     AppHarness harness;

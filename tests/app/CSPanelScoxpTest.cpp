@@ -325,6 +325,9 @@ TEST_F(ExportSettings, CancelRemembersTheSettingsAndMarksOnlyAChange) {
 }
 
 TEST_F(ExportSettings, ExportAsksForTheDestinationAndStaysWhenItIsCancelled) {
+    // The document's own file is there: the folder proposed is named like it, without its
+    // extension.
+    std::ofstream(fFolder + "Piece.zks") << "score";
     auto panel = Panel(Job(ZKScoxpParam::kKindMovie));
     {
         ScriptedResponder responder;
@@ -333,6 +336,7 @@ TEST_F(ExportSettings, ExportAsksForTheDestinationAndStaysWhenItIsCancelled) {
         EXPECT_EQ(panel->Result(), -1) << "the dialog stays";
         ASSERT_EQ(responder.Questions().size(), 1u);
         EXPECT_EQ(responder.Last().title, "Export movie to directory");
+        EXPECT_EQ(responder.Last().start.getFullPathName().toStdString(), fFolder + "Piece");
     }
     ScriptedResponder responder;
     responder.AnswerSaveFolder(juce::File(fFolder + "Movie"));

@@ -1,14 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <limits>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "export/ZKScoxpParam.h"
 #include "export/prefs/ZKScoxpPrefs.h"
 #include "kernel/values/ZKDictionary.h"
 #include "kernel/values/ZKValueHelpers.h"
+#include "tests/kernel/FileTestSupport.h"
 
 namespace {
 
@@ -241,6 +247,51 @@ TEST(ZKScoxpParamTest, LooksTypesUpAndReselectsTheMoviesFormats) {
     job.SetImageType(kZKScoxpImageTypeJPEG);
     EXPECT_TRUE(job.IsExportToAtomicFile());
     EXPECT_EQ(Name(job.ExportFilePath().String()), "/tmp/Export/My Score.jpg");
+}
+
+// The folder proposed for a movie or a picture series is the document's name without its
+// extension, numbered past every entry of that name: the document's own file, a folder, a link or
+// a FIFO. Taking the proposal never asks to replace anything.
+TEST(ZKScoxpParamTest, ProposesAFolderNamedLikeTheDocumentThatNothingHasYet) {
+    TestFolder folder;
+    struct Row {
+        const char* document;
+        std::vector<const char*> taken;  // a trailing "/" makes a folder, "|" a FIFO, "@" a link
+        const char* proposed;
+    };
+    const Row rows[] = {
+        {"Demo.zks", {"Demo.zks"}, "Demo/"},
+        {"Demo.zks", {"Demo.zks", "Demo/"}, "Demo1/"},
+        {"Demo.zks", {"Demo.zks", "Demo", "Demo1/"}, "Demo2/"},
+        {"Demo.zks", {"Demo@", "Demo1|"}, "Demo2/"},
+        {"My Piece.zks", {"My Piece.zks", "My Piece/"}, "My Piece 1/"},
+        {"Plain", {"Plain"}, "Plain1/"},
+        {".zks", {}, ".zks/"},
+    };
+    int index = 0;
+    for (const Row& row : rows) {
+        const std::string place = folder.MakeFolder("row" + std::to_string(index++));
+        for (std::string name : row.taken) {
+            const char kind = name.back();
+            if (kind == '/' || kind == '|' || kind == '@') name.pop_back();
+            const std::string path = place + name;
+            if (kind == '/') {
+                std::filesystem::create_directory(path);
+            } else if (kind == '|') {
+                ASSERT_EQ(mkfifo(path.c_str(), 0600), 0) << path;
+            } else if (kind == '@') {
+                std::filesystem::create_symlink(place + "nowhere", path);
+            } else {
+                std::ofstream(path) << "x";
+            }
+        }
+        const ZKScoxpParam job(nullptr, kView, ZKFilePath(place + row.document), {400.0, 300.0},
+                               {0.0, 0.0, 100.0, 100.0}, {0.0, 0.0, 100.0, 100.0},
+                               kZGRulebarStyle_TimeDefault, kZGRulebarStyle_FreqDefault);
+        EXPECT_EQ(Name(job.ProposedExportDirPath().String()), place + row.proposed) << row.document;
+        // The export path itself is left as it was.
+        EXPECT_EQ(Name(job.ExportPath().String()), place + row.document) << row.document;
+    }
 }
 
 ZKScoxpPrefs PrefsFrom(ZKDictionary&& dictionary) {

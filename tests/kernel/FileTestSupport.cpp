@@ -1,9 +1,11 @@
 #include "FileTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <linux/capability.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -185,4 +187,33 @@ UnprivilegedScope::UnprivilegedScope() : fWasRoot(geteuid() == 0) {
 
 UnprivilegedScope::~UnprivilegedScope() {
     if (fWasRoot && !fFailed && seteuid(0) != 0) std::abort();
+}
+
+namespace {
+
+// The effective capabilities' first 32 bits: the ones that override file permissions are there.
+bool ChangeEffectiveCapabilities(unsigned int add, unsigned int remove, unsigned int* before) {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3]{};
+    if (syscall(SYS_capget, &header, data) != 0) return false;
+    if (before != nullptr) *before = data[0].effective;
+    data[0].effective = (data[0].effective | (add & data[0].permitted)) & ~remove;
+    return syscall(SYS_capset, &header, data) == 0;
+}
+
+constexpr unsigned int kPermissionOverrides =
+    (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH);
+
+}  // namespace
+
+OwnPermissionsScope::OwnPermissionsScope() {
+    unsigned int before = 0;
+    fFailed = !ChangeEffectiveCapabilities(0, kPermissionOverrides, &before);
+    fPutAside = before & kPermissionOverrides;
+}
+
+OwnPermissionsScope::~OwnPermissionsScope() {
+    if (!fFailed && fPutAside != 0 && !ChangeEffectiveCapabilities(fPutAside, 0, nullptr)) {
+        std::abort();
+    }
 }

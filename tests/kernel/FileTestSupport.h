@@ -88,3 +88,21 @@ private:
     bool fWasRoot = false;
     bool fFailed = false;
 };
+
+// While it lives, the calling thread meets the permission bits of files as their owner does,
+// even when the tests run as root: root's power to read and search past them is put aside (taken
+// from the effective capabilities, given back at the end), while files root owns stay its own, so
+// that a file without read permission really cannot be read in a test folder. Failed() tells
+// whether that could not be arranged.
+class OwnPermissionsScope {
+public:
+    OwnPermissionsScope();
+    ~OwnPermissionsScope();
+    OwnPermissionsScope(const OwnPermissionsScope&) = delete;
+    OwnPermissionsScope& operator=(const OwnPermissionsScope&) = delete;
+    bool Failed() const { return fFailed; }
+
+private:
+    unsigned int fPutAside = 0;
+    bool fFailed = false;
+};

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -390,6 +392,76 @@ TEST(FileUtils, SearchesUnusedFolderNames) {
     path = folder / "Free";
     EXPECT_TRUE(ZKFileUtils::SearchUnusedDirNameInDir(&path, nullptr, nullptr));
     EXPECT_EQ(path.String().str(), folder / "Free/");
+}
+
+// Every kind of entry takes a name, for new files as for new folders: a folder "Take" would make a
+// file "Take" fail to be written, and a file, a link or a FIFO "Take" a folder "Take" fail to be
+// made.
+TEST(FileUtils, AnyEntryTakesANameForNewFilesAndFolders) {
+    TestFolder folder;
+    const std::string target = folder.WriteFile("target", "x");
+    struct Entry {
+        const char* kind;
+        std::function<void(const std::string&)> make;
+    };
+    const Entry entries[] = {
+        {"file", [](const std::string& path) { std::ofstream(path) << "x"; }},
+        {"folder", [](const std::string& path) { fs::create_directory(path); }},
+        {"link", [&](const std::string& path) { fs::create_symlink(target, path); }},
+        {"dangling link",
+         [&](const std::string& path) { fs::create_symlink(folder / "gone", path); }},
+        {"fifo", [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }},
+    };
+    for (const Entry& entry : entries) {
+        const std::string base = std::string("Take ") + entry.kind;
+        entry.make(folder / base);
+        EXPECT_TRUE(ZKFileUtils::EntryExists(ZKFilePath(folder / base))) << entry.kind;
+        EXPECT_TRUE(ZKFileUtils::EntryExists(ZKFilePath(folder / base + "/"))) << entry.kind;
+
+        ZKFilePath file(folder / base);
+        EXPECT_TRUE(ZKFileUtils::SearchUnusedFileNameInDir(&file, nullptr, nullptr)) << entry.kind;
+        EXPECT_EQ(file.String().str(), folder / base + " 1") << entry.kind;
+        ZKFilePath dir(folder / base);
+        EXPECT_TRUE(ZKFileUtils::SearchUnusedDirNameInDir(&dir, nullptr, nullptr)) << entry.kind;
+        EXPECT_EQ(dir.String().str(), folder / base + " 1/") << entry.kind;
+        // The numbered name taken by that kind of entry too moves on to the next number.
+        entry.make(folder / base + " 1");
+        dir = ZKFilePath(folder / base + "/");
+        EXPECT_TRUE(ZKFileUtils::SearchUnusedDirNameInDir(&dir, nullptr, nullptr)) << entry.kind;
+        EXPECT_EQ(dir.String().str(), folder / base + " 2/") << entry.kind;
+        EXPECT_TRUE(ZKFileUtils::CreateDir(dir)) << entry.kind;
+    }
+    EXPECT_FALSE(ZKFileUtils::EntryExists(ZKFilePath(folder / "free")));
+    EXPECT_FALSE(ZKFileUtils::EntryExists(ZKFilePath()));
+}
+
+TEST(FileUtils, NamesTheKindOfEntryLinksLeadTo) {
+    TestFolder folder;
+    const std::string file = folder.WriteFile("f.zks", "x");
+    const std::string dir = folder.MakeFolder("d.zks");
+    fs::create_symlink(file, folder / "to-file");
+    fs::create_directory_symlink(dir, folder / "to-folder");
+    fs::create_symlink(folder / "gone", folder / "dangling");
+    ASSERT_EQ(mkfifo((folder / "pipe").c_str(), 0600), 0);
+    struct Case {
+        std::string path;
+        ZKFileUtils::EntryKind kind;
+    };
+    const Case cases[] = {
+        {file, ZKFileUtils::kEntryFile},
+        {dir, ZKFileUtils::kEntryFolder},
+        {folder / "d.zks", ZKFileUtils::kEntryFolder},
+        {folder / "to-file", ZKFileUtils::kEntryFile},
+        {folder / "to-folder", ZKFileUtils::kEntryFolder},
+        {folder / "dangling", ZKFileUtils::kEntryMissing},
+        {folder / "missing", ZKFileUtils::kEntryMissing},
+        {folder / "pipe", ZKFileUtils::kEntryOther},
+        {"/dev/null", ZKFileUtils::kEntryOther},
+        {"", ZKFileUtils::kEntryMissing},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ZKFileUtils::GetEntryKind(ZKFilePath(c.path)), c.kind) << c.path;
+    }
 }
 
 TEST(FileUtils, CreatesAndRemovesFoldersAndFiles) {

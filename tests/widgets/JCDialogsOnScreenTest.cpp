@@ -112,6 +112,21 @@ TEST(RealChooser, JucesOwnEndsByAPostedEscape) {
     EXPECT_TRUE(chosen.isEmpty());
 }
 
+// JUCE's own chooser of a folder to save into, started at a name that nothing has yet, gives that
+// very folder when Return confirms it unchanged: what a scripted proposal accepted stands for.
+TEST(RealChooser, JucesOwnFolderChooserGivesItsProposalOnReturn) {
+    TestFolder folder;
+    folder.WriteFile("Demo.zks", "score");
+    JCJuceResponder responder(false);
+    JCFileQuestion question;
+    question.title = "Export movie to directory";
+    question.start = juce::File(folder / "Demo");
+    PostKeyToModal(kReturn);
+    juce::File chosen;
+    EXPECT_TRUE(responder.SaveFolder(question, &chosen));
+    EXPECT_EQ(chosen.getFullPathName().toStdString(), folder / "Demo");
+}
+
 TEST(RealPopupMenu, ReturnsTheItemThatPostedKeysChose) {
     juce::PopupMenu menu;
     menu.addItem(11, "Left");

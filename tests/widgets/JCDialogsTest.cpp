@@ -30,8 +30,8 @@ TEST(Alerts, AWarningShowsItsStatusOnlyWhenNotZero) {
     EXPECT_TRUE(plain.critical);
     EXPECT_EQ(plain.buttons, juce::StringArray("Ok"));
     const AskedQuestion& withStatus = script.Questions()[1];
-    EXPECT_EQ(withStatus.message,
-              "Disk full.\n\n(Error -893 " + juce::String(ZKGetStatusRawName(-893)) + ")");
+    // The status has no name: no blank stands before the parenthesis.
+    EXPECT_EQ(withStatus.message, "Disk full.\n\n(Error -893)");
     EXPECT_TRUE(withStatus.critical);
 }
 

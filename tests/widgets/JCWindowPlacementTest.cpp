@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <memory>
 #include <string>
 
@@ -94,21 +95,69 @@ TEST_P(PlaceInWorkArea, KeepsTheWindowAndItsTitleBarInside) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, PlaceInWorkArea,
     ::testing::Values(
-        WorkAreaCase{"BelowTheMenuBar", {0, 22, 1440, 878}, {100, 0, 400, 300}, 0, 0,
-                     {100, 43, 400, 300}},
-        WorkAreaCase{"WiderThanTheScreen", {0, 22, 1440, 878}, {100, 100, 2000, 300}, 0, 0,
+        WorkAreaCase{
+            "BelowTheMenuBar", {0, 22, 1440, 878}, {100, 0, 400, 300}, 0, 0, {100, 43, 400, 300}},
+        WorkAreaCase{"WiderThanTheScreen",
+                     {0, 22, 1440, 878},
+                     {100, 100, 2000, 300},
+                     0,
+                     0,
                      {0, 100, 1440, 300}},
-        WorkAreaCase{"TallerThanTheScreen", {0, 22, 1440, 878}, {10, 100, 400, 2000}, 0, 0,
+        WorkAreaCase{"TallerThanTheScreen",
+                     {0, 22, 1440, 878},
+                     {10, 100, 400, 2000},
+                     0,
+                     0,
                      {10, 43, 400, 857}},
-        WorkAreaCase{"PastTheBottomRight", {0, 22, 1440, 878}, {1300, 800, 400, 300}, 0, 0,
+        WorkAreaCase{"PastTheBottomRight",
+                     {0, 22, 1440, 878},
+                     {1300, 800, 400, 300},
+                     0,
+                     0,
                      {1040, 600, 400, 300}},
-        WorkAreaCase{"TinyGrowsToEighty", {0, 0, 1280, 800}, {50, 50, 10, 10}, 0, 0,
-                     {50, 50, 80, 59}},
-        WorkAreaCase{"MinimumsWin", {0, 0, 1280, 800}, {50, 50, 100, 100}, 300, 200,
-                     {50, 50, 300, 179}},
-        WorkAreaCase{"OffsetScreen", {1280, 0, 1024, 768}, {0, 0, 400, 300}, 0, 0,
-                     {1280, 21, 400, 300}}),
+        WorkAreaCase{
+            "TinyGrowsToEighty", {0, 0, 1280, 800}, {50, 50, 10, 10}, 0, 0, {50, 50, 80, 59}},
+        WorkAreaCase{
+            "MinimumsWin", {0, 0, 1280, 800}, {50, 50, 100, 100}, 300, 200, {50, 50, 300, 179}},
+        WorkAreaCase{
+            "OffsetScreen", {1280, 0, 1024, 768}, {0, 0, 400, 300}, 0, 0, {1280, 21, 400, 300}},
+        WorkAreaCase{"LargestValues",
+                     {0, 0, 1280, 800},
+                     {INT_MAX, INT_MAX, INT_MAX, INT_MAX},
+                     0,
+                     0,
+                     {0, 21, 1280, 779}},
+        WorkAreaCase{"SmallestValues",
+                     {0, 0, 1280, 800},
+                     {INT_MIN, INT_MIN, INT_MIN, INT_MIN},
+                     0,
+                     0,
+                     {0, 21, 80, 59}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A whole frame, wherever a file put it, ends inside the work area, as large as it was where
+// the area allows.
+TEST(PlaceFrameInWorkArea, KeepsTheWholeFrameInside) {
+    const Rect work(0, 0, 1280, 800);
+    struct Case {
+        const char* name;
+        Rect frame;
+        Rect expected;
+    };
+    const Case cases[] = {
+        {"inside", {100, 100, 700, 500}, {100, 100, 700, 500}},
+        {"off the left", {-650, 200, 700, 500}, {0, 200, 700, 500}},
+        {"off the right", {1200, 200, 700, 500}, {580, 200, 700, 500}},
+        {"off the top", {300, -3, 700, 500}, {300, 0, 700, 500}},
+        {"off the bottom", {300, 780, 700, 500}, {300, 300, 700, 500}},
+        {"taller", {50, 50, 700, 803}, {50, 0, 700, 800}},
+        {"far away", {INT_MAX, INT_MIN, 700, 500}, {580, 0, 700, 500}},
+        {"huge", {INT_MIN, INT_MIN, INT_MAX, INT_MAX}, {0, 0, 1280, 800}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(JCPlaceFrameInWorkArea(work, c.frame, 0, 0), c.expected) << c.name;
+    }
+}
 
 struct CornerCase {
     const char* name;

@@ -70,47 +70,53 @@ ScriptedResponder::~ScriptedResponder() {
 }
 
 ScriptedResponder& ScriptedResponder::AnswerAlert(int answer) {
-    fAnswers.push_back({QuestionKind::kAlert, answer, true, {}, {}});
+    fAnswers.push_back({QuestionKind::kAlert, answer, true, false, {}, {}});
     return *this;
 }
 
 ScriptedResponder& ScriptedResponder::AnswerSaveFile(const juce::File& file) {
-    fAnswers.push_back({QuestionKind::kSaveFile, 0, true, {file}, {}});
+    fAnswers.push_back({QuestionKind::kSaveFile, 0, true, false, {file}, {}});
     return *this;
 }
 
 ScriptedResponder& ScriptedResponder::AnswerOpenFiles(const juce::Array<juce::File>& files) {
-    fAnswers.push_back({QuestionKind::kOpenFiles, 0, true, files, {}});
+    fAnswers.push_back({QuestionKind::kOpenFiles, 0, true, false, files, {}});
     return *this;
 }
 
 ScriptedResponder& ScriptedResponder::AnswerSaveFolder(const juce::File& folder) {
-    fAnswers.push_back({QuestionKind::kSaveFolder, 0, true, {folder}, {}});
+    fAnswers.push_back({QuestionKind::kSaveFolder, 0, true, false, {folder}, {}});
     return *this;
 }
 
 ScriptedResponder& ScriptedResponder::AnswerChooseFolder(const juce::File& folder) {
-    fAnswers.push_back({QuestionKind::kChooseFolder, 0, true, {folder}, {}});
+    fAnswers.push_back({QuestionKind::kChooseFolder, 0, true, false, {folder}, {}});
+    return *this;
+}
+
+ScriptedResponder& ScriptedResponder::AcceptProposal(QuestionKind kind) {
+    fAnswers.push_back({kind, 0, true, true, {}, {}});
     return *this;
 }
 
 ScriptedResponder& ScriptedResponder::Cancel(QuestionKind kind) {
-    fAnswers.push_back({kind, kind == QuestionKind::kAlert ? kJCAlertNoButton : 0, false, {}, {}});
+    fAnswers.push_back(
+        {kind, kind == QuestionKind::kAlert ? kJCAlertNoButton : 0, false, false, {}, {}});
     return *this;
 }
 
 ScriptedResponder& ScriptedResponder::AnswerDialog(Drive drive) {
-    fAnswers.push_back({QuestionKind::kDialog, 0, true, {}, std::move(drive)});
+    fAnswers.push_back({QuestionKind::kDialog, 0, true, false, {}, std::move(drive)});
     return *this;
 }
 
 ScriptedResponder& ScriptedResponder::AnswerMenu(int itemId) {
-    fAnswers.push_back({QuestionKind::kPopupMenu, itemId, true, {}, {}});
+    fAnswers.push_back({QuestionKind::kPopupMenu, itemId, true, false, {}, {}});
     return *this;
 }
 
 ScriptedResponder& ScriptedResponder::ExpectBeep() {
-    fAnswers.push_back({QuestionKind::kBeep, 0, true, {}, {}});
+    fAnswers.push_back({QuestionKind::kBeep, 0, true, false, {}, {}});
     return *this;
 }
 
@@ -169,7 +175,15 @@ bool ScriptedResponder::AnswerFiles(QuestionKind kind, const JCFileQuestion& que
                                     juce::Array<juce::File>* chosen) {
     const Answer* answer = Take(FromFileQuestion(kind, question));
     if (answer == nullptr || !answer->chosen) return false;
-    *chosen = answer->files;
+    if (answer->proposal) {
+        if (question.start == juce::File()) {
+            ADD_FAILURE() << "the " << QuestionKindName(kind) << " proposed nothing to accept";
+            return false;
+        }
+        *chosen = {question.start};
+    } else {
+        *chosen = answer->files;
+    }
     return true;
 }
 

@@ -60,6 +60,9 @@ public:
     ScriptedResponder& AnswerOpenFiles(const juce::Array<juce::File>& files);
     ScriptedResponder& AnswerSaveFolder(const juce::File& folder);
     ScriptedResponder& AnswerChooseFolder(const juce::File& folder);
+    // A chooser of that kind confirmed with what it proposes, as a person who only presses its
+    // confirming button: the start file it was given.
+    ScriptedResponder& AcceptProposal(QuestionKind kind);
     // A chooser of that kind cancelled.
     ScriptedResponder& Cancel(QuestionKind kind);
     ScriptedResponder& AnswerDialog(Drive drive);
@@ -85,6 +88,7 @@ private:
         QuestionKind kind;
         int code = 0;
         bool chosen = false;
+        bool proposal = false;
         juce::Array<juce::File> files;
         Drive drive;
     };

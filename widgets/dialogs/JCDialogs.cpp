@@ -35,8 +35,9 @@ juce::String ApplicationName() {
 
 juce::String WithStatus(const juce::String& message, int status) {
     if (status == 0) return message;
-    return message + "\n\n(Error " + juce::String(status) + " " +
-           juce::String(ZKGetStatusRawName(status)) + ")";
+    const juce::String name(ZKGetStatusRawName(status));
+    return message + "\n\n(Error " + juce::String(status) + (name.isEmpty() ? "" : " " + name) +
+           ")";
 }
 
 void RememberFolder(const juce::String& title, const juce::File& folder) {
@@ -91,11 +92,12 @@ ZKFilePath KernelPathOrWarn(const juce::File& file, bool asDirectory, const juce
     return path;
 }
 
+// The open chooser, starting in the folder given or else in the one remembered under the title.
 bool OpenChosen(const juce::String& title, const juce::String& types, bool multiple,
-                juce::Array<juce::File>* chosen) {
+                juce::Array<juce::File>* chosen, const juce::File& start = juce::File()) {
     JCFileQuestion question;
     question.title = title;
-    question.start = JCRememberedFolder(title);
+    question.start = start != juce::File() ? start : JCRememberedFolder(title);
     question.extensions = JCExtensionsFromTypes(types);
     question.multiple = multiple;
     juce::Array<juce::File> files;
@@ -112,10 +114,11 @@ bool OpenChosen(const juce::String& title, const juce::String& types, bool multi
 }
 
 bool OpenChosenPaths(const juce::String& title, const juce::String& types, bool multiple,
-                     ZKFilePathArray* paths, const juce::Component* near) {
+                     ZKFilePathArray* paths, const juce::Component* near,
+                     const juce::File& start = juce::File()) {
     paths->clear();
     juce::Array<juce::File> files;
-    if (!OpenChosen(title, types, multiple, &files)) return false;
+    if (!OpenChosen(title, types, multiple, &files, start)) return false;
     ZKFilePathArray converted;
     for (const juce::File& file : files) {
         const ZKFilePath path = KernelPathOrWarn(file, false, near);
@@ -124,6 +127,16 @@ bool OpenChosenPaths(const juce::String& title, const juce::String& types, bool 
     }
     *paths = converted;
     return true;
+}
+
+// One file's kernel path into *path, or the empty path when cancelled.
+bool OpenOnePath(ZKFilePath* path, const juce::String& title, const juce::String& types,
+                 const juce::Component* near, const juce::File& start) {
+    if (path == nullptr) return false;
+    ZKFilePathArray paths;
+    const bool ok = OpenChosenPaths(title, types, false, &paths, near, start);
+    *path = ok ? paths.front() : ZKFilePath();
+    return ok;
 }
 
 bool ChooseFolderChosen(const juce::String& title, juce::File* folder) {
@@ -235,11 +248,7 @@ bool JCDialogOpenFile(juce::File* file, const juce::String& title, const juce::S
 
 bool JCDialogOpenFile(ZKFilePath* path, const juce::String& title, const juce::String& types,
                       const juce::Component* near) {
-    if (path == nullptr) return false;
-    ZKFilePathArray paths;
-    const bool ok = OpenChosenPaths(title, types, false, &paths, near);
-    *path = ok ? paths.front() : ZKFilePath();
-    return ok;
+    return OpenOnePath(path, title, types, near, juce::File());
 }
 
 bool JCDialogOpenFiles(juce::Array<juce::File>* files, const juce::String& title,
@@ -273,6 +282,11 @@ bool JCDialogOpenSoundFiles(juce::Array<juce::File>* files, const juce::String& 
 bool JCDialogOpenSoundFiles(ZKFilePathArray* paths, const juce::String& title, bool multiple,
                             const juce::Component* near) {
     return JCDialogOpenFiles(paths, title, JCSoundFileTypes(), multiple, near);
+}
+
+bool JCDialogOpenSoundFileIn(const juce::File& folder, ZKFilePath* path, const juce::String& title,
+                             const juce::Component* near) {
+    return OpenOnePath(path, title, JCSoundFileTypes(), near, folder);
 }
 
 bool JCDialogSaveDirectory(juce::File* folder, const juce::String& title,

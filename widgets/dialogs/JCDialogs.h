@@ -14,7 +14,7 @@ class OpenGLContext;
 // every question is modal for the whole application.
 
 // Alerts. An empty title is the application's name. Warnings and errors with a status other
-// than 0 add "(Error N NAME)" on a line of its own.
+// than 0 add "(Error N NAME)" on a line of its own, "(Error N)" for a status without a name.
 void JCAlertMessage(const juce::String& message, const juce::Component* near = nullptr);
 void JCAlertWarning(const juce::String& message, int status, const juce::Component* near = nullptr);
 void JCAlertError(const juce::String& message, int status, const juce::Component* near = nullptr);
@@ -55,6 +55,11 @@ bool JCDialogOpenSoundFile(ZKFilePath* path, const juce::String& title,
                            const juce::Component* near = nullptr);
 bool JCDialogOpenSoundFiles(juce::Array<juce::File>* files, const juce::String& title,
                             bool multiple, const juce::Component* near = nullptr);
+// One sound file, the chooser starting in the given folder rather than in the one remembered
+// under the title (the null file: the remembered one); the choice's folder is remembered all the
+// same.
+bool JCDialogOpenSoundFileIn(const juce::File& folder, ZKFilePath* path, const juce::String& title,
+                             const juce::Component* near = nullptr);
 bool JCDialogOpenSoundFiles(ZKFilePathArray* paths, const juce::String& title, bool multiple,
                             const juce::Component* near = nullptr);
 // A folder to save into, starting at the given one; an existing folder is only taken when the

@@ -181,8 +181,10 @@ JCResponder& JCGetResponder() {
     return sInstalled != nullptr ? *sInstalled : sJuce;
 }
 
-void JCSetResponder(JCResponder* responder) {
+JCResponder* JCSetResponder(JCResponder* responder) {
+    JCResponder* const replaced = sInstalled;
     sInstalled = responder;
+    return replaced;
 }
 
 JCJuceResponder::JCJuceResponder(bool useDesktopChoosers)
@@ -192,28 +194,36 @@ int JCJuceResponder::RunDialog(juce::DialogWindow::LaunchOptions& options) {
     return options.runModal();
 }
 
-int JCJuceResponder::Alert(const JCAlertQuestion& question) {
+std::unique_ptr<juce::AlertWindow> JCJuceResponder::MakeAlertWindow(
+    const JCAlertQuestion& question) {
     juce::Component* around = nullptr;
     if (question.near != nullptr) {
         around = const_cast<juce::Component*>(question.near)->getTopLevelComponent();
     }
-    juce::AlertWindow alert(question.title, {},
-                            question.critical ? juce::MessageBoxIconType::WarningIcon
-                                              : juce::MessageBoxIconType::InfoIcon,
-                            around);
+    auto alert = std::make_unique<juce::AlertWindow>(question.title, juce::String(),
+                                                     question.critical
+                                                         ? juce::MessageBoxIconType::WarningIcon
+                                                         : juce::MessageBoxIconType::InfoIcon,
+                                                     around);
     const float textWidth =
-        std::floor(kAlertShareOfDisplay * static_cast<float>(alert.getParentWidth())) -
+        std::floor(kAlertShareOfDisplay * static_cast<float>(alert->getParentWidth())) -
         static_cast<float>(kAlertIconAndMargins);
-    alert.setMessage(FittedAlertMessage(question.message,
-                                        alert.getLookAndFeel().getAlertWindowMessageFont(),
-                                        std::max(1.0f, textWidth)));
+    alert->setMessage(FittedAlertMessage(question.message,
+                                         alert->getLookAndFeel().getAlertWindowMessageFont(),
+                                         std::max(1.0f, textWidth)));
     const int count = juce::jmin(question.buttons.size(), 3);
     for (int i = 0; i < count; ++i) {
-        alert.addButton(question.buttons[i], kAlertButtonCodes[i],
-                        i == 0 ? juce::KeyPress(juce::KeyPress::returnKey) : juce::KeyPress());
+        alert->addButton(question.buttons[i], kAlertButtonCodes[i],
+                         i == 0 ? juce::KeyPress(juce::KeyPress::returnKey) : juce::KeyPress());
     }
-    alert.setEscapeKeyCancels(true);
-    const int code = alert.runModalLoop();
+    alert->setEscapeKeyCancels(true);
+    return alert;
+}
+
+int JCJuceResponder::Alert(const JCAlertQuestion& question) {
+    const std::unique_ptr<juce::AlertWindow> alert = MakeAlertWindow(question);
+    const int code = alert->runModalLoop();
+    const int count = juce::jmin(question.buttons.size(), 3);
     for (int i = 0; i < count; ++i) {
         if (code == kAlertButtonCodes[i]) return kAlertAnswers[i];
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 // Every modal question the program asks its user goes through one responder: dialogs, alerts,
@@ -72,6 +74,11 @@ public:
     int ShowPopupMenu(juce::PopupMenu& menu, const juce::PopupMenu::Options& options) override;
     void Beep() override;
 
+    // The alert window that Alert runs, built (centred over the near component's window, or
+    // where JUCE centres alerts) but neither shown nor run: also what a picture of the question
+    // draws.
+    static std::unique_ptr<juce::AlertWindow> MakeAlertWindow(const JCAlertQuestion& question);
+
 private:
     bool Choose(int browserFlags, const JCFileQuestion& question, juce::Array<juce::File>* chosen);
 
@@ -80,8 +87,9 @@ private:
 
 // The responder in use: the one installed, else the JUCE one. Main thread only.
 JCResponder& JCGetResponder();
-// Installs a responder (not owned; null goes back to the JUCE one).
-void JCSetResponder(JCResponder* responder);
+// Installs a responder (not owned; null goes back to the JUCE one); the one it replaces, null for
+// the JUCE one.
+JCResponder* JCSetResponder(JCResponder* responder);
 
 // The extensions of a types text: its parts between "," and ";", trimmed, empty ones dropped.
 juce::StringArray JCExtensionsFromTypes(const juce::String& types);

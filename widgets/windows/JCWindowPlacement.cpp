@@ -16,11 +16,36 @@ int LowerSide(int minimum, int room) {
     return minimum <= kJCWindowMinimumSide ? kJCWindowMinimumSide : std::min(minimum, room);
 }
 
+// Beyond any display, yet far from int's limits.
+constexpr int kFarCoordinate = 1 << 20;
+
+juce::Rectangle<int> Held(const juce::Rectangle<int>& r) {
+    return {std::clamp(r.getX(), -kFarCoordinate, kFarCoordinate),
+            std::clamp(r.getY(), -kFarCoordinate, kFarCoordinate),
+            std::clamp(r.getWidth(), 0, kFarCoordinate),
+            std::clamp(r.getHeight(), 0, kFarCoordinate)};
+}
+
 juce::Rectangle<int> WindowBoundsForContent(juce::DocumentWindow& window,
                                             const juce::Rectangle<int>& content) {
     // With the native title bar the window is its content; JUCE's own title bar and frame
     // stand around it.
     return window.getContentComponentBorder().addedTo(content);
+}
+
+// What the system draws around a window: its title bar and borders as the window's peer reports
+// them. While the system has not told them (a window never shown, or no window manager), a native
+// title bar of kJCTitleBarHeight pixels is counted above the window, as the placements count it.
+juce::BorderSize<int> SystemFrame(juce::DocumentWindow& window) {
+    if (!window.isUsingNativeTitleBar()) return {};
+    const juce::ComponentPeer* peer = window.getPeer();
+    const auto reported =
+        peer != nullptr ? peer->getFrameSizeIfPresent() : juce::ComponentPeer::OptionalBorderSize();
+    // A frame of nothing is one not told yet, as JUCE takes it too.
+    if (reported && (reported->getTopAndBottom() > 0 || reported->getLeftAndRight() > 0)) {
+        return *reported;
+    }
+    return juce::BorderSize<int>(kJCTitleBarHeight, 0, 0, 0);
 }
 
 void ApplyLimits(juce::DocumentWindow& window, const juce::Rectangle<int>& workArea,
@@ -107,23 +132,34 @@ void JCAutoResizer::SetBounds(juce::Component* component, int x, int y, int widt
     if (component != nullptr) component->setBounds(Bind(x, y, width, height, flags));
 }
 
-juce::Rectangle<int> JCPlaceContentInWorkArea(const juce::Rectangle<int>& workArea,
-                                              const juce::Rectangle<int>& content, int minimumWidth,
-                                              int minimumHeight) {
+juce::Rectangle<int> JCPlaceFrameInWorkArea(const juce::Rectangle<int>& workArea,
+                                            const juce::Rectangle<int>& frame, int minimumWidth,
+                                            int minimumHeight) {
+    const juce::Rectangle<int> held = Held(frame);
     const int sx = workArea.getX();
     const int sy = workArea.getY();
     const int sw = workArea.getWidth();
     const int sh = workArea.getHeight();
     const int lowerWidth = LowerSide(minimumWidth, sw);
     const int lowerHeight = LowerSide(minimumHeight, sh);
-    const int width =
-        content.getWidth() <= lowerWidth ? lowerWidth : std::min(content.getWidth(), sw);
-    const int wantedTotal = content.getHeight() + kJCTitleBarHeight;
-    const int total = wantedTotal <= lowerHeight ? lowerHeight : std::min(wantedTotal, sh);
-    const int x = content.getX() <= sx ? sx : std::min(content.getX(), sx + sw - width);
-    const int wantedTop = content.getY() - kJCTitleBarHeight;
-    const int top = wantedTop <= sy ? sy : std::min(wantedTop, sy + sh - total);
-    return {x, top + kJCTitleBarHeight, width, total - kJCTitleBarHeight};
+    const int width = held.getWidth() <= lowerWidth ? lowerWidth : std::min(held.getWidth(), sw);
+    const int height =
+        held.getHeight() <= lowerHeight ? lowerHeight : std::min(held.getHeight(), sh);
+    const int x = held.getX() <= sx ? sx : std::min(held.getX(), sx + sw - width);
+    const int y = held.getY() <= sy ? sy : std::min(held.getY(), sy + sh - height);
+    return {x, y, width, height};
+}
+
+juce::Rectangle<int> JCPlaceContentInWorkArea(const juce::Rectangle<int>& workArea,
+                                              const juce::Rectangle<int>& content, int minimumWidth,
+                                              int minimumHeight) {
+    const juce::Rectangle<int> held = Held(content);
+    const juce::Rectangle<int> placed =
+        JCPlaceFrameInWorkArea(workArea,
+                               {held.getX(), held.getY() - kJCTitleBarHeight, held.getWidth(),
+                                held.getHeight() + kJCTitleBarHeight},
+                               minimumWidth, minimumHeight);
+    return placed.withTrimmedTop(kJCTitleBarHeight);
 }
 
 juce::Rectangle<int> JCPlaceContentAtCorner(const juce::Rectangle<int>& workArea, int marginX,
@@ -169,15 +205,23 @@ juce::Rectangle<int> JCWindowOnScreen::GetParentScreenBounds(const juce::TopLeve
 void JCWindowOnScreen::SetBounds(juce::DocumentWindow* window,
                                  const juce::Rectangle<int>& content) {
     if (window == nullptr) return;
+    SetWindowBounds(window, window->getContentComponentBorder().addedTo(Held(content)));
+}
+
+void JCWindowOnScreen::SetWindowBounds(juce::DocumentWindow* window,
+                                       const juce::Rectangle<int>& bounds) {
+    if (window == nullptr) return;
+    // The minimums are the window's own; the system's frame comes around them.
+    const juce::BorderSize<int> system = SystemFrame(*window);
     int minimumWidth = 0;
     int minimumHeight = 0;
     if (const juce::ComponentBoundsConstrainer* limits = window->getConstrainer()) {
-        minimumWidth = limits->getMinimumWidth();
-        minimumHeight = limits->getMinimumHeight();
+        minimumWidth = limits->getMinimumWidth() + system.getLeftAndRight();
+        minimumHeight = limits->getMinimumHeight() + system.getTopAndBottom();
     }
-    const juce::Rectangle<int> placed = JCPlaceContentInWorkArea(
-        GetParentScreenBounds(window), content, minimumWidth, minimumHeight);
-    window->setBounds(WindowBoundsForContent(*window, placed));
+    const juce::Rectangle<int> placed = JCPlaceFrameInWorkArea(
+        GetParentScreenBounds(window), system.addedTo(Held(bounds)), minimumWidth, minimumHeight);
+    window->setBounds(system.subtractedFrom(placed));
 }
 
 void JCWindowOnScreen::SetBoundsAtScreenPlace(juce::DocumentWindow* window, int width, int height,

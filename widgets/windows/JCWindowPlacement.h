@@ -58,8 +58,16 @@ inline constexpr int kJCTitleBarHeight = 21;
 // The smallest width and total height a placed window gets.
 inline constexpr int kJCWindowMinimumSide = 80;
 
+// A window's whole frame, title bar and borders included, moved and narrowed as far as needed to
+// lie inside the work area, at least the minimums (each 80 or more, at most the work area).
+// Positions and sizes far beyond any display (a damaged file's) are held to ±2^20 first, so that
+// no sum overflows.
+juce::Rectangle<int> JCPlaceFrameInWorkArea(const juce::Rectangle<int>& workArea,
+                                            const juce::Rectangle<int>& frame, int minimumWidth,
+                                            int minimumHeight);
 // The content rectangle moved and narrowed as far as needed to keep the window inside the work
-// area, at least the minimums (each 80 or more, at most the work area).
+// area, at least the minimums (each 80 or more, at most the work area): the frame placed is the
+// content with the title bar above it.
 juce::Rectangle<int> JCPlaceContentInWorkArea(const juce::Rectangle<int>& workArea,
                                               const juce::Rectangle<int>& content, int minimumWidth,
                                               int minimumHeight);
@@ -85,8 +93,16 @@ public:
     // display's user area, which is the whole screen without a window manager.
     static juce::Rectangle<int> GetParentScreenBounds(const juce::TopLevelWindow* window);
 
-    // Places the window so that its content area is the rectangle as far as the screen allows.
+    // Places the window so that its content area is the rectangle as far as the screen allows,
+    // its whole frame inside the work area: JUCE's own title bar, borders and menu bar around the
+    // content, and outside them the system's title bar and borders as the window's peer reports
+    // them; while the system has not told them (a window never shown, or no window manager), a
+    // native title bar of kJCTitleBarHeight pixels is counted above the window. The window's
+    // minimum size, when it has one, is kept as far as the work area allows.
     static void SetBounds(juce::DocumentWindow* window, const juce::Rectangle<int>& content);
+    // The same from the window's own bounds (the content with JUCE's title bar, borders and menu
+    // bar), as getBounds gives them and a document keeps them.
+    static void SetWindowBounds(juce::DocumentWindow* window, const juce::Rectangle<int>& bounds);
     // A window of that content size in the corner of the flags, inside the margins. With
     // setLimits the window's resize limits become the minimums (as placed) up to 8192 × 8192.
     static void SetBoundsAtScreenPlace(juce::DocumentWindow* window, int width, int height,
