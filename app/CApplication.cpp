@@ -1,5 +1,6 @@
 #include "app/CApplication.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -253,8 +254,8 @@ int CApplication::InitialiseWithArguments(const std::vector<std::string>& argume
     // threads too, until the plug-ins are loaded.
     ZKSetCustomLogMessageProc(&CApplication::LogMessage, true);
     // Before anything can ask: a screenshot run has nobody to answer.
-    if (const int option = arguments.indexOf(kScreenshotOption);
-        option >= 0 && option + 1 < arguments.size()) {
+    if (const auto option = std::find(arguments.begin(), arguments.end(), kScreenshotOption);
+        option != arguments.end() && option + 1 != arguments.end()) {
         fScreenshotResponder = std::make_unique<CScreenshotResponder>();
     }
     fResponder = std::make_unique<CAppResponder>(fScreenshotResponder.get());

@@ -723,8 +723,10 @@ TEST(AppRequests, ANameInUTF8ReachesTheDocumentsAsItIs) {
     ASSERT_EQ(WKDocumentMgr::sShared.Documents().size(), 1u);
     EXPECT_NE(harness.App().FindDocumentByPath(KernelPathOfUTF8(folder + "caf\xC3\xA9.zks")),
               nullptr);
-    // "Score.zks" and "é": no document's extension, and not "Score.zks" either.
+    // "Score.zks" and "é": no document's extension, and not "Score.zks" either; the user is
+    // told that it is no document.
     harness.TakeLog();
+    harness.Responder().AnswerAlert(kJCAlertFirstButton);
     harness.App().anotherInstanceStarted(
         juce::String::fromUTF8((folder + "Score.zks\xC3\xA9").c_str()));
     EXPECT_EQ(WKDocumentMgr::sShared.Documents().size(), 1u);
@@ -732,7 +734,9 @@ TEST(AppRequests, ANameInUTF8ReachesTheDocumentsAsItIs) {
     EXPECT_TRUE(harness.Logged("The document \"" +
                                KernelPathOfUTF8(folder + "Score.zks\xC3\xA9").String().str() +
                                "\" file-format is not recognized"));
-    EXPECT_TRUE(harness.Responder().Questions().empty());
+    ASSERT_EQ(harness.Responder().Questions().size(), 1u);
+    EXPECT_TRUE(harness.Responder().Last().message.contains("not a Zonoscribe document"))
+        << harness.Responder().Last().message;
     EXPECT_TRUE(harness.Quit());
 }
 
