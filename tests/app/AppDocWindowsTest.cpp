@@ -563,7 +563,9 @@ TEST(AppDocWindows, CommandsAndKeysReachTheBodyFirst) {
     EXPECT_TRUE(harness.Quit());
 }
 
-TEST(AppDocWindows, BarsWindowListActivationAndPictures) {
+// "Serial": the library's window holds the display's focus, which another program's window on the
+// shared test display could take.
+TEST(AppDocWindowsSerial, BarsWindowListActivationAndPictures) {
     Started app;
     AppHarness& harness = app.harness;
     const int listed = CMenuBarHelpers::GetNumberOfMenuWindows();

@@ -1003,7 +1003,9 @@ namespace {
 
 // The inspector beside a Score in its real window, whose layer view draws the bundled classes'
 // symbols; clicks and keys reach the windows through their peers, as the display hands them over.
-class InspectorOverScore : public InspectorShapes {
+// "Serial": the keys go to the field that holds the display's focus, which another program's
+// window on the shared test display could take.
+class InspectorOverScoreSerial : public InspectorShapes {
 protected:
     void SetUp() override {
         InspectorShapes::SetUp();
@@ -1213,7 +1215,7 @@ protected:
 // line, then a click in the Score: the field's text reaches the note as one step named as the
 // panel's other steps are, the log says so, and the view shows the three notes. Ctrl+Return
 // sends at once without starting a line.
-TEST_F(InspectorOverScore, MusicTypedIntoTheNoteReachesItWhenTheFieldIsLeft) {
+TEST_F(InspectorOverScoreSerial, MusicTypedIntoTheNoteReachesItWhenTheFieldIsLeft) {
     ASSERT_NO_FATAL_FAILURE(OpenScore());
     const juce::Rectangle<int> noteArea(60, 40, 360, 140);
     ZKNode* note = AddNoteAt(noteArea, "");
@@ -1288,7 +1290,7 @@ TEST_F(InspectorOverScore, MusicTypedIntoTheNoteReachesItWhenTheFieldIsLeft) {
 // comes before any message of the field's: what the field holds still goes to the note it was
 // typed for, as one step, before the rubric follows anything else; like every edit, that step
 // selects the note it changed, which the rubric then shows.
-TEST_F(InspectorOverScore, TypedMusicGoesToItsNoteWhenTheRubricFollowsAnotherFirst) {
+TEST_F(InspectorOverScoreSerial, TypedMusicGoesToItsNoteWhenTheRubricFollowsAnotherFirst) {
     ASSERT_NO_FATAL_FAILURE(OpenScore());
     ZKNode* first = AddNoteAt({60, 40, 300, 120}, "");
     ZKNode* second = AddNoteAt({60, 200, 300, 120}, "si");

@@ -758,9 +758,13 @@ private:
     juce::DocumentWindow fWindow{"panel", juce::Colours::lightgrey, 0, true};
 };
 
+// "Serial": the keys go to the field that holds the display's focus, which another program's
+// window on the shared test display could take.
+class PanelsTestSerial : public PanelsTest {};
+
 // A multi-line field, whose Return starts a line, sends its text when the user leaves it and on
 // Ctrl+Return, once each time the text changed; a single-line field still waits for Return.
-TEST_F(PanelsTest, AMultiLineTextIsSentWhenItsFieldIsLeftAndOnCtrlReturn) {
+TEST_F(PanelsTestSerial, AMultiLineTextIsSentWhenItsFieldIsLeftAndOnCtrlReturn) {
     ZKGUIDesc description;
     description.NewController("-id:1 -type:EditText -pos:(10;10) -dim:(200;80)");
     description.SetFlag(1, kZKGUICtrlMultiLine, true);
