@@ -16,30 +16,37 @@ JCResponder& CAppResponder::Next() {
 }
 
 int CAppResponder::RunDialog(juce::DialogWindow::LaunchOptions& options) {
+    const Asking asking(fAsking);
     return Next().RunDialog(options);
 }
 
 int CAppResponder::Alert(const JCAlertQuestion& question) {
+    const Asking asking(fAsking);
     return Next().Alert(question);
 }
 
 bool CAppResponder::SaveFile(const JCFileQuestion& question, juce::File* chosen) {
+    const Asking asking(fAsking);
     return Next().SaveFile(question, chosen);
 }
 
 bool CAppResponder::OpenFiles(const JCFileQuestion& question, juce::Array<juce::File>* chosen) {
+    const Asking asking(fAsking);
     return Next().OpenFiles(question, chosen);
 }
 
 bool CAppResponder::SaveFolder(const JCFileQuestion& question, juce::File* chosen) {
+    const Asking asking(fAsking);
     return Next().SaveFolder(question, chosen);
 }
 
 bool CAppResponder::ChooseFolder(const JCFileQuestion& question, juce::File* chosen) {
+    const Asking asking(fAsking);
     return Next().ChooseFolder(question, chosen);
 }
 
 int CAppResponder::ShowPopupMenu(juce::PopupMenu& menu, const juce::PopupMenu::Options& options) {
+    const Asking asking(fAsking);
     return Next().ShowPopupMenu(menu, options);
 }
 

@@ -24,10 +24,27 @@ public:
     int ShowPopupMenu(juce::PopupMenu& menu, const juce::PopupMenu::Options& options) override;
     void Beep() override;
 
+    // True while a question is being asked: also while its window's loop unwinds once the window
+    // has left the modal state, when JUCE counts no modal component any more.
+    bool IsAsking() const { return fAsking > 0; }
+
 private:
+    // Counts a question for as long as it runs.
+    class Asking {
+    public:
+        explicit Asking(int& depth) : fDepth(depth) { ++fDepth; }
+        ~Asking() { --fDepth; }
+        Asking(const Asking&) = delete;
+        Asking& operator=(const Asking&) = delete;
+
+    private:
+        int& fDepth;
+    };
+
     // What comes before any question; the responder that answers it.
     JCResponder& Next();
 
     JCResponder& fNext;
     JCResponder* fReplaced;
+    int fAsking = 0;
 };

@@ -335,9 +335,7 @@ void CApplication::timerCallback() {
         }
         return;
     }
-    if (fQuitKept && juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0) {
-        AttemptQuit(fKeptQuitFlags, nullptr);
-    }
+    if (fQuitKept && !IsQuestionOpen()) AttemptQuit(fKeptQuitFlags, nullptr);
     ZKIdlingCenter::sShared.DoGlobalIdling();
     JCIdlingCenter::sShared.doGlobalIdling();
     if (fCommandRefreshCountdown-- <= 1) {
@@ -531,7 +529,7 @@ bool CApplication::AttemptQuit(unsigned int flags, bool* cancelled) {
     bool refused = false;
     if (fIsQuitting) {
         refused = true;
-    } else if (juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0) {
+    } else if (IsQuestionOpen()) {
         refused = true;
         if (!fQuitKept) {
             fQuitKept = true;
@@ -544,10 +542,22 @@ bool CApplication::AttemptQuit(unsigned int flags, bool* cancelled) {
         if (!WKDocumentMgr::sShared.Documents().empty()) {
             WKDocumentMgr::sShared.DoCloseAllDocuments(flags, &refused);
         }
-        if (!refused) quit();
+        if (!refused) {
+            quit();
+            if (fSignalPipe != nullptr) fSignalPipe->WakeEventLoop();
+        }
     }
     if (cancelled != nullptr) *cancelled = refused;
     return refused;
+}
+
+bool CApplication::IsQuestionOpen() const {
+    // A question whose window has left the modal state still runs its loop until it returns: a
+    // quit carried out from a tick inside that loop would have the loop take JUCE's quit message,
+    // and the main loop, which posts nothing more once quitting, would then sleep until the
+    // display sends an event.
+    return juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0 ||
+           (fResponder != nullptr && fResponder->IsAsking());
 }
 
 void CApplication::shutdown() {

@@ -139,13 +139,13 @@ public:
     juce::ApplicationCommandManager* GetCommandManager() const { return fCommandManager.get(); }
 
     // Closes every document (asking when flags hold 0x1000) and quits; refused (cancelled true)
-    // while another attempt runs or a component is modal. Returns and stores the cancel. A request
-    // refused because a component is modal is kept (the first one, with its flags, while several
-    // come) and carried out by the first tick that finds no modal component: a quit signal that
-    // comes while a dialog is open is never lost. One refused because an attempt runs is not
-    // kept: that attempt answers it.
+    // while another attempt runs or a question is open (a modal component, or a question whose
+    // loop has not returned yet). Returns and stores the cancel. A request refused because a
+    // question is open is kept (the first one, with its flags, while several come) and carried out
+    // by the first tick that finds none open: a quit signal that comes while a dialog is open is
+    // never lost. One refused because an attempt runs is not kept: that attempt answers it.
     bool AttemptQuit(unsigned int flags, bool* cancelled);
-    // Whether a refused request waits for the last modal component to go.
+    // Whether a refused request waits for the last question to end.
     bool IsQuitKept() const { return fQuitKept; }
 
     // The free megabytes at or below which the repository's disk counts as short.
@@ -200,6 +200,8 @@ private:
     // told in an alert and nothing opens, never another file in its place.
     void RequestOpen(const ZKFilePath& path, const juce::String& refusedName);
     void OpenRequestedPath(const ZKFilePath& path, const juce::String& refusedName);
+    // A modal component, or a question asked through the responder that has not returned.
+    bool IsQuestionOpen() const;
     // A step of the screenshot option: once the start has completed and no document is still
     // waiting (to be opened, or for its first idle call and its questions), the picture is
     // written and the program quits, with kRequestedDocumentFailed when the document asked for

@@ -18,6 +18,9 @@ constexpr int kSignalCount = sizeof(kSignals) / sizeof(kSignals[0]);
 volatile sig_atomic_t sWriteFd = -1;
 struct sigaction sPrevious[kSignalCount];
 
+// The byte that wakes the event loop and stands for no signal.
+constexpr unsigned char kWakeByte = 0;
+
 void SignalHandler(int signal) {
     const int saved = errno;
     const unsigned char byte = static_cast<unsigned char>(signal);
@@ -55,11 +58,19 @@ CSignalPipe::~CSignalPipe() {
     fReadFd = -1;
 }
 
+void CSignalPipe::WakeEventLoop() {
+    // A full pipe wakes the loop already.
+    if (sWriteFd >= 0 && write(sWriteFd, &kWakeByte, 1) < 0) {
+    }
+}
+
 void CSignalPipe::Drain() {
     unsigned char bytes[16];
     for (;;) {
         const ssize_t count = read(fReadFd, bytes, sizeof(bytes));
         if (count <= 0) break;
-        for (ssize_t i = 0; i < count; ++i) fOnSignal(bytes[i]);
+        for (ssize_t i = 0; i < count; ++i) {
+            if (bytes[i] != kWakeByte) fOnSignal(bytes[i]);
+        }
     }
 }

@@ -19,6 +19,13 @@ public:
 
     bool Installed() const { return fReadFd >= 0; }
 
+    // Makes JUCE's event loop wake up once, calling nothing. JUCE's main loop looks at its quit
+    // flag only after a wake-up in which it dispatched something, and a quit asked for from
+    // inside a callback that ran a nested modal loop (a question answered before the quit) can
+    // leave it asleep with the flag set; and once quitting, JUCE posts no more messages to wake
+    // it.
+    void WakeEventLoop();
+
 private:
     void Drain();
 

@@ -5,8 +5,12 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <thread>
 
 #include "app/CDocument.h"
 #include "engine/commands/WKCommands.h"
@@ -61,6 +65,8 @@ bool QuitSent() {
 // only then: "Cancel" keeps the program running and forgets the request, "Don't Save" quits.
 TEST(AppSignalsWhileModal, ATermSignalWaitsForThePreferencesToCloseThenQuitsAsTheCommandDoes) {
     AppHarness harness;
+    // Real dialogs, behind the application's own responder as in the program.
+    RealDialogResponder real;
     ASSERT_EQ(harness.Start(), 0);
     ASSERT_TRUE(harness.WaitUntilStarted());
     {
@@ -69,13 +75,11 @@ TEST(AppSignalsWhileModal, ATermSignalWaitsForThePreferencesToCloseThenQuitsAsTh
     }
     CDocument* document = harness.App().GetActiveDocument();
     ASSERT_NE(document, nullptr);
-    harness.Responder().Cancel(QuestionKind::kOpenFiles);
+    real.Cancel(QuestionKind::kOpenFiles);
     ASSERT_TRUE(harness.WaitForSetup(*document));
     document->SetModified(kWKModifiedStrong);
     juce::ApplicationCommandManager* commands = harness.App().GetCommandManager();
     ASSERT_NE(commands, nullptr);
-
-    RealDialogResponder real;
     const juce::String question = "Do you want to save the changes to \"" +
                                   juce::String(document->Name().c_str()) + "\" before closing ?";
     struct Case {
@@ -88,15 +92,35 @@ TEST(AppSignalsWhileModal, ATermSignalWaitsForThePreferencesToCloseThenQuitsAsTh
         SCOPED_TRACE(c.what);
         const size_t asked = real.Questions().size();
         bool sawDialog = false;
+        // A tick of the program's timer while the dialog's loop unwinds, after Escape took the
+        // dialog out of the modal state and before the dialog returns, as the running program's
+        // timer may give one: the quit waits for the dialog to return. Carried out inside that
+        // loop, it would have the loop take JUCE's quit message and leave the main loop asleep.
+        bool dialogReturned = false;
+        bool tickedWhileUnwinding = false;
+        std::function<void()> tickOnceClosed = [&] {
+            if (juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0) {
+                juce::MessageManager::callAsync([&] { tickOnceClosed(); });
+                return;
+            }
+            if (dialogReturned) return;
+            tickedWhileUnwinding = true;
+            harness.App().timerCallback();
+        };
         PostKeyToModal(juce::KeyPress(juce::KeyPress::escapeKey), 5000, [&](juce::Component&) {
             sawDialog = true;
             ASSERT_EQ(raise(SIGTERM), 0);
             EXPECT_TRUE(harness.WaitFor("the signal's quit to be kept",
                                         [&] { return harness.App().IsQuitKept(); }));
             EXPECT_FALSE(QuitSent());
+            juce::MessageManager::callAsync([&] { tickOnceClosed(); });
         });
         ASSERT_TRUE(commands->invokeDirectly(kWKCmdID_ApplicationShowPreferences, false));
+        dialogReturned = true;
         ASSERT_TRUE(sawDialog);
+        EXPECT_TRUE(tickedWhileUnwinding);
+        EXPECT_TRUE(harness.App().IsQuitKept()) << "nothing was carried out inside the dialog";
+        EXPECT_FALSE(QuitSent());
         EXPECT_EQ(juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
         // Nothing asked or closed while the dialog stood.
         EXPECT_EQ(real.Questions().size(), asked);
@@ -112,6 +136,40 @@ TEST(AppSignalsWhileModal, ATermSignalWaitsForThePreferencesToCloseThenQuitsAsTh
         EXPECT_EQ(QuitSent(), c.quits);
         EXPECT_EQ(WKDocumentMgr::sShared.Documents().size(), c.quits ? 0u : 1u);
     }
+    harness.Shutdown();
+}
+
+// JUCE's own main loop, as the program runs it, ends when a quit comes from a callback that ran
+// a nested loop first (as the question about unsaved documents does): such a loop takes the wake-up
+// that told the main loop of the quit, and a quitting JUCE posts nothing more. Were the main loop
+// left asleep, only the watchdog's signal would wake it, seconds later.
+TEST(AppQuitLoop, JucesMainLoopEndsWhenTheQuitComesAfterANestedLoop) {
+    AppHarness harness;
+    ASSERT_EQ(harness.Start(), 0);
+    ASSERT_TRUE(harness.WaitUntilStarted());
+    juce::MessageManager::callAsync([&harness] {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
+        bool cancelled = true;
+        harness.App().AttemptQuit(0, &cancelled);
+        EXPECT_FALSE(cancelled);
+    });
+    std::atomic<bool> ended{false};
+    std::atomic<bool> woken{false};
+    std::thread watchdog([&] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!ended.load() && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        if (!ended.load()) {
+            woken = true;
+            raise(SIGTERM);
+        }
+    });
+    juce::MessageManager::getInstance()->runDispatchLoop();
+    ended = true;
+    watchdog.join();
+    EXPECT_TRUE(QuitSent());
+    EXPECT_FALSE(woken.load()) << "the main loop slept until the watchdog's signal";
     harness.Shutdown();
 }
 
