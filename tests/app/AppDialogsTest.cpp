@@ -265,13 +265,8 @@ protected:
         CApplication::SetPluginLoader(&LoadClassesWithTestBackLayer);
         ASSERT_EQ(harness.Start(), 0);
         ASSERT_TRUE(harness.WaitUntilStarted());
-        WKGandlerParam param(nullptr);
-        ASSERT_EQ(WKGandler::sShared.DoCmd_DocumentNewScore(param, true), 0);
-        document = harness.App().GetActiveDocument();
+        document = harness.NewScoreWithoutSound();
         ASSERT_NE(document, nullptr);
-        harness.Responder().Cancel(QuestionKind::kOpenFiles);
-        ASSERT_TRUE(harness.WaitForSetup(*document));
-        ASSERT_EQ(harness.Responder().AnswersLeft(), 0u) << "the sound was asked for";
         window = document->GetDocWindow();
         ASSERT_NE(window, nullptr);
         body = dynamic_cast<CSWindow*>(window->GetBody());

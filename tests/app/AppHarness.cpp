@@ -11,6 +11,8 @@
 #include <sndfile.h>
 
 #include "app/CAppSplashScreen.h"
+#include "engine/commands/WKGandler.h"
+#include "engine/commands/WKGandlerParam.h"
 #include "engine/documents/WKDocument.h"
 #include "engine/documents/WKDocumentStatus.h"
 #include "engine/prefs/WKDocPrefs.h"
@@ -247,6 +249,24 @@ void AppHarness::Tick(int count) {
 
 ::testing::AssertionResult AppHarness::WaitForSetup(const CDocument& document) {
     return WaitFor("the document's first idle call", [&] { return document.IsSetupComplete(); });
+}
+
+CDocument* AppHarness::NewScoreWithoutSound() {
+    WKGandlerParam param(nullptr);
+    const int status = WKGandler::sShared.DoCmd_DocumentNewScore(param, true);
+    CDocument* document = fApp->GetActiveDocument();
+    if (status != 0 || document == nullptr) {
+        ADD_FAILURE() << "no new Score (status " << status << ")";
+        return nullptr;
+    }
+    fResponder->Cancel(QuestionKind::kOpenFiles);
+    const ::testing::AssertionResult setUp = WaitForSetup(*document);
+    if (!setUp) {
+        ADD_FAILURE() << setUp.message();
+        return nullptr;
+    }
+    EXPECT_EQ(fResponder->AnswersLeft(), 0u) << "the sound was asked for";
+    return document;
 }
 
 void AppHarness::RunLoop(int milliseconds) {

@@ -85,6 +85,9 @@ public:
     // The document's first idle call has run: the questions of a new document (a new Score's
     // sound) were asked, and its processes may start.
     ::testing::AssertionResult WaitForSetup(const CDocument& document);
+    // A new Score by its command, the question for its sound cancelled as a user cancels it, once
+    // its first idle call has run; null, with the failure recorded, when that did not happen.
+    CDocument* NewScoreWithoutSound();
     // Lets the real 50 ms timer and everything else of the message loop run for the time.
     void RunLoop(int milliseconds);
     void RunTimer() { fApp->startTimer(50); }

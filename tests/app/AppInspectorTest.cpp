@@ -201,13 +201,8 @@ protected:
 
     // A new Score without sound, its window's view current.
     void NewScore() {
-        WKGandlerParam param(nullptr);
-        ASSERT_EQ(WKGandler::sShared.DoCmd_DocumentNewScore(param, true), 0);
-        score = harness.App().GetActiveDocument();
+        score = harness.NewScoreWithoutSound();
         ASSERT_NE(score, nullptr);
-        harness.Responder().Cancel(QuestionKind::kOpenFiles);
-        ASSERT_TRUE(harness.WaitForSetup(*score));
-        ASSERT_EQ(harness.Responder().AnswersLeft(), 0u) << "the sound was asked for";
         CBWindow* body = score->GetDocWindow()->GetBody();
         ASSERT_NE(body, nullptr);
         if (body->GetWindBoxCount() == 0) body->ApplyUserSettingsToWindow(BoxSettings({1.0}));
@@ -1014,12 +1009,8 @@ protected:
 
     // A new Score, its layer view current and laid out.
     void OpenScore() {
-        WKGandlerParam param(nullptr);
-        ASSERT_EQ(WKGandler::sShared.DoCmd_DocumentNewScore(param, true), 0);
-        score = harness.App().GetActiveDocument();
+        score = harness.NewScoreWithoutSound();
         ASSERT_NE(score, nullptr);
-        harness.Responder().Cancel(QuestionKind::kOpenFiles);
-        ASSERT_TRUE(harness.WaitForSetup(*score));
         body = dynamic_cast<CSWindow*>(score->GetDocWindow()->GetBody());
         ASSERT_NE(body, nullptr);
         layerView = body->GetRendLayer(0u);
@@ -1335,12 +1326,8 @@ TEST(InspectorIdle, IdlePanelsHearThePassesAroundARunningAnalysis) {
         dynamic_cast<CRubricInspector*>(CRubrics::sShared.FindRubric(CRubrics::kInspector));
     ASSERT_NE(inspector, nullptr);
     CRubrics::sShared.SetVisible(CRubrics::kInspector, true);
-    WKGandlerParam create(nullptr);
-    ASSERT_EQ(WKGandler::sShared.DoCmd_DocumentNewScore(create, true), 0);
-    CDocument* score = harness.App().GetActiveDocument();
+    CDocument* score = harness.NewScoreWithoutSound();
     ASSERT_NE(score, nullptr);
-    harness.Responder().Cancel(QuestionKind::kOpenFiles);
-    ASSERT_TRUE(harness.WaitForSetup(*score));
     auto* window = dynamic_cast<CSWindow*>(score->GetDocWindow()->GetBody());
     ASSERT_NE(window, nullptr);
     CBRenderer* view = window->GetCurrentRenderer();

@@ -103,13 +103,8 @@ protected:
 
     // A new Score without sound, its first box's view current, its marker layer edited.
     void NewScore() {
-        WKGandlerParam param(nullptr);
-        ASSERT_EQ(WKGandler::sShared.DoCmd_DocumentNewScore(param, true), 0);
-        score = harness.App().GetActiveDocument();
+        score = harness.NewScoreWithoutSound();
         ASSERT_NE(score, nullptr);
-        harness.Responder().Cancel(QuestionKind::kOpenFiles);
-        ASSERT_TRUE(harness.WaitForSetup(*score));
-        ASSERT_EQ(harness.Responder().AnswersLeft(), 0u) << "the sound was asked for";
         window = dynamic_cast<CSWindow*>(score->GetDocWindow()->GetBody());
         ASSERT_NE(window, nullptr);
         ASSERT_EQ(harness.App().GetActiveWindowScore(), window);
