@@ -854,23 +854,29 @@ TEST_F(AppUserRoadSerial, FromTheFirstStartToASavedScoreReopenedAndTheQuit) {
                       fs::copy_options::overwrite_existing);
     }
     juce::ApplicationCommandManager& commands = *harness.App().GetCommandManager();
-    const auto runExport = [&](int command) {
+    // The export's shortcut typed into the Score's window, its folder chooser's proposal taken:
+    // the folder the export wrote.
+    const auto runExport = [&](int command, const juce::KeyPress& key) {
         reopenedWindow->toFront(true);
-        ASSERT_TRUE(harness.WaitFor("the reopened Score's window to take the commands", [&] {
+        EXPECT_TRUE(harness.WaitFor("the reopened Score's window to take the commands", [&] {
             juce::ApplicationCommandInfo info(command);
             return commands.getTargetForCommand(command, info) == reopenedWindow;
         }));
-        ASSERT_TRUE(commands.invokeDirectly(command, false)) << command;
+        EXPECT_TRUE(user.Key(*reopenedWindow, key)) << command;
         // The documents' idle calls go on meanwhile, on their clock.
-        EXPECT_TRUE(harness.WaitFor("the export to end", [&] {
-            IdleOnce();
-            return !ZKScoxpMgr::sShared.IsIdlingRegistered();
-        }, 120000)) << command;
+        EXPECT_TRUE(SettleUntil(
+            "the export to end", [] { return !ZKScoxpMgr::sShared.IsIdlingRegistered(); }, 120000))
+            << command;
         Settle();
+        fs::path written;
+        for (const AskedQuestion& question : harness.Responder().Questions()) {
+            if (question.kind == QuestionKind::kSaveFolder)
+                written = question.start.getFullPathName().toStdString();
+        }
+        return written;
     };
     const juce::Image viewShown =
         shownView->createComponentSnapshot(shownView->getLocalBounds(), true);
-    const fs::path pages = fs::path(folder / "Pages");
     std::optional<ZKScoxpParam> pagesJob;
     harness.Responder()
         .AnswerDialog([&pagesJob](juce::Component& content) {
@@ -884,10 +890,14 @@ TEST_F(AppUserRoadSerial, FromTheFirstStartToASavedScoreReopenedAndTheQuit) {
             pagesJob = panel.Param();
             return panel.Result();
         })
-        .AnswerSaveFolder(juce::File(pages.string()))
+        .AcceptProposal(QuestionKind::kSaveFolder)
         .AnswerAlert(kJCAlertFirstButton);
     const size_t askedBeforePages = harness.Responder().Questions().size();
-    runExport(kWKCmdID_DocumentExportAsImages);
+    const fs::path pages = runExport(
+        kWKCmdID_DocumentExportAsImages,
+        juce::KeyPress('e', kCmd.withFlags(juce::ModifierKeys::shiftModifier), 0));
+    // Named after the Score, in its folder.
+    EXPECT_EQ(pages, fs::path(folder / "first-road"));
     ASSERT_TRUE(pagesJob.has_value());
     EXPECT_EQ(harness.Responder().AnswersLeft(), 0u);
     EXPECT_GE(harness.Responder().Questions().size(), askedBeforePages + 2);
@@ -956,7 +966,6 @@ TEST_F(AppUserRoadSerial, FromTheFirstStartToASavedScoreReopenedAndTheQuit) {
         EXPECT_GE(checked, 1) << "a rectangle shows whole in the view";
     }
 
-    const fs::path movie = fs::path(folder / "Movie");
     std::optional<ZKScoxpParam> movieJob;
     harness.Responder()
         .AnswerDialog([&movieJob](juce::Component& content) {
@@ -969,9 +978,11 @@ TEST_F(AppUserRoadSerial, FromTheFirstStartToASavedScoreReopenedAndTheQuit) {
             movieJob = panel.Param();
             return panel.Result();
         })
-        .AnswerSaveFolder(juce::File(movie.string()))
+        .AcceptProposal(QuestionKind::kSaveFolder)
         .AnswerAlert(kJCAlertFirstButton);
-    runExport(kWKCmdID_DocumentExportAsMovie);
+    const fs::path movie = runExport(kWKCmdID_DocumentExportAsMovie, juce::KeyPress('e', kCmd, 0));
+    // The Score's name is taken by the pictures' folder: the proposal numbers past it.
+    EXPECT_EQ(movie, fs::path(folder / "first-road1"));
     ASSERT_TRUE(movieJob.has_value());
     EXPECT_EQ(harness.Responder().AnswersLeft(), 0u);
     EXPECT_EQ(harness.Responder().Last().message, "Export Successful.");
