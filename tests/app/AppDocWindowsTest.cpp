@@ -447,7 +447,10 @@ TEST(AppDocWindows, TheCloseQuestionAndAFailedSaveInsideIt) {
     EXPECT_TRUE(harness.Quit());
 }
 
-TEST(AppDocWindows, CommandsAndKeysReachTheBodyFirst) {
+// "Serial": the application asks for a refresh of the commands whenever it comes to the front, and
+// another program's window on the shared test display would move the focus in the middle of a
+// count.
+TEST(AppDocWindowsSerial, CommandsAndKeysReachTheBodyFirst) {
     Started app;
     AppHarness& harness = app.harness;
     CDocument* document = app.NewScoreWithoutSound();

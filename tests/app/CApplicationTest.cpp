@@ -362,7 +362,10 @@ INSTANTIATE_TEST_SUITE_P(
                                       "It is not a Zonoscribe document, or it is damaged.", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(AppRequests, TenRefreshRequestsBetweenTwoChecksGiveOneRefresh) {
+// "Serial": the application asks for a refresh of the commands whenever it comes to the front, and
+// another program's window on the shared test display would move the focus in the middle of a
+// count.
+TEST(AppRequestsSerial, TenRefreshRequestsBetweenTwoChecksGiveOneRefresh) {
     AppHarness harness;
     ASSERT_EQ(harness.Start(), 0);
     ASSERT_TRUE(harness.WaitUntilStarted());
