@@ -1,6 +1,7 @@
 #include "kernel/threads/ZKThread.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <sys/resource.h>
 
 #include <atomic>
@@ -195,11 +196,23 @@ unsigned long long MappedBytes() {
 }
 
 // Run in a fresh process, which holds no stack of a finished thread that a new one could take:
-// with the address space full, no thread stack can be mapped. Exits with 0 when the system's
-// start answers an error number and leaves the handle without a thread.
+// with too little address space left for a thread stack, none can be mapped. Exits with 0 when
+// the system's start answers an error number and leaves the handle without a thread.
+// The stack is made 8 MiB whatever the shell's limit, and a megabyte stays free beside it: a
+// sanitizer maps its own record of the thread (some 56 KiB) before the stack, and ends the
+// process instead of answering when that mapping fails.
 [[noreturn]] void StartWithTheAddressSpaceFull() {
-    const rlimit limit{MappedBytes() + 65536, RLIM_INFINITY};
-    setrlimit(RLIMIT_AS, &limit);
+    constexpr size_t kStack = size_t{8} << 20;
+    constexpr size_t kFree = size_t{1} << 20;
+    pthread_attr_t attributes;
+    if (pthread_attr_init(&attributes) != 0 ||
+        pthread_attr_setstacksize(&attributes, kStack) != 0 ||
+        pthread_setattr_default_np(&attributes) != 0) {
+        std::_Exit(2);
+    }
+    pthread_attr_destroy(&attributes);
+    const rlimit limit{MappedBytes() + kFree, RLIM_INFINITY};
+    if (setrlimit(RLIMIT_AS, &limit) != 0) std::_Exit(3);
     std::thread handle;
     const int error = ZKThreadLinux::kSystemCalls.start(
         &handle, [](void*) {}, nullptr);
