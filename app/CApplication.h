@@ -73,9 +73,9 @@ public:
     int InitialiseWithArguments(const std::vector<std::string>& arguments);
 
     // One tick of the 50 ms timer: the start-up countdown, then a kept quit request once no
-    // component is modal, the kernel's and the widget layer's idle passes, the command refresh
-    // and the front check. A tick that comes while one
-    // runs (JUCE's timer thread posts again while a modal loop runs inside a tick) returns at once.
+    // question is open, the kernel's and the widget layer's idle passes, the command refresh and
+    // the front check. A tick that comes while one runs (JUCE's timer thread posts again while a
+    // modal loop runs inside a tick) returns at once.
     void timerCallback() override;
 
     // Raise the request counter of the menu commands' refresh; at most one refresh runs every

@@ -21,12 +21,16 @@ struct sigaction sPrevious[kSignalCount];
 // The byte that wakes the event loop and stands for no signal.
 constexpr unsigned char kWakeByte = 0;
 
-void SignalHandler(int signal) {
-    const int saved = errno;
-    const unsigned char byte = static_cast<unsigned char>(signal);
-    // A full pipe already holds a request: dropping this one loses nothing.
+// Safe in a signal handler. A full pipe already holds a byte that wakes the loop: dropping this
+// one loses nothing.
+void WriteByte(unsigned char byte) {
     if (sWriteFd >= 0 && write(sWriteFd, &byte, 1) < 0) {
     }
+}
+
+void SignalHandler(int signal) {
+    const int saved = errno;
+    WriteByte(static_cast<unsigned char>(signal));
     errno = saved;
 }
 
@@ -59,9 +63,7 @@ CSignalPipe::~CSignalPipe() {
 }
 
 void CSignalPipe::WakeEventLoop() {
-    // A full pipe wakes the loop already.
-    if (sWriteFd >= 0 && write(sWriteFd, &kWakeByte, 1) < 0) {
-    }
+    WriteByte(kWakeByte);
 }
 
 void CSignalPipe::Drain() {

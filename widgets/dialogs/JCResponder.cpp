@@ -44,7 +44,8 @@ juce::StringArray WrappedLine(juce::String rest, const juce::Font& font, float w
             rest = rest.substring(low);
         }
     }
-    lines.add(rest);
+    // A break at a last blank, or inside a last word, leaves nothing to make a line of.
+    if (rest.isNotEmpty() || lines.isEmpty()) lines.add(rest);
     return lines;
 }
 

@@ -205,7 +205,7 @@ juce::Rectangle<int> JCWindowOnScreen::GetParentScreenBounds(const juce::TopLeve
 void JCWindowOnScreen::SetBounds(juce::DocumentWindow* window,
                                  const juce::Rectangle<int>& content) {
     if (window == nullptr) return;
-    SetWindowBounds(window, window->getContentComponentBorder().addedTo(Held(content)));
+    SetWindowBounds(window, WindowBoundsForContent(*window, Held(content)));
 }
 
 void JCWindowOnScreen::SetWindowBounds(juce::DocumentWindow* window,
