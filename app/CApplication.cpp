@@ -623,8 +623,11 @@ void CApplication::CopyArchiveFilesToAppSupport() {
     const juce::File libraries = FolderOf(kWKStdPathLibraries);
     const bool firstStart = !libraries.isDirectory();
     juce::Array<juce::File> folders;
+    // The user's plug-in folder too: the next start looks for bundles there and would log its
+    // absence every time.
     for (const unsigned int folder : {kWKStdPathUser, kWKStdPathSettings, kWKStdPathLibraries,
-                                      kWKStdPathTemplates, kWKStdPathDocumentation}) {
+                                      kWKStdPathUserPlugins, kWKStdPathTemplates,
+                                      kWKStdPathDocumentation}) {
         folders.add(FolderOf(folder));
     }
     // Told once the start has completed, with the start's other warnings.

@@ -41,9 +41,10 @@ set(ZONO_JUCE_DEFINITIONS
     JUCE_DISPLAY_SPLASH_SCREEN=0
 )
 
-# JUCE's own sources need a translation unit to hang on.
-file(WRITE ${CMAKE_BINARY_DIR}/zono_juce/zono_juce.cpp
-    "// The JUCE modules' sources are compiled into this library through its links.\n")
+# JUCE's own sources need a translation unit to hang on. Written only when its text differs, so
+# that configuring an unchanged tree again (as scripts/run does at every start) rebuilds nothing.
+file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/zono_juce/zono_juce.cpp
+    CONTENT "// The JUCE modules' sources are compiled into this library through its links.\n")
 add_library(zono_juce STATIC ${CMAKE_BINARY_DIR}/zono_juce/zono_juce.cpp)
 set(_zono_juce_module_targets)
 set(_zono_juce_available)

@@ -57,7 +57,7 @@ TEST(AppUserFolders, AnEmptyHomeKeepsThePreferencesAndRecentFilesAcrossARestart)
 
     std::string log;
     ASSERT_EQ(RunToScreenshot({"--screenshot", folder / "first.png", score}, &log), 0) << log;
-    for (const char* made : {"Settings", "Libraries", "Templates", "Documentation"}) {
+    for (const char* made : {"Settings", "Libraries", "Plugins", "Templates", "Documentation"}) {
         EXPECT_TRUE(fs::is_directory(product + made)) << made;
     }
     ASSERT_TRUE(fs::is_regular_file(prefs)) << log;
@@ -72,9 +72,11 @@ TEST(AppUserFolders, AnEmptyHomeKeepsThePreferencesAndRecentFilesAcrossARestart)
     const std::string changed = found[2] == "4" ? "3" : "4";
     std::ofstream(prefs) << std::regex_replace(written, keepMode, "$01" + changed + "$03");
 
-    // The second start reads and writes its files without a failure (-891).
+    // The second start reads and writes its files without a failure (-891), and finds every
+    // folder it looks in (-897).
     ASSERT_EQ(RunToScreenshot({"--screenshot", folder / "second.png"}, &log), 0) << log;
     EXPECT_EQ(log.find("-891"), std::string::npos) << log;
+    EXPECT_EQ(log.find("-897"), std::string::npos) << log;
     std::smatch after;
     const std::string rewritten = ReadFileText(prefs);
     ASSERT_TRUE(std::regex_search(rewritten, after, keepMode)) << rewritten;

@@ -559,6 +559,11 @@ TEST_F(AppUserRoadSerial, FromTheFirstStartToASavedScoreReopenedAndTheQuit) {
     ASSERT_EQ(markers.size(), markersBefore + 1) << "\"T\" made a marker at the play time";
     EXPECT_NEAR(ZKObjectShape::GetMapBounds(markers.back()->Object()).x0,
                 clickedSeconds * kZGSecondToMapUnit, 0.01);
+    // Return puts the player back at its beginning, so that the play line no longer covers the
+    // marker in the picture of this step.
+    EXPECT_TRUE(user.Key(*window, juce::KeyPress(juce::KeyPress::returnKey)));
+    Settle();
+    EXPECT_NEAR(player->GetUserTime(), 0.0, 1e-6) << "Return puts the player at its beginning";
     // A spiral: its model pressed in the libraries rubric, dragged into the layer view and
     // dropped on an empty place of the symbol layer.
     ASSERT_NO_FATAL_FAILURE(EditByClick(*column, symbols));
