@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <numbers>
@@ -23,6 +22,7 @@
 #include "objects/shapes/ZKObjectSymbolAlias.h"
 #include "objects/shapes/ZKObjectSymbolGroup.h"
 #include "objects/shapes/ZKSymbolLifeLog.h"
+#include "tests/kernel/WaitFor.h"
 #include "tests/objects/LayerTestSupport.h"
 #include "tests/objects/TestClasses.h"
 #include "tests/objects/TreeGrowth.h"
@@ -545,18 +545,6 @@ TEST(ZKSymbolHitIndex, FollowsARandomSeriesOfLinksUnlinksAndMovesAsAFreshBuildAn
         EXPECT_LE(followed.GetBuildCount(), 1u + kSteps / 40) << "builds";
         ExpectFindsAsTheScan(layers, "after a random series");
     }
-}
-
-// Waits until the condition holds; false after a long safety limit, so that a worker that stops
-// fails the test instead of hanging it.
-template <class Condition>
-bool WaitFor(Condition condition) {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > limit) return false;
-        std::this_thread::yield();
-    }
-    return true;
 }
 
 // A document loading on a worker thread links and unlinks the nodes of its own tree without a
