@@ -130,7 +130,7 @@ uint32_t ZKObjectLayerFore::LowRefreshFastLinks(bool refill) const {
 
 ZKSymbolHitIndex* ZKObjectLayerFore::CurrentSymbolHits() const {
     if (!fLinks || Node() == nullptr) return nullptr;
-    const ZKSymbolHitIndex::Key key{Node(), Node()->ChildLinkChanges(), ZKNodeGetLinkChangeCount(),
+    const ZKSymbolHitIndex::Key key{Node(), Node()->ChildLinkChanges(), Node()->LinkLog().Count(),
                                     ZKObjectSymbol::GetLifeChangeCount(),
                                     ZKObjectSymbol::GetGeometryChangeCount()};
     fLinks->symbolHits.Update(key);

@@ -165,7 +165,10 @@ bool ZKSymbolHitIndex::TakeLinkChanges(const Key& key) {
     uint32_t ours = 0;
     if (key.linkChanges != fKey.linkChanges) {
         fLinkLog.clear();
-        if (!ZKNodeGetLinkChanges(fKey.linkChanges, key.linkChanges, &fLinkLog)) return false;
+        if (key.parent == nullptr ||
+            !key.parent->LinkLog().GetChanges(fKey.linkChanges, key.linkChanges, &fLinkLog)) {
+            return false;
+        }
         for (const ZKNodeLinkChange& change : fLinkLog) {
             if (change.parent != key.parent) continue;
             ++ours;
@@ -174,8 +177,8 @@ bool ZKSymbolHitIndex::TakeLinkChanges(const Key& key) {
                 Touched{const_cast<ZKNode*>(change.node), change.kind == ZKNodeLinkKind::kLinked});
         }
     }
-    // Every change that the parent counted must be one of those: another thread's, or one past
-    // the log, would be missed.
+    // Every change that the parent counted must be one of those: one past the log would be
+    // missed.
     return ours == key.childLinkChanges - fKey.childLinkChanges;
 }
 

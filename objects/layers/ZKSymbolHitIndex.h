@@ -24,7 +24,7 @@ class ZKObjectSymbol;
 // whatever the number of children. Each symbol carries an order that rises with its place among
 // the children, so that the candidates come topmost first.
 //
-// It follows the children one change at a time: a symbol linked in or unlinked (the nodes' log of
+// It follows the children one change at a time: a symbol linked in or unlinked (the tree's log of
 // link changes), made in place or deleted (the symbols' life log), moved or turned (their
 // geometry log) is inserted, removed or moved into its block; the blocks keep free places for
 // that. It is built anew from the children only when the logs no longer reach back to its last
@@ -34,8 +34,9 @@ class ZKObjectSymbol;
 class ZKSymbolHitIndex {
 public:
     // What the index describes: the parent node, the parent node's count of link changes
-    // (ZKNode::ChildLinkChanges) and the process's counts of the logs it follows
-    // (ZKNodeGetLinkChangeCount, ZKObjectSymbol::GetLifeChangeCount, GetGeometryChangeCount).
+    // (ZKNode::ChildLinkChanges), the count of its tree's link log (ZKNode::LinkLog) and the
+    // process's counts of the symbols' logs (ZKObjectSymbol::GetLifeChangeCount,
+    // GetGeometryChangeCount).
     struct Key {
         const ZKNode* parent = nullptr;
         uint32_t childLinkChanges = 0;

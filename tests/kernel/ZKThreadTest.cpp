@@ -6,7 +6,6 @@
 
 #include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -21,20 +20,9 @@
 #include "kernel/system/ZKStatus.h"
 #include "kernel/threads/ZKThreadClient.h"
 #include "tests/kernel/LogCapture.h"
+#include "tests/kernel/WaitFor.h"
 
 namespace {
-
-// Waits until the condition holds; false after a long safety limit, so that a broken worker
-// fails the test instead of hanging it.
-template <class Condition>
-bool WaitFor(Condition condition) {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > limit) return false;
-        std::this_thread::yield();
-    }
-    return true;
-}
 
 // The threads of this process.
 unsigned int CountThreads() {

@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <numbers>
 #include <random>
+#include <stop_token>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -19,9 +22,12 @@
 #include "objects/shapes/ZKObjectSymbolAlias.h"
 #include "objects/shapes/ZKObjectSymbolGroup.h"
 #include "objects/shapes/ZKSymbolLifeLog.h"
+#include "tests/kernel/WaitFor.h"
 #include "tests/objects/LayerTestSupport.h"
 #include "tests/objects/TestClasses.h"
 #include "tests/objects/TreeGrowth.h"
+#include "tree/nodes/ZKNode.h"
+#include "tree/nodes/ZKNodeAllocator.h"
 #include "tree/nodes/ZKNodeArray.h"
 #include "tree/nodes/ZKNodeLinkLog.h"
 
@@ -420,7 +426,7 @@ TEST(ZKSymbolHitIndex, FollowsSymbolsDeletedAndMadeWithoutARelink) {
 
 // What the index of a parent's symbols describes now.
 ZKSymbolHitIndex::Key KeyOf(const ZKNode* parent) {
-    return ZKSymbolHitIndex::Key{parent, parent->ChildLinkChanges(), ZKNodeGetLinkChangeCount(),
+    return ZKSymbolHitIndex::Key{parent, parent->ChildLinkChanges(), parent->LinkLog().Count(),
                                  ZKObjectSymbol::GetLifeChangeCount(),
                                  ZKObjectSymbol::GetGeometryChangeCount()};
 }
@@ -539,6 +545,72 @@ TEST(ZKSymbolHitIndex, FollowsARandomSeriesOfLinksUnlinksAndMovesAsAFreshBuildAn
         EXPECT_LE(followed.GetBuildCount(), 1u + kSteps / 40) << "builds";
         ExpectFindsAsTheScan(layers, "after a random series");
     }
+}
+
+// A document loading on a worker thread links and unlinks the nodes of its own tree without a
+// pause, while the layer of another tree is edited and its index read: between two looks, more of
+// the loader's changes than a log holds. The index follows the layer's own changes one by one,
+// answers as an index built afresh does, and is never built anew for the loader's changes.
+TEST(ZKSymbolHitIndexThreads, FollowsItsLayerWhileALoadingThreadLinksAnotherTree) {
+    constexpr int kRounds = 12;
+    constexpr size_t kLoadedNodes = 64;
+    TwoLayers layers;
+    ZKNode* const a = layers.NodeA();
+    ZKSymbolHitIndex followed;
+    followed.Update(KeyOf(a));
+    std::atomic<uint64_t> loaded{0};
+    // Stopped and joined at the end of the test, however it ends, before the layers go.
+    const std::jthread loader([&loaded](const std::stop_token& stop) {
+        ZKNodeAllocator allocator;
+        ZKNode* const top = new (&allocator) ZKNode(&allocator, nullptr, 1, nullptr);
+        std::vector<ZKNode*> nodes;
+        for (size_t i = 0; i < kLoadedNodes; ++i) {
+            nodes.push_back(new (&allocator)
+                                ZKNode(&allocator, nullptr, static_cast<ZKNodeID>(i + 2), nullptr));
+        }
+        while (!stop.stop_requested()) {
+            for (ZKNode* node : nodes) top->Link(node, kZKLinkModeLastChild);
+            for (ZKNode* node : nodes) node->Unlink();
+            loaded.fetch_add(2 * kLoadedNodes);
+        }
+        for (ZKNode* node : nodes) delete node;
+        delete top;
+    });
+    ZKSymbolHitIndex fresh;
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE(round);
+        const uint64_t before = loaded.load();
+        ASSERT_TRUE(WaitFor([&] { return loaded.load() >= before + 2 * kZKNodeLinkLogSize; }))
+            << "the loading thread stopped";
+        // A symbol raised to the top, then one drawn over it.
+        std::vector<ZKNode*> children = SymbolChildren(a);
+        ZKNode* raised = children[layers.Random()() % children.size()];
+        raised->Unlink();
+        a->Link(raised, kZKLinkModeLastChild);
+        ZKNode* drawn = layers.AddRandomSymbol(a);
+
+        followed.Update(KeyOf(a));
+        fresh.Invalidate();
+        fresh.Update(KeyOf(a));
+        std::vector<ZGPoint> points;
+        for (const ZKNode* node : {raised, drawn}) {
+            const ZGRect& r = SymbolAt(const_cast<ZKNode*>(node))->GetMapBounds();
+            points.push_back(ZGPoint{(r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2});
+        }
+        for (int i = 0; i < 8; ++i) {
+            points.push_back(ZGPoint{layers.Uniform(-20.0, kMapWidth + 20.0),
+                                     layers.Uniform(-20.0, kMapHeight + 20.0)});
+        }
+        for (const ZGPoint& point : points) {
+            ASSERT_EQ(CandidatesOf(followed, point, kViews[0]),
+                      CandidatesOf(fresh, point, kViews[0]))
+                << "at " << point.x << ", " << point.y;
+        }
+        const auto atDrawn = CandidatesOf(followed, points[1], kViews[0]);
+        ASSERT_FALSE(atDrawn.empty());
+        EXPECT_EQ(atDrawn.front().first, drawn) << "the symbol drawn last is on top";
+    }
+    EXPECT_EQ(followed.GetBuildCount(), 1u) << "builds";
 }
 
 }  // namespace

@@ -408,10 +408,11 @@ TEST(ZKNode, LogsAndCountsEveryChangeOfAParentsChildren) {
         const ForestNodes n = SampleForest(forest);
         std::vector<uint32_t> counts;
         for (size_t i = 1; i < n.size(); ++i) counts.push_back(n[i]->ChildLinkChanges());
-        const uint64_t first = ZKNodeGetLinkChangeCount();
+        const ZKNodeLinkLog& log = forest.allocator().LinkLog();
+        const uint64_t first = log.Count();
         row.operate(n);
         std::vector<ZKNodeLinkChange> changes;
-        ASSERT_TRUE(ZKNodeGetLinkChanges(first, ZKNodeGetLinkChangeCount(), &changes));
+        ASSERT_TRUE(log.GetChanges(first, log.Count(), &changes));
         std::vector<LoggedChange> logged;
         for (const ZKNodeLinkChange& change : changes) {
             logged.push_back(LoggedChange{
@@ -434,22 +435,66 @@ TEST(ZKNode, LogsAndCountsEveryChangeOfAParentsChildren) {
 TEST(ZKNode, TheLinkLogKeepsOnlyItsLastChanges) {
     NodeForest forest;
     const ForestNodes n = SampleForest(forest);
-    const uint64_t first = ZKNodeGetLinkChangeCount();
+    const ZKNodeLinkLog& log = n[1]->LinkLog();
+    const uint64_t first = log.Count();
     for (unsigned int i = 0; i < kZKNodeLinkLogSize / 2 + 1; ++i) {
         n[7]->Unlink();
         n[1]->Link(n[7], kZKLinkModeLastChild);
     }
-    const uint64_t now = ZKNodeGetLinkChangeCount();
+    const uint64_t now = log.Count();
     EXPECT_EQ(now - first, 2 * (kZKNodeLinkLogSize / 2) + 1);
     std::vector<ZKNodeLinkChange> changes;
-    EXPECT_FALSE(ZKNodeGetLinkChanges(first, now, &changes));
+    EXPECT_FALSE(log.GetChanges(first, now, &changes));
     EXPECT_TRUE(changes.empty());
-    ASSERT_TRUE(ZKNodeGetLinkChanges(first + 2, now, &changes));
+    ASSERT_TRUE(log.GetChanges(first + 2, now, &changes));
     ASSERT_EQ(changes.size(), size_t{kZKNodeLinkLogSize - 1});
     EXPECT_EQ(changes.back().kind, ZKNodeLinkKind::kLinked);
     EXPECT_EQ(changes.back().node, n[7]);
     EXPECT_EQ(changes.back().parent, n[1]);
-    EXPECT_FALSE(ZKNodeGetLinkChanges(now, now + 1, &changes));
+    EXPECT_FALSE(log.GetChanges(now, now + 1, &changes));
+}
+
+// A tree's log holds the changes of its own nodes' children, whichever tree the child came
+// from, and none of another tree's, however many: those would push its own out of the log.
+TEST(ZKNode, EachTreeLogsOnlyTheChangesOfItsOwnNodesChildren) {
+    NodeForest ours;
+    NodeForest theirs;
+    ZKNode* parent = ours.Folder(1);
+    ZKNode* child = ours.Folder(2);
+    ZKNode* otherParent = theirs.Folder(1);
+    ZKNode* stranger = theirs.Folder(2);
+    for (unsigned int i = 0; i < kZKNodeLinkLogSize; ++i) {
+        otherParent->Link(stranger, kZKLinkModeLastChild);
+        stranger->Unlink();
+    }
+    EXPECT_EQ(parent->LinkLog().Count(), 0u);
+    parent->Link(child, kZKLinkModeLastChild);
+    parent->Link(stranger, kZKLinkModeFirstChild);
+    stranger->Unlink();
+    child->Unlink();
+    otherParent->Link(child, kZKLinkModeLastChild);
+    child->Unlink();
+
+    using Change = std::tuple<const ZKNode*, const ZKNode*, ZKNodeLinkKind>;
+    const auto changesOf = [](const ZKNodeLinkLog& log) {
+        std::vector<ZKNodeLinkChange> changes;
+        EXPECT_TRUE(log.GetChanges(log.Count() - std::min<uint64_t>(log.Count(), 4), log.Count(),
+                                   &changes));
+        std::vector<Change> listed;
+        for (const ZKNodeLinkChange& c : changes) listed.emplace_back(c.parent, c.node, c.kind);
+        return listed;
+    };
+    EXPECT_EQ(changesOf(parent->LinkLog()),
+              (std::vector<Change>{{parent, child, ZKNodeLinkKind::kLinked},
+                                   {parent, stranger, ZKNodeLinkKind::kLinked},
+                                   {parent, stranger, ZKNodeLinkKind::kUnlinked},
+                                   {parent, child, ZKNodeLinkKind::kUnlinked}}));
+    EXPECT_EQ(changesOf(otherParent->LinkLog()),
+              (std::vector<Change>{{otherParent, stranger, ZKNodeLinkKind::kLinked},
+                                   {otherParent, stranger, ZKNodeLinkKind::kUnlinked},
+                                   {otherParent, child, ZKNodeLinkKind::kLinked},
+                                   {otherParent, child, ZKNodeLinkKind::kUnlinked}}));
+    EXPECT_EQ(otherParent->LinkLog().Count(), 2 * uint64_t{kZKNodeLinkLogSize} + 2);
 }
 
 TEST(ZKNode, ChecksEveryBrokenLink) {

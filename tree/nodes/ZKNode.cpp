@@ -231,9 +231,15 @@ void ZKNode::RefreshBrothers() {
     if (parent != nullptr) parent->fLastChild = last;
 }
 
+const ZKNodeLinkLog& ZKNode::LinkLog() const {
+    return fAllocator->LinkLog();
+}
+
 void ZKNode::CountChildLinkChange(const ZKNode* child, ZKNodeLinkKind kind) {
     ++fChildLinkChanges;
-    ZKNodeLogLinkChange(this, child, kind);
+    // The parent's tree logs it, whichever tree the child came from: the log is read for the
+    // parent's children.
+    fAllocator->LinkLog().Log(this, child, kind);
 }
 
 void ZKNode::CountRelinked(ZKNode* parent) {

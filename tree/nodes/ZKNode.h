@@ -135,8 +135,11 @@ public:
     // How many nodes Link put under this one or Unlink took from it, plus the relinks of its
     // children by the linking primitives and node arrays, in memory only: what caches of the
     // children compare to know that they may be stale, whichever path relinked them. Each change
-    // is logged (ZKNodeGetLinkChanges), so that a cache can follow it.
+    // is logged in LinkLog(), so that a cache can follow it.
     uint32_t ChildLinkChanges() const { return fChildLinkChanges; }
+    // The log of the changes of the children of every node of this node's allocator, its tree's:
+    // to be read on the thread that edits the tree.
+    const ZKNodeLinkLog& LinkLog() const;
 
     // Navigation. The parent (the one the first brother names), null for a top node; kept, so
     // found at once.

@@ -4,6 +4,8 @@
 #include <memory>
 #include <vector>
 
+#include "tree/nodes/ZKNodeLinkLog.h"
+
 // The pool of a tree's node records. Records come in blocks of at least 4095, so that loading or
 // pasting thousands of objects costs a few large allocations; freed records are reused before a
 // new block is made, and blocks stay until the allocator is destroyed (or OptimizeMemory is
@@ -17,6 +19,9 @@
 //
 // Destroying the allocator frees every block; nodes still live are not destroyed (their owner
 // deletes them first).
+//
+// As the tree's own, the allocator also keeps the log of the changes of its nodes' children
+// (ZKNodeLinkLog), which every node reaches through its allocator.
 class ZKNodeAllocator {
 public:
     ZKNodeAllocator();
@@ -39,6 +44,10 @@ public:
     // The number of records in all blocks, live or free.
     unsigned int CountRecords() const;
 
+    // The log of the changes of the children of this allocator's nodes.
+    ZKNodeLinkLog& LinkLog() { return fLinkLog; }
+    const ZKNodeLinkLog& LinkLog() const { return fLinkLog; }
+
 private:
     struct Record;
     struct FreeRecords {
@@ -55,4 +64,5 @@ private:
 
     Record* fFree = nullptr;
     std::vector<Block> fBlocks;
+    ZKNodeLinkLog fLinkLog;
 };
