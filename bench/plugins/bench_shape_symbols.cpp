@@ -20,6 +20,7 @@
 #include <vector>
 
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include "graphics/drawing/ZGContext.h"
@@ -247,21 +248,36 @@ double Seconds(std::chrono::steady_clock::time_point from) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
 }
 
+// The processor time this thread has taken, in seconds: what a step costs on a machine whose
+// other cores are busy, where the wall clock also counts the time the thread waited.
+double ThreadSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+}
+
 // Each iteration prepares (untimed), then times one draw of each side, the subject first; the
-// manual time is the subject's, and the counters give both means and their ratio.
+// manual time is the subject's, and the counters give both means and their ratio, in wall time
+// and ("cpu_ratio") in the thread's processor time.
 template <class Prepare, class Subject, class Reference>
 void Paired(benchmark::State& state, const Prepare& prepare, const Subject& subject,
             const Reference& reference, const char* subjectName, const char* referenceName) {
     double subjectSeconds = 0.0;
     double referenceSeconds = 0.0;
+    double subjectCpu = 0.0;
+    double referenceCpu = 0.0;
     for (auto _ : state) {
         prepare();
+        double cpu = ThreadSeconds();
         auto start = std::chrono::steady_clock::now();
         subject();
         const double one = Seconds(start);
+        subjectCpu += ThreadSeconds() - cpu;
+        cpu = ThreadSeconds();
         start = std::chrono::steady_clock::now();
         reference();
         referenceSeconds += Seconds(start);
+        referenceCpu += ThreadSeconds() - cpu;
         subjectSeconds += one;
         state.SetIterationTime(one);
     }
@@ -269,6 +285,7 @@ void Paired(benchmark::State& state, const Prepare& prepare, const Subject& subj
     state.counters[subjectName] = 1e6 * subjectSeconds / n;
     state.counters[referenceName] = 1e6 * referenceSeconds / n;
     state.counters["ratio"] = referenceSeconds > 0.0 ? subjectSeconds / referenceSeconds : 0.0;
+    state.counters["cpu_ratio"] = referenceCpu > 0.0 ? subjectCpu / referenceCpu : 0.0;
 }
 
 // The photo symbol redrawn at an unchanged size, its scaled copy made by a first draw, beside a
@@ -346,9 +363,9 @@ uint64_t CopiesMade() {
 
 // Ten 20-pixel scroll steps of the photo symbol zoomed to 1000 × 750 pixels (scale 0.25), wider
 // and taller than the 560 × 350 view, beside ten steps of the same symbol at 340 × 255 (scale
-// 0.085), inside the view all along; each side's first draw at its size, which makes its copy, is
-// untimed and done again, its copies dropped, at every iteration (expect the mean zoomed step
-// within 3× the inside one, and no copy made by the steps).
+// 0.085), inside the view all along. Each side's first draw at its size, which makes its copy, is
+// done once, untimed; every iteration then scrolls ten steps from there (expect the mean zoomed
+// step within 3× the inside one, and no copy made after the first draws).
 void BM_PictureSymbolZoomedScroll(benchmark::State& state) {
     const PictureScene zoomed(kPortWidth, kPortHeight, ZGRect{0, 0, 1000, 750});
     const PictureScene inside(kPortWidth, kPortHeight, ZGRect{0, 0, 340, 255});
@@ -360,36 +377,25 @@ void BM_PictureSymbolZoomedScroll(benchmark::State& state) {
                     from.y);
         }
     };
-    uint64_t firstDrawCopies = 0;
-    uint64_t stepCopies = 0;
+    DropAllCopies();
+    const uint64_t before = CopiesMade();
+    Repaint(zoomed.symbol, zoomed.event.rect, zoomed.view, zoomedFrom.x, zoomedFrom.y);
+    const uint64_t firstDrawCopies = CopiesMade() - before;
+    Repaint(inside.symbol, inside.event.rect, inside.view, insideFrom.x, insideFrom.y);
+    const uint64_t afterFirstDraws = CopiesMade();
     Paired(
-        state,
-        [&] {
-            DropAllCopies();
-            const uint64_t before = CopiesMade();
-            Repaint(zoomed.symbol, zoomed.event.rect, zoomed.view, zoomedFrom.x, zoomedFrom.y);
-            firstDrawCopies += CopiesMade() - before;
-            Repaint(inside.symbol, inside.event.rect, inside.view, insideFrom.x, insideFrom.y);
-        },
-        [&] {
-            const uint64_t before = CopiesMade();
-            scroll(zoomed, zoomedFrom);
-            stepCopies += CopiesMade() - before;
-        },
-        [&] { scroll(inside, insideFrom); }, "zoomed_ten_steps_us", "inside_ten_steps_us");
-    const auto n = static_cast<double>(state.iterations());
+        state, [] {}, [&] { scroll(zoomed, zoomedFrom); }, [&] { scroll(inside, insideFrom); },
+        "zoomed_ten_steps_us", "inside_ten_steps_us");
+    const uint64_t stepCopies = CopiesMade() - afterFirstDraws;
     state.counters["zoomed_step_us"] = state.counters["zoomed_ten_steps_us"].value / kScrollSteps;
     state.counters["inside_step_us"] = state.counters["inside_ten_steps_us"].value / kScrollSteps;
-    state.counters["copies_first_draw"] = static_cast<double>(firstDrawCopies) / n;
+    state.counters["copies_first_draw"] = static_cast<double>(firstDrawCopies);
     state.counters["copies_in_steps"] = static_cast<double>(stepCopies);
-    if (firstDrawCopies != static_cast<uint64_t>(state.iterations()) || stepCopies != 0) {
+    if (firstDrawCopies != 1 || stepCopies != 0) {
         state.SkipWithError("the zoomed photo did not scroll through the copy of its first draw");
     }
 }
-BENCHMARK(BM_PictureSymbolZoomedScroll)
-    ->UseManualTime()
-    ->Iterations(5)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PictureSymbolZoomedScroll)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // Two 560 × 350 views of one photo symbol shown at full size (4000 × 3000) in a Score zoomed 1.5
 // times (6000 × 4500 device pixels, beyond a copy's share of the budget, so that each view's copy
