@@ -248,6 +248,14 @@ double Seconds(std::chrono::steady_clock::time_point from) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
 }
 
+// The wall time that work takes, in seconds.
+template <class Work>
+double WallSeconds(const Work& work) {
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return Seconds(start);
+}
+
 // The processor time this thread has taken, in seconds: what a step costs on a machine whose
 // other cores are busy, where the wall clock also counts the time the thread waited.
 double ThreadSeconds() {
@@ -269,14 +277,10 @@ void Paired(benchmark::State& state, const Prepare& prepare, const Subject& subj
     for (auto _ : state) {
         prepare();
         double cpu = ThreadSeconds();
-        auto start = std::chrono::steady_clock::now();
-        subject();
-        const double one = Seconds(start);
+        const double one = WallSeconds(subject);
         subjectCpu += ThreadSeconds() - cpu;
         cpu = ThreadSeconds();
-        start = std::chrono::steady_clock::now();
-        reference();
-        referenceSeconds += Seconds(start);
+        referenceSeconds += WallSeconds(reference);
         referenceCpu += ThreadSeconds() - cpu;
         subjectSeconds += one;
         state.SetIterationTime(one);
@@ -419,13 +423,13 @@ void BM_PictureSymbolTwoViews(benchmark::State& state) {
             Repaint(scene.symbol, scene.event.rect, *views[v], at[v].x, at[v].y, kZoom);
         firstRoundCopies += CopiesMade() - before;
         before = CopiesMade();
-        const auto start = std::chrono::steady_clock::now();
-        for (int round = 1; round < kRounds; ++round) {
-            for (int v = 0; v < 2; ++v) {
-                Repaint(scene.symbol, scene.event.rect, *views[v], at[v].x, at[v].y, kZoom);
+        const double one = WallSeconds([&] {
+            for (int round = 1; round < kRounds; ++round) {
+                for (int v = 0; v < 2; ++v) {
+                    Repaint(scene.symbol, scene.event.rect, *views[v], at[v].x, at[v].y, kZoom);
+                }
             }
-        }
-        const double one = Seconds(start);
+        });
         laterCopies += CopiesMade() - before;
         seconds += one;
         state.SetIterationTime(one);
