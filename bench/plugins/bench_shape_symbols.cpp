@@ -2,8 +2,11 @@
 // points each) are drawn through their class into a 1920 × 1080 bitmap, beside the graphics
 // library filling and stroking the same spline paths, built once. A symbol showing a
 // 12-megapixel JPEG in 300 × 200 is redrawn at that size beside drawing a 300 × 200 copy of the
-// picture, and drawn at that size for the first time beside the picture drawn directly; each pair
-// is timed in one run, its sides interleaved (their ratio is the counter "ratio").
+// picture, and drawn at that size for the first time beside the picture drawn directly; zoomed
+// wider than a 560 × 350 view, it scrolls by ten 20-pixel steps beside the same steps of the
+// symbol lying inside the view. Each pair is timed in one run, its sides interleaved (their ratio
+// is the counter "ratio"). Two views of one zoomed photo repainted in turn count the copies they
+// make, and forty photos drawn once and scrolled past give their resident memory beside four.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -12,8 +15,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
+
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
 
 #include "graphics/drawing/ZGContext.h"
 #include "graphics/geometry/ZGAffineTransform.h"
@@ -21,7 +29,9 @@
 #include "graphics/images/ZGBitmap.h"
 #include "graphics/images/ZGImage.h"
 #include "graphics/images/ZGImageFile.h"
+#include "graphics/images/ZGScaledImage.h"
 #include "graphics/images/ZGScaledImageCache.h"
+#include "graphics/low/ZGNativePort.h"
 #include "graphics/paths/ZGPath.h"
 #include "kernel/values/ZKDictionary.h"
 #include "kernel/values/ZKValueHelpers.h"
@@ -178,54 +188,100 @@ const std::string& PicturePath() {
     return path;
 }
 
-// The photo symbol over the picture, drawn into a 300 × 200 bitmap for its whole rectangle.
+// A port of the Score's view: a bitmap and its context.
+struct View {
+    View(uint32_t width, uint32_t height)
+        : bitmap(width, height, kZGBitmapOptionZeroFill), ctx(bitmap.GetContextOfBitmap()) {}
+
+    ZGBitmap bitmap;
+    ZGContext ctx;
+};
+
+// A new photo symbol over the picture.
+CStdImage* NewPictureSymbol() {
+    RegisterClasses();
+    ZKDictionary properties;
+    properties.SetValue("Path", ZKValueSetasZKFilePath(ZKFilePath(PicturePath())));
+    auto* symbol = ZKNew<CStdImage>("-default");
+    if (symbol == nullptr || symbol->kalcSetObjectProperties(properties) != 0 ||
+        symbol->GetImage().GetWidth() != kPictureWidth) {
+        Fail("picture symbol");
+    }
+    return symbol;
+}
+
+// The symbol's draw through its class, for its rectangle, as a layer draws it.
+void DrawThroughClass(CStdImage* symbol, const ZGContext& ctx, const ZGRect& rect) {
+    ZKDrawEvent event;
+    event.rect = rect;
+    ZKCallSlot<kZKSlotDraw>(symbol, CStdImage::_Class()->ResolvedSlot(kZKSlotDraw), ctx, event);
+}
+
+// The photo symbol over the picture, drawn for its rectangle (300 × 200 unless given) into a
+// view of 300 × 200 pixels unless given.
 struct PictureScene {
-    PictureScene()
-        : bitmap(kThumbWidth, kThumbHeight, kZGBitmapOptionZeroFill),
-          ctx(bitmap.GetContextOfBitmap()) {
-        RegisterClasses();
-        ZKDictionary properties;
-        properties.SetValue("Path", ZKValueSetasZKFilePath(ZKFilePath(PicturePath())));
-        symbol = ZKNew<CStdImage>("-default");
-        if (symbol == nullptr || symbol->kalcSetObjectProperties(properties) != 0 ||
-            symbol->GetImage().GetWidth() != kPictureWidth) {
-            Fail("picture symbol");
-        }
-        event.rect = ZGRect{0, 0, kThumbWidth, kThumbHeight};
+    explicit PictureScene(uint32_t width = kThumbWidth, uint32_t height = kThumbHeight,
+                          ZGRect rect = ZGRect{0, 0, kThumbWidth, kThumbHeight})
+        : symbol(NewPictureSymbol()), view(width, height) {
+        event.rect = rect;
     }
     ~PictureScene() { ZKClass::DeleteObject(symbol); }
 
-    // The symbol's draw through its class, as a layer draws it.
     void DrawSymbol() const {
-        ZKCallSlot<kZKSlotDraw>(symbol, CStdImage::_Class()->ResolvedSlot(kZKSlotDraw), ctx, event);
-        benchmark::DoNotOptimize(bitmap.GetPixels()[0]);
+        DrawThroughClass(symbol, view.ctx, event.rect);
+        benchmark::DoNotOptimize(view.bitmap.GetPixels()[0]);
     }
 
     CStdImage* symbol = nullptr;
-    ZGBitmap bitmap;
-    ZGContext ctx;
+    View view;
     ZKDrawEvent event;
 };
+
+// Lets every copy of every picture go: the next draw of a symbol is its first at its size.
+void DropAllCopies() {
+    const size_t budget = ZGScaledImageCache::sShared.GetBudget();
+    ZGScaledImageCache::sShared.SetBudget(0);
+    ZGScaledImageCache::sShared.SetBudget(budget);
+}
 
 double Seconds(std::chrono::steady_clock::time_point from) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
 }
 
+// The wall time that work takes, in seconds.
+template <class Work>
+double WallSeconds(const Work& work) {
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return Seconds(start);
+}
+
+// The processor time this thread has taken, in seconds: what a step costs on a machine whose
+// other cores are busy, where the wall clock also counts the time the thread waited.
+double ThreadSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+}
+
 // Each iteration prepares (untimed), then times one draw of each side, the subject first; the
-// manual time is the subject's, and the counters give both means and their ratio.
+// manual time is the subject's, and the counters give both means and their ratio, in wall time
+// and ("cpu_ratio") in the thread's processor time.
 template <class Prepare, class Subject, class Reference>
 void Paired(benchmark::State& state, const Prepare& prepare, const Subject& subject,
             const Reference& reference, const char* subjectName, const char* referenceName) {
     double subjectSeconds = 0.0;
     double referenceSeconds = 0.0;
+    double subjectCpu = 0.0;
+    double referenceCpu = 0.0;
     for (auto _ : state) {
         prepare();
-        auto start = std::chrono::steady_clock::now();
-        subject();
-        const double one = Seconds(start);
-        start = std::chrono::steady_clock::now();
-        reference();
-        referenceSeconds += Seconds(start);
+        double cpu = ThreadSeconds();
+        const double one = WallSeconds(subject);
+        subjectCpu += ThreadSeconds() - cpu;
+        cpu = ThreadSeconds();
+        referenceSeconds += WallSeconds(reference);
+        referenceCpu += ThreadSeconds() - cpu;
         subjectSeconds += one;
         state.SetIterationTime(one);
     }
@@ -233,6 +289,7 @@ void Paired(benchmark::State& state, const Prepare& prepare, const Subject& subj
     state.counters[subjectName] = 1e6 * subjectSeconds / n;
     state.counters[referenceName] = 1e6 * referenceSeconds / n;
     state.counters["ratio"] = referenceSeconds > 0.0 ? subjectSeconds / referenceSeconds : 0.0;
+    state.counters["cpu_ratio"] = referenceCpu > 0.0 ? subjectCpu / referenceCpu : 0.0;
 }
 
 // The photo symbol redrawn at an unchanged size, its scaled copy made by a first draw, beside a
@@ -272,14 +329,8 @@ void BM_PictureSymbolFirstDraw(benchmark::State& state) {
     ZGBitmap bitmap(kThumbWidth, kThumbHeight, kZGBitmapOptionZeroFill);
     const ZGContext ctx = bitmap.GetContextOfBitmap();
     const uint64_t made = ZGScaledImageCache::sShared.GetMadeCount();
-    const size_t budget = ZGScaledImageCache::sShared.GetBudget();
     Paired(
-        state,
-        [&] {
-            ZGScaledImageCache::sShared.SetBudget(0);
-            ZGScaledImageCache::sShared.SetBudget(budget);
-        },
-        [&] { scene.DrawSymbol(); },
+        state, DropAllCopies, [&] { scene.DrawSymbol(); },
         [&] {
             DrawStdImage(ctx, scene.event.rect, kZGAffineTransformIdentity,
                          scene.symbol->GetImage(), true, scene.symbol->GetPlacement());
@@ -291,5 +342,227 @@ void BM_PictureSymbolFirstDraw(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PictureSymbolFirstDraw)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+constexpr uint32_t kPortWidth = 560;
+constexpr uint32_t kPortHeight = 350;
+constexpr int kScrollSteps = 10;
+constexpr double kScrollStep = 20.0;
+constexpr ZGColor kBackground{250, 250, 245, 255};
+
+// A view's repaint with the Score zoomed by zoom and moved by (x, y): the background cleared,
+// then the symbol drawn through its class, as a layer view repaints after a scroll.
+void Repaint(CStdImage* symbol, const ZGRect& rect, const View& view, double x, double y,
+             double zoom = 1.0) {
+    view.ctx.ClearPixels(kBackground);
+    ZGContext moved = view.ctx;
+    moved.transform =
+        ZGAffineTransformConcat(ZGAffineTransform{zoom, 0, 0, zoom, x, y}, view.ctx.transform);
+    DrawThroughClass(symbol, moved, rect);
+    benchmark::DoNotOptimize(view.bitmap.GetPixels()[0]);
+}
+
+uint64_t CopiesMade() {
+    return ZGScaledImageCache::sShared.GetMadeCount();
+}
+
+// Ten 20-pixel scroll steps of the photo symbol zoomed to 1000 × 750 pixels (scale 0.25), wider
+// and taller than the 560 × 350 view, beside ten steps of the same symbol at 340 × 255 (scale
+// 0.085), inside the view all along. Each side's first draw at its size, which makes its copy, is
+// done once, untimed; every iteration then scrolls ten steps from there (expect the mean zoomed
+// step within 3× the inside one, and no copy made after the first draws).
+void BM_PictureSymbolZoomedScroll(benchmark::State& state) {
+    const PictureScene zoomed(kPortWidth, kPortHeight, ZGRect{0, 0, 1000, 750});
+    const PictureScene inside(kPortWidth, kPortHeight, ZGRect{0, 0, 340, 255});
+    const ZGPoint zoomedFrom{-300, -200};
+    const ZGPoint insideFrom{10, 40};
+    const auto scroll = [](const PictureScene& scene, ZGPoint from) {
+        for (int step = 1; step <= kScrollSteps; ++step) {
+            Repaint(scene.symbol, scene.event.rect, scene.view, from.x + kScrollStep * step,
+                    from.y);
+        }
+    };
+    DropAllCopies();
+    const uint64_t before = CopiesMade();
+    Repaint(zoomed.symbol, zoomed.event.rect, zoomed.view, zoomedFrom.x, zoomedFrom.y);
+    const uint64_t firstDrawCopies = CopiesMade() - before;
+    Repaint(inside.symbol, inside.event.rect, inside.view, insideFrom.x, insideFrom.y);
+    const uint64_t afterFirstDraws = CopiesMade();
+    Paired(
+        state, [] {}, [&] { scroll(zoomed, zoomedFrom); }, [&] { scroll(inside, insideFrom); },
+        "zoomed_ten_steps_us", "inside_ten_steps_us");
+    const uint64_t stepCopies = CopiesMade() - afterFirstDraws;
+    state.counters["zoomed_step_us"] = state.counters["zoomed_ten_steps_us"].value / kScrollSteps;
+    state.counters["inside_step_us"] = state.counters["inside_ten_steps_us"].value / kScrollSteps;
+    state.counters["copies_first_draw"] = static_cast<double>(firstDrawCopies);
+    state.counters["copies_in_steps"] = static_cast<double>(stepCopies);
+    if (firstDrawCopies != 1 || stepCopies != 0) {
+        state.SkipWithError("the zoomed photo did not scroll through the copy of its first draw");
+    }
+}
+BENCHMARK(BM_PictureSymbolZoomedScroll)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// Two 560 × 350 views of one photo symbol shown at full size (4000 × 3000) in a Score zoomed 1.5
+// times (6000 × 4500 device pixels, beyond a copy's share of the budget, so that each view's copy
+// holds its own part with margins), showing parts 3000 pixels apart, repainted in turn ten times
+// (a split Score window): the first round makes a copy for each view (untimed), and no later
+// repaint makes one.
+void BM_PictureSymbolTwoViews(benchmark::State& state) {
+    const PictureScene scene(kPortWidth, kPortHeight, ZGRect{0, 0, kPictureWidth, kPictureHeight});
+    const View second(kPortWidth, kPortHeight);
+    const View* views[2] = {&scene.view, &second};
+    const ZGPoint at[2] = {{-1000, -2000}, {-4000, -1500}};
+    constexpr double kZoom = 1.5;
+    constexpr int kRounds = 10;
+    uint64_t firstRoundCopies = 0;
+    uint64_t laterCopies = 0;
+    double seconds = 0.0;
+    for (auto _ : state) {
+        DropAllCopies();
+        uint64_t before = CopiesMade();
+        for (int v = 0; v < 2; ++v)
+            Repaint(scene.symbol, scene.event.rect, *views[v], at[v].x, at[v].y, kZoom);
+        firstRoundCopies += CopiesMade() - before;
+        before = CopiesMade();
+        const double one = WallSeconds([&] {
+            for (int round = 1; round < kRounds; ++round) {
+                for (int v = 0; v < 2; ++v) {
+                    Repaint(scene.symbol, scene.event.rect, *views[v], at[v].x, at[v].y, kZoom);
+                }
+            }
+        });
+        laterCopies += CopiesMade() - before;
+        seconds += one;
+        state.SetIterationTime(one);
+    }
+    const auto n = static_cast<double>(state.iterations());
+    state.counters["repaint_us"] = 1e6 * seconds / (n * (kRounds - 1) * 2);
+    state.counters["copies_first_round"] = static_cast<double>(firstRoundCopies) / n;
+    state.counters["copies_later"] = static_cast<double>(laterCopies);
+    if (firstRoundCopies != 2 * static_cast<uint64_t>(state.iterations()) || laterCopies != 0) {
+        state.SkipWithError("the two views did not each keep their copy");
+    }
+}
+BENCHMARK(BM_PictureSymbolTwoViews)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// The process's resident memory and its peak (VmRSS, VmHWM), in MB.
+void ReadResidentMemory(double* resident, double* peak) {
+    *resident = 0.0;
+    *peak = 0.0;
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        double* field = line.rfind("VmRSS:", 0) == 0   ? resident
+                        : line.rfind("VmHWM:", 0) == 0 ? peak
+                                                       : nullptr;
+        if (field != nullptr) *field = std::strtod(line.c_str() + 6, nullptr) / 1024.0;
+    }
+}
+
+// Whether two views show the same pixels within the rounding of a draw through a copy (as
+// ScaledImageCacheTest compares them): no channel off by more than 3 units, at most one channel
+// in 500 by more than one.
+bool SamePixels(const View& a, const View& b) {
+    ZGNativePortFlush(a.bitmap.GetPort());
+    ZGNativePortFlush(b.bitmap.GetPort());
+    const uint8_t* p = a.bitmap.GetPixels();
+    const uint8_t* q = b.bitmap.GetPixels();
+    const uint64_t bytes = a.bitmap.GetByteLength();
+    uint64_t aboveOne = 0;
+    for (uint64_t i = 0; i < bytes; ++i) {
+        const int d = std::abs(int{p[i]} - int{q[i]});
+        if (d > 3) return false;
+        aboveOne += d > 1 ? 1 : 0;
+    }
+    return aboveOne * 500 <= bytes;
+}
+
+// What a Score of photos costs in memory once scrolled past.
+struct PhotoMemory {
+    double baseMB = 0.0;      // resident before the photos
+    double residentMB = 0.0;  // resident once every photo was drawn and scrolled past
+    double peakMB = 0.0;      // the peak meanwhile
+    double decodedMB = 0.0;   // the decoded pictures kept then
+    int wrong = 0;            // photos that, scrolled back, did not show the direct draw's pixels
+};
+
+// In a child process of its own (its own peak, nothing kept from another count): count photo
+// symbols in a row 600 units apart, as a Score's layer holds them, each drawn once as the view
+// scrolls onto it, then scrolled past; the memory then; then each scrolled back to and compared
+// with the picture drawn directly at the same device pixels.
+PhotoMemory PhotosScrolledPast(int count) {
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0) Fail("pipe");
+    const pid_t child = fork();
+    if (child < 0) Fail("fork");
+    if (child == 0) {
+        close(pipeEnds[0]);
+        PhotoMemory figures;
+        double peak = 0.0;
+        ReadResidentMemory(&figures.baseMB, &peak);
+        std::vector<CStdImage*> symbols;
+        const auto rectOf = [](int i) { return ZGRect{600.0 * i, 0, 600.0 * i + 360, 270}; };
+        // The view shows photo i at (100, 40).
+        const auto viewOf = [](int i) { return ZGPoint{100.0 - 600.0 * i, 40}; };
+        const View view(kPortWidth, kPortHeight);
+        for (int i = 0; i < count; ++i) {
+            symbols.push_back(NewPictureSymbol());
+            Repaint(symbols[i], rectOf(i), view, viewOf(i).x, viewOf(i).y);
+        }
+        ReadResidentMemory(&figures.residentMB, &figures.peakMB);
+        figures.decodedMB = static_cast<double>(ZGDecodedPictures::sShared.GetBytes()) / 1048576.0;
+        // Every photo lands on the same device pixels: one direct draw is the reference of all.
+        ZGImage picture;
+        if (!picture.SetupFromFile(ZKFilePath(PicturePath()))) Fail("picture");
+        const View direct(kPortWidth, kPortHeight);
+        direct.ctx.ClearPixels(kBackground);
+        ZGContext moved = direct.ctx;
+        moved.transform = ZGAffineTransformConcat(
+            ZGAffineTransformMakeTranslation(viewOf(0).x, viewOf(0).y), direct.ctx.transform);
+        DrawStdImage(moved, rectOf(0), kZGAffineTransformIdentity, picture, true,
+                     CStdImage::kDefaultPlacement);
+        for (int i = count - 1; i >= 0; --i) {
+            Repaint(symbols[i], rectOf(i), view, viewOf(i).x, viewOf(i).y);
+            figures.wrong += SamePixels(view, direct) ? 0 : 1;
+        }
+        const bool written = write(pipeEnds[1], &figures, sizeof figures) == sizeof figures;
+        _exit(written ? 0 : 1);
+    }
+    close(pipeEnds[1]);
+    PhotoMemory figures;
+    const bool read = ::read(pipeEnds[0], &figures, sizeof figures) == sizeof figures;
+    close(pipeEnds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!read || !WIFEXITED(status) || WEXITSTATUS(status) != 0) Fail("the photos' child");
+    return figures;
+}
+
+// Forty 12-megapixel photo symbols drawn once and scrolled past beside four (each count in a
+// process of its own): the resident memory then (expect the forty within 1.5× the four, their
+// decoded pictures within ZGDecodedPictures' budget), and every photo scrolled back showing the
+// pixels of the direct draw.
+void BM_PictureSymbolsMemory(benchmark::State& state) {
+    PicturePath();
+    PhotoMemory few;
+    PhotoMemory many;
+    for (auto _ : state) {
+        few = PhotosScrolledPast(4);
+        many = PhotosScrolledPast(40);
+    }
+    state.counters["base_MB"] = many.baseMB;
+    state.counters["resident4_MB"] = few.residentMB;
+    state.counters["resident40_MB"] = many.residentMB;
+    state.counters["ratio"] = many.residentMB / few.residentMB;
+    state.counters["peak4_MB"] = few.peakMB;
+    state.counters["peak40_MB"] = many.peakMB;
+    state.counters["decoded4_MB"] = few.decodedMB;
+    state.counters["decoded40_MB"] = many.decodedMB;
+    state.counters["wrong_photos"] = few.wrong + many.wrong;
+    if (few.wrong + many.wrong != 0) state.SkipWithError("a photo scrolled back drew wrong");
+    if (many.residentMB > 1.5 * few.residentMB) {
+        state.SkipWithError("forty photos took more than 1.5 times the memory of four");
+    }
+}
+BENCHMARK(BM_PictureSymbolsMemory)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace

@@ -35,6 +35,20 @@ struct ZGScaledImageCache::Store {
         double bottom = 0.0;
 
         bool IsEmpty() const { return !(right > left) || !(bottom > top); }
+        double Width() const { return right - left; }
+        double Height() const { return bottom - top; }
+        // The bytes of a copy of these pixels, 4 a pixel (as a double: a zoomed picture's pixels
+        // may be far beyond any size).
+        double Bytes() const { return IsEmpty() ? 0.0 : Width() * Height() * 4.0; }
+        // Whether a bitmap can hold them and they take at most bytes.
+        bool FitsIn(double bytes) const {
+            return !IsEmpty() && Width() <= kZGNativePortMaxSide &&
+                   Height() <= kZGNativePortMaxSide && Bytes() <= bytes;
+        }
+        Pixels Within(const Pixels& limits) const {
+            return Pixels{std::max(left, limits.left), std::max(top, limits.top),
+                          std::min(right, limits.right), std::min(bottom, limits.bottom)};
+        }
         // Whether these pixels, moved by (dx, dy), hold every one of the other's.
         bool HoldsMoved(const Pixels& other, double dx, double dy) const {
             return left + dx <= other.left && top + dy <= other.top && right + dx >= other.right &&
@@ -82,17 +96,10 @@ struct ZGScaledImageCache::Store {
         }
     };
 
-    // How a copy serves a draw.
-    enum class Fit {
-        kNone,      // another size, quality or picture
-        kMovedOff,  // the same device pixels, but not all of the part shown now
-        kServes,    // usable, moved by whole pixels
-    };
-
     // The device pixels that the picture's rectangle reaches under device, its edges first moved
-    // inwards by slack, within a port of portWidth × portHeight pixels.
+    // inwards by slack.
     static Pixels TouchedPixels(const ZGAffineTransform& device, double width, double height,
-                                double slack, double portWidth, double portHeight) {
+                                double slack) {
         double x0 = HUGE_VAL;
         double y0 = HUGE_VAL;
         double x1 = -HUGE_VAL;
@@ -104,19 +111,38 @@ struct ZGScaledImageCache::Store {
             x1 = std::max(x1, p.x);
             y1 = std::max(y1, p.y);
         }
-        return Pixels{std::max(0.0, std::floor(x0 + slack)), std::max(0.0, std::floor(y0 + slack)),
-                      std::min(portWidth, std::ceil(x1 - slack)),
-                      std::min(portHeight, std::ceil(y1 - slack))};
+        return Pixels{std::floor(x0 + slack), std::floor(y0 + slack), std::ceil(x1 - slack),
+                      std::ceil(y1 - slack)};
+    }
+
+    // The pixels a new copy holds: the whole picture (whole) when it fits in a copy's share of
+    // the budget; else the port with a margin of a port's size on each side, or of fewer eighths
+    // of it, within the picture; else the part shown alone, within the whole budget. Empty when
+    // not even that fits.
+    static Pixels HeldPixels(const Pixels& whole, const Pixels& port, double budget) {
+        const double share = budget / static_cast<double>(kCopyShareDivisor);
+        if (whole.FitsIn(share)) return whole;
+        constexpr int kEighths = 8;
+        for (int eighths = kEighths; eighths > 0; --eighths) {
+            const double mx = std::floor(port.Width() * eighths / kEighths);
+            const double my = std::floor(port.Height() * eighths / kEighths);
+            const Pixels around =
+                Pixels{port.left - mx, port.top - my, port.right + mx, port.bottom + my}.Within(
+                    whole);
+            if (around.FitsIn(share)) return around;
+        }
+        const Pixels shown = whole.Within(port);
+        return shown.FitsIn(budget) ? shown : Pixels{};
     }
 
     // Whether the copy serves a draw of a picture of the size under device that needs the
     // pixels needed, and by how many whole device pixels it moves.
-    static Fit FitOf(const Copy& copy, const ZGAffineTransform& device, uint32_t width,
-                     uint32_t height, ZGImageQuality quality, uint32_t flags, const Pixels& needed,
-                     double* dx, double* dy) {
+    static bool Serves(const Copy& copy, const ZGAffineTransform& device, uint32_t width,
+                       uint32_t height, ZGImageQuality quality, uint32_t flags,
+                       const Pixels& needed, double* dx, double* dy) {
         if (copy.sourceWidth != width || copy.sourceHeight != height || copy.quality != quality ||
             copy.flags != flags) {
-            return Fit::kNone;
+            return false;
         }
         *dx = std::round(device.tx - copy.device.tx);
         *dy = std::round(device.ty - copy.device.ty);
@@ -126,10 +152,10 @@ struct ZGScaledImageCache::Store {
             const ZGPoint then = ZGAffineTransformApply(copy.device, corner);
             if (!(std::fabs(now.x - then.x - *dx) <= kPixelTolerance) ||
                 !(std::fabs(now.y - then.y - *dy) <= kPixelTolerance)) {
-                return Fit::kNone;
+                return false;
             }
         }
-        return copy.held.HoldsMoved(needed, *dx, *dy) ? Fit::kServes : Fit::kMovedOff;
+        return copy.held.HoldsMoved(needed, *dx, *dy);
     }
 
     // Most recently drawn first.
@@ -164,10 +190,18 @@ ZGScaledImageCache::Store& ZGScaledImageCache::TheStore() {
 bool ZGScaledImageCache::DrawImage(const void* owner, const ZGContext& ctx, const ZGImage& image,
                                    const ZGPoint& at, const ZGAffineTransform& t,
                                    ZGImageQuality quality) {
-    const auto direct = [&] { return ctx.DrawImage(image, at, t, quality); };
+    return DrawImage(
+        owner, ctx, image.GetWidth(), image.GetHeight(),
+        [&image]() -> const ZGImage& { return image; }, at, t, quality);
+}
+
+bool ZGScaledImageCache::DrawImage(const void* owner, const ZGContext& ctx, uint32_t width,
+                                   uint32_t height, const PictureSource& picture, const ZGPoint& at,
+                                   const ZGAffineTransform& t, ZGImageQuality quality) {
+    const auto direct = [&] { return ctx.DrawImage(picture(), at, t, quality); };
     // A colour factor blends the picture with a mode that is not linear in its alpha: its
     // antialiased edges would not blend in two steps as they do in one.
-    if (image.IsEmpty() || ctx.port == nullptr || !(ctx.alpha >= kZGContextMinAlpha) ||
+    if (width == 0 || height == 0 || ctx.port == nullptr || !(ctx.alpha >= kZGContextMinAlpha) ||
         ctx.colorFactor != 1.0) {
         return direct();
     }
@@ -176,8 +210,7 @@ bool ZGScaledImageCache::DrawImage(const void* owner, const ZGContext& ctx, cons
     if (port.data == nullptr || port.bitsPerPixel != 32 || !(scale > 0.0)) return direct();
     const auto portWidth = static_cast<double>(port.width);
     const auto portHeight = static_cast<double>(port.height);
-    const uint32_t width = image.GetWidth();
-    const uint32_t height = image.GetHeight();
+    const Store::Pixels portPixels{0.0, 0.0, portWidth, portHeight};
     // The port's user space (y up) onto its pixels (rows down), as the port was made.
     const ZGAffineTransform userToDevice{scale, 0.0, 0.0, -scale, 0.0, portHeight};
     const ZGAffineTransform toUser = ZGAffineTransformConcat(
@@ -194,35 +227,30 @@ bool ZGScaledImageCache::DrawImage(const void* owner, const ZGContext& ctx, cons
         return direct();
     }
     const Store::Pixels needed =
-        Store::TouchedPixels(device, width, height, kPixelTolerance, portWidth, portHeight);
+        Store::TouchedPixels(device, width, height, kPixelTolerance).Within(portPixels);
     if (needed.IsEmpty()) return direct();
 
     Store& store = TheStore();
-    Store::Owner* record = nullptr;
-    if (const auto found = store.owners.find(owner); found != store.owners.end())
-        record = &found->second;
     Store::CopyList::iterator copy = store.copies.end();
     double dx = 0.0;
     double dy = 0.0;
-    for (unsigned int i = 0; record != nullptr && i < record->count; ++i) {
-        const Store::CopyList::iterator candidate = record->copies[i];
-        const Store::Fit fit =
-            Store::FitOf(*candidate, device, width, height, quality, ctx.flags, needed, &dx, &dy);
-        if (fit == Store::Fit::kServes) {
-            copy = candidate;
-            break;
-        }
-        if (fit == Store::Fit::kMovedOff) {
-            // Scrolled past what it holds: the new copy replaces it.
-            store.Drop(candidate);
-            break;
+    // Every copy is looked at: the first may be another view's, scrolled elsewhere, while the
+    // second serves this one.
+    if (const auto found = store.owners.find(owner); found != store.owners.end()) {
+        const Store::Owner& record = found->second;
+        for (unsigned int i = 0; i < record.count; ++i) {
+            if (Store::Serves(*record.copies[i], device, width, height, quality, ctx.flags, needed,
+                              &dx, &dy)) {
+                copy = record.copies[i];
+                break;
+            }
         }
     }
     if (copy == store.copies.end()) {
         const Store::Pixels held =
-            Store::TouchedPixels(device, width, height, 0.0, portWidth, portHeight);
-        const double pixelCount = (held.right - held.left) * (held.bottom - held.top);
-        if (!(pixelCount * 4.0 <= static_cast<double>(store.budget))) return direct();
+            Store::HeldPixels(Store::TouchedPixels(device, width, height, 0.0), portPixels,
+                              static_cast<double>(store.budget));
+        if (held.IsEmpty()) return direct();
         Store::Copy made;
         made.owner = owner;
         made.device = device;
@@ -231,7 +259,7 @@ bool ZGScaledImageCache::DrawImage(const void* owner, const ZGContext& ctx, cons
         made.sourceHeight = height;
         made.quality = quality;
         made.flags = ctx.flags;
-        made.bytes = static_cast<size_t>(pixelCount) * 4;
+        made.bytes = static_cast<size_t>(held.Bytes());
         const auto copyWidth = static_cast<uint32_t>(held.right - held.left);
         const auto copyHeight = static_cast<uint32_t>(held.bottom - held.top);
         {
@@ -247,14 +275,13 @@ bool ZGScaledImageCache::DrawImage(const void* owner, const ZGContext& ctx, cons
                                         ZGAffineTransformMakeTranslation(-held.left, -held.top)),
                 bitmapRows);
             if (!bitmap.HasPixels() ||
-                !drawing.DrawImage(image, ZGPoint{0.0, 0.0}, placed, quality)) {
+                !drawing.DrawImage(picture(), ZGPoint{0.0, 0.0}, placed, quality)) {
                 return direct();
             }
             made.pixels.SetupFromBitmap(bitmap);
         }
         if (made.pixels.IsEmpty()) return direct();
-        // At its limit the owner gives up its least recently drawn copy (found again: a copy
-        // dropped above may have taken its record along).
+        // At its limit the owner gives up its least recently drawn copy.
         if (const auto full = store.owners.find(owner);
             full != store.owners.end() && full->second.count == kCopiesPerOwner) {
             store.Drop(full->second.copies[kCopiesPerOwner - 1]);

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 #include "graphics/geometry/ZGAffineTransform.h"
 #include "graphics/geometry/ZGPoint.h"
@@ -12,18 +13,21 @@ class ZGImage;
 
 // The scaled copies of pictures that are drawn again and again at one size, such as the photos
 // of image symbols. Drawing a large picture reduced reads every one of its pixels through a wide
-// filter at every draw; a copy holds the port's pixels that such a draw gave (the part of the
-// picture that the port shows, in device pixels), made once by that same draw into a bitmap, and
-// is then copied pixel for pixel into the port wherever the picture lands on the same device
-// pixels again, or on pixels moved by whole pixels (a scroll). The user sees the pixels of the
-// direct draw within rounding: that of blending in two steps, and that of the filter's
-// fixed-point sample positions, which the copy's shift may round the other way (a few units of a
-// channel along hard edges).
+// filter at every draw; a copy holds the pixels that such a draw gives, in device pixels, made
+// once by that same draw into a bitmap, and is then copied pixel for pixel into the port wherever
+// the picture lands on the same device pixels again, or on pixels moved by whole pixels (a
+// scroll). The user sees the pixels of the direct draw within rounding: that of blending in two
+// steps, and that of the filter's fixed-point sample positions, which the copy's shift may round
+// the other way (a few units of a channel along hard edges).
 //
-// Each owner (the holder of one picture, ZGScaledImage) keeps at most kCopiesPerOwner copies, and
-// the copies of all owners share one memory budget: making a copy drops the least recently drawn
-// ones until it fits. The cache never looks at the picture's pixels again: an owner whose picture
-// changed must drop its copies (DropCopies).
+// A copy holds the whole scaled picture when it fits in its share of the budget, so that a
+// picture zoomed wider or taller than the view scrolls by copying pixels; a larger one holds the
+// part the port shows and a margin of up to a port's size on each side (less when the share
+// allows no more), and only a scroll past the margin makes a new copy. Each owner (the holder of
+// one picture, ZGScaledImage) keeps at most kCopiesPerOwner copies, and the copies of all owners
+// share one memory budget: making a copy drops the least recently drawn ones until it fits. The
+// cache never looks at the picture's pixels again: an owner whose picture changed must drop its
+// copies (DropCopies).
 //
 // Main thread only, as images are: the pages of an export are drawn there too.
 class ZGScaledImageCache {
@@ -34,6 +38,11 @@ public:
 
     // Room for the visible parts of three pictures that each fill the port of a 4K display.
     static constexpr size_t kDefaultBudget = size_t{128} << 20;
+    // One copy of a whole picture, or of the part shown with its margins, takes at most this
+    // share of the budget (1 / kCopyShareDivisor), so that a second view's copy still fits beside
+    // it: at the default budget 64 MiB, a whole 4000 × 3000 photo at full size, or a 1600 × 1000
+    // port with a port's margin on every side. The part shown alone may take the whole budget.
+    static constexpr size_t kCopyShareDivisor = 2;
     // One copy for the size last drawn, one for a second view of the same picture (a split
     // window, or an export beside the screen).
     static constexpr unsigned int kCopiesPerOwner = 2;
@@ -47,16 +56,25 @@ public:
     ZGScaledImageCache& operator=(const ZGScaledImageCache&) = delete;
 
     // Draws image as ctx.DrawImage(image, at, t, quality) draws it, through one of owner's
-    // copies: the copy that matches the quality, the antialiasing flag and the device pixels
-    // the picture lands on (within kPixelTolerance, moved by whole pixels), and that holds the
-    // part the port shows now; otherwise a new copy of that part made by the same draw, as long
-    // as it fits in the budget. The picture is drawn directly, as before, when the port has no
-    // 32-bit pixel memory, the transforms are singular or not finite, nothing of the picture
-    // lands on the port, the context's colour factor is not 1, or the copy alone would exceed
-    // the budget. Returns what the direct draw returns: false for an empty image, a context
-    // without port or an alpha below kZGContextMinAlpha.
+    // copies: any copy that matches the quality, the antialiasing flag and the device pixels the
+    // picture lands on (within kPixelTolerance, moved by whole pixels), and that holds the part
+    // the port shows now, whichever view it was made for; otherwise a new copy made by the same
+    // draw (see above for what it holds), as long as it fits in the budget. The picture is drawn
+    // directly, as before, when the port has no 32-bit pixel memory, the transforms are singular
+    // or not finite, nothing of the picture lands on the port, the context's colour factor is not
+    // 1, or even the part shown alone would exceed the budget. Returns what the direct draw
+    // returns: false for an empty image, a context without port or an alpha below
+    // kZGContextMinAlpha.
     bool DrawImage(const void* owner, const ZGContext& ctx, const ZGImage& image, const ZGPoint& at,
                    const ZGAffineTransform& t, ZGImageQuality quality);
+    // The same for a picture of width × height pixels whose pixels are asked of picture only when
+    // a copy is made or the picture is drawn directly, so that an owner may let its decoded
+    // picture go while its copies serve (see ZGScaledImage). An empty picture from picture draws
+    // nothing and returns false.
+    using PictureSource = std::function<const ZGImage&()>;
+    bool DrawImage(const void* owner, const ZGContext& ctx, uint32_t width, uint32_t height,
+                   const PictureSource& picture, const ZGPoint& at, const ZGAffineTransform& t,
+                   ZGImageQuality quality);
     // Lets owner's copies go; nothing for an owner without copies.
     void DropCopies(const void* owner);
 

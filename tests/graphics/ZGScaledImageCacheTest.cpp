@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <numbers>
@@ -93,11 +94,12 @@ private:
     ZGNativePortPtr fPort;
 };
 
-// Restores the shared cache's budget and lets the copies of the test go.
+// Restores the shared cache's budget and that of the decoded pictures.
 class ScaledImageCacheTest : public ::testing::Test {
 protected:
     void TearDown() override {
         ZGScaledImageCache::sShared.SetBudget(ZGScaledImageCache::kDefaultBudget);
+        ZGDecodedPictures::sShared.SetBudget(ZGDecodedPictures::kDefaultBudget);
     }
     static uint64_t Made() { return ZGScaledImageCache::sShared.GetMadeCount(); }
 };
@@ -248,32 +250,79 @@ TEST_F(ScaledImageCacheTest, ACopyServesTheSameDevicePixelsMovedByWholePixelsOnl
     EXPECT_EQ(ZGScaledImageCache::sShared.GetCopyCount(&owner), 0u);
 }
 
-// A picture scrolled partly off the port is copied as far as the port shows it: scrolled back,
-// the part it never held is needed, and a new copy replaces the old one.
-TEST_F(ScaledImageCacheTest, APictureScrolledIntoViewIsCopiedAgain) {
+// A picture zoomed wider and taller than the port (600 × 450 enlarged to 1020 × 765 in a 240 × 180
+// port), scrolled ten times by 20 pixels, then by 500: the copy holds the whole picture when it
+// fits in a copy's share of the budget, else the part shown with a port's margin on each side
+// (720 × 540), so that only the jump past the margin makes a new copy.
+TEST_F(ScaledImageCacheTest, APictureZoomedPastThePortScrollsThroughOneCopy) {
     const ZGImage picture = DetailedPicture(600, 450);
-    const ZGAffineTransform placed{0.5, 0, 0, 0.5, 0, 0};
+    const ZGAffineTransform placed{1.7, 0, 0, 1.7, -0.4, 0.6};
+    const double marginBytes = 720.0 * 540 * 4;
+    const double wholeBytes = 1020.0 * 765 * 4;
+    struct Case {
+        const char* name;
+        size_t budget;
+        bool jumpMakesCopy;
+    };
+    const Case cases[] = {
+        {"the whole picture fits", ZGScaledImageCache::kDefaultBudget, false},
+        {"the part shown with its margins",
+         static_cast<size_t>((marginBytes + wholeBytes) / 2) *
+             ZGScaledImageCache::kCopyShareDivisor,
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZGScaledImageCache::sShared.SetBudget(c.budget);
+        const int owner = 0;
+        const uint64_t made = Made();
+        for (int step = 0; step <= 11; ++step) {
+            SCOPED_TRACE(step);
+            const double x = step <= 10 ? -20.0 * step : -700.0;
+            const DrawCase d{"scroll", 1.0,
+                             kGrey,    ZGAffineTransformMakeTranslation(x, -300),
+                             placed,   kZGImageQualityHigh,
+                             1.0,      true,
+                             kNoClip};
+            Port direct(240, 180, 1.0, kGrey);
+            Port cached(240, 180, 1.0, kGrey);
+            ASSERT_TRUE(ContextOf(direct, d).DrawImage(picture, ZGPoint{}, placed, d.quality));
+            ASSERT_TRUE(ZGScaledImageCache::sShared.DrawImage(&owner, ContextOf(cached, d), picture,
+                                                              ZGPoint{}, placed, d.quality));
+            const uint64_t expected = step == 0 ? 1 : step <= 10 ? 1 : c.jumpMakesCopy ? 2 : 1;
+            EXPECT_EQ(Made(), made + expected);
+            EXPECT_LE(ZGScaledImageCache::sShared.GetBytes(),
+                      c.budget / ZGScaledImageCache::kCopyShareDivisor *
+                          ZGScaledImageCache::kCopiesPerOwner);
+            ExpectSamePixels(cached, direct);
+        }
+        ZGScaledImageCache::sShared.DropCopies(&owner);
+    }
+}
+
+// Two views showing parts of one picture too far apart for one copy, repainted in turn (a split
+// window): each draws from its own copy, whichever was drawn last.
+TEST_F(ScaledImageCacheTest, TwoViewsOfOnePictureEachKeepTheirCopy) {
+    const ZGImage picture = DetailedPicture(600, 450);
+    const ZGAffineTransform placed{1.7, 0, 0, 1.7, -0.4, 0.6};
+    // Room in a copy's share for 720 × 540, not for the 1020 × 765 picture.
+    ZGScaledImageCache::sShared.SetBudget(size_t{720} * 600 * 4 *
+                                          ZGScaledImageCache::kCopyShareDivisor);
+    const ZGAffineTransform views[] = {ZGAffineTransformMakeTranslation(0, -300),
+                                       ZGAffineTransformMakeTranslation(-780, -20)};
     const int owner = 0;
-    const double offsets[] = {-150, -150, -100, -100};
-    const bool makes[] = {true, false, true, false};
-    for (size_t i = 0; i < std::size(offsets); ++i) {
-        SCOPED_TRACE(offsets[i]);
-        const DrawCase c{"scroll", 1.0,
-                         kGrey,    ZGAffineTransformMakeTranslation(offsets[i], 10),
-                         placed,   kZGImageQualityHigh,
-                         1.0,      true,
-                         kNoClip};
+    const uint64_t made = Made();
+    for (int repaint = 0; repaint < 20; ++repaint) {
+        SCOPED_TRACE(repaint);
+        const DrawCase d{"view", 1.0,  kGrey,  views[repaint % 2], placed, kZGImageQualityHigh,
+                         1.0,    true, kNoClip};
         Port direct(240, 180, 1.0, kGrey);
         Port cached(240, 180, 1.0, kGrey);
-        ASSERT_TRUE(ContextOf(direct, c).DrawImage(picture, ZGPoint{}, placed, c.quality));
-        const uint64_t made = Made();
-        ASSERT_TRUE(ZGScaledImageCache::sShared.DrawImage(&owner, ContextOf(cached, c), picture,
-                                                          ZGPoint{}, placed, c.quality));
-        EXPECT_EQ(Made(), made + (makes[i] ? 1 : 0));
-        EXPECT_EQ(ZGScaledImageCache::sShared.GetCopyCount(&owner), 1u);
+        ASSERT_TRUE(ContextOf(direct, d).DrawImage(picture, ZGPoint{}, placed, d.quality));
+        ASSERT_TRUE(ZGScaledImageCache::sShared.DrawImage(&owner, ContextOf(cached, d), picture,
+                                                          ZGPoint{}, placed, d.quality));
+        EXPECT_EQ(Made(), made + std::min(repaint + 1, 2));
         ExpectSamePixels(cached, direct);
-        // The copy holds the 150 × 225 part shown, not the 300 × 225 picture drawn.
-        EXPECT_LE(ZGScaledImageCache::sShared.GetBytes(), size_t{200} * 226 * 4);
     }
     ZGScaledImageCache::sShared.DropCopies(&owner);
 }
@@ -407,6 +456,73 @@ TEST_F(ScaledImageCacheTest, AHolderDropsItsCopiesWhenItsPictureChanges) {
     EXPECT_GT(bytes, 0u);
     holder.reset();
     EXPECT_EQ(ZGScaledImageCache::sShared.GetBytes(), 0u);
+}
+
+// Holders of pictures kept decoded within a budget for two and a half of them: the least recently
+// used are let go, a draw that a copy serves reads nothing, a new size reads the file again and
+// shows its pixels, and a file gone by then leaves the holder empty and its copies dropped.
+TEST_F(ScaledImageCacheTest, DecodedPicturesStayWithinTheirBudgetAndAreReadAgainWhenNeeded) {
+    const TestFolder folder;
+    constexpr int kCount = 4;
+    const size_t pictureBytes = size_t{300} * 200 * 4;
+    std::vector<std::unique_ptr<ZGScaledImage>> holders;
+    std::vector<ZGImage> originals;
+    for (int i = 0; i < kCount; ++i) {
+        const std::string path = folder / ("picture" + std::to_string(i) + ".png");
+        ASSERT_TRUE(
+            DetailedPicture(300 - i, 200).SaveToFile(ZKFilePath(path), kZGImageFilePNG, 1, false));
+        originals.emplace_back();
+        ASSERT_TRUE(originals.back().SetupFromFile(ZKFilePath(path)));
+        holders.push_back(std::make_unique<ZGScaledImage>());
+    }
+    ZGDecodedPictures::sShared.SetBudget(pictureBytes * 5 / 2);
+    for (int i = 0; i < kCount; ++i) {
+        ASSERT_TRUE(holders[i]->SetupFromFile(
+            ZKFilePath(folder / ("picture" + std::to_string(i) + ".png"))));
+    }
+    const auto decoded = [&] {
+        std::string which;
+        for (int i = 0; i < kCount; ++i) which += holders[i]->IsDecoded() ? '1' : '0';
+        return which;
+    };
+    struct Step {
+        int holder;
+        double scale;
+        bool makesCopy;
+        const char* decodedAfter;  // which holders keep their picture, in order
+    };
+    const Step steps[] = {
+        {0, 0.5, true, "1001"},  {1, 0.5, true, "1100"},  {2, 0.5, true, "0110"},
+        {3, 0.5, true, "0011"},  {0, 0.5, false, "0011"}, {0, 0.25, true, "1001"},
+        {3, 0.25, true, "1001"},
+    };
+    EXPECT_EQ(decoded(), "0011") << "the last read kept, the first let go";
+    for (const Step& step : steps) {
+        SCOPED_TRACE(::testing::Message() << "holder " << step.holder << " at " << step.scale);
+        const ZGAffineTransform placed{step.scale, 0, 0, step.scale, 10, 5};
+        Port direct(240, 180, 1.0, kGrey);
+        Port cached(240, 180, 1.0, kGrey);
+        ASSERT_TRUE(direct.Context().DrawImage(originals[step.holder], ZGPoint{}, placed, 3));
+        const uint64_t made = Made();
+        ASSERT_TRUE(holders[step.holder]->Draw(cached.Context(), ZGPoint{}, placed, 3));
+        EXPECT_EQ(Made(), made + (step.makesCopy ? 1 : 0));
+        EXPECT_EQ(decoded(), step.decodedAfter);
+        EXPECT_LE(ZGDecodedPictures::sShared.GetBytes(), pictureBytes * 5 / 2);
+        EXPECT_EQ(ZGDecodedPictures::sShared.GetCount(), 2u);
+        ExpectSamePixels(cached, direct);
+    }
+
+    // The file of a holder let go is removed: its next new size finds no picture.
+    ASSERT_FALSE(holders[1]->IsDecoded());
+    ASSERT_EQ(std::remove((folder / "picture1.png").c_str()), 0);
+    Port port(240, 180, 1.0, kGrey);
+    EXPECT_FALSE(
+        holders[1]->Draw(port.Context(), ZGPoint{}, ZGAffineTransform{0.3, 0, 0, 0.3, 0, 0}, 3));
+    EXPECT_TRUE(holders[1]->IsEmpty());
+    EXPECT_EQ(ZGScaledImageCache::sShared.GetCopyCount(holders[1].get()), 0u);
+    holders.clear();
+    EXPECT_EQ(ZGDecodedPictures::sShared.GetBytes(), 0u);
+    EXPECT_EQ(ZGDecodedPictures::sShared.GetCount(), 0u);
 }
 
 }  // namespace

@@ -49,11 +49,10 @@ void DeclareSlots(ZKClass* cls) {
     ZKDeclareSlot<kZKSlotInspector>(cls, &CStdImage::zkmInspector);
 }
 
-// The picture's pixel rectangle placed into rect, then through transform.
-ZGAffineTransform PlacedPicture(const ZGImage& image, const ZGRect& rect,
+// The pixel rectangle of a picture of width × height placed into rect, then through transform.
+ZGAffineTransform PlacedPicture(uint32_t width, uint32_t height, const ZGRect& rect,
                                 const ZGAffineTransform& transform, ZGPlacement placement) {
-    const ZGRect pixels{0.0, 0.0, static_cast<double>(image.GetWidth()),
-                        static_cast<double>(image.GetHeight())};
+    const ZGRect pixels{0.0, 0.0, static_cast<double>(width), static_cast<double>(height)};
     return ZGAffineTransformConcat(ZGGeometry::GetPlacementAFT(pixels, rect, placement), transform);
 }
 
@@ -167,7 +166,8 @@ void DrawStdImage(const ZGContext& ctx, const ZGRect& rect, const ZGAffineTransf
         DrawPlaceholder(ctx, rect, transform, hasPath);
         return;
     }
-    ctx.DrawImage(image, ZGPoint{0.0, 0.0}, PlacedPicture(image, rect, transform, placement),
+    ctx.DrawImage(image, ZGPoint{0.0, 0.0},
+                  PlacedPicture(image.GetWidth(), image.GetHeight(), rect, transform, placement),
                   kZGImageQualityHigh);
 }
 
@@ -177,7 +177,9 @@ void DrawStdImage(const ZGContext& ctx, const ZGRect& rect, const ZGAffineTransf
         DrawPlaceholder(ctx, rect, transform, hasPath);
         return;
     }
-    image.Draw(ctx, ZGPoint{0.0, 0.0}, PlacedPicture(image.GetImage(), rect, transform, placement),
+    // Placed by its size alone: a picture let go is read again only when no copy serves.
+    image.Draw(ctx, ZGPoint{0.0, 0.0},
+               PlacedPicture(image.GetWidth(), image.GetHeight(), rect, transform, placement),
                kZGImageQualityHigh);
 }
 

@@ -51,6 +51,7 @@ public:
     };
 
     const ZKFilePath& GetPath() const { return fPath; }
+    // The decoded picture, read again from the file when it was let go (see ZGScaledImage).
     const ZGImage& GetImage() const { return fImage.GetImage(); }
     ZGPlacement GetPlacement() const { return fPlacement; }
 
@@ -88,7 +89,8 @@ private:
     ZKFilePath StoredPath() const;
 
     // Drawn through a copy at the size on screen: a photo of many megapixels, scaled at every
-    // draw, would stall each repaint.
+    // draw, would stall each repaint; its decoded pixels are kept under a budget shared by all
+    // photos, so that a Score of many stays within bounded memory.
     ZGScaledImage fImage;
     ZKFilePath fPath;
     ZGPlacement fPlacement = 0;
