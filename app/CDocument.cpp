@@ -16,6 +16,7 @@
 #include "tree/actions/ZKTreeActionParam.h"
 #include "views/base/CBWindBox.h"
 #include "views/base/CBWindow.h"
+#include "views/dialogs/CBSoundChoice.h"
 #include "views/score/CSRendCtrl.h"
 #include "views/score/CSRendLayer.h"
 #include "views/score/CSWindow.h"
@@ -117,19 +118,8 @@ void CDocument::RequestCommandRefresh() const {
 }
 
 juce::String CDocument::DescribeOpenFailure(const ZKFilePath& path, unsigned type) {
-    switch (ZKFileUtils::GetEntryKind(path)) {
-        case ZKFileUtils::kEntryMissing:
-            return "There is no file at \"" + ZK2JCString(path.String()) + "\".";
-        case ZKFileUtils::kEntryFolder:
-            return "It is a folder, not a document file.";
-        case ZKFileUtils::kEntryOther:
-            return "It is not a regular file (it is a pipe, a device or a socket).";
-        case ZKFileUtils::kEntryFile:
-            break;
-    }
-    if (!ZKFileUtils::FileIsReadable(path)) {
-        return "You are not allowed to read it: ask its owner for the permission, or open a copy.";
-    }
+    const juce::String problem = CBDescribeFileEntryProblem(path, "document");
+    if (problem.isNotEmpty()) return problem;
     const char* kind = type == kWKDocumentTypeScore     ? "Score"
                        : type == kWKDocumentTypeLibrary ? "Library"
                                                         : "document";
@@ -222,10 +212,16 @@ void CDocument::OnNewDocumentReady(int code) {
         const bool missing = source != nullptr && !source->Player().SoundName().IsEmpty() &&
                              !source->Player().IsValidSoundFile();
         if (missing) {
-            const juce::String question = JCStringFormatted(
-                "The sound file \"%s\" was not found.\n\nDo you want to find "
-                "this sound file ?",
-                source->Player().SoundName().c_str());
+            // A file still at the path was found but not read: looking for it would not help.
+            const ZKFilePath sound = source->Player().SoundPath();
+            const juce::String question =
+                ZKFileUtils::GetEntryKind(sound) != ZKFileUtils::kEntryMissing
+                    ? "The sound file \"" + ZK2JCString(sound.FileName()) +
+                          "\" cannot be read.\n\n" + CBDescribeUnreadableSound(sound) +
+                          "\n\nDo you want to choose another sound file ?"
+                    : JCStringFormatted("The sound file \"%s\" was not found.\n\nDo you want "
+                                        "to find this sound file ?",
+                                        source->Player().SoundName().c_str());
             if (JCAlertAskYesNo(question, true, fWindow.get())) DoDialogAttachSoundFile();
         } else {
             Process().StartProcesses(Prefs().Process_AutoStart ? 1 : 0, false);
@@ -240,8 +236,8 @@ bool CDocument::DoDialogAttachSoundFile() {
     if (DocumentType() != kWKDocumentTypeScore) return false;
     const ZKFilePath previous = Prefs().Sound_FilePath;
     ZKFilePath path;
-    if (!JCDialogOpenSoundFileIn(SoundSearchFolder(previous, FilePath()), &path,
-                                 "Choose a Sound File", fWindow.get())) {
+    if (!CBDialogChooseReadableSound(SoundSearchFolder(previous, FilePath()), &path,
+                                     "Choose a Sound File", fWindow.get())) {
         return false;
     }
     if (path == previous) return false;

@@ -182,9 +182,13 @@ int WKDocPrefs::ReadFromDictionary(const ZKDictionary& dictionary, const ZKFileP
     if (ZKValueGetasBool(dictionary.GetValue(kKeyFilePathRelative), &relative, false)) {
         if (relative && !folder.IsEmpty()) Sound_FilePath.MakeAbsolute(folder);
     } else if (!folder.IsEmpty() && !ZKFileUtils::FileExists(Sound_FilePath)) {
-        // A document moved together with its sound finds it again beside itself.
+        // A document moved together with its sound finds it again beside itself. When the sound
+        // is not there either, the stored path still tells where it was, which is where the
+        // search for it starts.
         ZKFilePath beside = Sound_FilePathRel;
-        if (beside.MakeAbsolute(folder)) Sound_FilePath = std::move(beside);
+        if (beside.MakeAbsolute(folder) && ZKFileUtils::FileExists(beside)) {
+            Sound_FilePath = std::move(beside);
+        }
     }
     UpdateSoundFilePathRel(folder);
     CheckSettings();

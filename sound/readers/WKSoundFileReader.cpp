@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "kernel/files/ZKFile.h"
 #include "kernel/files/ZKFileUtils.h"
 #include "kernel/system/ZKLog.h"
 #include "sound/buffers/WTSampleBuffer.h"
@@ -19,7 +20,68 @@ bool EntryIsTried(WKSoundFileReaderTableMode mode, WKSoundFileReaderTableMode wa
     return mode == kWKReaderAlwaysTried || mode == wanted;
 }
 
+// The bytes read to tell a format by its beginning: an MP3's first two frames fit in them.
+constexpr unsigned long long kContentProbeBytes = 4096;
+
+// A format known by the bytes at an offset of its beginning.
+struct ContentSignature {
+    size_t offset;
+    const char* bytes;
+    const char* extension;
+};
+constexpr ContentSignature kContentSignatures[] = {
+    {8, "WAVE", "wav"}, {8, "AIFF", "aiff"}, {8, "AIFC", "aiff"}, {0, "fLaC", "flac"},
+    {0, "OggS", "ogg"}, {0, "caff", "caf"},  {4, "ftyp", "m4a"},  {0, "ID3", "mp3"},
+};
+
+// The length in bytes of the MPEG audio layer III frame whose 4-byte header is at p, 0 when
+// those bytes are no such header.
+size_t Mp3FrameLength(const unsigned char* p) {
+    if (p[0] != 0xFF || (p[1] & 0xE0) != 0xE0) return 0;
+    const int version = (p[1] >> 3) & 3;  // 3: MPEG-1, 2: MPEG-2, 0: MPEG-2.5, 1: reserved
+    const int layer = (p[1] >> 1) & 3;    // 1: layer III
+    const int bitrateIndex = p[2] >> 4;
+    const int rateIndex = (p[2] >> 2) & 3;
+    if (version == 1 || layer != 1 || bitrateIndex == 0 || bitrateIndex == 15 || rateIndex == 3)
+        return 0;
+    static constexpr int kKbps[2][15] = {
+        {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320},
+        {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160}};
+    static constexpr int kRates[3] = {44100, 48000, 32000};
+    const bool mpeg1 = version == 3;
+    const int rate = kRates[rateIndex] >> (mpeg1 ? 0 : version == 2 ? 1 : 2);
+    const int kbps = kKbps[mpeg1 ? 0 : 1][bitrateIndex];
+    return static_cast<size_t>((mpeg1 ? 144000 : 72000) * kbps / rate + ((p[2] >> 1) & 1));
+}
+
+ZKString ExtensionOfBytes(const unsigned char* bytes, size_t count) {
+    for (const ContentSignature& signature : kContentSignatures) {
+        const size_t length = std::strlen(signature.bytes);
+        if (count >= signature.offset + length &&
+            std::memcmp(bytes + signature.offset, signature.bytes, length) == 0) {
+            return signature.extension;
+        }
+    }
+    // Frame headers are easily met in other bytes: a second one where the first ends is asked.
+    const size_t first = count >= 4 ? Mp3FrameLength(bytes) : 0;
+    if (first > 0 && count >= first + 4 && Mp3FrameLength(bytes + first) > 0) return "mp3";
+    return ZKString();
+}
+
 }  // namespace
+
+ZKString WKSoundFileReader::ExtensionOfContent(const ZKFilePath& path) {
+    unsigned long long size = 0;
+    if (ZKFileUtils::GetFileInfo(path, &size, nullptr, nullptr) != 0 || size == 0) return ZKString();
+    ZKFile file(path, 0u);
+    if (file.OpenRegularForRead() != 0) return ZKString();
+    std::vector<unsigned char> bytes(static_cast<size_t>(std::min(size, kContentProbeBytes)));
+    const bool read = file.Read(bytes.data(), bytes.size()) == 0;
+    file.Close();
+    if (!read) return ZKString();
+    const ZKString extension = ExtensionOfBytes(bytes.data(), bytes.size());
+    return GetRecognizedFileExtensions().Find(extension) ? extension : ZKString();
+}
 
 std::unique_ptr<WKSoundFileReader> WKSoundFileReader::New(const ZKFilePath& path, bool keepOpen) {
     if (!ZKFileUtils::FileExists(path)) return nullptr;

@@ -36,6 +36,11 @@ public:
                              ZKString* rawInfo);
     // Only the stream part.
     static int ReadSoundInfo(const ZKFilePath& path, WKAudioInfo* info);
+    // The extension (lower-case) of the format that the file's first bytes begin as, when some
+    // reader lists it: "wav", "aiff", "flac", "ogg", "caf", "m4a", or "mp3" (an ID3v2 tag, or two
+    // MPEG audio layer III frames in a row); empty otherwise. It tells a sound under another
+    // format's extension, which the reader of its own extension does not take.
+    static ZKString ExtensionOfContent(const ZKFilePath& path);
     // Every extension that some reader lists (the system reader's whatever the settings say),
     // lower-case, sorted, without duplicates; built at the first call.
     static const ZKStringArray& GetRecognizedFileExtensions();

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/CApplication.h"
+#include "app/CCommonMenuBar.h"
 #include "app/CDocWindow.h"
 #include "app/CDocument.h"
 #include "engine/commands/WKCommands.h"
@@ -476,4 +477,123 @@ TEST_F(ScoreDialogs, ThePreviewFromTheExportSettingsOfItsCommand) {
     EXPECT_TRUE(WKPrefs::sShared.DefaultExportPrefs().IsEqual(exportBefore));
     EXPECT_EQ(harness.Responder().Questions().size(), 1u);
     ExpectUnchanged(before);
+}
+
+namespace {
+
+// The modal's direct child of that type, or null: the file browser's own name field, not the one
+// its folder list opens for editing.
+template <typename T>
+T* DirectChild(juce::Component& parent) {
+    for (juce::Component* child : parent.getChildren()) {
+        if (auto* found = dynamic_cast<T*>(child)) return found;
+    }
+    return nullptr;
+}
+
+// What the user saw of the alert for the sound chosen.
+struct SeenAlert {
+    juce::String message;
+    juce::StringArray buttons;
+    std::string picture;
+};
+
+// Waits, within the time, for an alert to be the modal component (a chooser closing before it may
+// still be), reads and pictures it, then presses the key in it as the keyboard would.
+class AlertAnswerer : private juce::Timer {
+public:
+    AlertAnswerer(const juce::KeyPress& key, SeenAlert* seen, const std::string& picture)
+        : fKey(key), fSeen(seen), fPicture(picture),
+          fDeadline(juce::Time::getMillisecondCounter() + 10000) {
+        startTimer(20);
+    }
+
+private:
+    void timerCallback() override {
+        juce::ModalComponentManager* modal = juce::ModalComponentManager::getInstance();
+        auto* alert = modal->getNumModalComponents() > 0
+                          ? dynamic_cast<juce::AlertWindow*>(modal->getModalComponent(0))
+                          : nullptr;
+        if (alert != nullptr && alert->isShowing() && alert->getPeer() != nullptr) {
+            stopTimer();
+            // Told to screen readers as its title, then its message.
+            fSeen->message = alert->getDescription().substring(alert->getName().length() + 2);
+            for (juce::Component* child : alert->getChildren())
+                if (auto* button = dynamic_cast<juce::Button*>(child))
+                    fSeen->buttons.add(button->getButtonText());
+            fSeen->picture = SaveDialogPicture(*alert, fPicture);
+            alert->getPeer()->handleKeyPress(fKey);
+            delete this;
+        } else if (juce::Time::getMillisecondCounter() > fDeadline) {
+            stopTimer();
+            ADD_FAILURE() << "no alert appeared";
+            delete this;
+        }
+    }
+
+    juce::KeyPress fKey;
+    SeenAlert* fSeen;
+    std::string fPicture;
+    juce::uint32 fDeadline;
+};
+
+}  // namespace
+
+// Ctrl+N, then JUCE's own sound chooser answered as a person answers it with a file that no
+// reader takes: its path typed into the name field, Return (which goes to its folder), Return
+// again (which confirms). The alert that follows says why in words and offers another sound or
+// Cancel; Escape there leaves the new Score without a sound and unchanged. "Serial": the keys go
+// to the field that holds the display's focus.
+TEST(AppDialogsSerial, TheRealSoundChooserAnsweredWithJunkIsAnsweredByAnAlertInWords) {
+    PrepareHarnessFolders();
+    TestFolder folder;
+    const std::string junk = folder / "junk.wav";
+    ASSERT_TRUE(WriteRandomBytes(junk));
+    AppHarness harness;
+    ASSERT_EQ(harness.Start(), 0);
+    ASSERT_TRUE(harness.WaitUntilStarted());
+    CAppMainWindow* main = harness.App().GetMainWindow();
+    ASSERT_NE(main, nullptr);
+    ASSERT_NE(main->getPeer(), nullptr);
+
+    juce::String typed;
+    SeenAlert seen;
+    CDocument* document = nullptr;
+    {
+        RealDialogs real(harness);
+        PostKeyToModal(juce::KeyPress(juce::KeyPress::returnKey), 10000, [&](juce::Component& box) {
+            auto* browser = FindInside<juce::FileBrowserComponent>(box);
+            auto* field = browser != nullptr ? DirectChild<juce::TextEditor>(*browser) : nullptr;
+            if (field == nullptr || box.getPeer() == nullptr) return;
+            field->grabKeyboardFocus();
+            for (const juce::juce_wchar c : juce::String(junk))
+                box.getPeer()->handleKeyPress(juce::KeyPress(static_cast<int>(c), {}, c));
+            typed = field->getText();
+            box.getPeer()->handleKeyPress(juce::KeyPress(juce::KeyPress::returnKey));
+            new AlertAnswerer(juce::KeyPress(juce::KeyPress::escapeKey), &seen,
+                              "app_unreadable_sound");
+        });
+        const juce::KeyPress newScore('n', juce::ModifierKeys::commandModifier, 0);
+        juce::ModifierKeys::currentModifiers = newScore.getModifiers();
+        const bool used = main->getPeer()->handleKeyPress(newScore);
+        juce::ModifierKeys::currentModifiers = {};
+        ASSERT_TRUE(used);
+        document = harness.App().GetActiveDocument();
+        ASSERT_NE(document, nullptr);
+        ASSERT_TRUE(harness.WaitForSetup(*document));
+        ASSERT_TRUE(harness.WaitFor("the alert to be answered", [&] { return !seen.picture.empty(); }));
+    }
+    EXPECT_EQ(typed, juce::String(junk));
+    // The alert breaks its lines to fit its width.
+    EXPECT_EQ(seen.message.replace("\n\n", "|").replace("\n", " "),
+              "The sound file \"junk.wav\" cannot be read.|Its format is not one that Zonoscribe "
+              "reads, or it does not match its extension \".wav\". Zonoscribe reads a sound with "
+              "the reader of its extension (\".wav\", \".aiff\", \".flac\", \".mp3\"...).");
+    EXPECT_EQ(seen.buttons.joinIntoString("|"), "Choose Another Sound...|Cancel");
+    EXPECT_TRUE(fs::is_regular_file(seen.picture)) << seen.picture;
+    EXPECT_EQ(juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
+    EXPECT_TRUE(document->Prefs().Sound_FilePath.IsEmpty());
+    EXPECT_FALSE(document->IsModified());
+    EXPECT_TRUE(harness.Responder().Questions().empty());
+    EXPECT_TRUE(harness.Quit(0x2000));
 }

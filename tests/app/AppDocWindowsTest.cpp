@@ -2,6 +2,7 @@
 // its own, makes documents through the engine's commands as the menus do, answers the questions
 // through the scripted responder and ends it.
 #include <gtest/gtest.h>
+#include <sndfile.h>
 #include <unistd.h>
 
 #include <climits>
@@ -24,6 +25,8 @@
 #include "engine/commands/WKGandlerParam.h"
 #include "engine/documents/WKDocumentMgr.h"
 #include "engine/prefs/WKDocPrefs.h"
+#include "sound/player/WKAudioSource.h"
+#include "sound/player/WKSoundPlayer.h"
 #include "kernel/values/ZKValueHelpers.h"
 #include "tests/app/AppHarness.h"
 #include "tests/kernel/FileTestSupport.h"
@@ -266,6 +269,103 @@ TEST(AppDocWindows, ANewScoreAsksForItsSoundAndMarksItsTitle) {
     EXPECT_FALSE(library->DoDialogAttachSoundFile());
     EXPECT_TRUE(harness.Quit());
 }
+
+namespace {
+
+// A file that a user may take for a sound, made in the test.
+struct UnreadableSoundCase {
+    const char* name;
+    const char* file;
+    bool (*make)(const std::string& path);
+    // What the alert says of it.
+    const char* reason;
+};
+
+void PrintTo(const UnreadableSoundCase& c, std::ostream* out) {
+    *out << c.file;
+}
+
+class AppUnreadableSounds : public ::testing::TestWithParam<UnreadableSoundCase> {};
+
+}  // namespace
+
+// A sound that no reader takes, chosen for a new Score, is said at once in words, with the choice
+// of another sound or cancel, and never stored under the Score. The next chooser starts in that
+// file's folder, and the sound then chosen, a WAV of no samples (a valid empty sound), is taken.
+TEST_P(AppUnreadableSounds, AreSaidAtOnceAndAnotherSoundIsTaken) {
+    const UnreadableSoundCase& c = GetParam();
+    PrepareHarnessFolders();
+    TestFolder folder;
+    const std::string unreadable = folder.MakeFolder("chosen") + c.file;
+    ASSERT_TRUE(c.make(unreadable));
+    const std::string noSamples = folder / "no-samples.wav";
+    ASSERT_TRUE(WriteToneWav(noSamples, 0.0));
+    AppHarness harness;
+    ASSERT_EQ(harness.Start(), 0);
+    ASSERT_TRUE(harness.WaitUntilStarted());
+    ScriptedResponder& responder = harness.Responder();
+    responder.AnswerOpenFiles({juce::File(unreadable)})
+        .AnswerAlert(kJCAlertFirstButton)
+        .AnswerOpenFiles({juce::File(noSamples)});
+    WKGandlerParam param(nullptr);
+    ASSERT_EQ(WKGandler::sShared.DoCmd_DocumentNewScore(param, true), 0);
+    CDocument* document = harness.App().GetActiveDocument();
+    ASSERT_NE(document, nullptr);
+    ASSERT_TRUE(harness.WaitForSetup(*document));
+
+    const std::vector<AskedQuestion>& asked = responder.Questions();
+    ASSERT_EQ(asked.size(), 3u);
+    const AskedQuestion& alert = asked[1];
+    EXPECT_EQ(alert.kind, QuestionKind::kAlert);
+    EXPECT_TRUE(alert.critical);
+    EXPECT_TRUE(alert.message.startsWith("The sound file \"" + juce::String(c.file) +
+                                         "\" cannot be read.\n\n"))
+        << alert.message;
+    EXPECT_TRUE(alert.message.contains(c.reason)) << alert.message;
+    EXPECT_EQ(alert.buttons.joinIntoString("|"), "Choose Another Sound...|Cancel");
+    EXPECT_EQ(asked[2].title, "Choose a Sound File");
+    EXPECT_EQ(asked[2].start.getFullPathName().toStdString(), folder / "chosen");
+    EXPECT_EQ(std::string(document->Prefs().Sound_FilePath.c_str()), noSamples);
+    const WKAudioSource* source = document->AudioSource();
+    ASSERT_NE(source, nullptr);
+    EXPECT_TRUE(source->Player().IsValidSoundFile());
+    EXPECT_EQ(source->Player().SoundFrameCount(), 0u);
+    EXPECT_TRUE(harness.Quit(0x2000));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, AppUnreadableSounds,
+    ::testing::Values(
+        UnreadableSoundCase{"RandomBytes", "junk.wav", &WriteRandomBytes,
+                            "Its format is not one that Zonoscribe reads, or it does not match "
+                            "its extension \".wav\"."},
+        UnreadableSoundCase{"TextAsMp3", "x.mp3",
+                            [](const std::string& path) {
+                                return (std::ofstream(path) << "Not a sound at all.\n").good();
+                            },
+                            "does not match its extension \".mp3\"."},
+        UnreadableSoundCase{"Mp3AsWav", "tone.wav",
+                            [](const std::string& path) {
+                                return WriteToneFile(path, 0.5,
+                                                     SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III);
+                            },
+                            "It holds sound in the MP3 format, but its name ends in \".wav\". "
+                            "Zonoscribe reads a sound with the reader of its extension"},
+        UnreadableSoundCase{"WavAsMp3", "tone.mp3",
+                            [](const std::string& path) { return WriteToneWav(path, 0.5); },
+                            "It holds sound in the WAV format, but its name ends in \".mp3\"."},
+        UnreadableSoundCase{"FlacWithoutExtension", "tone",
+                            [](const std::string& path) {
+                                return WriteToneFile(path, 0.5, SF_FORMAT_FLAC | SF_FORMAT_PCM_16);
+                            },
+                            "It holds sound in the FLAC format, but its name has no extension. "
+                            "Zonoscribe reads a sound with the reader of its extension (\".wav\", "
+                            "\".aiff\", \".flac\", \".mp3\"...). Rename it to end in \".flac\", "
+                            "then choose it again."},
+        UnreadableSoundCase{"NoBytes", "empty.wav",
+                            [](const std::string& path) { return std::ofstream(path).good(); },
+                            "It is empty"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(AppDocWindows, TemplatesStayOutOfTheRecentFilesAndAMissingSoundIsAskedOnce) {
     TestFolder folder;
@@ -779,30 +879,44 @@ TEST(AppDocWindows, StoredBoundsNeverPutAnOpenedScoresFrameOffTheDisplay) {
     EXPECT_TRUE(harness.Quit());
 }
 
-// After "Yes" to the missing-sound question, the chooser starts where the sound was: in its folder
-// when that is still there, else in the nearest folder above it that is, else (nothing of its
-// path left below the disk's root) in the Score's own folder; never in the program's working
-// folder.
+// After "Yes" to the question for a Score's sound that is missing, or there but unreadable, the
+// chooser starts where the sound was: in its folder when that is still there (also for a Score
+// moved away from it), else in the nearest folder above it that is, else (nothing of its path left
+// below the disk's root) in the Score's own folder; never in the program's working folder.
 TEST(AppDocWindows, TheMissingSoundsChooserStartsWhereTheSoundWas) {
     PrepareHarnessFolders();
     TestFolder folder;
     const std::string scores = folder.MakeFolder("scores");
+    const std::string notFound = "The sound file \"tone\" was not found.";
     struct Case {
         const char* name;
         std::string sound;
         std::string start;
+        std::string question;
+        // Where the Score is written before it is moved into the scores' folder; empty: there.
+        std::string writtenIn;
     };
     const Case cases[] = {
-        {"its folder", folder.MakeFolder("kept") + "tone.wav", folder / "kept"},
+        {"its folder", folder.MakeFolder("kept") + "tone.wav", folder / "kept", notFound, {}},
         {"the nearest folder above", folder.MakeFolder("near") + "sub/deeper/tone.wav",
-         folder / "near"},
+         folder / "near", notFound, {}},
         {"the Score's folder", "/zonoscribe-gone-" + std::to_string(getpid()) + "/sounds/tone.wav",
-         folder / "scores"},
+         folder / "scores", notFound, {}},
+        {"its folder, the Score moved away", folder.MakeFolder("left") + "tone.wav",
+         folder / "left", notFound, folder / "left"},
+        {"the folder of a sound there but unreadable",
+         folder.WriteFile("unreadable/tone.wav", "not a sound"), folder / "unreadable",
+         "The sound file \"tone.wav\" cannot be read.\n\nIts format is not one that Zonoscribe "
+         "reads, or it does not match its extension \".wav\".",
+         {}},
     };
     std::vector<std::string> paths;
     for (const Case& c : cases) {
-        paths.push_back(scores + "missing-" + std::to_string(paths.size()) + ".zks");
-        ASSERT_TRUE(WriteScoreInChild(paths.back(), c.sound)) << c.name;
+        const std::string name = "missing-" + std::to_string(paths.size()) + ".zks";
+        paths.push_back(scores + name);
+        const std::string written = c.writtenIn.empty() ? paths.back() : c.writtenIn + "/" + name;
+        ASSERT_TRUE(WriteScoreInChild(written, c.sound)) << c.name;
+        if (written != paths.back()) fs::rename(written, paths.back());
     }
     AppHarness harness;
     ASSERT_EQ(harness.Start(), 0);
@@ -817,9 +931,8 @@ TEST(AppDocWindows, TheMissingSoundsChooserStartsWhereTheSoundWas) {
         ASSERT_EQ(responder.AnswersLeft(), 0u) << c.name;
         const std::vector<AskedQuestion>& asked = responder.Questions();
         ASSERT_GE(asked.size(), 2u);
-        EXPECT_TRUE(
-            asked[asked.size() - 2].message.startsWith("The sound file \"tone\" was not found"))
-            << c.name;
+        const juce::String& question = asked[asked.size() - 2].message;
+        EXPECT_TRUE(question.startsWith(c.question)) << c.name << ": " << question;
         EXPECT_EQ(responder.Last().title, "Choose a Sound File") << c.name;
         EXPECT_EQ(responder.Last().start.getFullPathName().toStdString(), c.start) << c.name;
         WKGandlerParam close(document);

@@ -106,11 +106,22 @@ void WriteHarnessPrefs(const std::string& repositoryFolder, bool useConsole) {
 }
 
 bool WriteToneWav(const std::string& path, double seconds) {
+    return WriteToneFile(path, seconds, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+}
+
+bool WriteRandomBytes(const std::string& path) {
+    std::ofstream out(path, std::ios::binary);
+    juce::Random random(84);
+    for (int i = 0; i < 3000; ++i) out.put(static_cast<char>(random.nextInt(256)));
+    return out.good();
+}
+
+bool WriteToneFile(const std::string& path, double seconds, int format) {
     constexpr int kRate = 44100;
     SF_INFO info{};
     info.samplerate = kRate;
     info.channels = 1;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    info.format = format;
     SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
     if (file == nullptr) return false;
     const auto frames = static_cast<sf_count_t>(seconds * kRate);

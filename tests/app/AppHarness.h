@@ -40,6 +40,10 @@ std::string HarnessResourcesFolder();  // <application>/Resources/, the program'
 void WriteHarnessPrefs(const std::string& repositoryFolder, bool useConsole = false);
 // Writes a mono 16-bit WAV of a 440 Hz tone at half scale.
 bool WriteToneWav(const std::string& path, double seconds);
+// 3000 bytes of no pattern that a document or sound reader knows; false when not written.
+bool WriteRandomBytes(const std::string& path);
+// The same tone in any format libsndfile writes (SF_FORMAT_* bits), whatever the path's extension.
+bool WriteToneFile(const std::string& path, double seconds, int format);
 // Writes a Score (over the sound when one is given, with those user settings: its window's
 // "Window" entry) in a child process that starts the engine on its own, so that this process's
 // engine starts only once, with the application. False when the child failed.

@@ -274,13 +274,6 @@ void PrintTo(const OpenFailureCase& c, std::ostream* out) {
 
 class AppOpenFailures : public ::testing::TestWithParam<OpenFailureCase> {};
 
-// 3000 bytes of no pattern a document reader knows.
-void WriteNoise(const std::string& path) {
-    std::ofstream out(path, std::ios::binary);
-    juce::Random random(84);
-    for (int i = 0; i < 3000; ++i) out.put(static_cast<char>(random.nextInt(256)));
-}
-
 // The names of the document windows that show, to JUCE or on the display.
 std::vector<std::string> ShownDocumentWindows() {
     std::vector<std::string> names;
@@ -356,9 +349,9 @@ INSTANTIATE_TEST_SUITE_P(
                                           fs::permissions(path, fs::perms::none);
                                       },
                                       "You are not allowed to read it", true},
-                      OpenFailureCase{"RandomBytes", "noise.zks", &WriteNoise,
+                      OpenFailureCase{"RandomBytes", "noise.zks", &WriteRandomBytes,
                                       "It is not a Zonoscribe Score, or it is damaged.", false},
-                      OpenFailureCase{"RandomBytesOfNoType", "noise", &WriteNoise,
+                      OpenFailureCase{"RandomBytesOfNoType", "noise", &WriteRandomBytes,
                                       "It is not a Zonoscribe document, or it is damaged.", false}),
     [](const auto& info) { return std::string(info.param.name); });
 

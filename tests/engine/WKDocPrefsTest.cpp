@@ -247,7 +247,6 @@ TEST(WKDocPrefsTest, FindsAMovedSoundThroughItsRelativePath) {
     const TestFolder root;
     const std::string a = root.MakeFolder("a");
     const std::string b = root.MakeFolder("b");
-    root.WriteFile("b/s/x.wav", "sound");
     const WKDocument score(kWKDocumentTypeScore, 0);
     WKDocPrefs prefs(&score);
     prefs.SetupDefaults();
@@ -258,6 +257,13 @@ TEST(WKDocPrefsTest, FindsAMovedSoundThroughItsRelativePath) {
               (a + "s/x.wav").c_str());
     EXPECT_EQ(ZKValueGetasZKString(stored.GetValue("Sound.SoundFilePathRel")), "s/x.wav");
 
+    // Found in neither place, the sound keeps the path it was stored with: its folder is where
+    // the search for it starts.
+    WKDocPrefs lost(&score);
+    lost.ReadFromDictionary(stored, b.c_str());
+    EXPECT_EQ(std::string(lost.Sound_FilePath.c_str()), a + "s/x.wav");
+
+    root.WriteFile("b/s/x.wav", "sound");
     WKDocPrefs moved(&score);
     moved.ReadFromDictionary(stored, b.c_str());
     EXPECT_EQ(std::string(moved.Sound_FilePath.c_str()), b + "s/x.wav");

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -126,6 +127,39 @@ TEST_F(SoundFileReaderTest, RecognisesCapitalExtensions) {
     ASSERT_NE(reader, nullptr);
     EXPECT_FALSE(reader->IsOpened());
     EXPECT_EQ(reader->GetFileInfo().frameCount, kFrames);
+}
+
+// A sound under another format's extension is told by its first bytes, whatever its name; bytes
+// that merely resemble a format's beginning are not taken for it.
+TEST_F(SoundFileReaderTest, TellsTheFormatOfASoundByItsFirstBytes) {
+    const std::string mp3 = EncodeMp3(1, 4608, kRate, 128, false);
+    std::string oneFrame = mp3.substr(0, 4);
+    oneFrame.resize(1000, 'x');
+    struct Case {
+        const char* file;
+        std::string bytes;
+        const char* extension;
+    };
+    const Case cases[] = {
+        {"mp3-named.wav", mp3, "mp3"},
+        {"tagged-mp3", Id3v2Tag(64, false) + mp3, "mp3"},
+        {"one-frame-header.mp3", oneFrame, ""},
+        {"text.mp3", "Not a sound at all.\n", ""},
+        {"empty.wav", "", ""},
+        {"riff-of-no-wave.wav", std::string("RIFF\x10\0\0\0AVI LIST", 16), ""},
+    };
+    for (const Case& c : cases) {
+        WriteBytes(fFolder / c.file, c.bytes);
+        EXPECT_EQ(WKSoundFileReader::ExtensionOfContent((fFolder / c.file).c_str()), c.extension)
+            << c.file;
+    }
+    for (const SndFixture& fixture : kSndFixtures) {
+        const std::string named = fFolder / (std::string(fixture.name) + ".mp3");
+        ASSERT_EQ(std::rename(WriteFixture(fixture).c_str(), named.c_str()), 0);
+        EXPECT_EQ(WKSoundFileReader::ExtensionOfContent(named.c_str()), fixture.code)
+            << fixture.name;
+    }
+    EXPECT_TRUE(WKSoundFileReader::ExtensionOfContent((fFolder / "missing.wav").c_str()).IsEmpty());
 }
 
 TEST_F(SoundFileReaderTest, UnrecognisedFilesLogOneOpenFailureAndMissingOnesNone) {

@@ -11,6 +11,8 @@
 #include "app/CAppLookAndFeel.h"
 #include "engine/prefs/WKPrefs.h"
 #include "kernel/files/ZKFilePath.h"
+#include "tests/kernel/FileTestSupport.h"
+#include "tests/sound/ProviderFixtures.h"
 
 namespace {
 
@@ -76,9 +78,20 @@ TEST_F(DocumentProperties, TheSoundPathShowsNoneClearsAtOnceAndTheSamePathChange
     EXPECT_EQ(tab.PathField().getText(), "<None>");
     EXPECT_TRUE(tab.PathField().isReadOnly());
 
-    const juce::File sound("/tmp/zono_dialogs_sound.wav");
-    responder.AnswerOpenFiles({sound});
+    TestFolder folder;
+    const juce::File sound(folder / "sound.wav");
+    ASSERT_TRUE(WriteSparseWav16(sound.getFullPathName().toStdString(), 1, 100, 44100));
+    // A file that no reader takes is said at once and, cancelled, changes nothing.
+    const juce::File text(folder.WriteFile("notes.wav", "not a sound"));
+    responder.AnswerOpenFiles({text}).AnswerAlert(kJCAlertSecondButton);
     const ZKStampVers before = prefs.ChangeStamp();
+    EXPECT_TRUE(ClickButtonNamed(tab, "Select..."));
+    EXPECT_TRUE(responder.Last().message.startsWith("The sound file \"notes.wav\" cannot be read."))
+        << responder.Last().message;
+    EXPECT_EQ(tab.PathField().getText(), "<None>");
+    EXPECT_EQ(prefs.ChangeStamp(), before);
+
+    responder.AnswerOpenFiles({sound});
     EXPECT_TRUE(ClickButtonNamed(tab, "Select..."));
     EXPECT_EQ(responder.Last().title, "Choose a Sound File");
     EXPECT_EQ(std::string(prefs.Sound_FilePath.c_str()), sound.getFullPathName().toStdString());

@@ -6,6 +6,7 @@
 #include "engine/prefs/WKPrefs.h"
 #include "objects/plugin/WKServices.h"
 #include "views/dialogs/CBDialogRun.h"
+#include "views/dialogs/CBSoundChoice.h"
 #include "widgets/conversions/JCConversions.h"
 #include "widgets/dialogs/JCDialogs.h"
 #include "widgets/windows/JCWindowPlacement.h"
@@ -146,8 +147,9 @@ void CSPanelPrefSound::buttonClicked(juce::Button* button) {
         fPrefs.SetSoundFilePath(ZKFilePath());
         RefreshPath();
     } else if (button == &fSelect) {
-        ZKFilePath path = fPrefs.Sound_FilePath;
-        if (JCDialogOpenSoundFile(&path, CBLocalised("Choose a Sound File"), this) &&
+        ZKFilePath path;
+        if (CBDialogChooseReadableSound(juce::File(), &path, CBLocalised("Choose a Sound File"),
+                                        this) &&
             !(path == fPrefs.Sound_FilePath)) {
             fPrefs.SetSoundFilePath(path);
             RefreshPath();

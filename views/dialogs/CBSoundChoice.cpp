@@ -1,0 +1,77 @@
+#include "views/dialogs/CBSoundChoice.h"
+
+#include "kernel/files/ZKFileUtils.h"
+#include "sound/readers/WKSoundFileReader.h"
+#include "widgets/conversions/JCConversions.h"
+#include "widgets/dialogs/JCDialogs.h"
+#include "widgets/dialogs/JCResponder.h"
+
+juce::String CBDescribeFileEntryProblem(const ZKFilePath& path, const char* kind) {
+    switch (ZKFileUtils::GetEntryKind(path)) {
+        case ZKFileUtils::kEntryMissing:
+            return "There is no file at \"" + ZK2JCString(path.String()) + "\".";
+        case ZKFileUtils::kEntryFolder:
+            return juce::String("It is a folder, not a ") + kind + " file.";
+        case ZKFileUtils::kEntryOther:
+            return "It is not a regular file (it is a pipe, a device or a socket).";
+        case ZKFileUtils::kEntryFile:
+            break;
+    }
+    if (!ZKFileUtils::FileIsReadable(path)) {
+        return "You are not allowed to read it: ask its owner for the permission, or open a copy.";
+    }
+    return {};
+}
+
+juce::String CBDescribeUnreadableSound(const ZKFilePath& path) {
+    if (WKSoundFileReader::ReadSoundInfo(path, nullptr, nullptr, nullptr) == 0) return {};
+    const juce::String problem = CBDescribeFileEntryProblem(path, "sound");
+    if (problem.isNotEmpty()) return problem;
+    unsigned long long size = 0;
+    if (ZKFileUtils::GetFileInfo(path, &size, nullptr, nullptr) == 0 && size == 0) {
+        return "It is empty: the file holds no bytes at all.";
+    }
+    // The reader is chosen by the extension alone: a sound under another format's extension is
+    // not tried by the reader that would take it.
+    const juce::String rule =
+        "Zonoscribe reads a sound with the reader of its extension (\".wav\", \".aiff\", "
+        "\".flac\", \".mp3\"...).";
+    const juce::String extension = ZK2JCString(path.Extension());
+    const juce::String name = extension.isEmpty()
+                                  ? juce::String("its name has no extension")
+                                  : "its name ends in \"." + extension + "\"";
+    const juce::String content = ZK2JCString(WKSoundFileReader::ExtensionOfContent(path));
+    if (content.isNotEmpty() && !content.equalsIgnoreCase(extension)) {
+        return "It holds sound in the " + content.toUpperCase() + " format, but " + name + ". " +
+               rule + " Rename it to end in \"." + content + "\", then choose it again.";
+    }
+    if (content.isNotEmpty()) {
+        return "It begins as a " + content.toUpperCase() +
+               " file, but Zonoscribe cannot read its sound: it may be damaged, or of a kind of " +
+               content.toUpperCase() + " that Zonoscribe does not read.";
+    }
+    if (extension.isEmpty()) return "Its name has no extension. " + rule;
+    return "Its format is not one that Zonoscribe reads, or it does not match its extension \"." +
+           extension + "\". " + rule;
+}
+
+bool CBDialogChooseReadableSound(const juce::File& folder, ZKFilePath* path,
+                                 const juce::String& title, const juce::Component* near) {
+    juce::File start = folder;
+    for (;;) {
+        ZKFilePath chosen;
+        if (!JCDialogOpenSoundFileIn(start, &chosen, title, near)) return false;
+        const juce::String reason = CBDescribeUnreadableSound(chosen);
+        if (reason.isEmpty()) {
+            *path = chosen;
+            return true;
+        }
+        const juce::String message = "The sound file \"" + ZK2JCString(chosen.FileName()) +
+                                     "\" cannot be read.\n\n" + reason;
+        if (JCAlertCustom(message, "Choose Another Sound...", "Cancel", {}, {}, true, near) !=
+            kJCAlertFirstButton) {
+            return false;
+        }
+        start = ZK2JCFilePath(chosen).getParentDirectory();
+    }
+}
