@@ -23,6 +23,7 @@
 #include "export/prefs/ZKScoxpPrefs.h"
 #include "export/ui/CSPanelScoxp.h"
 #include "export/ui/CSPanelScoxpPreview.h"
+#include "kernel/files/ZKFileUtils.h"
 #include "objects/layers/ZKObjectLayerSymbol.h"
 #include "objects/plugin/ZKObject.h"
 #include "tests/app/AppHarness.h"
@@ -207,6 +208,101 @@ TEST(AppDialogs, TheLibraryPropertiesCommandShowsItsDialogAndEscapeChangesNothin
     EXPECT_EQ(library->IsModified(), modifiedBefore);
     EXPECT_TRUE(WKPrefs::sShared.DefaultDocPrefs().IsEqual(defaultsBefore));
     EXPECT_TRUE(harness.Responder().Questions().empty());
+    EXPECT_TRUE(harness.Quit(0x2000));
+}
+
+namespace {
+
+// The save panel of a Score that never had a file, asked for by its shortcut typed into the
+// Score's window, in this order in one run: what the real panel proposes, and whether the row
+// takes the proposal (Return) or cancels (Escape).
+struct FirstSave {
+    const char* row;
+    const char* soundFolder;  // the new Score's sound is in TestRoot()'s folder; "" for none
+    bool withDocuments;       // whether the user's documents folder exists
+    bool saveAs;              // Ctrl+Shift+S, else Ctrl+S
+    const char* expectedFolder;  // "HOME", "DOCUMENTS" or a folder of TestRoot()
+    bool take;
+};
+
+std::string ExpectedFolder(const std::string& expected) {
+    if (expected == "HOME")
+        return juce::File::getSpecialLocation(juce::File::userHomeDirectory).getFullPathName()
+            .toStdString();
+    if (expected == "DOCUMENTS") {
+        std::string documents =
+            ZKFileUtils::GetStandardUserFolderPath("Documents").String().str();
+        if (!documents.empty() && documents.back() == '/') documents.pop_back();
+        return documents;
+    }
+    return TestRoot() + expected;
+}
+
+}  // namespace
+
+TEST(AppDialogs, TheFirstSaveOfANewScoreProposesAFolderTheUserCanWrite) {
+    const FirstSave rows[] = {
+        {"nothing to go by", "", false, true, "HOME", false},
+        {"the documents folder", "", true, true, "DOCUMENTS", false},
+        {"beside the sound", "takes", true, false, "takes", true},
+        {"the folder saved in last", "other-takes", true, false, "takes", false},
+    };
+    PrepareHarnessFolders();
+    const std::string documents = ExpectedFolder("DOCUMENTS");
+    ASSERT_FALSE(documents.empty());
+    AppHarness harness;
+    ASSERT_EQ(harness.Start(), 0);
+    ASSERT_TRUE(harness.WaitUntilStarted());
+    int number = 0;
+    for (const FirstSave& row : rows) {
+        SCOPED_TRACE(row.row);
+        ++number;
+        if (row.withDocuments) {
+            fs::create_directories(documents);
+        } else {
+            fs::remove_all(documents);
+        }
+        CDocument* document = nullptr;
+        if (*row.soundFolder == '\0') {
+            document = harness.NewScoreWithoutSound();
+        } else {
+            const std::string folder = TestRoot() + row.soundFolder;
+            fs::create_directories(folder);
+            const std::string sound = folder + "/tone.wav";
+            ASSERT_TRUE(WriteToneWav(sound, 1.0));
+            WKGandlerParam param(nullptr);
+            ASSERT_EQ(WKGandler::sShared.DoCmd_DocumentNewScore(param, true), 0);
+            document = harness.App().GetActiveDocument();
+            ASSERT_NE(document, nullptr);
+            harness.Responder().AnswerOpenFiles({juce::File(sound)});
+            ASSERT_TRUE(harness.WaitForSetup(*document));
+            ASSERT_TRUE(harness.WaitForAnswers("the new Score's sound chosen"));
+        }
+        ASSERT_NE(document, nullptr);
+        CDocWindow& window = *document->GetDocWindow();
+        juce::File proposed;
+        {
+            RealDialogs real(harness);
+            PostKeyToModal(juce::KeyPress(row.take ? juce::KeyPress::returnKey
+                                                   : juce::KeyPress::escapeKey),
+                           5000, [&](juce::Component& panel) {
+                               if (auto* browser = FindInside<juce::FileBrowserComponent>(panel))
+                                   proposed = browser->getSelectedFile(0);
+                           });
+            juce::ComponentPeer* peer = window.getPeer();
+            ASSERT_NE(peer, nullptr);
+            const juce::ModifierKeys keys(
+                juce::ModifierKeys::commandModifier |
+                (row.saveAs ? juce::ModifierKeys::shiftModifier : 0));
+            juce::ModifierKeys::currentModifiers = keys;
+            peer->handleKeyPress(juce::KeyPress('s', keys, 0));
+            juce::ModifierKeys::currentModifiers = {};
+        }
+        const std::string name = "Untitled " + std::to_string(number) + ".zks";
+        const std::string expected = ExpectedFolder(row.expectedFolder) + "/" + name;
+        EXPECT_EQ(proposed.getFullPathName().toStdString(), expected);
+        EXPECT_EQ(fs::exists(expected), row.take);
+    }
     EXPECT_TRUE(harness.Quit(0x2000));
 }
 
