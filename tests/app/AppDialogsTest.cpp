@@ -26,7 +26,9 @@
 #include "kernel/files/ZKFileUtils.h"
 #include "objects/layers/ZKObjectLayerSymbol.h"
 #include "objects/plugin/ZKObject.h"
+#include "sound/player/WKSoundPlayer.h"
 #include "tests/app/AppHarness.h"
+#include "tests/app/DisplayWindows.h"
 #include "tests/kernel/FileTestSupport.h"
 #include "tree/core/ZKTree.h"
 #include "tree/history/ZKTreeHistory.h"
@@ -302,6 +304,112 @@ TEST(AppDialogs, TheFirstSaveOfANewScoreProposesAFolderTheUserCanWrite) {
         const std::string expected = ExpectedFolder(row.expectedFolder) + "/" + name;
         EXPECT_EQ(proposed.getFullPathName().toStdString(), expected);
         EXPECT_EQ(fs::exists(expected), row.take);
+    }
+    EXPECT_TRUE(harness.Quit(0x2000));
+}
+
+namespace {
+
+// A click on the window's menu bar at the menu of that name, through the window's peer.
+bool ClickMenuBarItem(CDocWindow& window, const juce::String& name) {
+    auto* bar = dynamic_cast<juce::MenuBarComponent*>(window.getMenuBarComponent());
+    juce::ComponentPeer* peer = window.getPeer();
+    if (bar == nullptr || peer == nullptr) return false;
+    const juce::StringArray names = window.GetMenuBar()->getMenuBarNames();
+    int x = 0;
+    for (int i = 0; i < names.size(); ++i) {
+        const int width = window.getLookAndFeel().getMenuBarItemWidth(*bar, i, names[i]);
+        if (names[i] != name) {
+            x += width;
+            continue;
+        }
+        const juce::Point<float> at = peer->globalToLocal(
+            bar->localPointToGlobal(juce::Point<int>(x + width / 2, bar->getHeight() / 2))
+                .toFloat());
+        const juce::int64 now = juce::Time::currentTimeMillis();
+        const juce::ModifierKeys left(juce::ModifierKeys::leftButtonModifier);
+        peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, at, left,
+                               juce::MouseInputSource::defaultPressure, 0.0f, now);
+        peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, at, {},
+                               juce::MouseInputSource::defaultPressure, 0.0f, now + 20);
+        return true;
+    }
+    return false;
+}
+
+// Highlights the item of the open menu whose text is that, as the pointer resting on it does;
+// false when the menu has no such item.
+bool HighlightMenuItem(juce::Component& menu, const juce::String& text) {
+    for (juce::Component* child : menu.getChildren()) {
+        if (juce::AccessibilityHandler* item = child->getAccessibilityHandler();
+            item != nullptr && item->getTitle() == text)
+            return item->getActions().invoke(juce::AccessibilityActionType::focus);
+        if (HighlightMenuItem(*child, text)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+// Alone on the test display, whose pixels it reads. What the sound chooser of a new Score
+// covered, and then what the View menu covered and the item chosen from it changed, is painted
+// on the display at once: the window's pixels there, read without a pointer's move, become the
+// window's drawing.
+TEST(AppDialogsSerial, WhatAClosedChooserOrMenuUncoveredIsPaintedWithoutAPointerMove) {
+    PrepareHarnessFolders();
+    TestFolder folder;
+    const std::string sound = folder / "tone.wav";
+    ASSERT_TRUE(WriteToneWav(sound, 2.0));
+    AppHarness harness;
+    ASSERT_EQ(harness.Start(), 0);
+    ASSERT_TRUE(harness.WaitUntilStarted());
+    RealDialogs real(harness);
+    juce::ApplicationCommandManager& commands = *harness.App().GetCommandManager();
+
+    bool chooserShown = false;
+    PostKeyToModal(juce::KeyPress(juce::KeyPress::returnKey), 10000, [&](juce::Component& box) {
+        if (auto* browser = FindInside<juce::FileBrowserComponent>(box)) {
+            chooserShown = true;
+            browser->setRoot(juce::File(folder.Path()));
+            browser->setFileName("tone.wav");
+        }
+    });
+    ASSERT_TRUE(commands.invokeDirectly(kWKCmdID_DocumentNewScore, false));
+    CDocument* document = harness.App().GetActiveDocument();
+    ASSERT_NE(document, nullptr);
+    ASSERT_TRUE(harness.WaitForSetup(*document));
+    ASSERT_TRUE(chooserShown);
+    auto* body = dynamic_cast<CSWindow*>(document->GetDocWindow()->GetBody());
+    ASSERT_NE(body, nullptr);
+    ASSERT_TRUE(body->GetPlayer() != nullptr && body->GetPlayer()->IsValidSoundFile());
+    CDocWindow& window = *document->GetDocWindow();
+    EXPECT_TRUE(harness.WaitFor("the Score window's pixels on the display to be its drawing",
+                                [&] { return ShareUnlikeItsDrawing(window) < 0.01; }));
+
+    struct MenuItem {
+        const char* text;
+        bool showOfferedAfter;
+    };
+    for (const MenuItem& item : {MenuItem{"Hide All Layers", true},
+                                 MenuItem{"Show All Layers", false}}) {
+        SCOPED_TRACE(item.text);
+        bool highlighted = false;
+        PostKeyToModal(juce::KeyPress(juce::KeyPress::returnKey), 10000,
+                       [&](juce::Component& menu) {
+                           highlighted = HighlightMenuItem(menu, item.text);
+                       });
+        ASSERT_TRUE(ClickMenuBarItem(window, "View"));
+        ASSERT_TRUE(harness.WaitFor("the menu's item chosen", [&] {
+            return highlighted &&
+                   juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0;
+        }));
+        CSRendCtrl* column = body->GetRendCtrl(0u);
+        ASSERT_NE(column, nullptr);
+        EXPECT_TRUE(harness.WaitFor("the command to change the layers' visibility", [&] {
+            return column->CanShowAllLayers() == item.showOfferedAfter;
+        }));
+        EXPECT_TRUE(harness.WaitFor("the Score window's pixels on the display to be its drawing",
+                                    [&] { return ShareUnlikeItsDrawing(window) < 0.01; }));
     }
     EXPECT_TRUE(harness.Quit(0x2000));
 }
