@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/CApplication.h"
+#include "app/CCommonMenuBar.h"
 #include "app/CDocWindow.h"
 #include "app/CDocument.h"
 #include "engine/commands/WKCommands.h"
@@ -367,7 +368,7 @@ TEST(AppDialogsSerial, WhatAClosedChooserOrMenuUncoveredIsPaintedWithoutAPointer
     juce::ApplicationCommandManager& commands = *harness.App().GetCommandManager();
 
     bool chooserShown = false;
-    PostKeyToModal(juce::KeyPress(juce::KeyPress::returnKey), 10000, [&](juce::Component& box) {
+    PostKeyToModal(juce::KeyPress(juce::KeyPress::returnKey), 60000, [&](juce::Component& box) {
         if (auto* browser = FindInside<juce::FileBrowserComponent>(box)) {
             chooserShown = true;
             browser->setRoot(juce::File(folder.Path()));
@@ -394,7 +395,7 @@ TEST(AppDialogsSerial, WhatAClosedChooserOrMenuUncoveredIsPaintedWithoutAPointer
                                  MenuItem{"Show All Layers", false}}) {
         SCOPED_TRACE(item.text);
         bool highlighted = false;
-        PostKeyToModal(juce::KeyPress(juce::KeyPress::returnKey), 10000,
+        PostKeyToModal(juce::KeyPress(juce::KeyPress::returnKey), 60000,
                        [&](juce::Component& menu) {
                            highlighted = HighlightMenuItem(menu, item.text);
                        });

@@ -4,6 +4,8 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+// Xlib's name of an event type hides JUCE's class.
+#undef KeyPress
 
 #include <algorithm>
 #include <cstdlib>
