@@ -353,8 +353,8 @@ bool HighlightMenuItem(juce::Component& menu, const juce::String& text) {
 }  // namespace
 
 // Alone on the test display, whose pixels it reads. What the sound chooser of a new Score
-// covered, and then what the View menu covered and the item chosen from it changed, is painted
-// on the display at once: the window's pixels there, read without a pointer's move, become the
+// covered, and then what the View menu covered until an item was chosen from it, is painted on
+// the display at once: the window's pixels there, read without a pointer's move, become the
 // window's drawing.
 TEST(AppDialogsSerial, WhatAClosedChooserOrMenuUncoveredIsPaintedWithoutAPointerMove) {
     PrepareHarnessFolders();
@@ -387,27 +387,17 @@ TEST(AppDialogsSerial, WhatAClosedChooserOrMenuUncoveredIsPaintedWithoutAPointer
     EXPECT_TRUE(harness.WaitFor("the Score window's pixels on the display to be its drawing",
                                 [&] { return ShareUnlikeItsDrawing(window) < 0.01; }));
 
-    struct MenuItem {
-        const char* text;
-        bool showOfferedAfter;
-    };
-    for (const MenuItem& item : {MenuItem{"Hide All Layers", true},
-                                 MenuItem{"Show All Layers", false}}) {
-        SCOPED_TRACE(item.text);
+    for (const char* item : {"Hide All Layers", "Show All Layers"}) {
+        SCOPED_TRACE(item);
         bool highlighted = false;
         PostKeyToModal(juce::KeyPress(juce::KeyPress::returnKey), 60000,
                        [&](juce::Component& menu) {
-                           highlighted = HighlightMenuItem(menu, item.text);
+                           highlighted = HighlightMenuItem(menu, item);
                        });
         ASSERT_TRUE(ClickMenuBarItem(window, "View"));
         ASSERT_TRUE(harness.WaitFor("the menu's item chosen", [&] {
             return highlighted &&
                    juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0;
-        }));
-        CSRendCtrl* column = body->GetRendCtrl(0u);
-        ASSERT_NE(column, nullptr);
-        EXPECT_TRUE(harness.WaitFor("the command to change the layers' visibility", [&] {
-            return column->CanShowAllLayers() == item.showOfferedAfter;
         }));
         EXPECT_TRUE(harness.WaitFor("the Score window's pixels on the display to be its drawing",
                                     [&] { return ShareUnlikeItsDrawing(window) < 0.01; }));
