@@ -23,6 +23,7 @@
 #include "app/CUtilWindow.h"
 #include "app/CUtilWindowConsole.h"
 #include "app/JCWindowProgress.h"
+#include "app/linux/CDisplayEvents.h"
 #include "app/linux/CSignalPipe.h"
 #include "app/rubrics/CRubrics.h"
 #include "engine/commands/WKCommands.h"
@@ -264,6 +265,7 @@ int CApplication::InitialiseWithArguments(const std::vector<std::string>& argume
     CAppShowSplashScreen();
     ZKIdlingLoop::SetBackEnd(&fLoopBackEnd);
     fSignalPipe = std::make_unique<CSignalPipe>([this](int) { systemRequestedQuit(); });
+    fDisplayEvents = std::make_unique<CDisplayEvents>();
 
     if (const int err = WKLibStart::Initialize(false)) {
         ZKLogError(err, "Zonoscribe can't start");
@@ -572,6 +574,7 @@ void CApplication::shutdown() {
     // the windows they would show go.
     ZKScoxpMgr::sShared.SetZKLibExtendedFunctions(nullptr);
     fSignalPipe.reset();
+    fDisplayEvents.reset();
     if (fEngineStarted) {
         CAudioDeviceMgr::sShared.Terminate();
         CAudioDeviceMgr::sShared.SetMix(nullptr);

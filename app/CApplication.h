@@ -21,6 +21,7 @@ class CDocument;
 class CDocWindow;
 class CSWindow;
 class CCommonMenuBar;
+class CDisplayEvents;
 class CSignalPipe;
 class CUtilWindowConsole;
 class WKDocument;
@@ -246,4 +247,5 @@ private:
     CAudioDocumentsMix fDocumentsMix;
     JCIdlingLoopBackEnd fLoopBackEnd;
     std::unique_ptr<CSignalPipe> fSignalPipe;
+    std::unique_ptr<CDisplayEvents> fDisplayEvents;
 };

@@ -221,16 +221,10 @@ bool CDocWindow::keyPressed(const juce::KeyPress& key) {
 void CDocWindow::broughtToFront() {
     juce::DocumentWindow::broughtToFront();
     // X11 also reports a window brought to the front whenever the server configures it while it
-    // stands topmost, which happens at any time where no window manager raises the focused
-    // window: such a report must not take the active document from the document window that
-    // holds the keyboard focus. A window really brought to the front gets the focus, and with it
-    // the activation below.
-    if (!isActiveWindow()) {
-        const auto* active = dynamic_cast<const CDocWindow*>(
-            juce::TopLevelWindow::getActiveTopLevelWindow());
-        if (active != nullptr && active != this) return;
-    }
-    WKDocumentMgr::sShared.SetActiveDocument(fDocument);
+    // stands topmost (moved or resized, by the user or by the program), whichever window holds
+    // the keyboard: only the window that holds it is the user's. A window that the user brings
+    // to the front gets the focus, and with it the activation below.
+    if (isActiveWindow()) WKDocumentMgr::sShared.SetActiveDocument(fDocument);
 }
 
 void CDocWindow::activeWindowStatusChanged() {

@@ -54,7 +54,8 @@ public:
     bool perform(const InvocationInfo& info) override;
     // The body's keys first; F2 to F5 show and hide the rubrics.
     bool keyPressed(const juce::KeyPress& key) override;
-    // Makes its document the active one, unless another document window holds the focus.
+    // Makes its document the active one when the window holds the keyboard focus: a window
+    // only moved or resized stands in front without being the user's choice.
     void broughtToFront() override;
     // The window manager's activation, which comes where bringing to front is not reported.
     void activeWindowStatusChanged() override;

@@ -284,11 +284,41 @@ int CDocument::DoDocumentSaveAs(const ZKFilePath& path, unsigned int flags, bool
     return status;
 }
 
+namespace {
+
+// The folder the document save panel was last answered in, for this run of the program.
+ZKFilePath& LastSaveFolder() {
+    static ZKFilePath folder;
+    return folder;
+}
+
+ZKFilePath FolderOf(const ZKFilePath& path) {
+    ZKFilePath folder = path;
+    folder.RemoveFileName();
+    return folder;
+}
+
+}  // namespace
+
+ZKFilePath CDocument::FolderForFirstSave() const {
+    if (!LastSaveFolder().IsEmpty() && ZKFileUtils::DirIsWritable(LastSaveFolder()))
+        return LastSaveFolder();
+    // Beside the sound the Score was made from, which is where its user keeps that work; the
+    // program's own folder, where a bare name would resolve, is not the user's to write.
+    if (DocumentType() == kWKDocumentTypeScore && Prefs().Sound_FilePath.IsAbsolute()) {
+        const ZKFilePath beside = FolderOf(Prefs().Sound_FilePath);
+        if (ZKFileUtils::DirIsWritable(beside)) return beside;
+    }
+    const ZKFilePath documents = ZKFileUtils::GetStandardUserFolderPath("Documents");
+    if (!documents.IsEmpty() && ZKFileUtils::DirIsWritable(documents)) return documents;
+    return JC2ZKFilePath(juce::File::getSpecialLocation(juce::File::userHomeDirectory), true);
+}
+
 int CDocument::SaveAsWithPanel(const ZKFilePath& path, unsigned int flags, bool* cancelled) {
     ZKFilePath chosen = path.IsEmpty() ? FilePath() : path;
     if (IsInteractive(flags)) {
-        // A never-saved document's path is its bare file name: the panel starts in the
-        // documents' folder.
+        // A never-saved document's path is its bare file name.
+        if (chosen.IsRelative()) chosen.MakeAbsolute(FolderForFirstSave());
         WKDocumentMgr::sShared.ResolveDocumentFilePath(&chosen, DocumentType());
         // Only the type's own extension: the file the panel asks about is the file written.
         if (!JCDialogSaveFile(&chosen, "Save Document", SaveExtensionOfType(DocumentType()),
@@ -296,6 +326,7 @@ int CDocument::SaveAsWithPanel(const ZKFilePath& path, unsigned int flags, bool*
             *cancelled = true;
             return 0;
         }
+        LastSaveFolder() = FolderOf(chosen);
         flags |= kWKDocOpReplaceFile;
     }
     bool engineCancelled = false;

@@ -78,6 +78,10 @@ private:
     void OnNewDocumentReady(int code);
     void UpdateTitle();
     void RequestCommandRefresh() const;
+    // Where the save panel of a document that never had a file starts: the folder the panel was
+    // last answered in during this run, else the folder of the Score's sound when the user can
+    // write there, else the user's documents folder, else the home folder.
+    ZKFilePath FolderForFirstSave() const;
     // The panel, then the engine's write; the status, *cancelled set.
     int SaveAsWithPanel(const ZKFilePath& path, unsigned int flags, bool* cancelled);
 

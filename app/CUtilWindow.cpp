@@ -31,8 +31,22 @@ CUtilWindow::~CUtilWindow() {
 }
 
 void CUtilWindow::Show(bool show) {
-    setVisible(show);
-    if (show) toFront(true);
+    if (show) {
+        juce::Component* focused = juce::Component::getCurrentlyFocusedComponent();
+        if (focused != nullptr && !isParentOf(focused) && focused != this) fFocusBefore = focused;
+        setVisible(true);
+        toFront(true);
+        return;
+    }
+    // Hidden while it holds the focus, the window leaves the keyboard to no window at all: the
+    // display gives it to its root.
+    const bool held = isVisible() && (isActiveWindow() || hasKeyboardFocus(true));
+    setVisible(false);
+    juce::Component* before = fFocusBefore.getComponent();
+    fFocusBefore = nullptr;
+    if (!held || before == nullptr || !before->isShowing()) return;
+    before->getTopLevelComponent()->toFront(true);
+    before->grabKeyboardFocus();
 }
 
 void CUtilWindow::closeButtonPressed() {

@@ -25,7 +25,10 @@ public:
     CUtilWindow(const CUtilWindow&) = delete;
     CUtilWindow& operator=(const CUtilWindow&) = delete;
 
-    // True shows the window and brings it to the front; false hides it.
+    // True shows the window and brings it to the front with the keyboard focus; false hides it,
+    // and when it held the focus, gives the focus back to the component that had it before the
+    // window showed, in its window brought to the front: the next shortcut works without a
+    // click.
     void Show(bool show);
 
     void closeButtonPressed() override;
@@ -35,6 +38,9 @@ public:
     // Tells the content component that the window was shown or hidden, and enters the Window
     // menu while visible.
     void visibilityChanged() override;
+
+private:
+    juce::Component::SafePointer<juce::Component> fFocusBefore;
 };
 
 // The living utility windows, deleted together at shut-down. Main thread only.

@@ -108,8 +108,14 @@ void CRubricWindow::HoldVisibility() {
 }
 
 void CRubricWindow::RestoreVisibility() {
+    // Shown again, a window takes the keyboard (JUCE brings it to the front with the focus): the
+    // keyboard stays in the window that the user works in.
+    const juce::Component::SafePointer<juce::Component> focused(
+        juce::Component::getCurrentlyFocusedComponent());
     setVisible(fHeldVisibility);
     fHeldVisibility = false;
+    if (focused != nullptr && focused->isShowing() && !focused->hasKeyboardFocus(false))
+        focused->grabKeyboardFocus();
 }
 
 void CRubricWindow::visibilityChanged() {

@@ -24,9 +24,12 @@
 #include "export/prefs/ZKScoxpPrefs.h"
 #include "export/ui/CSPanelScoxp.h"
 #include "export/ui/CSPanelScoxpPreview.h"
+#include "kernel/files/ZKFileUtils.h"
 #include "objects/layers/ZKObjectLayerSymbol.h"
 #include "objects/plugin/ZKObject.h"
+#include "sound/player/WKSoundPlayer.h"
 #include "tests/app/AppHarness.h"
+#include "tests/app/DisplayWindows.h"
 #include "tests/kernel/FileTestSupport.h"
 #include "tree/core/ZKTree.h"
 #include "tree/history/ZKTreeHistory.h"
@@ -208,6 +211,197 @@ TEST(AppDialogs, TheLibraryPropertiesCommandShowsItsDialogAndEscapeChangesNothin
     EXPECT_EQ(library->IsModified(), modifiedBefore);
     EXPECT_TRUE(WKPrefs::sShared.DefaultDocPrefs().IsEqual(defaultsBefore));
     EXPECT_TRUE(harness.Responder().Questions().empty());
+    EXPECT_TRUE(harness.Quit(0x2000));
+}
+
+namespace {
+
+// The save panel of a Score that never had a file, asked for by its shortcut typed into the
+// Score's window, in this order in one run: what the real panel proposes, and whether the row
+// takes the proposal (Return) or cancels (Escape).
+struct FirstSave {
+    const char* row;
+    const char* soundFolder;  // the new Score's sound is in TestRoot()'s folder; "" for none
+    bool withDocuments;       // whether the user's documents folder exists
+    bool saveAs;              // Ctrl+Shift+S, else Ctrl+S
+    const char* expectedFolder;  // "HOME", "DOCUMENTS" or a folder of TestRoot()
+    bool take;
+};
+
+std::string ExpectedFolder(const std::string& expected) {
+    if (expected == "HOME")
+        return juce::File::getSpecialLocation(juce::File::userHomeDirectory).getFullPathName()
+            .toStdString();
+    if (expected == "DOCUMENTS") {
+        std::string documents =
+            ZKFileUtils::GetStandardUserFolderPath("Documents").String().str();
+        if (!documents.empty() && documents.back() == '/') documents.pop_back();
+        return documents;
+    }
+    return TestRoot() + expected;
+}
+
+}  // namespace
+
+TEST(AppDialogs, TheFirstSaveOfANewScoreProposesAFolderTheUserCanWrite) {
+    const FirstSave rows[] = {
+        {"nothing to go by", "", false, true, "HOME", false},
+        {"the documents folder", "", true, true, "DOCUMENTS", false},
+        {"beside the sound", "takes", true, false, "takes", true},
+        {"the folder saved in last", "other-takes", true, false, "takes", false},
+    };
+    PrepareHarnessFolders();
+    const std::string documents = ExpectedFolder("DOCUMENTS");
+    ASSERT_FALSE(documents.empty());
+    AppHarness harness;
+    ASSERT_EQ(harness.Start(), 0);
+    ASSERT_TRUE(harness.WaitUntilStarted());
+    int number = 0;
+    for (const FirstSave& row : rows) {
+        SCOPED_TRACE(row.row);
+        ++number;
+        if (row.withDocuments) {
+            fs::create_directories(documents);
+        } else {
+            fs::remove_all(documents);
+        }
+        CDocument* document = nullptr;
+        if (*row.soundFolder == '\0') {
+            document = harness.NewScoreWithoutSound();
+        } else {
+            const std::string folder = TestRoot() + row.soundFolder;
+            fs::create_directories(folder);
+            const std::string sound = folder + "/tone.wav";
+            ASSERT_TRUE(WriteToneWav(sound, 1.0));
+            WKGandlerParam param(nullptr);
+            ASSERT_EQ(WKGandler::sShared.DoCmd_DocumentNewScore(param, true), 0);
+            document = harness.App().GetActiveDocument();
+            ASSERT_NE(document, nullptr);
+            harness.Responder().AnswerOpenFiles({juce::File(sound)});
+            ASSERT_TRUE(harness.WaitForSetup(*document));
+            ASSERT_TRUE(harness.WaitForAnswers("the new Score's sound chosen"));
+        }
+        ASSERT_NE(document, nullptr);
+        CDocWindow& window = *document->GetDocWindow();
+        juce::File proposed;
+        {
+            RealDialogs real(harness);
+            PostKeyToModal(juce::KeyPress(row.take ? juce::KeyPress::returnKey
+                                                   : juce::KeyPress::escapeKey),
+                           5000, [&](juce::Component& panel) {
+                               if (auto* browser = FindInside<juce::FileBrowserComponent>(panel))
+                                   proposed = browser->getSelectedFile(0);
+                           });
+            juce::ComponentPeer* peer = window.getPeer();
+            ASSERT_NE(peer, nullptr);
+            const juce::ModifierKeys keys(
+                juce::ModifierKeys::commandModifier |
+                (row.saveAs ? juce::ModifierKeys::shiftModifier : 0));
+            juce::ModifierKeys::currentModifiers = keys;
+            peer->handleKeyPress(juce::KeyPress('s', keys, 0));
+            juce::ModifierKeys::currentModifiers = {};
+        }
+        const std::string name = "Untitled " + std::to_string(number) + ".zks";
+        const std::string expected = ExpectedFolder(row.expectedFolder) + "/" + name;
+        EXPECT_EQ(proposed.getFullPathName().toStdString(), expected);
+        EXPECT_EQ(fs::exists(expected), row.take);
+    }
+    EXPECT_TRUE(harness.Quit(0x2000));
+}
+
+namespace {
+
+// A click on the window's menu bar at the menu of that name, through the window's peer.
+bool ClickMenuBarItem(CDocWindow& window, const juce::String& name) {
+    auto* bar = dynamic_cast<juce::MenuBarComponent*>(window.getMenuBarComponent());
+    juce::ComponentPeer* peer = window.getPeer();
+    if (bar == nullptr || peer == nullptr) return false;
+    const juce::StringArray names = window.GetMenuBar()->getMenuBarNames();
+    int x = 0;
+    for (int i = 0; i < names.size(); ++i) {
+        const int width = window.getLookAndFeel().getMenuBarItemWidth(*bar, i, names[i]);
+        if (names[i] != name) {
+            x += width;
+            continue;
+        }
+        const juce::Point<float> at = peer->globalToLocal(
+            bar->localPointToGlobal(juce::Point<int>(x + width / 2, bar->getHeight() / 2))
+                .toFloat());
+        const juce::int64 now = juce::Time::currentTimeMillis();
+        const juce::ModifierKeys left(juce::ModifierKeys::leftButtonModifier);
+        peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, at, left,
+                               juce::MouseInputSource::defaultPressure, 0.0f, now);
+        peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, at, {},
+                               juce::MouseInputSource::defaultPressure, 0.0f, now + 20);
+        return true;
+    }
+    return false;
+}
+
+// Highlights the item of the open menu whose text is that, as the pointer resting on it does;
+// false when the menu has no such item.
+bool HighlightMenuItem(juce::Component& menu, const juce::String& text) {
+    for (juce::Component* child : menu.getChildren()) {
+        if (juce::AccessibilityHandler* item = child->getAccessibilityHandler();
+            item != nullptr && item->getTitle() == text)
+            return item->getActions().invoke(juce::AccessibilityActionType::focus);
+        if (HighlightMenuItem(*child, text)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+// Alone on the test display, whose pixels it reads. What the sound chooser of a new Score
+// covered, and then what the View menu covered until an item was chosen from it, is painted on
+// the display at once: the window's pixels there, read without a pointer's move, become the
+// window's drawing.
+TEST(AppDialogsSerial, WhatAClosedChooserOrMenuUncoveredIsPaintedWithoutAPointerMove) {
+    PrepareHarnessFolders();
+    TestFolder folder;
+    const std::string sound = folder / "tone.wav";
+    ASSERT_TRUE(WriteToneWav(sound, 2.0));
+    AppHarness harness;
+    ASSERT_EQ(harness.Start(), 0);
+    ASSERT_TRUE(harness.WaitUntilStarted());
+    RealDialogs real(harness);
+    juce::ApplicationCommandManager& commands = *harness.App().GetCommandManager();
+
+    bool chooserShown = false;
+    PostKeyToModal(juce::KeyPress(juce::KeyPress::returnKey), 60000, [&](juce::Component& box) {
+        if (auto* browser = FindInside<juce::FileBrowserComponent>(box)) {
+            chooserShown = true;
+            browser->setRoot(juce::File(folder.Path()));
+            browser->setFileName("tone.wav");
+        }
+    });
+    ASSERT_TRUE(commands.invokeDirectly(kWKCmdID_DocumentNewScore, false));
+    CDocument* document = harness.App().GetActiveDocument();
+    ASSERT_NE(document, nullptr);
+    ASSERT_TRUE(harness.WaitForSetup(*document));
+    ASSERT_TRUE(chooserShown);
+    auto* body = dynamic_cast<CSWindow*>(document->GetDocWindow()->GetBody());
+    ASSERT_NE(body, nullptr);
+    ASSERT_TRUE(body->GetPlayer() != nullptr && body->GetPlayer()->IsValidSoundFile());
+    CDocWindow& window = *document->GetDocWindow();
+    EXPECT_TRUE(harness.WaitFor("the Score window's pixels on the display to be its drawing",
+                                [&] { return ShareUnlikeItsDrawing(window) < 0.01; }));
+
+    for (const char* item : {"Hide All Layers", "Show All Layers"}) {
+        SCOPED_TRACE(item);
+        bool highlighted = false;
+        PostKeyToModal(juce::KeyPress(juce::KeyPress::returnKey), 60000,
+                       [&](juce::Component& menu) {
+                           highlighted = HighlightMenuItem(menu, item);
+                       });
+        ASSERT_TRUE(ClickMenuBarItem(window, "View"));
+        ASSERT_TRUE(harness.WaitFor("the menu's item chosen", [&] {
+            return highlighted &&
+                   juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0;
+        }));
+        EXPECT_TRUE(harness.WaitFor("the Score window's pixels on the display to be its drawing",
+                                    [&] { return ShareUnlikeItsDrawing(window) < 0.01; }));
+    }
     EXPECT_TRUE(harness.Quit(0x2000));
 }
 

@@ -156,4 +156,59 @@ TEST(AppDocActivationSerial, TheActiveWindowsDocumentIsTheActiveOneAndTheRubrics
     secondPlayer.SetUserPlay(false);
 }
 
+// Counts X11's reports that the window stands in front.
+class FrontReports : public juce::ComponentListener {
+public:
+    explicit FrontReports(juce::Component& window) : fWindow(window) {
+        fWindow.addComponentListener(this);
+    }
+    ~FrontReports() override { fWindow.removeComponentListener(this); }
+    FrontReports(const FrontReports&) = delete;
+    FrontReports& operator=(const FrontReports&) = delete;
+
+    void componentBroughtToFront(juce::Component&) override { ++fCount; }
+    int Count() const { return fCount; }
+
+private:
+    juce::Component& fWindow;
+    int fCount = 0;
+};
+
+// Alone on the test display. A Score window moved while the keyboard is in the player rubric
+// (the server then reports it standing in front) is not the user's choice of a document: the
+// document of the window clicked last stays the active one, which the rubrics follow.
+TEST(AppDocActivationSerial, AScoreWindowMovedWhileARubricHoldsTheKeyboardLeavesTheActiveDocument) {
+    ActivationApp app;
+    AppHarness& harness = app.harness;
+    auto* rubric = dynamic_cast<CRubricPlayer*>(CRubrics::sShared.FindRubric(CRubrics::kPlayer));
+    ASSERT_NE(rubric, nullptr);
+    CDocument* first = app.Open(0);
+    CDocument* second = app.Open(1);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    CDocWindow& firstWindow = *first->GetDocWindow();
+    CDocWindow& secondWindow = *second->GetDocWindow();
+    ASSERT_TRUE(harness.WaitFor("the second window, opened last, to be the active one",
+                                [&] { return secondWindow.isActiveWindow(); }));
+    ASSERT_TRUE(app.Focus(firstWindow));
+    ASSERT_EQ(harness.App().GetActiveDocument(), first);
+    ASSERT_TRUE(app.Focus(*rubric));
+    ASSERT_EQ(harness.App().GetActiveDocument(), first);
+    ASSERT_TRUE(app.RubricFollows(&first->AudioSource()->Player(), *rubric));
+
+    // The second window, topmost since it was opened last, moved by 30 pixels: the server's
+    // report of it in front comes back through the display.
+    FrontReports reports(secondWindow);
+    secondWindow.setTopLeftPosition(secondWindow.getPosition() + juce::Point<int>(30, 30));
+    ASSERT_TRUE(harness.WaitFor("the display's report that the moved window stands in front",
+                                [&] { return reports.Count() > 0; }));
+    EXPECT_TRUE(rubric->getTopLevelComponent()->hasKeyboardFocus(true));
+    EXPECT_EQ(harness.App().GetActiveDocument(), first);
+
+    // A click on the moved window is the user's choice.
+    ASSERT_TRUE(app.Focus(secondWindow));
+    EXPECT_EQ(harness.App().GetActiveDocument(), second);
+    EXPECT_TRUE(app.RubricFollows(&second->AudioSource()->Player(), *rubric));
+}
+
 }  // namespace

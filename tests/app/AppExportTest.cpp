@@ -38,6 +38,7 @@
 #include "sound/player/WKAudioSource.h"
 #include "sound/player/WKSoundPlayer.h"
 #include "tests/app/AppHarness.h"
+#include "tests/app/DisplayWindows.h"
 #include "tests/engine/TestBackLayer.h"
 #include "tests/export/RecordingLibext.h"
 #include "tests/kernel/FileTestSupport.h"
@@ -614,6 +615,71 @@ TEST(AppExportSerial, TheProposedMovieFolderIsTakenWithoutAReplaceQuestion) {
     exportTakingTheProposal(folder / "Demo1");
     EXPECT_EQ(ReadFileText(scorePath), scoreBytes);
 
+    EXPECT_TRUE(harness.Quit(0x2000));
+}
+
+// Alone on the test display, whose keyboard it types on. Ctrl+E typed into the Score's window
+// exports a movie; once the progress window has gone and "Export Successful." is answered, the
+// keyboard is back in the Score's window, so that Ctrl+E typed again opens the export's settings
+// without a click.
+TEST(AppExportSerial, AfterTheExportsLastAlertTheNextShortcutReachesTheScore) {
+    PrepareHarnessFolders();
+    TestFolder folder;
+    const std::string sound = folder / "two.wav";
+    ASSERT_TRUE(WriteToneWav(sound, 2.0));
+    const std::string scorePath = folder / "Demo.zks";
+    ASSERT_TRUE(WriteScoreInChild(scorePath, sound));
+    AppHarness harness;
+    ASSERT_EQ(harness.Start(), 0);
+    ASSERT_TRUE(harness.WaitUntilStarted());
+    ASSERT_TRUE(WriteMoviePageTemplate());
+    ASSERT_NE(OpenScoreWithItsSound(harness, scorePath), nullptr);
+    CDocWindow* window = harness.App().GetActiveDocument()->GetDocWindow();
+    BringToFrontForExports(harness, window);
+    ASSERT_TRUE(harness.WaitFor("the Score's window to hold the keyboard",
+                                [&] { return window->isActiveWindow(); }));
+    const juce::KeyPress ctrlE('e', juce::ModifierKeys::commandModifier, 0);
+
+    ScriptedResponder& responder = harness.Responder();
+    responder
+        .AnswerDialog([](juce::Component& content) {
+            auto& panel = dynamic_cast<CSPanelScoxp&>(content);
+            ChooseText(panel.MovieFormatBox(), "Html5");
+            ChooseText(panel.MovieSoundBox(), "Wav");
+            EXPECT_TRUE(ClickButtonNamed(content, "Export..."));
+            return panel.Result();
+        })
+        .AcceptProposal(QuestionKind::kSaveFolder);
+    ASSERT_TRUE(TypeOnDisplay(ctrlE));
+    ASSERT_TRUE(harness.WaitForAnswers("the export's settings and folder"));
+    // The last alert on the screen, answered with Return as a person answers it.
+    JCJuceResponder real(false);
+    JCSetResponder(&real);
+    bool concluded = false;
+    PostKeyToModal(juce::KeyPress(juce::KeyPress::returnKey), 120000, [&](juce::Component& alert) {
+        concluded = dynamic_cast<juce::AlertWindow*>(&alert) != nullptr;
+    });
+    ASSERT_TRUE(harness.WaitFor(
+        "the movie's export to end and its alert to be answered",
+        [&] {
+            return !ZKScoxpMgr::sShared.IsIdlingRegistered() && concluded &&
+                   juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0;
+        },
+        120000));
+    // Its conclusion was a success: the movie is there.
+    EXPECT_TRUE(std::filesystem::is_regular_file(folder / "Demo/home.html"));
+
+    juce::String opened;
+    PostKeyToModal(juce::KeyPress(juce::KeyPress::escapeKey), 30000,
+                   [&](juce::Component& dialog) { opened = dialog.getName(); });
+    ASSERT_TRUE(TypeOnDisplay(ctrlE));
+    EXPECT_TRUE(harness.WaitFor("Ctrl+E to open the export's settings again",
+                                [&] { return opened.isNotEmpty(); }));
+    EXPECT_EQ(opened, "Export As Movie");
+    JCSetResponder(&responder);
+    EXPECT_TRUE(harness.WaitFor("the settings to close", [] {
+        return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0;
+    }));
     EXPECT_TRUE(harness.Quit(0x2000));
 }
 

@@ -3,7 +3,19 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 // What the X server shows, asked over a connection of the test's own: a window can stand on the
-// display while its component still counts as hidden, as one brought to the front does.
+// display while its component still counts as hidden, as one brought to the front does; and a
+// window's pixels on the display are what it last painted there, which its component's snapshot,
+// drawn anew, does not tell.
 
 // Whether the component's window is mapped and viewable on the display; false without a window.
 bool IsViewableOnDisplay(juce::Component& window);
+// The pixels of the component's window as the display holds them (the pointer is not moved); a
+// null image without a window.
+juce::Image PixelsOnDisplay(juce::Component& window);
+// The share of the window's pixels on the display that differ (by more than a rounding) from its
+// component's snapshot drawn now; 1 when the display has no picture of it.
+double ShareUnlikeItsDrawing(juce::Component& window);
+// Presses and releases the key (its modifiers held meanwhile) on the keyboard of the display, as
+// a person types it: the window that the display gives the keyboard receives it, or none. False
+// when the display cannot make keys.
+bool TypeOnDisplay(const juce::KeyPress& key);

@@ -138,6 +138,30 @@ private:
     juce::FileBrowserComponent& fBrowser;
 };
 
+// The keyboard focus as a modal question finds it, given back once the question has gone: JUCE's
+// own modal loop notes the focus only after the question has taken it, and the display hands the
+// focus of a window that goes to no window at all, so that the next shortcut needed a click.
+class FocusKeeper {
+public:
+    FocusKeeper()
+        : fField(juce::Component::getCurrentlyFocusedComponent()),
+          fWindow(juce::TopLevelWindow::getActiveTopLevelWindow()) {}
+    ~FocusKeeper() {
+        juce::Component* window = fWindow.getComponent();
+        if (window == nullptr && fField != nullptr) window = fField->getTopLevelComponent();
+        if (window == nullptr || !window->isShowing()) return;
+        window->toFront(true);
+        if (fField != nullptr && fField->isShowing() && window->isParentOf(fField))
+            fField->grabKeyboardFocus();
+    }
+    FocusKeeper(const FocusKeeper&) = delete;
+    FocusKeeper& operator=(const FocusKeeper&) = delete;
+
+private:
+    juce::Component::SafePointer<juce::Component> fField;
+    juce::Component::SafePointer<juce::Component> fWindow;
+};
+
 }  // namespace
 
 JCExtensionFileFilter::JCExtensionFileFilter(const juce::StringArray& extensions)
@@ -192,6 +216,7 @@ JCJuceResponder::JCJuceResponder(bool useDesktopChoosers)
     : fUseDesktopChoosers(useDesktopChoosers) {}
 
 int JCJuceResponder::RunDialog(juce::DialogWindow::LaunchOptions& options) {
+    const FocusKeeper focus;
     return options.runModal();
 }
 
@@ -222,6 +247,7 @@ std::unique_ptr<juce::AlertWindow> JCJuceResponder::MakeAlertWindow(
 }
 
 int JCJuceResponder::Alert(const JCAlertQuestion& question) {
+    const FocusKeeper focus;
     const std::unique_ptr<juce::AlertWindow> alert = MakeAlertWindow(question);
     const int code = alert->runModalLoop();
     const int count = juce::jmin(question.buttons.size(), 3);
@@ -236,6 +262,7 @@ bool JCJuceResponder::Choose(int browserFlags, const JCFileQuestion& question,
     const bool folders = (browserFlags & juce::FileBrowserComponent::canSelectDirectories) != 0;
     const bool saving = (browserFlags & juce::FileBrowserComponent::saveMode) != 0;
     juce::Array<juce::File> results;
+    const FocusKeeper focus;
     if (fUseDesktopChoosers && juce::FileChooser::isPlatformDialogAvailable()) {
         juce::FileChooser chooser(
             question.title, question.start,
