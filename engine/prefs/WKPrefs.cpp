@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "engine/env/WKLibBasicOptions.h"
+#include "kernel/files/ZKEntryKindText.h"
 #include "kernel/files/ZKFileUtils.h"
 #include "kernel/system/ZKLog.h"
 #include "kernel/system/ZKStatus.h"
@@ -237,18 +238,9 @@ int WKPrefs::WriteToDictionary(ZKDictionary* dictionary) const {
 }
 
 int WKPrefs::RefusalWithoutReading(const ZKFilePath& path, std::string* reason) {
-    switch (ZKFileUtils::GetEntryKind(path)) {
-        case ZKFileUtils::kEntryFile:
-            break;
-        case ZKFileUtils::kEntryFolder:
-            *reason = "a folder, not a file";
-            return kZKErrFileCantOpen;
-        case ZKFileUtils::kEntryMissing:
-            *reason = "a link that leads nowhere";
-            return kZKErrFileCantOpen;
-        case ZKFileUtils::kEntryOther:
-            *reason = "not a regular file";
-            return kZKErrFileCantOpen;
+    if (const char* notAFile = ZKNotAFileReason(ZKFileUtils::GetEntryKind(path))) {
+        *reason = notAFile;
+        return kZKErrFileCantOpen;
     }
     unsigned long long size = 0;
     if (ZKFileUtils::GetFileInfo(path, &size, nullptr, nullptr) == kZKNoErr &&

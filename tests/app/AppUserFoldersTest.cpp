@@ -35,15 +35,6 @@ EnvGuard FirstUseEnvironment(const std::string& home) {
                      {"XDG_CACHE_HOME", nullptr}});
 }
 
-// The program run with --screenshot, which quits on its own; its exit status.
-int RunToScreenshot(const std::vector<std::string>& arguments, std::string* log) {
-    ProgramProcess program(arguments);
-    if (!program.Started()) return -1;
-    const int status = program.WaitForExit(180);
-    *log = program.Text();
-    return status;
-}
-
 TEST(AppUserFolders, AnEmptyHomeKeepsThePreferencesAndRecentFilesAcrossARestart) {
     PrepareHarnessFolders();
     TestFolder folder;
@@ -56,7 +47,7 @@ TEST(AppUserFolders, AnEmptyHomeKeepsThePreferencesAndRecentFilesAcrossARestart)
     const EnvGuard environment = FirstUseEnvironment(home);
 
     std::string log;
-    ASSERT_EQ(RunToScreenshot({"--screenshot", folder / "first.png", score}, &log), 0) << log;
+    ASSERT_EQ(RunProgramToScreenshot(folder / "first.png", {score}, &log), 0) << log;
     for (const char* made : {"Settings", "Libraries", "Templates", "Documentation"}) {
         EXPECT_TRUE(fs::is_directory(product + made)) << made;
     }
@@ -73,7 +64,7 @@ TEST(AppUserFolders, AnEmptyHomeKeepsThePreferencesAndRecentFilesAcrossARestart)
     std::ofstream(prefs) << std::regex_replace(written, keepMode, "$01" + changed + "$03");
 
     // The second start reads and writes its files without a failure (-891).
-    ASSERT_EQ(RunToScreenshot({"--screenshot", folder / "second.png"}, &log), 0) << log;
+    ASSERT_EQ(RunProgramToScreenshot(folder / "second.png", {}, &log), 0) << log;
     EXPECT_EQ(log.find("-891"), std::string::npos) << log;
     std::smatch after;
     const std::string rewritten = ReadFileText(prefs);
