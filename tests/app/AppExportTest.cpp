@@ -314,20 +314,6 @@ std::string SavePicture(const juce::Image& image, const std::string& name) {
     return path;
 }
 
-// The share of the progress bar's width that shows filled: the columns, at half height, that
-// differ from its right end.
-double FilledShare(CPanelProgress& panel) {
-    const juce::Rectangle<int> bar = panel.Bar().getBounds().reduced(1, 0);
-    const juce::Image image = panel.createComponentSnapshot(panel.getLocalBounds(), true);
-    const int y = bar.getCentreY();
-    const juce::Colour empty = image.getPixelAt(bar.getRight() - 1, y);
-    int filled = 0;
-    for (int x = bar.getX(); x < bar.getRight(); ++x) {
-        filled += image.getPixelAt(x, y) != empty ? 1 : 0;
-    }
-    return static_cast<double>(filled) / bar.getWidth();
-}
-
 // The item of the box whose text is that, chosen as the user chooses it.
 void ChooseText(juce::ComboBox& box, const juce::String& text) {
     for (int i = 0; i < box.getNumItems(); ++i) {
@@ -474,7 +460,10 @@ TEST(AppExportSerial, TheLayerViewsExportCommandsWriteWhatTheViewShows) {
     EXPECT_EQ(responder.Last().kind, QuestionKind::kSaveFolder);
     ASSERT_EQ(ZKScoxpMgr::sShared.ProcessCount(), 2u);
 
-    // The progress window, once, part of the way through the pictures.
+    // The progress window, once, part of the way through the pictures, by the value its bar is
+    // given: JUCE's bar paints on a timer of its own and climbs towards that value at a bounded
+    // rate, so a short export may end before its pixels move (the progress window's own tests
+    // check how a value is painted).
     std::string progressPicture;
     std::vector<juce::String> messages;
     // Looks at the progress window on every pass of the wait; true once the export is over.
@@ -485,10 +474,10 @@ TEST(AppExportSerial, TheLayerViewsExportCommandsWriteWhatTheViewShows) {
         const juce::String message = panel->Message().getText();
         if (messages.empty() || messages.back() != message) messages.push_back(message);
         if (!progressPicture.empty() || message != "Exporting Images...") return false;
-        const double filled = FilledShare(*panel);
+        const double shown = panel->Bar().getDisplayedFraction();
         // Any state between the first picture and the last: with few pages the bar moves in
         // large steps.
-        if (filled > 0.0 && filled < 1.0) {
+        if (shown > 0.0 && shown < 1.0) {
             CUtilWindow& progress = *JCWindowProgress::Window();
             progressPicture = SavePicture(
                 progress.createComponentSnapshot(progress.getLocalBounds(), true),
@@ -499,7 +488,7 @@ TEST(AppExportSerial, TheLayerViewsExportCommandsWriteWhatTheViewShows) {
     EXPECT_TRUE(harness.WaitFor("the movie's export to end", exportOver, 120000));
     EXPECT_FALSE(ZKScoxpMgr::sShared.IsIdlingRegistered());
     EXPECT_EQ(messages, (std::vector<juce::String>{"Exporting Images...", "Exporting Sound..."}));
-    EXPECT_FALSE(progressPicture.empty()) << "the pictures were never seen part of the way";
+    EXPECT_FALSE(progressPicture.empty()) << "the bar was never seen part of the way through the pictures";
     ASSERT_EQ(responder.Questions().size(), 3u);
     EXPECT_EQ(responder.Last().kind, QuestionKind::kAlert);
     EXPECT_EQ(responder.Last().message, "Export Successful.");

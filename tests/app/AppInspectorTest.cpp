@@ -403,7 +403,12 @@ TEST_F(Inspector, TwoTestVectorsShowTheMultipleBoxesInRed) {
     // Unfolded, so that the picture shows the panels.
     for (const char* title : {"Pen", "Brush"}) ShownBox(title)->SetOpened(true);
     inspector->BoxList().ComputeBoxesPlace();
-    // Taller than the view: the boxes keep clear of its scroll bar.
+    // Taller than the view, whatever the display's size (the rubric's window takes the screen's
+    // height): the window is made so short that the view shows half of the list. The boxes keep
+    // clear of the view's scroll bar.
+    juce::Component& window = *inspector->getTopLevelComponent();
+    window.setSize(window.getWidth(), window.getHeight() - inspector->ListViewport().getHeight() +
+                                          inspector->BoxList().getHeight() / 2);
     ASSERT_GT(inspector->BoxList().getHeight(), inspector->ListViewport().getHeight());
     EXPECT_EQ(ExpectBoxesInSight(), inspector->ListViewport().getWidth() -
                                         inspector->ListViewport().getScrollBarThickness());

@@ -305,9 +305,8 @@ TEST(AppTargets, StatesOverIdsSilenceAndDocument) {
     ASSERT_EQ(harness.Start(), 0);
     ASSERT_TRUE(harness.WaitUntilStarted());
     CAppMainWindow& main = *harness.App().GetMainWindow();
-    WKGandlerParam param(nullptr);
-    ASSERT_EQ(WKGandler::sShared.DoCmd_DocumentNewScore(param, false), 0);
-    WKDocument* document = WKDocumentMgr::sShared.Documents().at(0);
+    CDocument* document = harness.NewScoreWithoutSound();
+    ASSERT_NE(document, nullptr);
     CDocCommandTarget docTarget(document);
     struct Case {
         bool silent;
@@ -350,12 +349,13 @@ TEST(AppTargets, StatesOverIdsSilenceAndDocument) {
     }
     harness.App().SetCommandManagerSilent(false);
     // The menus ask the chain of the active window, which the Score's window becomes only once
-    // the display's activation event is handled: a loaded display delivers it late.
-    CDocument* made = harness.App().GetActiveDocument();
-    ASSERT_NE(made, nullptr);
+    // the display's activation event is handled: a loaded display delivers it late, and another
+    // program's window on a shared display may take the focus back, so it is asked for again.
+    CDocWindow& window = *document->GetDocWindow();
     ASSERT_TRUE(harness.WaitFor("the new Score's window to be the active one", [&] {
+        if (!window.hasKeyboardFocus(true)) window.grabKeyboardFocus();
         return juce::TopLevelWindow::getActiveTopLevelWindow() ==
-               static_cast<juce::TopLevelWindow*>(made->GetDocWindow());
+               static_cast<juce::TopLevelWindow*>(&window);
     }));
     // What the menus show goes through the same states: Save is offered with the change, and
     // the shortcut is written JUCE's way.

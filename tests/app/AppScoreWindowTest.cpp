@@ -55,10 +55,24 @@ double TestClock() {
     return sNowMicroseconds;
 }
 
+void PassIdlePeriod() {
+    sNowMicroseconds += 1000.0 * (CDocument::kIdlePeriodMs + 10);
+}
+
 // One application tick after the documents' idle period has passed.
 void IdleOnce(AppHarness& harness) {
-    sNowMicroseconds += 1000.0 * (CDocument::kIdlePeriodMs + 10);
+    PassIdlePeriod();
     harness.Tick();
+}
+
+// The analysis that a Score's new sound starts, over: each of the harness's ticks comes after an
+// idle period on the test's clock, so that the documents' idle calls run on every one.
+::testing::AssertionResult WaitForAnalysisEnd(AppHarness& harness, const CSWindow& body) {
+    return harness.WaitFor("the sound's analysis to end", [&] {
+        if (!body.IsProcessRunning()) return true;
+        PassIdlePeriod();
+        return false;
+    });
 }
 
 // A 16-bit stereo WAV: 440 Hz on the left, 660 Hz on the right, at half scale.
@@ -164,10 +178,7 @@ TEST(AppScoreWindow, ANewZonogramTakesTheChosenSoundShowsItAndSplitsByChannel) {
     const juce::String info = ZK2JCString(player->GetStatusNameAndTime());
     EXPECT_TRUE(info.contains("stereo-sine")) << info;
     // The info bar shows the sound's name and duration once no process shows its progress.
-    for (int i = 0; i < 400 && body->IsProcessRunning(); ++i) {
-        IdleOnce(harness);
-        juce::Thread::sleep(5);
-    }
+    ASSERT_TRUE(WaitForAnalysisEnd(harness, *body));
     IdleOnce(harness);
     EXPECT_FALSE(body->GetInfoBar().IsProgressShown());
     EXPECT_EQ(body->GetInfoBar().GetInfoLabel().getText(), info);
@@ -351,10 +362,7 @@ TEST(AppScoreWindow, PicturesOfTheWindowShowItsPartsInModeZeroAndTwo) {
     ASSERT_NE(body, nullptr);
     harness.Responder().AnswerOpenFiles({juce::File(sound)});
     IdleOnce(harness);
-    for (int i = 0; i < 400 && body->IsProcessRunning(); ++i) {
-        IdleOnce(harness);
-        juce::Thread::sleep(5);
-    }
+    ASSERT_TRUE(WaitForAnalysisEnd(harness, *body));
     document->GetDocWindow()->setSize(1000, 640);
     for (int i = 0; i < 3; ++i) IdleOnce(harness);
 
