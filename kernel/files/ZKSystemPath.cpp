@@ -10,20 +10,14 @@
 #include "kernel/system/ZKLog.h"
 #include "kernel/system/ZKStatus.h"
 
-bool ZKFilePathFromSystemPath(std::string_view systemPath, bool isDirectory, ZKFilePath* path,
-                              ZKPathRefusal* refusal) {
+bool ZKFilePathFromSystemPath(std::string_view systemPath, bool isDirectory, ZKFilePath* path) {
     path->Clear();
-    ZKPathRefusal unused;
-    if (refusal == nullptr) refusal = &unused;
-    *refusal = ZKPathRefusal::kNone;
     if (systemPath.size() >= kZKSystemPathBufferSize) {
-        *refusal = ZKPathRefusal::kTooLong;
         ZKLogError(kZKErrPathEncoding, "The path \"%s\" is longer than %u bytes",
                    ZKLinux::SystemPathForDisplay(systemPath).c_str(), kZKSystemPathBufferSize - 1);
         return false;
     }
     if (!ZKLinux::ZKFilePathConvert(systemPath, isDirectory, path)) {
-        *refusal = ZKPathRefusal::kNotHeld;
         ZKLogError(kZKErrPathEncoding,
                    "The path \"%s\" can't be held: it is not UTF-8 or holds a 0 byte, a "
                    "backslash or a character outside Mac Roman",
@@ -61,15 +55,12 @@ std::string LowResolvedOnText(std::string_view absolute) {
 
 }  // namespace
 
-bool ZKFilePathFromSystemArgument(std::string_view argument, ZKFilePath* path,
-                                  ZKPathRefusal* refusal) {
+bool ZKFilePathFromSystemArgument(std::string_view argument, ZKFilePath* path) {
     path->Clear();
-    if (refusal != nullptr) *refusal = ZKPathRefusal::kNone;
     std::string absolute;
     if (!argument.empty() && argument.front() != '/') {
         absolute = ZKLinux::CurrentFolder();
         if (absolute.empty()) {
-            if (refusal != nullptr) *refusal = ZKPathRefusal::kNoCurrentFolder;
             ZKLogErrorWithErrno(kZKErrPathEncoding,
                                 "The path \"%s\" can't be made absolute: the current folder is "
                                 "unknown",
@@ -81,8 +72,8 @@ bool ZKFilePathFromSystemArgument(std::string_view argument, ZKFilePath* path,
     absolute += argument;
     // The whole text is checked before any component goes: a ".." must not take away a name
     // that can't be held, which the system would have had to find first.
-    if (!ZKFilePathFromSystemPath(absolute, false, path, refusal)) return false;
-    return ZKFilePathFromSystemPath(LowResolvedOnText(absolute), false, path, refusal);
+    if (!ZKFilePathFromSystemPath(absolute, false, path)) return false;
+    return ZKFilePathFromSystemPath(LowResolvedOnText(absolute), false, path);
 }
 
 std::string ZKSystemPathForDisplay(std::string_view systemPath) {
