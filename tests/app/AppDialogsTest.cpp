@@ -243,7 +243,7 @@ std::string ExpectedFolder(const std::string& expected) {
 
 }  // namespace
 
-TEST(AppDialogs, TheFirstSaveOfANewScoreProposesAFolderTheUserCanWrite) {
+TEST(AppDialogsSerial, TheFirstSaveOfANewScoreProposesAFolderTheUserCanWrite) {
     const FirstSave rows[] = {
         {"nothing to go by", "", false, true, "HOME", false},
         {"the documents folder", "", true, true, "DOCUMENTS", false},
