@@ -309,6 +309,151 @@ TEST(AppDialogsSerial, TheFirstSaveOfANewScoreProposesAFolderTheUserCanWrite) {
     EXPECT_TRUE(harness.Quit(0x2000));
 }
 
+namespace {
+
+// A click on the window's menu bar at the menu of that name, through the window's peer.
+bool ClickMenuBarItem(CDocWindow& window, const juce::String& name) {
+    auto* bar = dynamic_cast<juce::MenuBarComponent*>(window.getMenuBarComponent());
+    juce::ComponentPeer* peer = window.getPeer();
+    if (bar == nullptr || peer == nullptr) return false;
+    const juce::StringArray names = window.GetMenuBar()->getMenuBarNames();
+    int x = 0;
+    for (int i = 0; i < names.size(); ++i) {
+        const int width = window.getLookAndFeel().getMenuBarItemWidth(*bar, i, names[i]);
+        if (names[i] != name) {
+            x += width;
+            continue;
+        }
+        const juce::Point<float> at = peer->globalToLocal(
+            bar->localPointToGlobal(juce::Point<int>(x + width / 2, bar->getHeight() / 2))
+                .toFloat());
+        const juce::int64 now = juce::Time::currentTimeMillis();
+        const juce::ModifierKeys left(juce::ModifierKeys::leftButtonModifier);
+        peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, at, left,
+                               juce::MouseInputSource::defaultPressure, 0.0f, now);
+        peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, at, {},
+                               juce::MouseInputSource::defaultPressure, 0.0f, now + 20);
+        return true;
+    }
+    return false;
+}
+
+// Highlights the item of the open menu whose text is that, as the pointer resting on it does;
+// false when the menu has no such item.
+bool HighlightMenuItem(juce::Component& menu, const juce::String& text) {
+    for (juce::Component* child : menu.getChildren()) {
+        if (juce::AccessibilityHandler* item = child->getAccessibilityHandler();
+            item != nullptr && item->getTitle() == text)
+            return item->getActions().invoke(juce::AccessibilityActionType::focus);
+        if (HighlightMenuItem(*child, text)) return true;
+    }
+    return false;
+}
+
+// Answers the real sound chooser with a file of that folder, as a person types its name and
+// Return: the name is set once the chooser shows, and Return is typed again while the chooser
+// stays, since a key that reaches it before it has read its folder is lost. Past the deadline the
+// chooser's loop is ended, so that a chooser the keys never reach fails the case instead of
+// waiting for a person.
+class ChooserAnswer : private juce::Timer {
+public:
+    ChooserAnswer(const juce::File& folder, const juce::String& name, int withinMilliseconds)
+        : fFolder(folder),
+          fName(name),
+          fDeadline(juce::Time::getMillisecondCounter() +
+                    static_cast<juce::uint32>(withinMilliseconds)) {
+        startTimer(100);
+    }
+    ~ChooserAnswer() override { stopTimer(); }
+    ChooserAnswer(const ChooserAnswer&) = delete;
+    ChooserAnswer& operator=(const ChooserAnswer&) = delete;
+
+    // Whether the chooser was shown and answered before the deadline.
+    bool Answered() const { return fShown && !fGaveUp; }
+
+private:
+    void timerCallback() override {
+        juce::ModalComponentManager* modal = juce::ModalComponentManager::getInstance();
+        juce::Component* box =
+            modal->getNumModalComponents() > 0 ? modal->getModalComponent(0) : nullptr;
+        auto* browser = box != nullptr && box->isShowing()
+                            ? FindInside<juce::FileBrowserComponent>(*box)
+                            : nullptr;
+        if (browser == nullptr) {
+            if (fShown) stopTimer();
+            return;
+        }
+        if (!fShown) {
+            fShown = true;
+            browser->setRoot(fFolder);
+            browser->setFileName(fName);
+        }
+        if (juce::Time::getMillisecondCounter() > fDeadline) {
+            fGaveUp = true;
+            box->exitModalState(0);
+            return;
+        }
+        const juce::KeyPress key(juce::KeyPress::returnKey);
+        juce::ComponentPeer* peer = box->getPeer();
+        if (peer == nullptr || !peer->handleKeyPress(key)) box->keyPressed(key);
+    }
+
+    juce::File fFolder;
+    juce::String fName;
+    juce::uint32 fDeadline;
+    bool fShown = false;
+    bool fGaveUp = false;
+};
+
+}  // namespace
+
+// Alone on the test display, whose pixels it reads. What the sound chooser of a new Score
+// covered, and then what the View menu covered until an item was chosen from it, is painted on
+// the display at once: the window's pixels there, read without a pointer's move, become the
+// window's drawing.
+TEST(AppDialogsSerial, WhatAClosedChooserOrMenuUncoveredIsPaintedWithoutAPointerMove) {
+    PrepareHarnessFolders();
+    TestFolder folder;
+    const std::string sound = folder / "tone.wav";
+    ASSERT_TRUE(WriteToneWav(sound, 2.0));
+    AppHarness harness;
+    ASSERT_EQ(harness.Start(), 0);
+    ASSERT_TRUE(harness.WaitUntilStarted());
+    RealDialogs real(harness);
+    juce::ApplicationCommandManager& commands = *harness.App().GetCommandManager();
+
+    const ChooserAnswer answer(juce::File(folder.Path()), "tone.wav", 20000);
+    ASSERT_TRUE(commands.invokeDirectly(kWKCmdID_DocumentNewScore, false));
+    CDocument* document = harness.App().GetActiveDocument();
+    ASSERT_NE(document, nullptr);
+    ASSERT_TRUE(harness.WaitForSetup(*document));
+    ASSERT_TRUE(answer.Answered()) << "the real chooser took the sound's name and Return";
+    auto* body = dynamic_cast<CSWindow*>(document->GetDocWindow()->GetBody());
+    ASSERT_NE(body, nullptr);
+    ASSERT_TRUE(body->GetPlayer() != nullptr && body->GetPlayer()->IsValidSoundFile());
+    CDocWindow& window = *document->GetDocWindow();
+    EXPECT_TRUE(harness.WaitFor("the Score window's pixels on the display to be its drawing",
+                                [&] { return ShareUnlikeItsDrawing(window) < 0.01; }));
+
+    for (const char* item : {"Hide All Layers", "Show All Layers"}) {
+        SCOPED_TRACE(item);
+        bool highlighted = false;
+        PostKeyToModal(juce::KeyPress(juce::KeyPress::returnKey), 60000,
+                       [&](juce::Component& menu) {
+                           highlighted = HighlightMenuItem(menu, item);
+                       });
+        ASSERT_TRUE(ClickMenuBarItem(window, "View"));
+        ASSERT_TRUE(harness.WaitFor("the menu's item chosen", [&] {
+            return highlighted &&
+                   juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0;
+        }));
+        EXPECT_TRUE(harness.WaitFor("the Score window's pixels on the display to be its drawing",
+                                    [&] { return ShareUnlikeItsDrawing(window) < 0.01; }));
+    }
+    EXPECT_TRUE(harness.Quit(0x2000));
+}
+
+
 // The export of a Score's pictures: its settings dialog's "Preview..." opens the preview over
 // them; Escape there goes back to the settings, still open, and Escape there ends the export
 // before anything is written.
