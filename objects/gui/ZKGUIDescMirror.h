@@ -115,6 +115,8 @@ public:
     // when all returned 0. −1, without a call, when no native panel is bound, there is no
     // callback or no object, for other signal and ID combinations (the event untouched), and for
     // an event that arrives while a callback of this panel runs: it is dropped, never recursed.
+    // A finished change (not in progress) that leaves every object's recorded form as it was
+    // has its action name cleared: it makes no undo step.
     int DoCallbackPanel(ZKGUIEvent& event);
 
     // The class whose inspector the panel is: set once. −1 for a null ID or a second one; else 0.
