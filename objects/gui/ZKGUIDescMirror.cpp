@@ -25,7 +25,8 @@ using RecordedForms = std::vector<std::optional<std::string>>;
 // The object as the history records it; none when it cannot be written.
 std::optional<std::string> RecordedForm(const ZKObject* object) {
     ZKFile file(kZKFileMemory);
-    if (object == nullptr || file.CreateForReadWrite() != 0 || object->kalcWriteToFile(file) != 0)
+    if (object == nullptr || object->Class() == nullptr || file.CreateForReadWrite() != 0 ||
+        object->kalcWriteToFile(file) != 0)
         return std::nullopt;
     const void* data = nullptr;
     unsigned long long size = 0;
