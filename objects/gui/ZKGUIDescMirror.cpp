@@ -219,9 +219,17 @@ int ZKGUIDescMirror::DoCallbackPanel(ZKGUIEvent& event) {
     } else {
         // A change that leaves every object as it was (a value clamped back to the one it had)
         // names no step: its undo would seem to do nothing. A drag in progress names none.
+        // The objects are compared with what they were when the gesture began: a drag's own
+        // events in progress have changed them by its end.
         const bool given = event.inProgress == 0;
-        const ZTObjectArray<ZKObject> objects = fEditedObjects;
-        const RecordedForms before = given ? RecordedFormsOf(objects) : RecordedForms();
+        if (fGestureObjects.empty() || fGestureObjects != fEditedObjects) {
+            fGestureObjects = fEditedObjects;
+            fGestureForms = RecordedFormsOf(fGestureObjects);
+        }
+        const ZTObjectArray<ZKObject> objects = fGestureObjects;
+        const RecordedForms before = std::move(fGestureForms);
+        if (!given) fGestureForms = before;
+        if (given) fGestureObjects.clear();
         // The callback may change the edited objects: the list is read again after each call.
         for (uint32_t i = 0; i < fEditedObjects.size() && status == 0; ++i) {
             event.objectIndex = i;

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <optional>
+#include <string>
+#include <vector>
+
 #include <cstdarg>
 #include <cstdint>
 
@@ -144,6 +148,10 @@ private:
     ZKClassID fInspectorClassID = kZKNullClassID;
     const ZKClass* fInspectorClass = nullptr;
     ZTObjectArray<ZKObject> fEditedObjects;
+    // The recorded forms of the edited objects when the gesture under way began (its first
+    // event in progress), and those objects; empty between gestures.
+    std::vector<std::optional<std::string>> fGestureForms;
+    ZTObjectArray<ZKObject> fGestureObjects;
     ZKNSClientID fClient = kZKNullNSClientID;
     bool fInCallback = false;
 };
