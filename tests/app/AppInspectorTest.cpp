@@ -567,11 +567,14 @@ TEST_F(Inspector, PassesOverAnUnchangedSelectionLeaveThePanelsAlone) {
     EXPECT_EQ(name->getText(), "mark");
     EXPECT_EQ(CTestCounted::Heard().opens, 1) << "no pass over the same selection calls a panel";
     EXPECT_EQ(CTestCounted::Heard().idles, 0) << "no analysis runs";
-    // A refresh request makes the next pass fill it again, once.
+    // A refresh request makes the next pass fill it again, once. (The field is put back first:
+    // a refresh sends what a field holds that its class has not heard yet.)
+    name->setText("Star", false);
+    symbol->Object()->kallSetName("Sun", false);
     CRubrics::sShared.NotifyRefreshInspector();
     inspector->idlingCallbackSub();
     inspector->idlingCallbackSub();
-    EXPECT_EQ(name->getText(), "Star");
+    EXPECT_EQ(name->getText(), "Sun");
     EXPECT_EQ(CTestCounted::Heard().opens, 2);
 }
 
