@@ -525,8 +525,16 @@ void CGUINativePanel::TextChanged(juce::TextEditor& editor, bool always) {
     ZKGUICtrlMirror* control = ControlOf(&editor);
     if (control == nullptr) return;
     if (control->Kind() != kZKGUIKindEditText && control->Kind() != kZKGUIKindEditNum) return;
-    if (!always && (control->Flags() & kZKGUICtrlLiveEdit) == 0) return;
     const ZKString text = JC2ZKString(editor.getText());
+    if (!control->AcceptsEnteredText(text)) {
+        // An emptied number, or one that is not one yet, changes nothing; once it is given
+        // (Return, or the field left), the field shows the value again.
+        if (always || !editor.hasKeyboardFocus(false)) {
+            CGUINative::RefreshController(control, NativeOf(&editor));
+        }
+        return;
+    }
+    if (!always && (control->Flags() & kZKGUICtrlLiveEdit) == 0) return;
     if (WriteBack(control, [&] { return control->SetValueAsString(text); })) {
         Dispatch(control, false);
     }
@@ -563,20 +571,27 @@ bool CGUINativePanel::keyPressed(const juce::KeyPress& key, juce::Component* ori
 void CGUINativePanel::focusOfChildComponentChanged(FocusChangeType) {
     // The field hears of its own focus loss later, through a message: by then the click that
     // took the focus may have selected other objects, which the text would then reach or lose.
-    if (!hasKeyboardFocus(true)) CommitMultiLineTexts();
+    if (!hasKeyboardFocus(true)) CommitTypedTexts();
 }
 
-void CGUINativePanel::CommitMultiLineTexts() {
+void CGUINativePanel::CommitTypedTexts() {
+    // A field that sends at each change hears of a key through a posted message: a refresh of
+    // the panel before it would put the text without that key back.
+    const auto sendsEachChange = [this](juce::TextEditor& editor) {
+        const ZKGUICtrlMirror* control = ControlOf(&editor);
+        return control != nullptr && (control->Flags() & kZKGUICtrlLiveEdit) != 0;
+    };
     juce::Array<juce::Component::SafePointer<juce::TextEditor>> fields;
     for (juce::Component* child : getChildren()) {
         auto* editor = dynamic_cast<juce::TextEditor*>(child);
-        if (editor != nullptr && editor->isMultiLine()) fields.add(editor);
+        if (editor != nullptr && (editor->isMultiLine() || sendsEachChange(*editor)))
+            fields.add(editor);
     }
     // A dispatch may delete the panel and its fields.
     juce::Component::SafePointer<CGUINativePanel> alive(this);
     for (const auto& field : fields) {
         if (alive == nullptr) return;
-        if (field != nullptr) TextChanged(*field, true);
+        if (field != nullptr) TextChanged(*field, field->isMultiLine());
     }
 }
 

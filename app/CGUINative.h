@@ -57,12 +57,14 @@ public:
     using juce::Component::keyPressed;
     bool keyPressed(const juce::KeyPress& key, juce::Component* origin) override;
 
-    // Sends the text of every multi-line text field that differs from its control, as leaving
-    // the field would: for whoever is about to give the panel other objects while a field may
-    // still hold what the user typed. The callback may rebuild what shows the panel.
-    void CommitMultiLineTexts();
-    // The keyboard focus left the panel: its multi-line texts are sent at once, before whatever
-    // took the focus handles the click that moved it.
+    // Sends the text of every multi-line text field, and of every field that sends at each
+    // change, that differs from its control, as leaving the field (or the field's own message
+    // about the last key) would: for whoever is about to give the panel other objects, or to
+    // fill it again from them, while a field may still hold what the user typed. The callback
+    // may rebuild what shows the panel.
+    void CommitTypedTexts();
+    // The keyboard focus left the panel: its typed texts are sent at once, before whatever took
+    // the focus handles the click that moved it.
     void focusOfChildComponentChanged(FocusChangeType cause) override;
 
     // While the panel runs as a dialog: the smallest size its window may take (0 when embedded).

@@ -213,7 +213,7 @@ void CInspBox::ResetCurrentEditedObjects() {
 }
 
 void CInspBox::CommitTypedTexts() {
-    if (auto* panel = dynamic_cast<CGUINativePanel*>(GetPanel())) panel->CommitMultiLineTexts();
+    if (auto* panel = dynamic_cast<CGUINativePanel*>(GetPanel())) panel->CommitTypedTexts();
 }
 
 void CInspBox::ListenToGUINativePanel(const ZKGUIEvent& event) {

@@ -27,6 +27,14 @@ juce::String Localised(const char* text) {
     return ZK2JCString(ZKString(WKLocaleGetString(text)));
 }
 
+// Whether the two name the same nodes and objects in the same way. Only the pointers are
+// compared: the followed copy may name objects freed since.
+bool NamesTheSame(const ZKTreeSel& a, const ZKTreeSel& b) {
+    return a.Tree() == b.Tree() && a.Nodes() == b.Nodes() && a.Objects() == b.Objects() &&
+           a.CommonParent() == b.CommonParent() && a.CommonBaseClass() == b.CommonBaseClass() &&
+           a.HasTimeSel() == b.HasTimeSel() && a.TimeSel() == b.TimeSel();
+}
+
 }  // namespace
 
 CRubricInspector::CRubricInspector(const juce::String& title, int number)
@@ -91,7 +99,13 @@ void CRubricInspector::idlingCallbackSub() {
         if (!unchanged && id != 0) {
             fWindow = window;
             fRenderer = renderer;
-            fTreeSel = selection;
+            // A view builds its selection anew after every edit. While the new one names what
+            // the rubric follows, the rubric keeps its copy: the history makes the edits of one
+            // selection one step, and a name typed key by key must stay one.
+            // (The texts just sent may have left the view's selection to be built again.)
+            if (selection.TreeSelID() != 0 && !NamesTheSame(selection, fTreeSel)) {
+                fTreeSel = selection;
+            }
             fLastTreeSelID = id;
             NotifyCurrentTreeSelHasChanged();
         } else if (!unchanged) {

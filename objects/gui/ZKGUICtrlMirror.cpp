@@ -6,6 +6,7 @@
 #include "kernel/text/ZKStringForms.h"
 #include "objects/gui/ZKGUIDescMirror.h"
 #include "objects/gui/ZKGUITools.h"
+#include "objects/plugin/ZKGUIConstants.h"
 #include "objects/plugin/ZKGUICtrl.h"
 #include "objects/plugin/ZKGUIDesc.h"
 
@@ -240,6 +241,14 @@ bool ZKGUICtrlMirror::SetValueAsString(const ZKString& value) {
     }
     Refresh();
     return changed;
+}
+
+bool ZKGUICtrlMirror::AcceptsEnteredText(const ZKString& text) const {
+    if (Kind() != kZKGUIKindEditNum) return true;
+    // The readers of the value would make 0 of what they cannot read.
+    double value = 0.0;
+    return strGetasFloat64(text.c_str(), &value, 0.0) ||
+           strGetasTimeHMS(text.c_str(), &value, 0.0);
 }
 
 bool ZKGUICtrlMirror::SetValueAsBool(bool value) {

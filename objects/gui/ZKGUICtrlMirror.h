@@ -108,6 +108,9 @@ public:
     // for the text kinds); then the control is refreshed in every case. True when the value
     // changed; false, with nothing done, for kinds without value.
     bool SetValueAsString(const ZKString& value);
+    // Whether the text may become the value as a user's entry: for EditNum, only a number or a
+    // time ("h:m:s", "m:s") that reads; any text for the other kinds.
+    bool AcceptsEnteredText(const ZKString& text) const;
     // Each writes its text and calls SetValueAsString: reals and times with the precision,
     // colours with alpha.
     bool SetValueAsBool(bool value);

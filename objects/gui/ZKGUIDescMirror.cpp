@@ -1,5 +1,10 @@
 #include "objects/gui/ZKGUIDescMirror.h"
 
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "kernel/files/ZKFile.h"
 #include "kernel/system/ZKLog.h"
 #include "kernel/system/ZKStatus.h"
 #include "objects/gui/ZKGUICtrlMirror.h"
@@ -8,11 +13,34 @@
 #include "objects/plugin/ZKGUICtrl.h"
 #include "objects/plugin/ZKGUIDesc.h"
 #include "objects/plugin/ZKGUIEvent.h"
+#include "objects/plugin/ZKObject.h"
 
 namespace {
 
 // Panels rarely hold more controls than this.
 constexpr unsigned int kControlsReserve = 30;
+
+using RecordedForms = std::vector<std::optional<std::string>>;
+
+// The object as the history records it; none when it cannot be written.
+std::optional<std::string> RecordedForm(const ZKObject* object) {
+    ZKFile file(kZKFileMemory);
+    if (object == nullptr || object->Class() == nullptr || file.CreateForReadWrite() != 0 ||
+        object->kalcWriteToFile(file) != 0)
+        return std::nullopt;
+    const void* data = nullptr;
+    unsigned long long size = 0;
+    if (file.GetMemoryStreamDataPtr(&data, &size) != 0) return std::nullopt;
+    return std::string(static_cast<const char*>(data), size);
+}
+
+// The recorded forms of the objects, in order.
+RecordedForms RecordedFormsOf(const ZTObjectArray<ZKObject>& objects) {
+    RecordedForms forms;
+    forms.reserve(objects.size());
+    for (const ZKObject* object : objects) forms.push_back(RecordedForm(object));
+    return forms;
+}
 
 }  // namespace
 
@@ -189,10 +217,30 @@ int ZKGUIDescMirror::DoCallbackPanel(ZKGUIEvent& event) {
     if (panelEvent) {
         status = (fEditedObjects[0]->*callback)(*fOwner, event);
     } else {
+        // A change that leaves every object as it was (a value clamped back to the one it had)
+        // names no step: its undo would seem to do nothing. A drag in progress names none.
+        // The objects are compared with what they were when the gesture began: a drag's own
+        // events in progress have changed them by its end.
+        const bool given = event.inProgress == 0;
+        if (fGestureObjects.empty() || fGestureObjects != fEditedObjects) {
+            fGestureObjects = fEditedObjects;
+            fGestureForms = RecordedFormsOf(fGestureObjects);
+        }
+        const ZTObjectArray<ZKObject> objects = fGestureObjects;
+        const RecordedForms before = std::move(fGestureForms);
+        if (!given) fGestureForms = before;
+        if (given) fGestureObjects.clear();
         // The callback may change the edited objects: the list is read again after each call.
         for (uint32_t i = 0; i < fEditedObjects.size() && status == 0; ++i) {
             event.objectIndex = i;
             status = (fEditedObjects[i]->*callback)(*fOwner, event);
+        }
+        if (given && status == 0 && fEditedObjects == objects) {
+            const RecordedForms after = RecordedFormsOf(objects);
+            bool same = true;
+            for (size_t i = 0; i < after.size() && same; ++i)
+                same = before[i].has_value() && before[i] == after[i];
+            if (same) event.actionName = ZKString();
         }
     }
     fInCallback = false;

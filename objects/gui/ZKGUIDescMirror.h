@@ -1,5 +1,9 @@
 #pragma once
 
+#include <optional>
+#include <string>
+#include <vector>
+
 #include <cstdarg>
 #include <cstdint>
 
@@ -115,6 +119,8 @@ public:
     // when all returned 0. −1, without a call, when no native panel is bound, there is no
     // callback or no object, for other signal and ID combinations (the event untouched), and for
     // an event that arrives while a callback of this panel runs: it is dropped, never recursed.
+    // A finished change (not in progress) that leaves every object's recorded form as it was
+    // has its action name cleared: it makes no undo step.
     int DoCallbackPanel(ZKGUIEvent& event);
 
     // The class whose inspector the panel is: set once. −1 for a null ID or a second one; else 0.
@@ -142,6 +148,10 @@ private:
     ZKClassID fInspectorClassID = kZKNullClassID;
     const ZKClass* fInspectorClass = nullptr;
     ZTObjectArray<ZKObject> fEditedObjects;
+    // The recorded forms of the edited objects when the gesture under way began (its first
+    // event in progress), and those objects; empty between gestures.
+    std::vector<std::optional<std::string>> fGestureForms;
+    ZTObjectArray<ZKObject> fGestureObjects;
     ZKNSClientID fClient = kZKNullNSClientID;
     bool fInCallback = false;
 };

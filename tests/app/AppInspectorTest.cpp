@@ -567,11 +567,14 @@ TEST_F(Inspector, PassesOverAnUnchangedSelectionLeaveThePanelsAlone) {
     EXPECT_EQ(name->getText(), "mark");
     EXPECT_EQ(CTestCounted::Heard().opens, 1) << "no pass over the same selection calls a panel";
     EXPECT_EQ(CTestCounted::Heard().idles, 0) << "no analysis runs";
-    // A refresh request makes the next pass fill it again, once.
+    // A refresh request makes the next pass fill it again, once. (The field is put back first:
+    // a refresh sends what a field holds that its class has not heard yet.)
+    name->setText("Star", false);
+    symbol->Object()->kallSetName("Sun", false);
     CRubrics::sShared.NotifyRefreshInspector();
     inspector->idlingCallbackSub();
     inspector->idlingCallbackSub();
-    EXPECT_EQ(name->getText(), "Star");
+    EXPECT_EQ(name->getText(), "Sun");
     EXPECT_EQ(CTestCounted::Heard().opens, 2);
 }
 
@@ -650,6 +653,8 @@ constexpr unsigned int kNoteClef = 4;
 constexpr unsigned int kNoteSignature = 5;
 constexpr unsigned int kNoteMeasure = 6;
 constexpr unsigned int kNoteDescription = 9;
+// Every shape's name field, as the shapes' panels number it.
+constexpr unsigned int kShapeNameControl = 1;
 
 class InspectorShapes : public Inspector {
 protected:
@@ -1136,6 +1141,54 @@ protected:
         for (const char c : text)
             Key(component, juce::KeyPress(c, {}, static_cast<juce::juce_wchar>(c)));
     }
+    // The keys typed as a person types them, 40 ms apart, the application running in between
+    // (its passes follow each change); "\b" is Backspace, "\n" Return.
+    void TypeAsAPerson(juce::Component& component, const std::string& text) {
+        for (const char c : text) {
+            Key(component, c == '\b'   ? juce::KeyPress(juce::KeyPress::backspaceKey)
+                           : c == '\n' ? juce::KeyPress(juce::KeyPress::returnKey)
+                                       : juce::KeyPress(c, {}, static_cast<juce::juce_wchar>(c)));
+            const juce::uint32 next = juce::Time::getMillisecondCounter() + 40;
+            ASSERT_TRUE(harness.WaitFor("the next key's time", [next] {
+                return juce::Time::getMillisecondCounter() >= next;
+            }));
+        }
+    }
+    // Ctrl+A in the field, then the text typed over what it held.
+    void TypeOver(juce::TextEditor& field, const std::string& text) {
+        Key(field, juce::KeyPress('a', juce::ModifierKeys::commandModifier, 0));
+        ASSERT_TRUE(field.getHighlightedRegion().getLength() == field.getTotalNumChars());
+        TypeAsAPerson(field, text);
+    }
+    // A click in the Score away from every symbol, then the keys of Undo (Ctrl+Z) or Redo
+    // (Ctrl+Shift+Z) to the Score's window.
+    void ClickInTheScore() {
+        Click(*layerView, {layerView->getWidth() - 60, layerView->getHeight() - 40});
+    }
+    void UndoKey(bool redo = false) {
+        const juce::ModifierKeys ctrl(juce::ModifierKeys::commandModifier);
+        Key(*layerView,
+            juce::KeyPress('z', redo ? ctrl.withFlags(juce::ModifierKeys::shiftModifier) : ctrl, 0));
+    }
+
+    // The text field of the control in the class's shown box, scrolled into sight; null when
+    // none is shown.
+    juce::TextEditor* ShownField(const char* classID, unsigned int controlID) {
+        for (int i = 0; i < inspector->BoxList().GetBoxCount(); ++i) {
+            auto* box = dynamic_cast<CInspBox*>(inspector->BoxList().GetBox(i));
+            if (box == nullptr || !box->isVisible() || box->GetBoxClass() == nullptr ||
+                box->GetBoxClass()->ClassID() != ZKClassIDFromText(classID))
+                continue;
+            ScrollTo(box);
+            return dynamic_cast<juce::TextEditor*>(Widget(box, controlID));
+        }
+        return nullptr;
+    }
+    static std::vector<std::string> NamesOf(const std::vector<ZKNode*>& nodes) {
+        std::vector<std::string> names;
+        for (const ZKNode* node : nodes) names.emplace_back(node->Object()->Name().c_str());
+        return names;
+    }
 
     // The heads drawn under the note's staff: the clusters of the note's colour below the lowest
     // line that crosses most of the music's width (the notes "do re mi" hang from or sit on that
@@ -1316,6 +1369,113 @@ TEST_F(InspectorOverScoreSerial, TypedMusicGoesToItsNoteWhenTheRubricFollowsAnot
     ASSERT_EQ(WKGandler::sShared.DoCmd_EditUndo(undo), 0);
     EXPECT_EQ(MusicOf(first), "");
     EXPECT_FALSE(score->TreeHandler().CanUndo(nullptr, nullptr)) << "one step, for the first note";
+}
+
+// A name typed into the inspector key by key as a person types, the application's passes
+// running between the keys (the view builds its selection anew after each change), then a click
+// in the Score and Ctrl+Z: the old names come back whole, in one step; Ctrl+Shift+Z gives the
+// typed ones back.
+TEST_F(InspectorOverScoreSerial, ANameTypedKeyByKeyIsUndoneAndRedoneWhole) {
+    ASSERT_NO_FATAL_FAILURE(OpenScore());
+    struct Case {
+        const char* what;
+        std::vector<const char*> classes;
+        const char* boxClass;
+        const char* typed;
+    };
+    const Case cases[] = {
+        {"a rectangle", {"stdRect"}, "_symbol", "Bell"},
+        {"a marker", {"_marker"}, "_marker", "Wind"},
+        {"a rectangle and a spiral", {"stdRect", "stdSpir"}, "_symbol", "Gong"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<ZKNode*> nodes;
+        for (const std::string cls : c.classes) {
+            nodes.push_back(cls == "_marker" ? AddMarker()
+                                             : AddShape(cls.c_str(), 2 * static_cast<int>(nodes.size())));
+            ASSERT_NE(nodes.back(), nullptr);
+        }
+        const std::vector<std::string> before = NamesOf(nodes);
+        SelectInView(nodes);
+        juce::TextEditor* field = nullptr;
+        ASSERT_TRUE(harness.WaitFor("the name field", [&] {
+            field = ShownField(c.boxClass, kShapeNameControl);
+            return field != nullptr;
+        }));
+        ASSERT_TRUE(FocusField(*field));
+        ASSERT_NO_FATAL_FAILURE(TypeOver(*field, c.typed));
+        SavePicture(std::string("app_inspector_name_typed_") + c.typed);
+        ClickInTheScore();
+        ASSERT_TRUE(harness.WaitFor("the keyboard out of the field",
+                                    [&] { return !field->hasKeyboardFocus(false); }));
+        const std::vector<std::string> typed = NamesOf(nodes);
+        EXPECT_EQ(typed.front().substr(0, std::string(c.typed).size()), c.typed);
+
+        UndoKey();
+        EXPECT_TRUE(harness.WaitFor("the old names", [&] { return NamesOf(nodes) == before; }))
+            << NamesOf(nodes).front();
+        EXPECT_FALSE(score->TreeHandler().CanUndo(nullptr, nullptr)) << "one step";
+        UndoKey(true);
+        EXPECT_TRUE(harness.WaitFor("the typed names", [&] { return NamesOf(nodes) == typed; }))
+            << NamesOf(nodes).front();
+    }
+}
+
+// A number field of the inspector given what is no number (letters, which the field filters out,
+// or nothing) or a number that the object clamps back to the value it has, then Return: the
+// value stays, the field shows it again, and no step is recorded: after a click in the Score,
+// Ctrl+Z takes back the edit before it, a name typed.
+TEST_F(InspectorOverScoreSerial, ANumberThatChangesNothingLeavesTheValueAndNoStep) {
+    ASSERT_NO_FATAL_FAILURE(OpenScore());
+    constexpr unsigned int kOpacity = 3;
+    constexpr unsigned int kTimeBegin = 7;
+    constexpr unsigned int kSpiralCurvature = 9;
+    struct Case {
+        const char* what;
+        const char* cls;
+        const char* boxClass;
+        unsigned int control;
+        const char* typed;
+    };
+    const Case cases[] = {
+        {"letters into the opacity", "stdRect", "_symbol", kOpacity, "abc\n"},
+        {"the time's start emptied", "stdRect", "_symbol", kTimeBegin, "\b\n"},
+        {"opacity 1000 on a symbol at 100", "stdRect", "_symbol", kOpacity, "1000\n"},
+        {"curvature -3 on a spiral at 0", "stdSpir", "stdSpir", kSpiralCurvature, "-3\n"},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ZKNode* node = AddShape(c.cls, 2 * index++);
+        ASSERT_NE(node, nullptr);
+        const std::vector<std::string> before = NamesOf({node});
+        SelectInView({node});
+        juce::TextEditor* name = nullptr;
+        ASSERT_TRUE(harness.WaitFor("the name field", [&] {
+            name = ShownField("_symbol", kShapeNameControl);
+            return name != nullptr;
+        }));
+        ASSERT_TRUE(FocusField(*name));
+        ASSERT_NO_FATAL_FAILURE(TypeOver(*name, "Bell"));
+        juce::TextEditor* field = ShownField(c.boxClass, c.control);
+        ASSERT_NE(field, nullptr);
+        const juce::String shown = field->getText();
+        ASSERT_FALSE(shown.isEmpty());
+        const std::string form = TreeForm();
+        ASSERT_TRUE(FocusField(*field));
+        ASSERT_NO_FATAL_FAILURE(TypeOver(*field, c.typed));
+        EXPECT_TRUE(harness.WaitFor("the value shown again", [&] { return field->getText() == shown; }))
+            << field->getText();
+        EXPECT_EQ(TreeForm(), form) << "the value stays";
+        SavePicture("app_inspector_number_left_" + std::to_string(index));
+
+        ClickInTheScore();
+        UndoKey();
+        EXPECT_TRUE(harness.WaitFor("the name before", [&] { return NamesOf({node}) == before; }))
+            << NamesOf({node}).front();
+        EXPECT_FALSE(score->TreeHandler().CanUndo(nullptr, nullptr)) << "no step for the number";
+    }
 }
 
 // While a Score's analysis runs, each pass that follows the selection of its window gives the

@@ -827,10 +827,10 @@ TEST_F(PanelsTestSerial, AMultiLineTextIsSentWhenItsFieldIsLeftAndOnCtrlReturn) 
 
     // Whoever gives the panel other objects first has it send what a field still holds.
     window.Type("!");
-    panel->CommitMultiLineTexts();
+    panel->CommitTypedTexts();
     ASSERT_EQ(fObject->calls.size(), 3u);
     EXPECT_EQ(fObject->calls[2].value, "do re mi\nfa sol!");
-    panel->CommitMultiLineTexts();
+    panel->CommitTypedTexts();
     EXPECT_EQ(fObject->calls.size(), 3u);
 }
 

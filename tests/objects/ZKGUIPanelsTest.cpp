@@ -187,6 +187,35 @@ TEST_F(GUIDispatchTest, AChangeReachesEveryObjectInOrder) {
     EXPECT_EQ(event.inProgress, 1u);
 }
 
+// The points moved to 7 first; then a finished change that leaves every point as it was names no
+// step, while another value, or a drag still going on, keeps the name the class gave.
+TEST_F(GUIDispatchTest, AChangeThatLeavesEveryObjectAsItWasNamesNoStep) {
+    struct Case {
+        const char* what;
+        const char* value;
+        uint32_t inProgress;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"the same value again", "7", 0, ""},
+        {"another value", "8", 0, "Move Test Point"},
+        {"the same value while dragging", "7", 1, "Move Test Point"},
+    };
+    ZKGUICtrlMirror* slider = fPanel->GetControllerByID(CTestPoint::kSliderID);
+    for (const Case& c : cases) {
+        for (const char* settled : {"6", "7"}) {
+            slider->SetValueAsString(settled);
+            ZKGUIEvent move = EventOf(kZKGUISignalChange, CTestPoint::kSliderID);
+            ASSERT_EQ(fPanel->DoCallbackPanel(move), 0);
+        }
+        slider->SetValueAsString(c.value);
+        ZKGUIEvent event = EventOf(kZKGUISignalChange, CTestPoint::kSliderID);
+        event.inProgress = c.inProgress;
+        EXPECT_EQ(fPanel->DoCallbackPanel(event), 0) << c.what;
+        EXPECT_EQ(event.actionName, ZKString(c.name)) << c.what;
+    }
+}
+
 TEST_F(GUIDispatchTest, MismatchedSignalsAndControlsReachNoObject) {
     struct Case {
         ZKGUISignal signal;

@@ -406,7 +406,8 @@ TEST(SpiralInspector, EachChangeNamesItsActionAndRecomputesTheBounds) {
         {CStdSpiral::kCtrlStyle, "1", "Change Spiral Style", 2.3, 1, 0, 0, false, true},
         {CStdSpiral::kCtrlWhorlNumber, "20", "Change Spiral Whorl", 10, 1, 0, 0, false, false},
         {CStdSpiral::kCtrlWhorlSlider, "0.5", "Change Spiral Whorl", 0.5, 1, 0, 0, false, false},
-        {CStdSpiral::kCtrlStepNumber, "0", "Change Spiral Step", 2.3, 1, 0, 0, false, false},
+        // Clamped back to the step it has: nothing changes, so no action is named.
+        {CStdSpiral::kCtrlStepNumber, "0", "", 2.3, 1, 0, 0, false, false},
         {CStdSpiral::kCtrlStepSlider, "45", "Change Spiral Step", 2.3, 45, 0, 0, false, false},
         {CStdSpiral::kCtrlPhaseNumber, "400", "Change Spiral Phase", 2.3, 1, 360, 0, false, false},
         {CStdSpiral::kCtrlPhaseSlider, "90", "Change Spiral Phase", 2.3, 1, 90, 0, false, false},

@@ -128,21 +128,23 @@ TEST_P(HistoryTest, UndoingTwoRevisionsRestoresTheFirstStateAndRedoTheSecond) {
     ExpectWhole();
 }
 
-TEST_P(HistoryTest, ARevisionMergesOnlyUnderTheSameCommandNameAndSelection) {
+TEST_P(HistoryTest, ARevisionMergesOnlyUnderTheSameCommandNameAndSelectionWithNothingBetween) {
     struct Case {
         const char* what;
         bool override;
         int secondCommand;
         const char* secondName;
         bool sameSelection;
+        bool undoRedoBetween;
         size_t actions;
     };
     const Case cases[] = {
-        {"all the same", true, 8201, "Nudge", true, 1},
-        {"no override", false, 8201, "Nudge", true, 2},
-        {"command 0", true, 0, "Nudge", true, 2},
-        {"another name", true, 8201, "Shift", true, 2},
-        {"a rebuilt selection", true, 8201, "Nudge", false, 2},
+        {"all the same", true, 8201, "Nudge", true, false, 1},
+        {"no override", false, 8201, "Nudge", true, false, 2},
+        {"command 0", true, 0, "Nudge", true, false, 2},
+        {"another name", true, 8201, "Shift", true, false, 2},
+        {"a rebuilt selection", true, 8201, "Nudge", false, false, 2},
+        {"an undo and a redo in between", true, 8201, "Nudge", true, true, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -154,6 +156,10 @@ TEST_P(HistoryTest, ARevisionMergesOnlyUnderTheSameCommandNameAndSelection) {
         ASSERT_EQ(edits->Revise(selection, SetLinked({3}, before + 1), true, firstCommand, "Nudge"),
                   0);
         const uint32_t firstID = history().Actions().back()->ActionID();
+        if (c.undoRedoBetween) {
+            ASSERT_EQ(Undo().status, 0);
+            ASSERT_EQ(Redo().status, 0);
+        }
         ASSERT_EQ(edits->Revise(c.sameSelection ? selection : Sel({3}), SetLinked({3}, before + 2),
                                 c.override, c.secondCommand, c.secondName),
                   0);

@@ -76,6 +76,7 @@ void ZKTreeHistory::Close() {
     fSequence = 0;
     fGroupStart = 0;
     fAccumulatedKinds = 0;
+    fLastActionOpen = false;
     fHistoryFile.Close();
     fSecondFile->Close();
     fHistoryFile.ChunkList().Clear();
@@ -106,7 +107,7 @@ int ZKTreeHistory::Reopen() {
 }
 
 bool ZKTreeHistory::MergesWithLast(const ZKTreeHistoryAction& action, bool override) const {
-    if (fActions.empty() || !override) return false;
+    if (fActions.empty() || !override || !fLastActionOpen) return false;
     const ZKTreeHistoryAction& last = *fActions.back();
     return last.TreeSelID() == action.TreeSelID() &&
            last.Kind() == ZKTreeHistoryAction::kKindRevise &&
@@ -180,6 +181,7 @@ int ZKTreeHistory::RegisterAction(ZKTreeHistoryAction* registered, bool override
     fWritePosition = end;
     fUndoIndex = static_cast<uint32_t>(fActions.size());
     ++fSequence;
+    fLastActionOpen = true;
     return 0;
 }
 
@@ -301,6 +303,8 @@ int ZKTreeHistory::CallUndo(int* commandID, ZKString* name, uint32_t* kinds, ZKT
     outputs.Reset();
     if (!fOpen) return kZKErrHistoryNotOpen;
     if (fUndoIndex == 0) return kZKErrHistoryNothingToUndo;
+    // What is done again after this step is a step of its own.
+    fLastActionOpen = false;
     const uint32_t sequence = fActions[fUndoIndex - 1]->Sequence();
     uint32_t first = fUndoIndex - 1;
     while (first > 0 && fActions[first - 1]->Sequence() == sequence) --first;
@@ -324,6 +328,8 @@ int ZKTreeHistory::CallRedo(int* commandID, ZKString* name, uint32_t* kinds, ZKT
     outputs.Reset();
     if (!fOpen) return kZKErrHistoryNotOpen;
     if (fUndoIndex >= fActions.size()) return kZKErrHistoryNothingToRedo;
+    // The redone step stays whole: a revision after it starts another.
+    fLastActionOpen = false;
     const uint32_t sequence = fActions[fUndoIndex]->Sequence();
     size_t last = fUndoIndex;
     while (last + 1 < fActions.size() && fActions[last + 1]->Sequence() == sequence) ++last;

@@ -30,7 +30,7 @@ public:
 // opening; undo and redo read them back. Actions registered between one group's begin and end
 // (or under one sequence number) are undone and redone together, and a revision under the same
 // command, name and selection may replace the previous one, so that a stream of small changes
-// makes one step.
+// makes one step; an undo or a redo in between ends the stream.
 //
 // The history also tells whether the tree is where it was saved: the undo index equals the index
 // at the last save. Whatever makes that state unreachable (dropping it with a redo tail,
@@ -155,4 +155,7 @@ private:
     uint32_t fSequence = 0;
     uint32_t fGroupStart = 0;
     uint32_t fAccumulatedKinds = 0;
+    // The last action is the history's latest step: nothing was undone or redone since it was
+    // registered, so a revision may still replace it.
+    bool fLastActionOpen = false;
 };
