@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "engine/env/WKLibBasicOptions.h"
+#include "kernel/files/ZKEntryKindText.h"
 #include "kernel/files/ZKFileUtils.h"
 #include "kernel/system/ZKLog.h"
 #include "kernel/system/ZKStatus.h"
@@ -236,7 +237,38 @@ int WKPrefs::WriteToDictionary(ZKDictionary* dictionary) const {
     return 0;
 }
 
+int WKPrefs::RefusalWithoutReading(const ZKFilePath& path, std::string* reason) {
+    if (const char* notAFile = ZKNotAFileReason(ZKFileUtils::GetEntryKind(path))) {
+        *reason = notAFile;
+        return kZKErrFileCantOpen;
+    }
+    unsigned long long size = 0;
+    if (ZKFileUtils::GetFileInfo(path, &size, nullptr, nullptr) == kZKNoErr &&
+        size > kMaxFileBytes) {
+        *reason = "larger than " + std::to_string(kMaxFileBytes) + " bytes";
+        return kZKErrXmlCantRead;
+    }
+    return kZKNoErr;
+}
+
 int WKPrefs::LoadFromXmlFile(const ZKFilePath& path) {
+    std::string reason;
+    if (const int refused = RefusalWithoutReading(path, &reason)) {
+        // Each start would pay for it again, or stop at it again: it goes now.
+        ZKFilePath aside;
+        if (ZKFileUtils::KeepAside(path, kBadFileName, kMaxKeptFiles, &aside)) {
+            fUnreadablePath.Clear();
+            return ZKLogError(refused,
+                              "The preferences file \"%s\" can't be read (%s): it was kept as "
+                              "\"%s\" and the preferences keep their values",
+                              path.c_str(), reason.c_str(), aside.c_str());
+        }
+        fUnreadablePath = path;
+        return ZKLogErrorWithErrno(refused,
+                                   "The preferences file \"%s\" can't be read (%s) nor kept as "
+                                   "\"%s\": the preferences keep their values",
+                                   path.c_str(), reason.c_str(), aside.c_str());
+    }
     ZKDictionary dictionary;
     const int status = dictionary.LoadFromXmlFile(path, true, nullptr);
     if (status != kZKNoErr) {
@@ -249,7 +281,7 @@ int WKPrefs::LoadFromXmlFile(const ZKFilePath& path) {
 
 int WKPrefs::SaveToXmlFile(const ZKFilePath& path, bool onlyIfModified) {
     if (onlyIfModified && !IsModified()) return kZKNoErr;
-    if (path == fUnreadablePath && ZKFileUtils::FileExists(path)) {
+    if (path == fUnreadablePath && ZKFileUtils::EntryExists(path)) {
         // The user's file may hold settings worth recovering by hand: it is kept, not replaced,
         // and neither is a file kept before.
         ZKFilePath aside;
@@ -272,7 +304,10 @@ ZKFilePath WKPrefs::DefaultXmlFilePath() {
 
 int WKPrefs::LoadFromDefaultXmlFile() {
     const ZKFilePath path = DefaultXmlFilePath();
-    if (ZKFileUtils::FileExists(path)) return LoadFromXmlFile(path);
+    if (ZKFileUtils::EntryExists(path)) {
+        const int status = LoadFromXmlFile(path);
+        if (ZKFileUtils::EntryExists(path)) return status;
+    }
     // At the first start nothing has made the user's folders yet.
     ZKFileUtils::CreateDir(WKGetStandardPath(kWKStdPathUser));
     ZKFileUtils::CreateDir(WKGetStandardPath(kWKStdPathSettings));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "engine/prefs/WKDocPrefs.h"
 #include "engine/prefs/WKPrefMemberArray.h"
@@ -66,6 +67,10 @@ public:
     // What an unreadable preferences file is renamed to before a save replaces it; when a kept
     // file has the name already, the name followed by "-2", "-3" and so on (999 at most).
     static constexpr const char* kBadFileName = "Zonoscribe-Prefs.plist.bad";
+    // The largest preferences file read: a real one, even with many library paths, holds a few
+    // tens of kilobytes; a larger one is no preferences file and would cost its size in memory
+    // and time at every start.
+    static constexpr unsigned long long kMaxFileBytes = 16ull << 20;
 
     // Registers the members (reset as registration does); the defaults are not applied: the
     // engine's start calls SetupDefaults.
@@ -93,14 +98,18 @@ public:
     // Reads an XML property list; on failure the preferences stay as they were and the kernel's
     // code (logged by it) is returned, and the file is remembered as unreadable: the next save to
     // the same path first renames it to kBadFileName (or the first numbered name free) beside it
-    // and logs where it went.
+    // and logs where it went. An entry that is not a regular file (a folder, a FIFO, a link to a
+    // device or leading nowhere), or a file larger than kMaxFileBytes, is never opened nor read:
+    // it is renamed so at once, with one log line that says why and where it went, and −891 or
+    // −870 returned; when it can't be renamed, the line says so and the next save tries again.
     int LoadFromXmlFile(const ZKFilePath& path);
     // Writes an XML property list in place of the file in one step (a failed save leaves the old
     // file whole); nothing when onlyIfModified is true and nothing changed. The modified flag
     // stays. When an unreadable file cannot be renamed, nothing is written and −869 is logged.
     int SaveToXmlFile(const ZKFilePath& path, bool onlyIfModified);
-    // The file kFileName in the Settings folder: loaded when it exists; otherwise the user's
-    // product folder and its Settings folder are created and the current values written there.
+    // The file kFileName in the Settings folder: loaded when an entry of that name exists;
+    // otherwise (or once an entry that is no file was set aside) the user's product folder and
+    // its Settings folder are created and the current values written there.
     int LoadFromDefaultXmlFile();
     // SaveToXmlFile of the same file.
     int SaveToDefaultXmlFile(bool onlyIfModified);
@@ -152,6 +161,9 @@ public:
     const ZKScoxpPrefs& DefaultExportPrefs() const { return fDefaultExportPrefs; }
 
 private:
+    // The reason that the entry at the path can't be a preferences file (it is not a regular
+    // file or is too large) into *reason, with its status; 0 for a regular file within the size.
+    static int RefusalWithoutReading(const ZKFilePath& path, std::string* reason);
     void RegisterMembers();
     template <class T>
     bool LowSet(T* field, const T& value);

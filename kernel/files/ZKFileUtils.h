@@ -74,8 +74,9 @@ public:
     // true when the system did, errno telling why not otherwise.
     static bool RenameFile(const ZKFilePath& from, const ZKFilePath& to);
     // Sets aside a file that could not be read, so that what it holds stays for the user while a
-    // new file takes its place: renames it in its folder to asideName, or to the first of
-    // asideName-2 … asideName-maxKept that is free, never replacing a file kept before. True with
+    // new file takes its place: renames the entry itself (a folder, a FIFO or a link as well,
+    // never followed) in its folder to asideName, or to the first of asideName-2 …
+    // asideName-maxKept that no entry has, never replacing anything kept before. True with
     // *aside the new path; false when every name is taken or the rename fails (errno telling
     // why), *aside then the last name tried.
     static bool KeepAside(const ZKFilePath& path, const ZKString& asideName, unsigned int maxKept,

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -46,9 +49,21 @@ public:
     const std::string* Find(std::string_view name) const;
     // Replaces the text of the name, or adds it last.
     void Set(std::string_view name, std::string_view text);
+    // Removes the values whose name the test accepts, keeping the others' order; how many went.
+    size_t EraseIf(const std::function<bool(const std::string& name)>& test);
     const std::vector<std::pair<std::string, std::string>>& Values() const { return fValues; }
-    void Clear() { fValues.clear(); }
+    void Clear();
 
 private:
+    struct NameHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view name) const {
+            return std::hash<std::string_view>()(name);
+        }
+    };
+
     std::vector<std::pair<std::string, std::string>> fValues;
+    // Where each name stands in fValues: a file of tens of thousands of values, which someone
+    // else may have left there, loads in linear time.
+    std::unordered_map<std::string, size_t, NameHash, std::equal_to<>> fIndex;
 };

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iterator>
 #include <string>
@@ -18,6 +21,8 @@
 #include "sound/settings/WKSoundSettings.h"
 #include "tests/kernel/FileTestSupport.h"
 #include "tests/kernel/LogCapture.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -228,6 +233,70 @@ TEST(WKPrefsTest, KeepsEveryUnreadableFileUnderANameOfItsOwn) {
     }
     for (size_t i = 0; i < std::size(contents); ++i) EXPECT_EQ(ReadFileText(kept[i]), contents[i]);
     EXPECT_EQ(CountFolderEntries(folder.Path()), 4);
+}
+
+// What can't be a preferences file is neither opened nor read: the load keeps it aside at once,
+// whole and of its kind, says so in one line, and leaves the preferences as they were; the next
+// save writes a regular file in its place.
+TEST(WKPrefsTest, AnEntryThatIsNoPreferencesFileIsKeptAsideUnreadAtOnce) {
+    struct Row {
+        const char* what;
+        std::function<void(const std::string& path)> make;
+        std::function<bool(const std::string& path)> made;
+        int status;
+        const char* reason;
+    };
+    const std::string larger = "larger than " + std::to_string(WKPrefs::kMaxFileBytes) + " bytes";
+    const Row rows[] = {
+        // Sparse: no byte of it is ever on the disk, and none may be read.
+        {"one byte too large",
+         [](const std::string& path) {
+             std::ofstream(path) << "<plist";
+             fs::resize_file(path, WKPrefs::kMaxFileBytes + 1);
+         },
+         [](const std::string& path) {
+             return fs::is_regular_file(fs::symlink_status(path)) &&
+                    fs::file_size(path) == WKPrefs::kMaxFileBytes + 1;
+         },
+         kZKErrXmlCantRead, larger.c_str()},
+        {"FIFO", [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); },
+         [](const std::string& path) { return fs::is_fifo(fs::symlink_status(path)); },
+         kZKErrFileCantOpen, "not a regular file"},
+        {"folder", [](const std::string& path) { fs::create_directory(path); },
+         [](const std::string& path) { return fs::is_directory(fs::symlink_status(path)); },
+         kZKErrFileCantOpen, "a folder, not a file"},
+        {"link to a device", [](const std::string& path) { fs::create_symlink("/dev/zero", path); },
+         [](const std::string& path) { return fs::read_symlink(path) == "/dev/zero"; },
+         kZKErrFileCantOpen, "not a regular file"},
+        {"link that leads nowhere",
+         [](const std::string& path) { fs::create_symlink(path + ".missing", path); },
+         [](const std::string& path) { return fs::is_symlink(fs::symlink_status(path)); },
+         kZKErrFileCantOpen, "a link that leads nowhere"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const TestFolder folder;
+        const std::string path = folder / "Zonoscribe-Prefs.plist";
+        const std::string bad = folder / "Zonoscribe-Prefs.plist.bad";
+        row.make(path);
+        WKPrefs prefs = Defaults();
+        ASSERT_TRUE(prefs.SetPortAudioOutDeviceName("Kept"));
+        LogCapture log;
+        EXPECT_EQ(prefs.LoadFromXmlFile(ZKFilePath(path)), row.status);
+        const std::vector<std::string> lines = log.Take();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].find("The preferences file \"" + path + "\" can't be read (" +
+                                row.reason + "): it was kept as \"" + bad + "\""),
+                  std::string::npos)
+            << lines[0];
+        EXPECT_TRUE(row.made(bad));
+        EXPECT_FALSE(ZKFileUtils::EntryExists(ZKFilePath(path)));
+        EXPECT_EQ(prefs.Values().PortAudio_OutDeviceName, ZKString("Kept"));
+        EXPECT_EQ(prefs.SaveToXmlFile(ZKFilePath(path), false), kZKNoErr);
+        EXPECT_TRUE(log.Take().empty());
+        EXPECT_TRUE(ZKFileUtils::FileExists(ZKFilePath(path)));
+        EXPECT_TRUE(row.made(bad));
+    }
 }
 
 TEST(WKPrefsTest, AFailedSaveLeavesTheOldFile) {

@@ -514,6 +514,21 @@ TEST(FileUtils, KeepsAFileAsideUnderTheFirstFreeNameWithoutReplacingAnother) {
     EXPECT_EQ(ReadFileText(folder / "c.xml.bad-3"), "third");
 }
 
+// An entry of any kind goes aside as it is, and whatever holds a kept name keeps it: a folder
+// renamed onto an empty folder kept before would replace it.
+TEST(FileUtils, KeepsAFolderAsideWithoutReplacingAFolderKeptBefore) {
+    TestFolder folder;
+    folder.MakeFolder("c.xml.bad");
+    folder.MakeFolder("c.xml");
+    folder.WriteFile("c.xml/inside", "kept");
+    ZKFilePath aside;
+    ASSERT_TRUE(ZKFileUtils::KeepAside(ZKFilePath(folder / "c.xml"), "c.xml.bad", 3, &aside));
+    EXPECT_EQ(aside, ZKFilePath(folder / "c.xml.bad-2"));
+    EXPECT_EQ(ReadFileText(folder / "c.xml.bad-2/inside"), "kept");
+    EXPECT_TRUE(ZKFileUtils::DirExists(ZKFilePath(folder / "c.xml.bad/")));
+    EXPECT_FALSE(ZKFileUtils::EntryExists(ZKFilePath(folder / "c.xml")));
+}
+
 TEST(FileUtils, TellsFilesFromFolders) {
     TestFolder folder;
     folder.WriteFile("f.txt", "x");
