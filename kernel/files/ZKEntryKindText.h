@@ -17,3 +17,14 @@ inline const char* ZKNotAFileReason(ZKFileUtils::EntryKind kind) {
     }
     return "not a regular file";
 }
+
+// The same for the entry at the path itself, where only a regular file is read and a link is
+// never followed (a file that only the user's settings name): a link, whatever it leads to, is
+// told as one.
+inline const char* ZKNotAFileReasonUnfollowed(const ZKFilePath& path) {
+    if (ZKFileUtils::IsLink(path)) return "a link, which is never followed";
+    const ZKFileUtils::EntryKind kind = ZKFileUtils::GetEntryKind(path);
+    // No link, so nothing at all: the entry went since it was found.
+    if (kind == ZKFileUtils::kEntryMissing) return "no longer there";
+    return ZKNotAFileReason(kind);
+}

@@ -216,6 +216,11 @@ bool ZKFileUtils::EntryExists(const ZKFilePath& path) {
     return system.ok && ZKFileLinux::EntryExists(system.text);
 }
 
+bool ZKFileUtils::IsLink(const ZKFilePath& path) {
+    const SystemPath system(path, false);
+    return system.ok && ZKFileLinux::IsLink(system.text);
+}
+
 ZKFileUtils::EntryKind ZKFileUtils::GetEntryKind(const ZKFilePath& path) {
     const SystemPath system(path, false);
     ZKFileLinuxInfo info;

@@ -50,6 +50,9 @@ public:
     // The path, as a file (a folder's without its last "/"), names an entry of any kind: a file,
     // a folder, a FIFO, a device, or a link, even one that leads nowhere. False for an empty path.
     static bool EntryExists(const ZKFilePath& path);
+    // The path, as a file, names a symbolic link, whatever it leads to (nothing included). False
+    // for an empty path.
+    static bool IsLink(const ZKFilePath& path);
     // What the path, as a file, names once links are followed: nothing (a link that leads nowhere
     // included), a regular file, a folder, or another kind of entry (a FIFO, a device, a socket).
     enum EntryKind { kEntryMissing, kEntryFile, kEntryFolder, kEntryOther };
