@@ -21,8 +21,9 @@ bool CAppCaches::IsRecentFileValue(const std::string& name) {
 }
 
 int CAppCaches::Read(std::string* reason) {
-    // Only a regular file is opened: a link to a device could act on the device.
-    if (const char* notAFile = ZKNotAFileReason(ZKFileUtils::GetEntryKind(fPath))) {
+    // Only a regular file is opened, never through a link: a link followed would make the read,
+    // and then the quit's replacement, act on whatever it leads to.
+    if (const char* notAFile = ZKNotAFileReasonUnfollowed(fPath)) {
         *reason = notAFile;
         return kZKErrFileCantOpen;
     }

@@ -10,6 +10,8 @@
 #include "kernel/files/ZKFilePathArray.h"
 #include "kernel/text/ZKString.h"
 
+class ZKFile;
+
 class ZKDictionary;
 
 // The values of the application preferences, named after their members ("Group_Key", stored
@@ -98,18 +100,24 @@ public:
     // Reads an XML property list; on failure the preferences stay as they were and the kernel's
     // code (logged by it) is returned, and the file is remembered as unreadable: the next save to
     // the same path first renames it to kBadFileName (or the first numbered name free) beside it
-    // and logs where it went. An entry that is not a regular file (a folder, a FIFO, a link to a
-    // device or leading nowhere), or a file larger than kMaxFileBytes, is never opened nor read:
-    // it is renamed so at once, with one log line that says why and where it went, and −891 or
-    // −870 returned; when it can't be renamed, the line says so and the next save tries again.
+    // and logs where it went. An entry that is not a regular file (a folder, a FIFO, a device, a
+    // link to anything, never followed) is never opened, and a file larger than kMaxFileBytes is
+    // never read: one log line says why, −891 or −870 is returned, and the entry is left where it
+    // is (whatever the caller named, a device included, is never renamed here); only the larger
+    // file is remembered as unreadable.
     int LoadFromXmlFile(const ZKFilePath& path);
     // Writes an XML property list in place of the file in one step (a failed save leaves the old
     // file whole); nothing when onlyIfModified is true and nothing changed. The modified flag
     // stays. When an unreadable file cannot be renamed, nothing is written and −869 is logged.
+    // Only a regular file at the path is replaced, itself: an entry of another kind there (a link
+    // included, never followed) is left as it is and the save fails (−891).
     int SaveToXmlFile(const ZKFilePath& path, bool onlyIfModified);
     // The file kFileName in the Settings folder: loaded when an entry of that name exists;
     // otherwise (or once an entry that is no file was set aside) the user's product folder and
-    // its Settings folder are created and the current values written there.
+    // its Settings folder are created and the current values written there. What LoadFromXmlFile
+    // refuses there without reading is renamed as kBadFileName (or the first numbered name
+    // free) at once, the entry itself, with one log line that says why and where it went; when
+    // it can't be renamed, the line says so and the next save tries again.
     int LoadFromDefaultXmlFile();
     // SaveToXmlFile of the same file.
     int SaveToDefaultXmlFile(bool onlyIfModified);
@@ -161,9 +169,17 @@ public:
     const ZKScoxpPrefs& DefaultExportPrefs() const { return fDefaultExportPrefs; }
 
 private:
-    // The reason that the entry at the path can't be a preferences file (it is not a regular
-    // file or is too large) into *reason, with its status; 0 for a regular file within the size.
-    static int RefusalWithoutReading(const ZKFilePath& path, std::string* reason);
+    // Opens the file at its path for reading, never through a link, when it can be a preferences
+    // file: 0, the file open. The entry there that can't be one (no regular file, a link to
+    // anything, or larger than kMaxFileBytes) gives its status with the reason in *reason and
+    // the file closed; a failure of the opening itself, its status with *reason empty.
+    static int OpenWithoutReading(ZKFile* file, std::string* reason);
+    // LoadFromXmlFile, with what it refuses without reading renamed aside at once when
+    // keepRefusedAside (the Settings folder's own file).
+    int Load(const ZKFilePath& path, bool keepRefusedAside);
+    // Logs the refusal (status refused, for the reason) of the entry at the path, renamed aside
+    // first when keepAside; the status.
+    int Refuse(const ZKFilePath& path, int refused, const std::string& reason, bool keepAside);
     void RegisterMembers();
     template <class T>
     bool LowSet(T* field, const T& value);

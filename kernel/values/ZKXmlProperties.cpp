@@ -81,7 +81,8 @@ int ZKXmlProperties::LoadFromFile(const ZKFilePath& path, const char* rootName,
     Clear();
     reason->clear();
     ZKFile file(path, 0);
-    if (const int err = file.OpenRegularForRead()) {
+    // A properties file belongs to the user's settings: a link in its place is never followed.
+    if (const int err = file.OpenRegularForRead(ZKFileLinks::kNeverFollow)) {
         *reason = "not a file that can be opened";
         return err;
     }
@@ -126,7 +127,10 @@ std::string ZKXmlProperties::PrintToText(const char* rootName) const {
 int ZKXmlProperties::SaveToFile(const ZKFilePath& path, const char* rootName) const {
     const std::string text = PrintToText(rootName);
     ZKFile file(path, 0);
-    if (const int err = file.CreateForReplace()) return err;
+    if (const int err =
+            file.CreateForReplace(ZKFileReplaceSync::kWriteThrough, ZKFileLinks::kNeverFollow)) {
+        return err;
+    }
     const int written = file.Write(text.data(), text.size());
     const int closed = file.Close();
     if (written != kZKNoErr || closed != kZKNoErr) {

@@ -831,51 +831,98 @@ TEST(AppCaches, AFileOfManyValuesIsWrittenBackAsTheNextStartReadsIt) {
     EXPECT_EQ(RecentFilesIn(file), juce::String(score + "\n" + older));
 }
 
-// What stands in place of a settings file, and what it was kept as.
+// What stands in place of a settings file, and what it was kept as. A link leads to an entry of
+// the test's own folder "elsewhere", which no start or quit may touch.
 struct NotAFile {
     const char* label;
     const char* file;
-    // Makes the entry at the path.
-    void (*make)(const std::string& path);
-    // Whether the entry at the path is what make made.
-    bool (*made)(const std::string& path);
+    // Makes the entry at the path; text is a settings file that a start would read.
+    void (*make)(const std::string& path, const std::string& elsewhere, const std::string& text);
+    // Whether the entry at the path is what make made, and what a link leads to is as it was.
+    bool (*made)(const std::string& path, const std::string& elsewhere, const std::string& text);
     const char* reason;
 };
 
-void MakeFifo(const std::string& path) {
+// The one entry that a link leads to.
+std::string LinkTarget(const std::string& elsewhere) {
+    return elsewhere + "target";
+}
+
+// Nothing but the link's target is in its folder: none was renamed there, nor written beside it.
+bool ElsewhereHoldsTheTargetAlone(const std::string& elsewhere) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(elsewhere)) {
+        names.push_back(entry.path().filename().string());
+    }
+    return names == std::vector<std::string>{"target"};
+}
+
+void MakeFifo(const std::string& path, const std::string&, const std::string&) {
     ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
 }
-bool IsFifo(const std::string& path) {
+bool IsFifo(const std::string& path, const std::string&, const std::string&) {
     return fs::is_fifo(fs::symlink_status(path));
 }
 // A folder holding a file: it goes aside whole.
-void MakeFolder(const std::string& path) {
+void MakeFolder(const std::string& path, const std::string&, const std::string&) {
     fs::create_directory(path);
     std::ofstream(path + "/inside") << "kept";
 }
-bool IsThatFolder(const std::string& path) {
+bool IsThatFolder(const std::string& path, const std::string&, const std::string&) {
     return fs::is_directory(fs::symlink_status(path)) && ReadFileText(path + "/inside") == "kept";
 }
-void MakeDeviceLink(const std::string& path) {
-    fs::create_symlink("/dev/zero", path);
+void MakeLinkToFifo(const std::string& path, const std::string& elsewhere, const std::string&) {
+    ASSERT_EQ(mkfifo(LinkTarget(elsewhere).c_str(), 0600), 0);
+    fs::create_symlink(LinkTarget(elsewhere), path);
 }
-bool IsDeviceLink(const std::string& path) {
-    return fs::is_symlink(fs::symlink_status(path)) && fs::read_symlink(path) == "/dev/zero";
+bool IsLinkToTheFifo(const std::string& path, const std::string& elsewhere, const std::string&) {
+    return fs::is_symlink(fs::symlink_status(path)) &&
+           fs::read_symlink(path) == LinkTarget(elsewhere) &&
+           fs::is_fifo(fs::symlink_status(LinkTarget(elsewhere))) &&
+           ElsewhereHoldsTheTargetAlone(elsewhere);
+}
+// A link to a settings file that a start would read: followed, its target would be read and
+// then replaced at the quit.
+void MakeLinkToFile(const std::string& path, const std::string& elsewhere,
+                    const std::string& text) {
+    std::ofstream(LinkTarget(elsewhere), std::ios::binary) << text;
+    fs::create_symlink(LinkTarget(elsewhere), path);
+}
+bool IsLinkToTheFile(const std::string& path, const std::string& elsewhere,
+                     const std::string& text) {
+    return fs::is_symlink(fs::symlink_status(path)) &&
+           fs::read_symlink(path) == LinkTarget(elsewhere) &&
+           fs::is_regular_file(fs::symlink_status(LinkTarget(elsewhere))) &&
+           ReadBytes(LinkTarget(elsewhere)) == text && ElsewhereHoldsTheTargetAlone(elsewhere);
+}
+
+// A caches file that a start reads and a quit writes again, in the new form.
+std::string ReadableCachesText() {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n  <VALUE "
+           "name=\"RecentFiles\" val=\"" +
+           TestRoot() + "linked.zks\"/>\n</PROPERTIES>\n";
 }
 
 class AppSettingsNotAFile : public testing::TestWithParam<NotAFile> {};
 
-// An entry in place of a settings file that is no regular file is never read nor followed: a
-// real start and quit of the program keeps it aside whole, says so in the one line that names
-// the file (a failed write would be another), and writes a regular file in its place.
+// An entry in place of a settings file that is no regular file, a link to anything included, is
+// never read nor followed: a real start and quit of the program keeps the entry itself aside
+// whole, says so in the one line that names the file (a failed write would be another), writes a
+// regular file in its place, and leaves what a link leads to as it was.
 TEST_P(AppSettingsNotAFile, IsKeptAsideAtTheStartAndAFileWrittenInItsPlace) {
     const NotAFile& c = GetParam();
     PrepareHarnessFolders();
     const std::string path = HarnessSettingsFolder() + c.file;
     const std::string aside = path + ".bad";
+    const std::string elsewhere = TestRoot() + "elsewhere-" + c.label + "/";
+    const std::string text =
+        c.file == std::string(kCachesFile) ? ReadableCachesText() : ReadBytes(path);
+    ASSERT_FALSE(text.empty());
     fs::remove_all(path);
     fs::remove_all(aside);
-    c.make(path);
+    fs::create_directories(elsewhere);
+    c.make(path, elsewhere, text);
+    ASSERT_TRUE(c.made(path, elsewhere, text));
     std::string log;
     ASSERT_EQ(RunProgramToScreenshot(TestRoot() + "not-a-file.png", {}, &log), 0) << log;
     std::vector<std::string> told;
@@ -888,23 +935,31 @@ TEST_P(AppSettingsNotAFile, IsKeptAsideAtTheStartAndAFileWrittenInItsPlace) {
                            aside + "\""),
               std::string::npos)
         << told[0];
-    EXPECT_TRUE(c.made(aside));
-    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path)));
-    EXPECT_FALSE(ReadFileText(path).empty());
+    EXPECT_TRUE(c.made(aside, elsewhere, text));
+    // Checked first: a FIFO left there would hold the read for ever.
+    ASSERT_TRUE(fs::is_regular_file(fs::symlink_status(path)));
+    EXPECT_FALSE(ReadBytes(path).empty());
 }
+
+constexpr const char* kPrefsFile = "Zonoscribe-Prefs.plist";
+constexpr const char* kNotRegular = "not a regular file";
+constexpr const char* kFolder = "a folder, not a file";
+constexpr const char* kLink = "a link, which is never followed";
 
 INSTANTIATE_TEST_SUITE_P(
     Entries, AppSettingsNotAFile,
-    testing::Values(
-        NotAFile{"CachesFifo", kCachesFile, &MakeFifo, &IsFifo, "not a regular file"},
-        NotAFile{"CachesFolder", kCachesFile, &MakeFolder, &IsThatFolder, "a folder, not a file"},
-        NotAFile{"CachesDeviceLink", kCachesFile, &MakeDeviceLink, &IsDeviceLink,
-                 "not a regular file"},
-        NotAFile{"PrefsFifo", "Zonoscribe-Prefs.plist", &MakeFifo, &IsFifo, "not a regular file"},
-        NotAFile{"PrefsFolder", "Zonoscribe-Prefs.plist", &MakeFolder, &IsThatFolder,
-                 "a folder, not a file"},
-        NotAFile{"PrefsDeviceLink", "Zonoscribe-Prefs.plist", &MakeDeviceLink, &IsDeviceLink,
-                 "not a regular file"}),
+    testing::Values(NotAFile{"CachesFifo", kCachesFile, &MakeFifo, &IsFifo, kNotRegular},
+                    NotAFile{"CachesFolder", kCachesFile, &MakeFolder, &IsThatFolder, kFolder},
+                    NotAFile{"CachesLinkToFifo", kCachesFile, &MakeLinkToFifo, &IsLinkToTheFifo,
+                             kLink},
+                    NotAFile{"CachesLinkToFile", kCachesFile, &MakeLinkToFile, &IsLinkToTheFile,
+                             kLink},
+                    NotAFile{"PrefsFifo", kPrefsFile, &MakeFifo, &IsFifo, kNotRegular},
+                    NotAFile{"PrefsFolder", kPrefsFile, &MakeFolder, &IsThatFolder, kFolder},
+                    NotAFile{"PrefsLinkToFifo", kPrefsFile, &MakeLinkToFifo, &IsLinkToTheFifo,
+                             kLink},
+                    NotAFile{"PrefsLinkToFile", kPrefsFile, &MakeLinkToFile, &IsLinkToTheFile,
+                             kLink}),
     [](const testing::TestParamInfo<NotAFile>& info) { return info.param.label; });
 
 // A name the kernel can't hold is told with the reason that refused it, whole when short, and

@@ -235,50 +235,145 @@ TEST(WKPrefsTest, KeepsEveryUnreadableFileUnderANameOfItsOwn) {
     EXPECT_EQ(CountFolderEntries(folder.Path()), 4);
 }
 
-// What can't be a preferences file is neither opened nor read: the load keeps it aside at once,
-// whole and of its kind, says so in one line, and leaves the preferences as they were; the next
-// save writes a regular file in its place.
-TEST(WKPrefsTest, AnEntryThatIsNoPreferencesFileIsKeptAsideUnreadAtOnce) {
-    struct Row {
-        const char* what;
-        std::function<void(const std::string& path)> make;
-        std::function<bool(const std::string& path)> made;
-        int status;
-        const char* reason;
-    };
-    const std::string larger = "larger than " + std::to_string(WKPrefs::kMaxFileBytes) + " bytes";
-    const Row rows[] = {
+// An entry in place of a preferences file, made by a test row; a link leads to "target" in the
+// folder elsewhere, which only the row writes.
+struct PrefsEntry {
+    const char* what;
+    std::function<void(const std::string& path, const std::string& elsewhere)> make;
+    // Whether the entry at the path is what make made, and what a link leads to is as it was.
+    std::function<bool(const std::string& path, const std::string& elsewhere)> made;
+    int status;
+    std::string reason;
+};
+
+// The names in a folder, sorted.
+std::vector<std::string> Names(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool TargetAloneIn(const std::string& elsewhere) {
+    return Names(elsewhere) == std::vector<std::string>{"target"};
+}
+
+std::vector<PrefsEntry> EntriesThatAreNoPreferencesFile() {
+    const std::string golden = ReadFileText(kData + "defaults.plist");
+    return {
+        {"FIFO", [](const std::string& path, const std::string&) { mkfifo(path.c_str(), 0600); },
+         [](const std::string& path, const std::string&) {
+             return fs::is_fifo(fs::symlink_status(path));
+         },
+         kZKErrFileCantOpen, "not a regular file"},
+        {"folder",
+         [](const std::string& path, const std::string&) {
+             fs::create_directory(path);
+             std::ofstream(path + "/inside") << "kept";
+         },
+         [](const std::string& path, const std::string&) {
+             return fs::is_directory(fs::symlink_status(path)) &&
+                    ReadFileText(path + "/inside") == "kept";
+         },
+         kZKErrFileCantOpen, "a folder, not a file"},
+        {"link to a FIFO",
+         [](const std::string& path, const std::string& elsewhere) {
+             mkfifo((elsewhere + "target").c_str(), 0600);
+             fs::create_symlink(elsewhere + "target", path);
+         },
+         [](const std::string& path, const std::string& elsewhere) {
+             return fs::read_symlink(path) == elsewhere + "target" &&
+                    fs::is_fifo(fs::symlink_status(elsewhere + "target")) &&
+                    TargetAloneIn(elsewhere);
+         },
+         kZKErrFileCantOpen, "a link, which is never followed"},
+        // Followed, the link would be read, and its target replaced by the next save.
+        {"link to a preferences file",
+         [golden](const std::string& path, const std::string& elsewhere) {
+             std::ofstream(elsewhere + "target", std::ios::binary) << golden;
+             fs::create_symlink(elsewhere + "target", path);
+         },
+         [golden](const std::string& path, const std::string& elsewhere) {
+             return fs::read_symlink(path) == elsewhere + "target" &&
+                    fs::is_regular_file(fs::symlink_status(elsewhere + "target")) &&
+                    ReadFileText(elsewhere + "target") == golden && TargetAloneIn(elsewhere);
+         },
+         kZKErrFileCantOpen, "a link, which is never followed"},
+        {"link that leads nowhere",
+         [](const std::string& path, const std::string& elsewhere) {
+             fs::create_symlink(elsewhere + "missing", path);
+         },
+         [](const std::string& path, const std::string& elsewhere) {
+             return fs::read_symlink(path) == elsewhere + "missing" && Names(elsewhere).empty();
+         },
+         kZKErrFileCantOpen, "a link, which is never followed"},
         // Sparse: no byte of it is ever on the disk, and none may be read.
         {"one byte too large",
-         [](const std::string& path) {
+         [](const std::string& path, const std::string&) {
              std::ofstream(path) << "<plist";
              fs::resize_file(path, WKPrefs::kMaxFileBytes + 1);
          },
-         [](const std::string& path) {
+         [](const std::string& path, const std::string&) {
              return fs::is_regular_file(fs::symlink_status(path)) &&
                     fs::file_size(path) == WKPrefs::kMaxFileBytes + 1;
          },
-         kZKErrXmlCantRead, larger.c_str()},
-        {"FIFO", [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); },
-         [](const std::string& path) { return fs::is_fifo(fs::symlink_status(path)); },
-         kZKErrFileCantOpen, "not a regular file"},
-        {"folder", [](const std::string& path) { fs::create_directory(path); },
-         [](const std::string& path) { return fs::is_directory(fs::symlink_status(path)); },
-         kZKErrFileCantOpen, "a folder, not a file"},
-        {"link to a device", [](const std::string& path) { fs::create_symlink("/dev/zero", path); },
-         [](const std::string& path) { return fs::read_symlink(path) == "/dev/zero"; },
-         kZKErrFileCantOpen, "not a regular file"},
-        {"link that leads nowhere",
-         [](const std::string& path) { fs::create_symlink(path + ".missing", path); },
-         [](const std::string& path) { return fs::is_symlink(fs::symlink_status(path)); },
-         kZKErrFileCantOpen, "a link that leads nowhere"},
+         kZKErrXmlCantRead, "larger than " + std::to_string(WKPrefs::kMaxFileBytes) + " bytes"},
     };
-    for (const Row& row : rows) {
+}
+
+// The Settings folder's own file: what can't be a preferences file there is neither opened nor
+// read. The start keeps the entry itself aside at once, whole and of its kind, says so in one
+// line, leaves what a link there leads to as it was, and writes a regular file in its place with
+// the values it kept.
+TEST(WKPrefsTest, AnEntryThatIsNoPreferencesFileIsKeptAsideUnreadAtOnce) {
+    for (const PrefsEntry& row : EntriesThatAreNoPreferencesFile()) {
         SCOPED_TRACE(row.what);
         const TestFolder folder;
-        const std::string path = folder / "Zonoscribe-Prefs.plist";
-        const std::string bad = folder / "Zonoscribe-Prefs.plist.bad";
-        row.make(path);
+        const std::string user = folder.MakeFolder("user");
+        const std::string settings = folder.MakeFolder("user/Settings");
+        const std::string elsewhere = folder.MakeFolder("elsewhere");
+        const std::string path = settings + "Zonoscribe-Prefs.plist";
+        const std::string bad = settings + "Zonoscribe-Prefs.plist.bad";
+        row.make(path, elsewhere);
+        ASSERT_TRUE(row.made(path, elsewhere));
+        {
+            EnvGuard env({{"ZONOSCRIBE_USER_DIR", user.c_str()}});
+            WKLibEnv::InitStandardPaths();
+            WKPrefs prefs = Defaults();
+            ASSERT_TRUE(prefs.SetPortAudioOutDeviceName("Kept"));
+            LogCapture log;
+            EXPECT_EQ(prefs.LoadFromDefaultXmlFile(), kZKNoErr);
+            const std::vector<std::string> lines = log.Take();
+            ASSERT_EQ(lines.size(), 1u);
+            EXPECT_NE(lines[0].find("The preferences file \"" + path + "\" can't be read (" +
+                                    row.reason + "): it was kept as \"" + bad + "\""),
+                      std::string::npos)
+                << lines[0];
+            EXPECT_EQ(prefs.Values().PortAudio_OutDeviceName, ZKString("Kept"));
+        }
+        WKLibEnv::InitStandardPaths();
+        EXPECT_TRUE(row.made(bad, elsewhere));
+        ASSERT_TRUE(fs::is_regular_file(fs::symlink_status(path)));
+        EXPECT_NE(ReadFileText(path).find("<string>Kept</string>"), std::string::npos);
+        EXPECT_EQ(Names(settings),
+                  (std::vector<std::string>{"Zonoscribe-Prefs.plist", "Zonoscribe-Prefs.plist.bad"}));
+    }
+}
+
+// A path that a caller names may be anything of the system's, a device among them: what can't be
+// a preferences file is refused unread with one line and left where it is, never renamed; a save
+// to it replaces only a regular file, itself, and leaves any other entry and what a link leads to
+// as they were.
+TEST(WKPrefsTest, ANamedEntryThatIsNoPreferencesFileIsLeftWhereItIs) {
+    for (const PrefsEntry& row : EntriesThatAreNoPreferencesFile()) {
+        SCOPED_TRACE(row.what);
+        const TestFolder folder;
+        const std::string elsewhere = folder.MakeFolder("elsewhere");
+        const std::string path = folder / "named";
+        row.make(path, elsewhere);
+        ASSERT_TRUE(row.made(path, elsewhere));
         WKPrefs prefs = Defaults();
         ASSERT_TRUE(prefs.SetPortAudioOutDeviceName("Kept"));
         LogCapture log;
@@ -286,16 +381,22 @@ TEST(WKPrefsTest, AnEntryThatIsNoPreferencesFileIsKeptAsideUnreadAtOnce) {
         const std::vector<std::string> lines = log.Take();
         ASSERT_EQ(lines.size(), 1u);
         EXPECT_NE(lines[0].find("The preferences file \"" + path + "\" can't be read (" +
-                                row.reason + "): it was kept as \"" + bad + "\""),
+                                row.reason + "): the preferences keep their values"),
                   std::string::npos)
             << lines[0];
-        EXPECT_TRUE(row.made(bad));
-        EXPECT_FALSE(ZKFileUtils::EntryExists(ZKFilePath(path)));
+        EXPECT_TRUE(row.made(path, elsewhere));
+        EXPECT_EQ(Names(folder.Path()), (std::vector<std::string>{"elsewhere", "named"}));
         EXPECT_EQ(prefs.Values().PortAudio_OutDeviceName, ZKString("Kept"));
-        EXPECT_EQ(prefs.SaveToXmlFile(ZKFilePath(path), false), kZKNoErr);
-        EXPECT_TRUE(log.Take().empty());
-        EXPECT_TRUE(ZKFileUtils::FileExists(ZKFilePath(path)));
-        EXPECT_TRUE(row.made(bad));
+        if (row.status == kZKErrXmlCantRead) {
+            // A regular file: its bytes are kept aside by the save, as an unreadable file's are.
+            EXPECT_EQ(prefs.SaveToXmlFile(ZKFilePath(path), false), kZKNoErr);
+            EXPECT_TRUE(row.made(folder / "Zonoscribe-Prefs.plist.bad", elsewhere));
+            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path)));
+        } else {
+            EXPECT_EQ(prefs.SaveToXmlFile(ZKFilePath(path), false), kZKErrFileCantOpen);
+            EXPECT_TRUE(row.made(path, elsewhere));
+            EXPECT_EQ(Names(folder.Path()), (std::vector<std::string>{"elsewhere", "named"}));
+        }
     }
 }
 
