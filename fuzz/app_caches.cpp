@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -16,6 +17,7 @@
 #include "app/CApplication.h"
 #include "app/CMenuBarHelpers.h"
 #include "fuzz/fuzz_support.h"
+#include "kernel/text/ZKStringEncoding.h"
 #include "widgets/conversions/JCConversions.h"
 
 namespace {
@@ -67,9 +69,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Check(!aside.exists());
         Check(CMenuBarHelpers::GetMenuRecentFiles() == restored);
     }
-    const juce::String request = CApplication::RequestedFilePath(
-        juce::String::fromUTF8(reinterpret_cast<const char*>(data), static_cast<int>(size)));
-    Check(request.isEmpty() || (request.startsWithChar('/') && request == request.trim()));
+    // A request reaches the text form only as UTF-8: the application refuses other bytes before
+    // the toolkit reads them, as the toolkit's own reading asserts.
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    if (ZKIsUTF8(bytes)) {
+        const juce::String request = CApplication::RequestedFilePath(
+            juce::String::fromUTF8(bytes.data(), static_cast<int>(bytes.size())));
+        Check(request.isEmpty() || (request.startsWithChar('/') && request == request.trim()));
+    }
     CMenuBarHelpers::ClearMenuRecentFiles();
     return 0;
 }
