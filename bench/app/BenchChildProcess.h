@@ -3,6 +3,7 @@
 // The benchmarks that time a program as a process of its own: its run from its start to its exit,
 // in wall time, with its peak resident size.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -22,8 +23,10 @@ struct ChildRun {
     int status = -1;
 };
 
-// Runs the program with the arguments, its output dropped; its wall time and peak resident size.
-inline ChildRun RunChild(const std::vector<std::string>& arguments) {
+// Runs the program with the arguments, its output added to the log file (one of the benchmark's
+// own folder, so that a failed start can be told why); its wall time and peak resident size.
+inline ChildRun RunChild(const std::vector<std::string>& arguments,
+                         const std::filesystem::path& log) {
     ChildRun run;
     std::vector<char*> argv;
     for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
@@ -31,9 +34,8 @@ inline ChildRun RunChild(const std::vector<std::string>& arguments) {
     const auto start = std::chrono::steady_clock::now();
     const pid_t pid = fork();
     if (pid == 0) {
-        if (std::freopen("/dev/null", "w", stdout) == nullptr ||
-            std::freopen("/dev/null", "w", stderr) == nullptr)
-            _exit(126);
+        const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+        if (out < 0 || dup2(out, STDOUT_FILENO) < 0 || dup2(out, STDERR_FILENO) < 0) _exit(126);
         execv(argv[0], argv.data());
         _exit(127);
     }

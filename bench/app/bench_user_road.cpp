@@ -76,6 +76,11 @@ namespace {
 
 std::string sSelf;
 fs::path sFolder;
+
+// Where the children's output goes: the benchmark's own folder.
+fs::path ChildLog() {
+    return sFolder / "children.log";
+}
 fs::path sHourWav;
 fs::path sHourScore;
 
@@ -180,8 +185,8 @@ std::vector<std::string> BareArguments(const char* sound) {
 void RunPairs(benchmark::State& state, const char* document, const char* sound) {
     PairedRuns runs;
     if (!RunPairedChildren(
-            state, [&] { return RunChild(ProgramArguments(document)); },
-            [&] { return RunChild(BareArguments(sound)); }, &runs)) {
+            state, [&] { return RunChild(ProgramArguments(document), ChildLog()); },
+            [&] { return RunChild(BareArguments(sound), ChildLog()); }, &runs)) {
         return;
     }
     const long maxResident = runs.firstResidentKiB;
@@ -590,20 +595,24 @@ int main(int argc, char** argv) {
         const fs::path tool = sFolder / "tool";
         fs::create_directories(tool);
         setenv("ZONOSCRIBE_APP_DIR", tool.c_str(), 1);
-        status = RunChild({sSelf, "--make-score", sHourScore.string(), sHourWav.string()}).status;
+        status = RunChild({sSelf, "--make-score", sHourScore.string(), sHourWav.string()},
+                          ChildLog())
+                     .status;
         // The scrolled Score's sound gives its view a minute to scroll over.
         const fs::path minute = sFolder / "minute.wav";
         sMinuteScore = sFolder / "Minute.zks";
         if (status == 0 && !WriteToneWav(minute, 60)) status = 1;
         if (status == 0)
-            status = RunChild({sSelf, "--make-score", sMinuteScore.string(), minute.string()}).status;
+            status = RunChild({sSelf, "--make-score", sMinuteScore.string(), minute.string()},
+                              ChildLog())
+                         .status;
         unsetenv("ZONOSCRIBE_APP_DIR");
     }
     if (status != 0) {
         std::fprintf(stderr, "bench_user_road: the one-hour Score could not be written\n");
     } else {
         // One start beforehand: the first start makes the user's folders.
-        RunChild(ProgramArguments(nullptr));
+        RunChild(ProgramArguments(nullptr), ChildLog());
         benchmark::Initialize(&argc, argv);
         if (benchmark::ReportUnrecognizedArguments(argc, argv)) status = 1;
         if (status == 0) benchmark::RunSpecifiedBenchmarks();
