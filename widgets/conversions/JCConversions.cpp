@@ -66,7 +66,7 @@ bool JCSystemPathOfFile(const juce::File& file, std::string* system) {
         *system += bytes;
         if (found > 1) return false;
     }
-    if (system->empty()) *system = "/";
+    if (system->empty()) system->assign(1, '/');
     return true;
 }
 
