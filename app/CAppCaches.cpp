@@ -21,9 +21,9 @@ bool CAppCaches::IsRecentFileValue(const std::string& name) {
 }
 
 int CAppCaches::Read(std::string* reason) {
-    // Only a regular file is opened, never through a link: a link followed would make the read,
-    // and then the quit's replacement, act on whatever it leads to.
-    if (const char* notAFile = ZKNotAFileReasonUnfollowed(fPath)) {
+    // Only a regular file is opened, or a link to one: the read, and then the quit's
+    // replacement, would act on a device or a FIFO that a link leads to.
+    if (const char* notAFile = ZKNotAFileReasonAt(fPath)) {
         *reason = notAFile;
         return kZKErrFileCantOpen;
     }

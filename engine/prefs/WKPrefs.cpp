@@ -239,13 +239,13 @@ int WKPrefs::WriteToDictionary(ZKDictionary* dictionary) const {
 }
 
 int WKPrefs::OpenWithoutReading(ZKFile* file, std::string* reason) {
-    // A link is never followed: the read, and the save that replaces the file, would act on
-    // whatever it leads to.
-    if (const char* notAFile = ZKNotAFileReasonUnfollowed(file->GetFilePath())) {
+    // A link is followed only to a regular file: the read, and the save that replaces the file,
+    // would act on whatever else it leads to.
+    if (const char* notAFile = ZKNotAFileReasonAt(file->GetFilePath())) {
         *reason = notAFile;
         return kZKErrFileCantOpen;
     }
-    if (const int err = file->OpenRegularForRead(ZKFileLinks::kNeverFollow)) return err;
+    if (const int err = file->OpenRegularForRead()) return err;
     // The size of what was opened: an entry put there since it was looked at is what is read.
     unsigned long long size = 0;
     if (file->GetFileInfo(&size, nullptr, nullptr) == kZKNoErr && size > kMaxFileBytes) {
@@ -325,10 +325,10 @@ int WKPrefs::SaveToXmlFile(const ZKFilePath& path, bool onlyIfModified) {
     fUnreadablePath.Clear();
     ZKDictionary dictionary;
     WriteToDictionary(&dictionary);
-    // The entry at the path is replaced itself, never what a link there leads to.
+    // A link there is replaced at the regular file it leads to, and kept; anything else is
+    // refused.
     ZKFile file(path, 0);
-    if (const int err =
-            file.CreateForReplace(ZKFileReplaceSync::kWriteThrough, ZKFileLinks::kNeverFollow)) {
+    if (const int err = file.CreateForReplace(ZKFileReplaceSync::kWriteThrough)) {
         return err;
     }
     const int written = dictionary.SaveToOpenedXmlFile(file, true);

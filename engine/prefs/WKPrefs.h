@@ -101,7 +101,7 @@ public:
     // code (logged by it) is returned, and the file is remembered as unreadable: the next save to
     // the same path first renames it to kBadFileName (or the first numbered name free) beside it
     // and logs where it went. An entry that is not a regular file (a folder, a FIFO, a device, a
-    // link to anything, never followed) is never opened, and a file larger than kMaxFileBytes is
+    // link to any of those or to nothing) is never opened (a link to a regular file is read), and a file larger than kMaxFileBytes is
     // never read: one log line says why, −891 or −870 is returned, and the entry is left where it
     // is (whatever the caller named, a device included, is never renamed here); only the larger
     // file is remembered as unreadable.
@@ -109,8 +109,8 @@ public:
     // Writes an XML property list in place of the file in one step (a failed save leaves the old
     // file whole); nothing when onlyIfModified is true and nothing changed. The modified flag
     // stays. When an unreadable file cannot be renamed, nothing is written and −869 is logged.
-    // Only a regular file at the path is replaced, itself: an entry of another kind there (a link
-    // included, never followed) is left as it is and the save fails (−891).
+    // Only a regular file at the path is replaced, or the one a link there leads to (the link
+    // stays): an entry of another kind there is left as it is and the save fails (−891).
     int SaveToXmlFile(const ZKFilePath& path, bool onlyIfModified);
     // The file kFileName in the Settings folder: loaded when an entry of that name exists;
     // otherwise (or once an entry that is no file was set aside) the user's product folder and

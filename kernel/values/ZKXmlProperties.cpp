@@ -81,8 +81,7 @@ int ZKXmlProperties::LoadFromFile(const ZKFilePath& path, const char* rootName,
     Clear();
     reason->clear();
     ZKFile file(path, 0);
-    // A properties file belongs to the user's settings: a link in its place is never followed.
-    if (const int err = file.OpenRegularForRead(ZKFileLinks::kNeverFollow)) {
+    if (const int err = file.OpenRegularForRead()) {
         *reason = "not a file that can be opened";
         return err;
     }
@@ -127,8 +126,7 @@ std::string ZKXmlProperties::PrintToText(const char* rootName) const {
 int ZKXmlProperties::SaveToFile(const ZKFilePath& path, const char* rootName) const {
     const std::string text = PrintToText(rootName);
     ZKFile file(path, 0);
-    if (const int err =
-            file.CreateForReplace(ZKFileReplaceSync::kWriteThrough, ZKFileLinks::kNeverFollow)) {
+    if (const int err = file.CreateForReplace(ZKFileReplaceSync::kWriteThrough)) {
         return err;
     }
     const int written = file.Write(text.data(), text.size());

@@ -881,20 +881,6 @@ bool IsLinkToTheFifo(const std::string& path, const std::string& elsewhere, cons
            fs::is_fifo(fs::symlink_status(LinkTarget(elsewhere))) &&
            ElsewhereHoldsTheTargetAlone(elsewhere);
 }
-// A link to a settings file that a start would read: followed, its target would be read and
-// then replaced at the quit.
-void MakeLinkToFile(const std::string& path, const std::string& elsewhere,
-                    const std::string& text) {
-    std::ofstream(LinkTarget(elsewhere), std::ios::binary) << text;
-    fs::create_symlink(LinkTarget(elsewhere), path);
-}
-bool IsLinkToTheFile(const std::string& path, const std::string& elsewhere,
-                     const std::string& text) {
-    return fs::is_symlink(fs::symlink_status(path)) &&
-           fs::read_symlink(path) == LinkTarget(elsewhere) &&
-           fs::is_regular_file(fs::symlink_status(LinkTarget(elsewhere))) &&
-           ReadBytes(LinkTarget(elsewhere)) == text && ElsewhereHoldsTheTargetAlone(elsewhere);
-}
 
 // A caches file that a start reads and a quit writes again, in the new form.
 std::string ReadableCachesText() {
@@ -905,8 +891,8 @@ std::string ReadableCachesText() {
 
 class AppSettingsNotAFile : public testing::TestWithParam<NotAFile> {};
 
-// An entry in place of a settings file that is no regular file, a link to anything included, is
-// never read nor followed: a real start and quit of the program keeps the entry itself aside
+// An entry in place of a settings file that is no regular file, a link to one of those included,
+// is never read nor followed: a real start and quit of the program keeps the entry itself aside
 // whole, says so in the one line that names the file (a failed write would be another), writes a
 // regular file in its place, and leaves what a link leads to as it was.
 TEST_P(AppSettingsNotAFile, IsKeptAsideAtTheStartAndAFileWrittenInItsPlace) {
@@ -944,7 +930,7 @@ TEST_P(AppSettingsNotAFile, IsKeptAsideAtTheStartAndAFileWrittenInItsPlace) {
 constexpr const char* kPrefsFile = "Zonoscribe-Prefs.plist";
 constexpr const char* kNotRegular = "not a regular file";
 constexpr const char* kFolder = "a folder, not a file";
-constexpr const char* kLink = "a link, which is never followed";
+constexpr const char* kLink = "a link to something that is not a regular file";
 
 INSTANTIATE_TEST_SUITE_P(
     Entries, AppSettingsNotAFile,
@@ -952,15 +938,61 @@ INSTANTIATE_TEST_SUITE_P(
                     NotAFile{"CachesFolder", kCachesFile, &MakeFolder, &IsThatFolder, kFolder},
                     NotAFile{"CachesLinkToFifo", kCachesFile, &MakeLinkToFifo, &IsLinkToTheFifo,
                              kLink},
-                    NotAFile{"CachesLinkToFile", kCachesFile, &MakeLinkToFile, &IsLinkToTheFile,
-                             kLink},
                     NotAFile{"PrefsFifo", kPrefsFile, &MakeFifo, &IsFifo, kNotRegular},
                     NotAFile{"PrefsFolder", kPrefsFile, &MakeFolder, &IsThatFolder, kFolder},
                     NotAFile{"PrefsLinkToFifo", kPrefsFile, &MakeLinkToFifo, &IsLinkToTheFifo,
-                             kLink},
-                    NotAFile{"PrefsLinkToFile", kPrefsFile, &MakeLinkToFile, &IsLinkToTheFile,
                              kLink}),
     [](const testing::TestParamInfo<NotAFile>& info) { return info.param.label; });
+
+// A user may keep the settings files elsewhere and link them into the Settings folder: a real
+// start reads each through its link, says nothing of it, sets nothing aside, and the quit writes
+// the caches file (whose recent files it reads in the older form) where the link leads, keeping
+// the link.
+TEST(AppSettingsLinks, ALinkToASettingsFileIsReadAndTheFileItLeadsToWritten) {
+    PrepareHarnessFolders();
+    const std::string elsewhere = TestRoot() + "elsewhere-links/";
+    fs::remove_all(elsewhere);
+    fs::create_directories(elsewhere);
+    struct Linked {
+        std::string path;
+        std::string target;
+        std::string text;
+    };
+    std::vector<Linked> links;
+    for (const char* file : {kCachesFile, kPrefsFile}) {
+        const std::string path = HarnessSettingsFolder() + file;
+        const std::string text =
+            file == std::string(kCachesFile) ? ReadableCachesText() : ReadBytes(path);
+        ASSERT_FALSE(text.empty()) << file;
+        const std::string target = elsewhere + file;
+        fs::remove_all(path);
+        fs::remove_all(path + ".bad");
+        std::ofstream(target, std::ios::binary) << text;
+        fs::create_symlink(target, path);
+        links.push_back({path, target, text});
+    }
+    std::string log;
+    ASSERT_EQ(RunProgramToScreenshot(TestRoot() + "links.png", {}, &log), 0) << log;
+    for (const Linked& link : links) {
+        SCOPED_TRACE(link.path);
+        EXPECT_EQ(log.find(link.path), std::string::npos) << log;
+        EXPECT_TRUE(fs::is_symlink(fs::symlink_status(link.path)));
+        EXPECT_EQ(fs::read_symlink(link.path), link.target);
+        EXPECT_FALSE(fs::exists(fs::symlink_status(link.path + ".bad")));
+        ASSERT_TRUE(fs::is_regular_file(fs::symlink_status(link.target)));
+    }
+    // Read through its link, the older form's recent file is written back in the newer form.
+    const std::string caches = ReadBytes(links[0].target);
+    EXPECT_NE(caches, links[0].text);
+    EXPECT_NE(caches.find(TestRoot() + "linked.zks"), std::string::npos) << caches;
+    EXPECT_NE(ReadBytes(links[1].target).find("<plist"), std::string::npos);
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(elsewhere)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{kCachesFile, kPrefsFile}));
+}
 
 // A name the kernel can't hold is told with the reason that refused it, whole when short, and
 // shortened in its middle when long, so that the reason and the advice always show.

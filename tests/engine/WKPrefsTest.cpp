@@ -261,7 +261,6 @@ bool TargetAloneIn(const std::string& elsewhere) {
 }
 
 std::vector<PrefsEntry> EntriesThatAreNoPreferencesFile() {
-    const std::string golden = ReadFileText(kData + "defaults.plist");
     return {
         {"FIFO", [](const std::string& path, const std::string&) { mkfifo(path.c_str(), 0600); },
          [](const std::string& path, const std::string&) {
@@ -288,19 +287,7 @@ std::vector<PrefsEntry> EntriesThatAreNoPreferencesFile() {
                     fs::is_fifo(fs::symlink_status(elsewhere + "target")) &&
                     TargetAloneIn(elsewhere);
          },
-         kZKErrFileCantOpen, "a link, which is never followed"},
-        // Followed, the link would be read, and its target replaced by the next save.
-        {"link to a preferences file",
-         [golden](const std::string& path, const std::string& elsewhere) {
-             std::ofstream(elsewhere + "target", std::ios::binary) << golden;
-             fs::create_symlink(elsewhere + "target", path);
-         },
-         [golden](const std::string& path, const std::string& elsewhere) {
-             return fs::read_symlink(path) == elsewhere + "target" &&
-                    fs::is_regular_file(fs::symlink_status(elsewhere + "target")) &&
-                    ReadFileText(elsewhere + "target") == golden && TargetAloneIn(elsewhere);
-         },
-         kZKErrFileCantOpen, "a link, which is never followed"},
+         kZKErrFileCantOpen, "a link to something that is not a regular file"},
         {"link that leads nowhere",
          [](const std::string& path, const std::string& elsewhere) {
              fs::create_symlink(elsewhere + "missing", path);
@@ -308,7 +295,7 @@ std::vector<PrefsEntry> EntriesThatAreNoPreferencesFile() {
          [](const std::string& path, const std::string& elsewhere) {
              return fs::read_symlink(path) == elsewhere + "missing" && Names(elsewhere).empty();
          },
-         kZKErrFileCantOpen, "a link, which is never followed"},
+         kZKErrFileCantOpen, "a link that leads nowhere"},
         // Sparse: no byte of it is ever on the disk, and none may be read.
         {"one byte too large",
          [](const std::string& path, const std::string&) {
@@ -398,6 +385,38 @@ TEST(WKPrefsTest, ANamedEntryThatIsNoPreferencesFileIsLeftWhereItIs) {
             EXPECT_EQ(Names(folder.Path()), (std::vector<std::string>{"elsewhere", "named"}));
         }
     }
+}
+
+// A user may keep the preferences elsewhere and link them into the Settings folder: the start
+// reads the file the link leads to, and a save replaces that file and keeps the link.
+TEST(WKPrefsTest, ALinkToAPreferencesFileIsReadAndItsFileReplacedByTheSave) {
+    const TestFolder folder;
+    const std::string user = folder.MakeFolder("user");
+    const std::string settings = folder.MakeFolder("user/Settings");
+    const std::string elsewhere = folder.MakeFolder("elsewhere");
+    const std::string path = settings + "Zonoscribe-Prefs.plist";
+    const std::string target = elsewhere + "target";
+    WKPrefs written = Defaults();
+    ASSERT_TRUE(written.SetPortAudioOutDeviceName("Linked"));
+    ASSERT_EQ(written.SaveToXmlFile(ZKFilePath(target), false), kZKNoErr);
+    fs::create_symlink(target, path);
+    {
+        EnvGuard env({{"ZONOSCRIBE_USER_DIR", user.c_str()}});
+        WKLibEnv::InitStandardPaths();
+        WKPrefs prefs = Defaults();
+        LogCapture log;
+        EXPECT_EQ(prefs.LoadFromDefaultXmlFile(), kZKNoErr);
+        EXPECT_TRUE(log.Take().empty());
+        EXPECT_EQ(prefs.Values().PortAudio_OutDeviceName, ZKString("Linked"));
+        ASSERT_TRUE(prefs.SetPortAudioOutDeviceName("Saved"));
+        EXPECT_EQ(prefs.SaveToXmlFile(ZKFilePath(path), false), kZKNoErr);
+    }
+    WKLibEnv::InitStandardPaths();
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(path)));
+    EXPECT_EQ(fs::read_symlink(path), target);
+    EXPECT_NE(ReadFileText(target).find("<string>Saved</string>"), std::string::npos);
+    EXPECT_EQ(Names(settings), std::vector<std::string>{"Zonoscribe-Prefs.plist"});
+    EXPECT_EQ(Names(elsewhere), std::vector<std::string>{"target"});
 }
 
 TEST(WKPrefsTest, AFailedSaveLeavesTheOldFile) {
