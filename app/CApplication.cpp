@@ -85,10 +85,7 @@ constexpr const char* kRepositoryLowText =
     "dialog.";
 constexpr const char* kPluginsFailedText = "Some plugin(s) cannot be loaded.";
 constexpr const char* kPluginsUnloadedText = "The following plugin(s) cannot be loaded:";
-// Follows the name as the system shows it.
-constexpr const char* kNameRefusedText =
-    "\" can't be opened: its name holds bytes that are not UTF-8 or characters that Zonoscribe "
-    "cannot keep in its documents.\n\nRename the file, or open another one.";
+constexpr const char* kNameRefusedAdvice = "Rename the file, or open another one.";
 
 CApplication::LogTap sLogTap = nullptr;
 
@@ -319,8 +316,9 @@ int CApplication::InitialiseWithArguments(const std::vector<std::string>& argume
             ZKLog("# Option ignored: %s\n", ZKSystemPathForDisplay(argument).c_str());
         } else if (!argument.empty()) {
             ZKFilePath path;
-            const bool held = ZKFilePathFromSystemArgument(argument, &path);
-            RequestOpen(path, held ? juce::String() : JCSystemPathForDisplay(argument));
+            ZKPathRefusal refusal = ZKPathRefusal::kNone;
+            const bool held = ZKFilePathFromSystemArgument(argument, &path, &refusal);
+            RequestOpen(path, held ? juce::String() : JCSystemPathForDisplay(argument), refusal);
         }
     }
     startTimer(kTimerPeriodMs);
@@ -390,9 +388,11 @@ void CApplication::initialiseComplete() {
     while (!fPendingOpenPath.IsEmpty() || fPendingRefusedName.isNotEmpty()) {
         const ZKFilePath path = fPendingOpenPath;
         const juce::String refusedName = fPendingRefusedName;
+        const ZKPathRefusal refusal = fPendingRefusal;
         fPendingOpenPath.Clear();
         fPendingRefusedName.clear();
-        OpenRequestedPath(path, refusedName);
+        fPendingRefusal = ZKPathRefusal::kNone;
+        OpenRequestedPath(path, refusedName, refusal);
     }
 }
 
@@ -443,34 +443,38 @@ void CApplication::anotherInstanceStarted(const juce::String& commandLine) {
     const juce::CharPointer_UTF8 given = commandLine.toUTF8();
     const std::string_view bytes(given.getAddress(), given.sizeInBytes() - 1);
     ZKFilePath path;
+    ZKPathRefusal refusal = ZKPathRefusal::kNone;
     if (!ZKIsUTF8(bytes)) {
         // Refused (and logged) by the conversion before JUCE reads the text, which its unquoting
         // and trimming would read past its end.
-        ZKFilePathFromSystemPath(bytes, false, &path);
-        RequestOpen(path, JCSystemPathForDisplay(bytes));
+        ZKFilePathFromSystemPath(bytes, false, &path, &refusal);
+        RequestOpen(path, JCSystemPathForDisplay(bytes), refusal);
         return;
     }
     const juce::String text = RequestedFilePath(commandLine);
     if (text.isEmpty()) return;
     const juce::CharPointer_UTF8 utf8 = text.toUTF8();
     const bool held = ZKFilePathFromSystemPath(
-        std::string_view(utf8.getAddress(), utf8.sizeInBytes() - 1), false, &path);
-    RequestOpen(path, held ? juce::String() : text);
+        std::string_view(utf8.getAddress(), utf8.sizeInBytes() - 1), false, &path, &refusal);
+    RequestOpen(path, held ? juce::String() : text, refusal);
 }
 
-void CApplication::RequestOpen(const ZKFilePath& path, const juce::String& refusedName) {
+void CApplication::RequestOpen(const ZKFilePath& path, const juce::String& refusedName,
+                               ZKPathRefusal refusal) {
     if (!fStarted) {
         fPendingOpenPath = path;
         fPendingRefusedName = refusedName;
+        fPendingRefusal = refusal;
         return;
     }
-    OpenRequestedPath(path, refusedName);
+    OpenRequestedPath(path, refusedName, refusal);
 }
 
-void CApplication::OpenRequestedPath(const ZKFilePath& path, const juce::String& refusedName) {
+void CApplication::OpenRequestedPath(const ZKFilePath& path, const juce::String& refusedName,
+                                     ZKPathRefusal refusal) {
     if (refusedName.isNotEmpty()) {
         fRequestedOpenFailed = true;
-        AlertNameRefused(refusedName);
+        AlertNameRefused(refusedName, refusal);
         return;
     }
     WKGandlerParam param(nullptr);
@@ -484,8 +488,10 @@ void CApplication::OpenRequestedPath(const ZKFilePath& path, const juce::String&
     }
 }
 
-void CApplication::AlertNameRefused(const juce::String& name) {
-    LogAlertWarning("The file \"" + name + kNameRefusedText, 0);
+void CApplication::AlertNameRefused(const juce::String& name, ZKPathRefusal refusal) {
+    LogAlertWarning("The file \"" + JCNameForAlert(name) + "\" can't be opened: " +
+                        JCPathRefusalText(refusal) + ".\n\n" + kNameRefusedAdvice,
+                    0);
 }
 
 WKDocument* CApplication::FindDocumentByPath(const ZKFilePath& path) const {

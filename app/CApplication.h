@@ -9,6 +9,7 @@
 
 #include "app/CAppCaches.h"
 #include "kernel/files/ZKFilePath.h"
+#include "kernel/files/ZKSystemPath.h"
 #include "sound/device/CAudioDocumentsMix.h"
 #include "widgets/idle/JCIdlingLoopBackEnd.h"
 
@@ -120,8 +121,9 @@ public:
     static void DoCmd_DocumentFromZemplateInMenu(int index);
     static void DoCmd_DocumentShowWindowInMenu(int index);
     // The alert that a file was not opened because the kernel can't hold its name, which it
-    // gives as the system shows it; logged too, as the alerts of the start are.
-    static void AlertNameRefused(const juce::String& name);
+    // gives as the system shows it (its middle left out when long, JCNameForAlert), with the
+    // reason; logged too, as the alerts of the start are.
+    static void AlertNameRefused(const juce::String& name, ZKPathRefusal refusal);
 
     // The open document of that file, or null.
     WKDocument* FindDocumentByPath(const ZKFilePath& path) const;
@@ -181,6 +183,7 @@ public:
     // The request waiting for the start to complete: the file to open, or the name refused.
     const ZKFilePath& GetPendingOpenPath() const { return fPendingOpenPath; }
     const juce::String& GetPendingRefusedName() const { return fPendingRefusedName; }
+    ZKPathRefusal GetPendingRefusal() const { return fPendingRefusal; }
     // The file that --screenshot names (empty without the option).
     const juce::String& GetScreenshotPath() const { return fScreenshotPath; }
     // The file that a file-open request names: the unquoted text with leading and trailing
@@ -199,8 +202,10 @@ private:
     // A file-open request: the kernel path of the file, or, for a name that the kernel can't
     // hold (already logged by the conversion), that name as the system shows it, which is then
     // told in an alert and nothing opens, never another file in its place.
-    void RequestOpen(const ZKFilePath& path, const juce::String& refusedName);
-    void OpenRequestedPath(const ZKFilePath& path, const juce::String& refusedName);
+    void RequestOpen(const ZKFilePath& path, const juce::String& refusedName,
+                     ZKPathRefusal refusal);
+    void OpenRequestedPath(const ZKFilePath& path, const juce::String& refusedName,
+                           ZKPathRefusal refusal);
     // A modal component, or a question asked through the responder that has not returned.
     bool IsQuestionOpen() const;
     // A step of the screenshot option: once the start has completed and no document is still
@@ -220,6 +225,7 @@ private:
     bool fCommandManagerSilent = false;
     ZKFilePath fPendingOpenPath;
     juce::String fPendingRefusedName;
+    ZKPathRefusal fPendingRefusal = ZKPathRefusal::kNone;
     int fStartupCountdown = 4;
     int fCommandRefreshRequests = 0;
     int fCommandRefreshCountdown = 0;

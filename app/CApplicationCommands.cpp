@@ -179,8 +179,9 @@ void CApplication::DoCmd_DocumentFromZemplateDialog() {
 
 void CApplication::DoCmd_DocumentOpenRecent(int index) {
     juce::String refusedName;
-    const ZKFilePath path = CMenuBarHelpers::GetFromMenuRecentFiles(index, &refusedName);
-    if (refusedName.isNotEmpty()) AlertNameRefused(refusedName);
+    ZKPathRefusal refusal = ZKPathRefusal::kNone;
+    const ZKFilePath path = CMenuBarHelpers::GetFromMenuRecentFiles(index, &refusedName, &refusal);
+    if (refusedName.isNotEmpty()) AlertNameRefused(refusedName, refusal);
     if (path.IsEmpty()) return;
     ZKFilePathArray paths;
     paths.push_back(path);
@@ -193,8 +194,9 @@ void CApplication::DoCmd_DocumentOpenRecentClear() {
 
 void CApplication::DoCmd_DocumentFromZemplateInMenu(int index) {
     juce::String refusedName;
-    const ZKFilePath path = CMenuBarHelpers::GetFromMenuZemplates(index, &refusedName);
-    if (refusedName.isNotEmpty()) AlertNameRefused(refusedName);
+    ZKPathRefusal refusal = ZKPathRefusal::kNone;
+    const ZKFilePath path = CMenuBarHelpers::GetFromMenuZemplates(index, &refusedName, &refusal);
+    if (refusedName.isNotEmpty()) AlertNameRefused(refusedName, refusal);
     if (path.IsEmpty()) return;
     ZKFilePathArray paths;
     paths.push_back(path);

@@ -8,6 +8,7 @@
 #include "engine/commands/WKCommands.h"
 #include "engine/documents/WKDocument.h"
 #include "engine/env/WKLibEnv.h"
+#include "kernel/files/ZKFileUtils.h"
 #include "objects/plugin/WKServices.h"
 #include "widgets/conversions/JCConversions.h"
 
@@ -32,17 +33,24 @@ void AddCommand(juce::PopupMenu& menu, int id, const juce::String& text = {}) {
 }
 
 // The kernel path of a listed file, or the empty path with the name as the system shows it.
-ZKFilePath KernelPathOrRefusedName(const juce::File& file, juce::String* refusedName) {
-    ZKFilePath path = JC2ZKFilePath(file, false);
+ZKFilePath KernelPathOrRefusedName(const juce::File& file, juce::String* refusedName,
+                                   ZKPathRefusal* refusal) {
+    ZKFilePath path = JC2ZKFilePath(file, false, refusal);
     if (path.IsEmpty() && refusedName != nullptr) *refusedName = JCFilePathForDisplay(file);
     return path;
 }
 
 }  // namespace
 
-juce::RecentlyOpenedFilesList& CMenuBarHelpers::RecentFiles() {
-    static juce::RecentlyOpenedFilesList list;
+juce::StringArray& CMenuBarHelpers::RecentFiles() {
+    static juce::StringArray list;
     return list;
+}
+
+juce::File CMenuBarHelpers::RecentFile(int index) {
+    // Taken as it is: JUCE's reading of a path drops "/.." at its start, and a path so made
+    // relative is taken in the current folder.
+    return juce::File::createFileWithoutCheckingPath(RecentFiles()[index]);
 }
 
 std::vector<juce::DocumentWindow*>& CMenuBarHelpers::Windows() {
@@ -63,39 +71,50 @@ void CMenuBarHelpers::RequestRefresh() {
     if (CApplication::sShared != nullptr) CApplication::sShared->UpdateMenuBarCommands();
 }
 
-void CMenuBarHelpers::SetMenuRecentFilesFromString(const juce::String& text) {
-    juce::RecentlyOpenedFilesList& list = RecentFiles();
-    list.setMaxNumberOfItems(kMaxRecentFiles);
-    list.restoreFromString(text);
+int CMenuBarHelpers::SetMenuRecentFiles(const juce::StringArray& paths) {
+    juce::StringArray& list = RecentFiles();
+    list.clear();
+    int leftOut = 0;
+    for (const juce::String& path : paths) {
+        if (!path.startsWithChar('/') ||
+            path.getNumBytesAsUTF8() >= static_cast<size_t>(kZKSystemPathBufferSize)) {
+            ++leftOut;
+        } else if (list.size() < kMaxRecentFiles) {
+            list.addIfNotAlreadyThere(path);
+        }
+    }
+    return leftOut;
 }
 
-juce::String CMenuBarHelpers::GetMenuRecentFilesAsString() {
-    return RecentFiles().toString();
+juce::StringArray CMenuBarHelpers::GetMenuRecentFiles() {
+    return RecentFiles();
 }
 
 void CMenuBarHelpers::AddToMenuRecentFiles(const WKDocument* document) {
     if (document == nullptr || document->FilePath().IsEmpty()) return;
-    juce::RecentlyOpenedFilesList& list = RecentFiles();
-    list.setMaxNumberOfItems(kMaxRecentFiles);
-    list.addFile(juce::File(ZK2JCString(document->FilePath().String())));
+    juce::StringArray& list = RecentFiles();
+    const juce::String path = ZK2JCString(document->FilePath().String());
+    list.removeString(path);
+    list.insert(0, path);
+    list.removeRange(kMaxRecentFiles, list.size());
     RequestRefresh();
 }
 
-ZKFilePath CMenuBarHelpers::GetFromMenuRecentFiles(int index, juce::String* refusedName) {
-    const juce::RecentlyOpenedFilesList& list = RecentFiles();
-    if (index < 0 || index >= list.getNumFiles()) return ZKFilePath();
-    return KernelPathOrRefusedName(list.getFile(index), refusedName);
+ZKFilePath CMenuBarHelpers::GetFromMenuRecentFiles(int index, juce::String* refusedName,
+                                                   ZKPathRefusal* refusal) {
+    if (index < 0 || index >= RecentFiles().size()) return ZKFilePath();
+    return KernelPathOrRefusedName(RecentFile(index), refusedName, refusal);
 }
 
 void CMenuBarHelpers::ClearMenuRecentFiles() {
-    juce::RecentlyOpenedFilesList& list = RecentFiles();
-    if (list.getNumFiles() == 0) return;
+    juce::StringArray& list = RecentFiles();
+    if (list.isEmpty()) return;
     list.clear();
     RequestRefresh();
 }
 
 int CMenuBarHelpers::GetNumberOfRecentFiles() {
-    return RecentFiles().getNumFiles();
+    return RecentFiles().size();
 }
 
 void CMenuBarHelpers::AddToMenuWindows(juce::DocumentWindow* window) {
@@ -125,10 +144,11 @@ int CMenuBarHelpers::GetNumberOfMenuWindows() {
     return static_cast<int>(Windows().size());
 }
 
-ZKFilePath CMenuBarHelpers::GetFromMenuZemplates(int index, juce::String* refusedName) {
+ZKFilePath CMenuBarHelpers::GetFromMenuZemplates(int index, juce::String* refusedName,
+                                                 ZKPathRefusal* refusal) {
     const std::vector<juce::File>& zemplates = Zemplates();
     if (index < 0 || index >= static_cast<int>(zemplates.size())) return ZKFilePath();
-    return KernelPathOrRefusedName(zemplates[static_cast<size_t>(index)], refusedName);
+    return KernelPathOrRefusedName(zemplates[static_cast<size_t>(index)], refusedName, refusal);
 }
 
 int CMenuBarHelpers::GetNumberOfZemplates() {
@@ -174,7 +194,12 @@ void CMenuBarHelpers::InstallMenuZemplates(juce::PopupMenu* menu) {
 
 juce::PopupMenu CMenuBarHelpers::BuildMenuRecentFiles() {
     juce::PopupMenu menu;
-    const int added = RecentFiles().createPopupMenuItems(menu, kItemRecentFirst, true, true);
+    int added = 0;
+    for (int i = 0; i < RecentFiles().size(); ++i) {
+        if (!RecentFile(i).exists()) continue;
+        menu.addItem(kItemRecentFirst + i, RecentFiles()[i]);
+        ++added;
+    }
     if (added > 0) {
         menu.addSeparator();
         menu.addItem(kWKCmdID_DocumentOpenRecentClear,

@@ -5,12 +5,13 @@
 #include <juce_gui_extra/juce_gui_extra.h>
 
 #include "kernel/files/ZKFilePath.h"
+#include "kernel/files/ZKSystemPath.h"
 #include "kernel/text/ZKString.h"
 
 class WKDocument;
 
-// The menus' shared parts: the recent-files list (most recent first, at most 10 entries, kept in
-// the caches file in JUCE's text form, one full path a line), the open windows that the Window
+// The menus' shared parts: the recent-files list (most recent first, at most 10 full paths, kept
+// in the caches file one value a path), the open windows that the Window
 // menu lists, the templates of the File menu, and the parts that the menus and the score views
 // build from them. Main thread only.
 class CMenuBarHelpers {
@@ -28,15 +29,19 @@ public:
     static constexpr int kItemChanumCount = 10;
     static constexpr int kItemZemplateFirst = 12332;
 
-    // Restores the list from its text form, keeping the first 10 entries.
-    static void SetMenuRecentFilesFromString(const juce::String& text);
-    static juce::String GetMenuRecentFilesAsString();
+    // Restores the list from full paths, most recent first: the first 10 that start with "/" and
+    // are shorter than a system path's buffer, each taken whole, whatever characters it holds. A
+    // relative path is left out, never taken in the current folder, where it would name a file
+    // the user never opened, and so is a longer one, which no file has; how many were.
+    static int SetMenuRecentFiles(const juce::StringArray& paths);
+    static juce::StringArray GetMenuRecentFiles();
     // Puts the document's file (when it has one) at the head of the list.
     static void AddToMenuRecentFiles(const WKDocument* document);
     // The entry at the index as a path; the empty path outside the list, and for a name that the
     // kernel can't hold (logged, and, when refusedName is given, stored there as the system shows
-    // it), never another file's path.
-    static ZKFilePath GetFromMenuRecentFiles(int index, juce::String* refusedName = nullptr);
+    // it, and why in *refusal), never another file's path.
+    static ZKFilePath GetFromMenuRecentFiles(int index, juce::String* refusedName = nullptr,
+                                             ZKPathRefusal* refusal = nullptr);
     // Empties the list when it holds anything and asks for a refresh of the menus.
     static void ClearMenuRecentFiles();
     static int GetNumberOfRecentFiles();
@@ -49,7 +54,8 @@ public:
 
     // The template at the index of the list last read; the empty path outside it, and for a name
     // that the kernel can't hold (as GetFromMenuRecentFiles).
-    static ZKFilePath GetFromMenuZemplates(int index, juce::String* refusedName = nullptr);
+    static ZKFilePath GetFromMenuZemplates(int index, juce::String* refusedName = nullptr,
+                                           ZKPathRefusal* refusal = nullptr);
     static int GetNumberOfZemplates();
 
     // The File menu's templates part: the single command "New From Template..." without
@@ -76,7 +82,9 @@ public:
     static std::vector<juce::File> SortAndCutZemplates(juce::Array<juce::File> files);
 
 private:
-    static juce::RecentlyOpenedFilesList& RecentFiles();
+    // The full paths, most recent first.
+    static juce::StringArray& RecentFiles();
+    static juce::File RecentFile(int index);
     static std::vector<juce::DocumentWindow*>& Windows();
     static std::vector<juce::File>& Zemplates();
     static void RequestRefresh();

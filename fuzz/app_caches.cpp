@@ -1,13 +1,15 @@
 // The caches file and file-open requests. Input: any bytes, written as the caches file of a
 // settings folder and read as the application reads it at start (CAppCaches::Load), then taken
 // as the text of a file-open request. Whatever the input, at most 10 recent files are restored,
-// the file is either read and left as it was or set aside whole, what the end writes reads back
-// to the same recent files, and a request names an absolute path or nothing.
+// each of them an absolute path, the file is either read and left as it was or set aside whole,
+// what the end writes is never larger than the start accepts and reads back to the same recent
+// files, and a request names an absolute path or nothing.
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -15,6 +17,7 @@
 #include "app/CApplication.h"
 #include "app/CMenuBarHelpers.h"
 #include "fuzz/fuzz_support.h"
+#include "kernel/text/ZKStringEncoding.h"
 #include "widgets/conversions/JCConversions.h"
 
 namespace {
@@ -45,10 +48,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     {
         CAppCaches caches;
         caches.Load(folder);
-        Check(CMenuBarHelpers::GetNumberOfRecentFiles() <= CMenuBarHelpers::kMaxRecentFiles);
-        juce::StringArray lines;
-        lines.addLines(CMenuBarHelpers::GetMenuRecentFilesAsString());
-        Check(lines.size() <= CMenuBarHelpers::kMaxRecentFiles);
+        const juce::StringArray recent = CMenuBarHelpers::GetMenuRecentFiles();
+        Check(recent.size() <= CMenuBarHelpers::kMaxRecentFiles);
+        for (const juce::String& path : recent) Check(path.startsWithChar('/'));
         // Read and left as it was, or set aside whole and nothing restored.
         const std::string given(reinterpret_cast<const char*>(data), size);
         if (file.existsAsFile()) {
@@ -58,17 +60,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         caches.Save();
     }
-    const juce::String restored = CMenuBarHelpers::GetMenuRecentFilesAsString();
+    const juce::StringArray restored = CMenuBarHelpers::GetMenuRecentFiles();
+    Check(file.getSize() <= static_cast<juce::int64>(CAppCaches::kMaxFileBytes));
     aside.deleteFile();
     {
         CAppCaches again;
         again.Load(folder);
         Check(!aside.exists());
-        Check(CMenuBarHelpers::GetMenuRecentFilesAsString() == restored);
+        Check(CMenuBarHelpers::GetMenuRecentFiles() == restored);
     }
-    const juce::String request = CApplication::RequestedFilePath(
-        juce::String::fromUTF8(reinterpret_cast<const char*>(data), static_cast<int>(size)));
-    Check(request.isEmpty() || (request.startsWithChar('/') && request == request.trim()));
+    // A request reaches the text form only as UTF-8: the application refuses other bytes before
+    // the toolkit reads them, as the toolkit's own reading asserts.
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    if (ZKIsUTF8(bytes)) {
+        const juce::String request = CApplication::RequestedFilePath(
+            juce::String::fromUTF8(bytes.data(), static_cast<int>(bytes.size())));
+        Check(request.isEmpty() || (request.startsWithChar('/') && request == request.trim()));
+    }
     CMenuBarHelpers::ClearMenuRecentFiles();
     return 0;
 }

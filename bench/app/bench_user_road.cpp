@@ -48,6 +48,7 @@
 #include "app/CApplication.h"
 #include "app/CDocWindow.h"
 #include "app/CDocument.h"
+#include "bench/app/BenchChildProcess.h"
 #include "engine/commands/WKGandler.h"
 #include "engine/commands/WKGandlerParam.h"
 #include "engine/documents/WKDocument.h"
@@ -75,45 +76,13 @@ namespace {
 
 std::string sSelf;
 fs::path sFolder;
+
+// Where the children's output goes: the benchmark's own folder.
+fs::path ChildLog() {
+    return sFolder / "children.log";
+}
 fs::path sHourWav;
 fs::path sHourScore;
-
-struct ChildRun {
-    double seconds = 0.0;
-    long maxResidentKiB = 0;
-    int status = -1;
-};
-
-// Runs the program with the arguments, its output dropped; its wall time and peak resident size.
-ChildRun RunChild(const std::vector<std::string>& arguments) {
-    ChildRun run;
-    std::vector<char*> argv;
-    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    const auto start = std::chrono::steady_clock::now();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        if (std::freopen("/dev/null", "w", stdout) == nullptr ||
-            std::freopen("/dev/null", "w", stderr) == nullptr)
-            _exit(126);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    if (pid < 0) return run;
-    int status = 0;
-    struct rusage usage {};
-    if (wait4(pid, &status, 0, &usage) != pid) return run;
-    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    run.maxResidentKiB = usage.ru_maxrss;
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
-
-double Median(std::vector<double> values) {
-    if (values.empty()) return 0.0;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 // A quiet tone on both channels, written in blocks of a second.
 bool WriteToneWav(const fs::path& path, int seconds) {
@@ -214,23 +183,15 @@ std::vector<std::string> BareArguments(const char* sound) {
 // One pair of processes an iteration, the program first; the counters give both medians and
 // their ratio, and, with the Score, the peak resident size beside the WAV's.
 void RunPairs(benchmark::State& state, const char* document, const char* sound) {
-    std::vector<double> program;
-    std::vector<double> bare;
-    long maxResident = 0;
-    for (auto _ : state) {
-        const ChildRun a = RunChild(ProgramArguments(document));
-        const ChildRun b = RunChild(BareArguments(sound));
-        if (a.status != 0 || b.status != 0) {
-            state.SkipWithError("a child process failed");
-            return;
-        }
-        program.push_back(a.seconds);
-        bare.push_back(b.seconds);
-        maxResident = std::max(maxResident, a.maxResidentKiB);
-        state.SetIterationTime(a.seconds);
+    PairedRuns runs;
+    if (!RunPairedChildren(
+            state, [&] { return RunChild(ProgramArguments(document), ChildLog()); },
+            [&] { return RunChild(BareArguments(sound), ChildLog()); }, &runs)) {
+        return;
     }
-    const double p = Median(program);
-    const double r = Median(bare);
+    const long maxResident = runs.firstResidentKiB;
+    const double p = Median(runs.firstSeconds);
+    const double r = Median(runs.secondSeconds);
     state.counters["program_ms"] = 1000.0 * p;
     state.counters["bare_ms"] = 1000.0 * r;
     state.counters["ratio"] = r > 0.0 ? p / r : 0.0;
@@ -625,13 +586,7 @@ int main(int argc, char** argv) {
     if (mkdtemp(pattern) == nullptr) return 1;
     sFolder = pattern;
     // The children's own user folders, as scripts/run gives its screenshot runs.
-    const fs::path home = sFolder / "home";
-    fs::create_directories(home);
-    setenv("HOME", home.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
-    setenv("XDG_DATA_HOME", (home / ".local/share").c_str(), 1);
-    setenv("XDG_CACHE_HOME", (home / ".cache").c_str(), 1);
-    setenv("ZONOSCRIBE_USER_DIR", (home / "Zonoscribe").c_str(), 1);
+    SetChildUserFolders(sFolder / "home");
     sHourWav = sFolder / "hour.wav";
     sHourScore = sFolder / "Hour.zks";
     int status = WriteToneWav(sHourWav, 3600) ? 0 : 1;
@@ -640,20 +595,24 @@ int main(int argc, char** argv) {
         const fs::path tool = sFolder / "tool";
         fs::create_directories(tool);
         setenv("ZONOSCRIBE_APP_DIR", tool.c_str(), 1);
-        status = RunChild({sSelf, "--make-score", sHourScore.string(), sHourWav.string()}).status;
+        status = RunChild({sSelf, "--make-score", sHourScore.string(), sHourWav.string()},
+                          ChildLog())
+                     .status;
         // The scrolled Score's sound gives its view a minute to scroll over.
         const fs::path minute = sFolder / "minute.wav";
         sMinuteScore = sFolder / "Minute.zks";
         if (status == 0 && !WriteToneWav(minute, 60)) status = 1;
         if (status == 0)
-            status = RunChild({sSelf, "--make-score", sMinuteScore.string(), minute.string()}).status;
+            status = RunChild({sSelf, "--make-score", sMinuteScore.string(), minute.string()},
+                              ChildLog())
+                         .status;
         unsetenv("ZONOSCRIBE_APP_DIR");
     }
     if (status != 0) {
         std::fprintf(stderr, "bench_user_road: the one-hour Score could not be written\n");
     } else {
         // One start beforehand: the first start makes the user's folders.
-        RunChild(ProgramArguments(nullptr));
+        RunChild(ProgramArguments(nullptr), ChildLog());
         benchmark::Initialize(&argc, argv);
         if (benchmark::ReportUnrecognizedArguments(argc, argv)) status = 1;
         if (status == 0) benchmark::RunSpecifiedBenchmarks();

@@ -5,6 +5,8 @@
 #include <iterator>
 
 #include "engine/env/WKLibBasicOptions.h"
+#include "kernel/files/ZKEntryKindText.h"
+#include "kernel/files/ZKFile.h"
 #include "kernel/files/ZKFileUtils.h"
 #include "kernel/system/ZKLog.h"
 #include "kernel/system/ZKStatus.h"
@@ -236,9 +238,41 @@ int WKPrefs::WriteToDictionary(ZKDictionary* dictionary) const {
     return 0;
 }
 
+int WKPrefs::OpenWithoutReading(ZKFile* file, std::string* reason) {
+    // A link is followed only to a regular file: the read, and the save that replaces the file,
+    // would act on whatever else it leads to.
+    if (const char* notAFile = ZKNotAFileReasonAt(file->GetFilePath())) {
+        *reason = notAFile;
+        return kZKErrFileCantOpen;
+    }
+    if (const int err = file->OpenRegularForRead()) return err;
+    // The size of what was opened: an entry put there since it was looked at is what is read.
+    unsigned long long size = 0;
+    if (file->GetFileInfo(&size, nullptr, nullptr) == kZKNoErr && size > kMaxFileBytes) {
+        file->Close();
+        *reason = "larger than " + std::to_string(kMaxFileBytes) + " bytes";
+        return kZKErrXmlCantRead;
+    }
+    return kZKNoErr;
+}
+
 int WKPrefs::LoadFromXmlFile(const ZKFilePath& path) {
+    return Load(path, false);
+}
+
+int WKPrefs::Load(const ZKFilePath& path, bool keepRefusedAside) {
+    std::string reason;
+    ZKFile file(path, 0);
+    const int opened = OpenWithoutReading(&file, &reason);
+    if (opened != kZKNoErr && reason.empty()) {
+        // Not opened for a reason of the system's (logged by the file): the next save keeps it.
+        fUnreadablePath = path;
+        return opened;
+    }
+    if (opened != kZKNoErr) return Refuse(path, opened, reason, keepRefusedAside);
     ZKDictionary dictionary;
-    const int status = dictionary.LoadFromXmlFile(path, true, nullptr);
+    const int status = dictionary.LoadFromOpenedXmlFile(file, true, nullptr);
+    file.Close();
     if (status != kZKNoErr) {
         fUnreadablePath = path;
         return status;
@@ -247,9 +281,37 @@ int WKPrefs::LoadFromXmlFile(const ZKFilePath& path) {
     return ReadFromDictionary(dictionary);
 }
 
+int WKPrefs::Refuse(const ZKFilePath& path, int refused, const std::string& reason,
+                    bool keepAside) {
+    if (!keepAside) {
+        // A path that a caller names may be anything of the system's, a device among them: it is
+        // never renamed for being no preferences file. A regular file too large is remembered
+        // as an unreadable one is, for a save to the same path to keep it first.
+        if (refused == kZKErrXmlCantRead) fUnreadablePath = path;
+        return ZKLogError(refused,
+                          "The preferences file \"%s\" can't be read (%s): the preferences keep "
+                          "their values",
+                          path.c_str(), reason.c_str());
+    }
+    // Each start would pay for it again, or stop at it again: it goes now.
+    ZKFilePath aside;
+    if (ZKFileUtils::KeepAside(path, kBadFileName, kMaxKeptFiles, &aside)) {
+        fUnreadablePath.Clear();
+        return ZKLogError(refused,
+                          "The preferences file \"%s\" can't be read (%s): it was kept as "
+                          "\"%s\" and the preferences keep their values",
+                          path.c_str(), reason.c_str(), aside.c_str());
+    }
+    fUnreadablePath = path;
+    return ZKLogErrorWithErrno(refused,
+                               "The preferences file \"%s\" can't be read (%s) nor kept as "
+                               "\"%s\": the preferences keep their values",
+                               path.c_str(), reason.c_str(), aside.c_str());
+}
+
 int WKPrefs::SaveToXmlFile(const ZKFilePath& path, bool onlyIfModified) {
     if (onlyIfModified && !IsModified()) return kZKNoErr;
-    if (path == fUnreadablePath && ZKFileUtils::FileExists(path)) {
+    if (path == fUnreadablePath && ZKFileUtils::EntryExists(path)) {
         // The user's file may hold settings worth recovering by hand: it is kept, not replaced,
         // and neither is a file kept before.
         ZKFilePath aside;
@@ -263,7 +325,19 @@ int WKPrefs::SaveToXmlFile(const ZKFilePath& path, bool onlyIfModified) {
     fUnreadablePath.Clear();
     ZKDictionary dictionary;
     WriteToDictionary(&dictionary);
-    return dictionary.SaveToXmlFile(path, true);
+    // A link there is replaced at the regular file it leads to, and kept; anything else is
+    // refused.
+    ZKFile file(path, 0);
+    if (const int err = file.CreateForReplace(ZKFileReplaceSync::kWriteThrough)) {
+        return err;
+    }
+    const int written = dictionary.SaveToOpenedXmlFile(file, true);
+    const int closed = file.Close();
+    if (written != kZKNoErr) return written;
+    if (closed != kZKNoErr) {
+        return ZKLogError(kZKErrXmlCantWrite, "Can't write the Xml-file \"%s\"", path.c_str());
+    }
+    return kZKNoErr;
 }
 
 ZKFilePath WKPrefs::DefaultXmlFilePath() {
@@ -272,7 +346,12 @@ ZKFilePath WKPrefs::DefaultXmlFilePath() {
 
 int WKPrefs::LoadFromDefaultXmlFile() {
     const ZKFilePath path = DefaultXmlFilePath();
-    if (ZKFileUtils::FileExists(path)) return LoadFromXmlFile(path);
+    if (ZKFileUtils::EntryExists(path)) {
+        // The one file that the program owns in the user's Settings folder: what can't be one
+        // there goes aside at once.
+        const int status = Load(path, true);
+        if (ZKFileUtils::EntryExists(path)) return status;
+    }
     // At the first start nothing has made the user's folders yet.
     ZKFileUtils::CreateDir(WKGetStandardPath(kWKStdPathUser));
     ZKFileUtils::CreateDir(WKGetStandardPath(kWKStdPathSettings));

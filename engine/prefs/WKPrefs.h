@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "engine/prefs/WKDocPrefs.h"
 #include "engine/prefs/WKPrefMemberArray.h"
@@ -8,6 +9,8 @@
 #include "kernel/files/ZKFilePath.h"
 #include "kernel/files/ZKFilePathArray.h"
 #include "kernel/text/ZKString.h"
+
+class ZKFile;
 
 class ZKDictionary;
 
@@ -66,6 +69,10 @@ public:
     // What an unreadable preferences file is renamed to before a save replaces it; when a kept
     // file has the name already, the name followed by "-2", "-3" and so on (999 at most).
     static constexpr const char* kBadFileName = "Zonoscribe-Prefs.plist.bad";
+    // The largest preferences file read: a real one, even with many library paths, holds a few
+    // tens of kilobytes; a larger one is no preferences file and would cost its size in memory
+    // and time at every start.
+    static constexpr unsigned long long kMaxFileBytes = 16ull << 20;
 
     // Registers the members (reset as registration does); the defaults are not applied: the
     // engine's start calls SetupDefaults.
@@ -93,14 +100,24 @@ public:
     // Reads an XML property list; on failure the preferences stay as they were and the kernel's
     // code (logged by it) is returned, and the file is remembered as unreadable: the next save to
     // the same path first renames it to kBadFileName (or the first numbered name free) beside it
-    // and logs where it went.
+    // and logs where it went. An entry that is not a regular file (a folder, a FIFO, a device, a
+    // link to any of those or to nothing) is never opened (a link to a regular file is read), and a file larger than kMaxFileBytes is
+    // never read: one log line says why, −891 or −870 is returned, and the entry is left where it
+    // is (whatever the caller named, a device included, is never renamed here); only the larger
+    // file is remembered as unreadable.
     int LoadFromXmlFile(const ZKFilePath& path);
     // Writes an XML property list in place of the file in one step (a failed save leaves the old
     // file whole); nothing when onlyIfModified is true and nothing changed. The modified flag
     // stays. When an unreadable file cannot be renamed, nothing is written and −869 is logged.
+    // Only a regular file at the path is replaced, or the one a link there leads to (the link
+    // stays): an entry of another kind there is left as it is and the save fails (−891).
     int SaveToXmlFile(const ZKFilePath& path, bool onlyIfModified);
-    // The file kFileName in the Settings folder: loaded when it exists; otherwise the user's
-    // product folder and its Settings folder are created and the current values written there.
+    // The file kFileName in the Settings folder: loaded when an entry of that name exists;
+    // otherwise (or once an entry that is no file was set aside) the user's product folder and
+    // its Settings folder are created and the current values written there. What LoadFromXmlFile
+    // refuses there without reading is renamed as kBadFileName (or the first numbered name
+    // free) at once, the entry itself, with one log line that says why and where it went; when
+    // it can't be renamed, the line says so and the next save tries again.
     int LoadFromDefaultXmlFile();
     // SaveToXmlFile of the same file.
     int SaveToDefaultXmlFile(bool onlyIfModified);
@@ -152,6 +169,17 @@ public:
     const ZKScoxpPrefs& DefaultExportPrefs() const { return fDefaultExportPrefs; }
 
 private:
+    // Opens the file at its path for reading, never through a link, when it can be a preferences
+    // file: 0, the file open. The entry there that can't be one (no regular file, a link to
+    // anything, or larger than kMaxFileBytes) gives its status with the reason in *reason and
+    // the file closed; a failure of the opening itself, its status with *reason empty.
+    static int OpenWithoutReading(ZKFile* file, std::string* reason);
+    // LoadFromXmlFile, with what it refuses without reading renamed aside at once when
+    // keepRefusedAside (the Settings folder's own file).
+    int Load(const ZKFilePath& path, bool keepRefusedAside);
+    // Logs the refusal (status refused, for the reason) of the entry at the path, renamed aside
+    // first when keepAside; the status.
+    int Refuse(const ZKFilePath& path, int refused, const std::string& reason, bool keepAside);
     void RegisterMembers();
     template <class T>
     bool LowSet(T* field, const T& value);

@@ -189,8 +189,9 @@ int ZKFile::OpenOwnForReadWrite() {
     return Open(kOpenRead | kOpenWrite, ZKFileLinux::kOpenReadWriteOwnRegular);
 }
 
-int ZKFile::OpenRegularForRead() {
-    return Open(kOpenRead, ZKFileLinux::kOpenReadRegular);
+int ZKFile::OpenRegularForRead(ZKFileLinks links) {
+    return Open(kOpenRead, links == ZKFileLinks::kFollow ? ZKFileLinux::kOpenReadRegular
+                                                         : ZKFileLinux::kOpenReadRegularNoLink);
 }
 
 int ZKFile::CreateForReadWrite() {
@@ -206,16 +207,23 @@ int ZKFile::StartReplacement(char* system) {
     return kZKNoErr;
 }
 
-int ZKFile::CreateForReplace(ZKFileReplaceSync sync) {
+int ZKFile::CreateForReplace(ZKFileReplaceSync sync, ZKFileLinks links) {
     char system[kZKSystemPathBufferSize];
     if (const int err = StartReplacement(system)) return err;
-    // A link is replaced at the file it leads to, so that the link stays.
     std::string target = system;
-    if (ZKFileLinux::IsLink(system) && !ZKFileLinux::ResolveLinks(system, &target)) {
-        return LogFileError(kZKErrFileCantOpen, true);
-    }
     ZKFileLinuxInfo info;
-    if (ZKFileLinux::GetPathInfo(target.c_str(), &info) && info.kind != ZKFileLinuxInfo::kFile) {
+    bool found = false;
+    if (links == ZKFileLinks::kFollow) {
+        // A link is replaced at the file it leads to, so that the link stays.
+        if (ZKFileLinux::IsLink(system) && !ZKFileLinux::ResolveLinks(system, &target)) {
+            return LogFileError(kZKErrFileCantOpen, true);
+        }
+        found = ZKFileLinux::GetPathInfo(target.c_str(), &info);
+    } else {
+        // The entry itself: a link counts as no regular file, whatever it leads to.
+        found = ZKFileLinux::GetEntryInfo(target.c_str(), &info);
+    }
+    if (found && info.kind != ZKFileLinuxInfo::kFile) {
         errno = info.kind == ZKFileLinuxInfo::kFolder ? EISDIR : EINVAL;
         return LogFileError(kZKErrFileCantOpen, true);
     }

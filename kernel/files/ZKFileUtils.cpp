@@ -216,6 +216,11 @@ bool ZKFileUtils::EntryExists(const ZKFilePath& path) {
     return system.ok && ZKFileLinux::EntryExists(system.text);
 }
 
+bool ZKFileUtils::IsLink(const ZKFilePath& path) {
+    const SystemPath system(path, false);
+    return system.ok && ZKFileLinux::IsLink(system.text);
+}
+
 ZKFileUtils::EntryKind ZKFileUtils::GetEntryKind(const ZKFilePath& path) {
     const SystemPath system(path, false);
     ZKFileLinuxInfo info;
@@ -275,10 +280,12 @@ bool ZKFileUtils::KeepAside(const ZKFilePath& path, const ZKString& asideName, u
                             ZKFilePath* aside) {
     *aside = path;
     aside->SetFileName(asideName);
-    for (unsigned int n = 2; FileExists(*aside) && n <= maxKept; ++n) {
+    // Any entry takes a name: a folder kept before would otherwise be replaced by an empty
+    // folder renamed onto it.
+    for (unsigned int n = 2; EntryExists(*aside) && n <= maxKept; ++n) {
         aside->SetFileName(asideName + "-" + std::to_string(n).c_str());
     }
-    return !FileExists(*aside) && RenameFile(path, *aside);
+    return !EntryExists(*aside) && RenameFile(path, *aside);
 }
 
 bool ZKFileUtils::SearchUnusedFileNameInDir(ZKFilePath* path, unsigned int* counter,

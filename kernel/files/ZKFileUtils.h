@@ -50,6 +50,9 @@ public:
     // The path, as a file (a folder's without its last "/"), names an entry of any kind: a file,
     // a folder, a FIFO, a device, or a link, even one that leads nowhere. False for an empty path.
     static bool EntryExists(const ZKFilePath& path);
+    // The path, as a file, names a symbolic link, whatever it leads to (nothing included). False
+    // for an empty path.
+    static bool IsLink(const ZKFilePath& path);
     // What the path, as a file, names once links are followed: nothing (a link that leads nowhere
     // included), a regular file, a folder, or another kind of entry (a FIFO, a device, a socket).
     enum EntryKind { kEntryMissing, kEntryFile, kEntryFolder, kEntryOther };
@@ -74,8 +77,9 @@ public:
     // true when the system did, errno telling why not otherwise.
     static bool RenameFile(const ZKFilePath& from, const ZKFilePath& to);
     // Sets aside a file that could not be read, so that what it holds stays for the user while a
-    // new file takes its place: renames it in its folder to asideName, or to the first of
-    // asideName-2 … asideName-maxKept that is free, never replacing a file kept before. True with
+    // new file takes its place: renames the entry itself (a folder, a FIFO or a link as well,
+    // never followed) in its folder to asideName, or to the first of asideName-2 …
+    // asideName-maxKept that no entry has, never replacing anything kept before. True with
     // *aside the new path; false when every name is taken or the rename fails (errno telling
     // why), *aside then the last name tried.
     static bool KeepAside(const ZKFilePath& path, const ZKString& asideName, unsigned int maxKept,

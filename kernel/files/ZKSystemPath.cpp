@@ -10,14 +10,20 @@
 #include "kernel/system/ZKLog.h"
 #include "kernel/system/ZKStatus.h"
 
-bool ZKFilePathFromSystemPath(std::string_view systemPath, bool isDirectory, ZKFilePath* path) {
+bool ZKFilePathFromSystemPath(std::string_view systemPath, bool isDirectory, ZKFilePath* path,
+                              ZKPathRefusal* refusal) {
     path->Clear();
+    ZKPathRefusal unused;
+    if (refusal == nullptr) refusal = &unused;
+    *refusal = ZKPathRefusal::kNone;
     if (systemPath.size() >= kZKSystemPathBufferSize) {
+        *refusal = ZKPathRefusal::kTooLong;
         ZKLogError(kZKErrPathEncoding, "The path \"%s\" is longer than %u bytes",
                    ZKLinux::SystemPathForDisplay(systemPath).c_str(), kZKSystemPathBufferSize - 1);
         return false;
     }
     if (!ZKLinux::ZKFilePathConvert(systemPath, isDirectory, path)) {
+        *refusal = ZKPathRefusal::kNotHeld;
         ZKLogError(kZKErrPathEncoding,
                    "The path \"%s\" can't be held: it is not UTF-8 or holds a 0 byte, a "
                    "backslash or a character outside Mac Roman",
@@ -55,12 +61,15 @@ std::string LowResolvedOnText(std::string_view absolute) {
 
 }  // namespace
 
-bool ZKFilePathFromSystemArgument(std::string_view argument, ZKFilePath* path) {
+bool ZKFilePathFromSystemArgument(std::string_view argument, ZKFilePath* path,
+                                  ZKPathRefusal* refusal) {
     path->Clear();
+    if (refusal != nullptr) *refusal = ZKPathRefusal::kNone;
     std::string absolute;
     if (!argument.empty() && argument.front() != '/') {
         absolute = ZKLinux::CurrentFolder();
         if (absolute.empty()) {
+            if (refusal != nullptr) *refusal = ZKPathRefusal::kNoCurrentFolder;
             ZKLogErrorWithErrno(kZKErrPathEncoding,
                                 "The path \"%s\" can't be made absolute: the current folder is "
                                 "unknown",
@@ -72,8 +81,8 @@ bool ZKFilePathFromSystemArgument(std::string_view argument, ZKFilePath* path) {
     absolute += argument;
     // The whole text is checked before any component goes: a ".." must not take away a name
     // that can't be held, which the system would have had to find first.
-    if (!ZKFilePathFromSystemPath(absolute, false, path)) return false;
-    return ZKFilePathFromSystemPath(LowResolvedOnText(absolute), false, path);
+    if (!ZKFilePathFromSystemPath(absolute, false, path, refusal)) return false;
+    return ZKFilePathFromSystemPath(LowResolvedOnText(absolute), false, path, refusal);
 }
 
 std::string ZKSystemPathForDisplay(std::string_view systemPath) {

@@ -40,7 +40,7 @@ const std::string* LowAttribute(const TiXmlElement* element, const char* name) {
 
 int ZKXmlProperties::LoadFromText(std::string_view text, const char* rootName,
                                   std::string* reason) {
-    fValues.clear();
+    Clear();
     reason->clear();
     TiXmlDocument document;
     int line = 0;
@@ -78,7 +78,7 @@ int ZKXmlProperties::LoadFromText(std::string_view text, const char* rootName,
 
 int ZKXmlProperties::LoadFromFile(const ZKFilePath& path, const char* rootName,
                                   unsigned long long maxBytes, std::string* reason) {
-    fValues.clear();
+    Clear();
     reason->clear();
     ZKFile file(path, 0);
     if (const int err = file.OpenRegularForRead()) {
@@ -126,7 +126,9 @@ std::string ZKXmlProperties::PrintToText(const char* rootName) const {
 int ZKXmlProperties::SaveToFile(const ZKFilePath& path, const char* rootName) const {
     const std::string text = PrintToText(rootName);
     ZKFile file(path, 0);
-    if (const int err = file.CreateForReplace()) return err;
+    if (const int err = file.CreateForReplace(ZKFileReplaceSync::kWriteThrough)) {
+        return err;
+    }
     const int written = file.Write(text.data(), text.size());
     const int closed = file.Close();
     if (written != kZKNoErr || closed != kZKNoErr) {
@@ -136,18 +138,31 @@ int ZKXmlProperties::SaveToFile(const ZKFilePath& path, const char* rootName) co
 }
 
 const std::string* ZKXmlProperties::Find(std::string_view name) const {
-    for (const auto& [key, value] : fValues) {
-        if (key == name) return &value;
-    }
-    return nullptr;
+    const auto found = fIndex.find(name);
+    return found != fIndex.end() ? &fValues[found->second].second : nullptr;
 }
 
 void ZKXmlProperties::Set(std::string_view name, std::string_view text) {
-    for (auto& [key, value] : fValues) {
-        if (key == name) {
-            value = text;
-            return;
-        }
+    const auto found = fIndex.find(name);
+    if (found != fIndex.end()) {
+        fValues[found->second].second = text;
+        return;
     }
+    fIndex.emplace(name, fValues.size());
     fValues.emplace_back(name, text);
+}
+
+size_t ZKXmlProperties::EraseIf(const std::function<bool(const std::string& name)>& test) {
+    const size_t before = fValues.size();
+    std::erase_if(fValues, [&test](const auto& value) { return test(value.first); });
+    if (fValues.size() != before) {
+        fIndex.clear();
+        for (size_t i = 0; i < fValues.size(); ++i) fIndex.emplace(fValues[i].first, i);
+    }
+    return before - fValues.size();
+}
+
+void ZKXmlProperties::Clear() {
+    fValues.clear();
+    fIndex.clear();
 }

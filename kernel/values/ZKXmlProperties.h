@@ -1,7 +1,10 @@
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -31,24 +34,37 @@ public:
 
     // Replaces the values with those of the text; 0 or a refusal above.
     int LoadFromText(std::string_view text, const char* rootName, std::string* reason);
-    // The same from a regular file (a FIFO or a device is refused by the opening, never waited
-    // on), refused without being read when larger than maxBytes.
+    // The same from a regular file, or one a link leads to (a FIFO or a device is refused by the
+    // opening, never waited on), refused without being read when larger than maxBytes.
     int LoadFromFile(const ZKFilePath& path, const char* rootName, unsigned long long maxBytes,
                      std::string* reason);
 
     // The printed document, a declaration first, the values in their order.
     std::string PrintToText(const char* rootName) const;
     // Writes the printed document in place of the file in one step (a failed save leaves the old
-    // file whole); the file's open status, or −869 logged when writing fails.
+    // file whole); the file's open status, or −869 logged when writing fails. Only a regular file
+    // is replaced: at the path, or where a link there leads (the link stays).
     int SaveToFile(const ZKFilePath& path, const char* rootName) const;
 
     // The text of the name, or null.
     const std::string* Find(std::string_view name) const;
     // Replaces the text of the name, or adds it last.
     void Set(std::string_view name, std::string_view text);
+    // Removes the values whose name the test accepts, keeping the others' order; how many went.
+    size_t EraseIf(const std::function<bool(const std::string& name)>& test);
     const std::vector<std::pair<std::string, std::string>>& Values() const { return fValues; }
-    void Clear() { fValues.clear(); }
+    void Clear();
 
 private:
+    struct NameHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view name) const {
+            return std::hash<std::string_view>()(name);
+        }
+    };
+
     std::vector<std::pair<std::string, std::string>> fValues;
+    // Where each name stands in fValues: a file of tens of thousands of values, which someone
+    // else may have left there, loads in linear time.
+    std::unordered_map<std::string, size_t, NameHash, std::equal_to<>> fIndex;
 };

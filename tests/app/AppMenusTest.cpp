@@ -568,7 +568,7 @@ TEST(AppMenus, RecentFilesTemplatesAndWindows) {
     TestFolder folder;
     const std::string a = folder.WriteFile("a.zks", "a");
     const std::string b = folder.WriteFile("b.zks", "b");
-    CMenuBarHelpers::SetMenuRecentFilesFromString(juce::String(a) + "\n" + juce::String(b));
+    CMenuBarHelpers::SetMenuRecentFiles({juce::String(a), juce::String(b)});
     {
         const juce::PopupMenu file = MenuNamed("File");
         const juce::PopupMenu* recent = SubMenu(file, "Open Recent");
@@ -675,7 +675,7 @@ TEST(AppMenus, ARecentFileOrTemplateWhoseNameCantBeHeldIsToldNotReplaced) {
     const std::string japanese = folder / "\xE6\x97\xA5\xE6\x9C\xAC.zks";
     std::ofstream(japanese) << "document";
     std::ofstream(templates + "Tpl\xE9.zks") << "template";
-    CMenuBarHelpers::SetMenuRecentFilesFromString(juce::String::fromUTF8(japanese.c_str()));
+    CMenuBarHelpers::SetMenuRecentFiles({juce::String::fromUTF8(japanese.c_str())});
     harness.Responder().AnswerAlert(kJCAlertFirstButton).AnswerAlert(kJCAlertFirstButton);
     harness.TakeLog();
     bar.menuItemSelected(12288, 0);

@@ -35,15 +35,6 @@ EnvGuard FirstUseEnvironment(const std::string& home) {
                      {"XDG_CACHE_HOME", nullptr}});
 }
 
-// The program run with --screenshot, which quits on its own; its exit status.
-int RunToScreenshot(const std::vector<std::string>& arguments, std::string* log) {
-    ProgramProcess program(arguments);
-    if (!program.Started()) return -1;
-    const int status = program.WaitForExit(180);
-    *log = program.Text();
-    return status;
-}
-
 TEST(AppUserFolders, AnEmptyHomeKeepsThePreferencesAndRecentFilesAcrossARestart) {
     PrepareHarnessFolders();
     TestFolder folder;
@@ -56,7 +47,7 @@ TEST(AppUserFolders, AnEmptyHomeKeepsThePreferencesAndRecentFilesAcrossARestart)
     const EnvGuard environment = FirstUseEnvironment(home);
 
     std::string log;
-    ASSERT_EQ(RunToScreenshot({"--screenshot", folder / "first.png", score}, &log), 0) << log;
+    ASSERT_EQ(RunProgramToScreenshot(folder / "first.png", {score}, &log), 0) << log;
     for (const char* made : {"Settings", "Libraries", "Plugins", "Templates", "Documentation"}) {
         EXPECT_TRUE(fs::is_directory(product + made)) << made;
     }
@@ -74,7 +65,7 @@ TEST(AppUserFolders, AnEmptyHomeKeepsThePreferencesAndRecentFilesAcrossARestart)
 
     // The second start reads and writes its files without a failure (-891), and finds every
     // folder it looks in (-897).
-    ASSERT_EQ(RunToScreenshot({"--screenshot", folder / "second.png"}, &log), 0) << log;
+    ASSERT_EQ(RunProgramToScreenshot(folder / "second.png", {}, &log), 0) << log;
     EXPECT_EQ(log.find("-891"), std::string::npos) << log;
     EXPECT_EQ(log.find("-897"), std::string::npos) << log;
     std::smatch after;

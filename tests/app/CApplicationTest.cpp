@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/types.h>
 
 #include <filesystem>
 #include <fstream>
@@ -11,6 +12,7 @@
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -30,7 +32,9 @@
 #include "sound/device/CAudioDeviceMgr.h"
 #include "sound/player/WKAudioSource.h"
 #include "tests/app/AppHarness.h"
+#include "tests/app/CachesFixture.h"
 #include "tests/app/DisplayWindows.h"
+#include "tests/app/ProgramProcess.h"
 #include "tests/kernel/FileTestSupport.h"
 #include "tests/objects/BundleFolders.h"
 #include "tree/core/ZKTree.h"
@@ -500,15 +504,21 @@ std::string CachesXml(const std::vector<std::string>& paths) {
     return xml.toString().toStdString();
 }
 
+// The recent files that the file names, one value each, joined by line breaks here; the former
+// form's value, which a save replaces, must be gone.
 juce::String RecentFilesIn(const std::string& file) {
     const std::unique_ptr<juce::XmlElement> xml = juce::parseXML(juce::File(file));
     if (xml == nullptr || !xml->hasTagName("PROPERTIES")) return "<unreadable>";
-    for (const auto* value : xml->getChildWithTagNameIterator("VALUE")) {
-        if (value->getStringAttribute("name") == "RecentFiles") {
-            return value->getStringAttribute("val");
+    juce::StringArray paths;
+    for (int i = 1; i <= CMenuBarHelpers::kMaxRecentFiles; ++i) {
+        for (const auto* value : xml->getChildWithTagNameIterator("VALUE")) {
+            if (value->getStringAttribute("name") == "RecentFiles") return "<former form kept>";
+            if (value->getStringAttribute("name") == "RecentFile" + juce::String(i)) {
+                paths.add(value->getStringAttribute("val"));
+            }
         }
     }
-    return "<absent>";
+    return paths.joinIntoString("\n");
 }
 
 TEST(AppCaches, TwelvePathsRestoreTenWrittenBackUnchanged) {
@@ -733,6 +743,315 @@ TEST(AppRequests, ANameInUTF8ReachesTheDocumentsAsItIs) {
     ASSERT_EQ(harness.Responder().Questions().size(), 1u);
     EXPECT_TRUE(harness.Responder().Last().message.contains("not a Zonoscribe document"))
         << harness.Responder().Last().message;
+    EXPECT_TRUE(harness.Quit());
+}
+
+// The texts of the menu's recent-file items, in order.
+juce::StringArray RecentItems(const juce::PopupMenu& menu) {
+    juce::StringArray texts;
+    for (juce::PopupMenu::MenuItemIterator it(menu); it.next();) {
+        const int id = it.getItem().itemID;
+        if (id >= CMenuBarHelpers::kItemRecentFirst &&
+            id < CMenuBarHelpers::kItemRecentFirst + CMenuBarHelpers::kMaxRecentFiles) {
+            texts.add(it.getItem().text);
+        }
+    }
+    return texts;
+}
+
+// A document whose name holds a line break, opened by the program itself and kept at its quit,
+// is the one recent file of the next start, which runs in a folder that holds a file named as
+// the name's last line: the menu offers the document and opens it, nothing else.
+TEST(AppCaches, ARecentNameWithALineBreakComesBackWholeAfterARestart) {
+    PrepareHarnessFolders();
+    const std::string folder = TestRoot() + "line-break/";
+    fs::create_directories(folder);
+    const std::string score = folder + "new\nline.zks";
+    ASSERT_TRUE(WriteScoreInChild(score, ""));
+    ASSERT_TRUE(WriteScoreInChild(folder + "line.zks", ""));
+    fs::remove(HarnessSettingsFolder() + kCachesFile);
+    std::string log;
+    ASSERT_EQ(RunProgramToScreenshot(folder + "first.png", {score}, &log), 0) << log;
+
+    CurrentFolder current(folder);
+    AppHarness harness;
+    ASSERT_EQ(harness.Start(), 0);
+    ASSERT_TRUE(harness.WaitUntilStarted());
+    EXPECT_EQ(CMenuBarHelpers::GetMenuRecentFiles(), juce::StringArray(juce::String(score)));
+    EXPECT_EQ(RecentItems(CMenuBarHelpers::BuildMenuRecentFiles()),
+              juce::StringArray(juce::String(score)));
+    CApplication::DoCmd_DocumentOpenRecent(0);
+    ASSERT_EQ(WKDocumentMgr::sShared.Documents().size(), 1u);
+    EXPECT_NE(harness.App().FindDocumentByPath(ZKFilePath(score)), nullptr);
+    EXPECT_TRUE(harness.Quit());
+}
+
+// The former form's paths, one a line, still restore; one that is not absolute is left out
+// (logged), never taken in the current folder.
+TEST(AppCaches, TheFormerFormLeavesOutARelativePath) {
+    PrepareHarnessFolders();
+    const std::string folder = TestRoot() + "former-relative/";
+    fs::create_directories(folder);
+    std::ofstream(folder + "line.zks") << "another";
+    const std::string file = HarnessSettingsFolder() + kCachesFile;
+    std::ofstream(file) << CachesXml({folder + "new", "line.zks", folder + "b.zks"});
+    CurrentFolder current(folder);
+    AppHarness harness;
+    ASSERT_EQ(harness.Start(), 0);
+    EXPECT_EQ(CMenuBarHelpers::GetMenuRecentFiles(),
+              juce::StringArray(juce::String(folder + "new"), juce::String(folder + "b.zks")));
+    EXPECT_TRUE(harness.Logged("names 1 recent file(s) by a relative or overlong path"));
+    ASSERT_TRUE(harness.WaitUntilStarted());
+    EXPECT_TRUE(harness.Quit());
+    EXPECT_EQ(RecentFilesIn(file), juce::String(folder + "new\n" + folder + "b.zks"));
+}
+
+// A caches file as large as a start reads, of tens of thousands of values that the program does
+// not use: the start restores its recent file, and the file the quit writes, whose indented form
+// would be larger, leaves those values out (one line) and is read by the next start.
+TEST(AppCaches, AFileOfManyValuesIsWrittenBackAsTheNextStartReadsIt) {
+    PrepareHarnessFolders();
+    const std::string older = TestRoot() + "many-older.zks";
+    const std::string score = TestRoot() + "many.zks";
+    ASSERT_TRUE(WriteScoreInChild(score, ""));
+    const std::string file = HarnessSettingsFolder() + kCachesFile;
+    const std::string aside = HarnessSettingsFolder() + "Zonoscribe-Caches.xml.bad";
+    fs::remove(aside);
+    std::ofstream(file, std::ios::binary)
+        << ManyValuesCachesText({older}, CAppCaches::kMaxFileBytes);
+    std::string log;
+    ASSERT_EQ(RunProgramToScreenshot(TestRoot() + "many-first.png", {score}, &log), 0) << log;
+    EXPECT_EQ(log.find("can't be read"), std::string::npos) << log;
+    EXPECT_NE(log.find("value(s) that Zonoscribe does not use were left out"), std::string::npos);
+    ASSERT_TRUE(fs::is_regular_file(file));
+    EXPECT_LE(fs::file_size(file), CAppCaches::kMaxFileBytes);
+    ASSERT_EQ(RunProgramToScreenshot(TestRoot() + "many-second.png", {}, &log), 0) << log;
+    EXPECT_EQ(log.find("can't be read"), std::string::npos) << log;
+    EXPECT_FALSE(fs::exists(aside));
+    EXPECT_EQ(RecentFilesIn(file), juce::String(score + "\n" + older));
+}
+
+// What stands in place of a settings file, and what it was kept as. A link leads to an entry of
+// the test's own folder "elsewhere", which no start or quit may touch.
+struct NotAFile {
+    const char* label;
+    const char* file;
+    // Makes the entry at the path; text is a settings file that a start would read.
+    void (*make)(const std::string& path, const std::string& elsewhere, const std::string& text);
+    // Whether the entry at the path is what make made, and what a link leads to is as it was.
+    bool (*made)(const std::string& path, const std::string& elsewhere, const std::string& text);
+    const char* reason;
+};
+
+// The one entry that a link leads to.
+std::string LinkTarget(const std::string& elsewhere) {
+    return elsewhere + "target";
+}
+
+// Nothing but the link's target is in its folder: none was renamed there, nor written beside it.
+bool ElsewhereHoldsTheTargetAlone(const std::string& elsewhere) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(elsewhere)) {
+        names.push_back(entry.path().filename().string());
+    }
+    return names == std::vector<std::string>{"target"};
+}
+
+void MakeFifo(const std::string& path, const std::string&, const std::string&) {
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+}
+bool IsFifo(const std::string& path, const std::string&, const std::string&) {
+    return fs::is_fifo(fs::symlink_status(path));
+}
+// A folder holding a file: it goes aside whole.
+void MakeFolder(const std::string& path, const std::string&, const std::string&) {
+    fs::create_directory(path);
+    std::ofstream(path + "/inside") << "kept";
+}
+bool IsThatFolder(const std::string& path, const std::string&, const std::string&) {
+    return fs::is_directory(fs::symlink_status(path)) && ReadFileText(path + "/inside") == "kept";
+}
+void MakeLinkToFifo(const std::string& path, const std::string& elsewhere, const std::string&) {
+    ASSERT_EQ(mkfifo(LinkTarget(elsewhere).c_str(), 0600), 0);
+    fs::create_symlink(LinkTarget(elsewhere), path);
+}
+bool IsLinkToTheFifo(const std::string& path, const std::string& elsewhere, const std::string&) {
+    return fs::is_symlink(fs::symlink_status(path)) &&
+           fs::read_symlink(path) == LinkTarget(elsewhere) &&
+           fs::is_fifo(fs::symlink_status(LinkTarget(elsewhere))) &&
+           ElsewhereHoldsTheTargetAlone(elsewhere);
+}
+
+// A caches file that a start reads and a quit writes again, in the new form.
+std::string ReadableCachesText() {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n  <VALUE "
+           "name=\"RecentFiles\" val=\"" +
+           TestRoot() + "linked.zks\"/>\n</PROPERTIES>\n";
+}
+
+class AppSettingsNotAFile : public testing::TestWithParam<NotAFile> {};
+
+// An entry in place of a settings file that is no regular file, a link to one of those included,
+// is never read nor followed: a real start and quit of the program keeps the entry itself aside
+// whole, says so in the one line that names the file (a failed write would be another), writes a
+// regular file in its place, and leaves what a link leads to as it was.
+TEST_P(AppSettingsNotAFile, IsKeptAsideAtTheStartAndAFileWrittenInItsPlace) {
+    const NotAFile& c = GetParam();
+    PrepareHarnessFolders();
+    const std::string path = HarnessSettingsFolder() + c.file;
+    const std::string aside = path + ".bad";
+    const std::string elsewhere = TestRoot() + "elsewhere-" + c.label + "/";
+    const std::string text =
+        c.file == std::string(kCachesFile) ? ReadableCachesText() : ReadBytes(path);
+    ASSERT_FALSE(text.empty());
+    fs::remove_all(path);
+    fs::remove_all(aside);
+    fs::create_directories(elsewhere);
+    c.make(path, elsewhere, text);
+    ASSERT_TRUE(c.made(path, elsewhere, text));
+    std::string log;
+    ASSERT_EQ(RunProgramToScreenshot(TestRoot() + "not-a-file.png", {}, &log), 0) << log;
+    std::vector<std::string> told;
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find(path) != std::string::npos) told.push_back(line);
+    }
+    ASSERT_EQ(told.size(), 1u) << log;
+    EXPECT_NE(told[0].find("\"" + path + "\" can't be read (" + c.reason + "): it was kept as \"" +
+                           aside + "\""),
+              std::string::npos)
+        << told[0];
+    EXPECT_TRUE(c.made(aside, elsewhere, text));
+    // Checked first: a FIFO left there would hold the read for ever.
+    ASSERT_TRUE(fs::is_regular_file(fs::symlink_status(path)));
+    EXPECT_FALSE(ReadBytes(path).empty());
+}
+
+constexpr const char* kPrefsFile = "Zonoscribe-Prefs.plist";
+constexpr const char* kNotRegular = "not a regular file";
+constexpr const char* kFolder = "a folder, not a file";
+constexpr const char* kLink = "a link to something that is not a regular file";
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, AppSettingsNotAFile,
+    testing::Values(NotAFile{"CachesFifo", kCachesFile, &MakeFifo, &IsFifo, kNotRegular},
+                    NotAFile{"CachesFolder", kCachesFile, &MakeFolder, &IsThatFolder, kFolder},
+                    NotAFile{"CachesLinkToFifo", kCachesFile, &MakeLinkToFifo, &IsLinkToTheFifo,
+                             kLink},
+                    NotAFile{"PrefsFifo", kPrefsFile, &MakeFifo, &IsFifo, kNotRegular},
+                    NotAFile{"PrefsFolder", kPrefsFile, &MakeFolder, &IsThatFolder, kFolder},
+                    NotAFile{"PrefsLinkToFifo", kPrefsFile, &MakeLinkToFifo, &IsLinkToTheFifo,
+                             kLink}),
+    [](const testing::TestParamInfo<NotAFile>& info) { return info.param.label; });
+
+// A user may keep the settings files elsewhere and link them into the Settings folder: a real
+// start reads each through its link, says nothing of it, sets nothing aside, and the quit writes
+// the caches file (whose recent files it reads in the older form) where the link leads, keeping
+// the link.
+TEST(AppSettingsLinks, ALinkToASettingsFileIsReadAndTheFileItLeadsToWritten) {
+    PrepareHarnessFolders();
+    const std::string elsewhere = TestRoot() + "elsewhere-links/";
+    fs::remove_all(elsewhere);
+    fs::create_directories(elsewhere);
+    struct Linked {
+        std::string path;
+        std::string target;
+        std::string text;
+    };
+    std::vector<Linked> links;
+    for (const char* file : {kCachesFile, kPrefsFile}) {
+        const std::string path = HarnessSettingsFolder() + file;
+        const std::string text =
+            file == std::string(kCachesFile) ? ReadableCachesText() : ReadBytes(path);
+        ASSERT_FALSE(text.empty()) << file;
+        const std::string target = elsewhere + file;
+        fs::remove_all(path);
+        fs::remove_all(path + ".bad");
+        std::ofstream(target, std::ios::binary) << text;
+        fs::create_symlink(target, path);
+        links.push_back({path, target, text});
+    }
+    std::string log;
+    ASSERT_EQ(RunProgramToScreenshot(TestRoot() + "links.png", {}, &log), 0) << log;
+    for (const Linked& link : links) {
+        SCOPED_TRACE(link.path);
+        EXPECT_EQ(log.find(link.path), std::string::npos) << log;
+        EXPECT_TRUE(fs::is_symlink(fs::symlink_status(link.path)));
+        EXPECT_EQ(fs::read_symlink(link.path), link.target);
+        EXPECT_FALSE(fs::exists(fs::symlink_status(link.path + ".bad")));
+        ASSERT_TRUE(fs::is_regular_file(fs::symlink_status(link.target)));
+    }
+    // Read through its link, the older form's recent file is written back in the newer form.
+    const std::string caches = ReadBytes(links[0].target);
+    EXPECT_NE(caches, links[0].text);
+    EXPECT_NE(caches.find(TestRoot() + "linked.zks"), std::string::npos) << caches;
+    EXPECT_NE(ReadBytes(links[1].target).find("<plist"), std::string::npos);
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(elsewhere)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{kCachesFile, kPrefsFile}));
+}
+
+// A name the kernel can't hold is told with the reason that refused it, whole when short, and
+// shortened in its middle when long, so that the reason and the advice always show.
+TEST(AppRequests, ARefusedNameIsToldWithItsOwnReason) {
+    PrepareHarnessFolders();
+    const std::string folder = TestRoot() + "refused/";
+    fs::create_directories(folder);
+    std::ofstream(folder + "Score.zks") << "document";
+    std::ofstream(folder + "Score.zks\xE9") << "document";
+    const std::string deep = [] {
+        std::string path = "/";
+        while (path.size() < 5000 - 10) path += "folder/";
+        return path + "Score.zks";
+    }();
+    const std::string advice = ".\n\nRename the file, or open another one.";
+    const std::string tooLong = "its path is longer than the 1023 bytes that Zonoscribe can keep";
+    // The name's first 79 characters and last 80 around "…".
+    const auto shortened = [](const std::string& name) {
+        return name.substr(0, 79) + "\xE2\x80\xA6" + name.substr(name.size() - 80);
+    };
+    const std::string ascii = "/" + std::string(1029, 'a');
+    struct Row {
+        const char* label;
+        std::string request;
+        std::string message;
+    };
+    const Row rows[] = {
+        {"1030 bytes", ascii,
+         "The file \"" + shortened(ascii) + "\" can't be opened: " + tooLong + advice},
+        {"5000 bytes", deep,
+         "The file \"" + shortened(deep) + "\" can't be opened: " + tooLong + advice},
+        {"not UTF-8", folder + "Score.zks\xE9",
+         "The file \"" + folder +
+             "Score.zks?\" can't be opened: its name holds bytes that are not UTF-8 or characters "
+             "that Zonoscribe cannot keep in its documents" +
+             advice},
+    };
+    AppHarness harness;
+    ASSERT_EQ(harness.Start(), 0);
+    ASSERT_TRUE(harness.WaitUntilStarted());
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        harness.Responder().AnswerAlert(kJCAlertFirstButton);
+        harness.App().anotherInstanceStarted(
+            juce::String(juce::CharPointer_UTF8(row.request.c_str())));
+        ASSERT_TRUE(harness.WaitForAnswers("the alert"));
+        EXPECT_EQ(harness.Responder().Last().message, juce::String::fromUTF8(row.message.c_str()));
+    }
+    // "Score.zks" as a recent file: JUCE reads the name beside it as the same text.
+    CMenuBarHelpers::SetMenuRecentFiles({juce::String(folder + "Score.zks")});
+    harness.Responder().AnswerAlert(kJCAlertFirstButton);
+    CApplication::DoCmd_DocumentOpenRecent(0);
+    ASSERT_TRUE(harness.WaitForAnswers("the alert"));
+    EXPECT_EQ(harness.Responder().Last().message,
+              juce::String("The file \"" + folder +
+                           "Score.zks\" can't be opened: its name reads as the name of another "
+                           "file in its folder, so it can stand for more than one file" +
+                           advice));
+    EXPECT_TRUE(WKDocumentMgr::sShared.Documents().empty());
     EXPECT_TRUE(harness.Quit());
 }
 

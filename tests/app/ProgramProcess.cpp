@@ -33,6 +33,17 @@ ProgramProcess::ProgramProcess(const std::vector<std::string>& arguments) {
     fLog = fds[0];
 }
 
+int RunProgramToScreenshot(const std::string& picture, const std::vector<std::string>& arguments,
+                           std::string* log) {
+    std::vector<std::string> all{"--screenshot", picture};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    ProgramProcess program(all);
+    if (!program.Started()) return -1;
+    const int status = program.WaitForExit(180);
+    *log = program.Text();
+    return status;
+}
+
 ProgramProcess::~ProgramProcess() {
     if (fPid > 0) {
         kill(fPid, SIGKILL);

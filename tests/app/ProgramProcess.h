@@ -34,3 +34,9 @@ private:
     int fLog = -1;
     std::string fText;
 };
+
+// The program run with "--screenshot PICTURE" and the other arguments (documents to open): it
+// starts, writes the picture and quits on its own, as a quit command does. Its exit status (−1
+// when it did not start, or did not end within 180 s), its log into *log.
+int RunProgramToScreenshot(const std::string& picture, const std::vector<std::string>& arguments,
+                           std::string* log);

@@ -471,14 +471,19 @@ TEST(DocumentFileTest, XmlWithoutOneTypeKeyIsNotRecognized) {
     }
 }
 
-// A path from a user, a recent-files list or a script may name a FIFO, a device or a folder: each
-// reader refuses it at once with the file's open code and one line, instead of waiting on it.
+// A path from a user, a recent-files list or a script may name a FIFO, a device or a folder, or a
+// link to one: each reader refuses it at once with the file's open code and one line, instead of
+// waiting on it, and leaves it where it is (none is ever renamed for what it is).
 TEST(DocumentFileTest, AFifoADeviceOrAFolderIsRefusedAtOnce) {
+    namespace fs = std::filesystem;
     const std::string folder = FreshFolder("Special");
     const std::string fifo = folder + "fifo";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     const std::string directory = folder + "folder.zks";
-    ASSERT_TRUE(std::filesystem::create_directory(directory));
+    ASSERT_TRUE(fs::create_directory(directory));
+    // A device stands behind a link here as a FIFO: no test names an entry of the system's.
+    const std::string link = folder + "link";
+    fs::create_symlink(fifo, link);
     struct Reader {
         const char* what;
         std::function<int(const std::string&)> read;
@@ -500,7 +505,7 @@ TEST(DocumentFileTest, AFifoADeviceOrAFolderIsRefusedAtOnce) {
          }},
     };
     for (const Reader& reader : readers) {
-        for (const std::string& path : {fifo, std::string("/dev/zero"), directory}) {
+        for (const std::string& path : {fifo, link, directory}) {
             EXPECT_TRUE(RunWithTimeLimit(1,
                                          [&] {
                                              LogCapture log;
@@ -509,8 +514,14 @@ TEST(DocumentFileTest, AFifoADeviceOrAFolderIsRefusedAtOnce) {
                                              return status == kZKErrFileCantOpen && lines == 1u;
                                          }))
                 << reader.what << " " << path;
+            EXPECT_TRUE(fs::is_fifo(fs::symlink_status(fifo)) && fs::read_symlink(link) == fifo &&
+                        fs::is_directory(fs::symlink_status(directory)))
+                << reader.what << " " << path;
         }
     }
+    int entries = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder)) ++entries;
+    EXPECT_EQ(entries, 3);
 }
 
 // Symbol groups nested in the Score's symbol layer until the tree has that many levels below its

@@ -255,13 +255,16 @@ TEST_F(DocumentCommands, OpenAndImportRefuseWhatIsNotARegularFileAtOnce) {
     directory.pop_back();  // named as a file is
     const std::string fifoScore = folder / "fifo.zks";
     ASSERT_EQ(mkfifo(fifoScore.c_str(), 0600), 0);
+    // What a device would be, reached through a link: no entry of the system's is ever named.
+    const std::string link = folder / "link.xml";
+    std::filesystem::create_symlink(fifo, link);
     struct Case {
         const char* what;
         std::function<int()> command;
     };
     const Case cases[] = {
         {"import FIFO", [&] { return Import(fifo); }},
-        {"import device", [&] { return Import("/dev/zero"); }},
+        {"import link to a FIFO", [&] { return Import(link); }},
         {"import folder", [&] { return Import(directory); }},
         {"open FIFO", [&] { return Open(fifoScore); }},
         {"open folder", [&] { return Open(directory); }},

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iterator>
 #include <string>
@@ -18,6 +21,8 @@
 #include "sound/settings/WKSoundSettings.h"
 #include "tests/kernel/FileTestSupport.h"
 #include "tests/kernel/LogCapture.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -228,6 +233,190 @@ TEST(WKPrefsTest, KeepsEveryUnreadableFileUnderANameOfItsOwn) {
     }
     for (size_t i = 0; i < std::size(contents); ++i) EXPECT_EQ(ReadFileText(kept[i]), contents[i]);
     EXPECT_EQ(CountFolderEntries(folder.Path()), 4);
+}
+
+// An entry in place of a preferences file, made by a test row; a link leads to "target" in the
+// folder elsewhere, which only the row writes.
+struct PrefsEntry {
+    const char* what;
+    std::function<void(const std::string& path, const std::string& elsewhere)> make;
+    // Whether the entry at the path is what make made, and what a link leads to is as it was.
+    std::function<bool(const std::string& path, const std::string& elsewhere)> made;
+    int status;
+    std::string reason;
+};
+
+// The names in a folder, sorted.
+std::vector<std::string> Names(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool TargetAloneIn(const std::string& elsewhere) {
+    return Names(elsewhere) == std::vector<std::string>{"target"};
+}
+
+std::vector<PrefsEntry> EntriesThatAreNoPreferencesFile() {
+    return {
+        {"FIFO", [](const std::string& path, const std::string&) { mkfifo(path.c_str(), 0600); },
+         [](const std::string& path, const std::string&) {
+             return fs::is_fifo(fs::symlink_status(path));
+         },
+         kZKErrFileCantOpen, "not a regular file"},
+        {"folder",
+         [](const std::string& path, const std::string&) {
+             fs::create_directory(path);
+             std::ofstream(path + "/inside") << "kept";
+         },
+         [](const std::string& path, const std::string&) {
+             return fs::is_directory(fs::symlink_status(path)) &&
+                    ReadFileText(path + "/inside") == "kept";
+         },
+         kZKErrFileCantOpen, "a folder, not a file"},
+        {"link to a FIFO",
+         [](const std::string& path, const std::string& elsewhere) {
+             mkfifo((elsewhere + "target").c_str(), 0600);
+             fs::create_symlink(elsewhere + "target", path);
+         },
+         [](const std::string& path, const std::string& elsewhere) {
+             return fs::read_symlink(path) == elsewhere + "target" &&
+                    fs::is_fifo(fs::symlink_status(elsewhere + "target")) &&
+                    TargetAloneIn(elsewhere);
+         },
+         kZKErrFileCantOpen, "a link to something that is not a regular file"},
+        {"link that leads nowhere",
+         [](const std::string& path, const std::string& elsewhere) {
+             fs::create_symlink(elsewhere + "missing", path);
+         },
+         [](const std::string& path, const std::string& elsewhere) {
+             return fs::read_symlink(path) == elsewhere + "missing" && Names(elsewhere).empty();
+         },
+         kZKErrFileCantOpen, "a link that leads nowhere"},
+        // Sparse: no byte of it is ever on the disk, and none may be read.
+        {"one byte too large",
+         [](const std::string& path, const std::string&) {
+             std::ofstream(path) << "<plist";
+             fs::resize_file(path, WKPrefs::kMaxFileBytes + 1);
+         },
+         [](const std::string& path, const std::string&) {
+             return fs::is_regular_file(fs::symlink_status(path)) &&
+                    fs::file_size(path) == WKPrefs::kMaxFileBytes + 1;
+         },
+         kZKErrXmlCantRead, "larger than " + std::to_string(WKPrefs::kMaxFileBytes) + " bytes"},
+    };
+}
+
+// The Settings folder's own file: what can't be a preferences file there is neither opened nor
+// read. The start keeps the entry itself aside at once, whole and of its kind, says so in one
+// line, leaves what a link there leads to as it was, and writes a regular file in its place with
+// the values it kept.
+TEST(WKPrefsTest, AnEntryThatIsNoPreferencesFileIsKeptAsideUnreadAtOnce) {
+    for (const PrefsEntry& row : EntriesThatAreNoPreferencesFile()) {
+        SCOPED_TRACE(row.what);
+        const TestFolder folder;
+        const std::string user = folder.MakeFolder("user");
+        const std::string settings = folder.MakeFolder("user/Settings");
+        const std::string elsewhere = folder.MakeFolder("elsewhere");
+        const std::string path = settings + "Zonoscribe-Prefs.plist";
+        const std::string bad = settings + "Zonoscribe-Prefs.plist.bad";
+        row.make(path, elsewhere);
+        ASSERT_TRUE(row.made(path, elsewhere));
+        {
+            EnvGuard env({{"ZONOSCRIBE_USER_DIR", user.c_str()}});
+            WKLibEnv::InitStandardPaths();
+            WKPrefs prefs = Defaults();
+            ASSERT_TRUE(prefs.SetPortAudioOutDeviceName("Kept"));
+            LogCapture log;
+            EXPECT_EQ(prefs.LoadFromDefaultXmlFile(), kZKNoErr);
+            const std::vector<std::string> lines = log.Take();
+            ASSERT_EQ(lines.size(), 1u);
+            EXPECT_NE(lines[0].find("The preferences file \"" + path + "\" can't be read (" +
+                                    row.reason + "): it was kept as \"" + bad + "\""),
+                      std::string::npos)
+                << lines[0];
+            EXPECT_EQ(prefs.Values().PortAudio_OutDeviceName, ZKString("Kept"));
+        }
+        WKLibEnv::InitStandardPaths();
+        EXPECT_TRUE(row.made(bad, elsewhere));
+        ASSERT_TRUE(fs::is_regular_file(fs::symlink_status(path)));
+        EXPECT_NE(ReadFileText(path).find("<string>Kept</string>"), std::string::npos);
+        EXPECT_EQ(Names(settings),
+                  (std::vector<std::string>{"Zonoscribe-Prefs.plist", "Zonoscribe-Prefs.plist.bad"}));
+    }
+}
+
+// A path that a caller names may be anything of the system's, a device among them: what can't be
+// a preferences file is refused unread with one line and left where it is, never renamed; a save
+// to it replaces only a regular file, itself, and leaves any other entry and what a link leads to
+// as they were.
+TEST(WKPrefsTest, ANamedEntryThatIsNoPreferencesFileIsLeftWhereItIs) {
+    for (const PrefsEntry& row : EntriesThatAreNoPreferencesFile()) {
+        SCOPED_TRACE(row.what);
+        const TestFolder folder;
+        const std::string elsewhere = folder.MakeFolder("elsewhere");
+        const std::string path = folder / "named";
+        row.make(path, elsewhere);
+        ASSERT_TRUE(row.made(path, elsewhere));
+        WKPrefs prefs = Defaults();
+        ASSERT_TRUE(prefs.SetPortAudioOutDeviceName("Kept"));
+        LogCapture log;
+        EXPECT_EQ(prefs.LoadFromXmlFile(ZKFilePath(path)), row.status);
+        const std::vector<std::string> lines = log.Take();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].find("The preferences file \"" + path + "\" can't be read (" +
+                                row.reason + "): the preferences keep their values"),
+                  std::string::npos)
+            << lines[0];
+        EXPECT_TRUE(row.made(path, elsewhere));
+        EXPECT_EQ(Names(folder.Path()), (std::vector<std::string>{"elsewhere", "named"}));
+        EXPECT_EQ(prefs.Values().PortAudio_OutDeviceName, ZKString("Kept"));
+        if (row.status == kZKErrXmlCantRead) {
+            // A regular file: its bytes are kept aside by the save, as an unreadable file's are.
+            EXPECT_EQ(prefs.SaveToXmlFile(ZKFilePath(path), false), kZKNoErr);
+            EXPECT_TRUE(row.made(folder / "Zonoscribe-Prefs.plist.bad", elsewhere));
+            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path)));
+        } else {
+            EXPECT_EQ(prefs.SaveToXmlFile(ZKFilePath(path), false), kZKErrFileCantOpen);
+            EXPECT_TRUE(row.made(path, elsewhere));
+            EXPECT_EQ(Names(folder.Path()), (std::vector<std::string>{"elsewhere", "named"}));
+        }
+    }
+}
+
+// A user may keep the preferences elsewhere and link them into the Settings folder: the start
+// reads the file the link leads to, and a save replaces that file and keeps the link.
+TEST(WKPrefsTest, ALinkToAPreferencesFileIsReadAndItsFileReplacedByTheSave) {
+    const TestFolder folder;
+    const std::string user = folder.MakeFolder("user");
+    const std::string settings = folder.MakeFolder("user/Settings");
+    const std::string elsewhere = folder.MakeFolder("elsewhere");
+    const std::string path = settings + "Zonoscribe-Prefs.plist";
+    const std::string target = elsewhere + "target";
+    WKPrefs written = Defaults();
+    ASSERT_TRUE(written.SetPortAudioOutDeviceName("Linked"));
+    ASSERT_EQ(written.SaveToXmlFile(ZKFilePath(target), false), kZKNoErr);
+    fs::create_symlink(target, path);
+    {
+        EnvGuard env({{"ZONOSCRIBE_USER_DIR", user.c_str()}});
+        WKLibEnv::InitStandardPaths();
+        WKPrefs prefs = Defaults();
+        LogCapture log;
+        EXPECT_EQ(prefs.LoadFromDefaultXmlFile(), kZKNoErr);
+        EXPECT_TRUE(log.Take().empty());
+        EXPECT_EQ(prefs.Values().PortAudio_OutDeviceName, ZKString("Linked"));
+        ASSERT_TRUE(prefs.SetPortAudioOutDeviceName("Saved"));
+        EXPECT_EQ(prefs.SaveToXmlFile(ZKFilePath(path), false), kZKNoErr);
+    }
+    WKLibEnv::InitStandardPaths();
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(path)));
+    EXPECT_EQ(fs::read_symlink(path), target);
+    EXPECT_NE(ReadFileText(target).find("<string>Saved</string>"), std::string::npos);
+    EXPECT_EQ(Names(settings), std::vector<std::string>{"Zonoscribe-Prefs.plist"});
+    EXPECT_EQ(Names(elsewhere), std::vector<std::string>{"target"});
 }
 
 TEST(WKPrefsTest, AFailedSaveLeavesTheOldFile) {

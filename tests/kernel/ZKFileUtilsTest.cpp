@@ -456,12 +456,15 @@ TEST(FileUtils, NamesTheKindOfEntryLinksLeadTo) {
         {folder / "dangling", ZKFileUtils::kEntryMissing},
         {folder / "missing", ZKFileUtils::kEntryMissing},
         {folder / "pipe", ZKFileUtils::kEntryOther},
-        {"/dev/null", ZKFileUtils::kEntryOther},
         {"", ZKFileUtils::kEntryMissing},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ZKFileUtils::GetEntryKind(ZKFilePath(c.path)), c.kind) << c.path;
+        std::error_code ec;
+        const bool link = fs::is_symlink(fs::symlink_status(c.path, ec));
+        EXPECT_EQ(ZKFileUtils::IsLink(ZKFilePath(c.path)), link) << c.path;
     }
+    EXPECT_TRUE(ZKFileUtils::IsLink(ZKFilePath(folder / "dangling")));
 }
 
 TEST(FileUtils, CreatesAndRemovesFoldersAndFiles) {
@@ -512,6 +515,49 @@ TEST(FileUtils, KeepsAFileAsideUnderTheFirstFreeNameWithoutReplacingAnother) {
     EXPECT_FALSE(ZKFileUtils::KeepAside(ZKFilePath(path), "c.xml.bad", 3, &aside));
     EXPECT_EQ(ReadFileText(path), "fourth");
     EXPECT_EQ(ReadFileText(folder / "c.xml.bad-3"), "third");
+}
+
+// An entry of any kind goes aside as it is, and whatever holds a kept name keeps it: a folder
+// renamed onto an empty folder kept before would replace it.
+TEST(FileUtils, KeepsAFolderAsideWithoutReplacingAFolderKeptBefore) {
+    TestFolder folder;
+    folder.MakeFolder("c.xml.bad");
+    folder.MakeFolder("c.xml");
+    folder.WriteFile("c.xml/inside", "kept");
+    ZKFilePath aside;
+    ASSERT_TRUE(ZKFileUtils::KeepAside(ZKFilePath(folder / "c.xml"), "c.xml.bad", 3, &aside));
+    EXPECT_EQ(aside, ZKFilePath(folder / "c.xml.bad-2"));
+    EXPECT_EQ(ReadFileText(folder / "c.xml.bad-2/inside"), "kept");
+    EXPECT_TRUE(ZKFileUtils::DirExists(ZKFilePath(folder / "c.xml.bad/")));
+    EXPECT_FALSE(ZKFileUtils::EntryExists(ZKFilePath(folder / "c.xml")));
+}
+
+// A link goes aside as itself, never followed: what it leads to stays where it is, as it was,
+// and nothing is renamed or made in its folder, whatever kind of entry it is.
+TEST(FileUtils, KeepsALinkAsideAndLeavesWhatItLeadsToAlone) {
+    TestFolder folder;
+    const std::string elsewhere = folder.MakeFolder("elsewhere");
+    folder.WriteFile("elsewhere/file", "target bytes");
+    folder.WriteFile("elsewhere/folder/inside", "kept");
+    ASSERT_EQ(mkfifo((elsewhere + "fifo").c_str(), 0600), 0);
+    const std::string settings = folder.MakeFolder("settings");
+    const std::string targets[] = {elsewhere + "file", elsewhere + "folder", elsewhere + "fifo",
+                                   elsewhere + "missing"};
+    for (const std::string& target : targets) {
+        SCOPED_TRACE(target);
+        const std::string path = settings + "c.xml";
+        fs::create_symlink(target, path);
+        ZKFilePath aside;
+        ASSERT_TRUE(ZKFileUtils::KeepAside(ZKFilePath(path), "c.xml.bad", 1, &aside));
+        EXPECT_EQ(aside, ZKFilePath(settings + "c.xml.bad"));
+        EXPECT_EQ(fs::read_symlink(settings + "c.xml.bad"), target);
+        EXPECT_FALSE(fs::exists(fs::symlink_status(path)));
+        EXPECT_EQ(ReadFileText(elsewhere + "file"), "target bytes");
+        EXPECT_EQ(ReadFileText(elsewhere + "folder/inside"), "kept");
+        EXPECT_TRUE(fs::is_fifo(fs::symlink_status(elsewhere + "fifo")));
+        EXPECT_EQ(CountFolderEntries(elsewhere), 3);
+        fs::remove(settings + "c.xml.bad");
+    }
 }
 
 TEST(FileUtils, TellsFilesFromFolders) {

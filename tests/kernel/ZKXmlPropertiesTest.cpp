@@ -75,6 +75,15 @@ TEST(ZKXmlProperties, SetReplacesANameAndKeepsTheOrder) {
               kZKNoErr);
     ASSERT_NE(properties.Find("a"), nullptr);
     EXPECT_EQ(*properties.Find("a"), "2");
+    // Erased values leave the others in their order, each still found by its name.
+    properties.Set("b", "3");
+    properties.Set("c", "4");
+    EXPECT_EQ(properties.EraseIf([](const std::string& name) { return name != "c"; }), 2u);
+    properties.Set("a", "5");
+    properties.Set("c", "6");
+    const std::vector<std::pair<std::string, std::string>> left = {{"c", "6"}, {"a", "5"}};
+    EXPECT_EQ(properties.Values(), left);
+    EXPECT_EQ(properties.Find("b"), nullptr);
 }
 
 struct Refused {

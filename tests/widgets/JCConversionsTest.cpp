@@ -195,25 +195,33 @@ TEST(JCConversions, NamesThatAreNotUTF8AreRefusedNotTakenForOthers) {
     constexpr const char* kHeld = "";
     constexpr const char* kMoreThanOne = "can stand for more than one file";
     struct Case {
-        const char* text;  // the file's text in JUCE, as JUCE keeps it
+        std::string text;  // the file's text in JUCE, as JUCE keeps it
         const char* told;  // what the log tells: the name as the system shows it, kMoreThanOne
+        ZKPathRefusal refusal;
     };
+    constexpr ZKPathRefusal kNotHeld = ZKPathRefusal::kNotHeld;
+    constexpr ZKPathRefusal kAmbiguous = ZKPathRefusal::kAmbiguous;
     const Case cases[] = {
         // Two entries that JUCE reads as this text: it can't tell which file was meant.
-        {"Score\xE9.zks", kMoreThanOne},
-        {"Score\t.zks", kMoreThanOne},
+        {"Score\xE9.zks", kMoreThanOne, kAmbiguous},
+        {"Score\t.zks", kMoreThanOne, kAmbiguous},
         // As JUCE lists it.
-        {"alone.zks\xE9", "The path \"alone.zks?\" can't be held"},
-        {").zks", "The path \"?.zks\" can't be held"},
-        {"plain\xC3\xA9.zks", kHeld},
-        {"drop.zks", kMoreThanOne},
-        {"alone.zks", "The path \"alone.zks?\" can't be held"},
+        {"alone.zks\xE9", "The path \"alone.zks?\" can't be held", kNotHeld},
+        {").zks", "The path \"?.zks\" can't be held", kNotHeld},
+        {"plain\xC3\xA9.zks", kHeld, ZKPathRefusal::kNone},
+        {"drop.zks", kMoreThanOne, kAmbiguous},
+        {"alone.zks", "The path \"alone.zks?\" can't be held", kNotHeld},
+        // A whole path of 1030 bytes.
+        {std::string(1030 - folder.size(), 'a'), "is longer than 1023 bytes",
+         ZKPathRefusal::kTooLong},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         const juce::File file =
-            scratch.Folder().getChildFile(juce::String(juce::CharPointer_UTF8(c.text)));
-        const ZKFilePath path = JC2ZKFilePath(file, false);
+            scratch.Folder().getChildFile(juce::String(juce::CharPointer_UTF8(c.text.c_str())));
+        ZKPathRefusal refusal = ZKPathRefusal::kNotHeld;
+        const ZKFilePath path = JC2ZKFilePath(file, false, &refusal);
+        EXPECT_EQ(refusal, c.refusal);
         const std::vector<std::string> lines = log.Take();
         if (c.told == kHeld) {
             EXPECT_EQ(ZK2JCFilePath(path), file);
@@ -224,7 +232,7 @@ TEST(JCConversions, NamesThatAreNotUTF8AreRefusedNotTakenForOthers) {
         ASSERT_EQ(lines.size(), 1u);
         EXPECT_NE(lines[0].find("-898: "), std::string::npos) << lines[0];
         std::string told = c.told;
-        if (told != kMoreThanOne) {
+        if (told != kMoreThanOne && c.refusal != ZKPathRefusal::kTooLong) {
             told.insert(told.find('"') + 1, folder);
             EXPECT_EQ(JCFilePathForDisplay(file).toStdString(),
                       told.substr(told.find('"') + 1, told.rfind('"') - told.find('"') - 1));

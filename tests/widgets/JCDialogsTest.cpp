@@ -218,6 +218,48 @@ TEST_F(ChooserFixture, ANameOutsideMacRomanIsWarnedAboutAndCancelled) {
     EXPECT_TRUE(path.IsEmpty());
 }
 
+// A chosen file whose name the kernel can't hold is told with the reason that refused it, a
+// long name shortened in its middle (its first 79 characters and last 80) so that the reason and
+// the advice show.
+TEST_F(ChooserFixture, ARefusedChoiceIsToldWithItsOwnReason) {
+    const std::string score = fFolder.WriteFile("Score.zks", "document");
+    fFolder.WriteFile("Score.zks\xE9", "document");
+    const std::string deep = fFolder.Path() + std::string(5000 - fFolder.Path().size(), 'a');
+    const std::string japanese = fFolder / "\xe6\x97\xa5\xe6\x9c\xac.zks";
+    const std::string advice = ".\n\nRename the file or folder, or choose another one.";
+    struct Row {
+        const char* label;
+        std::string chosen;
+        std::string message;
+    };
+    const Row rows[] = {
+        {"read as the file beside it", score,
+         "\"" + score +
+             "\" can't be used: its name reads as the name of another file in its folder, so it "
+             "can stand for more than one file" +
+             advice},
+        {"5000 bytes", deep,
+         "\"" + deep.substr(0, 79) + "\xE2\x80\xA6" + deep.substr(deep.size() - 80) +
+             "\" can't be used: its path is longer than the 1023 bytes that Zonoscribe can keep" +
+             advice},
+        {"outside Mac Roman", japanese,
+         "\"" + japanese +
+             "\" can't be used: its name holds bytes that are not UTF-8 or characters that "
+             "Zonoscribe cannot keep in its documents" +
+             advice},
+    };
+    ScriptedResponder script;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        script.AnswerOpenFiles({juce::File(juce::String::fromUTF8(row.chosen.c_str()))})
+            .AnswerAlert(kJCAlertFirstButton);
+        ZKFilePath path;
+        EXPECT_FALSE(JCDialogOpenFile(&path, "Open", "zks"));
+        EXPECT_TRUE(path.IsEmpty());
+        EXPECT_EQ(script.Last().message, juce::String::fromUTF8(row.message.c_str()));
+    }
+}
+
 TEST_F(ChooserFixture, KernelFormsGiveFoldersInDirectorySyntax) {
     const juce::File folder(fFolder.MakeFolder("Scores"));
     const juce::File fresh(fFolder / "Pages");

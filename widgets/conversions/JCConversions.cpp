@@ -66,16 +66,17 @@ bool JCSystemPathOfFile(const juce::File& file, std::string* system) {
         *system += bytes;
         if (found > 1) return false;
     }
-    if (system->empty()) *system = "/";
+    if (system->empty()) system->assign(1, '/');
     return true;
 }
 
-ZKFilePath JC2ZKFilePath(const juce::File& file, bool asDirectory) {
+ZKFilePath JC2ZKFilePath(const juce::File& file, bool asDirectory, ZKPathRefusal* refusal) {
     ZKFilePath path;
     std::string system;
     if (JCSystemPathOfFile(file, &system)) {
-        ZKFilePathFromSystemPath(system, asDirectory, &path);
+        ZKFilePathFromSystemPath(system, asDirectory, &path, refusal);
     } else {
+        if (refusal != nullptr) *refusal = ZKPathRefusal::kAmbiguous;
         ZKLogError(kZKErrPathEncoding,
                    "The path \"%s\" can stand for more than one file: its name reads as another's",
                    ZKSystemPathForDisplay(system).c_str());
@@ -103,6 +104,34 @@ juce::String JCFilePathForDisplay(const juce::File& file) {
     std::string system;
     JCSystemPathOfFile(file, &system);
     return JCSystemPathForDisplay(system);
+}
+
+juce::String JCPathRefusalText(ZKPathRefusal refusal) {
+    switch (refusal) {
+        case ZKPathRefusal::kTooLong:
+            return "its path is longer than the " + juce::String(kZKSystemPathBufferSize - 1) +
+                   " bytes that Zonoscribe can keep";
+        case ZKPathRefusal::kAmbiguous:
+            return "its name reads as the name of another file in its folder, so it can stand for "
+                   "more than one file";
+        case ZKPathRefusal::kNoCurrentFolder:
+            return "the current folder, in which its name is taken, can't be found";
+        case ZKPathRefusal::kNone:
+        case ZKPathRefusal::kNotHeld:
+            break;
+    }
+    return "its name holds bytes that are not UTF-8 or characters that Zonoscribe cannot keep in "
+           "its documents";
+}
+
+juce::String JCNameForAlert(const juce::String& name) {
+    const int length = name.length();
+    if (length <= kJCAlertNameMaxCharacters) return name;
+    // The end holds the file's own name, worth a character more than the folders before it.
+    const int head = (kJCAlertNameMaxCharacters - 1) / 2;
+    const int tail = kJCAlertNameMaxCharacters - 1 - head;
+    return name.substring(0, head) + juce::String::charToString(0x2026) +
+           name.substring(length - tail);
 }
 
 juce::File ZK2JCFilePath(const ZKFilePath& path) {

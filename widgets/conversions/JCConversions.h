@@ -8,6 +8,7 @@
 
 #include "kernel/files/ZKFilePath.h"
 #include "kernel/files/ZKFilePathArray.h"
+#include "kernel/files/ZKSystemPath.h"
 #include "kernel/system/ZKPlatformDefs.h"
 #include "kernel/text/ZKString.h"
 #include "kernel/text/ZKStringArray.h"
@@ -41,13 +42,23 @@ bool JCSystemPathOfFile(const juce::File& file, std::string* system);
 // JCSystemPathOfFile, not as text: a name that Mac Roman can't hold (or that is not UTF-8, or
 // holds a 0 byte or a backslash) or that can stand for more than one file gives the empty path
 // and one logged line (−898), never a stand-in such as "?" that would name another file. With
-// asDirectory the path ends with "/".
-ZKFilePath JC2ZKFilePath(const juce::File& file, bool asDirectory);
+// asDirectory the path ends with "/". Why a path gives none goes to *refusal when given.
+ZKFilePath JC2ZKFilePath(const juce::File& file, bool asDirectory,
+                         ZKPathRefusal* refusal = nullptr);
 // A system path as the system's own tools show it, for the alerts that refuse it: its UTF-8
 // characters as they are, each byte that is not UTF-8 as "?".
 juce::String JCSystemPathForDisplay(std::string_view systemPath);
 // The same of the bytes of JCSystemPathOfFile.
 juce::String JCFilePathForDisplay(const juce::File& file);
+// The refusal in the words of the alert that tells it, to follow "can't be opened: " and end
+// with a full stop: "its path is longer than the 1023 bytes that Zonoscribe can keep".
+juce::String JCPathRefusalText(ZKPathRefusal refusal);
+// How many characters of a name an alert shows at most.
+inline constexpr int kJCAlertNameMaxCharacters = 160;
+// The name as an alert shows it: whole up to kJCAlertNameMaxCharacters characters, otherwise its
+// beginning and its end around "…" in that many, so that the alert's reason and advice after it
+// still fit in the alert, and both the folder and the file's own name stay readable.
+juce::String JCNameForAlert(const juce::String& name);
 // The path's text converted to UTF-8, taken as it is (no check against the file system).
 juce::File ZK2JCFilePath(const ZKFilePath& path);
 

@@ -82,11 +82,12 @@ bool MayReplace(const juce::File& file, const juce::Component* near) {
 
 // The kernel path of a choice, or the empty path after a warning that names what cannot be kept.
 ZKFilePath KernelPathOrWarn(const juce::File& file, bool asDirectory, const juce::Component* near) {
-    ZKFilePath path = JC2ZKFilePath(file, asDirectory);
+    ZKPathRefusal refusal = ZKPathRefusal::kNone;
+    ZKFilePath path = JC2ZKFilePath(file, asDirectory, &refusal);
     if (path.IsEmpty()) {
-        JCAlertWarning("The name \"" + JCFilePathForDisplay(file) +
-                           "\" holds characters that Zonoscribe cannot keep in its documents.\n\n"
-                           "Rename the file or folder, or choose another one.",
+        JCAlertWarning("\"" + JCNameForAlert(JCFilePathForDisplay(file)) +
+                           "\" can't be used: " + JCPathRefusalText(refusal) +
+                           ".\n\nRename the file or folder, or choose another one.",
                        0, near);
     }
     return path;
