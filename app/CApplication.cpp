@@ -257,6 +257,17 @@ int CApplication::InitialiseWithArguments(const std::vector<std::string>& argume
         fScreenshotResponder = std::make_unique<CScreenshotResponder>();
     }
     fResponder = std::make_unique<CAppResponder>(fScreenshotResponder.get());
+    // Without a display the first window (the splash screen) would crash the program.
+    if (!CDisplayEvents::DisplayReachable()) {
+        const char* display = std::getenv("DISPLAY");
+        std::fprintf(stderr,
+                     "Zonoscribe can't start: there is no display to show its windows on "
+                     "(DISPLAY %s%s%s).\n",
+                     display != nullptr && *display != 0 ? "is \"" : "is not set",
+                     display != nullptr && *display != 0 ? display : "",
+                     display != nullptr && *display != 0 ? "\" and no X server answers there" : "");
+        return kStartFailed;
+    }
     juce::LookAndFeel::setDefaultLookAndFeel(&CAppLookAndFeelGetDefault());
     juce::MouseEvent::setDoubleClickTimeout(kDoubleClickTimeoutMs);
     CAppShowSplashScreen();

@@ -32,6 +32,11 @@ int CDisplayEvents::DispatchQueued() {
     return queued;
 }
 
+bool CDisplayEvents::DisplayReachable() {
+    const juce::XWindowSystem* system = juce::XWindowSystem::getInstance();
+    return system != nullptr && system->getDisplay() != nullptr;
+}
+
 void CDisplayEvents::timerCallback() {
     DispatchQueued();
 }

@@ -22,6 +22,9 @@ public:
     // Dispatches the events that wait in the queue, if any; how many waited (0 without a
     // display).
     static int DispatchQueued();
+    // Whether the X server that DISPLAY names could be reached: JUCE opens it at its first use
+    // and, without one, leaves its windows to fail in their first call to it.
+    static bool DisplayReachable();
 
 private:
     void timerCallback() override;

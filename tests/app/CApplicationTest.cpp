@@ -944,6 +944,33 @@ INSTANTIATE_TEST_SUITE_P(
                              kLink}),
     [](const testing::TestParamInfo<NotAFile>& info) { return info.param.label; });
 
+// Started where no display can be had (DISPLAY not set, or naming a server that nobody runs), the
+// program says so in one line and ends as a failed start, instead of crashing at its first
+// window.
+TEST(AppProgram, WithoutADisplayItSaysSoAndEnds) {
+    PrepareHarnessFolders();
+    struct Case {
+        const char* display;
+        const char* told;
+    };
+    const Case cases[] = {
+        {nullptr, "(DISPLAY is not set)."},
+        {":4071", "(DISPLAY is \":4071\" and no X server answers there)."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.display != nullptr ? c.display : "unset");
+        const EnvGuard env({{"DISPLAY", c.display}});
+        ProgramProcess program({});
+        ASSERT_TRUE(program.Started());
+        EXPECT_EQ(program.WaitForExit(120), CApplication::kStartFailed) << program.Text();
+        EXPECT_NE(program.Text().find(std::string("Zonoscribe can't start: there is no display to "
+                                                  "show its windows on ") +
+                                      c.told),
+                  std::string::npos)
+            << program.Text();
+    }
+}
+
 // A user may keep the settings files elsewhere and link them into the Settings folder: a real
 // start reads each through its link, says nothing of it, sets nothing aside, and the quit writes
 // the caches file (whose recent files it reads in the older form) where the link leads, keeping
