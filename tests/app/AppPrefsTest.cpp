@@ -501,6 +501,12 @@ TEST(PrefsRepository, ARepositoryOfTheUsersIsShownInTheField) {
     const std::string repository = folder.MakeFolder("repository");
     WriteHarnessPrefs(repository);
     AppHarness harness;
+    // The start warns of a user's repository on a disk with less than 3 GB free: a developer's
+    // nearly full disk is not what this case is about.
+    CApplication::SetFreeSpaceQuery([](const juce::File&, double* megabytes, juce::String*) {
+        if (megabytes != nullptr) *megabytes = 1.0e6;
+        return true;
+    });
     ASSERT_EQ(harness.Start(), 0);
     ASSERT_TRUE(harness.WaitUntilStarted());
     ASSERT_TRUE(WKLibEnv::IsUserRepositoryOk());
