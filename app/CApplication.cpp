@@ -260,12 +260,14 @@ int CApplication::InitialiseWithArguments(const std::vector<std::string>& argume
     // Without a display the first window (the splash screen) would crash the program.
     if (!CDisplayEvents::DisplayReachable()) {
         const char* display = std::getenv("DISPLAY");
+        const std::string named =
+            display != nullptr && *display != 0
+                ? "is \"" + std::string(display) + "\" and no X server answers there"
+                : "is not set";
         std::fprintf(stderr,
                      "Zonoscribe can't start: there is no display to show its windows on "
-                     "(DISPLAY %s%s%s).\n",
-                     display != nullptr && *display != 0 ? "is \"" : "is not set",
-                     display != nullptr && *display != 0 ? display : "",
-                     display != nullptr && *display != 0 ? "\" and no X server answers there" : "");
+                     "(DISPLAY %s).\n",
+                     named.c_str());
         return kStartFailed;
     }
     juce::LookAndFeel::setDefaultLookAndFeel(&CAppLookAndFeelGetDefault());

@@ -325,19 +325,7 @@ int WKPrefs::SaveToXmlFile(const ZKFilePath& path, bool onlyIfModified) {
     fUnreadablePath.Clear();
     ZKDictionary dictionary;
     WriteToDictionary(&dictionary);
-    // A link there is replaced at the regular file it leads to, and kept; anything else is
-    // refused.
-    ZKFile file(path, 0);
-    if (const int err = file.CreateForReplace(ZKFileReplaceSync::kWriteThrough)) {
-        return err;
-    }
-    const int written = dictionary.SaveToOpenedXmlFile(file, true);
-    const int closed = file.Close();
-    if (written != kZKNoErr) return written;
-    if (closed != kZKNoErr) {
-        return ZKLogError(kZKErrXmlCantWrite, "Can't write the Xml-file \"%s\"", path.c_str());
-    }
-    return kZKNoErr;
+    return dictionary.SaveToXmlFile(path, true);
 }
 
 ZKFilePath WKPrefs::DefaultXmlFilePath() {

@@ -10,9 +10,8 @@
 #include "kernel/files/ZKFilePathArray.h"
 #include "kernel/text/ZKString.h"
 
-class ZKFile;
-
 class ZKDictionary;
+class ZKFile;
 
 // The values of the application preferences, named after their members ("Group_Key", stored
 // under "Group.Key"). The initialisers are the defaults; the comments give the range that
@@ -101,10 +100,10 @@ public:
     // code (logged by it) is returned, and the file is remembered as unreadable: the next save to
     // the same path first renames it to kBadFileName (or the first numbered name free) beside it
     // and logs where it went. An entry that is not a regular file (a folder, a FIFO, a device, a
-    // link to any of those or to nothing) is never opened (a link to a regular file is read), and a file larger than kMaxFileBytes is
-    // never read: one log line says why, −891 or −870 is returned, and the entry is left where it
-    // is (whatever the caller named, a device included, is never renamed here); only the larger
-    // file is remembered as unreadable.
+    // link to any of those or to nothing) is never opened (a link to a regular file is read), and
+    // a file larger than kMaxFileBytes is never read: one log line says why, −891 or −870 is
+    // returned, and the entry is left where it is (whatever the caller named, a device included,
+    // is never renamed here); only the larger file is remembered as unreadable.
     int LoadFromXmlFile(const ZKFilePath& path);
     // Writes an XML property list in place of the file in one step (a failed save leaves the old
     // file whole); nothing when onlyIfModified is true and nothing changed. The modified flag
@@ -169,10 +168,10 @@ public:
     const ZKScoxpPrefs& DefaultExportPrefs() const { return fDefaultExportPrefs; }
 
 private:
-    // Opens the file at its path for reading, never through a link, when it can be a preferences
-    // file: 0, the file open. The entry there that can't be one (no regular file, a link to
-    // anything, or larger than kMaxFileBytes) gives its status with the reason in *reason and
-    // the file closed; a failure of the opening itself, its status with *reason empty.
+    // Opens the file at its path for reading when it can be a preferences file (a regular file,
+    // or a link to one): 0, the file open. The entry there that can't be one (no regular file, a
+    // link to anything else, or larger than kMaxFileBytes) gives its status with the reason in
+    // *reason and the file closed; a failure of the opening itself, its status with *reason empty.
     static int OpenWithoutReading(ZKFile* file, std::string* reason);
     // LoadFromXmlFile, with what it refuses without reading renamed aside at once when
     // keepRefusedAside (the Settings folder's own file).

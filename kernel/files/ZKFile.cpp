@@ -189,9 +189,8 @@ int ZKFile::OpenOwnForReadWrite() {
     return Open(kOpenRead | kOpenWrite, ZKFileLinux::kOpenReadWriteOwnRegular);
 }
 
-int ZKFile::OpenRegularForRead(ZKFileLinks links) {
-    return Open(kOpenRead, links == ZKFileLinks::kFollow ? ZKFileLinux::kOpenReadRegular
-                                                         : ZKFileLinux::kOpenReadRegularNoLink);
+int ZKFile::OpenRegularForRead() {
+    return Open(kOpenRead, ZKFileLinux::kOpenReadRegular);
 }
 
 int ZKFile::CreateForReadWrite() {
@@ -207,23 +206,16 @@ int ZKFile::StartReplacement(char* system) {
     return kZKNoErr;
 }
 
-int ZKFile::CreateForReplace(ZKFileReplaceSync sync, ZKFileLinks links) {
+int ZKFile::CreateForReplace(ZKFileReplaceSync sync) {
     char system[kZKSystemPathBufferSize];
     if (const int err = StartReplacement(system)) return err;
+    // A link is replaced at the file it leads to, so that the link stays.
     std::string target = system;
-    ZKFileLinuxInfo info;
-    bool found = false;
-    if (links == ZKFileLinks::kFollow) {
-        // A link is replaced at the file it leads to, so that the link stays.
-        if (ZKFileLinux::IsLink(system) && !ZKFileLinux::ResolveLinks(system, &target)) {
-            return LogFileError(kZKErrFileCantOpen, true);
-        }
-        found = ZKFileLinux::GetPathInfo(target.c_str(), &info);
-    } else {
-        // The entry itself: a link counts as no regular file, whatever it leads to.
-        found = ZKFileLinux::GetEntryInfo(target.c_str(), &info);
+    if (ZKFileLinux::IsLink(system) && !ZKFileLinux::ResolveLinks(system, &target)) {
+        return LogFileError(kZKErrFileCantOpen, true);
     }
-    if (found && info.kind != ZKFileLinuxInfo::kFile) {
+    ZKFileLinuxInfo info;
+    if (ZKFileLinux::GetPathInfo(target.c_str(), &info) && info.kind != ZKFileLinuxInfo::kFile) {
         errno = info.kind == ZKFileLinuxInfo::kFolder ? EISDIR : EINVAL;
         return LogFileError(kZKErrFileCantOpen, true);
     }

@@ -11,7 +11,6 @@
 #include <utility>
 #include <vector>
 
-#include "kernel/files/ZKFileLinks.h"
 #include "kernel/files/ZKFilePath.h"
 #include "kernel/files/ZKFileReplaceSync.h"
 #include "kernel/system/ZKStatus.h"
@@ -123,22 +122,17 @@ public:
     // final steps fail, the old file stays whole: a failed write makes Close drop the new file
     // and report the failure, and so does destroying the object without Close. −892 when open, −891
     // when the new file cannot be created or the object is not a disk file with a path. With
-    // kNoWriteThrough, the new file is put in place without being written through first. A link
-    // at the path is followed (kFollow): the file it leads to is replaced and the link stays.
-    // With kNeverFollow the entry at the path is replaced itself: a link there, like a folder, a
-    // FIFO or a device, is refused (−891), and nothing is ever created beside what it leads to.
-    int CreateForReplace(ZKFileReplaceSync sync = ZKFileReplaceSync::kWriteThrough,
-                         ZKFileLinks links = ZKFileLinks::kFollow);
+    // kNoWriteThrough, the new file is put in place without being written through first.
+    int CreateForReplace(ZKFileReplaceSync sync = ZKFileReplaceSync::kWriteThrough);
     // As OpenForRead and OpenForReadWrite, for a file that only this user's program writes (a
     // cache): never through a symbolic link at the path, and only a regular file that belongs to
     // the user; −891 for anything else. A memory stream opens as usual.
     int OpenOwnForRead();
     int OpenOwnForReadWrite();
-    // As OpenForRead, for a regular file only (a link at the path is followed unless
-    // kNeverFollow, which refuses it), opened without waiting: a FIFO or a device, which a
-    // document may name as its sound, is refused at once with −891. A memory stream opens as
-    // usual.
-    int OpenRegularForRead(ZKFileLinks links = ZKFileLinks::kFollow);
+    // As OpenForRead, for a regular file only (a link at the path is followed), opened without
+    // waiting: a FIFO or a device, which a document may name as its sound, is refused at once
+    // with −891. A memory stream opens as usual.
+    int OpenRegularForRead();
     // As CreateForReplace, for such a file: the new file is readable and writable by the user
     // alone (0600), named after the path's file name, and an entry at the path is replaced
     // itself, a link included, never followed or read. PutInPlace puts it in place before

@@ -76,8 +76,8 @@ namespace {
 
 // Opening without waiting means a FIFO without a writer or a device that waits for a peer never
 // blocks the caller; anything but a regular file is then refused.
-int OpenRegularForRead(const char* path, int flags) {
-    const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | flags);
+int OpenRegularForRead(const char* path) {
+    const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return -1;
     struct stat st {};
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) return fd;
@@ -115,9 +115,7 @@ int ZKFileLinux::Open(const char* path, OpenMode mode) {
         case kCreateReadWrite:
             return ::open(path, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         case kOpenReadRegular:
-            return OpenRegularForRead(path, 0);
-        case kOpenReadRegularNoLink:
-            return OpenRegularForRead(path, O_NOFOLLOW);
+            return OpenRegularForRead(path);
         case kOpenReadOwnRegular:
             return OpenOwnRegular(path, O_RDONLY);
         case kOpenReadWriteOwnRegular:
@@ -231,10 +229,6 @@ bool ZKFileLinux::GetInfo(int fd, ZKFileLinuxInfo* info) {
 
 bool ZKFileLinux::GetPathInfo(const char* path, ZKFileLinuxInfo* info) {
     return LowStatx(AT_FDCWD, path, 0, info);
-}
-
-bool ZKFileLinux::GetEntryInfo(const char* path, ZKFileLinuxInfo* info) {
-    return LowStatx(AT_FDCWD, path, AT_SYMLINK_NOFOLLOW, info);
 }
 
 bool ZKFileLinux::GetPermissions(const char* path, unsigned int* permissions) {

@@ -46,8 +46,6 @@ public:
         // An existing regular file, read-only, opened without waiting: a FIFO or a device never
         // blocks the call and is refused (errno EINVAL).
         kOpenReadRegular,
-        // The same, never through a symbolic link at the path (errno ELOOP).
-        kOpenReadRegularNoLink,
         // An existing regular file that belongs to the user, read-only or for reading and
         // writing, opened without waiting and never through a symbolic link at the path (errno
         // ELOOP); another kind of file is refused with EINVAL, another user's with EACCES.
@@ -79,8 +77,6 @@ public:
     static bool GetInfo(int fd, ZKFileLinuxInfo* info);
     // Of the file, folder or other entry that the path names (links followed).
     static bool GetPathInfo(const char* path, ZKFileLinuxInfo* info);
-    // Of the entry at the path itself: a link is never followed and counts as kOther.
-    static bool GetEntryInfo(const char* path, ZKFileLinuxInfo* info);
     // The permission bits of an existing regular file (links followed); false otherwise.
     static bool GetPermissions(const char* path, unsigned int* permissions);
     static bool SetPermissions(int fd, unsigned int permissions);

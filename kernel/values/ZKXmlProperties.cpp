@@ -126,9 +126,7 @@ std::string ZKXmlProperties::PrintToText(const char* rootName) const {
 int ZKXmlProperties::SaveToFile(const ZKFilePath& path, const char* rootName) const {
     const std::string text = PrintToText(rootName);
     ZKFile file(path, 0);
-    if (const int err = file.CreateForReplace(ZKFileReplaceSync::kWriteThrough)) {
-        return err;
-    }
+    if (const int err = file.CreateForReplace()) return err;
     const int written = file.Write(text.data(), text.size());
     const int closed = file.Close();
     if (written != kZKNoErr || closed != kZKNoErr) {

@@ -34,16 +34,15 @@ public:
 
     // Replaces the values with those of the text; 0 or a refusal above.
     int LoadFromText(std::string_view text, const char* rootName, std::string* reason);
-    // The same from a regular file, or one a link leads to (a FIFO or a device is refused by the
-    // opening, never waited on), refused without being read when larger than maxBytes.
+    // The same from a regular file (a FIFO or a device is refused by the opening, never waited
+    // on), refused without being read when larger than maxBytes.
     int LoadFromFile(const ZKFilePath& path, const char* rootName, unsigned long long maxBytes,
                      std::string* reason);
 
     // The printed document, a declaration first, the values in their order.
     std::string PrintToText(const char* rootName) const;
     // Writes the printed document in place of the file in one step (a failed save leaves the old
-    // file whole); the file's open status, or −869 logged when writing fails. Only a regular file
-    // is replaced: at the path, or where a link there leads (the link stays).
+    // file whole); the file's open status, or −869 logged when writing fails.
     int SaveToFile(const ZKFilePath& path, const char* rootName) const;
 
     // The text of the name, or null.

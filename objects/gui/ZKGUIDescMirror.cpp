@@ -1,5 +1,6 @@
 #include "objects/gui/ZKGUIDescMirror.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,6 +33,13 @@ std::optional<std::string> RecordedForm(const ZKObject* object) {
     unsigned long long size = 0;
     if (file.GetMemoryStreamDataPtr(&data, &size) != 0) return std::nullopt;
     return std::string(static_cast<const char*>(data), size);
+}
+
+// Whether every object's form is as it was; an object that can't be written counts as changed.
+bool NoneChanged(const RecordedForms& before, const RecordedForms& after) {
+    return before.size() == after.size() &&
+           std::equal(before.begin(), before.end(), after.begin(),
+                      [](const auto& was, const auto& is) { return was.has_value() && was == is; });
 }
 
 // The recorded forms of the objects, in order.
@@ -197,6 +205,13 @@ void ZKGUIDescMirror::SetCurrentEditedObjects(const ZTObjectArray<ZKObject>& obj
 void ZKGUIDescMirror::ResetCurrentEditedObjects() {
     fEditedObjects.clear();
     fClient = kZKNullNSClientID;
+    // The objects may go now: a gesture left unfinished must not compare with their forms.
+    ForgetGesture();
+}
+
+void ZKGUIDescMirror::ForgetGesture() {
+    fGestureObjects.clear();
+    fGestureForms.clear();
 }
 
 int ZKGUIDescMirror::DoCallbackPanel(ZKGUIEvent& event) {
@@ -221,26 +236,21 @@ int ZKGUIDescMirror::DoCallbackPanel(ZKGUIEvent& event) {
         // names no step: its undo would seem to do nothing. A drag in progress names none.
         // The objects are compared with what they were when the gesture began: a drag's own
         // events in progress have changed them by its end.
-        const bool given = event.inProgress == 0;
         if (fGestureObjects.empty() || fGestureObjects != fEditedObjects) {
             fGestureObjects = fEditedObjects;
             fGestureForms = RecordedFormsOf(fGestureObjects);
         }
-        const ZTObjectArray<ZKObject> objects = fGestureObjects;
-        const RecordedForms before = std::move(fGestureForms);
-        if (!given) fGestureForms = before;
-        if (given) fGestureObjects.clear();
         // The callback may change the edited objects: the list is read again after each call.
         for (uint32_t i = 0; i < fEditedObjects.size() && status == 0; ++i) {
             event.objectIndex = i;
             status = (fEditedObjects[i]->*callback)(*fOwner, event);
         }
-        if (given && status == 0 && fEditedObjects == objects) {
-            const RecordedForms after = RecordedFormsOf(objects);
-            bool same = true;
-            for (size_t i = 0; i < after.size() && same; ++i)
-                same = before[i].has_value() && before[i] == after[i];
-            if (same) event.actionName = ZKString();
+        if (event.inProgress == 0) {
+            if (status == 0 && fEditedObjects == fGestureObjects &&
+                NoneChanged(fGestureForms, RecordedFormsOf(fGestureObjects))) {
+                event.actionName = ZKString();
+            }
+            ForgetGesture();
         }
     }
     fInCallback = false;

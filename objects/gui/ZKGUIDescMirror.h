@@ -139,6 +139,8 @@ public:
 
 private:
     void LowSetFlag(uint32_t mask, bool on);
+    // Ends the gesture under way: the next change starts another.
+    void ForgetGesture();
 
     ZKGUIDesc* fOwner;
     ZTArray<ZKGUICtrlMirror*> fControls;

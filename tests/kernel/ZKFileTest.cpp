@@ -811,58 +811,6 @@ TEST(File, SavingThroughALinkKeepsTheLink) {
     EXPECT_EQ(ReadFileText(target), "after");
 }
 
-// Never following links, a replacement takes the place of a regular file at the path and of
-// nothing else: a link there, whatever it leads to, is refused and left as it is, and nothing is
-// created or replaced where it leads (beside a link to a device, that would be the system's own
-// folder).
-TEST(File, AReplacementThatNeverFollowsLinksLeavesALinkAndItsTargetAlone) {
-    TestFolder folder;
-    const std::string elsewhere = folder.MakeFolder("elsewhere");
-    const std::string file = folder.WriteFile("elsewhere/file", "target bytes");
-    const std::string fifo = elsewhere + "fifo";
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    const std::string settings = folder.MakeFolder("settings");
-    const struct {
-        const char* what;
-        std::string target;
-    } links[] = {{"to a file", file}, {"to a FIFO", fifo}, {"to a folder", elsewhere},
-                 {"leading nowhere", elsewhere + "missing"}};
-    LogCapture log;
-    for (const auto& c : links) {
-        SCOPED_TRACE(c.what);
-        const std::string path = settings + "prefs";
-        fs::remove(path);
-        fs::create_symlink(c.target, path);
-        ZKFile file(ZKFilePath(path), 0);
-        EXPECT_EQ(file.CreateForReplace(ZKFileReplaceSync::kWriteThrough, ZKFileLinks::kNeverFollow),
-                  kZKErrFileCantOpen);
-        ZKFile reader(ZKFilePath(path), 0);
-        EXPECT_EQ(reader.OpenRegularForRead(ZKFileLinks::kNeverFollow), kZKErrFileCantOpen);
-        EXPECT_EQ(fs::read_symlink(path), c.target);
-        EXPECT_EQ(ReadFileText(elsewhere + "file"), "target bytes");
-        EXPECT_TRUE(fs::is_fifo(fs::symlink_status(fifo)));
-        EXPECT_EQ(std::distance(fs::directory_iterator(elsewhere), fs::directory_iterator()), 2);
-        EXPECT_EQ(std::distance(fs::directory_iterator(settings), fs::directory_iterator()), 1);
-    }
-    // A regular file there is replaced itself, its permission bits kept; a path with no entry
-    // gets a new file.
-    fs::remove(settings + "prefs");
-    const std::string path = folder.WriteFile("settings/prefs", "old");
-    chmod(path.c_str(), 0640);
-    for (const std::string& at : {path, settings + "fresh"}) {
-        ZKFile file(ZKFilePath(at), 0);
-        ASSERT_EQ(file.CreateForReplace(ZKFileReplaceSync::kWriteThrough, ZKFileLinks::kNeverFollow),
-                  kZKNoErr)
-            << at;
-        ASSERT_EQ(file.Write("new", 3), kZKNoErr);
-        ASSERT_EQ(file.Close(), kZKNoErr);
-        EXPECT_EQ(ReadFileText(at), "new");
-        ZKFile reader(ZKFilePath(at), 0);
-        EXPECT_EQ(reader.OpenRegularForRead(ZKFileLinks::kNeverFollow), kZKNoErr) << at;
-    }
-    EXPECT_EQ(PermissionBits(path), 0640);
-}
-
 TEST(File, ReplacementIsRefusedOrDroppedWithoutHarm) {
     TestFolder folder;
     LogCapture log;
