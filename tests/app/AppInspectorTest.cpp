@@ -1422,6 +1422,92 @@ TEST_F(InspectorOverScoreSerial, ANameTypedKeyByKeyIsUndoneAndRedoneWhole) {
     }
 }
 
+// A name that the typing brings back to what it was, in the real Name field, 40 ms a key: "Bell"
+// typed over "Bell", or "Gong" typed over the name and then taken back by Ctrl+Z inside the field
+// (the field's own undo, which sends the old text back). After a click in the Score the history
+// holds no step for it, and Ctrl+Z takes back the step before it: a rename typed earlier, or
+// nothing when there is none.
+TEST_F(InspectorOverScoreSerial, ANameTypedBackToWhatItWasLeavesNoStep) {
+    ASSERT_NO_FATAL_FAILURE(OpenScore());
+    struct Case {
+        const char* what;
+        // "Bell" typed into the field first, and the Score clicked: the step before.
+        bool stepBefore;
+        const char* typed;
+        bool fieldUndo;
+    };
+    const Case cases[] = {
+        {"Bell over Bell, a rename before", true, "Bell", false},
+        {"Bell over Bell, nothing before", false, "Bell", false},
+        {"Gong taken back in the field, a rename before", true, "Gong", true},
+        {"Gong taken back in the field, nothing before", false, "Gong", true},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ZKNode* node = AddShape("stdRect", 2 * index++);
+        ASSERT_NE(node, nullptr);
+        const std::vector<std::string> first = NamesOf({node});
+        const auto nameField = [&] {
+            SelectInView({node});
+            juce::TextEditor* field = nullptr;
+            EXPECT_TRUE(harness.WaitFor("the name field", [&] {
+                field = ShownField("_symbol", kShapeNameControl);
+                return field != nullptr;
+            }));
+            return field;
+        };
+        const auto leaveTheField = [&](juce::TextEditor& field) {
+            ClickInTheScore();
+            return harness.WaitFor("the keyboard out of the field",
+                                   [&] { return !field.hasKeyboardFocus(false); });
+        };
+        if (c.stepBefore) {
+            juce::TextEditor* field = nameField();
+            ASSERT_NE(field, nullptr);
+            ASSERT_TRUE(FocusField(*field));
+            ASSERT_NO_FATAL_FAILURE(TypeOver(*field, "Bell"));
+            ASSERT_TRUE(leaveTheField(*field));
+            ASSERT_EQ(NamesOf({node}), std::vector<std::string>{"Bell"});
+            ASSERT_EQ(score->History().Actions().size(), 1u);
+        } else {
+            node->Object()->kallSetName("Bell", false);
+            ASSERT_EQ(score->History().Reopen(), 0);
+        }
+        const std::vector<std::string> before = NamesOf({node});
+        ASSERT_EQ(before, std::vector<std::string>{"Bell"});
+        const size_t steps = score->History().Actions().size();
+
+        juce::TextEditor* field = nameField();
+        ASSERT_NE(field, nullptr);
+        ASSERT_TRUE(FocusField(*field));
+        ASSERT_NO_FATAL_FAILURE(TypeOver(*field, c.typed));
+        if (c.fieldUndo) {
+            ASSERT_EQ(field->getText(), juce::String(c.typed));
+            ASSERT_EQ(NamesOf({node}), std::vector<std::string>{c.typed}) << "the keys were sent";
+            // The field groups the keys typed close together; under load it may take more than
+            // one Ctrl+Z, as for a person typing slowly.
+            const juce::KeyPress undo('z', juce::ModifierKeys::commandModifier, 0);
+            for (int press = 0; press < 8 && field->getText() != "Bell"; ++press) {
+                Key(*field, undo);
+                ASSERT_TRUE(HandlePosted());
+            }
+            ASSERT_EQ(field->getText(), juce::String("Bell"));
+        }
+        SavePicture(std::string("app_inspector_name_back_") + std::to_string(index));
+        ASSERT_TRUE(leaveTheField(*field));
+        EXPECT_EQ(NamesOf({node}), before);
+        EXPECT_EQ(score->History().Actions().size(), steps) << "no step for a name back as it was";
+
+        UndoKey();
+        const std::vector<std::string> undone = c.stepBefore ? first : before;
+        EXPECT_TRUE(harness.WaitFor("the step before undone", [&] {
+            return NamesOf({node}) == undone;
+        })) << NamesOf({node}).front();
+        EXPECT_FALSE(score->TreeHandler().CanUndo(nullptr, nullptr));
+    }
+}
+
 // A number field of the inspector given what is no number (letters, which the field filters out,
 // or nothing) or a number that the object clamps back to the value it has, then Return: the
 // value stays, the field shows it again, and no step is recorded: after a click in the Score,

@@ -175,6 +175,146 @@ TEST_P(HistoryTest, ARevisionMergesOnlyUnderTheSameCommandNameAndSelectionWithNo
     }
 }
 
+// A stream of revisions that merge into one step (one selection, command and name, as the keys
+// typed into a field send them) and end where the stream began leaves no step: the step before
+// it is the next to undo, and the next revision starts a step of its own. Each case begins with
+// a step "Before" on item [6].
+TEST_P(HistoryTest, AMergedStreamThatEndsWhereItBeganLeavesNoStep) {
+    // One revision of the stream: the items' "Linked" values; no items stands for an undo and a
+    // redo, which end the stream so far.
+    struct Change {
+        IDs items;
+        ZKNodeID value;
+    };
+    const Change undoRedo{{}, 0};
+    struct Case {
+        const char* what;
+        IDs revised;
+        bool withDescendants;
+        // Item [3] revised first by a step of its own, its state then in an action's record
+        // rather than in the history's first snapshot.
+        bool earlierStep;
+        std::vector<Change> stream;
+        std::vector<std::string> steps;
+        IDs linked;  // of [3] and [4] once the stream ended
+    };
+    const Case cases[] = {
+        {"back to the start",
+         {3},
+         false,
+         false,
+         {{{3}, 1}, {{3}, 2}, {{3}, 0}},
+         {"Before"},
+         {0, 0}},
+        {"back to what an earlier step made",
+         {3},
+         false,
+         true,
+         {{{3}, 1}, {{3}, 4}},
+         {"Before", "Earlier"},
+         {4, 0}},
+        {"back, then on",
+         {3},
+         false,
+         false,
+         {{{3}, 1}, {{3}, 0}, {{3}, 3}},
+         {"Before", "Nudge"},
+         {3, 0}},
+        {"ending elsewhere", {3}, false, false, {{{3}, 1}, {{3}, 2}}, {"Before", "Nudge"}, {2, 0}},
+        {"both of two items back",
+         {3, 4},
+         false,
+         false,
+         {{{3, 4}, 1}, {{3, 4}, 0}},
+         {"Before"},
+         {0, 0}},
+        {"one of two items back",
+         {3, 4},
+         false,
+         false,
+         {{{3, 4}, 1}, {{3}, 0}},
+         {"Before", "Nudge"},
+         {0, 1}},
+        {"a folder whose item comes back",
+         {2},
+         true,
+         false,
+         {{{3}, 1}, {{3}, 0}},
+         {"Before"},
+         {0, 0}},
+        {"a folder whose other item moved on",
+         {2},
+         true,
+         false,
+         {{{3}, 1}, {{3}, 0}, {{4}, 5}},
+         {"Before", "Nudge"},
+         {0, 5}},
+        // After the undo and the redo the stream comes back to the first step's result: that
+        // step stays whole, and the value after makes a step of its own.
+        {"back to the result of a step ended by an undo and a redo",
+         {3},
+         false,
+         false,
+         {{{3}, 1}, undoRedo, {{3}, 2}, {{3}, 1}, {{3}, 5}},
+         {"Before", "Nudge", "Nudge"},
+         {5, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(history().Reopen(), 0);
+        const Bytes first = SavedBytes(tree());
+        ASSERT_EQ(edits->Revise(Sel({6}), SetLinked({6}, 9), false, 8100, "Before"), 0);
+        if (c.earlierStep) {
+            ASSERT_EQ(edits->Revise(Sel({3}), SetLinked({3}, 4), false, 8101, "Earlier"), 0);
+        }
+        const ZKTreeSel selection = Sel(c.revised);
+        for (const Change& change : c.stream) {
+            if (change.items.empty()) {
+                ASSERT_EQ(Undo().status, 0);
+                ASSERT_EQ(Redo().status, 0);
+                continue;
+            }
+            ASSERT_EQ(edits->Revise(selection, SetLinked(change.items, change.value), true, 8201,
+                                    "Nudge", c.withDescendants),
+                      0);
+        }
+        std::vector<std::string> names;
+        for (const auto& action : history().Actions())
+            names.emplace_back(action->ActionName().c_str());
+        EXPECT_EQ(names, c.steps);
+        EXPECT_EQ(history().UndoIndex(), c.steps.size());
+        EXPECT_EQ((IDs{Linked(N(3)), Linked(N(4))}), c.linked);
+        // Each step's undo changes the tree, and together they give its first state back.
+        for (size_t i = c.steps.size(); i-- > 0;) {
+            const Bytes before = SavedBytes(tree());
+            const Step undo = Undo();
+            ASSERT_EQ(undo.status, 0);
+            EXPECT_EQ(undo.name, ZKString(c.steps[i].c_str()));
+            EXPECT_NE(SavedBytes(tree()), before) << c.steps[i] << " seemed to do nothing";
+        }
+        EXPECT_EQ(Undo().status, kZKErrHistoryNothingToUndo);
+        EXPECT_EQ(SavedBytes(tree()), first);
+        ExpectWhole();
+    }
+}
+
+// Where the stream that came back began decides the saved state: saved before it, the tree is
+// where it was saved again; saved in its middle, that state is gone with the stream.
+TEST_P(HistoryTest, AStreamBackAtItsStartIsAtTheSavedStateOnlyWhenSavedBeforeIt) {
+    for (const bool savedInTheMiddle : {false, true}) {
+        SCOPED_TRACE(savedInTheMiddle ? "saved in the middle" : "saved before");
+        ASSERT_EQ(history().Reopen(), 0);
+        ASSERT_EQ(edits->Revise(Sel({6}), SetLinked({6}, 9), false, 8100, "Before"), 0);
+        const ZKTreeSel selection = Sel({3});
+        if (!savedInTheMiddle) history().ResetHistoryModifiedFlag();
+        ASSERT_EQ(edits->Revise(selection, SetLinked({3}, 1), true, 8201, "Nudge"), 0);
+        if (savedInTheMiddle) history().ResetHistoryModifiedFlag();
+        ASSERT_EQ(edits->Revise(selection, SetLinked({3}, 0), true, 8201, "Nudge"), 0);
+        EXPECT_EQ(history().Actions().size(), 1u);
+        EXPECT_EQ(history().IsAtSavedIndex(), !savedInTheMiddle);
+    }
+}
+
 TEST_P(HistoryTest, RegisteringAfterAnUndoDropsTheUndoneActionForGood) {
     ASSERT_EQ(edits->Revise(Sel({3}), SetLinked({3}, 1)), 0);
     ASSERT_EQ(edits->Revise(Sel({4}), SetLinked({4}, 2)), 0);

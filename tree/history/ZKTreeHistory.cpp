@@ -8,6 +8,7 @@
 #include "kernel/values/ZKDictionary.h"
 #include "tree/actions/ZKTreeActionParam.h"
 #include "tree/core/ZKTree.h"
+#include "tree/nodes/ZKNode.h"
 #include "tree/nodes/ZKNodeArray.h"
 #include "tree/nodes/ZKTreeStatus.h"
 #include "tree/notifier/ZKTreeNotifier.h"
@@ -162,6 +163,7 @@ int ZKTreeHistory::RegisterAction(ZKTreeHistoryAction* registered, bool override
     action->Setup(this, actionID, fSequence, position);
     ZKHistoryFile::ZKChunkList& chunks = fHistoryFile.ChunkList();
     chunks.SetCurrChunkPos(position, true);
+    const uint32_t firstState = chunks.Count();
     uint64_t end = 0;
     if (int err = WriteActionChunk(*action, position, &end)) {
         // The tree holds a change that no action records.
@@ -174,6 +176,10 @@ int ZKTreeHistory::RegisterAction(ZKTreeHistoryAction* registered, bool override
     if (merge) {
         // The saved state was the replaced action's result, which is gone.
         if (fSavedIndex == fActions.size()) fSavedIndex = kSavedIndexUnreachable;
+        if (RevisesNothing(firstState, position)) {
+            DropStreamBackAtItsStart(position);
+            return 0;
+        }
         fActions.back() = std::move(action);
     } else {
         fActions.push_back(std::move(action));
@@ -183,6 +189,32 @@ int ZKTreeHistory::RegisterAction(ZKTreeHistoryAction* registered, bool override
     ++fSequence;
     fLastActionOpen = true;
     return 0;
+}
+
+bool ZKTreeHistory::RevisesNothing(uint32_t firstState, uint64_t position) const {
+    const ZKHistoryFile::ZKChunkList& chunks = fHistoryFile.ChunkList();
+    if (fTree == nullptr || firstState >= chunks.Count()) return false;
+    for (uint32_t i = firstState; i < chunks.Count(); ++i) {
+        const ZKChunkPos written = chunks.Entry(i);
+        const ZKNode* node = fTree->GetNode(written.nodeID);
+        const uint64_t before = chunks.GetLastChunkPosForNodeBefore(written.nodeID, position);
+        if (node == nullptr || before == 0 || !node->ObjectIsAsRecordedAt(fHistoryFile, before)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void ZKTreeHistory::DropStreamBackAtItsStart(uint64_t position) {
+    // Its undo would seem to do nothing, and would hide the step before it from the user's next
+    // Ctrl+Z. The states it wrote go with it.
+    fActions.pop_back();
+    fHistoryFile.ChunkList().SetCurrChunkPos(position, true);
+    fWritePosition = position;
+    fUndoIndex = static_cast<uint32_t>(fActions.size());
+    fGroupStart = std::min(fGroupStart, fUndoIndex);
+    // What is revised next is a step of its own, never a part of the step before the stream.
+    fLastActionOpen = false;
 }
 
 void ZKTreeHistory::DropRedoTail() {

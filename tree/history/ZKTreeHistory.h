@@ -30,7 +30,8 @@ public:
 // opening; undo and redo read them back. Actions registered between one group's begin and end
 // (or under one sequence number) are undone and redone together, and a revision under the same
 // command, name and selection may replace the previous one, so that a stream of small changes
-// makes one step; an undo or a redo in between ends the stream.
+// makes one step, and one that ends where it began makes none; an undo or a redo in between ends
+// the stream.
 //
 // The history also tells whether the tree is where it was saved: the undo index equals the index
 // at the last save. Whatever makes that state unreachable (dropping it with a redo tail,
@@ -69,7 +70,10 @@ public:
 
     // Takes the action in every case. Disabled or closed: only its kinds are noted for the open
     // group, 0. Otherwise the redo tail is dropped, the action stacked (merged into the previous
-    // revision when override and the merge rule allow) and appended; 0. On failure the action
+    // revision when override and the merge rule allow) and appended; 0. A merged revision that
+    // leaves every node it revises as it was before the previous one began removes that step
+    // instead: a stream of changes that ends where it began leaves no step, and the next
+    // revision starts a new one. On failure the action
     // is deleted, the actions and undo index stay as they were (a dropped redo tail stays
     // dropped), and the saved state becomes unreachable. A merge that fails after it began to
     // overwrite the previous action's chunk cannot leave that action in place: the history is
@@ -123,6 +127,13 @@ private:
 
     // Whether the action replaces the last one, by the merge rule.
     bool MergesWithLast(const ZKTreeHistoryAction& action, bool override) const;
+    // Whether every node state listed from the index on (those the action at the position just
+    // wrote) holds the node's object as it was before that position: the stream of revisions
+    // the action closes came back to where it began. False when a state cannot be compared.
+    bool RevisesNothing(uint32_t firstState, uint64_t position) const;
+    // Takes the last action, the stream that came back to its start, out of the history with
+    // the states it wrote at the position; the next revision starts a step of its own.
+    void DropStreamBackAtItsStart(uint64_t position);
     // The action's chunk at the position; its end in *end.
     int WriteActionChunk(ZKTreeHistoryAction& action, uint64_t position, uint64_t* end);
     // Positions the history file at the action's body, checking its header and identifier.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <vector>
 
 #include "kernel/files/ZKFile.h"
 #include "kernel/files/ZKFileChunk.h"
@@ -643,6 +644,35 @@ int ZKNode::ReinitNodeFromFile(const ZKFile& file) {
     if (int err = ZKClass::ReinitObjectFromFile(fObject, file)) return err;
     if (int err = ZKFileCheckInsideChunk(file, chunk)) return err;
     return ZKFileGotoChunkEnd(file, chunk);
+}
+
+bool ZKNode::ObjectIsAsRecordedAt(const ZKFile& file, uint64_t position) const {
+    // The object written now as the chunk was, at the same place modulo 8: the zeros that end a
+    // chunk depend on where it lies, and two chunks of one record then end alike.
+    constexpr unsigned long long kFixedFields = 8 + kNodeFieldsSize;
+    const unsigned long long shift = position % 8;
+    ZKFile now(kZKFileMemory);
+    if (now.CreateForReadWrite() != 0) return false;
+    now.SetEndianness(file.GetEndianness());
+    const void* data = nullptr;
+    unsigned long long size = 0;
+    if (ZKFileWriteZeros(now, shift) != 0 || WriteNodeToFile(now, false) != 0 ||
+        now.GetMemoryStreamDataPtr(&data, &size) != 0 || size < shift + kFixedFields) {
+        return false;
+    }
+    const unsigned long long length = size - shift;
+    if (file.Seek(static_cast<long long>(position), kZKFileSeekStart) != 0) return false;
+    ZKFileChunk chunk;
+    chunk.signature = kNodeSignature;
+    if (ZKFileCheckChunkHeader(file, &chunk) != 0 || chunk.size + 8ull != length) return false;
+    // The class identifiers, the object's record and the closing zeros.
+    std::vector<unsigned char> recorded(length - kFixedFields);
+    if (file.Skip(kNodeFieldsSize) != 0 || file.Read(recorded.data(), recorded.size()) != 0) {
+        return false;
+    }
+    return std::memcmp(recorded.data(),
+                       static_cast<const unsigned char*>(data) + shift + kFixedFields,
+                       recorded.size()) == 0;
 }
 
 int ZKNode::WriteNodeToDictionary(ZKDictionary& dictionary, bool withID) const {

@@ -218,6 +218,10 @@ public:
     // another, −693 without an object), under the chunk's bound as NewNodeFromFile reads it; a
     // record that runs past the chunk is −890. Links are not touched.
     int ReinitNodeFromFile(const ZKFile& file);
+    // Whether the "NODE" chunk at the position holds this node's object as it is now, the
+    // identifiers and links aside: re-reading it (ReinitNodeFromFile) would change nothing. False
+    // without an object, and when the chunk cannot be read (the file's failure is logged).
+    bool ObjectIsAsRecordedAt(const ZKFile& file, uint64_t position) const;
     // Writes "ID" when withID or when the object always carries it (option 0x2), then the
     // object's dictionary form. −693 without an object.
     int WriteNodeToDictionary(ZKDictionary& dictionary, bool withID) const;
