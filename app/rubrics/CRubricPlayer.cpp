@@ -223,6 +223,9 @@ void CRubricPlayer::RefreshPlayingAnimation() {
         if (fWasAnimating) {
             RefreshButPlay();
             RefreshLevChanToZero();
+            // The last pass while running showed a time from before the stop: the end of the
+            // sound or of the selection, or the scrub's last place, came after it.
+            RefreshSttTime();
             fTimeLabel.setColour(juce::Label::textColourId, juce::Colours::black);
         }
         fWasAnimating = false;

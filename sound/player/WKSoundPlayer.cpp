@@ -250,6 +250,9 @@ bool WKSoundPlayer::SetUserTime(double t) {
         Changed();
         return true;
     }
+    // The pointer may be dragged past either end of the ruler, or over a Score longer than the
+    // sound: the scrub stays within the sound.
+    t = ClampIntoSound(t);
     double speed = 0.0;
     const bool answer = fScrubber->SetCurrentTargetTime(t, current, &speed);
     fScrubSpeed.store(speed, std::memory_order_relaxed);
@@ -395,7 +398,11 @@ WKPlayableRTState WKSoundPlayer::ComputeNewState(double e, double time, bool rep
     q.mutedChannels = GetUserMutedChannels();
     if (q.audible && std::fabs(q.speed) <= kWKEngineSpeedEpsilon) q.audible = false;
     if (q.scrubbing) {
-        q.nextTime = fScrubberActive.load(std::memory_order_relaxed) ? time + q.speed * e : time;
+        // However fast the scrub goes and however long it coasts after the last target, it
+        // stays within the sound.
+        q.time = ClampIntoSound(time);
+        q.nextTime = ClampIntoSound(
+            fScrubberActive.load(std::memory_order_relaxed) ? q.time + q.speed * e : q.time);
         return q;
     }
     if (!q.playing) {

@@ -103,6 +103,7 @@ public:
     bool SetUserSpeed(double speed);
     bool DoUserSpeedSens();
     bool DoUserSpeedMoreOrLess(int n);
+    // While scrubbing, the time is the scrub's target, taken into the sound interval.
     bool SetUserTime(double t);
     bool DoUserToBegin();
     bool DoUserToEnd();
@@ -140,7 +141,8 @@ public:
     uint32_t GetChangeCounter() const { return fCounter.load(std::memory_order_relaxed); }
 
     // Audio thread, once per block of `elapsed` seconds: the new current state; the previous one
-    // keeps the last block's (the null state with reset).
+    // keeps the last block's (the null state with reset). A scrubbing block's times lie within
+    // the sound interval.
     WKPlayableRTState ComputeRTCurrState(double elapsed, bool reset);
     const WKPlayableRTState& PreviousRTState() const { return fPrevState; }
     const WKPlayableRTState& CurrentRTState() const { return fCurrState; }

@@ -26,8 +26,12 @@
 #include "sound/player/WKSoundPlayer.h"
 #include "tests/app/AppHarness.h"
 #include "tests/kernel/FileTestSupport.h"
+#include "views/score/CSRendLayer.h"
+#include "views/score/CSWindBox.h"
+#include "views/score/CSWindow.h"
 #include "widgets/controls/JCPushButton.h"
 #include "widgets/conversions/JCConversions.h"
+#include "widgets/rulebar/JCRulebar.h"
 
 namespace fs = std::filesystem;
 
@@ -92,6 +96,22 @@ public:
                                mods.withoutMouseButtons(), juce::MouseInputSource::defaultPressure,
                                0.0f, fTime + 10);
         juce::ModifierKeys::currentModifiers = {};
+    }
+    // One event of a gesture at the point of the component's coordinates, which may lie outside
+    // it: with the left button down (a press, then moves), or without (the release).
+    void Mouse(juce::Component& component, juce::Point<int> at, juce::ModifierKeys mods,
+               bool buttonDown) {
+        juce::ComponentPeer* peer = component.getPeer();
+        ASSERT_NE(peer, nullptr) << component.getName();
+        const juce::ModifierKeys sent = buttonDown
+                                            ? mods.withFlags(juce::ModifierKeys::leftButtonModifier)
+                                            : mods.withoutMouseButtons();
+        juce::ModifierKeys::currentModifiers = sent;
+        fTime += 20;
+        peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse,
+                               peer->globalToLocal(component.localPointToGlobal(at).toFloat()),
+                               sent, juce::MouseInputSource::defaultPressure, 0.0f, fTime);
+        if (!buttonDown) juce::ModifierKeys::currentModifiers = {};
     }
     bool Key(juce::Component& window, const juce::KeyPress& key) {
         juce::ComponentPeer* peer = window.getPeer();
@@ -190,6 +210,17 @@ bool SameImage(const juce::Image& a, const juce::Image& b) {
         }
     }
     return true;
+}
+
+// The window's picture, as NAME.png in the build's screenshots folder.
+void SavePicture(juce::Component& window, const std::string& name) {
+    fs::create_directories(ZONO_SCREENSHOT_DIR);
+    const juce::Image image = window.createComponentSnapshot(window.getLocalBounds());
+    const std::string path = std::string(ZONO_SCREENSHOT_DIR) + "/" + name + ".png";
+    fs::remove(path);
+    juce::FileOutputStream stream{juce::File(path)};
+    juce::PNGImageFormat png;
+    EXPECT_TRUE(stream.openedOk() && png.writeImageToStream(image, stream)) << path;
 }
 
 // The application with its rubrics, its Score windows and the Null device stepped by the case.
@@ -420,15 +451,7 @@ TEST(AppRubricPlayer, DrivesTheActiveScoresPlayerWithItsButtonsAndKeys) {
 
     // The picture, while it plays.
     app.Play(8);
-    fs::create_directories(ZONO_SCREENSHOT_DIR);
-    const juce::Image image = app.window->createComponentSnapshot(app.window->getLocalBounds());
-    const std::string path = std::string(ZONO_SCREENSHOT_DIR) + "/rubric_player_playing.png";
-    fs::remove(path);
-    {
-        juce::FileOutputStream stream{juce::File(path)};
-        juce::PNGImageFormat png;
-        EXPECT_TRUE(stream.openedOk() && png.writeImageToStream(image, stream));
-    }
+    SavePicture(*app.window, "rubric_player_playing");
     app.events.Click(rubric.PlayButton());
     EXPECT_FALSE(player.IsUserPlay());
 }
@@ -486,4 +509,108 @@ TEST(AppRubricPlayer, FollowsTheActiveScoreAndDropsAClosedOne) {
     EXPECT_EQ(app.rubric->GetCurrentPlayer(), &playerB);
     EXPECT_TRUE(playerB.IsUserPlay());
     playerB.SetUserPlay(false);
+}
+
+// Ctrl+Alt pressed in the Score's time ruler, dragged (its first move away from the press) past
+// the ruler's end, far beyond the sound's three seconds, held there, then released there: the
+// player's time follows towards the pointer but never passes the sound's end, neither while the
+// scrub moves on towards where the pointer rests nor after the release; it rests at the end.
+TEST(AppRubricPlayer, AScrubDraggedPastTheEndStaysWithinTheSound) {
+    PlayerApp app;
+    ASSERT_NE(app.device, nullptr);
+    CDocument* score = app.Open(0);
+    ASSERT_NE(score, nullptr);
+    app.Activate(score);
+    WKSoundPlayer& player = score->AudioSource()->Player();
+    const double duration = player.SoundDuration();
+    ASSERT_EQ(duration, kSeconds);
+    auto* body = dynamic_cast<CSWindow*>(score->GetDocWindow()->GetBody());
+    ASSERT_NE(body, nullptr);
+    ASSERT_NE(body->GetScoreWindBox(0), nullptr);
+    JCRulebar& ruler = body->GetScoreWindBox(0)->GetTimeRuler();
+    ASSERT_TRUE(app.harness.WaitFor("the time ruler on screen",
+                                    [&] { return ruler.isShowing() && ruler.getWidth() > 100; }));
+    const auto secondsAt = [&ruler](int x) {
+        double begin = 0.0;
+        double end = 0.0;
+        ruler.GetMapRange(&begin, &end);
+        return ruler.GetRulebarStyle().FuncMapToRulerUnit(begin +
+                                                          x * (end - begin) / ruler.getWidth());
+    };
+    const int y = ruler.getHeight() / 2;
+    const int press = ruler.getWidth() / 8;
+    const int past = ruler.getWidth() + 800;
+    ASSERT_LT(secondsAt(press + 30), duration);
+    ASSERT_GT(secondsAt(past), duration + 1.0) << "the pointer goes far past the sound's end";
+
+    // The time after each stretch of blocks, the furthest kept.
+    double furthest = player.GetUserTime();
+    const auto playBlocks = [&](unsigned int blocks) {
+        for (unsigned int done = 0; done < blocks; done += 4) {
+            ASSERT_TRUE(app.device->Step(4));
+            app.Pass();
+            furthest = std::max(furthest, player.GetUserTime());
+        }
+    };
+    const juce::ModifierKeys keys(juce::ModifierKeys::commandModifier |
+                                  juce::ModifierKeys::altModifier);
+    ASSERT_NO_FATAL_FAILURE(app.events.Mouse(ruler, {press, y}, keys, true));
+    ASSERT_TRUE(player.IsUserScrub());
+    ASSERT_NO_FATAL_FAILURE(app.events.Mouse(ruler, {press + 30, y}, keys, true));
+    ASSERT_NO_FATAL_FAILURE(playBlocks(8));
+    for (const int x : {ruler.getWidth() - 2, ruler.getWidth() + 200, past}) {
+        ASSERT_NO_FATAL_FAILURE(app.events.Mouse(ruler, {x, y}, keys, true));
+        ASSERT_NO_FATAL_FAILURE(playBlocks(4));
+    }
+    // Held there: the scrub moves on until it rests.
+    double latest = -1.0;
+    EXPECT_TRUE(app.harness.WaitFor("the scrub at rest", [&] {
+        playBlocks(4);
+        const bool still = player.GetUserTime() == latest;
+        latest = player.GetUserTime();
+        return still;
+    }));
+    EXPECT_LE(furthest, duration);
+    EXPECT_EQ(player.GetUserTime(), duration);
+    EXPECT_TRUE(player.IsUserScrub());
+    body->GetScoreWindBox(0)->GetRendLayer()->ImmediateRefresh(kCBRendStateHilite, false);
+    SavePicture(*score->GetDocWindow(), "score_scrub_past_the_end");
+
+    // Released past the end: the scrub ends where it stands, and the blocks after leave it there.
+    ASSERT_NO_FATAL_FAILURE(app.events.Mouse(ruler, {past + 40, y}, keys, false));
+    EXPECT_FALSE(player.IsUserScrub());
+    ASSERT_NO_FATAL_FAILURE(playBlocks(40));
+    EXPECT_LE(furthest, duration);
+    EXPECT_EQ(player.GetUserTime(), duration);
+    EXPECT_TRUE(app.harness.WaitFor("the rubric to show where the scrub ended", [&] {
+        return app.rubric->TimeLabel().getText() == CRubricPlayer::TimeText(duration);
+    })) << app.rubric->TimeLabel().getText();
+}
+
+// Play from the rubric's button run to the end of the sound: once the rubric shows the stop, its
+// time is the time the player stopped at, the sound's end, not the time of its last pass while
+// playing.
+TEST(AppRubricPlayer, PlayRunToTheEndShowsTheTimeItStoppedAt) {
+    PlayerApp app;
+    ASSERT_NE(app.device, nullptr);
+    ASSERT_NE(app.rubric, nullptr);
+    CDocument* score = app.Open(0);
+    ASSERT_NE(score, nullptr);
+    app.Activate(score);
+    WKSoundPlayer& player = score->AudioSource()->Player();
+    CRubricPlayer& rubric = *app.rubric;
+    app.events.Click(rubric.PlayButton());
+    ASSERT_TRUE(player.IsUserPlay());
+    EXPECT_TRUE(app.harness.WaitFor("the play to reach the end",
+                                    [&] { return app.device->Step(4) && !player.IsUserPlay(); }));
+    EXPECT_EQ(player.GetUserTime(), kSeconds);
+    JCPushButton start(kJCImage_PlayerStart, 0);
+    start.setSize(rubric.PlayButton().getWidth(), rubric.PlayButton().getHeight());
+    const juce::Image stopped = start.createComponentSnapshot(start.getLocalBounds());
+    EXPECT_TRUE(app.harness.WaitFor("the rubric to show the stop", [&] {
+        return SameImage(rubric.PlayButton().createComponentSnapshot(start.getLocalBounds()),
+                         stopped);
+    }));
+    EXPECT_EQ(rubric.TimeLabel().getText(), juce::String("0:00:03.000"));
+    SavePicture(*app.window, "rubric_player_stopped_at_the_end");
 }

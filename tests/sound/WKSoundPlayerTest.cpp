@@ -2,14 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <string>
+#include <thread>
+#include <vector>
 
+#include "kernel/system/ZKSys.h"
 #include "sound/player/WKAudioHelpers.h"
 #include "sound/providers/WKProviderMgr.h"
+#include "sound/realtime/WKAudioGate.h"
 #include "sound/realtime/WKEngineConstants.h"
 #include "tests/kernel/FileTestSupport.h"
+#include "tests/sound/AllocationCounter.h"
 #include "tests/sound/PlayerSettings.h"
 #include "tests/sound/ProviderFixtures.h"
 
@@ -271,6 +277,125 @@ TEST(WKSoundPlayer, ScrubbingMakesAndDropsItsScrubber) {
     EXPECT_FALSE(player.DoUserToEnd());
     EXPECT_TRUE(player.SetUserScrubMode(false));
     EXPECT_FALSE(player.ComputeRTCurrState(kBlock256, false).scrubbing);
+}
+
+// The scrub's targets as the ruler sends them, the last past an end of the 10 s sound, then
+// blocks of 0.1 s while the pointer rests and after the release: every block's times, and the
+// player's time, stay within [0, 10], and the scrub comes to rest at the end it went towards.
+// Following the speed, the scrub coasts on after its last target (here for as long as the blocks
+// run), towards the end the pointer moved to.
+TEST_F(WKSoundPlayerWithSound, AScrubStaysWithinTheSound) {
+    constexpr uint32_t kFollowTarget = 1;
+    constexpr uint32_t kFollowSpeed = 2;
+    struct Case {
+        const char* what;
+        bool scratch;
+        uint32_t mode;
+        std::vector<double> targets;
+        double rest;
+    };
+    const Case cases[] = {
+        {"without scratching, past the end", false, kFollowTarget, {9.0, 25.0}, 10.0},
+        {"without scratching, before the start", false, kFollowTarget, {1.0, -3.0}, 0.0},
+        {"following the target past the end", true, kFollowTarget, {9.5, 40.0}, 10.0},
+        {"following the target before the start", true, kFollowTarget, {0.5, -8.0}, 0.0},
+        {"following the speed towards the end", true, kFollowSpeed, {9.2, 9.6}, 10.0},
+        {"following the speed towards the start", true, kFollowSpeed, {0.8, 0.4}, 0.0},
+    };
+    const auto now = [] { return ZKSys::GetCurrentApplicationTimeMicroSec() * 1e-6; };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PlayerSettings settings;
+        settings.Player(&WKSoundSettings::Player::scratchEnabled, c.scratch)
+            .Player(&WKSoundSettings::Player::scratchAlgoMode, c.mode)
+            .Player(&WKSoundSettings::Player::scratchAutoStopDelay, 1000.0);
+        // The scrub begins where the pointer is pressed, the first target.
+        fPlayer.SetUserScrubMode(false);
+        fPlayer.SetUserTime(c.targets.front());
+        fPlayer.ComputeRTCurrState(0.1, false);
+        ASSERT_TRUE(fPlayer.SetUserScrubMode(true));
+        const auto expectWithin = [this](const char* when) {
+            for (int block = 0; block < 100; ++block) {
+                const WKPlayableRTState q = fPlayer.ComputeRTCurrState(0.1, false);
+                ASSERT_TRUE(q.time >= 0.0 && q.time <= 10.0) << when << " " << q.time;
+                ASSERT_TRUE(q.nextTime >= 0.0 && q.nextTime <= 10.0) << when << " " << q.nextTime;
+                ASSERT_TRUE(fPlayer.GetUserTime() >= 0.0 && fPlayer.GetUserTime() <= 10.0)
+                    << when << " " << fPlayer.GetUserTime();
+            }
+        };
+        for (const double target : c.targets) {
+            // Following the speed, the speed is the distance over the time between targets: a
+            // pointer moved at a few seconds of sound per second.
+            const double sent = now();
+            while (c.mode == kFollowSpeed && now() - sent < 0.06) std::this_thread::yield();
+            fPlayer.SetUserTime(target);
+            EXPECT_TRUE(fPlayer.GetUserTime() >= 0.0 && fPlayer.GetUserTime() <= 10.0)
+                << target << " " << fPlayer.GetUserTime();
+        }
+        ASSERT_NO_FATAL_FAILURE(expectWithin("held"));
+        EXPECT_EQ(fPlayer.GetUserTime(), c.rest);
+        ASSERT_TRUE(fPlayer.SetUserScrubMode(false));
+        ASSERT_NO_FATAL_FAILURE(expectWithin("released"));
+        EXPECT_EQ(fPlayer.GetUserTime(), c.rest);
+    }
+}
+
+// A test audio thread computes blocks without pause while the main thread scrubs past both ends
+// of the sound, in each kind of scrub, starting and ending scrubs: every scrubbing block's times
+// and the player's time stay within the sound, and no block allocates or locks. Under
+// ThreadSanitizer this also proves the hand-over of the targets and of the bounds.
+class WKSoundPlayerScrubThreads : public WKSoundPlayerWithSound {};
+
+TEST_F(WKSoundPlayerScrubThreads, BlocksStayWithinTheSoundWhileTheMainThreadScrubsPastItsEnds) {
+    PlayerSettings settings;
+    settings.Player(&WKSoundSettings::Player::scratchAutoStopDelay, 1000.0);
+    std::atomic<bool> stop{false};
+    std::atomic<uint64_t> blocks{0};
+    std::atomic<bool> within{true};
+    uint64_t heapCalls = 0, lockCalls = 0, scrubbing = 0;
+    std::thread audio([&] {
+        AllocationCounter counter;
+        while (!stop.load(std::memory_order_acquire)) {
+            {
+                WKAudioGateBlock block;
+                if (block.IsEntered()) {
+                    const WKPlayableRTState q = fPlayer.ComputeRTCurrState(kBlock256, false);
+                    if (q.scrubbing) {
+                        ++scrubbing;
+                        if (!(q.time >= 0.0 && q.time <= 10.0 && q.nextTime >= 0.0 &&
+                              q.nextTime <= 10.0))
+                            within = false;
+                    }
+                }
+            }
+            blocks.fetch_add(1, std::memory_order_release);
+        }
+        heapCalls = counter.Count();
+        lockCalls = counter.LockCount();
+    });
+    const double targets[] = {30.0, 9.99, -5.0, 0.01, 12.5, 4.0, -0.5};
+    for (int step = 0; step < 300; ++step) {
+        if (step % 50 == 0) {
+            // Each scrub begins with the settings of the moment: without scratching, following
+            // the target, following the speed.
+            fPlayer.SetUserScrubMode(false);
+            settings.Player(&WKSoundSettings::Player::scratchEnabled, step % 150 != 0)
+                .Player(&WKSoundSettings::Player::scratchAlgoMode, step % 150 == 100 ? 2u : 1u);
+            fPlayer.SetUserScrubMode(true);
+        }
+        fPlayer.SetUserTime(targets[step % std::size(targets)]);
+        const double time = fPlayer.GetUserTime();
+        EXPECT_TRUE(time >= 0.0 && time <= 10.0) << step << " " << time;
+        const uint64_t seen = blocks.load(std::memory_order_acquire);
+        while (blocks.load(std::memory_order_acquire) < seen + 2) std::this_thread::yield();
+    }
+    fPlayer.SetUserScrubMode(false);
+    stop.store(true, std::memory_order_release);
+    audio.join();
+    EXPECT_TRUE(within.load());
+    EXPECT_GT(scrubbing, 0u);
+    EXPECT_EQ(heapCalls, 0u);
+    EXPECT_EQ(lockCalls, 0u);
 }
 
 TEST(WKSoundPlayer, VolumeAndGainFollowEachOtherWithinTheirBounds) {
