@@ -1423,15 +1423,16 @@ TEST_F(InspectorOverScoreSerial, ANameTypedKeyByKeyIsUndoneAndRedoneWhole) {
 }
 
 // A name that the typing brings back to what it was, in the real Name field, 40 ms a key: "Bell"
-// typed over "Bell", or "Gong" typed over the name and then taken back by Ctrl+Z inside the field
-// (the field's own undo, which sends the old text back). After a click in the Score the history
-// holds no step for it, and Ctrl+Z takes back the step before it: a rename typed earlier, or
-// nothing when there is none.
+// typed over "Bell", or "Gong" typed over it and then taken back by Ctrl+Z inside the field (the
+// field's own undo, which sends the old text back). After a click in the Score the history holds
+// no step for it, and Ctrl+Z takes back the step before it, another symbol renamed the same way,
+// or nothing when there is none.
 TEST_F(InspectorOverScoreSerial, ANameTypedBackToWhatItWasLeavesNoStep) {
     ASSERT_NO_FATAL_FAILURE(OpenScore());
     struct Case {
         const char* what;
-        // "Bell" typed into the field first, and the Score clicked: the step before.
+        // Another symbol renamed "Wind" in the field first, and the Score clicked: the step
+        // before. (The same symbol renamed again would merge into that step, as designed.)
         bool stepBefore;
         const char* typed;
         bool fieldUndo;
@@ -1445,15 +1446,20 @@ TEST_F(InspectorOverScoreSerial, ANameTypedBackToWhatItWasLeavesNoStep) {
     int index = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ZKNode* node = AddShape("stdRect", 2 * index++);
-        ASSERT_NE(node, nullptr);
-        const std::vector<std::string> first = NamesOf({node});
-        const auto nameField = [&] {
-            SelectInView({node});
+        ZKNode* other = AddShape("stdRect", 4 * index);
+        ZKNode* node = AddShape("stdRect", 4 * index + 2);
+        ++index;
+        ASSERT_TRUE(other != nullptr && node != nullptr);
+        node->Object()->kallSetName("Bell", false);
+        ASSERT_EQ(score->History().Reopen(), 0);
+        const std::vector<std::string> first = NamesOf({other, node});
+        const auto nameField = [&](ZKNode* named) {
+            SelectInView({named});
             juce::TextEditor* field = nullptr;
             EXPECT_TRUE(harness.WaitFor("the name field", [&] {
                 field = ShownField("_symbol", kShapeNameControl);
-                return field != nullptr;
+                return field != nullptr &&
+                       field->getText().toStdString() == NamesOf({named}).front();
             }));
             return field;
         };
@@ -1463,22 +1469,18 @@ TEST_F(InspectorOverScoreSerial, ANameTypedBackToWhatItWasLeavesNoStep) {
                                    [&] { return !field.hasKeyboardFocus(false); });
         };
         if (c.stepBefore) {
-            juce::TextEditor* field = nameField();
+            juce::TextEditor* field = nameField(other);
             ASSERT_NE(field, nullptr);
             ASSERT_TRUE(FocusField(*field));
-            ASSERT_NO_FATAL_FAILURE(TypeOver(*field, "Bell"));
+            ASSERT_NO_FATAL_FAILURE(TypeOver(*field, "Wind"));
             ASSERT_TRUE(leaveTheField(*field));
-            ASSERT_EQ(NamesOf({node}), std::vector<std::string>{"Bell"});
+            ASSERT_EQ(NamesOf({other}), std::vector<std::string>{"Wind"});
             ASSERT_EQ(score->History().Actions().size(), 1u);
-        } else {
-            node->Object()->kallSetName("Bell", false);
-            ASSERT_EQ(score->History().Reopen(), 0);
         }
-        const std::vector<std::string> before = NamesOf({node});
-        ASSERT_EQ(before, std::vector<std::string>{"Bell"});
+        const std::vector<std::string> before = NamesOf({other, node});
         const size_t steps = score->History().Actions().size();
 
-        juce::TextEditor* field = nameField();
+        juce::TextEditor* field = nameField(node);
         ASSERT_NE(field, nullptr);
         ASSERT_TRUE(FocusField(*field));
         ASSERT_NO_FATAL_FAILURE(TypeOver(*field, c.typed));
@@ -1496,14 +1498,13 @@ TEST_F(InspectorOverScoreSerial, ANameTypedBackToWhatItWasLeavesNoStep) {
         }
         SavePicture(std::string("app_inspector_name_back_") + std::to_string(index));
         ASSERT_TRUE(leaveTheField(*field));
-        EXPECT_EQ(NamesOf({node}), before);
+        EXPECT_EQ(NamesOf({other, node}), before);
         EXPECT_EQ(score->History().Actions().size(), steps) << "no step for a name back as it was";
 
         UndoKey();
-        const std::vector<std::string> undone = c.stepBefore ? first : before;
         EXPECT_TRUE(harness.WaitFor("the step before undone", [&] {
-            return NamesOf({node}) == undone;
-        })) << NamesOf({node}).front();
+            return NamesOf({other, node}) == first;
+        })) << NamesOf({other}).front();
         EXPECT_FALSE(score->TreeHandler().CanUndo(nullptr, nullptr));
     }
 }

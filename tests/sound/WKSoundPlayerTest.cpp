@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <limits>
@@ -314,14 +315,16 @@ TEST_F(WKSoundPlayerWithSound, AScrubStaysWithinTheSound) {
         fPlayer.SetUserTime(c.targets.front());
         fPlayer.ComputeRTCurrState(0.1, false);
         ASSERT_TRUE(fPlayer.SetUserScrubMode(true));
-        const auto expectWithin = [this](const char* when) {
+        // The times of 100 blocks of 0.1 s furthest outside [0, 10] (0 when none is).
+        const auto blocksOutside = [this] {
+            const auto outside = [](double t) { return std::max({0.0, -t, t - 10.0}); };
+            double furthest = 0.0;
             for (int block = 0; block < 100; ++block) {
                 const WKPlayableRTState q = fPlayer.ComputeRTCurrState(0.1, false);
-                ASSERT_TRUE(q.time >= 0.0 && q.time <= 10.0) << when << " " << q.time;
-                ASSERT_TRUE(q.nextTime >= 0.0 && q.nextTime <= 10.0) << when << " " << q.nextTime;
-                ASSERT_TRUE(fPlayer.GetUserTime() >= 0.0 && fPlayer.GetUserTime() <= 10.0)
-                    << when << " " << fPlayer.GetUserTime();
+                furthest = std::max({furthest, outside(q.time), outside(q.nextTime),
+                                     outside(fPlayer.GetUserTime())});
             }
+            return furthest;
         };
         for (const double target : c.targets) {
             // Following the speed, the speed is the distance over the time between targets: a
@@ -332,10 +335,10 @@ TEST_F(WKSoundPlayerWithSound, AScrubStaysWithinTheSound) {
             EXPECT_TRUE(fPlayer.GetUserTime() >= 0.0 && fPlayer.GetUserTime() <= 10.0)
                 << target << " " << fPlayer.GetUserTime();
         }
-        ASSERT_NO_FATAL_FAILURE(expectWithin("held"));
+        EXPECT_EQ(blocksOutside(), 0.0) << "held";
         EXPECT_EQ(fPlayer.GetUserTime(), c.rest);
         ASSERT_TRUE(fPlayer.SetUserScrubMode(false));
-        ASSERT_NO_FATAL_FAILURE(expectWithin("released"));
+        EXPECT_EQ(blocksOutside(), 0.0) << "released";
         EXPECT_EQ(fPlayer.GetUserTime(), c.rest);
     }
 }

@@ -289,8 +289,8 @@ TEST_P(HistoryTest, AMergedStreamThatEndsWhereItBeganLeavesNoStep) {
             const Bytes before = SavedBytes(tree());
             const Step undo = Undo();
             ASSERT_EQ(undo.status, 0);
-            EXPECT_EQ(undo.name, ZKString(c.steps[i].c_str()));
-            EXPECT_NE(SavedBytes(tree()), before) << c.steps[i] << " seemed to do nothing";
+            EXPECT_EQ(std::string(undo.name.c_str()), c.steps[i]);
+            EXPECT_TRUE(SavedBytes(tree()) != before) << c.steps[i] << " seemed to do nothing";
         }
         EXPECT_EQ(Undo().status, kZKErrHistoryNothingToUndo);
         EXPECT_EQ(SavedBytes(tree()), first);
