@@ -73,11 +73,11 @@ public:
     // revision when override and the merge rule allow) and appended; 0. A merged revision that
     // leaves every node it revises as it was before the previous one began removes that step
     // instead: a stream of changes that ends where it began leaves no step, and the next
-    // revision starts a new one. On failure the action
-    // is deleted, the actions and undo index stay as they were (a dropped redo tail stays
-    // dropped), and the saved state becomes unreachable. A merge that fails after it began to
-    // overwrite the previous action's chunk cannot leave that action in place: the history is
-    // reopened at the tree's present state and the failure logged.
+    // revision starts a new one. On failure the action is deleted, the actions and undo index
+    // stay as they were (a dropped redo tail stays dropped), and the saved state becomes
+    // unreachable. A merge that fails after it began to overwrite the previous action's chunk
+    // cannot leave that action in place: the history is reopened at the tree's present state and
+    // the failure logged.
     int RegisterAction(ZKTreeHistoryAction* action, bool override);
 
     // Drops the undone actions for good, as the next recorded action would: an edit that took
