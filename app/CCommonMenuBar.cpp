@@ -28,11 +28,20 @@ juce::String CommandText(int id) {
 }
 
 void AddCommand(juce::PopupMenu& menu, int id) {
-    if (juce::ApplicationCommandManager* manager = CommandManager()) {
-        menu.addCommandItem(manager, id);
-    } else {
+    juce::ApplicationCommandManager* manager = CommandManager();
+    if (manager == nullptr) {
         menu.addItem(id, CommandText(id), false);
+        return;
     }
+    menu.addCommandItem(manager, id);
+    // A command that several keys reach shows its own shortcut only, the one people know it by:
+    // the others are the keyboard's other ways to the same key.
+    const juce::Array<juce::KeyPress> keys =
+        manager->getKeyMappings()->getKeyPressesAssignedToCommand(id);
+    if (keys.size() < 2) return;
+    juce::PopupMenu::Item* added = nullptr;
+    for (juce::PopupMenu::MenuItemIterator item(menu); item.next();) added = &item.getItem();
+    if (added != nullptr) added->shortcutKeyDescription = keys[0].getTextDescriptionWithIcons();
 }
 
 void AddCommands(juce::PopupMenu& menu, std::initializer_list<int> ids) {
