@@ -345,6 +345,13 @@ void CApplication::timerCallback() {
         if (--fStartupCountdown == 0) {
             initialiseComplete();
             fStarted = true;
+            // Outside the tick: the command's questions run their own loops, during which the
+            // ticks must go on.
+            if (fHeldCommand != nullptr) {
+                juce::MessageManager::callAsync([] {
+                    if (CApplication::sShared != nullptr) CApplication::sShared->RunHeldCommand();
+                });
+            }
         }
         return;
     }
@@ -407,6 +414,20 @@ void CApplication::initialiseComplete() {
         fPendingRefusal = ZKPathRefusal::kNone;
         OpenRequestedPath(path, refusedName, refusal);
     }
+}
+
+bool CApplication::HoldUntilStarted(std::function<void()> command) {
+    if (fStarted) return false;
+    fHeldCommand = std::move(command);
+    ZKLog("# A command waits for the start to complete\n");
+    return true;
+}
+
+void CApplication::RunHeldCommand() {
+    if (!fStarted || fIsQuitting || fHeldCommand == nullptr) return;
+    const std::function<void()> command = std::move(fHeldCommand);
+    fHeldCommand = nullptr;
+    command();
 }
 
 bool CApplication::VerifyAndInitRepository() {
@@ -583,6 +604,7 @@ bool CApplication::IsQuestionOpen() const {
 
 void CApplication::shutdown() {
     stopTimer();
+    fHeldCommand = nullptr;
     // The export's questions forget the rubrics and the score windows before they go.
     RemoveExportCalls();
     CRubrics::sShared.Terminate();

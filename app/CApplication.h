@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -180,6 +181,12 @@ public:
     // The start-up's progress: the ticks left before it completes, and whether it has.
     int GetStartupCountdown() const { return fStartupCountdown; }
     bool IsStarted() const { return fStarted; }
+    // A command asked for by a key or a menu before the start has completed, when the plug-ins
+    // and the repository that it needs are not there yet: kept (the last one replacing any
+    // before) and run once the start has completed, from the message loop, as the person who
+    // pressed it meanwhile expects; true when kept. Once started: false, and the caller runs it.
+    bool HoldUntilStarted(std::function<void()> command);
+    bool HasHeldCommand() const { return fHeldCommand != nullptr; }
     // The request waiting for the start to complete: the file to open, or the name refused.
     const ZKFilePath& GetPendingOpenPath() const { return fPendingOpenPath; }
     const juce::String& GetPendingRefusedName() const { return fPendingRefusedName; }
@@ -197,6 +204,8 @@ public:
 private:
     // The steps of the start that run on the fourth tick.
     void initialiseComplete();
+    // Runs the command that HoldUntilStarted kept, if any.
+    void RunHeldCommand();
     bool VerifyAndInitRepository();
     bool VerifyAndLoadPlugins();
     // A file-open request: the kernel path of the file, or, for a name that the kernel can't
@@ -226,6 +235,7 @@ private:
     ZKFilePath fPendingOpenPath;
     juce::String fPendingRefusedName;
     ZKPathRefusal fPendingRefusal = ZKPathRefusal::kNone;
+    std::function<void()> fHeldCommand;
     int fStartupCountdown = 4;
     int fCommandRefreshRequests = 0;
     int fCommandRefreshCountdown = 0;

@@ -37,6 +37,14 @@ bool IsAlwaysActiveAppCommand(int id) {
     }
 }
 
+// Asks the command manager for the command again, for a command kept until the start completes:
+// whichever window holds the keyboard then runs it.
+void InvokeAgain(int id) {
+    if (CApplication::sShared == nullptr) return;
+    if (juce::ApplicationCommandManager* manager = CApplication::sShared->GetCommandManager())
+        manager->invokeDirectly(id, false);
+}
+
 // The commands that show and hide the rubrics, numbered as the rubrics are.
 bool IsRubricCommand(int id) {
     return id >= kWKCmdID_DocumentShowRubricPlayer && id <= kWKCmdID_DocumentShowRubricLibraries;
@@ -78,6 +86,11 @@ void CAppCommandTarget::getCommandInfo(juce::CommandID id, juce::ApplicationComm
 bool CAppCommandTarget::perform(const InvocationInfo& invocation) {
     if (IsSilent()) return false;
     CApplication* app = CApplication::sShared;
+    // Before the start completes the classes, the plug-ins and the repository are not there:
+    // the command waits for them.
+    if (app != nullptr && app->HoldUntilStarted([id = invocation.commandID] { InvokeAgain(id); })) {
+        return true;
+    }
     WKGandlerParam param(nullptr);
     switch (invocation.commandID) {
         case kWKCmdID_ApplicationShowAbout:

@@ -26,7 +26,8 @@ public:
 class CAppCommandTarget : public CBaseCommandTarget {
 public:
     void getCommandInfo(juce::CommandID id, juce::ApplicationCommandInfo& info) override;
-    // False while silent and for the ids this target does not run.
+    // False while silent and for the ids this target does not run. Before the start has
+    // completed, every command is kept for then (CApplication::HoldUntilStarted): true.
     bool perform(const InvocationInfo& info) override;
 };
 

@@ -78,6 +78,19 @@ juce::KeyPress CCommands::ShortcutKeyPress(const Shortcut& shortcut) {
     return juce::KeyPress(key, shortcut.modifiers, 0);
 }
 
+juce::Array<juce::KeyPress> CCommands::ShortcutKeyPresses(const Shortcut& shortcut) {
+    juce::Array<juce::KeyPress> keys;
+    const juce::KeyPress own = ShortcutKeyPress(shortcut);
+    if (!own.isValid()) return keys;
+    keys.add(own);
+    if (shortcut.keyCode == '+' && !shortcut.modifiers.isShiftDown()) {
+        keys.add(juce::KeyPress(
+            '+', shortcut.modifiers.withFlags(juce::ModifierKeys::shiftModifier), 0));
+        keys.add(juce::KeyPress('=', shortcut.modifiers, 0));
+    }
+    return keys;
+}
+
 void CCommands::PrepareOptimizedCommandInfos() {
     juce::Array<juce::ApplicationCommandInfo>& infos = Infos();
     if (!infos.isEmpty()) return;
@@ -126,9 +139,7 @@ void CCommands::SetupCommandInfoRaw(juce::ApplicationCommandInfo& info, const ju
     info.categoryName.clear();
     info.flags = 0;
     info.defaultKeypresses.clear();
-    if (keyChar != 0) {
-        info.defaultKeypresses.add(ShortcutKeyPress(Shortcut{keyChar, modifiers}));
-    }
+    if (keyChar != 0) info.defaultKeypresses = ShortcutKeyPresses(Shortcut{keyChar, modifiers});
     info.setActive(false);
     info.setTicked(false);
 }

@@ -22,6 +22,11 @@ public:
     static bool IsKnownShortcutToken(const juce::String& token);
     // The key press of a parsed shortcut; an invalid one without a key.
     static juce::KeyPress ShortcutKeyPress(const Shortcut& shortcut);
+    // Every key press that reaches the shortcut, its own (ShortcutKeyPress) first; empty without
+    // a key. "+" comes from the main keyboard as Shift with "=", which JUCE reports as "+" with
+    // Shift held, and people press that key without Shift for it too: both reach it, as the
+    // keypad's "+" does.
+    static juce::Array<juce::KeyPress> ShortcutKeyPresses(const Shortcut& shortcut);
 
     // Builds the descriptions from the engine's table (built already); nothing when they exist.
     static void PrepareOptimizedCommandInfos();
@@ -36,7 +41,8 @@ public:
     // "<Unknown Command #id>", no key, inactive.
     static void SetupCommandUnknown(int id, juce::ApplicationCommandInfo& info);
     // The name, no description nor category, no flags but inactive, and the key (lowered to
-    // lower case) with the modifiers when it is not 0.
+    // lower case) with the modifiers when it is not 0, then the key's other presses
+    // (ShortcutKeyPresses).
     static void SetupCommandInfoRaw(juce::ApplicationCommandInfo& info, const juce::String& text,
                                     int keyChar, juce::ModifierKeys modifiers);
 

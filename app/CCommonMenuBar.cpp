@@ -1,5 +1,7 @@
 #include "app/CCommonMenuBar.h"
 
+#include <functional>
+
 #include "app/CAppResources.h"
 #include "app/CApplication.h"
 #include "app/CDocWindow.h"
@@ -26,11 +28,20 @@ juce::String CommandText(int id) {
 }
 
 void AddCommand(juce::PopupMenu& menu, int id) {
-    if (juce::ApplicationCommandManager* manager = CommandManager()) {
-        menu.addCommandItem(manager, id);
-    } else {
+    juce::ApplicationCommandManager* manager = CommandManager();
+    if (manager == nullptr) {
         menu.addItem(id, CommandText(id), false);
+        return;
     }
+    menu.addCommandItem(manager, id);
+    // A command that several keys reach shows its own shortcut only, the one people know it by:
+    // the others are the keyboard's other ways to the same key.
+    const juce::Array<juce::KeyPress> keys =
+        manager->getKeyMappings()->getKeyPressesAssignedToCommand(id);
+    if (keys.size() < 2) return;
+    juce::PopupMenu::Item* added = nullptr;
+    for (juce::PopupMenu::MenuItemIterator item(menu); item.next();) added = &item.getItem();
+    if (added != nullptr) added->shortcutKeyDescription = keys[0].getTextDescriptionWithIcons();
 }
 
 void AddCommands(juce::PopupMenu& menu, std::initializer_list<int> ids) {
@@ -131,6 +142,45 @@ juce::PopupMenu BuildHelpMenu() {
     return menu;
 }
 
+// What an item that is no command does: recent files, windows, templates, panel counts and
+// channels; null for every other id, the commands' among them, which reach their command through
+// the command manager.
+std::function<void()> ItemAction(int id) {
+    if (id == kWKCmdID_DocumentOpenRecentClear)
+        return [] { CApplication::DoCmd_DocumentOpenRecentClear(); };
+    if (id >= CMenuBarHelpers::kItemRecentFirst &&
+        id < CMenuBarHelpers::kItemRecentFirst + CMenuBarHelpers::kMaxRecentFiles) {
+        return [id] {
+            CApplication::DoCmd_DocumentOpenRecent(id - CMenuBarHelpers::kItemRecentFirst);
+        };
+    }
+    if (id >= CMenuBarHelpers::kItemWindowFirst &&
+        id < CMenuBarHelpers::kItemWindowFirst + CMenuBarHelpers::kMaxMenuWindows) {
+        return [id] {
+            CApplication::DoCmd_DocumentShowWindowInMenu(id - CMenuBarHelpers::kItemWindowFirst);
+        };
+    }
+    if (id >= CMenuBarHelpers::kItemZemplateFirst &&
+        id < CMenuBarHelpers::kItemZemplateFirst + CMenuBarHelpers::kMaxZemplates) {
+        return [id] {
+            CApplication::DoCmd_DocumentFromZemplateInMenu(id -
+                                                           CMenuBarHelpers::kItemZemplateFirst);
+        };
+    }
+    if (id >= CMenuBarHelpers::kItemNBoxFirst &&
+        id < CMenuBarHelpers::kItemChanumFirst + CMenuBarHelpers::kItemChanumCount) {
+        // The panel counts and the channels: the active document window's body.
+        return [id] {
+            CDocWindow* window = CApplication::sShared != nullptr
+                                     ? CApplication::sShared->GetActiveWindow()
+                                     : nullptr;
+            if (window != nullptr && window->GetBody() != nullptr)
+                window->GetBody()->DoMenuCommand(id);
+        };
+    }
+    return nullptr;
+}
+
 // What the main window shows under its bar: the program's name and where to begin.
 class CAppMainContent : public juce::Component {
 public:
@@ -199,24 +249,11 @@ juce::PopupMenu CCommonMenuBar::getMenuForIndex(int, const juce::String& menuNam
 }
 
 void CCommonMenuBar::menuItemSelected(int id, int) {
-    if (id == kWKCmdID_DocumentOpenRecentClear) {
-        CApplication::DoCmd_DocumentOpenRecentClear();
-    } else if (id >= CMenuBarHelpers::kItemRecentFirst &&
-               id < CMenuBarHelpers::kItemRecentFirst + CMenuBarHelpers::kMaxRecentFiles) {
-        CApplication::DoCmd_DocumentOpenRecent(id - CMenuBarHelpers::kItemRecentFirst);
-    } else if (id >= CMenuBarHelpers::kItemWindowFirst &&
-               id < CMenuBarHelpers::kItemWindowFirst + CMenuBarHelpers::kMaxMenuWindows) {
-        CApplication::DoCmd_DocumentShowWindowInMenu(id - CMenuBarHelpers::kItemWindowFirst);
-    } else if (id >= CMenuBarHelpers::kItemZemplateFirst &&
-               id < CMenuBarHelpers::kItemZemplateFirst + CMenuBarHelpers::kMaxZemplates) {
-        CApplication::DoCmd_DocumentFromZemplateInMenu(id - CMenuBarHelpers::kItemZemplateFirst);
-    } else if (id >= CMenuBarHelpers::kItemNBoxFirst &&
-               id < CMenuBarHelpers::kItemChanumFirst + CMenuBarHelpers::kItemChanumCount) {
-        // The panel counts and the channels: the active document window's body.
-        CDocWindow* window =
-            CApplication::sShared != nullptr ? CApplication::sShared->GetActiveWindow() : nullptr;
-        if (window != nullptr && window->GetBody() != nullptr) window->GetBody()->DoMenuCommand(id);
-    }
+    std::function<void()> action = ItemAction(id);
+    if (action == nullptr) return;
+    // As the commands do, an item chosen before the start completes waits for it.
+    if (CApplication::sShared != nullptr && CApplication::sShared->HoldUntilStarted(action)) return;
+    action();
 }
 
 CAppMainWindow::CAppMainWindow()

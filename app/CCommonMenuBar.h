@@ -30,6 +30,7 @@ public:
     juce::StringArray getMenuBarNames() override;
     juce::PopupMenu getMenuForIndex(int topLevelMenuIndex, const juce::String& menuName) override;
     // The items that are no commands: recent files, windows, panel counts, channels, templates.
+    // One chosen before the start has completed waits for it (CApplication::HoldUntilStarted).
     void menuItemSelected(int menuItemID, int topLevelMenuIndex) override;
 
 private:

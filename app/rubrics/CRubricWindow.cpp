@@ -1,7 +1,17 @@
 #include "app/rubrics/CRubricWindow.h"
 
+#include "app/CApplication.h"
+#include "app/CDocWindow.h"
 #include "app/rubrics/CRubricBase.h"
 #include "widgets/native/JCNativeComponent.h"
+
+namespace {
+
+CDocWindow* ActiveDocWindow() {
+    return CApplication::sShared != nullptr ? CApplication::sShared->GetActiveWindow() : nullptr;
+}
+
+}  // namespace
 
 CRubricWindow::CRubricWindow(bool resizable)
     : juce::DocumentWindow(juce::String(), juce::Colours::lightgrey,
@@ -116,6 +126,19 @@ void CRubricWindow::RestoreVisibility() {
     fHeldVisibility = false;
     if (focused != nullptr && focused->isShowing() && !focused->hasKeyboardFocus(false))
         focused->grabKeyboardFocus();
+}
+
+void CRubricWindow::getCommandInfo(juce::CommandID id, juce::ApplicationCommandInfo& info) {
+    if (CDocWindow* window = ActiveDocWindow()) {
+        window->getCommandInfo(id, info);
+    } else {
+        CAppCommandTarget::getCommandInfo(id, info);
+    }
+}
+
+bool CRubricWindow::perform(const InvocationInfo& info) {
+    if (CDocWindow* window = ActiveDocWindow()) return window->perform(info);
+    return CAppCommandTarget::perform(info);
 }
 
 void CRubricWindow::visibilityChanged() {

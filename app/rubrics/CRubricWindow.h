@@ -10,8 +10,9 @@ class CRubricBase;
 
 // One small always-on-top window of rubrics at the right edge of the screen: it shows one of its
 // rubrics at a time, takes that rubric's title as its name, hides instead of closing, passes the
-// commands to the application while it has the keyboard focus, and gives its current rubric the
-// idle calls while it is on screen. It owns its rubrics (children of its content). A window of
+// commands to the active document's window (to the application's while no document is active)
+// while it has the keyboard focus, and gives its current rubric the idle calls while it is on
+// screen. It owns its rubrics (children of its content). A window of
 // several rubrics shows a row of tabs above them, one a rubric, named by its title: the rubrics
 // share one place on the screen, and the tabs show which ones are there and how to reach them.
 // Main thread only.
@@ -48,6 +49,12 @@ public:
     void SetRubricVisible(int number, bool show) override;
     void HoldVisibility() override;
     void RestoreVisibility() override;
+
+    // As the active document's window answers and runs the command, when there is one: a
+    // palette never takes the document's shortcuts away from it. The keys that a focused field
+    // of a rubric uses never reach the commands. Otherwise as the application's commands.
+    void getCommandInfo(juce::CommandID id, juce::ApplicationCommandInfo& info) override;
+    bool perform(const InvocationInfo& info) override;
 
     void visibilityChanged() override;
     void resized() override;

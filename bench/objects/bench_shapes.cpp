@@ -8,7 +8,8 @@
 // drawn into the layer or deleted from it, beside a click on the layer unchanged. 10^4 markers are
 // drawn and hit-tested as the marker layers do: the nearest one by binary search, then its hit
 // test. Plain Cairo draws the same bodies, frames and handles, and markers, as the references of
-// the drawing.
+// the drawing. The kind tests made of every node go through the classes' accessors, beside the
+// same tests with the class bits held by the caller.
 //
 // This program calls Cairo directly for its reference measurements; the library itself reaches
 // Cairo only through graphics/cairo/.
@@ -37,6 +38,7 @@
 #include "objects/host/ZKHostTables.h"
 #include "objects/layers/ZKObjectLayerSymbol.h"
 #include "objects/shapes/ZKObjectMarker.h"
+#include "objects/shapes/ZKObjectSymbol.h"
 #include "objects/shapes/ZTObjectShapeArray.h"
 #include "tests/objects/TestClasses.h"
 #include "tree/nodes/ZKNode.h"
@@ -502,5 +504,43 @@ void BM_HitTestMarkers(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kMarkerCount);
 }
 BENCHMARK(BM_HitTestMarkers)->Unit(benchmark::kMicrosecond);
+
+// The kind tests that the drawing and the layer views make of each node, 10^4 of them over a
+// symbol layer and its children: through the classes' accessors, which look a class up until it is
+// registered and then answer what they kept, beside the same tests with bits the caller holds.
+void BM_KindTestsThroughTheAccessors(benchmark::State& state) {
+    const SymbolLayer& layer = LayerOf(10000);
+    for (auto _ : state) {
+        int kinds = 0;
+        for (const ZKNode* node : layer.nodes) {
+            const ZKObject* object = node->Object();
+            kinds += object->IsKindOf(ZKObjectSymbol::_ClassQCastFlag()) +
+                     object->IsKindOf(ZKObjectLayerSymbol::_ClassQCastFlag()) +
+                     object->IsKindOf(ZKObjectMarker::_ClassQCastFlag());
+        }
+        benchmark::DoNotOptimize(kinds);
+    }
+    state.SetItemsProcessed(state.iterations() * 3 * static_cast<int64_t>(layer.nodes.size()));
+}
+BENCHMARK(BM_KindTestsThroughTheAccessors)->Unit(benchmark::kMicrosecond);
+
+void BM_KindTestsWithHeldBits(benchmark::State& state) {
+    const SymbolLayer& layer = LayerOf(10000);
+    const ZKClassQCast symbol = ZKObjectSymbol::_ClassQCastFlag();
+    const ZKClassQCast symbolLayer = ZKObjectLayerSymbol::_ClassQCastFlag();
+    const ZKClassQCast marker = ZKObjectMarker::_ClassQCastFlag();
+    for (auto _ : state) {
+        int kinds = 0;
+        for (const ZKNode* node : layer.nodes) {
+            const ZKObject* object = node->Object();
+            benchmark::DoNotOptimize(object);
+            kinds +=
+                object->IsKindOf(symbol) + object->IsKindOf(symbolLayer) + object->IsKindOf(marker);
+        }
+        benchmark::DoNotOptimize(kinds);
+    }
+    state.SetItemsProcessed(state.iterations() * 3 * static_cast<int64_t>(layer.nodes.size()));
+}
+BENCHMARK(BM_KindTestsWithHeldBits)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -192,8 +192,10 @@ int WKDocument::OnDocumentNew(const ZKString& name, unsigned int, bool buildDefa
             err = kWKErrNotAvailable;
         }
     }
-    ApplyUserSettingsToDocument(ZKDictionary());
+    // A tree that failed has nothing for the window's settings to show, and they would ask
+    // its objects' classes, which a failure may mean are not registered yet.
     if (err != 0) return err;
+    ApplyUserSettingsToDocument(ZKDictionary());
     FinishSetUp();
     fFileExists = false;
     SetModified(kWKModifiedNone);

@@ -117,7 +117,8 @@ public:
     // A new document: the application's default preferences, the root (a Score's master layer
     // under it) and, when asked, the default folders: a Score's three layer groups with a symbol
     // and a marker layer (and the "stdSpec"/"stdSigl" sound layers where plug-ins provide them),
-    // a Library's folder of shapes. Saved nowhere and unmodified.
+    // a Library's folder of shapes. Saved nowhere and unmodified. The window's settings are
+    // applied (empty) only once the tree is made: a failed tree applies none.
     virtual int OnDocumentNew(const ZKString& name, unsigned int flags, bool buildDefaultFolders);
     // Reads the binary file at the resolved path. As a template the document keeps the file's
     // name but no file. A failure leaves a partly filled document for the caller to delete.

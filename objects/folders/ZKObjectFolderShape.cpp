@@ -49,8 +49,7 @@ int ZKObjectFolderShape::zkmWriteToFile(ZKFile& file) const {
 void ZKObjectFolderShape::zkmDelete() {}
 
 const ZKClass* const* ZKObjectFolderShape::zkmGetAuthoChildClasses() const {
-    static const ZKClass* const sChildren[] = {ZKObjectShape::_Class(), nullptr};
-    return sChildren;
+    return ZKClassListOf<ZKObjectShape>();
 }
 
 int ZKObjectFolderShape::zkmInspector(ZKGUIDesc& description, ZKGUIEvent& event) {

@@ -20,7 +20,7 @@ public:
     // Writes the reserved bytes; the file's status.
     int zkmWriteToFile(ZKFile& file) const;
     void zkmDelete();
-    // {the shape class, null}, built once.
+    // {the shape class, null}.
     const ZKClass* const* zkmGetAuthoChildClasses() const;
     // The inspector: opening shows the name in control 1; a change of control 1 renames the
     // folder with its text and names the action "Change Folder Name" (translated); other

@@ -41,6 +41,5 @@ int ZKObjectLayerGroup::zkmWriteToFile(ZKFile& file) const {
 void ZKObjectLayerGroup::zkmDelete() {}
 
 const ZKClass* const* ZKObjectLayerGroup::zkmGetAuthoChildClasses() const {
-    static const ZKClass* const sClasses[] = {ZKObjectLayer::_Class(), nullptr};
-    return sClasses;
+    return ZKClassListOf<ZKObjectLayer>();
 }

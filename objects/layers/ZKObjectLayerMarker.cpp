@@ -178,8 +178,7 @@ int ZKObjectLayerMarker::zkmWriteToFile(ZKFile& file) const {
 void ZKObjectLayerMarker::zkmDelete() {}
 
 const ZKClass* const* ZKObjectLayerMarker::zkmGetAuthoChildClasses() const {
-    static const ZKClass* const sClasses[] = {ZKObjectMarker::_Class(), nullptr};
-    return sClasses;
+    return ZKClassListOf<ZKObjectMarker>();
 }
 
 int ZKObjectLayerMarker::zkmSetObjectProperties(const ZKDictionary& dictionary) {

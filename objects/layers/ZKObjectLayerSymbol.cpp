@@ -196,6 +196,5 @@ int ZKObjectLayerSymbol::zkmWriteToFile(ZKFile& file) const {
 void ZKObjectLayerSymbol::zkmDelete() {}
 
 const ZKClass* const* ZKObjectLayerSymbol::zkmGetAuthoChildClasses() const {
-    static const ZKClass* const sClasses[] = {ZKObjectSymbol::_Class(), nullptr};
-    return sClasses;
+    return ZKClassListOf<ZKObjectSymbol>();
 }

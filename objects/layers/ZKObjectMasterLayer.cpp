@@ -245,6 +245,5 @@ void ZKObjectMasterLayer::zkmDelete() {
 }
 
 const ZKClass* const* ZKObjectMasterLayer::zkmGetAuthoChildClasses() const {
-    static const ZKClass* const sClasses[] = {ZKObjectLayer::_Class(), nullptr};
-    return sClasses;
+    return ZKClassListOf<ZKObjectLayer>();
 }

@@ -116,7 +116,16 @@ void ZKClass::SetErrorNew(int status) {
     if (entry != nullptr) entry(status);
 }
 
-ZKClassQCast _ZKClassInitStaticQCastF(ZKClassID id) {
+ZKClass* _ZKClassLookUpPtr(std::atomic<ZKClass*>& kept, ZKClassID id) {
+    ZKClass* cls = ZKClass::GetClassOfID(id);
+    if (cls != nullptr) kept.store(cls, std::memory_order_release);
+    return cls;
+}
+
+ZKClassQCast _ZKClassLookUpQCastF(std::atomic<ZKClassQCast>& kept, ZKClassID id) {
     const ZKClass* cls = ZKClass::GetClassOfID(id);
-    return cls != nullptr ? cls->OwnQCastBit() : kZKNullClassQCast;
+    if (cls == nullptr) return kZKNullClassQCast;
+    const ZKClassQCast flag = cls->OwnQCastBit();
+    kept.store(flag, std::memory_order_release);
+    return flag;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdarg>
 #include <cstddef>
 #include <cstdint>
@@ -242,8 +243,21 @@ private:
 inline ZKClass* ZKClassOfID(ZKClassID id) {
     return ZKClass::GetClassOfID(id);
 }
-inline ZKClass* _ZKClassInitStaticPtr(ZKClassID id) {
-    return ZKClass::GetClassOfID(id);
+
+// The slow sides of the two below: the lookup, kept in *kept when the class is registered.
+ZKClass* _ZKClassLookUpPtr(std::atomic<ZKClass*>& kept, ZKClassID id);
+ZKClassQCast _ZKClassLookUpQCastF(std::atomic<ZKClassQCast>& kept, ZKClassID id);
+
+// What the class accessors keep of a class (ZK_DECLARE_CLASS): the record, and its own bit, of
+// the registered class of the ID. The kept answer is returned once there is one; until then the
+// class is looked up at each call and kept once found, so that a lookup made before registration
+// (null, 0) is never kept. Any thread: a kept class stays registered until the class system
+// stops.
+inline ZKClass* _ZKClassKeptPtr(std::atomic<ZKClass*>& kept, ZKClassID id) {
+    ZKClass* cls = kept.load(std::memory_order_acquire);
+    return cls != nullptr ? cls : _ZKClassLookUpPtr(kept, id);
 }
-// The own bit of the registered class of the ID; 0 when it is not registered.
-ZKClassQCast _ZKClassInitStaticQCastF(ZKClassID id);
+inline ZKClassQCast _ZKClassKeptQCastF(std::atomic<ZKClassQCast>& kept, ZKClassID id) {
+    const ZKClassQCast flag = kept.load(std::memory_order_acquire);
+    return flag != kZKNullClassQCast ? flag : _ZKClassLookUpQCastF(kept, id);
+}

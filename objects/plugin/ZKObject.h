@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <new>
@@ -22,20 +23,22 @@ void* _ZKClassObjectAlloc(ZKClass* cls, size_t size);
 ZKClass* _ZKClassObjectGetHiddenClassPtr(const void* object);
 void _ZKClassObjectDealloc(void* object);
 
-// The accessors that every object class T provides: its ID, its class record (looked up once,
-// at the first call, which must come after registration has completed) and its own class bit.
-#define ZK_DECLARE_CLASS(T, id)                                                 \
-public:                                                                         \
-    static constexpr ZKClassID _ClassID() {                                     \
-        return ZKClassIDMake(id);                                               \
-    }                                                                           \
-    static ZKClass* _Class() {                                                  \
-        static ZKClass* const sClass = _ZKClassInitStaticPtr(_ClassID());       \
-        return sClass;                                                          \
-    }                                                                           \
-    static ZKClassQCast _ClassQCastFlag() {                                     \
-        static const ZKClassQCast sFlag = _ZKClassInitStaticQCastF(_ClassID()); \
-        return sFlag;                                                           \
+// The accessors that every object class T provides: its ID, its class record and its own class
+// bit. Both are null (0) until the class is registered; a registered answer is kept, a null one
+// never is, so that a question asked while the program starts does not hide the class for the
+// rest of the run. Cheap enough for the drawing paths once the class is registered.
+#define ZK_DECLARE_CLASS(T, id)                                    \
+public:                                                            \
+    static constexpr ZKClassID _ClassID() {                        \
+        return ZKClassIDMake(id);                                  \
+    }                                                              \
+    static ZKClass* _Class() {                                     \
+        static std::atomic<ZKClass*> sClass{nullptr};              \
+        return _ZKClassKeptPtr(sClass, _ClassID());                \
+    }                                                              \
+    static ZKClassQCast _ClassQCastFlag() {                        \
+        static std::atomic<ZKClassQCast> sFlag{kZKNullClassQCast}; \
+        return _ZKClassKeptQCastF(sFlag, _ClassID());              \
     }
 
 // A class that can have objects adds its class constructor and destructor, and ends the one
@@ -292,6 +295,17 @@ ZKObject* _ZKClassCtorT() {
     T* object = new (memory) T;
     object->_SetupClassFields(_ZKClassObjectGetHiddenClassPtr(object));
     return object;
+}
+
+// The null-ended list of the classes, as an object's child-class slot answers it: empty while
+// one of them is not registered, and then nothing is kept, so that a list asked for before
+// registration does not stay empty for the run; once all are registered, that list for good.
+template <class... Classes>
+const ZKClass* const* ZKClassListOf() {
+    static const ZKClass* const kNone[] = {nullptr};
+    if (((Classes::_Class() == nullptr) || ...)) return kNone;
+    static const ZKClass* const sClasses[] = {Classes::_Class()..., nullptr};
+    return sClasses;
 }
 
 // An object of class T (or of the class of the ID, which must be T or derive from it) from an

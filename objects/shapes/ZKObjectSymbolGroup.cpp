@@ -228,8 +228,7 @@ int ZKObjectSymbolGroup::zkmWriteToFile(ZKFile& file) const {
 void ZKObjectSymbolGroup::zkmDelete() {}
 
 const ZKClass* const* ZKObjectSymbolGroup::zkmGetAuthoChildClasses() const {
-    static const ZKClass* const sChildClasses[] = {ZKObjectSymbol::_Class(), nullptr};
-    return sChildClasses;
+    return ZKClassListOf<ZKObjectSymbol>();
 }
 
 int ZKObjectSymbolGroup::zkmSetObjectProperties(const ZKDictionary& dictionary) {

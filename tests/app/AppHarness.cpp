@@ -20,10 +20,15 @@
 #include "kernel/system/ZKLog.h"
 #include "objects/host/ZKClassBuilder.h"
 #include "objects/host/ZKClassMgr.h"
+#include "objects/plugin/ZKClass.h"
+#include "objects/plugin/ZKObject.h"
 #include "tests/engine/TestBackLayer.h"
 #include "tests/kernel/FileTestSupport.h"
 #include "tests/objects/BundleFolders.h"
 #include "tests/widgets/WaitUntil.h"
+#include "tree/nodes/ZKNode.h"
+#include "views/base/CBRendScale.h"
+#include "views/library/CLRenderer.h"
 
 namespace fs = std::filesystem;
 
@@ -194,6 +199,49 @@ bool WriteScoreInChild(const std::string& path, const std::string& soundPath,
     }
     int status = 0;
     return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool PressKeyThroughPeer(juce::Component& window, const juce::KeyPress& key) {
+    juce::ComponentPeer* peer = window.getPeer();
+    if (peer == nullptr) return false;
+    juce::ModifierKeys::currentModifiers = key.getModifiers();
+    const bool used = peer->handleKeyPress(key);
+    juce::ModifierKeys::currentModifiers = {};
+    return used;
+}
+
+std::string SaveAppScreenshot(const juce::Image& image, const std::string& name) {
+    fs::create_directories(ZONO_SCREENSHOT_DIR);
+    const std::string path = std::string(ZONO_SCREENSHOT_DIR) + "/" + name + ".png";
+    fs::remove(path);
+    juce::FileOutputStream stream{juce::File(path)};
+    juce::PNGImageFormat png;
+    EXPECT_TRUE(stream.openedOk() && png.writeImageToStream(image, stream)) << path;
+    return path;
+}
+
+std::vector<ZKNode*> ChildrenOf(ZKNode* parent) {
+    std::vector<ZKNode*> children;
+    for (ZKNode* node = parent->Sub(); node != nullptr; node = node->Next())
+        children.push_back(node);
+    return children;
+}
+
+juce::Point<int> ModelShownAt(const CLRenderer& view, const std::string& className) {
+    const CBRendScale& scale = view.GetScale();
+    const ZGPoint& units = scale.GetMapUnitsPerPixel();
+    const ZGRect& map = scale.GetCurrentMapBounds();
+    const int height = view.getHeight();
+    for (int y = 2; y < height; y += 4) {
+        for (int x = 2; x < view.getWidth(); x += 4) {
+            const ZKNode* node = view.FindNodeAtMapPos(
+                ZGPoint{x * units.x + map.x0, (height - y) * units.y + map.y0});
+            if (node != nullptr && node->Object() != nullptr &&
+                std::string(node->Object()->Class()->UserName().c_str()) == className)
+                return {x + 6, y + 6};
+        }
+    }
+    return {-1, -1};
 }
 
 AppHarness::AppHarness() {

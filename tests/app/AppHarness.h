@@ -56,6 +56,20 @@ int LoadClassesWithTestBackLayer();
 // The same with one more program class of the test's own (none for a null entry).
 int LoadClassesWithTestBackLayerAnd(ZKEntryProc entry, const char* name);
 
+class CLRenderer;
+class ZKNode;
+
+// A key pressed in the window, handed to its peer as the window system hands it over, with the
+// key's modifiers held meanwhile; whether a component used it.
+bool PressKeyThroughPeer(juce::Component& window, const juce::KeyPress& key);
+// Writes the picture as NAME.png into the build's screenshots folder; its path.
+std::string SaveAppScreenshot(const juce::Image& image, const std::string& name);
+// The node's children, in order.
+std::vector<ZKNode*> ChildrenOf(ZKNode* parent);
+// Where the library view shows a model of the class (its user name), a little inside its first
+// point on a coarse grid over the view, in the view's pixels; x is -1 when it shows none.
+juce::Point<int> ModelShownAt(const CLRenderer& view, const std::string& className);
+
 class AppHarness {
 public:
     AppHarness();

@@ -318,12 +318,7 @@ protected:
                          name);
     }
     static juce::Image SaveImage(const juce::Image& image, const std::string& name) {
-        fs::create_directories(ZONO_SCREENSHOT_DIR);
-        const std::string path = std::string(ZONO_SCREENSHOT_DIR) + "/" + name + ".png";
-        fs::remove(path);
-        juce::FileOutputStream stream{juce::File(path)};
-        juce::PNGImageFormat png;
-        EXPECT_TRUE(stream.openedOk() && png.writeImageToStream(image, stream)) << path;
+        SaveAppScreenshot(image, name);
         return image;
     }
     // The header bar's colour in the picture, beside the box's title text.

@@ -162,16 +162,6 @@ int InkPixels(const juce::Image& image, juce::Rectangle<int> area) {
     return count;
 }
 
-std::string SaveScreenshot(const juce::Image& image, const std::string& name) {
-    fs::create_directories(ZONO_SCREENSHOT_DIR);
-    const std::string path = std::string(ZONO_SCREENSHOT_DIR) + "/" + name + ".png";
-    fs::remove(path);
-    juce::FileOutputStream stream{juce::File(path)};
-    juce::PNGImageFormat png;
-    EXPECT_TRUE(stream.openedOk() && png.writeImageToStream(image, stream)) << path;
-    return path;
-}
-
 TEST(AppMenus, TheMainWindowShowsItsBarWithTheEightMenus) {
     AppHarness harness;
     ASSERT_EQ(harness.Start(), 0);
@@ -192,7 +182,7 @@ TEST(AppMenus, TheMainWindowShowsItsBarWithTheEightMenus) {
     ASSERT_NE(bar, nullptr);
     harness.RunLoop(100);
     const juce::Image picture = window->createComponentSnapshot(window->getLocalBounds());
-    const std::string path = SaveScreenshot(picture, "app_main_window");
+    const std::string path = SaveAppScreenshot(picture, "app_main_window");
     SCOPED_TRACE(path);
     // Each of the eight items has its rectangle inside the window and text drawn in it.
     const juce::StringArray names = window->GetMenuBar()->getMenuBarNames();
@@ -894,7 +884,7 @@ TEST(AppCommands, TheAboutBoxOnScreenFitsTheDisplay) {
     PostKeyToModal(juce::KeyPress(juce::KeyPress::returnKey), 5000, [&](juce::Component& alert) {
         bounds = alert.getScreenBounds();
         picture = alert.createComponentSnapshot(alert.getLocalBounds());
-        screenshot = SaveScreenshot(picture, "app_about_box");
+        screenshot = SaveAppScreenshot(picture, "app_about_box");
         buttonTop = alert.getHeight();
         for (juce::Component* child : alert.getChildren()) {
             if (dynamic_cast<juce::Button*>(child) != nullptr)

@@ -190,13 +190,7 @@ protected:
     void SavePicture(const std::string& name) {
         harness.RunLoop(50);
         juce::Component* top = rubric->getTopLevelComponent();
-        const juce::Image image = top->createComponentSnapshot(top->getLocalBounds(), true);
-        fs::create_directories(ZONO_SCREENSHOT_DIR);
-        const std::string path = std::string(ZONO_SCREENSHOT_DIR) + "/" + name + ".png";
-        fs::remove(path);
-        juce::FileOutputStream stream{juce::File(path)};
-        juce::PNGImageFormat png;
-        EXPECT_TRUE(stream.openedOk() && png.writeImageToStream(image, stream)) << path;
+        SaveAppScreenshot(top->createComponentSnapshot(top->getLocalBounds(), true), name);
     }
 
     AppHarness harness;

@@ -31,16 +31,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string SaveScreenshot(const juce::Image& image, const std::string& name) {
-    fs::create_directories(ZONO_SCREENSHOT_DIR);
-    const std::string path = std::string(ZONO_SCREENSHOT_DIR) + "/" + name + ".png";
-    fs::remove(path);
-    juce::FileOutputStream stream{juce::File(path)};
-    juce::PNGImageFormat png;
-    EXPECT_TRUE(stream.openedOk() && png.writeImageToStream(image, stream)) << path;
-    return path;
-}
-
 // An xdg-open first on PATH that writes its argument count and arguments, one a line.
 class FakeOpener {
 public:
@@ -216,9 +206,9 @@ TEST(LoadedSounds, EmptyThenLoadedThenLostSounds) {
     EXPECT_TRUE(panel.GetRetrieveButton().isVisible());
 
     harness.RunLoop(100);
-    SaveScreenshot(window->getContentComponent()->createComponentSnapshot(
-                       window->getContentComponent()->getLocalBounds()),
-                   "loaded-sounds");
+    SaveAppScreenshot(window->getContentComponent()->createComponentSnapshot(
+                          window->getContentComponent()->getLocalBounds()),
+                      "loaded-sounds");
     EXPECT_TRUE(harness.Quit());
 }
 
@@ -313,7 +303,7 @@ TEST(LoadedSounds, DropsKeepSoundFilesOnlyAndSelectTheOneDropped) {
     image = panel.createComponentSnapshot(panel.getLocalBounds());
     EXPECT_EQ(image.getPixelAt(1, 1), CPanelProviders::kColorHilite);
     EXPECT_EQ(image.getPixelAt(panel.getWidth() / 2, 0), CPanelProviders::kColorHilite);
-    SaveScreenshot(image, "loaded-sounds-drag");
+    SaveAppScreenshot(image, "loaded-sounds-drag");
     panel.filesDropped(mixed, 10, 10);
     EXPECT_FALSE(panel.IsHovering());
     ASSERT_EQ(panel.getNumRows(), 1);
@@ -543,11 +533,12 @@ TEST(Preferences, EveryEndButOkPutsTheBackupBack) {
         EXPECT_TRUE(WKPrefs::sShared.Values().Repository_Chosen);
         EXPECT_EQ(main.GetRepos().GetShownState(), CReposState::kRelaunch);
         EXPECT_EQ(main.GetRepos().GetStatePath().getText(), juce::String(chosen));
-        SaveScreenshot(main.createComponentSnapshot(main.getLocalBounds()),
-                       "preferences-repository-relaunch");
+        SaveAppScreenshot(main.createComponentSnapshot(main.getLocalBounds()),
+                          "preferences-repository-relaunch");
         main.GetTabs().setCurrentTabIndex(CPanelPrefMain::kTabAdvanced);
         main.GetAdvanced().GetConsoleToggle().setToggleState(true, juce::sendNotificationSync);
-        SaveScreenshot(main.createComponentSnapshot(main.getLocalBounds()), "preferences-advanced");
+        SaveAppScreenshot(main.createComponentSnapshot(main.getLocalBounds()),
+                          "preferences-advanced");
         juce::AudioDeviceManager::AudioDeviceSetup changed = devices->getAudioDeviceSetup();
         changed.bufferSize = setup.bufferSize == 512 ? 1024 : 512;
         EXPECT_EQ(devices->setAudioDeviceSetup(changed, true), juce::String());
@@ -587,8 +578,8 @@ TEST(Preferences, EveryEndButOkPutsTheBackupBack) {
         ASSERT_NE(main, nullptr);
         EXPECT_EQ(main->GetTabs().getCurrentTabIndex(), CPanelPrefMain::kTabRepository);
         edit(*main, CPanelPrefMain::kTabAudio, *real);
-        SaveScreenshot(main->createComponentSnapshot(main->getLocalBounds()),
-                       "preferences-edited");
+        SaveAppScreenshot(main->createComponentSnapshot(main->getLocalBounds()),
+                          "preferences-edited");
     });
     EXPECT_FALSE(DoDialogPreferencesLow(CPanelPrefMain::kTabRepository));
     EXPECT_EQ(real->Questions().size(), 1u);
@@ -732,8 +723,8 @@ TEST(Preferences, TheCommandsOpenTheirWindowsAndEscapeClosesThem) {
     EXPECT_TRUE(harness.WaitFor("the loaded sounds' window to show",
                                 [&] { return window->isShowing(); }));
     EXPECT_EQ(window->getName(), "Loaded Sounds");
-    SaveScreenshot(window->createComponentSnapshot(window->getLocalBounds()),
-                   "command-loaded-sounds");
+    SaveAppScreenshot(window->createComponentSnapshot(window->getLocalBounds()),
+                      "command-loaded-sounds");
     juce::ComponentPeer* peer = window->getPeer();
     ASSERT_NE(peer, nullptr);
     peer->handleKeyPress(juce::KeyPress(juce::KeyPress::escapeKey));
@@ -759,8 +750,8 @@ TEST(Preferences, TheCommandsOpenTheirWindowsAndEscapeClosesThem) {
                            auto* main = dynamic_cast<CPanelPrefMain*>(dialog.getContentComponent());
                            ASSERT_NE(main, nullptr);
                            tab = main->GetTabs().getCurrentTabIndex();
-                           SaveScreenshot(
-                               main->createComponentSnapshot(main->getLocalBounds()), c.shot);
+                           SaveAppScreenshot(main->createComponentSnapshot(main->getLocalBounds()),
+                                             c.shot);
                        });
         ASSERT_TRUE(commands->invokeDirectly(c.command, false));
         EXPECT_EQ(title, "Zonoscribe Preferences");

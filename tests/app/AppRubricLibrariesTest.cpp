@@ -90,13 +90,7 @@ ZKNode* FirstModel(WKDocument* document, int folder) {
 }
 
 void SavePicture(juce::Component& component, const std::string& name) {
-    fs::create_directories(ZONO_SCREENSHOT_DIR);
-    const std::string path = std::string(ZONO_SCREENSHOT_DIR) + "/" + name + ".png";
-    fs::remove(path);
-    const juce::Image image = component.createComponentSnapshot(component.getLocalBounds(), true);
-    juce::FileOutputStream stream{juce::File(path)};
-    juce::PNGImageFormat png;
-    EXPECT_TRUE(stream.openedOk() && png.writeImageToStream(image, stream)) << path;
+    SaveAppScreenshot(component.createComponentSnapshot(component.getLocalBounds(), true), name);
 }
 
 // The application started over a Libraries folder that holds two readable libraries (one in a

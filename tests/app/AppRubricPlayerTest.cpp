@@ -114,12 +114,7 @@ public:
         if (!buttonDown) juce::ModifierKeys::currentModifiers = {};
     }
     bool Key(juce::Component& window, const juce::KeyPress& key) {
-        juce::ComponentPeer* peer = window.getPeer();
-        if (peer == nullptr) return false;
-        juce::ModifierKeys::currentModifiers = key.getModifiers();
-        const bool used = peer->handleKeyPress(key);
-        juce::ModifierKeys::currentModifiers = {};
-        return used;
+        return PressKeyThroughPeer(window, key);
     }
 
 private:

@@ -186,12 +186,7 @@ public:
         Release(component, to);
     }
     bool Key(juce::Component& window, const juce::KeyPress& key) {
-        juce::ComponentPeer* peer = window.getPeer();
-        if (peer == nullptr) return false;
-        juce::ModifierKeys::currentModifiers = key.getModifiers();
-        const bool used = peer->handleKeyPress(key);
-        juce::ModifierKeys::currentModifiers = {};
-        return used;
+        return PressKeyThroughPeer(window, key);
     }
 
 private:
@@ -242,16 +237,6 @@ std::string SaveScreen(const std::string& name) {
     return path;
 }
 
-// A picture of one component or one exported page, beside the screens.
-void SaveRoadPicture(const juce::Image& image, const std::string& name) {
-    fs::create_directories(ZONO_SCREENSHOT_DIR);
-    const std::string path = std::string(ZONO_SCREENSHOT_DIR) + "/" + name + ".png";
-    fs::remove(path);
-    juce::FileOutputStream stream{juce::File(path)};
-    juce::PNGImageFormat png;
-    EXPECT_TRUE(stream.openedOk() && png.writeImageToStream(image, stream)) << path;
-}
-
 // The layer nodes of the Score of that class, in tree order.
 std::vector<ZKNode*> LayersOf(WKDocument* document, ZKClassQCast layerFlag) {
     std::vector<ZKNode*> layers;
@@ -260,13 +245,6 @@ std::vector<ZKNode*> LayersOf(WKDocument* document, ZKClassQCast layerFlag) {
             layers.push_back(node);
     }
     return layers;
-}
-
-std::vector<ZKNode*> ChildrenOf(ZKNode* parent) {
-    std::vector<ZKNode*> children;
-    for (ZKNode* node = parent->Sub(); node != nullptr; node = node->Next())
-        children.push_back(node);
-    return children;
 }
 
 // The item of the export settings' box whose text is that, chosen as a user chooses it.
@@ -324,24 +302,6 @@ int RoadColourDistance(juce::Colour a, juce::Colour b) {
 
 std::string ClassOf(const ZKNode* node) {
     return node->Object()->Class()->UserName().c_str();
-}
-
-// Where the library view shows the model of that class: a point a little inside the first point of
-// a coarse grid over the view whose node is it; x is -1 when the view shows none.
-juce::Point<int> ModelShownAt(const CLRenderer& view, const std::string& className) {
-    const CBRendScale& scale = view.GetScale();
-    const ZGPoint& units = scale.GetMapUnitsPerPixel();
-    const ZGRect& map = scale.GetCurrentMapBounds();
-    const int height = view.getHeight();
-    for (int y = 2; y < height; y += 4) {
-        for (int x = 2; x < view.getWidth(); x += 4) {
-            const ZKNode* node =
-                view.FindNodeAtMapPos(ZGPoint{x * units.x + map.x0, (height - y) * units.y + map.y0});
-            if (node != nullptr && node->Object() != nullptr && ClassOf(node) == className)
-                return {x + 6, y + 6};
-        }
-    }
-    return {-1, -1};
 }
 
 // The middle of the layer's row in the column, in the column's pixels; x is -1 without a row.
@@ -914,8 +874,8 @@ TEST_F(AppUserRoadSerial, FromTheFirstStartToASavedScoreReopenedAndTheQuit) {
         // showed it, and the places between them show the score's ground.
         const juce::Image page = juce::ImageFileFormat::loadFrom(juce::File(pngs[0].string()));
         ASSERT_TRUE(page.isValid()) << pngs[0];
-        SaveRoadPicture(viewShown, "road-7-view");
-        SaveRoadPicture(page, "road-7-page");
+        SaveAppScreenshot(viewShown, "road-7-view");
+        SaveAppScreenshot(page, "road-7-page");
         const double sx = static_cast<double>(page.getWidth()) / viewShown.getWidth();
         const double sy = static_cast<double>(page.getHeight()) / viewShown.getHeight();
         const auto inPage = [&](juce::Point<int> p) {

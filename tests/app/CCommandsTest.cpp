@@ -123,6 +123,44 @@ TEST_F(CommandsTest, ShortcutTextsGiveJuceKeyPresses) {
     EXPECT_TRUE(about.defaultKeypresses.isEmpty());
 }
 
+// Zoom In's "+" reached as the keyboards give it, in the key presses JUCE makes of the X server's
+// keys: the keypad's "+" with Ctrl is "+"; the main keyboard's "+" is Shift with "=", which comes
+// as "+" with Shift held, and Ctrl with that key without Shift comes as "=". Each reaches Zoom In,
+// the table's own key first; Zoom Out's "-" keeps its single key, and no other command takes them.
+TEST_F(CommandsTest, ZoomInTakesThePlusOfTheMainKeyboardAndOfTheKeypad) {
+    constexpr int kZoomIn = 8251;
+    constexpr int kZoomOut = 8248;
+    juce::ApplicationCommandInfo zoomIn(0);
+    ASSERT_TRUE(CCommands::SetupCommandInfo(kZoomIn, zoomIn, false));
+    ASSERT_FALSE(zoomIn.defaultKeypresses.isEmpty());
+    EXPECT_EQ(zoomIn.defaultKeypresses[0].getKeyCode(), '+');
+    EXPECT_EQ(zoomIn.defaultKeypresses[0].getModifiers().getRawFlags(), kCmd);
+    struct Pressed {
+        const char* what;
+        juce::KeyPress key;
+    };
+    const Pressed pressed[] = {
+        {"Ctrl with the keypad's +", juce::KeyPress('+', kCmd, '+')},
+        {"Ctrl+Shift with the main keyboard's =", juce::KeyPress('+', kCmd | kShift, '+')},
+        {"Ctrl with the main keyboard's =", juce::KeyPress('=', kCmd, '=')},
+    };
+    for (const Pressed& p : pressed) {
+        SCOPED_TRACE(p.what);
+        EXPECT_TRUE(zoomIn.defaultKeypresses.contains(p.key));
+        for (int id = 8193; id <= 8312; ++id) {
+            if (id == kZoomIn) continue;
+            juce::ApplicationCommandInfo other(0);
+            CCommands::SetupCommandInfo(id, other, false);
+            EXPECT_FALSE(other.defaultKeypresses.contains(p.key)) << id;
+        }
+    }
+    EXPECT_FALSE(zoomIn.defaultKeypresses.contains(juce::KeyPress('=', kCmd | kShift, 0)));
+    juce::ApplicationCommandInfo zoomOut(0);
+    ASSERT_TRUE(CCommands::SetupCommandInfo(kZoomOut, zoomOut, false));
+    ASSERT_EQ(zoomOut.defaultKeypresses.size(), 1);
+    EXPECT_EQ(zoomOut.defaultKeypresses[0], juce::KeyPress('-', kCmd, 0));
+}
+
 TEST_F(CommandsTest, UnknownIdsAndNamedInfos) {
     juce::ApplicationCommandInfo unknown(0);
     EXPECT_FALSE(CCommands::SetupCommandInfo(8400, unknown, false));

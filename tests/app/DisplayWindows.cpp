@@ -23,11 +23,16 @@ Display* TestDisplay() {
     return peer != nullptr ? reinterpret_cast<::Window>(peer->getNativeHandle()) : 0;
 }
 
-// The keysym of a key code as JUCE names keys: letters and digits as themselves.
+// The keysym of a key code as JUCE names keys: letters, digits and signs as themselves, End, the
+// function keys and the keypad's "+" as JUCE numbers them.
 KeySym KeySymOf(int keyCode) {
     if (keyCode == juce::KeyPress::returnKey) return XK_Return;
     if (keyCode == juce::KeyPress::escapeKey) return XK_Escape;
     if (keyCode == juce::KeyPress::tabKey) return XK_Tab;
+    if (keyCode == juce::KeyPress::endKey) return XK_End;
+    if (keyCode == juce::KeyPress::numberPadAdd) return XK_KP_Add;
+    if (keyCode >= juce::KeyPress::F1Key && keyCode <= juce::KeyPress::F12Key)
+        return static_cast<KeySym>(XK_F1 + (keyCode - juce::KeyPress::F1Key));
     if (keyCode >= 'A' && keyCode <= 'Z') return static_cast<KeySym>(keyCode - 'A' + 'a');
     return static_cast<KeySym>(keyCode);
 }
@@ -105,6 +110,19 @@ bool TypeOnDisplay(const juce::KeyPress& key) {
     XTestFakeKeyEvent(display, code, False, CurrentTime);
     for (auto it = held.rbegin(); it != held.rend(); ++it)
         XTestFakeKeyEvent(display, *it, False, CurrentTime);
+    XSync(display, False);
+    return true;
+}
+
+bool ClickOnDisplay(juce::Component& component, juce::Point<int> at) {
+    Display* display = TestDisplay();
+    int event = 0, error = 0, major = 0, minor = 0;
+    if (display == nullptr || !XTestQueryExtension(display, &event, &error, &major, &minor))
+        return false;
+    const juce::Point<int> onScreen = component.localPointToGlobal(at);
+    XTestFakeMotionEvent(display, -1, onScreen.x, onScreen.y, CurrentTime);
+    XTestFakeButtonEvent(display, 1, True, CurrentTime);
+    XTestFakeButtonEvent(display, 1, False, CurrentTime);
     XSync(display, False);
     return true;
 }

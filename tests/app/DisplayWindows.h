@@ -16,6 +16,11 @@ juce::Image PixelsOnDisplay(juce::Component& window);
 // component's snapshot drawn now; 1 when the display has no picture of it.
 double ShareUnlikeItsDrawing(juce::Component& window);
 // Presses and releases the key (its modifiers held meanwhile) on the keyboard of the display, as
-// a person types it: the window that the display gives the keyboard receives it, or none. False
-// when the display cannot make keys.
+// a person types it: the window that the display gives the keyboard receives it, or none, as the
+// key that the display's layout makes of it with those modifiers (Shift with "=" is "+" on a US
+// keyboard). False when the display cannot make keys.
 bool TypeOnDisplay(const juce::KeyPress& key);
+// Moves the display's pointer to the point of the component (in its coordinates) and clicks its
+// left button there, as a person does: the window under the pointer receives the click, after
+// the display's earlier events. False when the display cannot make clicks.
+bool ClickOnDisplay(juce::Component& component, juce::Point<int> at);

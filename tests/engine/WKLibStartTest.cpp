@@ -14,6 +14,7 @@
 #include "engine/start/WKLibStart.h"
 #include "engine/start/WKSoundAccess.h"
 #include "kernel/system/ZKLog.h"
+#include "kernel/values/ZKDictionary.h"
 #include "objects/gui/ZKGUITools.h"
 #include "objects/host/ZKClassBuilder.h"
 #include "objects/host/ZKHostTables.h"
@@ -163,6 +164,41 @@ TEST(EngineStart, FromTheStartTheRealTimeSwitchReachesTheSoundEngineWithThePrefe
     EXPECT_FALSE(WKSoundSettings::sShared.RealTime());
     EXPECT_EQ(gWKLib.SetupForCompleteApplication(), 0);
     EXPECT_TRUE(WKSoundSettings::sShared.RealTime());
+    WKLibStart::Terminate();
+}
+
+// A Score that counts the window settings it is asked to take, as the application's document
+// hands them to its window.
+class SettingsCountingScore : public WKDocument {
+public:
+    SettingsCountingScore() : WKDocument(kWKDocumentTypeScore, kWKDocumentFlagNotRegistered) {}
+    bool ApplyUserSettingsToDocument(const ZKDictionary&) override {
+        ++applied;
+        return true;
+    }
+    int applied = 0;
+};
+
+// A new Score asked for between the engine's start and the loading of the classes, as a key
+// pressed while the program starts would ask for it: its tree fails for want of classes, and its
+// window is given no settings, which would ask classes that are not registered yet. Once the
+// classes are there, a new Score is made and given its settings once.
+TEST(EngineStart, ANewScoreWhoseTreeFailedAppliesNoWindowSettings) {
+    InstallTestBundle();
+    LogCapture log;
+    ASSERT_EQ(WKLibStart::Initialize(false), 0);
+    {
+        SettingsCountingScore early;
+        EXPECT_EQ(early.OnDocumentNew(ZKString("Early"), 0, true), kZKErrObjUnknownClass);
+        EXPECT_EQ(early.applied, 0) << "a failed tree applies no settings";
+    }
+    ASSERT_EQ(WKLibStart::LoadPlugins(), 0);
+    {
+        // Its objects go before their classes do.
+        SettingsCountingScore later;
+        EXPECT_EQ(later.OnDocumentNew(ZKString("Later"), 0, true), 0);
+        EXPECT_EQ(later.applied, 1);
+    }
     WKLibStart::Terminate();
 }
 

@@ -1,0 +1,280 @@
+// The document's shortcuts typed on the display's keyboard, where the display sends them: into a
+// floating rubric window that F2 or F3 brought up, or into the Score's window. "Serial": they
+// type on the test display's keyboard, which another program's window on it could take, so they
+// run alone. One case a process.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "app/CApplication.h"
+#include "app/CCommonMenuBar.h"
+#include "app/CDocWindow.h"
+#include "app/CDocument.h"
+#include "app/rubrics/CInspBox.h"
+#include "app/rubrics/CRubricBase.h"
+#include "app/rubrics/CRubricInspector.h"
+#include "app/rubrics/CRubrics.h"
+#include "engine/commands/WKCommands.h"
+#include "engine/commands/WKGandler.h"
+#include "engine/commands/WKGandlerParam.h"
+#include "engine/documents/WKTreeHandler.h"
+#include "graphics/geometry/ZGGeometry.h"
+#include "objects/gui/ZKGUICtrlMirror.h"
+#include "objects/gui/ZKGUIDescMirror.h"
+#include "objects/layers/ZKObjectLayerSymbol.h"
+#include "objects/plugin/ZKObject.h"
+#include "sound/player/WKSoundPlayer.h"
+#include "tests/app/AppHarness.h"
+#include "tests/app/DisplayWindows.h"
+#include "tests/kernel/FileTestSupport.h"
+#include "tree/core/ZKTree.h"
+#include "tree/history/ZKTreeHistory.h"
+#include "tree/nodes/ZKNode.h"
+#include "views/base/CBRendScale.h"
+#include "views/score/CSRendLayer.h"
+#include "views/score/CSWindow.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const juce::ModifierKeys kCtrl(juce::ModifierKeys::commandModifier);
+const juce::ModifierKeys kCtrlShift(juce::ModifierKeys::commandModifier |
+                                    juce::ModifierKeys::shiftModifier);
+
+// A Score over a two-second tone, written by a child process before the application starts;
+// its path, empty when it was not written.
+std::string WriteScoreOverATone(const TestFolder& folder) {
+    const std::string sound = folder / "tone.wav";
+    const std::string path = folder / "Keys.zks";
+    return WriteToneWav(sound, 2.0) && WriteScoreInChild(path, sound) ? path : std::string();
+}
+
+// The Score opened by its command, once its sound is loaded and analysed; the window's body, or
+// null.
+CSWindow* OpenScore(AppHarness& harness, const std::string& path) {
+    WKGandlerParam open(nullptr);
+    open.WithOptionAsZKFilePath("DocPath", ZKFilePath(path.c_str()));
+    EXPECT_EQ(WKGandler::sShared.DoCmd_DocumentOpen(open, true), 0);
+    CDocument* document = harness.App().GetActiveDocument();
+    auto* body = document != nullptr ? dynamic_cast<CSWindow*>(document->GetDocWindow()->GetBody())
+                                     : nullptr;
+    const bool ready = body != nullptr && harness.WaitFor("the Score's sound to load", [&] {
+        return document->IsSetupComplete() && body->GetPlayer() != nullptr &&
+               body->GetPlayer()->IsValidSoundFile() && !body->IsProcessRunning();
+    });
+    EXPECT_TRUE(ready);
+    return ready ? body : nullptr;
+}
+
+// The Score's window in front with the display's keyboard, as a click on it leaves it.
+::testing::AssertionResult HoldTheKeyboard(AppHarness& harness, CDocWindow& window) {
+    window.toFront(true);
+    return harness.WaitFor("the Score's window to hold the display's keyboard", [&] {
+        if (!window.isActiveWindow()) window.toFront(true);
+        return window.isActiveWindow();
+    });
+}
+
+// A vector symbol of the test bundle added to the Score's first symbols layer through its tree
+// handler, as the pencil adds one: an edit that changes the Score and that its Undo takes back.
+ZKNode* AddSymbol(CDocument& document, const CSRendLayer& view) {
+    ZKNode* layer = nullptr;
+    for (ZKNode* node : document.Tree()->Nodes()) {
+        if (layer == nullptr && node->Object() != nullptr &&
+            node->Object()->IsKindOf(ZKObjectLayerSymbol::_ClassQCastFlag()))
+            layer = node;
+    }
+    if (layer == nullptr) return nullptr;
+    const ZGRect map = view.GetScale().GetCurrentMapBounds();
+    char args[160];
+    std::snprintf(args, sizeof(args), "-bounds:(%g;%g;%g;%g)", map.x0 + map.Width() * 0.3,
+                  map.y0 + map.Height() * 0.3, map.x0 + map.Width() * 0.6,
+                  map.y0 + map.Height() * 0.6);
+    ZKObject* object = ZKNewWithArgsText<ZKObject>(ZKClassIDFromText("tstVect"), args);
+    if (object == nullptr || document.TreeHandler().DoEasyAddNewObject(&object, layer->Object(),
+                                                                       kZKLinkModeLastChild) != 0)
+        return nullptr;
+    return object->Node();
+}
+
+juce::Component* RubricWindow(int rubric) {
+    CRubricBase* found = CRubrics::sShared.FindRubric(rubric);
+    return found != nullptr ? found->getTopLevelComponent() : nullptr;
+}
+
+// The application started over a Score written before it, opened with its sound loaded.
+class AppShortcutsSerial : public ::testing::Test {
+protected:
+    void SetUp() override {
+        PrepareHarnessFolders();
+        path = WriteScoreOverATone(folder);
+        ASSERT_FALSE(path.empty());
+        harness = std::make_unique<AppHarness>();
+        ASSERT_EQ(harness->Start(), 0);
+        ASSERT_TRUE(harness->WaitUntilStarted());
+        body = OpenScore(*harness, path);
+        ASSERT_NE(body, nullptr);
+    }
+
+    TestFolder folder;
+    std::string path;
+    std::unique_ptr<AppHarness> harness;
+    CSWindow* body = nullptr;
+};
+
+// F2 typed into the Score's window shows the player rubric's window, which takes the display's
+// keyboard; Ctrl+S typed then, into that window, saves the changed Score, and Ctrl+Shift+S asks
+// where to save it as another.
+TEST_F(AppShortcutsSerial, AfterF2TheDocumentShortcutsTypedInThePlayerWindowActOnTheScore) {
+    CDocument* document = harness->App().GetActiveDocument();
+    CDocWindow* window = document->GetDocWindow();
+    CRubrics::sShared.SetVisible(CRubrics::kPlayer, false);
+    ASSERT_NE(AddSymbol(*document, *body->GetRendLayer(0u)), nullptr);
+    ASSERT_TRUE(document->IsModified());
+    const auto savedSize = fs::file_size(path);
+    ASSERT_TRUE(HoldTheKeyboard(*harness, *window));
+
+    ASSERT_TRUE(TypeOnDisplay(juce::KeyPress(juce::KeyPress::F2Key)));
+    juce::Component* player = RubricWindow(CRubrics::kPlayer);
+    ASSERT_NE(player, nullptr);
+    auto* playerWindow = dynamic_cast<juce::TopLevelWindow*>(player);
+    ASSERT_NE(playerWindow, nullptr);
+    ASSERT_TRUE(harness->WaitFor("F2 to show the player's window with the keyboard", [&] {
+        return CRubrics::sShared.IsVisible(CRubrics::kPlayer) && playerWindow->isActiveWindow();
+    }));
+
+    ASSERT_TRUE(TypeOnDisplay(juce::KeyPress('s', kCtrl, 0)));
+    EXPECT_TRUE(harness->WaitFor("Ctrl+S in the player's window to save the Score",
+                                 [&] { return !document->IsModified(); }));
+    EXPECT_GT(fs::file_size(path), savedSize) << "the symbol was saved";
+    EXPECT_TRUE(playerWindow->isActiveWindow()) << "the keyboard stays where the user left it";
+    EXPECT_TRUE(harness->Responder().Questions().empty());
+
+    // Save As asks where, for this Score.
+    harness->Responder().Cancel(QuestionKind::kSaveFile);
+    ASSERT_TRUE(TypeOnDisplay(juce::KeyPress('s', kCtrlShift, 0)));
+    EXPECT_TRUE(harness->WaitForAnswers("Ctrl+Shift+S in the player's window to ask where"));
+    ASSERT_EQ(harness->Responder().Questions().size(), 1u);
+    EXPECT_EQ(harness->Responder().Last().kind, QuestionKind::kSaveFile);
+    EXPECT_EQ(harness->App().GetActiveDocument(), document);
+    EXPECT_TRUE(harness->Quit(0x2000));
+}
+
+// With the inspector's name field holding the keyboard, the keys the field uses stay the field's:
+// Ctrl+Z takes back what was typed in it and leaves the Score's edits; Ctrl+S, which the field
+// has no use for, still saves the Score.
+TEST_F(AppShortcutsSerial, InTheInspectorsNameFieldCtrlZUndoesTheTypingAndCtrlSSaves) {
+    CDocument* document = harness->App().GetActiveDocument();
+    CDocWindow* window = document->GetDocWindow();
+    CSRendLayer* view = body->GetRendLayer(0u);
+    ZKNode* symbol = AddSymbol(*document, *view);
+    ASSERT_NE(symbol, nullptr);
+    const std::string name(symbol->Object()->Name().c_str());
+    ASSERT_TRUE(HoldTheKeyboard(*harness, *window));
+    // A click on the symbol, on the display, selects it; the inspector shows its boxes.
+    ASSERT_TRUE(ClickOnDisplay(*view, view->getLocalBounds().getCentre()));
+    ASSERT_TRUE(harness->WaitFor("the click to select the symbol",
+                                 [&] { return symbol->NState().IsSelected(view->GetNSClient()); }));
+    if (!CRubrics::sShared.IsVisible(CRubrics::kInspector)) {
+        ASSERT_TRUE(TypeOnDisplay(juce::KeyPress(juce::KeyPress::F3Key)));
+    }
+    auto* inspector =
+        dynamic_cast<CRubricInspector*>(CRubrics::sShared.FindRubric(CRubrics::kInspector));
+    ASSERT_NE(inspector, nullptr);
+    juce::TextEditor* field = nullptr;
+    ASSERT_TRUE(harness->WaitFor(
+        "the inspector to show the symbol's name field",
+        [&] {
+            for (int i = 0; i < inspector->BoxList().GetBoxCount() && field == nullptr; ++i) {
+                auto* box = dynamic_cast<CInspBox*>(inspector->BoxList().GetBox(i));
+                if (box == nullptr || !box->isVisible() || box->GetDescription() == nullptr)
+                    continue;
+                if (ZKGUICtrlMirror* control = box->GetDescription()->GetControllerByID(1))
+                    field = dynamic_cast<juce::TextEditor*>(
+                        static_cast<juce::Component*>(control->GetNativeController()));
+            }
+            return field != nullptr && field->isShowing();
+        }))
+        << "boxes " << inspector->BoxList().GetBoxCount();
+    ASSERT_EQ(field->getText().toStdString(), name);
+    // A person's first click on the inspector's window, beside the field, gives that window the
+    // display's keyboard; the next one, in the field, gives the field the keyboard. (Without a
+    // window manager, a click in the field of a window without the keyboard hands it to the
+    // window itself once the display answers.)
+    auto* inspectorWindow = dynamic_cast<juce::TopLevelWindow*>(field->getTopLevelComponent());
+    ASSERT_NE(inspectorWindow, nullptr);
+    ASSERT_TRUE(ClickOnDisplay(*field, {-20, field->getHeight() / 2}));
+    ASSERT_TRUE(harness->WaitFor("the inspector's window to hold the display's keyboard",
+                                 [&] { return inspectorWindow->isActiveWindow(); }));
+    ASSERT_TRUE(ClickOnDisplay(*field, field->getLocalBounds().getCentre()));
+    ASSERT_TRUE(harness->WaitFor("the click to give the name field the keyboard",
+                                 [&] { return field->hasKeyboardFocus(false); }));
+    ASSERT_TRUE(TypeOnDisplay(juce::KeyPress(juce::KeyPress::endKey)));
+    for (const char c : std::string("xy")) ASSERT_TRUE(TypeOnDisplay(juce::KeyPress(c, {}, c)));
+    ASSERT_TRUE(harness->WaitFor("the keys to reach the field",
+                                 [&] { return field->getText().toStdString() == name + "xy"; }))
+        << "the field holds \"" << field->getText() << "\", the name \"" << name << "\"";
+    ASSERT_TRUE(TypeOnDisplay(juce::KeyPress('z', kCtrl, 0)));
+    EXPECT_TRUE(harness->WaitFor("Ctrl+Z to take back the field's typing",
+                                 [&] { return field->getText().toStdString() == name; }));
+    // The Score's Undo would have left something to redo: the field's own takes nothing back
+    // from the Score.
+    int redoCommand = 0;
+    ZKString redoName;
+    EXPECT_FALSE(document->History().GetRedoState(&redoCommand, &redoName))
+        << "the Score's Undo ran: " << redoName.c_str();
+    EXPECT_EQ(document->Tree()->GetNode(symbol->ID()), symbol) << "the symbol stays";
+    EXPECT_TRUE(field->hasKeyboardFocus(false));
+
+    ASSERT_TRUE(document->IsModified());
+    ASSERT_TRUE(TypeOnDisplay(juce::KeyPress('s', kCtrl, 0)));
+    EXPECT_TRUE(harness->WaitFor("Ctrl+S in the field to save the Score",
+                                 [&] { return !document->IsModified(); }));
+    EXPECT_TRUE(harness->Responder().Questions().empty());
+    EXPECT_TRUE(harness->Quit(0x2000));
+}
+
+// Zoom In's shortcut typed as people type it on the main keyboard, Ctrl+= and Ctrl+Shift+= (the
+// "+" key), and on the keypad, Ctrl with its "+": each zooms the Score's view in. The View menu
+// shows the one shortcut people know, "ctrl + +" as JUCE writes it.
+TEST_F(AppShortcutsSerial, CtrlEqualsCtrlPlusAndTheKeypadsCtrlPlusZoomTheScoreIn) {
+    CDocWindow* window = harness->App().GetActiveDocument()->GetDocWindow();
+    CSRendLayer* view = body->GetRendLayer(0u);
+    ASSERT_NE(view, nullptr);
+    body->SetCurrentRendererTarget(view, false);
+    ASSERT_TRUE(HoldTheKeyboard(*harness, *window));
+    struct Typed {
+        const char* what;
+        juce::KeyPress key;
+    };
+    const Typed typed[] = {
+        {"Ctrl+=", juce::KeyPress('=', kCtrl, 0)},
+        {"Ctrl+Shift+=", juce::KeyPress('=', kCtrlShift, 0)},
+        {"Ctrl with the keypad's +", juce::KeyPress(juce::KeyPress::numberPadAdd, kCtrl, 0)},
+    };
+    for (const Typed& t : typed) {
+        SCOPED_TRACE(t.what);
+        const double width = view->GetScale().GetCurrentMapBounds().Width();
+        ASSERT_TRUE(TypeOnDisplay(t.key));
+        EXPECT_TRUE(harness->WaitFor("the view to zoom in", [&] {
+            return view->GetScale().GetCurrentMapBounds().Width() < width * 0.9;
+        }));
+    }
+
+    CCommonMenuBar* bar = window->GetMenuBar();
+    ASSERT_NE(bar, nullptr);
+    const juce::PopupMenu menu = bar->getMenuForIndex(0, "View");
+    juce::String shown;
+    for (juce::PopupMenu::MenuItemIterator item(menu); item.next();) {
+        if (item.getItem().itemID == kWKCmdID_ViewZoomIn)
+            shown = item.getItem().shortcutKeyDescription;
+    }
+    EXPECT_EQ(shown, juce::KeyPress('+', kCtrl, 0).getTextDescription());
+    EXPECT_EQ(shown, "ctrl + +");
+    EXPECT_TRUE(harness->Quit(0x2000));
+}
+
+}  // namespace
