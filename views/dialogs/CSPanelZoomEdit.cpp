@@ -5,6 +5,7 @@
 
 #include "objects/plugin/WKServices.h"
 #include "views/dialogs/CBDialogRun.h"
+#include "widgets/dialogs/JCDialogKeys.h"
 #include "widgets/windows/JCWindowPlacement.h"
 
 namespace {
@@ -69,7 +70,7 @@ CSPanelZoomEdit::CSPanelZoomEdit(const ZGRect& rect)
         button->addListener(this);
         addAndMakeVisible(button);
     }
-    fCancel.addShortcut(juce::KeyPress(juce::KeyPress::escapeKey));
+    JCDialogKeys::SetButtons(fCancel, fOk);
     RefreshAll();
 }
 
