@@ -525,9 +525,9 @@ void CGUINativePanel::TextChanged(juce::TextEditor& editor, bool always) {
     ZKGUICtrlMirror* control = ControlOf(&editor);
     if (control == nullptr) return;
     if (control->Kind() != kZKGUIKindEditText && control->Kind() != kZKGUIKindEditNum) return;
-    const ZKString text = JC2ZKString(editor.getText());
-    if (!control->AcceptsEnteredText(text)) {
-        // An emptied number, or one that is not one yet, changes nothing; once it is given
+    ZKString text;
+    if (!control->ReadEnteredText(JC2ZKString(editor.getText()), &text)) {
+        // An emptied number, or one that is not one (yet), changes nothing; once it is given
         // (Return, or the field left), the field shows the value again.
         if (always || !editor.hasKeyboardFocus(false)) {
             CGUINative::RefreshController(control, NativeOf(&editor));

@@ -10,6 +10,7 @@
 #include "objects/plugin/WKServices.h"
 #include "sound/device/CAudioDeviceMgr.h"
 #include "widgets/conversions/JCConversions.h"
+#include "widgets/dialogs/JCDialogKeys.h"
 #include "widgets/dialogs/JCDialogs.h"
 #include "widgets/dialogs/JCResponder.h"
 #include "widgets/windows/JCWindowPlacement.h"
@@ -299,7 +300,7 @@ CPanelPrefMain::CPanelPrefMain(WKPrefs& prefs, int tab)
         button->addListener(this);
         addAndMakeVisible(button);
     }
-    fCancelButton.addShortcut(juce::KeyPress(juce::KeyPress::escapeKey));
+    JCDialogKeys::SetButtons(fCancelButton, fOkButton);
     for (CPanelPref* panel : fPanels) panel->RefreshAll();
     fTabs.setCurrentTabIndex(std::clamp(tab, 0, fTabs.getNumTabs() - 1), true);
     CAudioDeviceMgr::sShared.AddChangeListener(this);

@@ -5,6 +5,7 @@
 #include "objects/plugin/WKServices.h"
 #include "views/dialogs/CBDialogRun.h"
 #include "widgets/conversions/JCConversions.h"
+#include "widgets/dialogs/JCDialogKeys.h"
 #include "widgets/dialogs/JCDialogs.h"
 #include "widgets/windows/JCWindowPlacement.h"
 
@@ -52,7 +53,7 @@ CPanelEditLibList::CPanelEditLibList(const ZKFilePathArray& paths)
     addAndMakeVisible(fCount);
     fAdd.setTooltip(Localised("Add Libraries..."));
     fRemove.setTooltip(Localised("Remove the Selected Libraries"));
-    fCancel.addShortcut(juce::KeyPress(juce::KeyPress::escapeKey));
+    JCDialogKeys::SetButtons(fCancel, fOk);
     for (juce::Button* button : {static_cast<juce::Button*>(&fAdd),
                                  static_cast<juce::Button*>(&fRemove),
                                  static_cast<juce::Button*>(&fCancel),

@@ -10,6 +10,7 @@
 #include "kernel/text/ZKStringForms.h"
 #include "objects/plugin/WKServices.h"
 #include "widgets/conversions/JCConversions.h"
+#include "widgets/dialogs/JCDialogKeys.h"
 #include "widgets/dialogs/JCDialogs.h"
 #include "widgets/dialogs/JCResponder.h"
 #include "widgets/windows/JCWindowPlacement.h"
@@ -125,7 +126,7 @@ CSPanelScoxp::CSPanelScoxp(const ZKScoxpParam& param) : fParam(param) {
         button->addListener(this);
         addAndMakeVisible(button);
     }
-    fCancel.addShortcut(juce::KeyPress(juce::KeyPress::escapeKey));
+    JCDialogKeys::SetButtons(fCancel, fExport);
 
     WKPrefs::sShared.DefaultExportPrefs().CopyExportPrefsToParam(&fParam);
     RefreshAtStart();

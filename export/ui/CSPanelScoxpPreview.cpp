@@ -6,6 +6,7 @@
 #include "app/CAppResources.h"
 #include "export/ZKScoxpHelpers.h"
 #include "objects/plugin/WKServices.h"
+#include "widgets/dialogs/JCDialogKeys.h"
 #include "widgets/dialogs/JCResponder.h"
 #include "widgets/windows/JCWindowPlacement.h"
 
@@ -57,7 +58,7 @@ CSPanelScoxpPreview::CSPanelScoxpPreview(const ZKScoxpParam& param)
         button->addListener(this);
         addAndMakeVisible(button);
     }
-    fCancel.addShortcut(juce::KeyPress(juce::KeyPress::escapeKey));
+    JCDialogKeys::SetButtons(fCancel, fConfirm);
     setWantsKeyboardFocus(true);
 }
 

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <string>
+#include <string_view>
 #include <utility>
 
 #include "kernel/linux/ZKLinux.h"
@@ -36,6 +38,8 @@ public:
     explicit Scanner(const char* text) : fPos(text) {}
 
     bool overflowed() const { return fOverflow; }
+    // Every character of the text has been read.
+    bool atEnd() const { return *fPos == '\0'; }
 
     // A literal character, which must come next (no white space is skipped before it).
     bool Literal(char c) {
@@ -169,6 +173,98 @@ bool ScanComponents(const char* text, uint8_t* components, int count) {
     return true;
 }
 
+// "h:m:s", then "m:s", then plain seconds, the first that scans (to the text's end when whole).
+// A number beyond its type fails the whole text.
+bool ScanTimeHMS(const char* text, bool whole, double* seconds) {
+    // "-0:30": the first field reads as 0, so its sign is taken from the text.
+    const char* first = text;
+    while (*first == ' ' || *first == '\t') ++first;
+    const bool minusText = *first == '-';
+
+    int leading = 0;
+    int minutes = 0;
+    double rest = 0.0;
+    double result = 0.0;
+    bool ok = false;
+    bool overflowed = false;
+    {
+        Scanner s(text);
+        if (s.SInt32(&leading) && s.Literal(':') && s.SInt32(&minutes) && s.Literal(':') &&
+            s.Real(&rest) && (!whole || s.atEnd())) {
+            result = std::fabs(rest) + std::fabs(static_cast<double>(minutes)) * 60.0 +
+                     std::fabs(static_cast<double>(leading)) * 3600.0;
+            ok = true;
+        }
+        overflowed = s.overflowed();
+    }
+    if (!ok && !overflowed) {
+        Scanner s(text);
+        if (s.SInt32(&leading) && s.Literal(':') && s.Real(&rest) && (!whole || s.atEnd())) {
+            result = std::fabs(rest) + std::fabs(static_cast<double>(leading)) * 60.0;
+            ok = true;
+        }
+        overflowed = s.overflowed();
+    }
+    if (ok) {
+        if (leading < 0 || (leading == 0 && minusText)) result = -result;
+    } else if (!overflowed) {
+        Scanner s(text);
+        ok = s.Real(&result) && (!whole || s.atEnd());
+    }
+    if (ok) *seconds = result;
+    return ok;
+}
+
+// What a person typed, made ready for the readers: the blanks around it taken away and its
+// decimal comma made a point. False when it holds what no typed number holds: another
+// character, a sign that neither leads the text nor follows an exponent's "e", a comma beside a
+// point or a second comma, or (outside a time) a comma that may group thousands, "1,000" or
+// "2,500": a whole part that is not 0 and exactly three digits after it, a thousand or two and a
+// half, which is not for this reader to guess.
+bool PrepareEntry(const char* text, bool time, std::string* prepared) {
+    if (text == nullptr) return false;
+    std::string_view entry(text);
+    while (!entry.empty() && IsBlank(entry.front())) entry.remove_prefix(1);
+    while (!entry.empty() && IsBlank(entry.back())) entry.remove_suffix(1);
+    if (entry.empty()) return false;
+    size_t comma = std::string_view::npos;
+    bool point = false;
+    for (size_t i = 0; i < entry.size(); ++i) {
+        const char c = entry[i];
+        if (c >= '0' && c <= '9') continue;
+        if (c == '+' || c == '-') {
+            if (i == 0 || entry[i - 1] == 'e' || entry[i - 1] == 'E') continue;
+            return false;
+        }
+        if (c == ',') {
+            if (comma != std::string_view::npos) return false;
+            comma = i;
+            continue;
+        }
+        if (c == '.') {
+            point = true;
+            continue;
+        }
+        if (c == 'e' || c == 'E' || (time && c == ':')) continue;
+        return false;
+    }
+    if (comma != std::string_view::npos) {
+        if (point) return false;
+        if (!time) {
+            const std::string_view whole = entry.substr(0, comma);
+            const std::string_view after = entry.substr(comma + 1);
+            const bool wholeIsZero = whole.find_first_not_of("+-0") == std::string_view::npos;
+            if (!wholeIsZero && after.size() == 3 &&
+                after.find_first_not_of("0123456789") == std::string_view::npos) {
+                return false;
+            }
+        }
+    }
+    prepared->assign(entry);
+    if (comma != std::string_view::npos) (*prepared)[comma] = '.';
+    return true;
+}
+
 // ---- Writing ----
 
 // Builds a text in a caller's buffer under the "C" conventions; a text that does not fit leaves
@@ -270,43 +366,28 @@ bool strGetasFloat64(const char* text, double* value, double defaultValue) {
 }
 
 bool strGetasTimeHMS(const char* text, double* seconds, double defaultValue) {
-    if (IsEmptyText(text)) return Finish(false, 0.0, seconds, defaultValue);
-    // "-0:30": the first field reads as 0, so its sign is taken from the text.
-    const char* first = text;
-    while (*first == ' ' || *first == '\t') ++first;
-    const bool minusText = *first == '-';
-
-    int leading = 0;
-    int minutes = 0;
-    double rest = 0.0;
     double result = 0.0;
-    bool ok = false;
-    bool overflowed = false;
-    {
-        Scanner s(text);
-        if (s.SInt32(&leading) && s.Literal(':') && s.SInt32(&minutes) && s.Literal(':') &&
-            s.Real(&rest)) {
-            result = std::fabs(rest) + std::fabs(static_cast<double>(minutes)) * 60.0 +
-                     std::fabs(static_cast<double>(leading)) * 3600.0;
-            ok = true;
-        }
-        overflowed = s.overflowed();
-    }
-    if (!ok && !overflowed) {
-        Scanner s(text);
-        if (s.SInt32(&leading) && s.Literal(':') && s.Real(&rest)) {
-            result = std::fabs(rest) + std::fabs(static_cast<double>(leading)) * 60.0;
-            ok = true;
-        }
-        overflowed = s.overflowed();
-    }
-    if (ok) {
-        if (leading < 0 || (leading == 0 && minusText)) result = -result;
-    } else if (!overflowed) {
-        Scanner s(text);
-        ok = s.Real(&result);
-    }
+    const bool ok = !IsEmptyText(text) && ScanTimeHMS(text, false, &result);
     return Finish(ok, result, seconds, defaultValue);
+}
+
+bool strGetasEnteredFloat64(const char* text, double* value, double defaultValue) {
+    std::string prepared;
+    double v = 0.0;
+    bool ok = PrepareEntry(text, false, &prepared);
+    if (ok) {
+        Scanner s(prepared.c_str());
+        ok = s.Real(&v) && s.atEnd() && std::isfinite(v);
+    }
+    return Finish(ok, v, value, defaultValue);
+}
+
+bool strGetasEnteredTimeHMS(const char* text, double* seconds, double defaultValue) {
+    std::string prepared;
+    double v = 0.0;
+    const bool ok = PrepareEntry(text, true, &prepared) &&
+                    ScanTimeHMS(prepared.c_str(), true, &v) && std::isfinite(v);
+    return Finish(ok, v, seconds, defaultValue);
 }
 
 bool strGetasZGPoint(const char* text, ZGPoint* value, const ZGPoint& defaultValue) {

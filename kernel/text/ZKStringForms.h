@@ -35,6 +35,15 @@ bool strGetasFloat64(const char* text, double* value, double defaultValue);
 // Hours, minutes and seconds "h:m:s", minutes and seconds "m:s", or plain seconds "s" (the first
 // that scans). The hours or minutes carry the sign of the whole; "-0:30" is −30 seconds.
 bool strGetasTimeHMS(const char* text, double* seconds, double defaultValue);
+// What a person typed into a number or time field, read whole: nothing is skipped or guessed.
+// Blanks around the text are ignored and a decimal comma reads as the point ("0,25" is 0.25),
+// but a comma that may group thousands ("1,000" and "2,500": a whole part other than 0 and
+// exactly three digits after the comma) fails, as do a comma beside a point, letters other than
+// an exponent's "e", "inf", "nan", hexadecimal forms, a sign anywhere but at the start or after
+// the "e", any character left unread, and a value that is not finite. The time reader takes the
+// forms of strGetasTimeHMS ("h:m:s", "m:s", plain seconds; its comma is always a decimal one).
+bool strGetasEnteredFloat64(const char* text, double* value, double defaultValue);
+bool strGetasEnteredTimeHMS(const char* text, double* seconds, double defaultValue);
 // "(x;y)", "(width;height)", "(begin;end)", "(x0;y0;x1;y1)": the text starts with "(", each ";"
 // follows its number directly; what follows the last number is ignored.
 bool strGetasZGPoint(const char* text, ZGPoint* value, const ZGPoint& defaultValue);

@@ -1,6 +1,8 @@
 #include "objects/gui/ZKGUICtrlMirror.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 
 #include "kernel/system/ZKStatus.h"
 #include "kernel/text/ZKStringForms.h"
@@ -243,12 +245,43 @@ bool ZKGUICtrlMirror::SetValueAsString(const ZKString& value) {
     return changed;
 }
 
-bool ZKGUICtrlMirror::AcceptsEnteredText(const ZKString& text) const {
-    if (Kind() != kZKGUIKindEditNum) return true;
-    // The readers of the value would make 0 of what they cannot read.
-    double value = 0.0;
-    return strGetasFloat64(text.c_str(), &value, 0.0) ||
-           strGetasTimeHMS(text.c_str(), &value, 0.0);
+bool ZKGUICtrlMirror::ReadEnteredText(const ZKString& text, ZKString* value) const {
+    if (Kind() != kZKGUIKindEditNum) {
+        *value = text;
+        return true;
+    }
+    double read = 0.0;
+    if (fNumberForm == NumberForm::kTimeHMS) {
+        if (!strGetasEnteredTimeHMS(text.c_str(), &read, 0.0)) return false;
+    } else if (!strGetasEnteredFloat64(text.c_str(), &read, 0.0)) {
+        return false;
+    }
+    // The readers of the value scan what they can and stop: the text stored is one they read
+    // whole, as the entry was read.
+    char written[64];
+    switch (fNumberForm) {
+        case NumberForm::kSignedInteger:
+        case NumberForm::kUnsignedInteger: {
+            const double rounded = std::nearbyint(read);
+            const double lowest = fNumberForm == NumberForm::kUnsignedInteger ? 0.0 : INT32_MIN;
+            const double highest =
+                fNumberForm == NumberForm::kUnsignedInteger ? UINT32_MAX : INT32_MAX;
+            if (rounded < lowest || rounded > highest) return false;
+            *value = strSetasSInt64(written, static_cast<long long>(rounded));
+            return true;
+        }
+        default: {
+            ZKString entry = text;
+            entry.ReplaceAll(",", ".");
+            *value = entry;
+            return true;
+        }
+    }
+}
+
+bool ZKGUICtrlMirror::SetNumberAsString(const ZKString& value, NumberForm form) {
+    fNumberForm = form;
+    return SetValueAsString(value);
 }
 
 bool ZKGUICtrlMirror::SetValueAsBool(bool value) {
@@ -258,27 +291,28 @@ bool ZKGUICtrlMirror::SetValueAsBool(bool value) {
 
 bool ZKGUICtrlMirror::SetValueAsSInt(int value) {
     char text[16];
-    return SetValueAsString(strSetasSInt32(text, value));
+    return SetNumberAsString(strSetasSInt32(text, value), NumberForm::kSignedInteger);
 }
 
 bool ZKGUICtrlMirror::SetValueAsUInt(unsigned int value) {
     char text[16];
-    return SetValueAsString(strSetasUInt32(text, value));
+    return SetNumberAsString(strSetasUInt32(text, value), NumberForm::kUnsignedInteger);
 }
 
 bool ZKGUICtrlMirror::SetValueAsFloat32(float value) {
     char text[64];
-    return SetValueAsString(strSetasFloat32(text, value, fFields.precision));
+    return SetNumberAsString(strSetasFloat32(text, value, fFields.precision), NumberForm::kReal);
 }
 
 bool ZKGUICtrlMirror::SetValueAsFloat64(double value) {
     char text[512];
-    return SetValueAsString(strSetasFloat64(text, value, fFields.precision));
+    return SetNumberAsString(strSetasFloat64(text, value, fFields.precision), NumberForm::kReal);
 }
 
 bool ZKGUICtrlMirror::SetValueAsTimeHMS(double seconds) {
     char text[512];
-    return SetValueAsString(strSetasTimeHMS(text, seconds, fFields.precision, false));
+    return SetNumberAsString(strSetasTimeHMS(text, seconds, fFields.precision, false),
+                             NumberForm::kTimeHMS);
 }
 
 bool ZKGUICtrlMirror::SetValueAsZGColor(ZGColor value) {

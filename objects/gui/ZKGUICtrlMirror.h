@@ -108,11 +108,16 @@ public:
     // for the text kinds); then the control is refreshed in every case. True when the value
     // changed; false, with nothing done, for kinds without value.
     bool SetValueAsString(const ZKString& value);
-    // Whether the text may become the value as a user's entry: for EditNum, only a number or a
-    // time ("h:m:s", "m:s") that reads; any text for the other kinds.
-    bool AcceptsEnteredText(const ZKString& text) const;
+    // A user's entry made the value's text: for EditNum, the text read whole in the form the
+    // value was last written in (a time when SetValueAsTimeHMS wrote it, taking "h:m:s", "m:s"
+    // and plain seconds; an integer after SetValueAsSInt, rounded, and after SetValueAsUInt,
+    // refusing a sign; a number otherwise; a decimal comma reads as the point,
+    // strGetasEnteredFloat64), stored as that form's reader reads it. False, value untouched,
+    // when the text is no value of that form: the control keeps its value. Any text for the
+    // other kinds.
+    bool ReadEnteredText(const ZKString& text, ZKString* value) const;
     // Each writes its text and calls SetValueAsString: reals and times with the precision,
-    // colours with alpha.
+    // colours with alpha. The number setters also set the form an entry is read in.
     bool SetValueAsBool(bool value);
     bool SetValueAsSInt(int value);
     bool SetValueAsUInt(unsigned int value);
@@ -150,6 +155,12 @@ private:
     bool HasItems() const { return HasCapability(&ZKGUIKindInfo::hasMenuItems); }
     bool HasIcon() const { return HasCapability(&ZKGUIKindInfo::hasIcon); }
 
+    // The form in which a number was last written into the value, which a user's entry into an
+    // EditNum is read in (SetValueAsString leaves it).
+    enum class NumberForm { kReal, kSignedInteger, kUnsignedInteger, kTimeHMS };
+
+    bool SetNumberAsString(const ZKString& value, NumberForm form);
+
     ZKGUICtrl* fOwner;
     ZKGUIDescMirror* fPanel;
     ZKGUICtrlFields fFields;
@@ -158,4 +169,5 @@ private:
     const char** fIcon = nullptr;
     void* fNativeControl = nullptr;
     bool fRefreshMuted = false;
+    NumberForm fNumberForm = NumberForm::kReal;
 };

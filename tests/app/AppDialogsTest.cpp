@@ -7,6 +7,7 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "app/CApplication.h"
 #include "app/CCommonMenuBar.h"
@@ -681,6 +682,81 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<CommandDialog>& info) {
         return std::string(info.param.picture);
     });
+
+namespace {
+
+// Alone on the test display, whose keyboard it types on.
+class ScoreDialogsSerial : public ScoreDialogs {};
+
+// The first text or number field the dialog shows that can be clicked and typed into.
+juce::Component* FirstFieldIn(juce::Component& component) {
+    for (juce::Component* child : component.getChildren()) {
+        if (!child->isShowing() || !child->isEnabled() || child->getWidth() < 8) continue;
+        if (dynamic_cast<juce::TextEditor*>(child) != nullptr) return child;
+        if (juce::Component* found = FirstFieldIn(*child)) return found;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+// The dialogs of the Score's commands, and keys typed on the display's keyboard as a person types
+// them, after a click in one of their fields: Escape cancels "Export As Images" before anything
+// is asked or written, and Return over a duration typed in "Zoom Values" takes it and confirms.
+TEST_F(ScoreDialogsSerial, EscapeAndReturnTypedInAFieldReachTheDialog) {
+    const State before = Take();
+    const auto typeOnDisplay = [](const juce::KeyPress& key) { EXPECT_TRUE(TypeOnDisplay(key)); };
+    const juce::KeyPress selectAll('a', juce::ModifierKeys::commandModifier, 0);
+    bool held = false;
+    juce::String title;
+    std::string picture;
+    const auto look = [&](const char* name) {
+        return [&, name](juce::Component& dialog, juce::Component& field) {
+            held = field.hasKeyboardFocus(false);
+            title = dialog.getName();
+            picture = SaveDialogPicture(dialog, name);
+        };
+    };
+    {
+        RealDialogs real(harness);
+        std::vector<juce::KeyPress> keys = KeysTyping("12");
+        keys.push_back(juce::KeyPress(juce::KeyPress::escapeKey));
+        PostKeysToModalComponent(FirstFieldIn, keys, look("app_export_settings_escape_from_field"),
+                                 10000, typeOnDisplay);
+        EXPECT_TRUE(window->perform(
+            juce::ApplicationCommandTarget::InvocationInfo(kWKCmdID_DocumentExportAsImages)));
+    }
+    EXPECT_TRUE(held) << "a field of the export's settings held the keyboard";
+    EXPECT_EQ(title, "Export As Images");
+    EXPECT_TRUE(fs::is_regular_file(picture)) << picture;
+    EXPECT_EQ(juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
+    EXPECT_EQ(ZKScoxpMgr::sShared.ProcessCount(), 0u);
+    EXPECT_EQ(harness.Responder().Questions().size(), 1u) << "no folder was asked for";
+    ExpectUnchanged(before);
+
+    held = false;
+    const ZGRect visible = view->GetScale().GetCurrentMapBounds();
+    {
+        RealDialogs real(harness);
+        std::vector<juce::KeyPress> keys{selectAll};
+        for (const juce::KeyPress& key : KeysTyping("3")) keys.push_back(key);
+        keys.push_back(juce::KeyPress(juce::KeyPress::returnKey));
+        PostKeysToModalComponent(
+            [](juce::Component& dialog) -> juce::Component* {
+                auto* panel = FindInside<CSPanelZoomEdit>(dialog);
+                return panel != nullptr ? &panel->FieldAt(CSPanelZoomEdit::kDuration) : nullptr;
+            },
+            keys, look("app_zoom_values_return_from_field"), 10000, typeOnDisplay);
+        EXPECT_TRUE(
+            window->perform(juce::ApplicationCommandTarget::InvocationInfo(kWKCmdID_ViewZoomEdit)));
+    }
+    EXPECT_TRUE(held) << "the duration held the keyboard";
+    EXPECT_EQ(title, "Zoom Values");
+    EXPECT_EQ(juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
+    const ZGRect shown = view->GetScale().GetCurrentMapBounds();
+    EXPECT_DOUBLE_EQ(shown.x0, visible.x0);
+    EXPECT_DOUBLE_EQ(shown.x1 - shown.x0, 300.0) << "three seconds from the start";
+}
 
 TEST_F(ScoreDialogs, NewBackLayerByItsCommandOffersThePluginBackLayer) {
     const State before = Take();

@@ -4,6 +4,7 @@
 // pass (run under AddressSanitizer); the bundled classes' panels, each as a user sees it.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <initializer_list>
 #include <memory>
@@ -20,6 +21,9 @@
 #include "engine/commands/WKGandler.h"
 #include "engine/commands/WKGandlerParam.h"
 #include "engine/documents/WKTreeHandler.h"
+#include "graphics/geometry/ZGGeometry.h"
+#include "kernel/values/ZKDictionary.h"
+#include "kernel/values/ZKValueHelpers.h"
 #include "objects/gui/ZKGUICtrlMirror.h"
 #include "objects/gui/ZKGUIDescMirror.h"
 #include "objects/layers/ZKObjectLayerGroup.h"
@@ -31,12 +35,10 @@
 #include "objects/shapes/ZKObjectMarker.h"
 #include "objects/shapes/ZKObjectShape.h"
 #include "objects/shapes/ZKObjectSymbolVect.h"
-#include "kernel/values/ZKDictionary.h"
-#include "kernel/values/ZKValueHelpers.h"
 #include "tests/app/AppHarness.h"
+#include "tests/engine/TestBackLayer.h"
 #include "tests/kernel/FileTestSupport.h"
 #include "tests/objects/BundleFolders.h"
-#include "tests/engine/TestBackLayer.h"
 #include "tests/views/ViewsTestSupport.h"
 #include "tree/actions/ZKTreeActionParam.h"
 #include "tree/core/ZKTree.h"
@@ -1504,15 +1506,17 @@ TEST_F(InspectorOverScoreSerial, ANameTypedBackToWhatItWasLeavesNoStep) {
     }
 }
 
-// A number field of the inspector given what is no number (letters, which the field filters out,
-// or nothing) or a number that the object clamps back to the value it has, then Return: the
-// value stays, the field shows it again, and no step is recorded: after a click in the Score,
-// Ctrl+Z takes back the edit before it, a name typed.
+// A number field of the inspector given what is no value of its kind (letters, alone or after
+// digits, a time where a number is wanted, a comma that may group thousands, or nothing) or a
+// number that the object clamps back to the value it has, then Return: the value stays, the field
+// shows it again, and no step is recorded: after a click in the Score, Ctrl+Z takes back the
+// edit before it, a name typed.
 TEST_F(InspectorOverScoreSerial, ANumberThatChangesNothingLeavesTheValueAndNoStep) {
     ASSERT_NO_FATAL_FAILURE(OpenScore());
     constexpr unsigned int kOpacity = 3;
     constexpr unsigned int kTimeBegin = 7;
     constexpr unsigned int kSpiralCurvature = 9;
+    constexpr unsigned int kFrequencyHigh = 10;
     struct Case {
         const char* what;
         const char* cls;
@@ -1525,6 +1529,11 @@ TEST_F(InspectorOverScoreSerial, ANumberThatChangesNothingLeavesTheValueAndNoSte
         {"the time's start emptied", "stdRect", "_symbol", kTimeBegin, "\b\n"},
         {"opacity 1000 on a symbol at 100", "stdRect", "_symbol", kOpacity, "1000\n"},
         {"curvature -3 on a spiral at 0", "stdSpir", "stdSpir", kSpiralCurvature, "-3\n"},
+        {"digits and letters into the opacity", "stdRect", "_symbol", kOpacity, "50abc\n"},
+        {"a time into the rectangle's curvature", "stdRect", "stdRect", kRectRoundingNumber,
+         "0:00:01\n"},
+        {"a thousand grouped into the high frequency", "stdRect", "_symbol", kFrequencyHigh,
+         "1,000\n"},
     };
     int index = 0;
     for (const Case& c : cases) {
@@ -1557,6 +1566,77 @@ TEST_F(InspectorOverScoreSerial, ANumberThatChangesNothingLeavesTheValueAndNoSte
         EXPECT_TRUE(harness.WaitFor("the name before", [&] { return NamesOf({node}) == before; }))
             << NamesOf({node}).front();
         EXPECT_FALSE(score->TreeHandler().CanUndo(nullptr, nullptr)) << "no step for the number";
+    }
+}
+
+// Times and numbers typed into the inspector key by key, 40 ms apart, as a person types them,
+// then Return: the symbol's end time takes "h:m:s" as the field shows it, "m:s" and plain
+// seconds, and a decimal comma is read as the point, as in the rectangle's curvature. The field
+// then shows the value in its own form, and Ctrl+Z takes the one step back.
+TEST_F(InspectorOverScoreSerial, TimesAndNumbersTypedKeyByKeyAreReadAsTyped) {
+    ASSERT_NO_FATAL_FAILURE(OpenScore());
+    constexpr unsigned int kTimeEnd = 8;
+    struct Case {
+        const char* what;
+        const char* boxClass;
+        unsigned int control;
+        const char* typed;
+        double value;
+        const char* shown;
+        const char* step;
+    };
+    const Case cases[] = {
+        {"the end as h:m:s", "_symbol", kTimeEnd, "0:01:05\n", 65.0, "0:01:05.00",
+         "Change Symbol Position"},
+        {"the end as m:s", "_symbol", kTimeEnd, "1:05\n", 65.0, "0:01:05.00",
+         "Change Symbol Position"},
+        {"the end in seconds with a decimal comma", "_symbol", kTimeEnd, "65,5\n", 65.5,
+         "0:01:05.50", "Change Symbol Position"},
+        {"the curvature with a decimal comma", "stdRect", kRectRoundingNumber, "0,25\n", 0.25,
+         "0.25", "Change Rectangle Curvature"},
+    };
+    // The end in seconds, or the curvature.
+    const auto valueOf = [](const ZKNode* node, unsigned int control) {
+        const ZKDictionary properties = PropertiesOf(node);
+        double value = -1.0;
+        if (control == kTimeEnd) {
+            ZGRect bounds{};
+            EXPECT_TRUE(ZKValueGetasZGRect(properties.GetValue("Bounds"), &bounds, true));
+            value = bounds.x1 * kZGMapUnitToSecond;
+        } else {
+            EXPECT_TRUE(ZKValueGetasFloat64(properties.GetValue("Rounding"), &value, true));
+        }
+        return value;
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ZKNode* node = AddShape("stdRect", 2 * index++);
+        ASSERT_NE(node, nullptr);
+        const double before = valueOf(node, c.control);
+        SelectInView({node});
+        juce::TextEditor* field = nullptr;
+        ASSERT_TRUE(harness.WaitFor("the field", [&] {
+            field = ShownField(c.boxClass, c.control);
+            return field != nullptr;
+        }));
+        ASSERT_TRUE(FocusField(*field));
+        ASSERT_NO_FATAL_FAILURE(TypeOver(*field, c.typed));
+        EXPECT_TRUE(harness.WaitFor("the value typed", [&] {
+            return std::abs(valueOf(node, c.control) - c.value) < 1e-9;
+        })) << valueOf(node, c.control);
+        EXPECT_TRUE(harness.WaitFor("the value shown", [&] { return field->getText() == c.shown; }))
+            << field->getText();
+        SavePicture("app_inspector_typed_" + std::to_string(index));
+        ZKString name;
+        ASSERT_TRUE(score->TreeHandler().CanUndo(nullptr, &name));
+        EXPECT_EQ(name, ZKString(c.step));
+
+        ClickInTheScore();
+        UndoKey();
+        EXPECT_TRUE(harness.WaitFor("the value before", [&] {
+            return valueOf(node, c.control) == before;
+        })) << valueOf(node, c.control);
     }
 }
 

@@ -9,6 +9,8 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "GuiTestSupport.h"
 #include "ScriptedResponder.h"
@@ -395,6 +397,43 @@ TEST_F(ExportSettings, TheDialogHidesTheRubricsAndGivesBackTheChoicesOnlyWhenCon
     EXPECT_TRUE(DoSDialogScoxp(&job, nullptr));
     EXPECT_EQ(job.PageMode(), ZKScoxpParam::kPageModeAll);
     EXPECT_EQ(gHolds, 2);
+    EXPECT_EQ(gRestores, 2);
+}
+
+// The first number field the dialog shows that can be clicked and typed into.
+juce::Component* FirstFieldIn(juce::Component& component) {
+    for (juce::Component* child : component.getChildren()) {
+        if (!child->isShowing() || !child->isEnabled() || child->getWidth() < 8) continue;
+        if (dynamic_cast<JCTextEditor*>(child) != nullptr) return child;
+        if (juce::Component* found = FirstFieldIn(*child)) return found;
+    }
+    return nullptr;
+}
+
+// A click in a number field gives it the keyboard, as a person's click does: Escape pressed
+// there still ends the dialog, as "Cancel" does, for the images and the movie (printing shows
+// no field to type into).
+TEST_F(ExportSettings, EscapeFromANumberFieldEndsARealRun) {
+    const std::pair<uint32_t, const char*> kinds[] = {{ZKScoxpParam::kKindImages, "images"},
+                                                      {ZKScoxpParam::kKindMovie, "movie"}};
+    for (const auto& [kind, name] : kinds) {
+        SCOPED_TRACE(name);
+        ZKScoxpParam job = Job(kind);
+        bool held = false;
+        std::string screenshot;
+        std::vector<juce::KeyPress> keys = KeysTyping("12");
+        keys.push_back(juce::KeyPress(juce::KeyPress::escapeKey));
+        PostKeysToModalComponent(
+            FirstFieldIn, keys,
+            [&held, &screenshot, name = name](juce::Component& dialog, juce::Component& field) {
+                held = field.hasKeyboardFocus(false);
+                screenshot =
+                    SaveScreenshot(Snapshot(dialog), std::string("export_settings_field_") + name);
+            });
+        EXPECT_FALSE(DoSDialogScoxp(&job, nullptr));
+        EXPECT_TRUE(held) << "a field held the keyboard when Escape came";
+        EXPECT_FALSE(screenshot.empty());
+    }
     EXPECT_EQ(gRestores, 2);
 }
 

@@ -432,6 +432,70 @@ TEST_P(TextForms, DatesUseTheLocalTimeZone) {
     }
 }
 
+// A typed entry is read whole or not at all: no character is skipped, so "0:01:05" is never a
+// number that scanning stopped in, and "0,25" never 0.
+TEST_P(TextForms, EntriesReadAsTypedOrNotAtAll) {
+    struct Case {
+        const char* text;
+        bool numberOk;
+        double number;
+        bool timeOk;
+        double seconds;
+    };
+    const Case cases[] = {
+        {"42", true, 42, true, 42},
+        {"  -7.5 ", true, -7.5, true, -7.5},
+        {"+3", true, 3, true, 3},
+        {"1e3", true, 1000, true, 1000},
+        {"2.5e-1", true, 0.25, true, 0.25},
+        {"0,25", true, 0.25, true, 0.25},
+        {"-2,5", true, -2.5, true, -2.5},
+        {",5", true, 0.5, true, 0.5},
+        {"0,250", true, 0.25, true, 0.25},
+        {"12,3456", true, 12.3456, true, 12.3456},
+        // A thousand or two and a half: refused rather than guessed. A time has no thousands.
+        {"1,000", false, -1, true, 1},
+        {"2,500", false, -1, true, 2.5},
+        {"1,5.0", false, -1, false, -1},
+        {"1,2,3", false, -1, false, -1},
+        {"0:01:05", false, -1, true, 65},
+        {"1:05", false, -1, true, 65},
+        {"0:01:05.25", false, -1, true, 65.25},
+        {"0:01:05,5", false, -1, true, 65.5},
+        {"-0:30", false, -1, true, -30},
+        {"1:02:03:04", false, -1, false, -1},
+        {"0:-30", false, -1, false, -1},
+        {"1.5:30", false, -1, false, -1},
+        {"12abc", false, -1, false, -1},
+        {"1a5", false, -1, false, -1},
+        {"1 5", false, -1, false, -1},
+        {"5-", false, -1, false, -1},
+        {"--5", false, -1, false, -1},
+        {"inf", false, -1, false, -1},
+        {"nan", false, -1, false, -1},
+        {"0x10", false, -1, false, -1},
+        {"1e999", false, -1, false, -1},
+        {"", false, -1, false, -1},
+        {"   ", false, -1, false, -1},
+        {"-", false, -1, false, -1},
+        {".", false, -1, false, -1},
+        {"1:", false, -1, false, -1},
+    };
+    for (const Case& c : cases) {
+        double number = 0.0;
+        EXPECT_EQ(strGetasEnteredFloat64(c.text, &number, -1.0), c.numberOk) << c.text;
+        EXPECT_EQ(number, c.number) << c.text;
+        double seconds = 0.0;
+        EXPECT_EQ(strGetasEnteredTimeHMS(c.text, &seconds, -1.0), c.timeOk) << c.text;
+        EXPECT_EQ(seconds, c.seconds) << c.text;
+    }
+    double untouched = 0.0;
+    EXPECT_FALSE(strGetasEnteredFloat64(nullptr, &untouched, 3.0));
+    EXPECT_EQ(untouched, 3.0);
+    EXPECT_FALSE(strGetasEnteredTimeHMS(nullptr, &untouched, 4.0));
+    EXPECT_EQ(untouched, 4.0);
+}
+
 TEST(TextForms, MessageTextsRotateThroughEightBuffers) {
     const char* first = _zkstr(ZGPoint{1, 2}, 1);
     EXPECT_STREQ(first, "(1.0;2.0)");

@@ -163,6 +163,94 @@ TEST(GUIControls, ReadsValuesAndGivesZeroForUnreadableText) {
     }
 }
 
+// A user's entry into a number field is read whole in the form its value was last written in,
+// and stored as that form's reader reads it: the class then reads what the user meant, or the
+// entry is refused and the value stays.
+TEST(GUIControls, AnEntryIsReadInTheFormItsValueWasWrittenIn) {
+    enum class Form { kTime, kReal, kSigned, kUnsigned };
+    struct Case {
+        Form form;
+        const char* typed;
+        bool read;
+        const char* stored;
+        double value;  // as the form's getter reads the stored text
+    };
+    const Case cases[] = {
+        {Form::kTime, "0:01:05", true, "0:01:05", 65},
+        {Form::kTime, "1:05", true, "1:05", 65},
+        {Form::kTime, "65,5", true, "65.5", 65.5},
+        {Form::kTime, "0:01:05,5", true, "0:01:05.5", 65.5},
+        {Form::kTime, "0:01:05x", false, "", 0},
+        {Form::kTime, "abc", false, "", 0},
+        {Form::kReal, "0,25", true, "0.25", 0.25},
+        {Form::kReal, "-3", true, "-3", -3},
+        {Form::kReal, "1e2", true, "1e2", 100},
+        {Form::kReal, "0:01:05", false, "", 0},
+        {Form::kReal, "1,000", false, "", 0},
+        {Form::kReal, "", false, "", 0},
+        {Form::kSigned, "-2,5", true, "-2", -2},
+        {Form::kSigned, "7", true, "7", 7},
+        {Form::kSigned, "1:05", false, "", 0},
+        {Form::kSigned, "3000000000", false, "", 0},
+        {Form::kUnsigned, "2,6", true, "3", 3},
+        {Form::kUnsigned, "4294967295", true, "4294967295", 4294967295.0},
+        {Form::kUnsigned, "-1", false, "", 0},
+        {Form::kUnsigned, "4294967296", false, "", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        auto panel = PANEL_WITH_CONTROL("-id:1 -type:EditNum -prec:2");
+        switch (c.form) {
+            case Form::kTime:
+                panel->SetValueAsTimeHMS(1, 1.5);
+                break;
+            case Form::kReal:
+                panel->SetValueAsFloat64(1, 1.5);
+                break;
+            case Form::kSigned:
+                panel->SetValueAsSInt(1, 1);
+                break;
+            case Form::kUnsigned:
+                panel->SetValueAsUInt(1, 1);
+                break;
+        }
+        const ZKGUICtrlMirror* control = panel->Mirror()->GetControllerByID(1);
+        ASSERT_NE(control, nullptr);
+        ZKString stored("untouched");
+        EXPECT_EQ(control->ReadEnteredText(ZKString(c.typed), &stored), c.read);
+        if (!c.read) {
+            EXPECT_EQ(stored, ZKString("untouched"));
+            continue;
+        }
+        EXPECT_EQ(stored, ZKString(c.stored));
+        panel->SetValueAsString(1, stored);
+        switch (c.form) {
+            case Form::kTime:
+                EXPECT_DOUBLE_EQ(panel->GetValueAsTimeHMS(1), c.value);
+                break;
+            case Form::kReal:
+                EXPECT_DOUBLE_EQ(panel->GetValueAsFloat64(1), c.value);
+                break;
+            case Form::kSigned:
+                EXPECT_EQ(panel->GetValueAsSInt(1), static_cast<int>(c.value));
+                break;
+            case Form::kUnsigned:
+                EXPECT_EQ(panel->GetValueAsUInt(1), static_cast<unsigned int>(c.value));
+                break;
+        }
+    }
+    // A text written by the class leaves the form as it was; another kind takes any text.
+    auto panel = PANEL_WITH_CONTROL("-id:1 -type:EditNum -prec:2");
+    panel->SetValueAsTimeHMS(1, 3.0);
+    panel->SetValueAsString(1, "0:00:04.00");
+    ZKString stored;
+    EXPECT_TRUE(panel->Mirror()->GetControllerByID(1)->ReadEnteredText(ZKString("1:05"), &stored));
+    EXPECT_EQ(stored, ZKString("1:05"));
+    auto text = PanelWith("EditText");
+    EXPECT_TRUE(text->Mirror()->GetControllerByID(1)->ReadEnteredText(ZKString("a,b:c"), &stored));
+    EXPECT_EQ(stored, ZKString("a,b:c"));
+}
+
 TEST(GUIControls, TextKindsKeepTitleAndValueAsOneText) {
     struct Case {
         const char* kind;

@@ -316,4 +316,51 @@ TEST_F(FindDialog, ARealRunEndsWithEscapeAndReturnsNothing) {
     EXPECT_FALSE(screenshot.empty());
 }
 
+// The name field of the find dialog that the window shows.
+juce::Component* NameFieldIn(juce::Component& dialog) {
+    auto* window = dynamic_cast<juce::DialogWindow*>(&dialog);
+    auto* panel = window != nullptr
+                      ? dynamic_cast<CBPanelFindSymbols*>(window->getContentComponent())
+                      : nullptr;
+    return panel != nullptr ? &panel->NameField() : nullptr;
+}
+
+// A click in the name field gives it the keyboard, as a person's click does: Escape pressed
+// there still cancels the dialog, and Return takes "Find" with the name typed.
+TEST_F(FindDialog, EscapeAndReturnReachTheDialogFromTheNameField) {
+    {
+        // The search by name chosen at an opening before, which the next one shows.
+        ScriptedResponder responder;
+        responder.AnswerDialog([](juce::Component& content) {
+            SetToggle(PanelOf(content).NameToggle(), true);
+            EXPECT_TRUE(ClickButtonNamed(content, "Cancel"));
+            return PanelOf(content).Result();
+        });
+        EXPECT_FALSE(DoBDialogFindSymbols(kShapeID, nullptr, nullptr));
+    }
+    std::string screenshot;
+    bool held = false;
+    std::vector<juce::KeyPress> typed = KeysTyping("Gong");
+    typed.push_back(juce::KeyPress(juce::KeyPress::escapeKey));
+    PostKeysToModalComponent(
+        NameFieldIn, typed, [&](juce::Component& dialog, juce::Component& field) {
+            held = field.hasKeyboardFocus(false);
+            screenshot = SaveScreenshot(Snapshot(dialog), "dialog_find_escape_from_field");
+        });
+    ZKSearchObjectsParam param;
+    param.text = ZKString("kept");
+    EXPECT_FALSE(DoBDialogFindSymbols(kShapeID, &param, nullptr));
+    EXPECT_TRUE(held) << "the field held the keyboard when Escape came";
+    EXPECT_EQ(std::string(param.text.c_str()), "kept");
+    EXPECT_FALSE(screenshot.empty());
+
+    std::vector<juce::KeyPress> keys{juce::KeyPress('a', juce::ModifierKeys::commandModifier, 0)};
+    for (const juce::KeyPress& key : KeysTyping("Bell")) keys.push_back(key);
+    keys.push_back(juce::KeyPress(juce::KeyPress::returnKey));
+    PostKeysToModalComponent(NameFieldIn, keys);
+    EXPECT_TRUE(DoBDialogFindSymbols(kShapeID, &param, nullptr));
+    EXPECT_TRUE(param.byName);
+    EXPECT_EQ(std::string(param.text.c_str()), "Bell");
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "GuiTestSupport.h"
 #include "ScriptedResponder.h"
@@ -179,6 +180,54 @@ TEST_F(ZoomValues, EachFieldUpdatesTheRectangleAsItsRowSays) {
     EXPECT_EQ(panel.FieldAt(CSPanelZoomEdit::kDuration).getValueLow(), 2.0);
 }
 
+// Keys typed into a field as the keyboard gives them, then Return, each after the one before
+// was heard.
+void TypeKeys(JCTextEditor& field, const std::string& text) {
+    field.setText({}, false);
+    for (const char c : text)
+        field.keyPressed(juce::KeyPress(c, {}, static_cast<juce::juce_wchar>(c)));
+    field.keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
+    ASSERT_TRUE(HandlePostedMessages());
+}
+
+// What a person types is read as meant: the time fields take "h:m:s", "m:s" and plain seconds, a
+// decimal comma is a point, a negative duration gives none; what is no value of the field is
+// refused, the rectangle kept and the row shown again, never read as the digits found in it.
+TEST_F(ZoomValues, TypedTextsAreReadAsMeantOrRefused) {
+    struct Case {
+        CSPanelZoomEdit::Field field;
+        const char* typed;
+        ZGRect expected;
+        const char* shown;
+    };
+    // Start: 1 s to 3 s, 100 Hz to 1000 Hz.
+    const ZGRect start{100.0, 2.0, 300.0, 20.0};
+    const Case cases[] = {
+        {CSPanelZoomEdit::kDuration, "0:01:05", {100.0, 2.0, 6600.0, 20.0}, "0:01:05.00"},
+        {CSPanelZoomEdit::kDuration, "1:05", {100.0, 2.0, 6600.0, 20.0}, "0:01:05.00"},
+        {CSPanelZoomEdit::kDuration, "65", {100.0, 2.0, 6600.0, 20.0}, "0:01:05.00"},
+        {CSPanelZoomEdit::kDuration, "0,5", {100.0, 2.0, 150.0, 20.0}, "0:00:00.50"},
+        {CSPanelZoomEdit::kDuration, "-3", {100.0, 2.0, 100.0, 20.0}, "0:00:00.00"},
+        {CSPanelZoomEdit::kDuration, "0:01:05s", start, "0:00:02.00"},
+        {CSPanelZoomEdit::kDuration, "abc", start, "0:00:02.00"},
+        {CSPanelZoomEdit::kTimeEnd, "0:00:02,5", {100.0, 2.0, 250.0, 20.0}, "0:00:02.50"},
+        {CSPanelZoomEdit::kTimeEnd, "00:03", {100.0, 2.0, 300.0, 20.0}, "0:00:03.00"},
+        {CSPanelZoomEdit::kTimeEnd, "1:2:3:4", start, "0:00:03.00"},
+        {CSPanelZoomEdit::kFreqEnd, "1500", {100.0, 2.0, 300.0, 30.0}, "1500"},
+        {CSPanelZoomEdit::kFreqEnd, "1,000", start, "1000"},
+        {CSPanelZoomEdit::kFreqEnd, "12 00", start, "1000"},
+        {CSPanelZoomEdit::kInterval, "-450", {100.0, 2.0, 300.0, 2.0}, "0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        CSPanelZoomEdit panel(start);
+        JCTextEditor& field = panel.FieldAt(c.field);
+        ASSERT_NO_FATAL_FAILURE(TypeKeys(field, c.typed));
+        EXPECT_EQ(panel.Rect(), c.expected);
+        EXPECT_EQ(field.getText(), c.shown);
+    }
+}
+
 TEST_F(ZoomValues, NoTypedTextGivesARectangleThatIsNotFiniteOrNegative) {
     const ZGRect start{100.0, 2.0, 300.0, 20.0};
     for (const char* typed : {"nan", "inf", "-5", "", "99999:00:00", "1e400", "-inf"}) {
@@ -252,6 +301,34 @@ TEST_F(SymbolSetups, RealRunsEndWithEscapeAndKeepTheChoiceShown) {
         EXPECT_EQ(properties, 0u);
         EXPECT_FALSE(screenshot.empty());
     }
+}
+
+// A click in the duration, a value typed over it and Return: the dialog takes the value and
+// ends as "Ok" ends it, with the keyboard still in the field.
+TEST_F(ZoomValues, ReturnInAFieldTakesItsValueAndConfirms) {
+    std::vector<juce::KeyPress> keys{juce::KeyPress('a', juce::ModifierKeys::commandModifier, 0)};
+    for (const juce::KeyPress& key : KeysTyping("0:00:03")) keys.push_back(key);
+    keys.push_back(juce::KeyPress(juce::KeyPress::returnKey));
+    bool held = false;
+    std::string screenshot;
+    PostKeysToModalComponent(
+        [](juce::Component& dialog) -> juce::Component* {
+            auto* window = dynamic_cast<juce::DialogWindow*>(&dialog);
+            auto* panel = window != nullptr
+                              ? dynamic_cast<CSPanelZoomEdit*>(window->getContentComponent())
+                              : nullptr;
+            return panel != nullptr ? &panel->FieldAt(CSPanelZoomEdit::kDuration) : nullptr;
+        },
+        keys,
+        [&](juce::Component& dialog, juce::Component& field) {
+            held = field.hasKeyboardFocus(false);
+            screenshot = SaveScreenshot(Snapshot(dialog), "dialog_zoom_values_typed");
+        });
+    ZGRect rect{100.0, 0.0, 500.0, 100.0};
+    EXPECT_TRUE(DoSDialogZoomEdit(&rect, nullptr));
+    EXPECT_TRUE(held);
+    EXPECT_EQ(rect, (ZGRect{100.0, 0.0, 400.0, 100.0}));
+    EXPECT_FALSE(screenshot.empty());
 }
 
 TEST_F(ZoomValues, ARealRunEndsWithEscape) {

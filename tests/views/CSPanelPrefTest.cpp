@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "GuiTestSupport.h"
 #include "ScriptedResponder.h"
@@ -262,6 +264,50 @@ TEST_F(DocumentProperties, RealRunsEndWithEscapeAndChangeNothing) {
         EXPECT_TRUE(prefs.IsEqual(before));
         EXPECT_EQ(prefs.ChangeStamp(), before.ChangeStamp());
     }
+}
+
+// The comments tab's field of the Library's properties dialog the window shows, chosen by pick.
+std::function<juce::Component*(juce::Component&)> CommentsTabField(
+    JCTextEditor& (CSPanelPrefComments::*field)()) {
+    return [field](juce::Component& dialog) -> juce::Component* {
+        auto* window = dynamic_cast<juce::DialogWindow*>(&dialog);
+        auto* main = window != nullptr
+                         ? dynamic_cast<CSPanelPrefMain*>(window->getContentComponent())
+                         : nullptr;
+        return main != nullptr ? &(main->CommentsTab().*field)() : nullptr;
+    };
+}
+
+// In the comments, a multi-line field, Return starts a line and the dialog stays; Escape there
+// still cancels it. In the title, a single line, Return takes "Ok" with what was typed.
+TEST_F(DocumentProperties, AMultiLineFieldKeepsItsReturnAndASingleLineOneConfirms) {
+    const WKDocPrefs before = prefs;
+    std::vector<juce::KeyPress> keys = KeysTyping("do");
+    keys.push_back(juce::KeyPress(juce::KeyPress::returnKey));
+    for (const juce::KeyPress& key : KeysTyping("re")) keys.push_back(key);
+    keys.push_back(juce::KeyPress(juce::KeyPress::escapeKey));
+    juce::String typed;
+    bool open = false;
+    std::string screenshot;
+    PostKeysToModalComponent(CommentsTabField(&CSPanelPrefComments::CommentsField), keys,
+                             [&](juce::Component& dialog, juce::Component& field) {
+                                 typed = dynamic_cast<JCTextEditor&>(field).getText();
+                                 open = dialog.isCurrentlyModal(false);
+                                 screenshot = SaveScreenshot(Snapshot(dialog),
+                                                             "dialog_library_comments_typed");
+                             });
+    EXPECT_FALSE(DoLDialogDocPrefs(&prefs, nullptr));
+    EXPECT_TRUE(open) << "Return in the comments left the dialog open";
+    EXPECT_TRUE(typed.contains("do\nre")) << typed;
+    EXPECT_TRUE(prefs.IsEqual(before));
+    EXPECT_FALSE(screenshot.empty());
+
+    keys = {juce::KeyPress('a', juce::ModifierKeys::commandModifier, 0)};
+    for (const juce::KeyPress& key : KeysTyping("Nocturne")) keys.push_back(key);
+    keys.push_back(juce::KeyPress(juce::KeyPress::returnKey));
+    PostKeysToModalComponent(CommentsTabField(&CSPanelPrefComments::TitleField), keys);
+    EXPECT_TRUE(DoLDialogDocPrefs(&prefs, nullptr));
+    EXPECT_EQ(std::string(prefs.Comment_Title.c_str()), "Nocturne");
 }
 
 // The dark pixels of the left part of a toggle's picture at twice its size, where its box is

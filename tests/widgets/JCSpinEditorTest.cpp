@@ -28,7 +28,7 @@ struct SpinFixture {
         spin.listeners.add(&recorder);
     }
     ~SpinFixture() { spin.listeners.remove(&recorder); }
-    // Types into an emptied field as the keyboard would (through the field's filter).
+    // Types into an emptied field as the keyboard would (up to the field's length).
     juce::String Type(const juce::String& text) {
         spin.getEditor().clear();
         spin.getEditor().insertTextAtCaret(text);
@@ -44,10 +44,13 @@ TEST(JCSpinEditor, StartsAtZeroInTheRangeZeroToHundred) {
     EXPECT_EQ(spin.getMinimum(), 0);
     EXPECT_EQ(spin.getMaximum(), 100);
     EXPECT_EQ(spin.getEditor().getText(), "0");
-    EXPECT_EQ(spin.getEditor().getFormat(), kJCTextEditFormatIntegerPositive);
+    // A signed integer, whatever the range: the range holds what is typed.
+    EXPECT_EQ(spin.getEditor().getFormat(), kJCTextEditFormatInteger);
 }
 
-TEST(JCSpinEditor, FieldAcceptsTheLongerEndsTextPlusTwoAndAMinusOnlyBelowZero) {
+// Every character typed goes in, a minus sign too (the range then holds the value): a field that
+// dropped the sign would turn -1234 into 1234.
+TEST(JCSpinEditor, FieldAcceptsTheLongerEndsTextPlusTwoCharacters) {
     const struct {
         int a, b;
         const char* typed;
@@ -55,8 +58,8 @@ TEST(JCSpinEditor, FieldAcceptsTheLongerEndsTextPlusTwoAndAMinusOnlyBelowZero) {
     } cases[] = {
         {-5, 200, "-123456", "-1234"},        // 3 + 2 = 5 characters, the minus sign among them
         {200, -5, "-123456", "-1234"},        // the ends in either order
-        {0, 100, "-123456", "12345"},         // no minus; 3 + 2 characters
-        {0, 5, "-123456", "1234"},            // at least 4
+        {0, 100, "-123456", "-1234"},         // 3 + 2 characters
+        {0, 5, "-123456", "-123"},            // at least 4
         {-1000, 10, "-100000", "-100000"},    // the minimum's text is the longer: 5 + 2 = 7
         {-1000, 10, "-10000000", "-100000"},  // no more than that
         {0, 99999, "123456789", "1234567"},   // 5 + 2
@@ -134,10 +137,31 @@ TEST(JCSpinEditor, TypedTextIsTakenOnReturnOrFocusLossHeldToTheRange) {
     f.spin.getEditor().setText("99999999999999999999", false);
     f.spin.textEditorFocusLost(f.spin.getEditor());
     EXPECT_EQ(f.spin.getValueAsSInt(), 200);
-    f.Type("");
-    f.spin.textEditorFocusLost(f.spin.getEditor());
-    EXPECT_EQ(f.spin.getValueAsSInt(), 0);
-    EXPECT_EQ(f.recorder.values, (std::vector<int>{150, 200, 0}));
+    EXPECT_EQ(f.recorder.values, (std::vector<int>{150, 200}));
+}
+
+// What is typed is read whole or refused: a text that is no number leaves the value and shows it
+// again, never a number made of the digits that were found in it.
+TEST(JCSpinEditor, TypedTextIsReadWholeOrRefused) {
+    const struct {
+        const char* typed;
+        int value;  // from 50, in -5..200
+        const char* shown;
+    } cases[] = {
+        {"120", 120, "120"}, {" 7 ", 7, "7"},    {"-3", -3, "-3"},    {"-300", -5, "-5"},
+        {"2,5", 2, "2"},     {"3.5", 4, "4"},    {"1e2", 100, "100"}, {"", 50, "50"},
+        {"12ab", 50, "50"},  {"1:05", 50, "50"}, {"1-2", 50, "50"},   {"--", 50, "50"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        SpinFixture f(0, -5, 200, 50);
+        EXPECT_EQ(f.Type(c.typed), c.typed);
+        EXPECT_TRUE(f.spin.getEditor().keyPressed(juce::KeyPress(juce::KeyPress::returnKey)));
+        ASSERT_TRUE(HandlePostedMessages());
+        EXPECT_EQ(f.spin.getValueAsSInt(), c.value);
+        EXPECT_EQ(f.spin.getEditor().getText(), c.shown);
+        EXPECT_EQ(f.recorder.values.size(), c.value != 50 ? 1u : 0u);
+    }
 }
 
 TEST(JCSpinEditor, SetTextReplacesOnlyTheTextAndNotifiesWhenAsked) {

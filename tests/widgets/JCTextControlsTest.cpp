@@ -25,7 +25,7 @@ void Type(juce::TextEditor& editor, const std::string& characters) {
 
 enum class Op { kType, kSetValue, kSetText };
 
-TEST(JCTextEditor, FormatsFilterWriteAndRead) {
+TEST(JCTextEditor, FormatsTakeEveryKeyWriteAndRead) {
     const std::string digits20 = "12345678901234567890";
     const std::string letters300(300, 'x');
     const struct {
@@ -39,13 +39,14 @@ TEST(JCTextEditor, FormatsFilterWriteAndRead) {
         const char* text;  // expected text
         double read;       // expected getValueLow
     } cases[] = {
-        // Typing: only the format's characters go in, up to the maximum length.
-        {"positive integer refuses - and .", 2, 0, -1, Op::kType, "-1.5", 0, "15", 15},
-        {"integer", 1, 0, -1, Op::kType, "-12.5x", 0, "-125", -125},
-        {"number", 3, 0, -1, Op::kType, "-1.5e3", 0, "-1.53", -1.53},
-        {"positive number", 4, 0, -1, Op::kType, "-1.5", 0, "1.5", 1.5},
-        {"time", 5, 0, -1, Op::kType, "-1:02:03.5 h", 0, "-1:02:03.5", -3723.5},
-        {"positive time", 6, 0, -1, Op::kType, "-0:10", 0, "0:10", 10},
+        // Typing: every key goes in, up to the maximum length; what is no value reads as 0.
+        {"positive integer takes - and .", 2, 0, -1, Op::kType, "-1.5", 0, "-1.5", 0},
+        {"integer", 1, 0, -1, Op::kType, "-12.5x", 0, "-12.5x", 0},
+        {"number", 3, 0, -1, Op::kType, "-1.5e3", 0, "-1.5e3", -1500},
+        {"positive number", 4, 0, -1, Op::kType, "-1.5", 0, "-1.5", 0},
+        {"time", 5, 0, -1, Op::kType, "-1:02:03.5", 0, "-1:02:03.5", -3723.5},
+        {"time and a word", 5, 0, -1, Op::kType, "-1:02:03.5 h", 0, "-1:02:03.5 h", 0},
+        {"positive time", 6, 0, -1, Op::kType, "-0:10", 0, "-0:10", 0},
         {"text takes anything", 0, 0, -1, Op::kType, "Ab -1.5:x", 0, "Ab -1.5:x", 0},
         {"text, default length 256", 0, 0, -1, Op::kType, letters300, 0, nullptr /* 256 x */, 0},
         {"integer, default length 16", 1, 0, -1, Op::kType, digits20, 0, "1234567890123456",
@@ -110,6 +111,57 @@ TEST(JCTextEditor, FormatsFilterWriteAndRead) {
             EXPECT_EQ(editor.getText(), juce::String(std::string(256, 'x')));
         }
         EXPECT_DOUBLE_EQ(editor.getValueLow(), c.read);
+    }
+}
+
+// Keys typed into a field of each kind, then what the field reads: the value the person meant, or
+// none (the reader keeps what it had), never a number made of what is left once the characters
+// the field did not expect are dropped.
+TEST(JCTextEditor, ReadsWhatIsTypedWholeOrNothing) {
+    const struct {
+        const char* kind;
+        JCTextEditFormat format;
+        const char* typed;
+        bool read;
+        double value;
+    } cases[] = {
+        {"time", kJCTextEditFormatTimeHMS, "0:01:05", true, 65},
+        {"time", kJCTextEditFormatTimeHMS, "1:05", true, 65},
+        {"time", kJCTextEditFormatTimeHMS, "0:00:00.40", true, 0.4},
+        {"time", kJCTextEditFormatTimeHMS, "65", true, 65},
+        {"time", kJCTextEditFormatTimeHMS, "1:05,5", true, 65.5},
+        {"time", kJCTextEditFormatTimeHMS, "-0:30", true, -30},
+        {"time", kJCTextEditFormatTimeHMS, "0:01:05s", false, 0},
+        {"time", kJCTextEditFormatTimeHMS, "1:2:3:4", false, 0},
+        {"time", kJCTextEditFormatTimeHMS, "", false, 0},
+        {"positive time", kJCTextEditFormatTimeHMSPositive, "-3", true, 0},
+        {"positive time", kJCTextEditFormatTimeHMSPositive, "-0:01:00", true, 0},
+        {"positive time", kJCTextEditFormatTimeHMSPositive, "2:30", true, 150},
+        {"signed number", kJCTextEditFormatFloat, "-3", true, -3},
+        {"signed number", kJCTextEditFormatFloat, "0,25", true, 0.25},
+        {"signed number", kJCTextEditFormatFloat, "-0.5e1", true, -5},
+        {"signed number", kJCTextEditFormatFloat, "1,000", false, 0},
+        {"signed number", kJCTextEditFormatFloat, "0:01:05", false, 0},
+        {"signed number", kJCTextEditFormatFloat, "3-", false, 0},
+        {"signed number", kJCTextEditFormatFloat, "1.2.3", false, 0},
+        {"signed integer", kJCTextEditFormatInteger, "-2,5", true, -2},
+        {"signed integer", kJCTextEditFormatInteger, "-7", true, -7},
+        {"unsigned number", kJCTextEditFormatFloatPositive, "0,25", true, 0.25},
+        {"unsigned number", kJCTextEditFormatFloatPositive, "-3", true, 0},
+        {"unsigned number", kJCTextEditFormatFloatPositive, "abc", false, 0},
+        {"unsigned integer", kJCTextEditFormatIntegerPositive, "440", true, 440},
+        {"unsigned integer", kJCTextEditFormatIntegerPositive, "-440", true, 0},
+        {"unsigned integer", kJCTextEditFormatIntegerPositive, "4 40", false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.kind) + " \"" + c.typed + "\"");
+        JCTextEditor editor(c.format, 0);
+        Type(editor, c.typed);
+        EXPECT_EQ(editor.getText(), juce::String(c.typed)) << "every key went in";
+        double value = -99.0;
+        EXPECT_EQ(editor.readTypedValue(&value), c.read);
+        EXPECT_DOUBLE_EQ(value, c.read ? c.value : -99.0);
+        EXPECT_DOUBLE_EQ(editor.getValueLow(), c.value);
     }
 }
 

@@ -304,6 +304,180 @@ private:
 
 }  // namespace
 
+namespace {
+
+// The steps of PostKeysToModalComponent, one a tick: the dialog found and the component clicked,
+// the keyboard held, the keys given, the dialog ended.
+class ModalKeysTyper : private juce::Timer {
+public:
+    ModalKeysTyper(std::function<juce::Component*(juce::Component&)> pick,
+                   std::vector<juce::KeyPress> keys,
+                   std::function<void(juce::Component&, juce::Component&)> beforeLast,
+                   int withinMilliseconds, std::function<void(const juce::KeyPress&)> give)
+        : fPick(std::move(pick)),
+          fKeys(std::move(keys)),
+          fBeforeLast(std::move(beforeLast)),
+          fGive(std::move(give)),
+          fWithin(static_cast<juce::uint32>(withinMilliseconds)),
+          fDeadline(juce::Time::getMillisecondCounter() + fWithin) {
+        startTimer(10);
+    }
+
+private:
+    enum class Step { kFindDialog, kHoldKeyboard, kType, kAwaitEnd };
+
+    void timerCallback() override {
+        const juce::uint32 now = juce::Time::getMillisecondCounter();
+        switch (fStep) {
+            case Step::kFindDialog:
+                if (!FindDialog()) return Fail("nothing to pick in the dialog");
+                break;
+            case Step::kHoldKeyboard:
+                if (fPicked == nullptr || fDialog == nullptr) return Fail("the dialog went");
+                if (!fPicked->hasKeyboardFocus(true)) break;
+                if (juce::ComponentPeer* peer = fDialog->getPeer();
+                    peer != nullptr && !peer->isFocused()) {
+                    peer->grabFocus();
+                    break;
+                }
+                // A report of the window's activation that the display sends late would take the
+                // keyboard back to the window: heard now, it leaves it with the component.
+                if (juce::ComponentPeer* peer = fDialog->getPeer()) {
+                    peer->handleFocusLoss();
+                    peer->handleFocusGain();
+                }
+                if (!fPicked->hasKeyboardFocus(true)) return Fail("the window took the keyboard");
+                fStep = Step::kType;
+                fNextKey = now;
+                break;
+            case Step::kType:
+                if (now < fNextKey) break;
+                if (fDialog == nullptr) return Fail("the dialog ended before its last key");
+                if (fKeys.size() == 1 && fBeforeLast && fPicked != nullptr)
+                    fBeforeLast(*fDialog, *fPicked);
+                if (fDialog == nullptr) return Fail("the dialog ended before its last key");
+                if (fGive) {
+                    fGive(fKeys.front());
+                } else {
+                    GiveKey(fKeys.front());
+                }
+                fKeys.erase(fKeys.begin());
+                fNextKey = now + kKeyInterval;
+                if (fKeys.empty()) {
+                    fStep = Step::kAwaitEnd;
+                    fDeadline = now + fWithin;
+                }
+                break;
+            case Step::kAwaitEnd:
+                if (fDialog == nullptr || !fDialog->isCurrentlyModal(false)) return Done();
+                break;
+        }
+        if (juce::Time::getMillisecondCounter() > fDeadline) {
+            if (fStep == Step::kAwaitEnd) return Fail("the dialog still open after its keys");
+            juce::ComponentPeer* peer = fDialog != nullptr ? fDialog->getPeer() : nullptr;
+            ADD_FAILURE() << (fPicked != nullptr && fPicked->hasKeyboardFocus(true)
+                                  ? "the component held the keyboard"
+                                  : "the component did not take the keyboard")
+                          << ", its window "
+                          << (peer != nullptr && peer->isFocused() ? "did" : "did not")
+                          << " on the display";
+            Fail("no dialog holding the keyboard in time");
+        }
+    }
+
+    // The dialog once it shows, and the component picked in it clicked; false when the dialog
+    // has nothing to pick.
+    bool FindDialog() {
+        juce::ModalComponentManager* modal = juce::ModalComponentManager::getInstance();
+        juce::Component* dialog =
+            modal->getNumModalComponents() > 0 ? modal->getModalComponent(0) : nullptr;
+        if (dialog == nullptr || !dialog->isShowing()) return true;
+        fDialog = dialog;
+        fPicked = fPick(*dialog);
+        if (fPicked == nullptr) return false;
+        Click(*fPicked);
+        fStep = Step::kHoldKeyboard;
+        return true;
+    }
+
+    // A press and a release of the left button at the component's centre, through the peer.
+    void Click(juce::Component& component) {
+        juce::ComponentPeer* peer = component.getPeer();
+        if (peer == nullptr) return;
+        const juce::Point<float> at = peer->globalToLocal(
+            component.localPointToGlobal(component.getLocalBounds().getCentre()).toFloat());
+        const juce::int64 time = juce::Time::currentTimeMillis();
+        for (const bool down : {true, false}) {
+            const juce::ModifierKeys mods =
+                down ? juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier)
+                     : juce::ModifierKeys();
+            juce::ModifierKeys::currentModifiers = mods;
+            peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, at, mods,
+                                   juce::MouseInputSource::defaultPressure, 0.0f, time);
+        }
+    }
+
+    // The key as the display hands it over: down, pressed, up.
+    void GiveKey(const juce::KeyPress& key) {
+        juce::ComponentPeer* peer = fDialog != nullptr ? fDialog->getPeer() : nullptr;
+        if (peer == nullptr) return;
+        juce::ModifierKeys::currentModifiers = key.getModifiers();
+        juce::Component::SafePointer<juce::Component> dialog(fDialog.getComponent());
+        peer->handleKeyUpOrDown(true);
+        if (dialog != nullptr) peer->handleKeyPress(key);
+        if (dialog != nullptr && dialog->getPeer() == peer) peer->handleKeyUpOrDown(false);
+        juce::ModifierKeys::currentModifiers = {};
+    }
+
+    void Fail(const char* what) {
+        ADD_FAILURE() << what;
+        if (fDialog != nullptr && fDialog->isCurrentlyModal(false)) fDialog->exitModalState(0);
+        Done();
+    }
+
+    void Done() {
+        stopTimer();
+        delete this;
+    }
+
+    static constexpr juce::uint32 kKeyInterval = 40;
+
+    std::function<juce::Component*(juce::Component&)> fPick;
+    std::vector<juce::KeyPress> fKeys;
+    std::function<void(juce::Component&, juce::Component&)> fBeforeLast;
+    std::function<void(const juce::KeyPress&)> fGive;
+    juce::uint32 fWithin;
+    juce::uint32 fDeadline;
+    juce::uint32 fNextKey = 0;
+    Step fStep = Step::kFindDialog;
+    juce::Component::SafePointer<juce::Component> fDialog;
+    juce::Component::SafePointer<juce::Component> fPicked;
+};
+
+}  // namespace
+
+void PostKeysToModalComponent(
+    std::function<juce::Component*(juce::Component& dialog)> pick, std::vector<juce::KeyPress> keys,
+    std::function<void(juce::Component& dialog, juce::Component& picked)> beforeLast,
+    int withinMilliseconds, std::function<void(const juce::KeyPress& key)> give) {
+    if (keys.empty()) {
+        ADD_FAILURE() << "no key to give";
+        return;
+    }
+    juce::MessageManager::callAsync([pick = std::move(pick), keys = std::move(keys),
+                                     beforeLast = std::move(beforeLast), withinMilliseconds,
+                                     give = std::move(give)] {
+        new ModalKeysTyper(pick, keys, beforeLast, withinMilliseconds, give);
+    });
+}
+
+std::vector<juce::KeyPress> KeysTyping(const std::string& text) {
+    std::vector<juce::KeyPress> keys;
+    for (const char c : text)
+        keys.emplace_back(c, juce::ModifierKeys(), static_cast<juce::juce_wchar>(c));
+    return keys;
+}
+
 void PostKeyToModal(const juce::KeyPress& key, int withinMilliseconds,
                     std::function<void(juce::Component&)> before) {
     juce::MessageManager::callAsync(

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "widgets/dialogs/JCDialogKeys.h"
 #include "widgets/dialogs/JCResponder.h"
 
 // The responder of GUI tests: installed while it lives, it answers every question from its script
@@ -103,12 +104,13 @@ private:
     Answer fTaken;
 };
 
-// Runs dialogs for real, on the desktop, as a modal loop that a posted key ends, and answers the
-// questions asked inside or after them from its script.
+// Runs dialogs for real, on the desktop, as a modal loop that a posted key ends (with the keys
+// the program's dialogs have), and answers the questions asked inside or after them from its
+// script.
 class RealDialogResponder : public ScriptedResponder {
 public:
     int RunDialog(juce::DialogWindow::LaunchOptions& options) override {
-        return options.runModal();
+        return JCDialogKeys::RunModal(options);
     }
 };
 
@@ -121,3 +123,19 @@ bool ClickButtonNamed(juce::Component& content, const juce::String& text);
 // keyboard would. before, when given, runs on the modal component first.
 void PostKeyToModal(const juce::KeyPress& key, int withinMilliseconds = 5000,
                     std::function<void(juce::Component&)> before = {});
+
+// What a modal dialog does with keys typed while one of its components holds the keyboard, as a
+// person gives them: once the next modal component shows (within the time), the component that
+// pick finds in it is clicked at its centre through the window's peer, as the mouse does; once it
+// holds the keyboard (and the window the display's), each key goes 40 ms after the one before to
+// give, or by default to the window's peer, as the keyboard hands it to whatever has the focus.
+// beforeLast, when given, sees the dialog and the picked component before the last key. A dialog
+// still modal the time after the last key is closed (code 0, as its title bar's button closes it)
+// and the failure recorded: a key the dialog ignores fails the test rather than leaving it
+// waiting.
+void PostKeysToModalComponent(
+    std::function<juce::Component*(juce::Component& dialog)> pick, std::vector<juce::KeyPress> keys,
+    std::function<void(juce::Component& dialog, juce::Component& picked)> beforeLast = {},
+    int withinMilliseconds = 10000, std::function<void(const juce::KeyPress& key)> give = {});
+// The key presses that type the text.
+std::vector<juce::KeyPress> KeysTyping(const std::string& text);

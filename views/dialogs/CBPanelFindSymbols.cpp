@@ -5,6 +5,7 @@
 #include "objects/shapes/ZKObjectSymbolAlias.h"
 #include "views/dialogs/CBDialogRun.h"
 #include "widgets/conversions/JCConversions.h"
+#include "widgets/dialogs/JCDialogKeys.h"
 #include "widgets/windows/JCWindowPlacement.h"
 
 namespace {
@@ -93,7 +94,7 @@ CBPanelFindSymbols::CBPanelFindSymbols(const ZKSearchObjectsParam& param,
     }
     fNameField.addListener(this);
     addAndMakeVisible(fNameField);
-    fCancel.addShortcut(juce::KeyPress(juce::KeyPress::escapeKey));
+    JCDialogKeys::SetButtons(fCancel, fFind);
     RefreshAll();
 }
 

@@ -6,6 +6,7 @@
 #include "objects/shapes/ZKObjectSymbol.h"
 #include "tree/selections/ZKTreePasteboard.h"
 #include "views/dialogs/CBDialogRun.h"
+#include "widgets/dialogs/JCDialogKeys.h"
 #include "widgets/windows/JCWindowPlacement.h"
 
 ZKSymbolProp sCurrentSymbolProp = kZKSymbolPropForm | kZKSymbolPropBrush | kZKSymbolPropPen;
@@ -40,7 +41,7 @@ void SetupButtons(juce::Component& panel, juce::Button::Listener* listener,
         button->addListener(listener);
         panel.addAndMakeVisible(button);
     }
-    cancel.addShortcut(juce::KeyPress(juce::KeyPress::escapeKey));
+    JCDialogKeys::SetButtons(cancel, confirm);
 }
 
 void SetupTitle(juce::Component& panel, JCLabel& label, const char* text) {

@@ -7,6 +7,7 @@
 #include "objects/plugin/ZKClass.h"
 #include "views/dialogs/CBDialogRun.h"
 #include "widgets/conversions/JCConversions.h"
+#include "widgets/dialogs/JCDialogKeys.h"
 #include "widgets/windows/JCWindowPlacement.h"
 
 namespace {
@@ -90,7 +91,7 @@ CSPanelSelectClass::CSPanelSelectClass(const ZKClassArray& classes, ZKClassID pr
         button->addListener(this);
         addAndMakeVisible(button);
     }
-    fCancel.addShortcut(juce::KeyPress(juce::KeyPress::escapeKey));
+    JCDialogKeys::SetButtons(fCancel, fOk);
     RefreshAll();
 }
 

@@ -8,6 +8,7 @@
 #include "views/dialogs/CBDialogRun.h"
 #include "views/dialogs/CBSoundChoice.h"
 #include "widgets/conversions/JCConversions.h"
+#include "widgets/dialogs/JCDialogKeys.h"
 #include "widgets/dialogs/JCDialogs.h"
 #include "widgets/windows/JCWindowPlacement.h"
 
@@ -339,7 +340,7 @@ CSPanelPrefMain::CSPanelPrefMain(WKDocPrefs& prefs, int tabIndex, Kind kind)
         button->addListener(this);
         addAndMakeVisible(button);
     }
-    fCancel.addShortcut(juce::KeyPress(juce::KeyPress::escapeKey));
+    JCDialogKeys::SetButtons(fCancel, fOk);
     fTabbed.setCurrentTabIndex(std::clamp(tabIndex, 0, fTabs.size() - 1), false);
 }
 

@@ -5,6 +5,7 @@
 
 #include "objects/plugin/WKServices.h"
 #include "views/dialogs/CBDialogRun.h"
+#include "widgets/dialogs/JCDialogKeys.h"
 #include "widgets/windows/JCWindowPlacement.h"
 
 namespace {
@@ -69,7 +70,7 @@ CSPanelZoomEdit::CSPanelZoomEdit(const ZGRect& rect)
         button->addListener(this);
         addAndMakeVisible(button);
     }
-    fCancel.addShortcut(juce::KeyPress(juce::KeyPress::escapeKey));
+    JCDialogKeys::SetButtons(fCancel, fOk);
     RefreshAll();
 }
 
@@ -106,32 +107,36 @@ void CSPanelZoomEdit::TakeField(juce::TextEditor& editor) {
     int field = 0;
     while (field < kFieldCount && fFields[static_cast<size_t>(field)].get() != &editor) ++field;
     if (field == kFieldCount) return;
-    const double v = Sane(fFields[static_cast<size_t>(field)]->getValueLow());
-    const double x = v / kSecondsPerUnit;
-    const double y = v / kHertzPerUnit;
-    switch (field) {
-        case kTimeStart:
-            fRect.x0 = x;
-            fRect.x1 = std::max(fRect.x1, fRect.x0);
-            break;
-        case kTimeEnd:
-            fRect.x1 = x;
-            fRect.x0 = std::min(fRect.x0, fRect.x1);
-            break;
-        case kDuration:
-            fRect.x1 = fRect.x0 + x;
-            break;
-        case kFreqStart:
-            fRect.y0 = y;
-            fRect.y1 = std::max(fRect.y1, fRect.y0);
-            break;
-        case kFreqEnd:
-            fRect.y1 = y;
-            fRect.y0 = std::min(fRect.y0, fRect.y1);
-            break;
-        default:
-            fRect.y1 = fRect.y0 + y;
-            break;
+    // A text that is no value changes nothing: the row shows the values again.
+    double typed = 0.0;
+    if (fFields[static_cast<size_t>(field)]->readTypedValue(&typed)) {
+        const double v = Sane(typed);
+        const double x = v / kSecondsPerUnit;
+        const double y = v / kHertzPerUnit;
+        switch (field) {
+            case kTimeStart:
+                fRect.x0 = x;
+                fRect.x1 = std::max(fRect.x1, fRect.x0);
+                break;
+            case kTimeEnd:
+                fRect.x1 = x;
+                fRect.x0 = std::min(fRect.x0, fRect.x1);
+                break;
+            case kDuration:
+                fRect.x1 = fRect.x0 + x;
+                break;
+            case kFreqStart:
+                fRect.y0 = y;
+                fRect.y1 = std::max(fRect.y1, fRect.y0);
+                break;
+            case kFreqEnd:
+                fRect.y1 = y;
+                fRect.y0 = std::min(fRect.y0, fRect.y1);
+                break;
+            default:
+                fRect.y1 = fRect.y0 + y;
+                break;
+        }
     }
     if (field <= kDuration)
         RefreshValuesX();

@@ -97,9 +97,7 @@ void JCSpinController::mouseEvent(const JCMouseEvent& event) {
 }
 
 JCSpinEditor::JCSpinEditor(unsigned int options)
-    : fOptions(options),
-      fEditor(kJCTextEditFormatIntegerPositive, kInitialMaxLength),
-      fArrows(*this) {
+    : fOptions(options), fEditor(kJCTextEditFormatInteger, kInitialMaxLength), fArrows(*this) {
     fEditor.setText("0", false);
     fEditor.addListener(this);
     addAndMakeVisible(fEditor);
@@ -123,9 +121,7 @@ void JCSpinEditor::setValueRange(int a, int b, bool notify) {
     fMaximum = std::max(a, b);
     // Either end must be typeable: a range such as -1000..10 needs the minimum's length.
     const int longest = std::max(juce::String(fMinimum).length(), juce::String(fMaximum).length());
-    fEditor.setInputRestrictions(
-        std::max(longest + kExtraLength, kMinLength),
-        fMinimum < 0 ? kJCTextEditFilter_Integer : kJCTextEditFilter_IntegerPositive);
+    fEditor.setInputRestrictions(std::max(longest + kExtraLength, kMinLength));
     setValueAsSInt(fValue, notify);
 }
 
@@ -154,8 +150,16 @@ void JCSpinEditor::setText(const juce::String& text, bool notify) {
 }
 
 void JCSpinEditor::takeTypedValue() {
-    // Read wide, so that a long run of digits is held to the range rather than wrapped.
-    setValueAsSInt(clamped(fEditor.getText().trim().getLargeIntValue()), true);
+    double typed = 0.0;
+    if (!fEditor.readTypedValue(&typed)) {
+        // No number: the value stays, shown again.
+        fEditor.setText(juce::String(fValue), false);
+        return;
+    }
+    // Held to the range as a double, so that a long run of digits is never wrapped.
+    setValueAsSInt(static_cast<int>(std::clamp(typed, static_cast<double>(fMinimum),
+                                               static_cast<double>(fMaximum))),
+                   true);
 }
 
 void JCSpinEditor::textEditorFocusLost(juce::TextEditor&) {

@@ -40,7 +40,8 @@ private:
 };
 
 // An integer field held to a range, with arrows to drag and the wheel. Typed text becomes the
-// value when the field loses the focus or takes Return.
+// value, rounded and held to the range, when the field loses the focus or takes Return; a text
+// that is no number leaves the value as it was and shows it again.
 class JCSpinEditor : public JCController, public juce::TextEditor::Listener {
 public:
     static constexpr int kMinArrowWidth = 12;
@@ -54,8 +55,8 @@ public:
     unsigned int getOptions() const { return fOptions; }
 
     // The range between a and b in either order; the field then accepts the longer of the two
-    // ends' texts (plus two characters, at least four) and a minus sign when the range reaches
-    // below zero. The value is set again, held to the range.
+    // ends' texts plus two characters (at least four). The value is set again, held to the
+    // range.
     void setValueRange(int a, int b, bool notify);
     int getMinimum() const { return fMinimum; }
     int getMaximum() const { return fMaximum; }

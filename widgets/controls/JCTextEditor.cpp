@@ -3,37 +3,21 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <string_view>
 
 #include "kernel/files/ZKFilePath.h"
+#include "kernel/text/ZKString.h"
 #include "kernel/text/ZKStringForms.h"
 #include "widgets/controls/JCBoxValueRange.h"
 #include "widgets/conversions/JCConversions.h"
 
 namespace {
 
-const char* FilterOf(JCTextEditFormat format) {
-    switch (format) {
-        case kJCTextEditFormatInteger:
-            return kJCTextEditFilter_Integer;
-        case kJCTextEditFormatIntegerPositive:
-            return kJCTextEditFilter_IntegerPositive;
-        case kJCTextEditFormatFloat:
-            return kJCTextEditFilter_Float;
-        case kJCTextEditFormatFloatPositive:
-            return kJCTextEditFilter_FloatPositive;
-        case kJCTextEditFormatTimeHMS:
-            return kJCTextEditFilter_TimeHMS;
-        case kJCTextEditFormatTimeHMSPositive:
-            return kJCTextEditFilter_TimeHMSPositive;
-        default:
-            return kJCTextEditFilter_AlphaNum;
-    }
+bool IsNumberFormat(JCTextEditFormat format) {
+    return format >= kJCTextEditFormatInteger && format <= kJCTextEditFormatTimeHMSPositive;
 }
 
 int DefaultLengthOf(JCTextEditFormat format) {
-    return std::string_view(FilterOf(format)).empty() ? kJCTextEditDefaultLengthText
-                                                      : kJCTextEditDefaultLengthNumber;
+    return IsNumberFormat(format) ? kJCTextEditDefaultLengthNumber : kJCTextEditDefaultLengthText;
 }
 
 // The nearest integer, ties to the even one (the default rounding mode).
@@ -53,7 +37,7 @@ int ClampedToInt(double rounded) {
 }  // namespace
 
 JCTextEditor::JCTextEditor(JCTextEditFormat format, int maxLength) : fFormat(format) {
-    setInputRestrictions(maxLength < 1 ? DefaultLengthOf(format) : maxLength, FilterOf(format));
+    setInputRestrictions(maxLength < 1 ? DefaultLengthOf(format) : maxLength);
     fEnabledTextColor = findColour(juce::TextEditor::textColourId);
 }
 
@@ -87,23 +71,37 @@ void JCTextEditor::setValueLow(double value, bool notify) {
     setText(juce::String(text), notify);
 }
 
-double JCTextEditor::getValueLow() const {
+bool JCTextEditor::readTypedValue(double* value) const {
+    const ZKString text = JC2ZKString(getText());
+    double read = 0.0;
+    const bool time =
+        fFormat == kJCTextEditFormatTimeHMS || fFormat == kJCTextEditFormatTimeHMSPositive;
+    if (!(time ? strGetasEnteredTimeHMS(text.c_str(), &read, 0.0)
+               : strGetasEnteredFloat64(text.c_str(), &read, 0.0))) {
+        return false;
+    }
     switch (fFormat) {
         case kJCTextEditFormatInteger:
-            return RoundedToInteger(getText().getDoubleValue());
+            read = RoundedToInteger(read);
+            break;
         case kJCTextEditFormatIntegerPositive:
-            return RoundedToInteger(std::max(getText().getDoubleValue(), 0.0));
+            read = RoundedToInteger(std::max(read, 0.0));
+            break;
         case kJCTextEditFormatFloatPositive:
-            return std::max(getText().getDoubleValue(), 0.0);
-        case kJCTextEditFormatTimeHMS:
-        case kJCTextEditFormatTimeHMSPositive: {
-            double seconds = 0.0;
-            strGetasTimeHMS(JC2ZKString(getText()).c_str(), &seconds, 0.0);
-            return fFormat == kJCTextEditFormatTimeHMSPositive ? std::max(seconds, 0.0) : seconds;
-        }
+        case kJCTextEditFormatTimeHMSPositive:
+            read = std::max(read, 0.0);
+            break;
         default:
-            return getText().getDoubleValue();
+            break;
     }
+    // -0 for "-0", or for a negative in a positive field, would be written with its sign.
+    *value = read == 0.0 ? 0.0 : read;
+    return true;
+}
+
+double JCTextEditor::getValueLow() const {
+    double value = 0.0;
+    return readTypedValue(&value) ? value : 0.0;
 }
 
 void JCTextEditor::enablementChanged() {

@@ -4,8 +4,8 @@
 
 class ZKFilePath;
 
-// The kind of value a text field holds; it decides the characters that can be typed, the default
-// maximum length and the text forms of setValueLow and getValueLow.
+// The kind of value a text field holds; it decides the default maximum length, the text forms of
+// setValueLow and how the typed text is read.
 using JCTextEditFormat = int;
 inline constexpr JCTextEditFormat kJCTextEditFormatText = 0;
 inline constexpr JCTextEditFormat kJCTextEditFormatInteger = 1;
@@ -15,25 +15,18 @@ inline constexpr JCTextEditFormat kJCTextEditFormatFloatPositive = 4;
 inline constexpr JCTextEditFormat kJCTextEditFormatTimeHMS = 5;
 inline constexpr JCTextEditFormat kJCTextEditFormatTimeHMSPositive = 6;
 
-// The characters each format lets the user type (the empty set lets any through). They do not
-// check how the characters are arranged.
-inline constexpr const char* kJCTextEditFilter_AlphaNum = "";
-inline constexpr const char* kJCTextEditFilter_Integer = "0123456789-";
-inline constexpr const char* kJCTextEditFilter_IntegerPositive = "0123456789";
-inline constexpr const char* kJCTextEditFilter_Float = "0123456789.-";
-inline constexpr const char* kJCTextEditFilter_FloatPositive = "0123456789.";
-inline constexpr const char* kJCTextEditFilter_TimeHMS = "0123456789.:-";
-inline constexpr const char* kJCTextEditFilter_TimeHMSPositive = "0123456789.:";
-
 inline constexpr int kJCTextEditDefaultLengthText = 256;
 inline constexpr int kJCTextEditDefaultLengthNumber = 16;
 inline constexpr int kJCTextEditDefaultPrecision = 6;
 
-// A text field that knows the kind of number it holds.
+// A text field that knows the kind of number it holds. Every format takes every key up to the
+// maximum length: a number field that dropped the keys it did not expect would turn "0:01:05"
+// into 105 and "0,25" into 25. What is typed is read whole when it is given (readTypedValue), and
+// a text that is no value of the format is refused by whoever reads it.
 class JCTextEditor : public juce::TextEditor {
 public:
     // An empty field; a maximum length below 1 takes the format's default (256 for text, 16 for
-    // the numbers). An unknown format filters and writes as text.
+    // the numbers). An unknown format writes as text.
     JCTextEditor(JCTextEditFormat format, int maxLength);
 
     JCTextEditFormat getFormat() const { return fFormat; }
@@ -46,8 +39,13 @@ public:
     // notify is true. The integer formats round ties to the even integer; NaN writes 0 and values
     // beyond the int range write its nearest end; the positive formats write negatives as 0.
     void setValueLow(double value, bool notify);
-    // Reads the text in the format's form; text that cannot be read gives 0, and the positive
-    // formats never give a negative value.
+    // Reads the text whole, as a person typed it, in the format's form: plain seconds, "m:s" or
+    // "h:m:s" for the times, a number for the others (text too); a decimal comma reads as the
+    // point (strGetasEnteredFloat64, strGetasEnteredTimeHMS). True with the value; false, with
+    // the value untouched, when the text is no value of the form. The integer formats round ties
+    // to the even integer; the positive formats read a negative value as 0.
+    bool readTypedValue(double* value) const;
+    // The same value, 0 for a text that cannot be read.
     double getValueLow() const;
 
     // The path's text, as the system names the file, as the field's text, telling the listeners

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "widgets/dialogs/JCDialogKeys.h"
+
 namespace {
 
 // The codes the alert window's buttons end it with; 0 is Escape and closing.
@@ -217,7 +219,7 @@ JCJuceResponder::JCJuceResponder(bool useDesktopChoosers)
 
 int JCJuceResponder::RunDialog(juce::DialogWindow::LaunchOptions& options) {
     const FocusKeeper focus;
-    return options.runModal();
+    return JCDialogKeys::RunModal(options);
 }
 
 std::unique_ptr<juce::AlertWindow> JCJuceResponder::MakeAlertWindow(
