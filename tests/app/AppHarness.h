@@ -17,6 +17,8 @@
 #include "tests/widgets/ScriptedResponder.h"
 #include "tests/widgets/WaitUntil.h"
 
+class CDocWindow;
+
 // The whole application in a test process (one scenario a process): the temporary HOME, XDG
 // folders, TMPDIR and ZONOSCRIBE_*_DIR of FileTestSupport.h, an application folder with test
 // Resources/ and Bundled/Archives/ and the test bundle as its plug-in, and preferences that name
@@ -55,6 +57,17 @@ bool WriteScoreInChild(const std::string& path, const std::string& soundPath,
 int LoadClassesWithTestBackLayer();
 // The same with one more program class of the test's own (none for a null entry).
 int LoadClassesWithTestBackLayerAnd(ZKEntryProc entry, const char* name);
+
+// The user's hands, as the window system hands their events to the windows' peers.
+//
+// Types the key into the window, the modifier keys it holds reported meanwhile; whether the key
+// was used.
+bool TypeKey(juce::Component& window, const juce::KeyPress& key);
+// A click on the window's menu bar at the menu of that name; false without such a menu.
+bool ClickMenuBarItem(CDocWindow& window, const juce::String& name);
+// Highlights the item of the open menu whose text is that, as the pointer resting on it does;
+// false when the menu has no such item.
+bool HighlightMenuItem(juce::Component& menu, const juce::String& text);
 
 class AppHarness {
 public:
