@@ -243,6 +243,16 @@ bool HighlightMenuItem(juce::Component& menu, const juce::String& text) {
     return false;
 }
 
+std::string SaveScreenshotPicture(const juce::Image& image, const std::string& name) {
+    std::filesystem::create_directories(ZONO_SCREENSHOT_DIR);
+    const std::string path = std::string(ZONO_SCREENSHOT_DIR) + "/" + name + ".png";
+    std::filesystem::remove(path);
+    juce::FileOutputStream stream{juce::File(path)};
+    juce::PNGImageFormat png;
+    EXPECT_TRUE(stream.openedOk() && png.writeImageToStream(image, stream)) << path;
+    return path;
+}
+
 AppHarness::AppHarness() {
     PrepareHarnessFolders();
     // As in the program, JUCE knows that it runs an application: the application object's
@@ -307,6 +317,14 @@ void AppHarness::Tick(int count) {
 
 ::testing::AssertionResult AppHarness::WaitForSetup(const CDocument& document) {
     return WaitFor("the document's first idle call", [&] { return document.IsSetupComplete(); });
+}
+
+::testing::AssertionResult AppHarness::WaitForKeyboard(juce::Component& window) {
+    return WaitFor("the window to hold the keyboard", [&window] {
+        if (!window.hasKeyboardFocus(true)) window.grabKeyboardFocus();
+        return window.getPeer() != nullptr && window.getPeer()->isFocused() &&
+               window.hasKeyboardFocus(true);
+    });
 }
 
 CDocument* AppHarness::NewScoreWithoutSound() {

@@ -68,6 +68,8 @@ bool ClickMenuBarItem(CDocWindow& window, const juce::String& name);
 // Highlights the item of the open menu whose text is that, as the pointer resting on it does;
 // false when the menu has no such item.
 bool HighlightMenuItem(juce::Component& menu, const juce::String& text);
+// Writes the picture as <name>.png into the screenshots' folder; its path.
+std::string SaveScreenshotPicture(const juce::Image& image, const std::string& name);
 
 class AppHarness {
 public:
@@ -102,6 +104,10 @@ public:
     // The document's first idle call has run: the questions of a new document (a new Score's
     // sound) were asked, and its processes may start.
     ::testing::AssertionResult WaitForSetup(const CDocument& document);
+    // The window holds the display's keyboard focus, as the window a user is about to type into
+    // does: asked for while it does not (the display reports focus changes late, and a window
+    // just shown or brought forward may not have it yet).
+    ::testing::AssertionResult WaitForKeyboard(juce::Component& window);
     // A new Score by its command, the question for its sound cancelled as a user cancels it, once
     // its first idle call has run; null, with the failure recorded, when that did not happen.
     CDocument* NewScoreWithoutSound();

@@ -56,13 +56,7 @@ void SaveAlertPicture(const AskedQuestion& asked, const std::string& name) {
     question.buttons = asked.buttons;
     question.critical = asked.critical;
     const std::unique_ptr<juce::AlertWindow> alert = JCJuceResponder::MakeAlertWindow(question);
-    const juce::Image image = alert->createComponentSnapshot(alert->getLocalBounds());
-    fs::create_directories(ZONO_SCREENSHOT_DIR);
-    const std::string path = std::string(ZONO_SCREENSHOT_DIR) + "/" + name + ".png";
-    fs::remove(path);
-    juce::FileOutputStream stream{juce::File(path)};
-    juce::PNGImageFormat png;
-    EXPECT_TRUE(stream.openedOk() && png.writeImageToStream(image, stream)) << path;
+    SaveScreenshotPicture(alert->createComponentSnapshot(alert->getLocalBounds()), name);
 }
 
 class OneFile : public ::testing::Test {
@@ -79,12 +73,14 @@ protected:
     // the user picked it; the active document afterwards.
     CDocument* OpenByShortcut(juce::Component& window, const std::string& path) {
         harness.Responder().AnswerOpenFiles({juce::File(path)});
+        EXPECT_TRUE(harness.WaitForKeyboard(window));
         EXPECT_TRUE(TypeKey(window, juce::KeyPress('o', kCmd, 0)));
         EXPECT_TRUE(harness.WaitForAnswers("the open chooser answered with " + path));
         return harness.App().GetActiveDocument();
     }
     // A shortcut typed into the document's window, once its commands have run.
     void Type(CDocument& document, const juce::KeyPress& key) {
+        ASSERT_TRUE(harness.WaitForKeyboard(*document.GetDocWindow()));
         ASSERT_TRUE(TypeKey(*document.GetDocWindow(), key)) << key.getTextDescription();
         harness.RunLoop(20);
     }
@@ -298,6 +294,7 @@ TEST_F(OneFile, SaveAsOntoAFileOpenInAnotherWindowIsRefusedInWords) {
             const bool score = std::string(kind.extension) == "zks";
             // A new Score asks for its sound: none.
             if (score) responder.Cancel(QuestionKind::kOpenFiles);
+            EXPECT_TRUE(harness.WaitForKeyboard(*harness.App().GetMainWindow()));
             EXPECT_TRUE(TypeKey(*harness.App().GetMainWindow(), kind.newKey));
             CDocument* made = nullptr;
             EXPECT_TRUE(harness.WaitFor("the new document's setup", [&] {

@@ -93,14 +93,7 @@ public:
                                0.0f, fTime + 10);
         juce::ModifierKeys::currentModifiers = {};
     }
-    bool Key(juce::Component& window, const juce::KeyPress& key) {
-        juce::ComponentPeer* peer = window.getPeer();
-        if (peer == nullptr) return false;
-        juce::ModifierKeys::currentModifiers = key.getModifiers();
-        const bool used = peer->handleKeyPress(key);
-        juce::ModifierKeys::currentModifiers = {};
-        return used;
-    }
+    bool Key(juce::Component& window, const juce::KeyPress& key) { return TypeKey(window, key); }
 
 private:
     juce::int64 fTime = juce::Time::currentTimeMillis();
