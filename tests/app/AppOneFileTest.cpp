@@ -2,7 +2,8 @@
 // a Score opened again under another name, a Score changed on disk by another program, a Save As
 // onto a file that another window has open, and New From Template while the template is open.
 // The user's own keys and clicks go to the windows' peers; each case starts the application once,
-// in a process of its own.
+// in a process of its own, alone on the display: the keys reach the window that holds the
+// display's focus, which another program's window would take.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -59,7 +60,7 @@ void SaveAlertPicture(const AskedQuestion& asked, const std::string& name) {
     SaveScreenshotPicture(alert->createComponentSnapshot(alert->getLocalBounds()), name);
 }
 
-class OneFile : public ::testing::Test {
+class OneFileSerial : public ::testing::Test {
 protected:
     // beforeStart writes the Scores, each in a child, before this process's engine starts.
     void Start(const std::function<void()>& beforeStart = {}) {
@@ -102,7 +103,7 @@ protected:
 
 // Another name of an open Score (a link, a hard link, its folder reached through a link, "..")
 // opened by the File menu's Open brings that Score's window forward: one file, one document.
-TEST_F(OneFile, AnotherNameOfAnOpenScoreBringsItsWindowForward) {
+TEST_F(OneFileSerial, AnotherNameOfAnOpenScoreBringsItsWindowForward) {
     const std::string song = folder / "real/Song.zks";
     const std::string other = folder / "Other.zks";
     Start([&] {
@@ -167,7 +168,7 @@ void Touch(const std::string& path) {
 // Save over a Score that another program changed since it was opened or saved asks first, and
 // each answer keeps what it says; a close that would save asks too. A save over the window's own
 // last save asks nothing, though each save puts a new file in place.
-TEST_F(OneFile, AScoreChangedOnDiskAsksBeforeItsSaveAndEachAnswerKeepsWhatItSays) {
+TEST_F(OneFileSerial, AScoreChangedOnDiskAsksBeforeItsSaveAndEachAnswerKeepsWhatItSays) {
     const ChangedRow rows[] = {
         {"Save As", &AppendBytes, kJCAlertFirstButton},
         {"Save Anyway", &ReplaceInOneStep, kJCAlertSecondButton},
@@ -278,7 +279,7 @@ TEST_F(OneFile, AScoreChangedOnDiskAsksBeforeItsSaveAndEachAnswerKeepsWhatItSays
 // Save As onto a file that another window has open, Score or Library, under its own name or a
 // link's: refused in words before anything is asked about replacing it; both windows keep their
 // files, and the file what its window last saved.
-TEST_F(OneFile, SaveAsOntoAFileOpenInAnotherWindowIsRefusedInWords) {
+TEST_F(OneFileSerial, SaveAsOntoAFileOpenInAnotherWindowIsRefusedInWords) {
     Start();
     ScriptedResponder& responder = harness.Responder();
     struct Kind {
@@ -358,7 +359,7 @@ TEST_F(OneFile, SaveAsOntoAFileOpenInAnotherWindowIsRefusedInWords) {
 
 // New From Template, the template open in a window: a new untitled Score read from the template's
 // file, and its Ctrl+S asks where to save it; the template's file stays as it was.
-TEST_F(OneFile, NewFromTemplateWithTheTemplateOpenMakesANewScoreThatCtrlSAsksWhereToSave) {
+TEST_F(OneFileSerial, NewFromTemplateWithTheTemplateOpenMakesANewScoreThatCtrlSAsksWhereToSave) {
     const std::string written = folder / "Lecture.zks";
     Start([&] { ASSERT_TRUE(WriteScoreInChild(written, "")); });
     const std::string templates = WKLibEnv::GetStandardPath(kWKStdPathTemplates).String().c_str();
