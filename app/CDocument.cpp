@@ -5,6 +5,7 @@
 #include "app/CDocWindow.h"
 #include "app/CMenuBarHelpers.h"
 #include "app/rubrics/CRubrics.h"
+#include "engine/commands/WKGandler.h"
 #include "engine/documents/WKDocProcess.h"
 #include "engine/documents/WKDocumentMgr.h"
 #include "engine/documents/WKDocumentStatus.h"
@@ -263,7 +264,7 @@ void CDocument::idlingCallback() {
 
 int CDocument::DoDocumentSave(unsigned int flags, bool* cancelled) {
     if (cancelled != nullptr) *cancelled = false;
-    if (!IsModified() && !IsModifiedWeak()) return 0;
+    if (!NeedsSave()) return 0;
     if (IsInteractive(flags) && !FileExists())
         return DoDocumentSaveAs(FilePath(), flags, cancelled);
     const int status = WKDocument::DoDocumentSave(flags, cancelled);
@@ -314,6 +315,16 @@ ZKFilePath CDocument::FolderForFirstSave() const {
     return JC2ZKFilePath(juce::File::getSpecialLocation(juce::File::userHomeDirectory), true);
 }
 
+juce::String CDocument::DescribeFileOpenElsewhere(const juce::File& file) const {
+    const ZKFilePath path = JC2ZKFilePath(file, false);
+    if (path.IsEmpty() || WKDocumentMgr::sShared.GetDocumentByFilePath(path, this) == nullptr)
+        return {};
+    return "\"" + file.getFileName() +
+           "\" is open in another window.\n\nTwo windows on one file would each replace the "
+           "other's work at their next save. Close that window first, or save under another "
+           "name.";
+}
+
 int CDocument::SaveAsWithPanel(const ZKFilePath& path, unsigned int flags, bool* cancelled) {
     ZKFilePath chosen = path.IsEmpty() ? FilePath() : path;
     if (IsInteractive(flags)) {
@@ -321,8 +332,9 @@ int CDocument::SaveAsWithPanel(const ZKFilePath& path, unsigned int flags, bool*
         if (chosen.IsRelative()) chosen.MakeAbsolute(FolderForFirstSave());
         WKDocumentMgr::sShared.ResolveDocumentFilePath(&chosen, DocumentType());
         // Only the type's own extension: the file the panel asks about is the file written.
-        if (!JCDialogSaveFile(&chosen, "Save Document", SaveExtensionOfType(DocumentType()),
-                              fWindow.get())) {
+        if (!JCDialogSaveFile(
+                &chosen, "Save Document", SaveExtensionOfType(DocumentType()), fWindow.get(),
+                [this](const juce::File& file) { return DescribeFileOpenElsewhere(file); })) {
             *cancelled = true;
             return 0;
         }
@@ -373,7 +385,8 @@ int CDocument::DoDocumentClose(unsigned int flags, bool* cancelled) {
             "Don't Save", "Cancel", {}, false, fWindow.get());
         if (answer == kCloseAnswerSave) {
             bool saveCancelled = false;
-            const int status = DoDocumentSave(flags, &saveCancelled);
+            // Through the executor, which asks first when another program changed the file.
+            const int status = WKGandler::sShared.SaveDocument(*this, flags, &saveCancelled);
             // A failed save has shown its alert; closing now would lose the changes it kept.
             if (saveCancelled || status != 0) {
                 if (cancelled != nullptr) *cancelled = true;

@@ -82,6 +82,9 @@ private:
     // last answered in during this run, else the folder of the Score's sound when the user can
     // write there, else the user's documents folder, else the home folder.
     ZKFilePath FolderForFirstSave() const;
+    // Why the file a save panel chose cannot take this document, in words: another window has
+    // it open (under any of its names). Empty when it can.
+    juce::String DescribeFileOpenElsewhere(const juce::File& file) const;
     // The panel, then the engine's write; the status, *cancelled set.
     int SaveAsWithPanel(const ZKFilePath& path, unsigned int flags, bool* cancelled);
 

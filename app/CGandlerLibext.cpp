@@ -4,6 +4,7 @@
 #include "app/CDocument.h"
 #include "app/CPanelPref.h"
 #include "app/CPanelProviders.h"
+#include "engine/documents/WKDocument.h"
 #include "engine/env/WKEngineStatus.h"
 #include "objects/plugin/WKServices.h"
 #include "widgets/conversions/JCConversions.h"
@@ -37,6 +38,26 @@ void CGandlerLibext::DoAlertMessage(const ZKString& text) {
 bool CGandlerLibext::DoAlertOkCancel(const ZKString& text) {
     return JCAlertCustom(ZK2JCString(text), Localised("Ok"), Localised("Cancel"), {}, {}, false) ==
            kJCAlertFirstButton;
+}
+
+WKGandlerChangedFileAnswer CGandlerLibext::DoAlertSaveOverChangedFile(const WKDocument& document) {
+    const juce::String file = ZK2JCString(document.FilePath().FileName());
+    const juce::String message =
+        "The file \"" + file + "\" was changed by another program since \"" +
+        ZK2JCString(document.Name()) +
+        "\" was opened or last saved here.\n\nSave Anyway replaces that version with this "
+        "window's and loses the other program's changes. Save As keeps both: this window's "
+        "work goes to a new file.";
+    const auto* window = static_cast<const juce::Component*>(document.GetUIFrameworkWindowPtr());
+    // Return takes the answer that loses nothing.
+    switch (JCAlertCustom(message, "Save As...", "Save Anyway", "Cancel", {}, true, window)) {
+        case kJCAlertFirstButton:
+            return kWKChangedFileSaveAs;
+        case kJCAlertSecondButton:
+            return kWKChangedFileReplace;
+        default:
+            return kWKChangedFileCancel;
+    }
 }
 
 bool CGandlerLibext::DoDialogSaveFile(ZKFilePath* path, const ZKString& title,

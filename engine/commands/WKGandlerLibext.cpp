@@ -17,6 +17,10 @@ bool WKGandlerLibext::DoAlertOkCancel(const ZKString&) {
     return false;
 }
 
+WKGandlerChangedFileAnswer WKGandlerLibext::DoAlertSaveOverChangedFile(const WKDocument&) {
+    return kWKChangedFileCancel;
+}
+
 bool WKGandlerLibext::DoDialogSaveFile(ZKFilePath*, const ZKString&, const ZKString&, void*) {
     return false;
 }

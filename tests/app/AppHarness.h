@@ -17,6 +17,8 @@
 #include "tests/widgets/ScriptedResponder.h"
 #include "tests/widgets/WaitUntil.h"
 
+class CDocWindow;
+
 // The whole application in a test process (one scenario a process): the temporary HOME, XDG
 // folders, TMPDIR and ZONOSCRIBE_*_DIR of FileTestSupport.h, an application folder with test
 // Resources/ and Bundled/Archives/ and the test bundle as its plug-in, and preferences that name
@@ -56,6 +58,19 @@ int LoadClassesWithTestBackLayer();
 // The same with one more program class of the test's own (none for a null entry).
 int LoadClassesWithTestBackLayerAnd(ZKEntryProc entry, const char* name);
 
+// The user's hands, as the window system hands their events to the windows' peers.
+//
+// Types the key into the window, the modifier keys it holds reported meanwhile; whether the key
+// was used.
+bool TypeKey(juce::Component& window, const juce::KeyPress& key);
+// A click on the window's menu bar at the menu of that name; false without such a menu.
+bool ClickMenuBarItem(CDocWindow& window, const juce::String& name);
+// Highlights the item of the open menu whose text is that, as the pointer resting on it does;
+// false when the menu has no such item.
+bool HighlightMenuItem(juce::Component& menu, const juce::String& text);
+// Writes the picture as <name>.png into the screenshots' folder; its path.
+std::string SaveScreenshotPicture(const juce::Image& image, const std::string& name);
+
 class AppHarness {
 public:
     AppHarness();
@@ -89,6 +104,10 @@ public:
     // The document's first idle call has run: the questions of a new document (a new Score's
     // sound) were asked, and its processes may start.
     ::testing::AssertionResult WaitForSetup(const CDocument& document);
+    // The window holds the display's keyboard focus, as the window a user is about to type into
+    // does: asked for while it does not (the display reports focus changes late, and a window
+    // just shown or brought forward may not have it yet).
+    ::testing::AssertionResult WaitForKeyboard(juce::Component& window);
     // A new Score by its command, the question for its sound cancelled as a user cancels it, once
     // its first idle call has run; null, with the failure recorded, when that did not happen.
     CDocument* NewScoreWithoutSound();

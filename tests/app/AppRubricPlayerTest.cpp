@@ -113,14 +113,7 @@ public:
                                sent, juce::MouseInputSource::defaultPressure, 0.0f, fTime);
         if (!buttonDown) juce::ModifierKeys::currentModifiers = {};
     }
-    bool Key(juce::Component& window, const juce::KeyPress& key) {
-        juce::ComponentPeer* peer = window.getPeer();
-        if (peer == nullptr) return false;
-        juce::ModifierKeys::currentModifiers = key.getModifiers();
-        const bool used = peer->handleKeyPress(key);
-        juce::ModifierKeys::currentModifiers = {};
-        return used;
-    }
+    bool Key(juce::Component& window, const juce::KeyPress& key) { return TypeKey(window, key); }
 
 private:
     juce::int64 fTime = juce::Time::currentTimeMillis();

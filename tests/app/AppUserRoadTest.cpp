@@ -185,14 +185,7 @@ public:
         }
         Release(component, to);
     }
-    bool Key(juce::Component& window, const juce::KeyPress& key) {
-        juce::ComponentPeer* peer = window.getPeer();
-        if (peer == nullptr) return false;
-        juce::ModifierKeys::currentModifiers = key.getModifiers();
-        const bool used = peer->handleKeyPress(key);
-        juce::ModifierKeys::currentModifiers = {};
-        return used;
-    }
+    bool Key(juce::Component& window, const juce::KeyPress& key) { return TypeKey(window, key); }
 
 private:
     void Send(juce::Component& component, juce::Point<int> at, juce::ModifierKeys mods,

@@ -91,6 +91,10 @@ public:
         questions.emplace_back(text.c_str());
         return answerOk;
     }
+    WKGandlerChangedFileAnswer DoAlertSaveOverChangedFile(const WKDocument& document) override {
+        changedFileQuestions.emplace_back(document.Name().c_str());
+        return changedFileAnswer;
+    }
     bool DoDialogOpenSoundFiles(ZKFilePathArray* paths, const ZKString& title,
                                 bool multiple) override {
         dialogs.push_back({title.c_str(), multiple});
@@ -117,6 +121,9 @@ public:
     std::vector<std::string> alerts;
     bool answerOk = true;
     std::vector<std::string> questions;
+    WKGandlerChangedFileAnswer changedFileAnswer = kWKChangedFileCancel;
+    // The names of the documents whose changed file was asked about.
+    std::vector<std::string> changedFileQuestions;
     bool chooseFiles = false;
     ZKFilePathArray chosenFiles;
     std::string chosenFolder;
