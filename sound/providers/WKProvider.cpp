@@ -115,7 +115,9 @@ int WKProvider::Reinit(const ZKFilePath& path) {
     // provider is described again.
     WKAudioGateClosed gate;
     LowFreeMemory(false);
+    ++fDescriptionStamp;
     fPath = path;
+    fIdentity = ZKFileIdentity::Of(path);
     fName = path.ShortFileName();
     fReaderName.Clear();
     ZKLogErrorMute();
@@ -144,6 +146,10 @@ int WKProvider::Reinit(const ZKFilePath& path) {
     fLoadState.store(kLoadToDo, std::memory_order_release);
     LowBuildStatusStrings();
     return 0;
+}
+
+bool WKProvider::FileChangedSinceDescribed() const {
+    return !(ZKFileIdentity::Of(fPath) == fIdentity);
 }
 
 int WKProvider::LoadSoundSync() {
