@@ -208,6 +208,36 @@ bool ReexportWav(const std::string& path, double seconds, double value) {
            std::rename(beside.c_str(), path.c_str()) == 0;
 }
 
+// The loaded-sounds window points the sound a Score plays at a shorter file, and the Score takes
+// that file: the player's interval is the new sound's, it plays the new samples, and it holds the
+// provider once, as before.
+TEST_F(WKAudioSourceTest, ASoundReplacedUnderThePlayerRenewsItsIntervalAndPlaysTheNewFile) {
+    const std::string shorter = fFolder / "quarter.wav";
+    ASSERT_TRUE(WriteConstantWav(shorter, 0.25, 0.25));
+    WKProvider* provider = nullptr;
+    {
+        TestAudioOwner owner(6, kPlaying, fPath);
+        WKAudioSource source(owner);
+        source.SynchronizeWithDoc(false);
+        provider = source.Player().GetAttachedProvider();
+        ASSERT_NE(provider, nullptr);
+        ASSERT_DOUBLE_EQ(source.Player().GetSoundInterval().end, 1.0);
+
+        ASSERT_EQ(WKProviderMgr::sShared.ReplaceSoundProvider(ZKFilePath(fPath.c_str()),
+                                                              ZKFilePath(shorter.c_str()), true),
+                  0);
+        owner.SetSoundPath(shorter);
+        source.SynchronizeWithDoc(false);
+        EXPECT_EQ(source.Player().GetAttachedProvider(), provider);
+        EXPECT_DOUBLE_EQ(source.Player().GetSoundInterval().end, 0.25);
+        ASSERT_TRUE(source.PrepareAudioResources(fDevice));
+        source.Player().SetUserPlay(true);
+        Next(&source);
+        EXPECT_TRUE(AllEqual(Next(&source), 0.25));
+    }
+    EXPECT_FALSE(provider->IsHeld());
+}
+
 // A Score closed, its sound file overwritten by another program, then opened again: the new
 // source reads the file as it is now. A sound that another Score still plays is left to it, and a
 // third Score opened meanwhile shares what that one plays.
