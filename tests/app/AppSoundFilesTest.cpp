@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -266,108 +267,136 @@ TEST(AppSoundFiles, ADeletedSoundAsksForTheFileWhenItsScoreIsReopened) {
     EXPECT_TRUE(app.harness.Quit());
 }
 
-// Replace in the loaded sounds' window, under two Scores over a 10 s sound: an unreadable file is
-// said in words as the new Score's chooser says it, then a 3 s sound chosen instead reaches both
-// Scores (path, duration, info bar, player, changed mark) and is the sound they save.
-TEST(AppSoundFiles, ReplaceRefusesAnUnreadableFileAndReachesEveryScoreOverTheSound) {
-    PrepareHarnessFolders();
+// Replace in the loaded sounds' window, under two Scores over a 10 s sound, its row selected by
+// a click: a 3 s sound, and a file that no reader takes, beside.
+class AppSoundReplace : public ::testing::Test {
+protected:
+    void SetUp() override {
+        PrepareHarnessFolders();
+        ASSERT_TRUE(WriteToneWav(ten, 10.0));
+        ASSERT_TRUE(WriteToneWav(three, 3.0));
+        ASSERT_TRUE(WriteRandomBytes(junk));
+        ASSERT_TRUE(WriteScoreInChild(first, ten));
+        ASSERT_TRUE(WriteScoreInChild(second, ten));
+        app = std::make_unique<SoundFilesApp>();
+        scores = app->Open({first, second});
+        ASSERT_EQ(scores.size(), 2u);
+        for (const CDocument* score : scores) {
+            ASSERT_TRUE(app->WaitForSound(*score));
+            ASSERT_EQ(InfoOf(*score), SoundInfoText("ten", 10.0));
+        }
+        provider = PlayerOf(*scores[0]).GetAttachedProvider();
+        ASSERT_NE(provider, nullptr);
+        panel = &app->ShowLoadedSounds();
+        ASSERT_TRUE(
+            app->harness.WaitFor("the sound's row", [&] { return panel->getNumRows() == 1; }));
+        app->ClickRow(*panel, "ten");
+        ASSERT_TRUE(panel->GetReplaceButton().isEnabled());
+    }
+
+    ScriptedResponder& Responder() { return app->harness.Responder(); }
+
     TestFolder folder;
     const std::string ten = folder / "ten.wav";
     const std::string three = folder / "three.wav";
     const std::string junk = folder.MakeFolder("elsewhere") + "junk.wav";
     const std::string first = folder / "first.zks";
     const std::string second = folder / "second.zks";
-    ASSERT_TRUE(WriteToneWav(ten, 10.0));
-    ASSERT_TRUE(WriteToneWav(three, 3.0));
-    ASSERT_TRUE(WriteRandomBytes(junk));
-    ASSERT_TRUE(WriteScoreInChild(first, ten));
-    ASSERT_TRUE(WriteScoreInChild(second, ten));
-    SoundFilesApp app;
-    ScriptedResponder& responder = app.harness.Responder();
-    const std::vector<CDocument*> scores = app.Open({first, second});
-    ASSERT_EQ(scores.size(), 2u);
-    for (const CDocument* score : scores) {
-        ASSERT_TRUE(app.WaitForSound(*score));
-        ASSERT_EQ(InfoOf(*score), SoundInfoText("ten", 10.0));
-    }
-    CPanelProviders& panel = app.ShowLoadedSounds();
-    ASSERT_TRUE(app.harness.WaitFor("the sound's row", [&] { return panel.getNumRows() == 1; }));
-    app.ClickRow(panel, "ten");
-    ASSERT_TRUE(panel.GetReplaceButton().isEnabled());
-    const size_t asked = responder.Questions().size();
+    std::unique_ptr<SoundFilesApp> app;
+    std::vector<CDocument*> scores;
+    const WKProvider* provider = nullptr;
+    CPanelProviders* panel = nullptr;
+};
 
-    // The unreadable file, then Cancel: said, and nothing changes.
+// A file that no reader takes is said in words as a new Score's sound chooser says it, with the
+// same choices: Cancel changes nothing; another sound, chosen from the chooser that starts in the
+// refused file's folder, is taken.
+TEST_F(AppSoundReplace, RefusesAFileThatNoReaderTakesAsANewScoresChooserDoes) {
+    ScriptedResponder& responder = Responder();
+    const size_t asked = responder.Questions().size();
     responder.AnswerOpenFiles({juce::File(junk)}).AnswerAlert(kJCAlertSecondButton);
-    app.user.ClickCentre(panel.GetReplaceButton());
-    ASSERT_TRUE(app.harness.WaitForAnswers("the chooser and the alert"));
+    app->user.ClickCentre(panel->GetReplaceButton());
+    ASSERT_TRUE(app->harness.WaitForAnswers("the chooser and the alert"));
     ASSERT_EQ(responder.Questions().size(), asked + 2);
     EXPECT_EQ(responder.Questions()[asked].title, "Replace Sound <ten>");
     EXPECT_EQ(responder.Questions()[asked].start.getFullPathName().toStdString(),
               folder.Path().substr(0, folder.Path().size() - 1));
     const AskedQuestion& alert = responder.Last();
     EXPECT_EQ(alert.kind, QuestionKind::kAlert);
+    EXPECT_TRUE(alert.critical);
     EXPECT_TRUE(alert.message.startsWith("The sound file \"junk.wav\" cannot be read.\n\n"))
         << alert.message;
     EXPECT_EQ(alert.buttons.joinIntoString("|"), "Choose Another Sound...|Cancel");
-    const WKProvider* provider = PlayerOf(*scores[0]).GetAttachedProvider();
-    ASSERT_NE(provider, nullptr);
     EXPECT_EQ(std::string(provider->GetFilePath().c_str()), ten);
     EXPECT_EQ(provider->GetError(), WKProvider::kErrorNone);
+    EXPECT_EQ(panel->GetSummaryLabel().getText(),
+              "1 Sound / " + MemoryText(provider->GetUsedMemory()));
     for (const CDocument* score : scores) {
         EXPECT_FALSE(score->IsModified());
         EXPECT_EQ(SoundPathOf(*score), ten);
     }
 
-    // The unreadable file, then another sound: the 3 s one is taken.
     responder.AnswerOpenFiles({juce::File(junk)})
         .AnswerAlert(kJCAlertFirstButton)
         .AnswerOpenFiles({juce::File(three)});
-    app.user.ClickCentre(panel.GetReplaceButton());
-    ASSERT_TRUE(app.harness.WaitForAnswers("the chooser, the alert and the chooser again"));
+    app->user.ClickCentre(panel->GetReplaceButton());
+    ASSERT_TRUE(app->harness.WaitForAnswers("the chooser, the alert and the chooser again"));
     EXPECT_EQ(responder.Last().start.getFullPathName().toStdString(), folder / "elsewhere");
-    ASSERT_TRUE(app.WaitForSound(*scores[0]));
+    EXPECT_EQ(std::string(provider->GetFilePath().c_str()), three);
+    EXPECT_EQ(provider->GetError(), WKProvider::kErrorNone);
+    EXPECT_TRUE(app->harness.Quit(0x2000));
+}
+
+// A 3 s sound: both Scores name, show and play it (path, duration, info bar, player, changed
+// mark), the row and the total follow, and it is the sound the Scores save.
+TEST_F(AppSoundReplace, AShorterSoundReachesEveryScoreOverTheSoundAndIsSaved) {
+    ScriptedResponder& responder = Responder();
+    responder.AnswerOpenFiles({juce::File(three)});
+    app->user.ClickCentre(panel->GetReplaceButton());
+    ASSERT_TRUE(app->harness.WaitForAnswers("the replacing sound's chooser"));
+    ASSERT_TRUE(app->WaitForSound(*scores[0]));
     EXPECT_EQ(std::string(provider->GetFilePath().c_str()), three);
     for (CDocument* score : scores) {
         SCOPED_TRACE(score->Name().c_str());
         EXPECT_EQ(PlayerOf(*score).GetAttachedProvider(), provider);
         EXPECT_EQ(SoundPathOf(*score), three);
         EXPECT_TRUE(score->IsModified());
-        EXPECT_TRUE(app.harness.WaitFor("the changed mark in the title", [&] {
+        EXPECT_TRUE(app->harness.WaitFor("the changed mark in the title", [&] {
             return score->GetDocWindow()->getName().startsWith("*");
         }));
         EXPECT_EQ(InfoOf(*score), SoundInfoText("three", 3.0));
         EXPECT_DOUBLE_EQ(PlayedDuration(*score), 3.0);
     }
-    ASSERT_TRUE(app.harness.WaitFor("the row and the total to follow", [&] {
-        return panel.GetSummaryLabel().getText() ==
+    ASSERT_TRUE(app->harness.WaitFor("the row and the total to follow", [&] {
+        return panel->GetSummaryLabel().getText() ==
                "1 Sound / " + MemoryText(provider->GetUsedMemory());
     }));
-    ASSERT_EQ(panel.getNumRows(), 1);
+    ASSERT_EQ(panel->getNumRows(), 1);
     juce::String duration;
     JCTableCellKind kind = kJCTableCellText;
     juce::Justification justification = juce::Justification::centred;
     juce::Colour colour;
-    panel.getCellContent(0, CPanelProviders::kColumnDuration, &kind, &duration, &justification,
-                         &colour);
+    panel->getCellContent(0, CPanelProviders::kColumnDuration, &kind, &duration, &justification,
+                          &colour);
     EXPECT_EQ(duration, "3.00s");
     SavePicture(*GetWindowProviders(), "sounds-replaced-loaded-sounds");
     SavePicture(*scores[0]->GetDocWindow(), "sounds-replaced-first-score");
     SavePicture(*scores[1]->GetDocWindow(), "sounds-replaced-second-score");
 
     // Saved, closed and opened again: both Scores are over the 3 s sound.
-    for (CDocument* score : scores) ASSERT_TRUE(app.Save(*score));
-    ASSERT_TRUE(app.Close(*scores[0], first));
-    ASSERT_TRUE(app.Close(*scores[1], second));
+    for (CDocument* score : scores) ASSERT_TRUE(app->Save(*score));
+    ASSERT_TRUE(app->Close(*scores[0], first));
+    ASSERT_TRUE(app->Close(*scores[1], second));
     const size_t before = responder.Questions().size();
-    const std::vector<CDocument*> reopened = app.Open({first, second});
+    const std::vector<CDocument*> reopened = app->Open({first, second});
     ASSERT_EQ(reopened.size(), 2u);
     EXPECT_EQ(responder.Questions().size(), before + 1) << "only the open chooser was asked";
     for (const CDocument* score : reopened) {
         EXPECT_EQ(SoundPathOf(*score), three);
-        ASSERT_TRUE(app.WaitForSound(*score));
+        ASSERT_TRUE(app->WaitForSound(*score));
         EXPECT_DOUBLE_EQ(PlayedDuration(*score), 3.0);
     }
-    EXPECT_TRUE(app.harness.Quit());
+    EXPECT_TRUE(app->harness.Quit());
 }
 
 // Retrieve Lost Sounds in the loaded sounds' window, under a Score whose sound was moved: the
