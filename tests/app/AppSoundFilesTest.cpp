@@ -37,17 +37,6 @@ namespace {
 
 constexpr int kCmd = juce::ModifierKeys::commandModifier;
 
-std::string SavePicture(juce::Component& component, const std::string& name) {
-    fs::create_directories(ZONO_SCREENSHOT_DIR);
-    const std::string path = std::string(ZONO_SCREENSHOT_DIR) + "/" + name + ".png";
-    fs::remove(path);
-    const juce::Image image = component.createComponentSnapshot(component.getLocalBounds(), true);
-    juce::FileOutputStream stream{juce::File(path)};
-    juce::PNGImageFormat png;
-    EXPECT_TRUE(stream.openedOk() && png.writeImageToStream(image, stream)) << path;
-    return path;
-}
-
 // The frames [start, start + count) of a mono sound file as libsndfile reads them.
 std::vector<float> FileFrames(const std::string& path, sf_count_t start, sf_count_t count) {
     SF_INFO info{};
@@ -205,27 +194,36 @@ public:
 
 }  // namespace
 
-// A Score closed, its sound exported again longer over the same file, then opened again in the
-// same run: the Score has the new duration and plays the new samples, as a new run would.
-TEST(AppSoundFiles, ASoundOverwrittenWithALongerOneIsReadAgainWhenItsScoreIsReopened) {
-    PrepareHarnessFolders();
+// A Score over a 1 s sound, opened (its sound loaded) and closed: the sound stays loaded, with no
+// Score over it.
+class AppSoundReopen : public ::testing::Test {
+protected:
+    void SetUp() override {
+        PrepareHarnessFolders();
+        ASSERT_TRUE(WriteToneWav(sound, 1.0));
+        ASSERT_TRUE(WriteScoreInChild(score, sound));
+        app = std::make_unique<SoundFilesApp>();
+        const std::vector<CDocument*> opened = app->Open({score});
+        ASSERT_EQ(opened.size(), 1u);
+        ASSERT_TRUE(app->WaitForSound(*opened[0]));
+        ASSERT_DOUBLE_EQ(PlayedDuration(*opened[0]), 1.0);
+        ASSERT_TRUE(app->Close(*opened[0], score));
+    }
+
     TestFolder folder;
     const std::string sound = folder / "take.wav";
     const std::string score = folder / "take.zks";
-    ASSERT_TRUE(WriteToneWav(sound, 1.0));
-    ASSERT_TRUE(WriteScoreInChild(score, sound));
-    SoundFilesApp app;
-    std::vector<CDocument*> opened = app.Open({score});
-    ASSERT_EQ(opened.size(), 1u);
-    ASSERT_TRUE(app.WaitForSound(*opened[0]));
-    EXPECT_DOUBLE_EQ(PlayedDuration(*opened[0]), 1.0);
-    ASSERT_TRUE(app.Close(*opened[0], score));
+    std::unique_ptr<SoundFilesApp> app;
+};
 
+// The sound exported again, longer, over the same file, and the Score opened again in the same
+// run: the Score has the new duration and plays the new samples, as a new run would.
+TEST_F(AppSoundReopen, ASoundOverwrittenWithALongerOneIsReadAgain) {
     ASSERT_TRUE(WriteToneWav(sound, 2.5));
-    opened = app.Open({score});
+    const std::vector<CDocument*> opened = app->Open({score});
     ASSERT_EQ(opened.size(), 1u);
     CDocument& reopened = *opened[0];
-    ASSERT_TRUE(app.WaitForSound(reopened));
+    ASSERT_TRUE(app->WaitForSound(reopened));
     EXPECT_DOUBLE_EQ(PlayedDuration(reopened), 2.5);
     EXPECT_EQ(InfoOf(reopened), SoundInfoText("take", 2.5));
     const WKProvider* provider = PlayerOf(reopened).GetAttachedProvider();
@@ -235,36 +233,25 @@ TEST(AppSoundFiles, ASoundOverwrittenWithALongerOneIsReadAgainWhenItsScoreIsReop
     ASSERT_FALSE(played.empty());
     EXPECT_EQ(played, FileFrames(sound, 66150, 512));
     EXPECT_FALSE(reopened.IsModified());
-    EXPECT_EQ(app.harness.Responder().Questions().size(), 2u)
+    EXPECT_EQ(app->harness.Responder().Questions().size(), 2u)
         << "only the two open choosers were asked";
-    EXPECT_TRUE(app.harness.Quit());
+    EXPECT_TRUE(app->harness.Quit());
 }
 
-// A Score closed, its sound file deleted, then opened again in the same run: the question of the
+// The sound file deleted, and the Score opened again in the same run: the question of the
 // missing sound is asked, as a new run asks it.
-TEST(AppSoundFiles, ADeletedSoundAsksForTheFileWhenItsScoreIsReopened) {
-    PrepareHarnessFolders();
-    TestFolder folder;
-    const std::string sound = folder / "take.wav";
-    const std::string score = folder / "take.zks";
-    ASSERT_TRUE(WriteToneWav(sound, 1.0));
-    ASSERT_TRUE(WriteScoreInChild(score, sound));
-    SoundFilesApp app;
-    std::vector<CDocument*> opened = app.Open({score});
-    ASSERT_EQ(opened.size(), 1u);
-    ASSERT_TRUE(app.WaitForSound(*opened[0]));
-    ASSERT_TRUE(app.Close(*opened[0], score));
-
+TEST_F(AppSoundReopen, ADeletedSoundIsAskedFor) {
     ASSERT_TRUE(fs::remove(sound));
-    opened = app.Open({score}, [](ScriptedResponder& r) { r.AnswerAlert(kJCAlertSecondButton); });
+    const std::vector<CDocument*> opened =
+        app->Open({score}, [](ScriptedResponder& r) { r.AnswerAlert(kJCAlertSecondButton); });
     ASSERT_EQ(opened.size(), 1u);
-    ASSERT_TRUE(app.harness.WaitForAnswers("the question of the missing sound"));
-    EXPECT_EQ(app.harness.Responder().Last().kind, QuestionKind::kAlert);
-    EXPECT_EQ(app.harness.Responder().Last().message,
+    ASSERT_TRUE(app->harness.WaitForAnswers("the question of the missing sound"));
+    EXPECT_EQ(app->harness.Responder().Last().kind, QuestionKind::kAlert);
+    EXPECT_EQ(app->harness.Responder().Last().message,
               "The sound file \"take\" was not found.\n\nDo you want to find this sound file ?");
     EXPECT_FALSE(PlayerOf(*opened[0]).IsValidSoundFile());
     EXPECT_DOUBLE_EQ(PlayedDuration(*opened[0]), 0.0);
-    EXPECT_TRUE(app.harness.Quit());
+    EXPECT_TRUE(app->harness.Quit());
 }
 
 // Replace in the loaded sounds' window, under two Scores over a 10 s sound, its row selected by
@@ -379,9 +366,9 @@ TEST_F(AppSoundReplace, AShorterSoundReachesEveryScoreOverTheSoundAndIsSaved) {
     panel->getCellContent(0, CPanelProviders::kColumnDuration, &kind, &duration, &justification,
                           &colour);
     EXPECT_EQ(duration, "3.00s");
-    SavePicture(*GetWindowProviders(), "sounds-replaced-loaded-sounds");
-    SavePicture(*scores[0]->GetDocWindow(), "sounds-replaced-first-score");
-    SavePicture(*scores[1]->GetDocWindow(), "sounds-replaced-second-score");
+    SaveComponentPicture(*GetWindowProviders(), "sounds-replaced-loaded-sounds");
+    SaveComponentPicture(*scores[0]->GetDocWindow(), "sounds-replaced-first-score");
+    SaveComponentPicture(*scores[1]->GetDocWindow(), "sounds-replaced-second-score");
 
     // Saved, closed and opened again: both Scores are over the 3 s sound.
     for (CDocument* score : scores) ASSERT_TRUE(app->Save(*score));
@@ -401,7 +388,7 @@ TEST_F(AppSoundReplace, AShorterSoundReachesEveryScoreOverTheSoundAndIsSaved) {
 
 // Retrieve Lost Sounds in the loaded sounds' window, under a Score whose sound was moved: the
 // Score takes the file found (path, duration, info bar, player, changed mark) and saves it.
-TEST(AppSoundFiles, RetrieveReachesTheScoreOverTheLostSound) {
+TEST(AppSoundRetrieve, TheScoreOverALostSoundTakesTheFileFoundAndSavesIt) {
     PrepareHarnessFolders();
     TestFolder folder;
     const std::string lost = folder.MakeFolder("old") + "gone.wav";
@@ -433,8 +420,8 @@ TEST(AppSoundFiles, RetrieveReachesTheScoreOverTheLostSound) {
     EXPECT_TRUE(PlayerOf(document).IsValidSoundFile());
     EXPECT_EQ(InfoOf(document), SoundInfoText("gone", 1.5));
     EXPECT_DOUBLE_EQ(PlayedDuration(document), 1.5);
-    SavePicture(*GetWindowProviders(), "sounds-retrieved-loaded-sounds");
-    SavePicture(*document.GetDocWindow(), "sounds-retrieved-score");
+    SaveComponentPicture(*GetWindowProviders(), "sounds-retrieved-loaded-sounds");
+    SaveComponentPicture(*document.GetDocWindow(), "sounds-retrieved-score");
 
     ASSERT_TRUE(app.Save(document));
     ASSERT_TRUE(app.Close(document, score));
