@@ -74,19 +74,6 @@ juce::String Quoted(const ZKString& name) {
     return " \"" + ZK2JCString(name) + "\"";
 }
 
-// Where the search for a Score's sound starts: the folder of the path it had, or the nearest
-// folder above it that is still there (a disk's root tells nothing of where the sound went), else
-// the document's own folder; the null file, which leaves it to the chooser, when there is none.
-juce::File SoundSearchFolder(const ZKFilePath& sound, const ZKFilePath& document) {
-    if (sound.IsAbsolute()) {
-        for (juce::File folder = ZK2JCFilePath(sound).getParentDirectory(); !folder.isRoot();
-             folder = folder.getParentDirectory()) {
-            if (folder.isDirectory()) return folder;
-        }
-    }
-    return document.IsAbsolute() ? ZK2JCFilePath(document).getParentDirectory() : juce::File();
-}
-
 }  // namespace
 
 CDocument::CDocument(unsigned type, unsigned flags) : WKDocument(type, flags) {
@@ -237,14 +224,17 @@ bool CDocument::DoDialogAttachSoundFile() {
     if (DocumentType() != kWKDocumentTypeScore) return false;
     const ZKFilePath previous = Prefs().Sound_FilePath;
     ZKFilePath path;
-    if (!CBDialogChooseReadableSound(SoundSearchFolder(previous, FilePath()), &path,
+    if (!CBDialogChooseReadableSound(CBSoundSearchFolder(previous, FilePath()), &path,
                                      "Choose a Sound File", fWindow.get())) {
         return false;
     }
-    if (path == previous) return false;
-    Prefs().SetSoundFilePath(path);
-    SetModified(kWKModifiedStrong);
-    if (auto* body = dynamic_cast<CSWindow*>(fWindow->GetBody())) body->NotifySoundFileHasChanged(false);
+    return TakeSoundFile(path);
+}
+
+bool CDocument::TakeSoundFile(const ZKFilePath& path) {
+    if (!WKDocument::TakeSoundFile(path)) return false;
+    if (auto* body = dynamic_cast<CSWindow*>(fWindow->GetBody()))
+        body->NotifySoundFileHasChanged(false);
     return true;
 }
 

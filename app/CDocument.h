@@ -44,6 +44,9 @@ public:
     void NotifyGandlerListeners(const ZKTreeActionParam& param) override;
     bool ApplyUserSettingsToDocument(const ZKDictionary& settings) override;
     bool GrabUserSettingsFromDocument(ZKDictionary* settings) const override;
+    // The engine's, then the score window renews its processes, info bar, views and player as
+    // for a sound chosen in the Score's properties.
+    bool TakeSoundFile(const ZKFilePath& path) override;
 
     // A Score's sound file, asked for; true when it changed.
     bool DoDialogAttachSoundFile();

@@ -7,6 +7,7 @@
 #include "engine/documents/WKDocument.h"
 #include "engine/env/WKEngineStatus.h"
 #include "objects/plugin/WKServices.h"
+#include "views/dialogs/CBSoundChoice.h"
 #include "widgets/conversions/JCConversions.h"
 #include "widgets/dialogs/JCDialogs.h"
 #include "widgets/dialogs/JCResponder.h"
@@ -69,6 +70,12 @@ bool CGandlerLibext::DoDialogSaveFile(ZKFilePath* path, const ZKString& title,
 bool CGandlerLibext::DoDialogOpenSoundFiles(ZKFilePathArray* paths, const ZKString& title,
                                             bool multiple) {
     return JCDialogOpenSoundFiles(paths, ZK2JCString(title), multiple);
+}
+
+bool CGandlerLibext::DoDialogChooseReadableSound(ZKFilePath* path, const ZKString& title,
+                                                 const ZKFilePath& previous) {
+    return CBDialogChooseReadableSound(CBSoundSearchFolder(previous, ZKFilePath()), path,
+                                       ZK2JCString(title), nullptr);
 }
 
 bool CGandlerLibext::DoDialogChooseDirectory(ZKFilePath* path, const ZKString& title) {

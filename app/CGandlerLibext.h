@@ -24,6 +24,9 @@ public:
                           void* view) override;
     bool DoDialogOpenSoundFiles(ZKFilePathArray* paths, const ZKString& title,
                                 bool multiple) override;
+    // The chooser and alerts of a new Score's sound (CBDialogChooseReadableSound).
+    bool DoDialogChooseReadableSound(ZKFilePath* path, const ZKString& title,
+                                     const ZKFilePath& previous) override;
     bool DoDialogChooseDirectory(ZKFilePath* path, const ZKString& title) override;
     // The record setup shows nothing (0); the others are not offered yet (kWKErrUnknownDialog).
     int DoDialogStandard(WKGandlerDialogID dialogID) override;

@@ -29,6 +29,10 @@ bool WKGandlerLibext::DoDialogOpenSoundFiles(ZKFilePathArray*, const ZKString&, 
     return false;
 }
 
+bool WKGandlerLibext::DoDialogChooseReadableSound(ZKFilePath*, const ZKString&, const ZKFilePath&) {
+    return false;
+}
+
 bool WKGandlerLibext::DoDialogChooseDirectory(ZKFilePath*, const ZKString&) {
     return false;
 }

@@ -59,6 +59,12 @@ public:
     // choice. Here false, *paths untouched.
     virtual bool DoDialogOpenSoundFiles(ZKFilePathArray* paths, const ZKString& title,
                                         bool multiple);
+    // One sound file that a reader describes, for a sound that was at the path `previous`: the
+    // chooser starts in its folder (or the nearest one above that is still there); a file that
+    // no reader takes is told in words, and another one asked for. True with *path the choice.
+    // Here false, *path untouched.
+    virtual bool DoDialogChooseReadableSound(ZKFilePath* path, const ZKString& title,
+                                             const ZKFilePath& previous);
     // A folder dialog: true with *path the choice. Here false, *path untouched.
     virtual bool DoDialogChooseDirectory(ZKFilePath* path, const ZKString& title);
     // Shows one of the application's standard dialogs: 0, or kWKErrUnknownDialog for one it does

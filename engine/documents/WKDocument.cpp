@@ -396,6 +396,13 @@ void WKDocument::ForceRefreshDocument() {
     NotifyGandlerListeners(GlobalParam(fTree.get()));
 }
 
+bool WKDocument::TakeSoundFile(const ZKFilePath& path) {
+    if (fType != kWKDocumentTypeScore || !fPrefs->SetSoundFilePath(path)) return false;
+    SetModified(kWKModifiedStrong);
+    if (fAudioSource != nullptr) fAudioSource->SynchronizeWithDoc(false);
+    return true;
+}
+
 void WKDocument::DoIdlingForTreeObjectsAndGarbage() {
     fHandler->Notifier().DoIdlingLow();
     fTree->DoIdlingLow();

@@ -154,6 +154,11 @@ public:
     virtual void NotifyGandlerListeners(const ZKTreeActionParam&) {}
     // Tells the listeners that everything may have changed, without synchronising.
     virtual void ForceRefreshDocument();
+    // A Score's sound becomes the file at the path (chosen by the user, or the sound under it
+    // replaced or found again): the preferences take it, the document is marked changed so that a
+    // save keeps it, and the audio source binds to it. False, nothing changed, for another type
+    // or the path the Score already has. The application's document also renews its window.
+    virtual bool TakeSoundFile(const ZKFilePath& path);
     // The application's window takes the settings (true) or keeps its own (false, here).
     virtual bool ApplyUserSettingsToDocument(const ZKDictionary&) { return false; }
     virtual bool GrabUserSettingsFromDocument(ZKDictionary*) const { return false; }

@@ -26,4 +26,7 @@ struct ZKFileIdentity {
                modifiedSeconds == other.modifiedSeconds &&
                modifiedNanoseconds == other.modifiedNanoseconds;
     }
+    // Equal in every field: two looks that found no file are equal too, which tells a file still
+    // missing from one that came back.
+    bool operator==(const ZKFileIdentity&) const = default;
 };

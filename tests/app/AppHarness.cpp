@@ -376,3 +376,14 @@ bool AppHarness::Logged(const std::string& text) {
     }
     return false;
 }
+
+std::string SaveComponentPicture(juce::Component& component, const std::string& name) {
+    fs::create_directories(ZONO_SCREENSHOT_DIR);
+    const std::string path = std::string(ZONO_SCREENSHOT_DIR) + "/" + name + ".png";
+    fs::remove(path);
+    const juce::Image image = component.createComponentSnapshot(component.getLocalBounds(), true);
+    juce::FileOutputStream stream{juce::File(path)};
+    juce::PNGImageFormat png;
+    EXPECT_TRUE(stream.openedOk() && png.writeImageToStream(image, stream)) << path;
+    return path;
+}

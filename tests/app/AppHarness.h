@@ -52,6 +52,10 @@ bool WriteToneFile(const std::string& path, double seconds, int format);
 bool WriteScoreInChild(const std::string& path, const std::string& soundPath,
                        const ZKDictionary& userSettings = ZKDictionary());
 
+// Draws the component (its children included) into NAME.png in the build's screenshots folder;
+// the file's path.
+std::string SaveComponentPicture(juce::Component& component, const std::string& name);
+
 // The application's own class loading with the recording back layer of tests/engine among the
 // classes, for CApplication::SetPluginLoader: Scores can then hold such a layer.
 int LoadClassesWithTestBackLayer();

@@ -75,6 +75,8 @@ public:
     struct Dialog {
         std::string title;
         bool multiple;
+        // The sound a readable sound was asked for in place of, when it was.
+        std::string previous;
     };
 
     WKDocument* DoDocumentNew(unsigned int type, unsigned int flags) override {
@@ -97,13 +99,21 @@ public:
     }
     bool DoDialogOpenSoundFiles(ZKFilePathArray* paths, const ZKString& title,
                                 bool multiple) override {
-        dialogs.push_back({title.c_str(), multiple});
+        dialogs.push_back({title.c_str(), multiple, {}});
         if (!chooseFiles) return false;
         *paths = chosenFiles;
         return true;
     }
+    // Answers with the first of the chosen files, as the checked chooser gives one file.
+    bool DoDialogChooseReadableSound(ZKFilePath* path, const ZKString& title,
+                                     const ZKFilePath& previous) override {
+        dialogs.push_back({title.c_str(), false, previous.c_str()});
+        if (!chooseFiles || chosenFiles.empty()) return false;
+        *path = chosenFiles[0];
+        return true;
+    }
     bool DoDialogChooseDirectory(ZKFilePath* path, const ZKString& title) override {
-        dialogs.push_back({title.c_str(), false});
+        dialogs.push_back({title.c_str(), false, {}});
         if (chosenFolder.empty()) return false;
         *path = chosenFolder;
         return true;
