@@ -49,6 +49,10 @@ public:
 
     const juce::String getApplicationName() override { return fName; }
     const juce::String getApplicationVersion() override { return fVersion; }
+    // A second launch starts a second program. Refusing it would not hand its files to this one
+    // on Linux, where JUCE 7 never delivers the message to the first copy: the second would quit
+    // without opening anything. Two copies on one Score are caught at the save instead, which
+    // asks before it replaces a file another program changed.
     bool moreThanOneInstanceAllowed() override { return true; }
     // Starts (InitialiseWithArguments) with the arguments that KeepProgramArguments kept, JUCE's
     // text of them being no faithful copy of their bytes.

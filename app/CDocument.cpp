@@ -5,6 +5,7 @@
 #include "app/CDocWindow.h"
 #include "app/CMenuBarHelpers.h"
 #include "app/rubrics/CRubrics.h"
+#include "engine/commands/WKGandler.h"
 #include "engine/documents/WKDocProcess.h"
 #include "engine/documents/WKDocumentMgr.h"
 #include "engine/documents/WKDocumentStatus.h"
@@ -71,19 +72,6 @@ constexpr int kCloseAnswerDontSave = 0;
 
 juce::String Quoted(const ZKString& name) {
     return " \"" + ZK2JCString(name) + "\"";
-}
-
-// Where the search for a Score's sound starts: the folder of the path it had, or the nearest
-// folder above it that is still there (a disk's root tells nothing of where the sound went), else
-// the document's own folder; the null file, which leaves it to the chooser, when there is none.
-juce::File SoundSearchFolder(const ZKFilePath& sound, const ZKFilePath& document) {
-    if (sound.IsAbsolute()) {
-        for (juce::File folder = ZK2JCFilePath(sound).getParentDirectory(); !folder.isRoot();
-             folder = folder.getParentDirectory()) {
-            if (folder.isDirectory()) return folder;
-        }
-    }
-    return document.IsAbsolute() ? ZK2JCFilePath(document).getParentDirectory() : juce::File();
 }
 
 }  // namespace
@@ -236,14 +224,17 @@ bool CDocument::DoDialogAttachSoundFile() {
     if (DocumentType() != kWKDocumentTypeScore) return false;
     const ZKFilePath previous = Prefs().Sound_FilePath;
     ZKFilePath path;
-    if (!CBDialogChooseReadableSound(SoundSearchFolder(previous, FilePath()), &path,
+    if (!CBDialogChooseReadableSound(CBSoundSearchFolder(previous, FilePath()), &path,
                                      "Choose a Sound File", fWindow.get())) {
         return false;
     }
-    if (path == previous) return false;
-    Prefs().SetSoundFilePath(path);
-    SetModified(kWKModifiedStrong);
-    if (auto* body = dynamic_cast<CSWindow*>(fWindow->GetBody())) body->NotifySoundFileHasChanged(false);
+    return TakeSoundFile(path);
+}
+
+bool CDocument::TakeSoundFile(const ZKFilePath& path) {
+    if (!WKDocument::TakeSoundFile(path)) return false;
+    if (auto* body = dynamic_cast<CSWindow*>(fWindow->GetBody()))
+        body->NotifySoundFileHasChanged(false);
     return true;
 }
 
@@ -263,7 +254,7 @@ void CDocument::idlingCallback() {
 
 int CDocument::DoDocumentSave(unsigned int flags, bool* cancelled) {
     if (cancelled != nullptr) *cancelled = false;
-    if (!IsModified() && !IsModifiedWeak()) return 0;
+    if (!NeedsSave()) return 0;
     if (IsInteractive(flags) && !FileExists())
         return DoDocumentSaveAs(FilePath(), flags, cancelled);
     const int status = WKDocument::DoDocumentSave(flags, cancelled);
@@ -314,6 +305,16 @@ ZKFilePath CDocument::FolderForFirstSave() const {
     return JC2ZKFilePath(juce::File::getSpecialLocation(juce::File::userHomeDirectory), true);
 }
 
+juce::String CDocument::DescribeFileOpenElsewhere(const juce::File& file) const {
+    const ZKFilePath path = JC2ZKFilePath(file, false);
+    if (path.IsEmpty() || WKDocumentMgr::sShared.GetDocumentByFilePath(path, this) == nullptr)
+        return {};
+    return "\"" + file.getFileName() +
+           "\" is open in another window.\n\nTwo windows on one file would each replace the "
+           "other's work at their next save. Close that window first, or save under another "
+           "name.";
+}
+
 int CDocument::SaveAsWithPanel(const ZKFilePath& path, unsigned int flags, bool* cancelled) {
     ZKFilePath chosen = path.IsEmpty() ? FilePath() : path;
     if (IsInteractive(flags)) {
@@ -321,8 +322,9 @@ int CDocument::SaveAsWithPanel(const ZKFilePath& path, unsigned int flags, bool*
         if (chosen.IsRelative()) chosen.MakeAbsolute(FolderForFirstSave());
         WKDocumentMgr::sShared.ResolveDocumentFilePath(&chosen, DocumentType());
         // Only the type's own extension: the file the panel asks about is the file written.
-        if (!JCDialogSaveFile(&chosen, "Save Document", SaveExtensionOfType(DocumentType()),
-                              fWindow.get())) {
+        if (!JCDialogSaveFile(
+                &chosen, "Save Document", SaveExtensionOfType(DocumentType()), fWindow.get(),
+                [this](const juce::File& file) { return DescribeFileOpenElsewhere(file); })) {
             *cancelled = true;
             return 0;
         }
@@ -373,7 +375,8 @@ int CDocument::DoDocumentClose(unsigned int flags, bool* cancelled) {
             "Don't Save", "Cancel", {}, false, fWindow.get());
         if (answer == kCloseAnswerSave) {
             bool saveCancelled = false;
-            const int status = DoDocumentSave(flags, &saveCancelled);
+            // Through the executor, which asks first when another program changed the file.
+            const int status = WKGandler::sShared.SaveDocument(*this, flags, &saveCancelled);
             // A failed save has shown its alert; closing now would lose the changes it kept.
             if (saveCancelled || status != 0) {
                 if (cancelled != nullptr) *cancelled = true;

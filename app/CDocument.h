@@ -44,6 +44,9 @@ public:
     void NotifyGandlerListeners(const ZKTreeActionParam& param) override;
     bool ApplyUserSettingsToDocument(const ZKDictionary& settings) override;
     bool GrabUserSettingsFromDocument(ZKDictionary* settings) const override;
+    // The engine's, then the score window renews its processes, info bar, views and player as
+    // for a sound chosen in the Score's properties.
+    bool TakeSoundFile(const ZKFilePath& path) override;
 
     // A Score's sound file, asked for; true when it changed.
     bool DoDialogAttachSoundFile();
@@ -82,6 +85,9 @@ private:
     // last answered in during this run, else the folder of the Score's sound when the user can
     // write there, else the user's documents folder, else the home folder.
     ZKFilePath FolderForFirstSave() const;
+    // Why the file a save panel chose cannot take this document, in words: another window has
+    // it open (under any of its names). Empty when it can.
+    juce::String DescribeFileOpenElsewhere(const juce::File& file) const;
     // The panel, then the engine's write; the status, *cancelled set.
     int SaveAsWithPanel(const ZKFilePath& path, unsigned int flags, bool* cancelled);
 

@@ -4,8 +4,10 @@
 #include "app/CDocument.h"
 #include "app/CPanelPref.h"
 #include "app/CPanelProviders.h"
+#include "engine/documents/WKDocument.h"
 #include "engine/env/WKEngineStatus.h"
 #include "objects/plugin/WKServices.h"
+#include "views/dialogs/CBSoundChoice.h"
 #include "widgets/conversions/JCConversions.h"
 #include "widgets/dialogs/JCDialogs.h"
 #include "widgets/dialogs/JCResponder.h"
@@ -39,6 +41,26 @@ bool CGandlerLibext::DoAlertOkCancel(const ZKString& text) {
            kJCAlertFirstButton;
 }
 
+WKGandlerChangedFileAnswer CGandlerLibext::DoAlertSaveOverChangedFile(const WKDocument& document) {
+    const juce::String file = ZK2JCString(document.FilePath().FileName());
+    const juce::String message =
+        "The file \"" + file + "\" was changed by another program since \"" +
+        ZK2JCString(document.Name()) +
+        "\" was opened or last saved here.\n\nSave Anyway replaces that version with this "
+        "window's and loses the other program's changes. Save As keeps both: this window's "
+        "work goes to a new file.";
+    const auto* window = static_cast<const juce::Component*>(document.GetUIFrameworkWindowPtr());
+    // Return takes the answer that loses nothing.
+    switch (JCAlertCustom(message, "Save As...", "Save Anyway", "Cancel", {}, true, window)) {
+        case kJCAlertFirstButton:
+            return kWKChangedFileSaveAs;
+        case kJCAlertSecondButton:
+            return kWKChangedFileReplace;
+        default:
+            return kWKChangedFileCancel;
+    }
+}
+
 bool CGandlerLibext::DoDialogSaveFile(ZKFilePath* path, const ZKString& title,
                                       const ZKString& fileTypes, void* view) {
     return JCDialogSaveFile(path, ZK2JCString(title), ZK2JCString(fileTypes),
@@ -48,6 +70,12 @@ bool CGandlerLibext::DoDialogSaveFile(ZKFilePath* path, const ZKString& title,
 bool CGandlerLibext::DoDialogOpenSoundFiles(ZKFilePathArray* paths, const ZKString& title,
                                             bool multiple) {
     return JCDialogOpenSoundFiles(paths, ZK2JCString(title), multiple);
+}
+
+bool CGandlerLibext::DoDialogChooseReadableSound(ZKFilePath* path, const ZKString& title,
+                                                 const ZKFilePath& previous) {
+    return CBDialogChooseReadableSound(CBSoundSearchFolder(previous, ZKFilePath()), path,
+                                       ZK2JCString(title), nullptr);
 }
 
 bool CGandlerLibext::DoDialogChooseDirectory(ZKFilePath* path, const ZKString& title) {

@@ -16,11 +16,17 @@ public:
     void DoAlertMessage(const ZKString& text) override;
     // "Ok" and "Cancel" under the application's name: true for "Ok".
     bool DoAlertOkCancel(const ZKString& text) override;
+    // A warning over the document's window that names its file and says what each answer
+    // keeps: "Save As..." (Return), "Save Anyway", "Cancel" (Escape too).
+    WKGandlerChangedFileAnswer DoAlertSaveOverChangedFile(const WKDocument& document) override;
     // The view, when given, is a component over whose window the panel is centred.
     bool DoDialogSaveFile(ZKFilePath* path, const ZKString& title, const ZKString& fileTypes,
                           void* view) override;
     bool DoDialogOpenSoundFiles(ZKFilePathArray* paths, const ZKString& title,
                                 bool multiple) override;
+    // The chooser and alerts of a new Score's sound (CBDialogChooseReadableSound).
+    bool DoDialogChooseReadableSound(ZKFilePath* path, const ZKString& title,
+                                     const ZKFilePath& previous) override;
     bool DoDialogChooseDirectory(ZKFilePath* path, const ZKString& title) override;
     // The record setup shows nothing (0); the others are not offered yet (kWKErrUnknownDialog).
     int DoDialogStandard(WKGandlerDialogID dialogID) override;

@@ -224,15 +224,26 @@ public:
     // folders; −1 when the application gives no document.
     int DoCmd_DocumentNewScore(WKGandlerParam& param, bool interactive);
     int DoCmd_DocumentNewLibrary(WKGandlerParam& param, bool interactive);
-    // Opens "DocPath" (required), as a template when "Zemplate" is true. A file already open is
-    // only activated; an extension of no document type gives −593.
+    // Opens "DocPath" (required). A file already open, under any name (WKDocumentMgr::
+    // GetDocumentByFilePath), is only activated. As a template ("Zemplate" true) the file is
+    // always read into a new document without a file, whether or not a window has it open: the
+    // template itself stays the user's to open and change. An extension of no document type
+    // gives −593.
     int DoCmd_DocumentOpen(WKGandlerParam& param, bool interactive);
     // Activates the parameter's own document (never the active one); −599 without it.
     int DoCmd_DocumentActivate(WKGandlerParam& param);
     // Closes (and so deletes) the document unless its user cancels; 0 either way.
     int DoCmd_DocumentClose(WKGandlerParam& param, bool interactive);
-    // Saves the document to its file: the document's status.
+    // Saves the document to its file (SaveDocument): the status.
     int DoCmd_DocumentSave(WKGandlerParam& param, bool interactive);
+    // Every save of a document to its own file, by the command or by a close: the document's own
+    // save, unless the operation is interactive, the document has something to save and its file
+    // was changed on disk by someone else since it read or wrote it (IsFileChangedOnDisk). The
+    // application is then asked (DoAlertSaveOverChangedFile) and the answer replaces the file,
+    // saves the document as another file (its save-as, proposing a free name beside the file)
+    // or cancels (*canceled true, 0). Without the interactive flag nothing is asked and the
+    // document refuses such a save (−877). The status.
+    int SaveDocument(WKDocument& document, unsigned int flags, bool* canceled);
     // Save as and export to "DocPath", which is required unless interactive (the application's
     // document then asks for it). "Overwrite" true lets a save-as that is not interactive
     // replace an existing file. The document's status.

@@ -11,6 +11,7 @@
 #include "engine/documents/WKTreeHandler.h"
 #include "engine/env/WKEngineStatus.h"
 #include "engine/prefs/WKPrefs.h"
+#include "kernel/files/ZKFileUtils.h"
 #include "kernel/system/ZKLog.h"
 #include "kernel/system/ZKSys.h"
 #include "sound/providers/WKProviderMgr.h"
@@ -196,7 +197,8 @@ int WKGandler::DoCmd_DocumentOpen(WKGandlerParam& param, bool interactive) {
     int status = 0;
     if (path.IsEmpty()) {
         status = RefuseUndefinedParameter("DocPath");
-    } else if (WKDocument* open = WKDocumentMgr::sShared.GetDocumentByFilePath(path)) {
+    } else if (WKDocument* open =
+                   asTemplate ? nullptr : WKDocumentMgr::sShared.GetDocumentByFilePath(path)) {
         open->DoDocumentActivate();
         WKDocumentMgr::sShared.SetActiveDocument(open);
     } else {
@@ -282,9 +284,33 @@ int WKGandler::DoCmd_DocumentSave(WKGandlerParam& param, bool interactive) {
     bool canceled = false;
     const int status = document == nullptr
                            ? RefuseNoDocument()
-                           : document->DoDocumentSave(OperationFlags(interactive), &canceled);
+                           : SaveDocument(*document, OperationFlags(interactive), &canceled);
     VerboseResult(status, canceled, nullptr);
     return status;
+}
+
+int WKGandler::SaveDocument(WKDocument& document, unsigned int flags, bool* canceled) {
+    *canceled = false;
+    const bool ask = (flags & kWKDocOpInteractive) != 0 && document.NeedsSave() &&
+                     document.IsFileChangedOnDisk();
+    if (ask) {
+        switch (Libext().DoAlertSaveOverChangedFile(document)) {
+            case kWKChangedFileReplace:
+                flags |= kWKDocOpReplaceFile;
+                break;
+            case kWKChangedFileSaveAs: {
+                // The other program's file stays; a name beside it that no entry has is offered.
+                ZKFilePath beside = document.FilePath();
+                unsigned int counter = 2;
+                ZKFileUtils::SearchUnusedFileNameInDir(&beside, &counter, " %u");
+                return document.DoDocumentSaveAs(beside, flags, canceled);
+            }
+            default:
+                *canceled = true;
+                return 0;
+        }
+    }
+    return document.DoDocumentSave(flags, canceled);
 }
 
 namespace {

@@ -17,11 +17,19 @@ bool WKGandlerLibext::DoAlertOkCancel(const ZKString&) {
     return false;
 }
 
+WKGandlerChangedFileAnswer WKGandlerLibext::DoAlertSaveOverChangedFile(const WKDocument&) {
+    return kWKChangedFileCancel;
+}
+
 bool WKGandlerLibext::DoDialogSaveFile(ZKFilePath*, const ZKString&, const ZKString&, void*) {
     return false;
 }
 
 bool WKGandlerLibext::DoDialogOpenSoundFiles(ZKFilePathArray*, const ZKString&, bool) {
+    return false;
+}
+
+bool WKGandlerLibext::DoDialogChooseReadableSound(ZKFilePath*, const ZKString&, const ZKFilePath&) {
     return false;
 }
 

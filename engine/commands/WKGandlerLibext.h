@@ -17,6 +17,13 @@ inline constexpr WKGandlerDialogID kWKGandlerDialogLoadSounds = 9;
 inline constexpr WKGandlerDialogID kWKGandlerDialogRetrieveLostSounds = 10;
 inline constexpr WKGandlerDialogID kWKGandlerDialogPurgeUnusedSounds = 11;
 
+// The answers to a save over a document's file that someone else changed since the document read
+// or wrote it.
+using WKGandlerChangedFileAnswer = int;
+inline constexpr WKGandlerChangedFileAnswer kWKChangedFileCancel = 0;
+inline constexpr WKGandlerChangedFileAnswer kWKChangedFileReplace = 1;
+inline constexpr WKGandlerChangedFileAnswer kWKChangedFileSaveAs = 2;
+
 // What the command executor asks of the application: document objects with windows, quitting,
 // alerts, file and folder dialogs, the application's standard dialogs. The executor owns one
 // (WKGandler::SetWKLibExtendedFunctions). This class is the engine's own answer, with which the
@@ -39,6 +46,10 @@ public:
     virtual void DoAlertMessage(const ZKString& text);
     // Shows the text with "Ok" and "Cancel": true for "Ok". Here false.
     virtual bool DoAlertOkCancel(const ZKString& text);
+    // Asks what a save of the document does now that someone else changed its file since the
+    // document read or wrote it: kWKChangedFileReplace, kWKChangedFileSaveAs or
+    // kWKChangedFileCancel. Here kWKChangedFileCancel.
+    virtual WKGandlerChangedFileAnswer DoAlertSaveOverChangedFile(const WKDocument& document);
     // A save dialog from the path, with the title and the file types ("," or ";" between them),
     // on the window of the view (null: none): true with *path the choice. Here false, *path
     // untouched.
@@ -48,6 +59,12 @@ public:
     // choice. Here false, *paths untouched.
     virtual bool DoDialogOpenSoundFiles(ZKFilePathArray* paths, const ZKString& title,
                                         bool multiple);
+    // One sound file that a reader describes, for a sound that was at the path `previous`: the
+    // chooser starts in its folder (or the nearest one above that is still there); a file that
+    // no reader takes is told in words, and another one asked for. True with *path the choice.
+    // Here false, *path untouched.
+    virtual bool DoDialogChooseReadableSound(ZKFilePath* path, const ZKString& title,
+                                             const ZKFilePath& previous);
     // A folder dialog: true with *path the choice. Here false, *path untouched.
     virtual bool DoDialogChooseDirectory(ZKFilePath* path, const ZKString& title);
     // Shows one of the application's standard dialogs: 0, or kWKErrUnknownDialog for one it does

@@ -1,14 +1,19 @@
 // The executor's sound commands: loading sound files into memory, pointing a loaded sound at
 // another file, finding lost sound files in a folder tree and releasing the sounds that nothing
-// uses. They work on the provider manager, whatever the parameter's document.
+// uses. They work on the provider manager, whatever the parameter's document; every open Score
+// over a sound pointed at another file takes that file.
 
 #include <initializer_list>
+#include <vector>
 
 #include "engine/commands/WKGandler.h"
 #include "engine/commands/WKGandlerParam.h"
+#include "engine/documents/WKDocument.h"
+#include "engine/documents/WKDocumentMgr.h"
 #include "engine/env/WKEngineStatus.h"
 #include "kernel/system/ZKLog.h"
 #include "objects/plugin/WKServices.h"
+#include "sound/player/WKAudioSource.h"
 #include "sound/providers/WKProviderMgr.h"
 #include "tree/selections/ZKTreePasteboard.h"
 
@@ -57,6 +62,37 @@ void RemoveEmptyPaths(ZKFilePathArray* paths) {
     std::erase_if(*paths, [](const ZKFilePath& path) { return path.IsEmpty(); });
 }
 
+// An open Score and the sound it plays, as they were before sounds were pointed at other files.
+struct BoundScore {
+    WKDocument* document;
+    WKProviderID provider;
+    ZKFilePath path;
+};
+
+std::vector<BoundScore> GrabBoundScores() {
+    std::vector<BoundScore> bound;
+    for (WKDocument* document : WKDocumentMgr::sShared.Documents()) {
+        const WKAudioSource* source = document->AudioSource();
+        const WKProvider* provider =
+            source != nullptr ? source->Player().GetAttachedProvider() : nullptr;
+        if (provider != nullptr) {
+            bound.push_back({document, provider->GetID(), provider->GetFilePath()});
+        }
+    }
+    return bound;
+}
+
+// A sound pointed at another file is that file for every Score over it, as if each user had
+// chosen it there: a Score that kept the old path would play and save a sound that is gone.
+void FollowRepointedSounds(const std::vector<BoundScore>& bound) {
+    for (const BoundScore& score : bound) {
+        const WKProvider* provider = WKProviderMgr::sShared.GetProviderByID(score.provider);
+        if (provider != nullptr && !(provider->GetFilePath() == score.path)) {
+            score.document->TakeSoundFile(provider->GetFilePath());
+        }
+    }
+}
+
 }  // namespace
 
 int WKGandler::DoCmd_ApplicationLoadSounds(WKGandlerParam& param, bool interactive) {
@@ -91,13 +127,11 @@ int WKGandler::DoCmd_ApplicationReplaceSound(WKGandlerParam& param, bool interac
     if (interactive && !newGiven) {
         // Without a sound to replace there is nothing to ask for: the command then fails below.
         if (const WKProvider* provider = WKProviderMgr::sShared.GetProviderByPath(oldPath, true)) {
-            ZKFilePathArray chosen;
             const ZKString title = LocaleText("Replace Sound <%s>", {provider->GetName()});
-            if (!Libext().DoDialogOpenSoundFiles(&chosen, title, false)) return 0;
-            if (!chosen.empty()) {
-                newPath = chosen[0];
-                newGiven = true;
+            if (!Libext().DoDialogChooseReadableSound(&newPath, title, provider->GetFilePath())) {
+                return 0;
             }
+            newGiven = !newPath.IsEmpty();
         }
     }
     VerboseCommand("Application ReplaceSound:\"%s\" By:\"%s\"", oldPath.FileName().c_str(),
@@ -112,7 +146,9 @@ int WKGandler::DoCmd_ApplicationReplaceSound(WKGandlerParam& param, bool interac
     } else if (newPath.IsEmpty()) {
         status = RefuseUndefinedParameter("SoundPath");
     } else {
+        const std::vector<BoundScore> bound = GrabBoundScores();
         status = WKProviderMgr::sShared.ReplaceSoundProvider(oldPath, newPath, true);
+        FollowRepointedSounds(bound);
         WKProviderMgr::sShared.LoadAllProvidersSoundFile(kWKLoadModeNow);
     }
     VerboseResult(status, false, nullptr);
@@ -139,9 +175,11 @@ int WKGandler::DoCmd_ApplicationRetrieveLostSounds(WKGandlerParam& param, bool i
     uint32_t retrieved = 0;
     uint32_t weak = 0;
     uint32_t duplicates = 0;
+    const std::vector<BoundScore> bound = GrabBoundScores();
     // Sounds whose documents recorded no description are found by their file name alone.
     const int status =
         providers.RetrieveAllLostSounds(folder, true, &lost, &retrieved, &weak, &duplicates);
+    FollowRepointedSounds(bound);
     providers.LoadAllProvidersSoundFile(kWKLoadModeNow);
     if (interactive) {
         ZKString message;

@@ -299,13 +299,15 @@ int WKDocument::OnDocumentImport(const ZKFilePath& path, unsigned int flags,
 int WKDocument::LowSaveTo(const ZKFilePath& resolved) {
     ZKDictionary settings;
     if (GrabUserSettingsFromDocument(&settings)) fUserSettings.Swap(&settings);
+    ZKFileIdentity written;
     int err = TypeInfo(fType).binary
-                  ? SaveToBinFile_V210(resolved)
+                  ? SaveToBinFile_V210(resolved, &written)
                   : ZKLogError(kWKErrFormatNotRecognized,
                                "The document \"%s\" file-format is not recognized", fName.c_str());
     if (err != 0) return err;
     SetDocumentFilePath(resolved);
     fFileExists = true;
+    fFileIdentity = written;
     SetModified(kWKModifiedNone);
     return 0;
 }
@@ -322,12 +324,26 @@ int RefuseEmptyFileName(const ZKFilePath& path, const ZKString& name) {
 
 }  // namespace
 
-int WKDocument::DoDocumentSave(unsigned int, bool*) {
-    if (!IsModified() && !IsModifiedWeak()) return 0;
+bool WKDocument::IsFileChangedOnDisk() const {
+    if (!fFileExists || !fFileIdentity.known) return false;
+    ZKFilePath path = fFilePath;
+    WKDocumentMgr::sShared.ResolveDocumentFilePath(&path, fType);
+    ZKFileIdentity now;
+    return ZKFileUtils::GetFileIdentity(path, &now) && !now.IsUnchanged(fFileIdentity);
+}
+
+int WKDocument::DoDocumentSave(unsigned int flags, bool*) {
+    if (!NeedsSave()) return 0;
     ZKFilePath path = fFilePath;
     WKDocumentMgr::sShared.ResolveDocumentFilePath(&path, fType);
     if (!fFileExists) {
         return ZKLogError(kWKErrNoAssociatedFile, "The document \"%s\" hasn't an associated file",
+                          fName.c_str());
+    }
+    if ((flags & kWKDocOpReplaceFile) == 0 && IsFileChangedOnDisk()) {
+        return ZKLogError(kWKErrFileChangedOnDisk,
+                          "The document \"%s\" file was changed by another program since it was "
+                          "read or saved",
                           fName.c_str());
     }
     return LowSaveTo(path);
@@ -337,6 +353,13 @@ int WKDocument::DoDocumentSaveAs(const ZKFilePath& path, unsigned int flags, boo
     if (int err = RefuseEmptyFileName(path, fName)) return err;
     ZKFilePath resolved = path;
     WKDocumentMgr::sShared.ResolveDocumentFilePath(&resolved, fType);
+    // Two documents on one file would each replace the other's work at their next save.
+    if (WKDocumentMgr::sShared.GetDocumentByFilePath(resolved, this) != nullptr) {
+        return ZKLogError(kWKErrFileOpenInOtherDocument,
+                          "The document \"%s\" can't be saved over \"%s\", which another document "
+                          "has open",
+                          fName.c_str(), resolved.c_str());
+    }
     if ((flags & kWKDocOpReplaceFile) == 0 && ZKFileUtils::FileExists(resolved)) {
         return ZKLogError(kWKErrCantOverwrite,
                           "The document \"%s\" can't overwrite an existing file", fName.c_str());
@@ -373,6 +396,13 @@ void WKDocument::SynchronizeAllAndNotifyGandlerListeners(const ZKTreeActionParam
 
 void WKDocument::ForceRefreshDocument() {
     NotifyGandlerListeners(GlobalParam(fTree.get()));
+}
+
+bool WKDocument::TakeSoundFile(const ZKFilePath& path) {
+    if (fType != kWKDocumentTypeScore || !fPrefs->SetSoundFilePath(path)) return false;
+    SetModified(kWKModifiedStrong);
+    if (fAudioSource != nullptr) fAudioSource->SynchronizeWithDoc(false);
+    return true;
 }
 
 void WKDocument::DoIdlingForTreeObjectsAndGarbage() {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "kernel/files/ZKFileIdentity.h"
 #include "kernel/files/ZKFilePath.h"
 #include "kernel/text/ZKString.h"
 #include "kernel/values/ZKDictionary.h"
@@ -104,6 +105,13 @@ public:
     bool IsModified() const;
     // Level exactly 1 with the history at its saved position.
     bool IsModifiedWeak() const;
+    // Something for a save to write: modified, strongly or weakly.
+    bool NeedsSave() const { return IsModified() || IsModifiedWeak(); }
+    // The document's file was changed by someone else since this document read or last wrote it:
+    // a regular file stands at its path that is another file (another inode: replaced) or shows
+    // another size or modification time. False for a document without a file, and when nothing
+    // stands at the path any more (a save would replace nobody's work).
+    bool IsFileChangedOnDisk() const;
     unsigned int ModifiedLevel() const { return fModifiedLevel; }
 
     // Names the document (an empty name becomes "Untitled <n>", n counting untitled documents),
@@ -127,10 +135,14 @@ public:
     virtual int OnDocumentImport(const ZKFilePath& path, unsigned int flags,
                                  const ZKDictionary* loaded);
     // Saves to the document's file when modified (strongly or weakly); 0 when there is nothing to
-    // save; −592 when the document has no file.
+    // save; −592 when the document has no file; −877 when its file was changed on disk since it
+    // was read or last written (IsFileChangedOnDisk) unless flags hold 0x4000, which replaces it
+    // all the same.
     virtual int DoDocumentSave(unsigned int flags, bool* canceled);
-    // Saves to the resolved path (the type's extension): −592 for a path without file name, −591
-    // for an existing file unless flags hold 0x4000. The document then names that file.
+    // Saves to the resolved path (the type's extension): −592 for a path without file name, −876
+    // when another open document has that file (under any name: WKDocumentMgr::
+    // GetDocumentByFilePath), −591 for an existing file unless flags hold 0x4000. The document
+    // then names that file.
     virtual int DoDocumentSaveAs(const ZKFilePath& path, unsigned int flags, bool* canceled);
     // Writes the XML form at the path resolved with the extension "xml" (−592 for a path without
     // file name); the document's path, name and modification do not change.
@@ -143,6 +155,11 @@ public:
     virtual void NotifyGandlerListeners(const ZKTreeActionParam&) {}
     // Tells the listeners that everything may have changed, without synchronising.
     virtual void ForceRefreshDocument();
+    // A Score's sound becomes the file at the path (chosen by the user, or the sound under it
+    // replaced or found again): the preferences take it, the document is marked changed so that a
+    // save keeps it, and the audio source binds to it. False, nothing changed, for another type
+    // or the path the Score already has. The application's document also renews its window.
+    virtual bool TakeSoundFile(const ZKFilePath& path);
     // The application's window takes the settings (true) or keeps its own (false, here).
     virtual bool ApplyUserSettingsToDocument(const ZKDictionary&) { return false; }
     virtual bool GrabUserSettingsFromDocument(ZKDictionary*) const { return false; }
@@ -169,9 +186,11 @@ public:
     //
     // Writes the binary file: the 32-byte header, "PROP" (the user settings with the preferences
     // under the type's name, padded to 8) and "ARND" (the tree). The file is replaced in one step
-    // when the write completed: a failed save leaves the previous file whole.
-    int SaveToBinFile_V210(const ZKFilePath& path) const;
-    // Reads a binary file into the empty document. The header's node count only reserves node
+    // when the write completed: a failed save leaves the previous file whole. When written is
+    // given it receives the identity of the new file, taken on that file itself once in place.
+    int SaveToBinFile_V210(const ZKFilePath& path, ZKFileIdentity* written = nullptr) const;
+    // Reads a binary file into the empty document, which records the identity of the file it
+    // opened (IsFileChangedOnDisk compares with it). The header's node count only reserves node
     // records, never more than the rest of the file can hold. −880, −879, −878 for a file that is
     // not a document file, an unknown byte order or version; −593 when the tree read is not of
     // the document's type (no "ARND" included); kernel and tree codes pass through.
@@ -214,6 +233,8 @@ private:
     bool fFileExists = false;
     unsigned int fModifiedLevel = kWKModifiedNone;
     ZKFilePath fFilePath;
+    // What this document last read or wrote at its file.
+    ZKFileIdentity fFileIdentity;
     ZKString fName;
     int fUseCount = 1;
     ZKDictionary fUserSettings;

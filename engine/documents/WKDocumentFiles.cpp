@@ -79,7 +79,7 @@ private:
     WKContextObject* fContext;
 };
 
-int WKDocument::SaveToBinFile_V210(const ZKFilePath& path) const {
+int WKDocument::SaveToBinFile_V210(const ZKFilePath& path, ZKFileIdentity* written) const {
     const ZKFilePath folder = FolderOf(path);
     ZKFile file(path, 0);
     if (int err = file.CreateForReplace()) return err;
@@ -104,6 +104,12 @@ int WKDocument::SaveToBinFile_V210(const ZKFilePath& path) const {
         WorkingPathScope scope(fContext, folder);
         err = fTree->WriteToBinFile(file);
     }
+    // The identity is read from the new file itself: a look at the path after the save could
+    // find a file that another program put there meanwhile.
+    if (err == 0 && written != nullptr) {
+        err = file.PutInPlace();
+        if (err == 0) file.GetFileIdentity(written);
+    }
     if (err != 0) {
         // The new file never replaces the old one.
         file.Remove();
@@ -119,6 +125,8 @@ int WKDocument::InitFromBinFile_V210(const ZKFilePath& path) {
     // A path from a user, a recent-files list or a script may name a FIFO or a device, which an
     // ordinary open or read would wait on for ever.
     if (int err = file.OpenRegularForRead()) return err;
+    // Taken before reading: a file changed while it is read counts as changed since.
+    file.GetFileIdentity(&fFileIdentity);
 
     uint32_t mark = 0, version = 0, nodeCount = 0;
     int err = ZKFileCheckSignat32(file, types.FileSignature());

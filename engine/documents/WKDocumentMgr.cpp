@@ -7,6 +7,7 @@
 #include "engine/documents/WKDocProcess.h"
 #include "engine/documents/WKDocumentTypeMgr.h"
 #include "engine/documents/WKTreeHandler.h"
+#include "kernel/files/ZKFileUtils.h"
 #include "kernel/system/ZKLog.h"
 #include "sound/player/WKAudioSource.h"
 #include "sound/providers/WKProviderMgr.h"
@@ -87,12 +88,20 @@ WKDocument* WKDocumentMgr::GetDocumentByID(WKDocumentID id) const {
     return nullptr;
 }
 
-WKDocument* WKDocumentMgr::GetDocumentByFilePath(const ZKFilePath& path) const {
+WKDocument* WKDocumentMgr::GetDocumentByFilePath(const ZKFilePath& path,
+                                                 const WKDocument* except) const {
     if (path.IsEmpty() || fDocuments.empty()) return nullptr;
     ZKFilePath resolved = path;
     ResolveDocumentFilePath(&resolved, ZKString());
     for (WKDocument* document : fDocuments) {
-        if (document->FilePath().IsEqual(resolved)) return document;
+        if (document != except && document->FilePath().IsEqual(resolved)) return document;
+    }
+    // Only documents that have a file on the disk: the others' paths are bare names.
+    for (WKDocument* document : fDocuments) {
+        if (document != except && document->FileExists() &&
+            ZKFileUtils::IsSameFile(document->FilePath(), resolved)) {
+            return document;
+        }
     }
     return nullptr;
 }

@@ -48,9 +48,13 @@ public:
     void RemoveDocument(WKDocument* document);
 
     WKDocument* GetDocumentByID(WKDocumentID id) const;
-    // The first document whose stored (resolved) path equals the resolved path, byte for byte;
-    // null for an empty path.
-    WKDocument* GetDocumentByFilePath(const ZKFilePath& path) const;
+    // The document of the file that the path names, however it names it: first one whose stored
+    // (resolved) path equals the resolved path byte for byte, else one with a file that is the
+    // same file on the disk (ZKFileUtils::IsSameFile: through a link, another name of a hard
+    // link, a folder reached through a link). The except document is never answered; null for
+    // an empty path.
+    WKDocument* GetDocumentByFilePath(const ZKFilePath& path,
+                                      const WKDocument* except = nullptr) const;
     // The first document with that exact name; null for an empty name.
     WKDocument* GetDocumentByName(const ZKString& name) const;
     // The identifiers in list order.

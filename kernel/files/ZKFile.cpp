@@ -639,6 +639,15 @@ int ZKFile::GetFileInfo(unsigned long long* size, unsigned long long* created,
     return status;
 }
 
+bool ZKFile::GetFileIdentity(ZKFileIdentity* identity) const {
+    *identity = ZKFileIdentity();
+    if (IsMemoryStream() || fDescriptor < 0 || FlushWindow() != kZKNoErr) return false;
+    ZKFileLinuxInfo info;
+    if (!ZKFileLinux::GetInfo(fDescriptor, &info)) return false;
+    *identity = ZKFileLinux::IdentityOf(info);
+    return identity->known;
+}
+
 int ZKFile::GetMemoryStreamDataPtr(const void** data, unsigned long long* size) const {
     *data = nullptr;
     *size = 0;

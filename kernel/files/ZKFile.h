@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "kernel/files/ZKFileIdentity.h"
 #include "kernel/files/ZKFilePath.h"
 #include "kernel/files/ZKFileReplaceSync.h"
 #include "kernel/system/ZKStatus.h"
@@ -317,6 +318,11 @@ public:
     // or of the file at the path when closed; −885 when they cannot be read.
     int GetFileInfo(unsigned long long* size, unsigned long long* created,
                     unsigned long long* modified) const;
+    // The identity of the open disk file (ZKFileIdentity), as it stands after the writes the
+    // window still holds; a replacement's is the new file's, which it keeps once in place. False,
+    // and an identity not known, for a memory stream, a closed file or when the system cannot
+    // tell.
+    bool GetFileIdentity(ZKFileIdentity* identity) const;
     // A memory stream's bytes without copying (null when it holds none) and its size; valid until
     // the stream is next written, resized or closed. A disk file gives null, 0 and −885.
     int GetMemoryStreamDataPtr(const void** data, unsigned long long* size) const;

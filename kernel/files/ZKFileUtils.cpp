@@ -235,6 +235,39 @@ ZKFileUtils::EntryKind ZKFileUtils::GetEntryKind(const ZKFilePath& path) {
     }
 }
 
+bool ZKFileUtils::GetFileIdentity(const ZKFilePath& path, ZKFileIdentity* identity) {
+    const SystemPath system(path, false);
+    ZKFileLinuxInfo info;
+    *identity = system.ok && ZKFileLinux::GetPathInfo(system.text, &info)
+                    ? ZKFileLinux::IdentityOf(info)
+                    : ZKFileIdentity();
+    return identity->known;
+}
+
+namespace {
+
+// The system path with the links of its existing part resolved: the whole path when it names an
+// entry, else its folder's with the last name kept; the path as written when neither is there.
+std::string LowResolvedSystemPath(const std::string& path) {
+    std::string resolved;
+    if (ZKFileLinux::ResolveLinks(path.c_str(), &resolved)) return resolved;
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos || slash == 0) return path;
+    if (!ZKFileLinux::ResolveLinks(path.substr(0, slash).c_str(), &resolved)) return path;
+    return resolved + path.substr(slash);
+}
+
+}  // namespace
+
+bool ZKFileUtils::IsSameFile(const ZKFilePath& a, const ZKFilePath& b) {
+    const SystemPath first(a, false);
+    const SystemPath second(b, false);
+    if (!first.ok || !second.ok) return false;
+    ZKFileIdentity one, other;
+    if (GetFileIdentity(a, &one) && GetFileIdentity(b, &other)) return one.IsSameFile(other);
+    return LowResolvedSystemPath(first.text) == LowResolvedSystemPath(second.text);
+}
+
 bool ZKFileUtils::GetVolumeFreeBytes(const ZKFilePath& path, unsigned long long* bytes) {
     // The file's form serves folders too: the system answers for the volume of any entry.
     const SystemPath system(path, false);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kernel/files/ZKFileIdentity.h"
 #include "kernel/files/ZKFilePath.h"
 #include "kernel/text/ZKString.h"
 
@@ -61,6 +62,14 @@ public:
     // an existing regular file; otherwise −896 (not logged) and zeros. Any pointer may be null.
     static int GetFileInfo(const ZKFilePath& path, unsigned long long* size,
                            unsigned long long* created, unsigned long long* modified);
+    // What the path, as a file, names now once links are followed: true with its identity when
+    // that is a regular file; false, and an identity not known, otherwise.
+    static bool GetFileIdentity(const ZKFilePath& path, ZKFileIdentity* identity);
+    // Whether the two paths name one file, however each is written: the same device and inode
+    // when both name a regular file (a link, another name of a hard link, a folder reached
+    // through a link), else the same path once the links of the part of each that exists are
+    // resolved (a file not there yet, or one of them gone). False when either is empty.
+    static bool IsSameFile(const ZKFilePath& a, const ZKFilePath& b);
     // The bytes free for the user on the volume of the existing file or folder the path names;
     // false, *bytes untouched, when the path cannot be converted or the system cannot tell (no
     // such entry, say). A full volume answers true with 0.

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -50,12 +51,16 @@ uint64_t LowSeconds(int64_t seconds) {
 
 bool LowStatx(int dirfd, const char* path, int flags, ZKFileLinuxInfo* info) {
     struct statx st {};
-    if (statx(dirfd, path, flags, STATX_TYPE | STATX_SIZE | STATX_MTIME | STATX_BTIME, &st) != 0) {
+    if (statx(dirfd, path, flags, STATX_TYPE | STATX_SIZE | STATX_MTIME | STATX_BTIME | STATX_INO,
+              &st) != 0) {
         return false;
     }
     info->kind = LowKind(st.stx_mode);
     info->size = st.stx_size;
     info->modified = LowSeconds(st.stx_mtime.tv_sec);
+    info->modifiedNanoseconds = st.stx_mtime.tv_sec < 0 ? 0 : st.stx_mtime.tv_nsec;
+    info->device = makedev(st.stx_dev_major, st.stx_dev_minor);
+    info->inode = st.stx_ino;
     info->created =
         (st.stx_mask & STATX_BTIME) != 0 ? LowSeconds(st.stx_btime.tv_sec) : info->modified;
     return true;
@@ -229,6 +234,18 @@ bool ZKFileLinux::GetInfo(int fd, ZKFileLinuxInfo* info) {
 
 bool ZKFileLinux::GetPathInfo(const char* path, ZKFileLinuxInfo* info) {
     return LowStatx(AT_FDCWD, path, 0, info);
+}
+
+ZKFileIdentity ZKFileLinux::IdentityOf(const ZKFileLinuxInfo& info) {
+    ZKFileIdentity identity;
+    if (info.kind != ZKFileLinuxInfo::kFile) return identity;
+    identity.known = true;
+    identity.device = info.device;
+    identity.inode = info.inode;
+    identity.size = info.size;
+    identity.modifiedSeconds = info.modified;
+    identity.modifiedNanoseconds = info.modifiedNanoseconds;
+    return identity;
 }
 
 bool ZKFileLinux::GetPermissions(const char* path, unsigned int* permissions) {

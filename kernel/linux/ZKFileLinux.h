@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "kernel/files/ZKFileIdentity.h"
+
 // The system calls that move bytes, draw names and write files through, in one replaceable
 // table, so that tests can put short counts, interruptions and chosen names between the file layer
 // and the system, and benchmarks can time a save without the disk's flush.
@@ -27,6 +29,11 @@ struct ZKFileLinuxInfo {
     // when the file system records one, otherwise the modification time.
     uint64_t created = 0;
     uint64_t modified = 0;
+    // The nanoseconds of the modification time past its seconds.
+    uint32_t modifiedNanoseconds = 0;
+    // Which file it is: its device and its inode on that device.
+    uint64_t device = 0;
+    uint64_t inode = 0;
 };
 
 // The kernel's layer over Linux file descriptors. Every descriptor is opened close-on-exec.
@@ -77,6 +84,9 @@ public:
     static bool GetInfo(int fd, ZKFileLinuxInfo* info);
     // Of the file, folder or other entry that the path names (links followed).
     static bool GetPathInfo(const char* path, ZKFileLinuxInfo* info);
+    // The identity of a regular file from what the system said of it; not known for another kind
+    // of entry.
+    static ZKFileIdentity IdentityOf(const ZKFileLinuxInfo& info);
     // The permission bits of an existing regular file (links followed); false otherwise.
     static bool GetPermissions(const char* path, unsigned int* permissions);
     static bool SetPermissions(int fd, unsigned int permissions);

@@ -72,8 +72,9 @@ void WKAudioSource::ReleaseAudioResources() {
 void WKAudioSource::SynchronizeWithDoc(bool waitAgain) {
     if (!fAudioEnabled) return;
     WKProviderMgr& providers = WKProviderMgr::sShared;
-    // The player attaches (and lets go of the previous provider) through the gate.
-    fPlayer.SetAttachedProvider(providers.RegisterProvider(fOwner.AudioOwnerSoundPath()));
+    // The player attaches (and lets go of the previous provider) through the gate. A sound file
+    // changed on disk since another Score read it is read again, unless a Score still plays it.
+    fPlayer.SetAttachedProvider(providers.RegisterProviderAsOnDisk(fOwner.AudioOwnerSoundPath()));
     if (waitAgain) WKAudioGateClosed again(fGate);
     providers.LoadAllProvidersSoundFile(kWKLoadModeNowAndIdle);
 }

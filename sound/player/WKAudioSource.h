@@ -45,9 +45,10 @@ public:
     // buffers, empties the levels and logs unless the owner is not registered.
     void ReleaseAudioResources();
     // Main thread. Nothing unless the owner mixes audio. Registers the owner's sound path with the
-    // provider manager and attaches its provider (none for an empty path) through the gate; with
-    // waitAgain, waits once more for a block in progress; then asks the manager to load every
-    // sound not loaded yet.
+    // provider manager as the file is on disk (WKProviderMgr::RegisterProviderAsOnDisk) and
+    // attaches its provider (none for an empty path) through the gate, its interval renewed when
+    // the provider was described again since; with waitAgain, waits once more for a block in
+    // progress; then asks the manager to load every sound not loaded yet.
     void SynchronizeWithDoc(bool waitAgain);
 
     // Audio thread. Renders the next block of the prepared format (the frame count asked is not

@@ -347,7 +347,8 @@ bool WKSoundPlayer::SetFreqSelection(double low, double high) {
 void WKSoundPlayer::SetAttachedProvider(WKProvider* provider) {
     const WKProviderID current = fProvider != nullptr ? fProvider->GetID() : kWKNullProviderID;
     const WKProviderID next = provider != nullptr ? provider->GetID() : kWKNullProviderID;
-    if (current == next) return;
+    const uint32_t stamp = provider != nullptr ? provider->GetDescriptionStamp() : 0;
+    if (current == next && stamp == fProviderStamp) return;
     // Everything the audio thread will read is made before the gate closes.
     const double duration = provider != nullptr ? provider->GetBestInfo().duration : 0.0;
     auto zones = std::make_unique<WKTrackZoneArray>();
@@ -363,6 +364,7 @@ void WKSoundPlayer::SetAttachedProvider(WKProvider* provider) {
     {
         WKAudioGateClosed closed(fGate);
         fProvider = provider;
+        fProviderStamp = stamp;
         std::swap(fZones, zones);
         fSoundBegin.store(0.0, std::memory_order_relaxed);
         fSoundEnd.store(duration, std::memory_order_relaxed);

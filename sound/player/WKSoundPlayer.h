@@ -117,8 +117,10 @@ public:
     bool SetFreqSelection(double low, double high);
 
     // Attaches the provider (null: none), holding it and letting go of the previous one; nothing
-    // when it has the same identifier. The sound interval becomes [0, duration], the selection is
-    // clamped into it and the zones become one zone over the whole sound. Main thread.
+    // when it has the same identifier and has not been described again since it was attached (a
+    // sound replaced under it renews the interval, keeping the hold). The sound interval becomes
+    // [0, duration], the selection is clamped into it and the zones become one zone over the
+    // whole sound. Main thread.
     void SetAttachedProvider(WKProvider* provider);
     WKProvider* GetAttachedProvider() const { return fProvider; }
     // The zones of the track; read by the audio thread inside a block.
@@ -164,6 +166,8 @@ private:
 
     // Replaced only through the gate.
     WKProvider* fProvider = nullptr;
+    // The provider's description stamp when it was attached.
+    uint32_t fProviderStamp = 0;
     std::unique_ptr<WKTrackZoneArray> fZones;
     std::unique_ptr<WKSoundScrubber> fScrubber;
 

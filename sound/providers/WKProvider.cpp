@@ -54,6 +54,13 @@ void ZeroFrames(WTSampleBuffer<T>& dst, uint64_t start, uint64_t count) {
     if (count > 0) dst.Zeroset(WKSampleRange{WKSampleRange::kAllChannels, start, count});
 }
 
+// The file's identity now; an unknown one when no regular file is there.
+ZKFileIdentity IdentityNow(const ZKFilePath& path) {
+    ZKFileIdentity identity;
+    ZKFileUtils::GetFileIdentity(path, &identity);
+    return identity;
+}
+
 }  // namespace
 
 WKProvider::WKProvider(const ZKFilePath& path)
@@ -115,7 +122,9 @@ int WKProvider::Reinit(const ZKFilePath& path) {
     // provider is described again.
     WKAudioGateClosed gate;
     LowFreeMemory(false);
+    ++fDescriptionStamp;
     fPath = path;
+    fIdentity = IdentityNow(path);
     fName = path.ShortFileName();
     fReaderName.Clear();
     ZKLogErrorMute();
@@ -144,6 +153,10 @@ int WKProvider::Reinit(const ZKFilePath& path) {
     fLoadState.store(kLoadToDo, std::memory_order_release);
     LowBuildStatusStrings();
     return 0;
+}
+
+bool WKProvider::FileChangedSinceDescribed() const {
+    return IdentityNow(fPath) != fIdentity;
 }
 
 int WKProvider::LoadSoundSync() {

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "graphics/geometry/ZGColor.h"
+#include "kernel/files/ZKFileIdentity.h"
 #include "kernel/files/ZKFilePath.h"
 #include "kernel/text/ZKString.h"
 #include "sound/buffers/WTSampleBuffer.h"
@@ -61,8 +62,15 @@ public:
     // Releases everything, points the provider at the file and describes it: 0 with load state 0
     // (kind 2 when memory mapping is on and the file's samples are raw PCM at a known position,
     // else kind 1), or −576 (missing: error 1) / −575 (unreadable: error 2), logged, with kind 0
-    // and load state 3.
+    // and load state 3. The file's identity is taken before it is read, so that a change made
+    // while it is read counts as a change.
     int Reinit(const ZKFilePath& path);
+    // Whether the file at the path is no longer the one last described: rewritten, replaced,
+    // removed, or there again after it was missing.
+    bool FileChangedSinceDescribed() const;
+    // Raised by every description: what a player took from one (the duration) is renewed when it
+    // moved.
+    uint32_t GetDescriptionStamp() const { return fDescriptionStamp; }
 
     // Loads the whole sound on the calling thread: 0 when the state was not 0, another thread was
     // loading it, or the load ended; else the failing status.
@@ -170,6 +178,8 @@ private:
     uint64_t ReadableDecodedFrames() const;
 
     WKProviderID fID;
+    uint32_t fDescriptionStamp = 0;
+    ZKFileIdentity fIdentity;
     uint32_t fKind = kKindNone;
     ZKString fReaderName;
     ZKFilePath fPath;

@@ -145,6 +145,19 @@ WKProvider* WKProviderMgr::RegisterProvider(const ZKFilePath& path) {
     return provider;
 }
 
+WKProvider* WKProviderMgr::RegisterProviderAsOnDisk(const ZKFilePath& path) {
+    const auto exclusion = Exclude();
+    if (path.IsEmpty() || DesignatesID(path)) return RegisterProvider(path);
+    WKProvider* existing = GetProviderByPath(path, false);
+    if (existing == nullptr) return RegisterProvider(path);
+    // Nothing takes a new hold meanwhile: players attach on this thread, and analysis calls
+    // enter through the exclusion. The hold alone spares the walk of the documents for the
+    // provider that a Score already plays.
+    if (existing->IsHeld() || IsUsed(existing, MarkUsedInAllDocuments())) return existing;
+    if (existing->FileChangedSinceDescribed()) LowRedescribe(existing, existing->GetFilePath());
+    return existing;
+}
+
 WKProviderID WKProviderMgr::RegisterProviderID(const ZKFilePath& path) {
     const auto exclusion = Exclude();
     const WKProvider* provider = RegisterProvider(path);
@@ -222,15 +235,31 @@ bool WKProviderMgr::RemoveProvider(WKProvider* provider) {
     }
     if (fDirectAccess && provider->GetID() < fTable.size()) fTable[provider->GetID()] = nullptr;
     ListChanged();
-    if (provider->GetLoadState() == WKProvider::kLoadDone) {
-        // A provider that ended without the manager (failed at once, or loaded synchronously) was
-        // never counted.
-        if (fFinishedCount > 0) --fFinishedCount;
-        fMemory -= std::min(fMemory, provider->GetUsedMemory());
-    }
+    UncountLoad(provider);
     WaitForCalls(provider);
     delete provider;
     return true;
+}
+
+void WKProviderMgr::UncountLoad(const WKProvider* provider) {
+    if (provider->GetLoadState() != WKProvider::kLoadDone) return;
+    // A provider that ended without the manager (failed at once, or loaded synchronously) was
+    // never counted.
+    if (fFinishedCount > 0) --fFinishedCount;
+    fMemory -= std::min(fMemory, provider->GetUsedMemory());
+}
+
+int WKProviderMgr::LowRedescribe(WKProvider* provider, const ZKFilePath& path) {
+    int status = 0;
+    {
+        WorkerPause pause(Thread());
+        WaitForCalls(provider);
+        // What it held goes with the description: the footer's total counts the new load only.
+        UncountLoad(provider);
+        status = provider->Reinit(path);
+    }
+    ListChanged();
+    return status;
 }
 
 bool WKProviderMgr::AnyDocumentOpen() const {
@@ -327,15 +356,7 @@ int WKProviderMgr::ReplaceSoundProvider(const ZKFilePath& oldPath, const ZKFileP
     ZKFilePath resolved = newPath;
     ResolveSoundFilePath(&resolved);
     if (resolved == provider->GetFilePath()) return 0;
-    int status = 0;
-    {
-        WorkerPause pause(Thread());
-        WaitForCalls(provider);
-        status = provider->Reinit(resolved);
-    }
-    fSorted.clear();
-    fLostCount = -1;
-    ++fListStamp;
+    const int status = LowRedescribe(provider, resolved);
     if (status == 0 && removeDuplicates) RemoveUnusedDuplicates(nullptr);
     return status;
 }

@@ -75,6 +75,12 @@ public:
     // The provider of the resolved path, created (and described) when there is none; a "#n"
     // path only finds provider n. Null for an empty path. Loading is not started.
     WKProvider* RegisterProvider(const ZKFilePath& path);
+    // The provider a document binds to for the path: RegisterProvider's, except that one already
+    // registered whose file changed or vanished since it was described (WKProvider::
+    // FileChangedSinceDescribed) is described again when nothing uses it (no open document marks
+    // it, nothing holds it), so that the document reads the file as it is now, as a new run
+    // would; its samples are then loaded anew. One still used keeps what it read. Main thread.
+    WKProvider* RegisterProviderAsOnDisk(const ZKFilePath& path);
     // RegisterProvider for any thread: the provider's identifier, 0 when none.
     WKProviderID RegisterProviderID(const ZKFilePath& path);
     // For any thread: the provider of the identifier, held and entered in a call (see the class
@@ -170,6 +176,11 @@ private:
     bool AnyDocumentOpen() const;
     // After the list or a provider's file changed.
     void ListChanged();
+    // Takes a finished provider's load out of the counters, before it goes or is described again.
+    void UncountLoad(const WKProvider* provider);
+    // Points the provider at the path and describes it, with the worker paused and once other
+    // threads' calls on it have left; its old load leaves the counters. Reinit's status.
+    int LowRedescribe(WKProvider* provider, const ZKFilePath& path);
     void RaiseDataStamp() { fDataStamp.fetch_add(1, std::memory_order_acq_rel); }
     bool AnyProviderInState(uint32_t state) const;
     // Waits until no other thread is in a call on the provider (exclusion held).

@@ -312,45 +312,6 @@ TEST(AppDialogsSerial, TheFirstSaveOfANewScoreProposesAFolderTheUserCanWrite) {
 
 namespace {
 
-// A click on the window's menu bar at the menu of that name, through the window's peer.
-bool ClickMenuBarItem(CDocWindow& window, const juce::String& name) {
-    auto* bar = dynamic_cast<juce::MenuBarComponent*>(window.getMenuBarComponent());
-    juce::ComponentPeer* peer = window.getPeer();
-    if (bar == nullptr || peer == nullptr) return false;
-    const juce::StringArray names = window.GetMenuBar()->getMenuBarNames();
-    int x = 0;
-    for (int i = 0; i < names.size(); ++i) {
-        const int width = window.getLookAndFeel().getMenuBarItemWidth(*bar, i, names[i]);
-        if (names[i] != name) {
-            x += width;
-            continue;
-        }
-        const juce::Point<float> at = peer->globalToLocal(
-            bar->localPointToGlobal(juce::Point<int>(x + width / 2, bar->getHeight() / 2))
-                .toFloat());
-        const juce::int64 now = juce::Time::currentTimeMillis();
-        const juce::ModifierKeys left(juce::ModifierKeys::leftButtonModifier);
-        peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, at, left,
-                               juce::MouseInputSource::defaultPressure, 0.0f, now);
-        peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, at, {},
-                               juce::MouseInputSource::defaultPressure, 0.0f, now + 20);
-        return true;
-    }
-    return false;
-}
-
-// Highlights the item of the open menu whose text is that, as the pointer resting on it does;
-// false when the menu has no such item.
-bool HighlightMenuItem(juce::Component& menu, const juce::String& text) {
-    for (juce::Component* child : menu.getChildren()) {
-        if (juce::AccessibilityHandler* item = child->getAccessibilityHandler();
-            item != nullptr && item->getTitle() == text)
-            return item->getActions().invoke(juce::AccessibilityActionType::focus);
-        if (HighlightMenuItem(*child, text)) return true;
-    }
-    return false;
-}
-
 // Answers the real sound chooser with a file of that folder, as a person types its name and
 // Return: the name is set once the chooser shows, and Return is typed again while the chooser
 // stays, since a key that reaches it before it has read its folder is lost. Past the deadline the

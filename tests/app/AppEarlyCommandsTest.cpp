@@ -144,7 +144,7 @@ protected:
     CSWindow* NewScoreByAnEarlyCtrlN(const std::string& sound) {
         StartUpToTheLastTick();
         if (::testing::Test::HasFatalFailure()) return nullptr;
-        EXPECT_TRUE(PressKeyThroughPeer(*harness.App().GetMainWindow(), CtrlKey('n')));
+        EXPECT_TRUE(TypeKey(*harness.App().GetMainWindow(), CtrlKey('n')));
         EXPECT_TRUE(harness.App().HasHeldCommand()) << "the command waits for the start";
         EXPECT_TRUE(WKDocumentMgr::sShared.Documents().empty()) << "nothing made before the start";
         EXPECT_TRUE(harness.Responder().Questions().empty()) << "nothing asked before the start";
@@ -201,7 +201,7 @@ TEST_F(AppEarlyCommands, CtrlNBeforeTheStartMakesAScoreThatDrawsItsRectangle) {
 
     // The Rectangle model clicked in the libraries rubric, the pencil in the toolbar.
     if (!CRubrics::sShared.IsVisible(CRubrics::kLibraries)) {
-        EXPECT_TRUE(PressKeyThroughPeer(*window, juce::KeyPress(juce::KeyPress::F5Key)));
+        EXPECT_TRUE(TypeKey(*window, juce::KeyPress(juce::KeyPress::F5Key)));
     }
     auto* libraries =
         dynamic_cast<CRubricLibraries*>(CRubrics::sShared.FindRubric(CRubrics::kLibraries));
@@ -243,7 +243,7 @@ TEST_F(AppEarlyCommands, CtrlNBeforeTheStartMakesAScoreThatDrawsItsRectangle) {
     }));
     EXPECT_STREQ(made[0]->Object()->Class()->UserName().c_str(), "Rectangle");
     // Nothing selected, so that the picture shows the rectangle, not its handles.
-    EXPECT_TRUE(PressKeyThroughPeer(
+    EXPECT_TRUE(TypeKey(
         *window, juce::KeyPress('a', kCmd.withFlags(juce::ModifierKeys::shiftModifier), 1)));
     juce::Image after;
     // The outline: a band a few pixels wide along the edges of the rectangle drawn.
@@ -265,7 +265,7 @@ TEST_F(AppEarlyCommands, CtrlNBeforeTheStartMakesAScoreThatDrawsItsRectangle) {
                             return outlineChanged(after) > drawn.getWidth() + drawn.getHeight();
                         }))
         << "outline pixels changed: " << outlineChanged(after);
-    SaveAppScreenshot(after, "early-ctrl-n-rectangle");
+    SaveScreenshotPicture(after, "early-ctrl-n-rectangle");
     EXPECT_FALSE(made[0]->NState().IsSelected(view->GetNSClient()));
     EXPECT_TRUE(harness.Quit(0x2000));
 }
@@ -294,11 +294,11 @@ TEST_F(AppEarlyCommands, CtrlNBeforeTheStartMakesAScoreWhoseHiddenLayerReopensHi
     const std::string path = folder / "hidden-layer.zks";
     // Save As: a hidden layer alone leaves the Score unchanged for Save.
     harness.Responder().AnswerSaveFile(juce::File(path));
-    EXPECT_TRUE(PressKeyThroughPeer(
+    EXPECT_TRUE(TypeKey(
         *window, juce::KeyPress('s', kCmd.withFlags(juce::ModifierKeys::shiftModifier), 0x13)));
     ASSERT_TRUE(harness.WaitFor("the Score to be saved", [&] { return fs::exists(path); }));
     EXPECT_FALSE(document->IsModified());
-    EXPECT_TRUE(PressKeyThroughPeer(*window, CtrlKey('w')));
+    EXPECT_TRUE(TypeKey(*window, CtrlKey('w')));
     ASSERT_TRUE(harness.WaitFor("the Score to close",
                                 [] { return WKDocumentMgr::sShared.Documents().empty(); }));
 
@@ -319,7 +319,7 @@ TEST_F(AppEarlyCommands, CtrlNBeforeTheStartMakesAScoreWhoseHiddenLayerReopensHi
     ASSERT_NE(layer, nullptr);
     EXPECT_FALSE(layer->NState().IsUservis(reopenedColumn->GetNSClient()))
         << "the layer hidden before the save is hidden again";
-    SaveAppScreenshot(again->createComponentSnapshot(again->getLocalBounds(), true),
+    SaveScreenshotPicture(again->createComponentSnapshot(again->getLocalBounds(), true),
                       "early-ctrl-n-hidden-layer-reopened");
     EXPECT_TRUE(harness.Quit(0x2000));
 }
@@ -337,7 +337,7 @@ TEST_F(AppEarlyCommands, CtrlCommaBeforeTheStartOpensThePreferencesWithTheUsersR
         return true;
     });
     StartUpToTheLastTick();
-    EXPECT_TRUE(PressKeyThroughPeer(*harness.App().GetMainWindow(), CtrlKey(',')));
+    EXPECT_TRUE(TypeKey(*harness.App().GetMainWindow(), CtrlKey(',')));
     EXPECT_TRUE(harness.App().HasHeldCommand()) << "the command waits for the start";
     bool startedWhenShown = false;
     juce::String fieldShown;

@@ -11,6 +11,8 @@
 #include <sndfile.h>
 
 #include "app/CAppSplashScreen.h"
+#include "app/CCommonMenuBar.h"
+#include "app/CDocWindow.h"
 #include "engine/commands/WKGandler.h"
 #include "engine/commands/WKGandlerParam.h"
 #include "engine/documents/WKDocument.h"
@@ -201,7 +203,7 @@ bool WriteScoreInChild(const std::string& path, const std::string& soundPath,
     return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-bool PressKeyThroughPeer(juce::Component& window, const juce::KeyPress& key) {
+bool TypeKey(juce::Component& window, const juce::KeyPress& key) {
     juce::ComponentPeer* peer = window.getPeer();
     if (peer == nullptr) return false;
     juce::ModifierKeys::currentModifiers = key.getModifiers();
@@ -210,10 +212,46 @@ bool PressKeyThroughPeer(juce::Component& window, const juce::KeyPress& key) {
     return used;
 }
 
-std::string SaveAppScreenshot(const juce::Image& image, const std::string& name) {
-    fs::create_directories(ZONO_SCREENSHOT_DIR);
+bool ClickMenuBarItem(CDocWindow& window, const juce::String& name) {
+    auto* bar = dynamic_cast<juce::MenuBarComponent*>(window.getMenuBarComponent());
+    juce::ComponentPeer* peer = window.getPeer();
+    if (bar == nullptr || peer == nullptr) return false;
+    const juce::StringArray names = window.GetMenuBar()->getMenuBarNames();
+    int x = 0;
+    for (int i = 0; i < names.size(); ++i) {
+        const int width = window.getLookAndFeel().getMenuBarItemWidth(*bar, i, names[i]);
+        if (names[i] != name) {
+            x += width;
+            continue;
+        }
+        const juce::Point<float> at = peer->globalToLocal(
+            bar->localPointToGlobal(juce::Point<int>(x + width / 2, bar->getHeight() / 2))
+                .toFloat());
+        const juce::int64 now = juce::Time::currentTimeMillis();
+        const juce::ModifierKeys left(juce::ModifierKeys::leftButtonModifier);
+        peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, at, left,
+                               juce::MouseInputSource::defaultPressure, 0.0f, now);
+        peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, at, {},
+                               juce::MouseInputSource::defaultPressure, 0.0f, now + 20);
+        return true;
+    }
+    return false;
+}
+
+bool HighlightMenuItem(juce::Component& menu, const juce::String& text) {
+    for (juce::Component* child : menu.getChildren()) {
+        if (juce::AccessibilityHandler* item = child->getAccessibilityHandler();
+            item != nullptr && item->getTitle() == text)
+            return item->getActions().invoke(juce::AccessibilityActionType::focus);
+        if (HighlightMenuItem(*child, text)) return true;
+    }
+    return false;
+}
+
+std::string SaveScreenshotPicture(const juce::Image& image, const std::string& name) {
+    std::filesystem::create_directories(ZONO_SCREENSHOT_DIR);
     const std::string path = std::string(ZONO_SCREENSHOT_DIR) + "/" + name + ".png";
-    fs::remove(path);
+    std::filesystem::remove(path);
     juce::FileOutputStream stream{juce::File(path)};
     juce::PNGImageFormat png;
     EXPECT_TRUE(stream.openedOk() && png.writeImageToStream(image, stream)) << path;
@@ -310,6 +348,14 @@ void AppHarness::Tick(int count) {
     return WaitFor("the document's first idle call", [&] { return document.IsSetupComplete(); });
 }
 
+::testing::AssertionResult AppHarness::WaitForKeyboard(juce::Component& window) {
+    return WaitFor("the window to hold the keyboard", [&window] {
+        if (!window.hasKeyboardFocus(true)) window.grabKeyboardFocus();
+        return window.getPeer() != nullptr && window.getPeer()->isFocused() &&
+               window.hasKeyboardFocus(true);
+    });
+}
+
 CDocument* AppHarness::NewScoreWithoutSound() {
     WKGandlerParam param(nullptr);
     const int status = WKGandler::sShared.DoCmd_DocumentNewScore(param, true);
@@ -358,4 +404,9 @@ bool AppHarness::Logged(const std::string& text) {
         if (line.find(text) != std::string::npos) return true;
     }
     return false;
+}
+
+std::string SaveComponentPicture(juce::Component& component, const std::string& name) {
+    return SaveScreenshotPicture(
+        component.createComponentSnapshot(component.getLocalBounds(), true), name);
 }

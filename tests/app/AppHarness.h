@@ -17,6 +17,8 @@
 #include "tests/widgets/ScriptedResponder.h"
 #include "tests/widgets/WaitUntil.h"
 
+class CDocWindow;
+
 // The whole application in a test process (one scenario a process): the temporary HOME, XDG
 // folders, TMPDIR and ZONOSCRIBE_*_DIR of FileTestSupport.h, an application folder with test
 // Resources/ and Bundled/Archives/ and the test bundle as its plug-in, and preferences that name
@@ -50,6 +52,10 @@ bool WriteToneFile(const std::string& path, double seconds, int format);
 bool WriteScoreInChild(const std::string& path, const std::string& soundPath,
                        const ZKDictionary& userSettings = ZKDictionary());
 
+// Draws the component (its children included) into NAME.png in the build's screenshots folder;
+// the file's path.
+std::string SaveComponentPicture(juce::Component& component, const std::string& name);
+
 // The application's own class loading with the recording back layer of tests/engine among the
 // classes, for CApplication::SetPluginLoader: Scores can then hold such a layer.
 int LoadClassesWithTestBackLayer();
@@ -59,11 +65,18 @@ int LoadClassesWithTestBackLayerAnd(ZKEntryProc entry, const char* name);
 class CLRenderer;
 class ZKNode;
 
-// A key pressed in the window, handed to its peer as the window system hands it over, with the
-// key's modifiers held meanwhile; whether a component used it.
-bool PressKeyThroughPeer(juce::Component& window, const juce::KeyPress& key);
-// Writes the picture as NAME.png into the build's screenshots folder; its path.
-std::string SaveAppScreenshot(const juce::Image& image, const std::string& name);
+// The user's hands, as the window system hands their events to the windows' peers.
+//
+// Types the key into the window, the modifier keys it holds reported meanwhile; whether the key
+// was used.
+bool TypeKey(juce::Component& window, const juce::KeyPress& key);
+// A click on the window's menu bar at the menu of that name; false without such a menu.
+bool ClickMenuBarItem(CDocWindow& window, const juce::String& name);
+// Highlights the item of the open menu whose text is that, as the pointer resting on it does;
+// false when the menu has no such item.
+bool HighlightMenuItem(juce::Component& menu, const juce::String& text);
+// Writes the picture as <name>.png into the screenshots' folder; its path.
+std::string SaveScreenshotPicture(const juce::Image& image, const std::string& name);
 // The node's children, in order.
 std::vector<ZKNode*> ChildrenOf(ZKNode* parent);
 // Where the library view shows a model of the class (its user name), a little inside its first
@@ -103,6 +116,10 @@ public:
     // The document's first idle call has run: the questions of a new document (a new Score's
     // sound) were asked, and its processes may start.
     ::testing::AssertionResult WaitForSetup(const CDocument& document);
+    // The window holds the display's keyboard focus, as the window a user is about to type into
+    // does: asked for while it does not (the display reports focus changes late, and a window
+    // just shown or brought forward may not have it yet).
+    ::testing::AssertionResult WaitForKeyboard(juce::Component& window);
     // A new Score by its command, the question for its sound cancelled as a user cancels it, once
     // its first idle call has run; null, with the failure recorded, when that did not happen.
     CDocument* NewScoreWithoutSound();

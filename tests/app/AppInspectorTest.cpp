@@ -320,7 +320,7 @@ protected:
                          name);
     }
     static juce::Image SaveImage(const juce::Image& image, const std::string& name) {
-        SaveAppScreenshot(image, name);
+        SaveScreenshotPicture(image, name);
         return image;
     }
     // The header bar's colour in the picture, beside the box's title text.

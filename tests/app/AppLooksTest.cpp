@@ -32,7 +32,7 @@ int LinesWith(const std::vector<std::string>& lines, const std::string& text) {
     return count;
 }
 
-std::string SaveAppScreenshot(juce::Component& component, const std::string& name) {
+std::string SaveScreenshotPicture(juce::Component& component, const std::string& name) {
     const juce::Image image = component.createComponentSnapshot(component.getLocalBounds());
     const juce::File folder(ZONO_SCREENSHOT_DIR);
     folder.createDirectory();
@@ -63,7 +63,7 @@ TEST(AppLooks, EveryPictureAndTheSplashLoadAtStart) {
     const int h = splash->getHeight();
     EXPECT_EQ(splash->GetVersionLabel().getText(), "Version 3.9.1b");
     EXPECT_EQ(splash->GetVersionLabel().getBounds(), juce::Rectangle<int>(20, h - 64, 240, 24));
-    const std::string path = SaveAppScreenshot(*splash, "app_splash_screen");
+    const std::string path = SaveScreenshotPicture(*splash, "app_splash_screen");
     // The saved picture holds the version's dark text inside the label's box, on the light
     // background the picture keeps free there.
     const juce::Image saved = juce::ImageFileFormat::loadFrom(juce::File(path));
@@ -159,7 +159,7 @@ TEST(AppLooks, TheConsoleShowsTheStartAndAWorkersLine) {
 
     // Drawn where a person would see it: the lines readable in the window's text.
     harness.RunLoop(100);
-    SaveAppScreenshot(*console, "app_console");
+    SaveScreenshotPicture(*console, "app_console");
 
     juce::Component::SafePointer<juce::Component> watched(console);
     EXPECT_TRUE(harness.Quit());

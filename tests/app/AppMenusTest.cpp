@@ -182,7 +182,7 @@ TEST(AppMenus, TheMainWindowShowsItsBarWithTheEightMenus) {
     ASSERT_NE(bar, nullptr);
     harness.RunLoop(100);
     const juce::Image picture = window->createComponentSnapshot(window->getLocalBounds());
-    const std::string path = SaveAppScreenshot(picture, "app_main_window");
+    const std::string path = SaveScreenshotPicture(picture, "app_main_window");
     SCOPED_TRACE(path);
     // Each of the eight items has its rectangle inside the window and text drawn in it.
     const juce::StringArray names = window->GetMenuBar()->getMenuBarNames();
@@ -884,7 +884,7 @@ TEST(AppCommands, TheAboutBoxOnScreenFitsTheDisplay) {
     PostKeyToModal(juce::KeyPress(juce::KeyPress::returnKey), 5000, [&](juce::Component& alert) {
         bounds = alert.getScreenBounds();
         picture = alert.createComponentSnapshot(alert.getLocalBounds());
-        screenshot = SaveAppScreenshot(picture, "app_about_box");
+        screenshot = SaveScreenshotPicture(picture, "app_about_box");
         buttonTop = alert.getHeight();
         for (juce::Component* child : alert.getChildren()) {
             if (dynamic_cast<juce::Button*>(child) != nullptr)

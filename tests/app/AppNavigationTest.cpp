@@ -190,7 +190,7 @@ protected:
     void SavePicture(const std::string& name) {
         harness.RunLoop(50);
         juce::Component* top = rubric->getTopLevelComponent();
-        SaveAppScreenshot(top->createComponentSnapshot(top->getLocalBounds(), true), name);
+        SaveScreenshotPicture(top->createComponentSnapshot(top->getLocalBounds(), true), name);
     }
 
     AppHarness harness;

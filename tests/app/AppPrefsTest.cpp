@@ -206,7 +206,7 @@ TEST(LoadedSounds, EmptyThenLoadedThenLostSounds) {
     EXPECT_TRUE(panel.GetRetrieveButton().isVisible());
 
     harness.RunLoop(100);
-    SaveAppScreenshot(window->getContentComponent()->createComponentSnapshot(
+    SaveScreenshotPicture(window->getContentComponent()->createComponentSnapshot(
                           window->getContentComponent()->getLocalBounds()),
                       "loaded-sounds");
     EXPECT_TRUE(harness.Quit());
@@ -303,7 +303,7 @@ TEST(LoadedSounds, DropsKeepSoundFilesOnlyAndSelectTheOneDropped) {
     image = panel.createComponentSnapshot(panel.getLocalBounds());
     EXPECT_EQ(image.getPixelAt(1, 1), CPanelProviders::kColorHilite);
     EXPECT_EQ(image.getPixelAt(panel.getWidth() / 2, 0), CPanelProviders::kColorHilite);
-    SaveAppScreenshot(image, "loaded-sounds-drag");
+    SaveScreenshotPicture(image, "loaded-sounds-drag");
     panel.filesDropped(mixed, 10, 10);
     EXPECT_FALSE(panel.IsHovering());
     ASSERT_EQ(panel.getNumRows(), 1);
@@ -533,11 +533,11 @@ TEST(Preferences, EveryEndButOkPutsTheBackupBack) {
         EXPECT_TRUE(WKPrefs::sShared.Values().Repository_Chosen);
         EXPECT_EQ(main.GetRepos().GetShownState(), CReposState::kRelaunch);
         EXPECT_EQ(main.GetRepos().GetStatePath().getText(), juce::String(chosen));
-        SaveAppScreenshot(main.createComponentSnapshot(main.getLocalBounds()),
+        SaveScreenshotPicture(main.createComponentSnapshot(main.getLocalBounds()),
                           "preferences-repository-relaunch");
         main.GetTabs().setCurrentTabIndex(CPanelPrefMain::kTabAdvanced);
         main.GetAdvanced().GetConsoleToggle().setToggleState(true, juce::sendNotificationSync);
-        SaveAppScreenshot(main.createComponentSnapshot(main.getLocalBounds()),
+        SaveScreenshotPicture(main.createComponentSnapshot(main.getLocalBounds()),
                           "preferences-advanced");
         juce::AudioDeviceManager::AudioDeviceSetup changed = devices->getAudioDeviceSetup();
         changed.bufferSize = setup.bufferSize == 512 ? 1024 : 512;
@@ -578,7 +578,7 @@ TEST(Preferences, EveryEndButOkPutsTheBackupBack) {
         ASSERT_NE(main, nullptr);
         EXPECT_EQ(main->GetTabs().getCurrentTabIndex(), CPanelPrefMain::kTabRepository);
         edit(*main, CPanelPrefMain::kTabAudio, *real);
-        SaveAppScreenshot(main->createComponentSnapshot(main->getLocalBounds()),
+        SaveScreenshotPicture(main->createComponentSnapshot(main->getLocalBounds()),
                           "preferences-edited");
     });
     EXPECT_FALSE(DoDialogPreferencesLow(CPanelPrefMain::kTabRepository));
@@ -723,7 +723,7 @@ TEST(Preferences, TheCommandsOpenTheirWindowsAndEscapeClosesThem) {
     EXPECT_TRUE(harness.WaitFor("the loaded sounds' window to show",
                                 [&] { return window->isShowing(); }));
     EXPECT_EQ(window->getName(), "Loaded Sounds");
-    SaveAppScreenshot(window->createComponentSnapshot(window->getLocalBounds()),
+    SaveScreenshotPicture(window->createComponentSnapshot(window->getLocalBounds()),
                       "command-loaded-sounds");
     juce::ComponentPeer* peer = window->getPeer();
     ASSERT_NE(peer, nullptr);
@@ -750,7 +750,7 @@ TEST(Preferences, TheCommandsOpenTheirWindowsAndEscapeClosesThem) {
                            auto* main = dynamic_cast<CPanelPrefMain*>(dialog.getContentComponent());
                            ASSERT_NE(main, nullptr);
                            tab = main->GetTabs().getCurrentTabIndex();
-                           SaveAppScreenshot(main->createComponentSnapshot(main->getLocalBounds()),
+                           SaveScreenshotPicture(main->createComponentSnapshot(main->getLocalBounds()),
                                              c.shot);
                        });
         ASSERT_TRUE(commands->invokeDirectly(c.command, false));

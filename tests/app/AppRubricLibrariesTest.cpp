@@ -89,10 +89,6 @@ ZKNode* FirstModel(WKDocument* document, int folder) {
     return node != nullptr ? node->Sub() : nullptr;
 }
 
-void SavePicture(juce::Component& component, const std::string& name) {
-    SaveAppScreenshot(component.createComponentSnapshot(component.getLocalBounds(), true), name);
-}
-
 // The application started over a Libraries folder that holds two readable libraries (one in a
 // sub-folder), a corrupt file, a FIFO and a folder named like a library, beside the harness's own
 // default library (a few bytes of text: corrupt too), and preferences that add two libraries
@@ -156,7 +152,7 @@ protected:
         harness.RunLoop(300);
         juce::Component* window = rubric->getTopLevelComponent();
         ASSERT_NE(window, nullptr);
-        SavePicture(*window, name);
+        SaveComponentPicture(*window, name);
     }
 
     AppHarness harness;
@@ -405,7 +401,7 @@ TEST_F(AppRubricLibraries, TheListDialogAddsOnOkKeepsTheFolderAndChangesNothingO
             return panel->GetLastAdded() == ZKFilePath(extra.c_str());
         }));
         EXPECT_EQ(panel->GetCountLabel().getText(), juce::String("4 Items"));
-        SavePicture(*panel, "rubric_libraries_list_dialog");
+        SaveComponentPicture(*panel, "rubric_libraries_list_dialog");
         return CPanelEditLibList::kResultOk;
     });
     Choose(rubric->GetLibPanelCount() + 2);

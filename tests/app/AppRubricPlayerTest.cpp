@@ -113,9 +113,7 @@ public:
                                sent, juce::MouseInputSource::defaultPressure, 0.0f, fTime);
         if (!buttonDown) juce::ModifierKeys::currentModifiers = {};
     }
-    bool Key(juce::Component& window, const juce::KeyPress& key) {
-        return PressKeyThroughPeer(window, key);
-    }
+    bool Key(juce::Component& window, const juce::KeyPress& key) { return TypeKey(window, key); }
 
 private:
     juce::int64 fTime = juce::Time::currentTimeMillis();

@@ -75,6 +75,8 @@ public:
     struct Dialog {
         std::string title;
         bool multiple;
+        // The sound a readable sound was asked for in place of, when it was.
+        std::string previous;
     };
 
     WKDocument* DoDocumentNew(unsigned int type, unsigned int flags) override {
@@ -91,15 +93,27 @@ public:
         questions.emplace_back(text.c_str());
         return answerOk;
     }
+    WKGandlerChangedFileAnswer DoAlertSaveOverChangedFile(const WKDocument& document) override {
+        changedFileQuestions.emplace_back(document.Name().c_str());
+        return changedFileAnswer;
+    }
     bool DoDialogOpenSoundFiles(ZKFilePathArray* paths, const ZKString& title,
                                 bool multiple) override {
-        dialogs.push_back({title.c_str(), multiple});
+        dialogs.push_back({title.c_str(), multiple, {}});
         if (!chooseFiles) return false;
         *paths = chosenFiles;
         return true;
     }
+    // Answers with the first of the chosen files, as the checked chooser gives one file.
+    bool DoDialogChooseReadableSound(ZKFilePath* path, const ZKString& title,
+                                     const ZKFilePath& previous) override {
+        dialogs.push_back({title.c_str(), false, previous.c_str()});
+        if (!chooseFiles || chosenFiles.empty()) return false;
+        *path = chosenFiles[0];
+        return true;
+    }
     bool DoDialogChooseDirectory(ZKFilePath* path, const ZKString& title) override {
-        dialogs.push_back({title.c_str(), false});
+        dialogs.push_back({title.c_str(), false, {}});
         if (chosenFolder.empty()) return false;
         *path = chosenFolder;
         return true;
@@ -117,6 +131,9 @@ public:
     std::vector<std::string> alerts;
     bool answerOk = true;
     std::vector<std::string> questions;
+    WKGandlerChangedFileAnswer changedFileAnswer = kWKChangedFileCancel;
+    // The names of the documents whose changed file was asked about.
+    std::vector<std::string> changedFileQuestions;
     bool chooseFiles = false;
     ZKFilePathArray chosenFiles;
     std::string chosenFolder;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -77,6 +79,36 @@ TEST(DocumentMgrTest, FindsDocumentsByResolvedPathWithLetterCase) {
     Manager().SetDocumentsBasePath(ZKFilePath());
     EXPECT_EQ(Manager().GetDocumentByName(ZKString("Doc")), score.get());
     EXPECT_EQ(Manager().GetDocumentByName(ZKString()), nullptr);
+}
+
+// A document is found by any name of its file, and by the name of its folder through a link once
+// the file is gone; a document without a file never answers for a file named like it.
+TEST(DocumentMgrTest, FindsADocumentByAnyNameOfItsFileButNeverTheOneLeftOut) {
+    namespace fs = std::filesystem;
+    const std::string folder = FreshFolder("ByIdentity");
+    fs::create_directories(folder + "real");
+    fs::create_directory_symlink(folder + "real", folder + "through");
+    DocumentPtr score = NewDocument(kWKDocumentTypeScore);
+    ASSERT_EQ(score->OnDocumentNew(ZKString(), 0, false), 0);
+    ASSERT_EQ(score->DoDocumentSaveAs(ZKFilePath(folder + "real/Doc"), 0, nullptr), 0);
+    fs::create_symlink(folder + "real/Doc.zks", folder + "link.zks");
+    DocumentPtr untitled = NewDocument(kWKDocumentTypeScore);
+    ASSERT_EQ(untitled->OnDocumentNew(ZKString("Loose"), 0, false), 0);
+    std::ofstream(folder + "Loose.zks") << "a file named as the untitled document";
+
+    EXPECT_EQ(Manager().GetDocumentByFilePath(ZKFilePath(folder + "link.zks")), score.get());
+    EXPECT_EQ(Manager().GetDocumentByFilePath(ZKFilePath(folder + "through/Doc.zks")), score.get());
+    EXPECT_EQ(Manager().GetDocumentByFilePath(ZKFilePath(folder + "link.zks"), score.get()),
+              nullptr);
+    EXPECT_EQ(Manager().GetDocumentByFilePath(ZKFilePath(folder + "real/Doc.zks"), score.get()),
+              nullptr);
+    Manager().SetDocumentsBasePath(ZKFilePath(folder));
+    EXPECT_EQ(Manager().GetDocumentByFilePath(ZKFilePath("Loose.zks")), nullptr);
+    Manager().SetDocumentsBasePath(ZKFilePath());
+
+    fs::remove(folder + "real/Doc.zks");
+    EXPECT_EQ(Manager().GetDocumentByFilePath(ZKFilePath(folder + "through/Doc.zks")), score.get());
+    EXPECT_EQ(Manager().GetDocumentByFilePath(ZKFilePath(folder + "through/Other.zks")), nullptr);
 }
 
 TEST(DocumentMgrTest, CloseAllStopsAtTheFirstCancel) {

@@ -1,9 +1,11 @@
 // The executor's document and application commands, headless: on the engine's own application
 // interface or a scripted one, with documents saved into the test's folder.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -339,22 +341,60 @@ TEST_F(DocumentCommands, OpenAndImportMakeTheFilesDocumentActive) {
     }
 }
 
-TEST_F(DocumentCommands, OpeningAnOpenFileOnlyActivatesItsDocumentEvenAsTemplate) {
+// However the user reaches an open file, the open brings its document forward: never a second
+// document on one file, whose saves would each replace the other's.
+TEST_F(DocumentCommands, OpeningAnOpenFileByAnyNameOnlyActivatesItsDocument) {
     Script();
     ScriptedDocument* score = NewScore("Song");
-    const std::string saved = SaveAs(score, "song.zks");
+    folder.MakeFolder("songs");
+    const std::string saved = SaveAs(score, "songs/song.zks");
+    namespace fs = std::filesystem;
+    fs::create_symlink(saved, folder / "link.zks");
+    fs::create_hard_link(saved, folder / "hard.zks");
+    fs::create_directory_symlink(folder / "songs", folder / "through");
     NewScore("Other");
     const std::vector<WKDocumentID> before = DocumentIDs();
-    for (bool asTemplate : {false, true}) {
-        SCOPED_TRACE(asTemplate);
+    for (const std::string& name :
+         {saved, std::string("songs/song.zks"), folder / "link.zks", folder / "hard.zks",
+          folder / "through/song.zks", std::string("through/../songs/song.zks")}) {
+        SCOPED_TRACE(name);
         WKDocumentMgr::sShared.SetActiveDocument(nullptr);
         score->activations = 0;
-        EXPECT_EQ(Open(asTemplate ? saved : std::string("song.zks"), asTemplate), 0);
+        EXPECT_EQ(Open(name), 0);
         EXPECT_EQ(DocumentIDs(), before);
         EXPECT_EQ(Active(), score);
         EXPECT_EQ(score->activations, 1);
         EXPECT_EQ(log.Take().back(), "# Ok\n\n");
     }
+}
+
+// A template already open in a window (to look at it or change it) still gives a new document
+// without a file, read from the template's file: a save of the new one never reaches the template.
+TEST_F(DocumentCommands, ATemplateOpenInAWindowStillGivesANewDocumentWithoutAFile) {
+    ScriptedLibext& script = Script();
+    ScriptedDocument* score = NewScore("Song");
+    const std::string saved = SaveAs(score, "song.zks");
+    const std::string templateBytes = ReadFileText(saved);
+    // The template's window holds a change that is not in its file.
+    score->SetModified(kWKModifiedStrong);
+    script.newCalls.clear();
+    EXPECT_EQ(Open(saved, true), 0);
+    EXPECT_EQ(log.Take(), (Lines{"# Document Template Open:\"song.zks\".\n", "# Ok\n\n"}));
+    ASSERT_EQ(script.newCalls.size(), 1u);
+    WKDocument* copy = Active();
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy, score);
+    EXPECT_EQ(score->activations, 0);
+    EXPECT_EQ(DocumentIDs().size(), 2u);
+    EXPECT_FALSE(copy->FileExists());
+    EXPECT_FALSE(copy->IsModified());
+    EXPECT_EQ(copy->Name(), "song");
+
+    copy->SetModified(kWKModifiedStrong);
+    WKGandlerParam param(copy);
+    EXPECT_EQ(gandler().DoCmd_DocumentSave(param, true), kWKErrNoAssociatedFile);
+    EXPECT_EQ(ReadFileText(saved), templateBytes);
+    EXPECT_TRUE(script.changedFileQuestions.empty());
 }
 
 TEST_F(DocumentCommands, OpeningAFileOfNoDocumentTypeFailsNamingTheFullPath) {
@@ -533,6 +573,171 @@ TEST_F(DocumentCommands, CloseReportsAFailedSaveAndKeepsTheDocument) {
     EXPECT_EQ(gandler().DoCmd_DocumentClose(param, true), 0);
     EXPECT_EQ(log.Take().back(), "# Ok\n\n");
     EXPECT_TRUE(DocumentIDs().empty());
+}
+
+namespace {
+
+ino_t InodeOf(const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+// What another program does to a document's file while the document is open.
+struct OutsideChange {
+    const char* what;
+    std::function<void(const std::string& path)> make;
+};
+
+const OutsideChange kOutsideChanges[] = {
+    {"rewritten in place with another size",
+     [](const std::string& path) {
+         std::ofstream(path, std::ios::binary | std::ios::app) << "another program's bytes";
+     }},
+    {"replaced in one step",
+     [](const std::string& path) {
+         const std::string beside = path + ".other";
+         std::filesystem::copy_file(path, beside);
+         std::ofstream(beside, std::ios::binary | std::ios::app) << "!";
+         std::filesystem::rename(beside, path);
+     }},
+    {"touched, nothing else",
+     [](const std::string& path) {
+         struct stat st {};
+         ASSERT_EQ(stat(path.c_str(), &st), 0);
+         timespec times[2] = {st.st_atim, st.st_mtim};
+         times[1].tv_sec += 1;
+         ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+     }},
+};
+
+}  // namespace
+
+// A save over a file that someone else changed since the document read or wrote it asks first,
+// and each answer does what it says; nothing is asked while the file is as the document left it,
+// also after the document's own saves, which put a new file in place each time.
+TEST_F(DocumentCommands, ASaveOverAFileChangedOnDiskAsksAndFollowsTheAnswer) {
+    ScriptedLibext& script = Script();
+    struct Answer {
+        const char* what;
+        WKGandlerChangedFileAnswer answer;
+    };
+    const Answer answers[] = {{"replace", kWKChangedFileReplace},
+                              {"save as", kWKChangedFileSaveAs},
+                              {"cancel", kWKChangedFileCancel}};
+    int row = 0;
+    for (const OutsideChange& change : kOutsideChanges) {
+        for (const Answer& answer : answers) {
+            SCOPED_TRACE(std::string(change.what) + ", " + answer.what);
+            const std::string name = "song" + std::to_string(++row);
+            ScriptedDocument* score = NewScore(name.c_str());
+            const std::string path = SaveAs(score, (name + ".zks").c_str());
+            WKGandlerParam param(score);
+            // Saved twice by itself: its own new files are never taken for another program's.
+            for (int i = 0; i < 2; ++i) {
+                score->SetModified(kWKModifiedStrong);
+                EXPECT_EQ(gandler().DoCmd_DocumentSave(param, true), 0);
+                EXPECT_FALSE(score->IsModified());
+            }
+            EXPECT_TRUE(script.changedFileQuestions.empty());
+            log.Take();
+
+            change.make(path);
+            const std::string theirs = ReadFileText(path);
+            const ino_t theirInode = InodeOf(path);
+            // Nothing to save: nothing asked, nothing written.
+            EXPECT_EQ(gandler().DoCmd_DocumentSave(param, true), 0);
+            EXPECT_TRUE(script.changedFileQuestions.empty());
+            score->SetModified(kWKModifiedStrong);
+            script.changedFileAnswer = answer.answer;
+            EXPECT_EQ(gandler().DoCmd_DocumentSave(param, true), 0);
+            EXPECT_EQ(script.changedFileQuestions, (std::vector<std::string>{name}));
+            script.changedFileQuestions.clear();
+            const Lines lines = log.Take();
+            const std::string beside = folder / (name + " 2.zks");
+            if (answer.answer == kWKChangedFileReplace) {
+                // The document's own new file stands in place of theirs.
+                EXPECT_NE(InodeOf(path), theirInode);
+                EXPECT_FALSE(score->IsModified());
+                EXPECT_EQ(lines.back(), "# Ok\n\n");
+            } else if (answer.answer == kWKChangedFileSaveAs) {
+                EXPECT_EQ(InodeOf(path), theirInode);
+                EXPECT_EQ(ReadFileText(path), theirs);
+                EXPECT_EQ(std::string(score->FilePath().c_str()), beside);
+                EXPECT_NE(ReadFileText(beside), "");
+                EXPECT_FALSE(score->IsModified());
+                EXPECT_EQ(lines.back(), "# Ok\n\n");
+            } else {
+                EXPECT_EQ(InodeOf(path), theirInode);
+                EXPECT_EQ(ReadFileText(path), theirs);
+                EXPECT_EQ(std::string(score->FilePath().c_str()), path);
+                EXPECT_FALSE(std::filesystem::exists(beside));
+                EXPECT_TRUE(score->IsModified());
+                EXPECT_EQ(lines.back(), "# Canceled.\n\n");
+            }
+            // What the document last wrote is what it knows: a further save asks nothing, except
+            // after a cancel, which left the other program's file there.
+            score->SetModified(kWKModifiedStrong);
+            script.changedFileAnswer = kWKChangedFileCancel;
+            EXPECT_EQ(gandler().DoCmd_DocumentSave(param, true), 0);
+            EXPECT_EQ(script.changedFileQuestions.size(),
+                      answer.answer == kWKChangedFileCancel ? 1u : 0u);
+            script.changedFileQuestions.clear();
+            log.Take();
+        }
+    }
+}
+
+// Without a user to ask, a save never replaces another program's work: it is refused, and the
+// close that would have saved keeps the document.
+TEST_F(DocumentCommands, ASaveThatCannotAskRefusesAFileChangedOnDisk) {
+    ScriptedLibext& script = Script();
+    ScriptedDocument* score = NewScore("Song");
+    const std::string path = SaveAs(score, "song.zks");
+    kOutsideChanges[0].make(path);
+    const std::string theirs = ReadFileText(path);
+    score->SetModified(kWKModifiedStrong);
+    WKGandlerParam param(score);
+    EXPECT_EQ(gandler().DoCmd_DocumentSave(param, false), kWKErrFileChangedOnDisk);
+    EXPECT_EQ(log.Take(),
+              (Lines{"# Document:\"song\" Save.\n",
+                     "# ZKLib Error -877: The document \"song\" file was changed by another "
+                     "program since it was read or saved.\n",
+                     "# Error -877.\n\n"}));
+    score->saveOnClose = true;
+    EXPECT_EQ(gandler().DoCmd_DocumentClose(param, false), kWKErrFileChangedOnDisk);
+    EXPECT_EQ(DocumentIDs().size(), 1u);
+    EXPECT_EQ(ReadFileText(path), theirs);
+    EXPECT_TRUE(script.changedFileQuestions.empty());
+    log.Take();
+}
+
+// A save-as onto a file that another document has, under any of its names, is refused: the two
+// documents would each replace the other's work. Onto its own file it is a save.
+TEST_F(DocumentCommands, SaveAsOntoAFileAnotherDocumentHasIsRefused) {
+    Script();
+    ScriptedDocument* first = NewScore("First");
+    const std::string firstPath = SaveAs(first, "first.zks");
+    const std::string firstBytes = ReadFileText(firstPath);
+    std::filesystem::create_symlink(firstPath, folder / "link.zks");
+    ScriptedDocument* second = NewScore("Second");
+    for (const char* name : {"first.zks", "link.zks"}) {
+        SCOPED_TRACE(name);
+        WKGandlerParam param(second);
+        param.WithOptionAsZKFilePath("DocPath", name);
+        param.WithOptionAsBool("Overwrite", true);
+        EXPECT_EQ(gandler().DoCmd_DocumentSaveAs(param, false), kWKErrFileOpenInOtherDocument);
+        const Lines lines = log.Take();
+        ASSERT_EQ(lines.size(), 3u);
+        EXPECT_EQ(lines[1], "# ZKLib Error -876: The document \"Second\" can't be saved over \"" +
+                                folder / name + "\", which another document has open.\n");
+        EXPECT_FALSE(second->FileExists());
+        EXPECT_EQ(ReadFileText(firstPath), firstBytes);
+    }
+    WKGandlerParam own(first);
+    own.WithOptionAsZKFilePath("DocPath", "first.zks");
+    own.WithOptionAsBool("Overwrite", true);
+    EXPECT_EQ(gandler().DoCmd_DocumentSaveAs(own, false), 0);
+    log.Take();
 }
 
 TEST_F(DocumentCommands, ActivateTakesOnlyTheParametersOwnDocument) {

@@ -10,6 +10,7 @@
 #include "engine/commands/WKGandlerParam.h"
 #include "engine/env/WKEngineStatus.h"
 #include "sound/descriptions/WKAudioInfo.h"
+#include "sound/player/WKAudioSource.h"
 #include "sound/providers/WKProviderStatus.h"
 #include "tests/engine/ScriptedLibext.h"
 #include "tests/tree/GrownTree.h"
@@ -206,6 +207,7 @@ TEST_F(SoundCommands, InteractiveReplaceAsksForTheFileOfALoadedSoundOnly) {
     ASSERT_EQ(script.dialogs.size(), 1u);
     EXPECT_EQ(script.dialogs[0].title, "Replace Sound <a>");
     EXPECT_FALSE(script.dialogs[0].multiple);
+    EXPECT_EQ(script.dialogs[0].previous, a);
     EXPECT_TRUE(log.Take().empty());
     EXPECT_EQ(SoundPaths(), std::vector<std::string>{a});
 
@@ -393,3 +395,74 @@ TEST_F(SoundCommands, PurgeReleasesUnusedSoundsOnceTheUserAgrees) {
 }
 
 }  // namespace
+
+namespace {
+
+// A registered Score that plays the sound, bound as a document opened over it is.
+WKDocument* ScoreOver(const std::string& sound) {
+    auto* score = new WKDocument(kWKDocumentTypeScore, kWKDocumentFlagMixesAudio);
+    EXPECT_EQ(score->OnDocumentNew(ZKString(), 0, false), 0);
+    score->Prefs().SetSoundFilePath(ZKFilePath(sound));
+    score->SynchronizeAllAndNotifyGandlerListeners();
+    score->SetModified(kWKModifiedNone);
+    return score;
+}
+
+std::string SoundPathOf(const WKDocument& score) {
+    return score.Prefs().Sound_FilePath.c_str();
+}
+
+double PlayedDuration(const WKDocument& score) {
+    return score.AudioSource()->Player().GetSoundInterval().end;
+}
+
+}  // namespace
+
+// A sound replaced by a shorter one: every Score over it names, plays and will save the new file,
+// marked changed; a Score over another sound is left as it was.
+TEST_F(SoundCommands, ReplaceMovesEveryScoreOverTheSoundToTheNewFile) {
+    const std::string ten = folder / "ten.wav";
+    const std::string three = folder / "three.wav";
+    const std::string other = folder / "other.wav";
+    ASSERT_TRUE(WriteSparseWav16(ten, 2, 10 * kRate, kRate));
+    ASSERT_TRUE(WriteSparseWav16(three, 2, 3 * kRate, kRate));
+    ASSERT_TRUE(WriteSparseWav16(other, 2, 10 * kRate, kRate));
+    WKDocument* first = ScoreOver(ten);
+    WKDocument* second = ScoreOver(ten);
+    WKDocument* apart = ScoreOver(other);
+    ASSERT_DOUBLE_EQ(PlayedDuration(*first), 10.0);
+
+    WKGandlerParam param(nullptr);
+    param.WithOptionAsZKFilePath("OldPath", ten);
+    param.WithOptionAsZKFilePath("SoundPath", three);
+    ASSERT_EQ(gandler().DoCmd_ApplicationReplaceSound(param, false), 0);
+    for (const WKDocument* score : {first, second}) {
+        EXPECT_EQ(SoundPathOf(*score), three);
+        EXPECT_EQ(score->ModifiedLevel(), kWKModifiedStrong);
+        EXPECT_DOUBLE_EQ(PlayedDuration(*score), 3.0);
+    }
+    EXPECT_EQ(SoundPathOf(*apart), other);
+    EXPECT_FALSE(apart->IsModified());
+    EXPECT_DOUBLE_EQ(PlayedDuration(*apart), 10.0);
+}
+
+// A lost sound found again: the Score over it names and plays the file found, marked changed.
+TEST_F(SoundCommands, RetrievalMovesTheScoreOverALostSoundToTheFileFound) {
+    ScriptedLibext& script = Script();
+    const std::string lost = folder / "old/gone.wav";
+    WKDocument* score = ScoreOver(lost);
+    ASSERT_FALSE(score->AudioSource()->Player().IsValidSoundFile());
+    const std::string found = Wav("new/gone.wav");
+
+    WKGandlerParam param(nullptr);
+    param.WithOptionAsZKFilePath("BasePath", folder / "new");
+    ASSERT_EQ(gandler().DoCmd_ApplicationRetrieveLostSounds(param, true), 0);
+    // Found by its name alone: a Score records no description of its sound.
+    ASSERT_EQ(script.alerts.size(), 1u);
+    EXPECT_EQ(script.alerts[0].rfind("Has retrieved 1 sound(s) on a total of 1.", 0), 0u)
+        << script.alerts[0];
+    EXPECT_EQ(SoundPathOf(*score), found);
+    EXPECT_EQ(score->ModifiedLevel(), kWKModifiedStrong);
+    EXPECT_TRUE(score->AudioSource()->Player().IsValidSoundFile());
+    EXPECT_DOUBLE_EQ(PlayedDuration(*score), static_cast<double>(kFrames) / kRate);
+}

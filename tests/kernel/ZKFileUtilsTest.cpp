@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include "FileTestSupport.h"
 #include "LogCapture.h"
 #include "kernel/files/ZKDirectoryParser.h"
+#include "kernel/files/ZKFile.h"
 #include "kernel/files/ZKFileUtils.h"
 #include "kernel/linux/ZKFileUtilsLinux.h"
 #include "kernel/system/ZKStatus.h"
@@ -619,6 +621,145 @@ TEST(FileUtils, GivesFileInfo) {
         EXPECT_EQ(size + created + modified, 0u);
     }
     EXPECT_TRUE(log.Take().empty());
+}
+
+// Every name a user may reach one file by, and names of other files that look alike.
+TEST(FileUtils, KnowsOneFileByAnyOfItsNames) {
+    TestFolder folder;
+    const std::string file = folder.WriteFile("real/Score.zks", "score");
+    folder.WriteFile("real/Other.zks", "other");
+    fs::create_symlink(file, folder / "link.zks");
+    fs::create_hard_link(file, folder / "hard.zks");
+    fs::create_directory_symlink(folder / "real", folder / "through");
+    fs::create_symlink(folder / "link.zks", folder / "chain.zks");
+    // A copy holds the same bytes but is another file.
+    fs::copy_file(file, folder / "copy.zks");
+    struct Case {
+        const char* what;
+        std::string a;
+        std::string b;
+        bool same;
+    };
+    const Case cases[] = {
+        {"itself", file, file, true},
+        {"a link", folder / "link.zks", file, true},
+        {"a link to a link", folder / "chain.zks", file, true},
+        {"a hard link", folder / "hard.zks", file, true},
+        {"a folder reached through a link", folder / "through/Score.zks", file, true},
+        {"\"..\" through a linked folder", folder / "through/../real/Score.zks", file, true},
+        {"another file", folder / "real/Other.zks", file, false},
+        {"a copy", folder / "copy.zks", file, false},
+        // Not there yet: the same name in the same folder, however the folder is reached.
+        {"a missing file through a linked folder", folder / "through/New.zks",
+         folder / "real/New.zks", true},
+        {"missing files of other names", folder / "real/New.zks", folder / "real/Newer.zks", false},
+        {"a missing file and an existing one", folder / "real/New.zks", file, false},
+        {"an empty path", "", file, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(ZKFileUtils::IsSameFile(ZKFilePath(c.a.c_str()), ZKFilePath(c.b.c_str())),
+                  c.same);
+        EXPECT_EQ(ZKFileUtils::IsSameFile(ZKFilePath(c.b.c_str()), ZKFilePath(c.a.c_str())),
+                  c.same);
+    }
+}
+
+// The changes another program makes to a file, each seen against the identity taken before.
+TEST(FileUtils, AFileIdentityTellsEveryKindOfChange) {
+    TestFolder folder;
+    const std::string path = folder.WriteFile("Score.zks", "12345");
+    const auto identity = [&] {
+        ZKFileIdentity found;
+        EXPECT_TRUE(ZKFileUtils::GetFileIdentity(ZKFilePath(path.c_str()), &found));
+        return found;
+    };
+    struct stat st {};
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    const ZKFileIdentity before = identity();
+    EXPECT_TRUE(before.known);
+    EXPECT_EQ(before.size, 5u);
+    EXPECT_EQ(before.inode, static_cast<uint64_t>(st.st_ino));
+    EXPECT_EQ(before.device, static_cast<uint64_t>(st.st_dev));
+    EXPECT_EQ(before.modifiedSeconds, static_cast<uint64_t>(st.st_mtim.tv_sec));
+    EXPECT_EQ(before.modifiedNanoseconds, static_cast<uint32_t>(st.st_mtim.tv_nsec));
+    EXPECT_TRUE(identity().IsUnchanged(before));
+
+    struct Change {
+        const char* what;
+        std::function<void()> make;
+        bool sameFile;
+    };
+    const Change changes[] = {
+        {"rewritten in place, longer",
+         [&] { std::ofstream(path, std::ios::binary | std::ios::trunc) << "1234567"; }, true},
+        // The same size and second: only the nanoseconds tell.
+        {"touched one nanosecond later",
+         [&] {
+             struct stat now {};
+             ASSERT_EQ(stat(path.c_str(), &now), 0);
+             timespec times[2] = {now.st_atim, now.st_mtim};
+             times[1].tv_nsec = (times[1].tv_nsec + 1) % 1000000000;
+             ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+         },
+         true},
+        {"replaced in one step by a file of the same size and time",
+         [&] {
+             struct stat now {};
+             ASSERT_EQ(stat(path.c_str(), &now), 0);
+             const std::string other = folder.WriteFile("new.tmp", "abcdefg");
+             const timespec times[2] = {now.st_atim, now.st_mtim};
+             ASSERT_EQ(utimensat(AT_FDCWD, other.c_str(), times, 0), 0);
+             fs::rename(other, path);
+         },
+         false},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        const ZKFileIdentity earlier = identity();
+        change.make();
+        const ZKFileIdentity later = identity();
+        EXPECT_FALSE(later.IsUnchanged(earlier));
+        EXPECT_EQ(later.IsSameFile(earlier), change.sameFile);
+    }
+
+    // No regular file: nothing known, never the same as anything.
+    for (const std::string& other : {folder / "missing", folder.Path()}) {
+        ZKFileIdentity none = before;
+        EXPECT_FALSE(ZKFileUtils::GetFileIdentity(ZKFilePath(other.c_str()), &none));
+        EXPECT_FALSE(none.known);
+        EXPECT_FALSE(none.IsSameFile(none));
+    }
+}
+
+// A replacement's identity, read on the new file once in place, is what the path then shows.
+TEST(FileUtils, AReplacementKnowsTheIdentityOfTheFileItPutInPlace) {
+    TestFolder folder;
+    const std::string path = folder.WriteFile("Score.zks", "old");
+    ZKFileIdentity old;
+    ASSERT_TRUE(ZKFileUtils::GetFileIdentity(ZKFilePath(path.c_str()), &old));
+    ZKFile file(ZKFilePath(path.c_str()), 0);
+    ASSERT_EQ(file.CreateForReplace(), kZKNoErr);
+    ASSERT_EQ(file.Write("new bytes", 9), kZKNoErr);
+    ASSERT_EQ(file.PutInPlace(), kZKNoErr);
+    ZKFileIdentity written;
+    ASSERT_TRUE(file.GetFileIdentity(&written));
+    ASSERT_EQ(file.Close(), kZKNoErr);
+    ZKFileIdentity shown;
+    ASSERT_TRUE(ZKFileUtils::GetFileIdentity(ZKFilePath(path.c_str()), &shown));
+    EXPECT_TRUE(shown.IsUnchanged(written));
+    EXPECT_EQ(written.size, 9u);
+    EXPECT_FALSE(written.IsSameFile(old));
+
+    // A memory stream, open, has no file; a closed disk file has none either.
+    ZKFile stream(kZKFileMemory);
+    ASSERT_EQ(stream.CreateForReadWrite(), kZKNoErr);
+    ZKFileIdentity none = written;
+    EXPECT_FALSE(stream.GetFileIdentity(&none));
+    EXPECT_FALSE(none.known);
+    none = written;
+    EXPECT_FALSE(file.GetFileIdentity(&none));
+    EXPECT_FALSE(none.known);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <string>
 #include <thread>
 #include <vector>
@@ -190,6 +191,83 @@ TEST_F(WKAudioSourceTest, AHeldProviderOutlivesItsRemovalUntilThePlayerLetsGo) {
     EXPECT_FALSE(provider->IsHeld());
     EXPECT_TRUE(WKProviderMgr::sShared.RemoveProvider(provider));
     EXPECT_TRUE(WKProviderMgr::sShared.GetProviders().empty());
+}
+
+// A constant stereo WAV of the seconds at the path, for the files that replace the test's sound.
+bool WriteConstantWav(const std::string& path, double seconds, double value) {
+    const auto frames = static_cast<size_t>(seconds * kRate);
+    return WriteSndFile(path, SF_FORMAT_WAV | SF_FORMAT_FLOAT, 2, kRate,
+                        std::vector<double>(2 * frames, value));
+}
+
+// The file written again as a sound editor exports it: beside, then renamed over the old one,
+// which a provider that maps it keeps reading whole.
+bool ReexportWav(const std::string& path, double seconds, double value) {
+    const std::string beside = path + ".part";
+    return WriteConstantWav(beside, seconds, value) &&
+           std::rename(beside.c_str(), path.c_str()) == 0;
+}
+
+// The loaded-sounds window points the sound a Score plays at a shorter file, and the Score takes
+// that file: the player's interval is the new sound's, it plays the new samples, and it holds the
+// provider once, as before.
+TEST_F(WKAudioSourceTest, ASoundReplacedUnderThePlayerRenewsItsIntervalAndPlaysTheNewFile) {
+    const std::string shorter = fFolder / "quarter.wav";
+    ASSERT_TRUE(WriteConstantWav(shorter, 0.25, 0.25));
+    WKProvider* provider = nullptr;
+    {
+        TestAudioOwner owner(6, kPlaying, fPath);
+        WKAudioSource source(owner);
+        source.SynchronizeWithDoc(false);
+        provider = source.Player().GetAttachedProvider();
+        ASSERT_NE(provider, nullptr);
+        ASSERT_DOUBLE_EQ(source.Player().GetSoundInterval().end, 1.0);
+
+        ASSERT_EQ(WKProviderMgr::sShared.ReplaceSoundProvider(ZKFilePath(fPath.c_str()),
+                                                              ZKFilePath(shorter.c_str()), true),
+                  0);
+        owner.SetSoundPath(shorter);
+        source.SynchronizeWithDoc(false);
+        EXPECT_EQ(source.Player().GetAttachedProvider(), provider);
+        EXPECT_DOUBLE_EQ(source.Player().GetSoundInterval().end, 0.25);
+        ASSERT_TRUE(source.PrepareAudioResources(fDevice));
+        source.Player().SetUserPlay(true);
+        Next(&source);
+        EXPECT_TRUE(AllEqual(Next(&source), 0.25));
+    }
+    EXPECT_FALSE(provider->IsHeld());
+}
+
+// A Score closed, its sound file overwritten by another program, then opened again: the new
+// source reads the file as it is now. A sound that another Score still plays is left to it, and a
+// third Score opened meanwhile shares what that one plays.
+TEST_F(WKAudioSourceTest, ASoundFileChangedOnDiskIsReadAgainUnlessAScoreStillPlaysIt) {
+    {
+        TestAudioOwner first(7, kPlaying, fPath);
+        WKAudioSource closed(first);
+        closed.SynchronizeWithDoc(false);
+        ASSERT_NE(closed.Player().GetAttachedProvider(), nullptr);
+    }
+    ASSERT_TRUE(ReexportWav(fPath, 2.0, 0.125));
+    TestAudioOwner again(8, kPlaying, fPath);
+    WKAudioSource reopened(again);
+    reopened.SynchronizeWithDoc(false);
+    ASSERT_NE(reopened.Player().GetAttachedProvider(), nullptr);
+    EXPECT_DOUBLE_EQ(reopened.Player().GetSoundInterval().end, 2.0);
+    ASSERT_TRUE(reopened.PrepareAudioResources(fDevice));
+    reopened.Player().SetUserPlay(true);
+    Next(&reopened);
+    EXPECT_TRUE(AllEqual(Next(&reopened), 0.125));
+
+    // Changed again while that Score plays it: another Score shares what it plays.
+    ASSERT_TRUE(ReexportWav(fPath, 0.5, 0.75));
+    TestAudioOwner third(9, kPlaying, fPath);
+    WKAudioSource meanwhile(third);
+    meanwhile.SynchronizeWithDoc(false);
+    EXPECT_EQ(meanwhile.Player().GetAttachedProvider(), reopened.Player().GetAttachedProvider());
+    EXPECT_DOUBLE_EQ(reopened.Player().GetSoundInterval().end, 2.0);
+    EXPECT_DOUBLE_EQ(meanwhile.Player().GetSoundInterval().end, 2.0);
+    EXPECT_TRUE(AllEqual(Next(&reopened), 0.125));
 }
 
 }  // namespace

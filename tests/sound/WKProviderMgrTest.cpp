@@ -3,6 +3,8 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "sound/providers/WKProviderStatus.h"
 #include "tests/kernel/FileTestSupport.h"
 #include "tests/kernel/LogCapture.h"
+#include "tests/kernel/WaitFor.h"
 
 namespace {
 
@@ -353,6 +356,157 @@ TEST_F(ProviderMgrTest, TheReportListsEveryProvider) {
         "\n",
     };
     EXPECT_EQ(log.Take(), want);
+}
+
+// A sound file as another program leaves it: the tone at another level, so that its samples tell
+// it from the file it replaces.
+std::vector<double> QuieterTone(uint64_t frames) {
+    std::vector<double> tone = MakeTone(2, frames, kRate);
+    for (double& sample : tone) sample *= 0.25;
+    return tone;
+}
+
+// The provider's frames, all channels interleaved as the file holds them.
+std::vector<float> ProviderFrames(const WKProvider& provider) {
+    const uint64_t frames = provider.GetFileInfo().frameCount;
+    std::vector<float> interleaved(frames * 2, 1.0f);
+    WTSampleBuffer<float> buffer;
+    if (frames == 0 || !buffer.Allocate(2, frames, kRate, false)) return {};
+    if (!provider.CopySampleBuffer(buffer, WKProvider::kAllChannels, WKProvider::kAllChannels, 0,
+                                   false)) {
+        return {};
+    }
+    for (uint64_t f = 0; f < frames; ++f) {
+        for (uint32_t c = 0; c < 2; ++c) interleaved[f * 2 + c] = *buffer.SamplePtrConst(c, f);
+    }
+    return interleaved;
+}
+
+// A document that binds to a sound file changed on disk since its provider read it reads it as it
+// is now, however it changed, as a new run would; a provider that something still holds, or that
+// an open document marks, keeps what it read. An unchanged file is not read again.
+TEST_F(ProviderMgrTest, BindingReadsAFileChangedOnDiskAgainUnlessItsProviderIsUsed) {
+    struct Change {
+        const char* what;
+        // Changes the file at the path; empty for no change.
+        std::function<void(const std::string&)> make;
+        uint64_t frames;
+        uint32_t error;
+    };
+    const auto overwrite = [](uint64_t frames) {
+        return [frames](const std::string& path) {
+            ASSERT_TRUE(WriteSndFile(path, kWav16, 2, kRate, QuieterTone(frames)));
+        };
+    };
+    const Change changes[] = {
+        {"unchanged", nullptr, 5000, WKProvider::kErrorNone},
+        {"overwritten with a longer sound", overwrite(9000), 9000, WKProvider::kErrorNone},
+        {"overwritten with a shorter sound", overwrite(2000), 2000, WKProvider::kErrorNone},
+        {"replaced by a file renamed over it",
+         [](const std::string& path) {
+             const std::string beside = path + ".part";
+             ASSERT_TRUE(WriteSndFile(beside, kWav16, 2, kRate, QuieterTone(7000)));
+             std::filesystem::rename(beside, path);
+         },
+         7000, WKProvider::kErrorNone},
+        {"deleted", [](const std::string& path) { std::filesystem::remove(path); }, 0,
+         WKProvider::kErrorLost},
+    };
+    enum Use { kUnused, kHeld, kMarked };
+    // Decoded: a mapping would show a file rewritten in place under any provider.
+    fSettings.Mapping(false);
+    for (const Change& change : changes) {
+        for (const Use use : {kUnused, kHeld, kMarked}) {
+            SCOPED_TRACE(std::string(change.what) + ", use " + std::to_string(use));
+            fMgr.RemoveAllProviders();
+            const std::string path = WriteWav("sound.wav", 5000);
+            const std::vector<float> before = ReadSndFileFloats(path);
+            WKProvider* provider = fMgr.RegisterProvider(ZKFilePath(path));
+            ASSERT_EQ(provider->LoadSoundSync(), 0);
+            RecordingDocuments documents;
+            if (use == kHeld) provider->Hold();
+            if (use == kMarked) {
+                documents.fOpen.push_back({RecordingDocuments::Key(0), {provider->GetID()}});
+                WKProviderMgr::InstallDocuments(&documents);
+            }
+            if (change.make) change.make(path);
+            const std::vector<float> now = ReadSndFileFloats(path);
+
+            WKProvider* bound = fMgr.RegisterProviderAsOnDisk(ZKFilePath(path));
+            ASSERT_EQ(bound, provider);
+            EXPECT_EQ(fMgr.GetProviders().size(), 1u);
+            const bool readAgain = use == kUnused && change.make;
+            if (!readAgain) {
+                // What it read, loaded, whatever the file is now.
+                EXPECT_EQ(provider->GetLoadState(), WKProvider::kLoadDone);
+                EXPECT_EQ(provider->GetFileInfo().frameCount, 5000u);
+                EXPECT_EQ(provider->GetError(), WKProvider::kErrorNone);
+                EXPECT_EQ(ProviderFrames(*provider), before);
+            } else if (change.error == WKProvider::kErrorNone) {
+                EXPECT_EQ(provider->GetLoadState(), WKProvider::kLoadToDo);
+                EXPECT_EQ(provider->GetFileInfo().frameCount, change.frames);
+                ASSERT_EQ(provider->LoadSoundSync(), 0);
+                EXPECT_EQ(ProviderFrames(*provider), now);
+            } else {
+                EXPECT_EQ(provider->GetError(), change.error);
+                EXPECT_FALSE(provider->GetFileInfo().valid);
+                EXPECT_EQ(fMgr.GetTotalLostSoundCount(), 1);
+            }
+            if (use == kHeld) provider->Unhold();
+            WKProviderMgr::InstallDocuments(nullptr);
+        }
+    }
+}
+
+// A sound missing when it was registered and there again later is read by the next document
+// that binds to it; one still missing stays lost, without being described again.
+TEST_F(ProviderMgrTest, BindingReadsASoundThatCameBackAfterItWasLost) {
+    const std::string path = fFolder / "late.wav";
+    WKProvider* provider = fMgr.RegisterProvider(ZKFilePath(path));
+    ASSERT_EQ(provider->GetError(), WKProvider::kErrorLost);
+    const uint32_t stamp = provider->GetDescriptionStamp();
+    EXPECT_EQ(fMgr.RegisterProviderAsOnDisk(ZKFilePath(path)), provider);
+    EXPECT_EQ(provider->GetDescriptionStamp(), stamp);
+
+    WriteWav("late.wav", 3000);
+    EXPECT_EQ(fMgr.RegisterProviderAsOnDisk(ZKFilePath(path)), provider);
+    EXPECT_NE(provider->GetDescriptionStamp(), stamp);
+    EXPECT_EQ(provider->GetError(), WKProvider::kErrorNone);
+    EXPECT_EQ(provider->GetFileInfo().frameCount, 3000u);
+    EXPECT_EQ(fMgr.GetTotalLostSoundCount(), 0);
+}
+
+// The loaded sounds' total counts what each sound holds now: a sound pointed at another file, or
+// read again after its file changed, leaves its old samples out of it.
+TEST_F(ProviderMgrTest, ASoundDescribedAgainLeavesItsOldLoadOutOfTheTotal) {
+    WKSoundSettings::sShared.SetRealTime(true);
+    const auto loadAll = [this] {
+        fMgr.LoadAllProvidersSoundFile(kWKLoadModeNowAndIdle);
+        return WaitFor([this] {
+            ZKIdlingCenter::sShared.DoGlobalIdling();
+            return !fMgr.IsLoading();
+        });
+    };
+    const std::string ten = WriteWav("ten.wav", 40000);
+    const std::string three = WriteWav("three.wav", 12000);
+    WKProvider* provider = fMgr.RegisterProvider(ZKFilePath(ten));
+    ASSERT_TRUE(loadAll());
+    ASSERT_EQ(provider->GetLoadState(), WKProvider::kLoadDone);
+    EXPECT_EQ(fMgr.GetMemory(), provider->GetUsedMemory());
+    EXPECT_GT(fMgr.GetMemory(), 0u);
+
+    ASSERT_EQ(fMgr.ReplaceSoundProvider(ZKFilePath(ten), ZKFilePath(three), true), 0);
+    ASSERT_TRUE(loadAll());
+    ASSERT_EQ(provider->GetFileInfo().frameCount, 12000u);
+    EXPECT_EQ(fMgr.GetMemory(), provider->GetUsedMemory());
+    EXPECT_EQ(fMgr.GetFinishedCount(), 1u);
+
+    WriteWav("three.wav", 20000);
+    ASSERT_EQ(fMgr.RegisterProviderAsOnDisk(ZKFilePath(three)), provider);
+    ASSERT_TRUE(loadAll());
+    ASSERT_EQ(provider->GetFileInfo().frameCount, 20000u);
+    EXPECT_EQ(fMgr.GetMemory(), provider->GetUsedMemory());
+    EXPECT_EQ(fMgr.GetFinishedCount(), 1u);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <map>
 #include <string>
 #include <thread>
@@ -14,6 +15,7 @@
 #include "sound/providers/WKProviderMgr.h"
 #include "tests/kernel/FileTestSupport.h"
 #include "tests/kernel/LogCapture.h"
+#include "tests/kernel/WaitFor.h"
 
 namespace {
 
@@ -164,6 +166,79 @@ TEST(ProviderLoadingThreads, LoadsRunBesideCopiesSyncLoadsAndListChanges) {
         EXPECT_EQ(it->second, 1) << it->first;
     }
     for (const auto& [path, count] : starts) EXPECT_EQ(count, 1) << path;
+    mgr.RemoveAllProviders();
+}
+
+// Another program exports a sound file again and again while Scores bind to it on the main
+// thread, the worker loads it and other sounds, and an analysis thread reads it between its calls:
+// each binding that finds the provider unused reads the new file, one that meets a call leaves it,
+// and once the calls stop the provider holds the last file's samples.
+TEST(ProviderLoadingThreads, ASoundFileChangedOnDiskIsReadAgainBesideCallsAndTheWorker) {
+    WKProviderMgr& mgr = WKProviderMgr::sShared;
+    mgr.RemoveAllProviders();
+    TestFolder folder;
+    ProviderSettings settings;
+    settings.Mapping(false).BlockMB(1).Simultaneous(2);
+    WKSoundSettings::sShared.SetRealTime(true);
+    const std::string path = folder / "exported.wav";
+    // Each export a frame count of its own, so that a provider shows which one it read.
+    const auto exportSound = [&](uint64_t frames) {
+        const std::string beside = path + ".part";
+        return WriteSndFile(beside, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, kRate,
+                            MakeTone(2, frames, kRate)) &&
+               std::rename(beside.c_str(), path.c_str()) == 0;
+    };
+    ASSERT_TRUE(exportSound(100000));
+    WKProvider* provider = mgr.RegisterProvider(ZKFilePath(path));
+    const WKProviderID id = provider->GetID();
+    for (const char* name : {"other1.wav", "other2.wav"}) {
+        ASSERT_TRUE(WriteSndFile(folder / name, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, kRate,
+                                 MakeTone(2, kFrames, kRate)));
+        mgr.RegisterProvider(ZKFilePath(folder / name));
+    }
+
+    std::atomic<bool> reading{true};
+    std::atomic<int> calls{0};
+    std::thread analysis([&] {
+        std::vector<float> frames(2 * 1024);
+        while (reading.load()) {
+            WKProvider* entered = mgr.EnterProviderByID(id);
+            if (entered == nullptr) continue;
+            uint32_t count = 1024;
+            entered->CopyRawInterleavedSampleBuffer(frames.data(), &count, 50000);
+            mgr.LeaveProvider(entered);
+            ++calls;
+        }
+    });
+    const auto loadAll = [&] {
+        mgr.LoadAllProvidersSoundFile(kWKLoadModeNowAndIdle);
+        return WaitFor([&] {
+            ZKIdlingCenter::sShared.DoGlobalIdling();
+            return !mgr.IsLoading();
+        });
+    };
+    uint64_t last = 100000;
+    for (int round = 1; round <= 12; ++round) {
+        last = 100000 + 1000 * static_cast<uint64_t>(round);
+        ASSERT_TRUE(exportSound(last));
+        EXPECT_EQ(mgr.RegisterProviderAsOnDisk(ZKFilePath(path)), provider);
+        ASSERT_TRUE(loadAll());
+    }
+    EXPECT_TRUE(WaitFor([&] { return calls.load() > 0; }));
+    reading = false;
+    analysis.join();
+
+    EXPECT_EQ(mgr.RegisterProviderAsOnDisk(ZKFilePath(path)), provider);
+    ASSERT_TRUE(loadAll());
+    EXPECT_EQ(provider->GetLoadState(), WKProvider::kLoadDone);
+    EXPECT_EQ(provider->GetError(), WKProvider::kErrorNone);
+    EXPECT_EQ(provider->GetFileInfo().frameCount, last);
+    EXPECT_EQ(provider->LoadingFrameCount(), last);
+    EXPECT_EQ(mgr.GetMemory(), [&] {
+        uint64_t total = 0;
+        for (const WKProvider* each : mgr.GetProviders()) total += each->GetUsedMemory();
+        return total;
+    }());
     mgr.RemoveAllProviders();
 }
 

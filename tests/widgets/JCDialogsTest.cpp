@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "ScriptedResponder.h"
 #include "kernel/system/ZKLog.h"
@@ -193,6 +194,35 @@ TEST_F(ChooserFixture, SaveAppendsTheFirstExtensionAndAsksAboutAnExistingFile) {
     script.AnswerSaveFile(juce::File(fFolder / "y.ZKL"));
     ASSERT_TRUE(JCDialogSaveFile(&file, "Save", "zks;zkl"));
     EXPECT_EQ(file, juce::File(fFolder / "y.ZKL"));
+}
+
+// A file the caller cannot take is refused in a warning of the caller's words, before the question
+// of replacing it, which would offer what cannot be done; any other file goes on as before.
+TEST_F(ChooserFixture, SaveRefusesAChosenFileTheCallerCannotTakeBeforeAskingToReplaceIt) {
+    const juce::File taken(fFolder / "taken.zks");
+    const juce::File free(fFolder / "free.zks");
+    ASSERT_TRUE(taken.replaceWithText("another window's"));
+    ASSERT_TRUE(free.replaceWithText("nobody's"));
+    std::vector<juce::File> asked;
+    const JCSaveRefusal refuse = [&](const juce::File& chosen) {
+        asked.push_back(chosen);
+        return chosen == taken ? juce::String("It is taken.") : juce::String();
+    };
+    ScriptedResponder script;
+    script.AnswerSaveFile(juce::File(fFolder / "taken")).AnswerAlert(kJCAlertFirstButton);
+    ZKFilePath path(fFolder / "kept.zks");
+    EXPECT_FALSE(JCDialogSaveFile(&path, "Save", "zks", nullptr, refuse));
+    EXPECT_EQ(path, ZKFilePath(fFolder / "kept.zks"));
+    ASSERT_EQ(script.Questions().size(), 2u);
+    EXPECT_EQ(script.Last().message, "It is taken.");
+    EXPECT_TRUE(script.Last().critical);
+    EXPECT_EQ(asked, std::vector<juce::File>{taken});
+    EXPECT_EQ(taken.loadFileAsString(), "another window's");
+
+    script.AnswerSaveFile(free).AnswerAlert(kJCAlertFirstButton);
+    ASSERT_TRUE(JCDialogSaveFile(&path, "Save", "zks", nullptr, refuse));
+    EXPECT_EQ(path, ZKFilePath(fFolder / "free.zks"));
+    EXPECT_TRUE(script.Last().message.contains("already exists"));
 }
 
 TEST_F(ChooserFixture, ANameOutsideMacRomanIsWarnedAboutAndCancelled) {

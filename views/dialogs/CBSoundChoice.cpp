@@ -55,6 +55,16 @@ juce::String CBDescribeUnreadableSound(const ZKFilePath& path) {
            extension + "\". " + rule;
 }
 
+juce::File CBSoundSearchFolder(const ZKFilePath& sound, const ZKFilePath& document) {
+    if (sound.IsAbsolute()) {
+        for (juce::File folder = ZK2JCFilePath(sound).getParentDirectory(); !folder.isRoot();
+             folder = folder.getParentDirectory()) {
+            if (folder.isDirectory()) return folder;
+        }
+    }
+    return document.IsAbsolute() ? ZK2JCFilePath(document).getParentDirectory() : juce::File();
+}
+
 bool CBDialogChooseReadableSound(const juce::File& folder, ZKFilePath* path,
                                  const juce::String& title, const juce::Component* near) {
     juce::File start = folder;

@@ -17,6 +17,12 @@ juce::String CBDescribeFileEntryProblem(const ZKFilePath& path, const char* kind
 // extension (a sound is read by the reader of its extension). Empty when a reader describes it.
 juce::String CBDescribeUnreadableSound(const ZKFilePath& path);
 
+// Where the search for a sound that was at the path starts: its folder, or the nearest folder
+// above it that is still there (a disk's root tells nothing of where the sound went), else the
+// folder of the document (when it has an absolute path); the null file, which leaves it to the
+// chooser, when there is none.
+juce::File CBSoundSearchFolder(const ZKFilePath& sound, const ZKFilePath& document);
+
 // The sound chooser under the title, starting in the folder (the null file: the one remembered
 // under the title). A file that no reader takes is not given back: an alert says why, and the
 // user then chooses another sound (the chooser starting in that file's folder) or cancels. True

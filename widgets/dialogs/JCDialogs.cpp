@@ -203,7 +203,7 @@ int JCAlertCustom(const juce::String& message, const juce::String& button1,
 }
 
 bool JCDialogSaveFile(juce::File* file, const juce::String& title, const juce::String& types,
-                      const juce::Component* near) {
+                      const juce::Component* near, const JCSaveRefusal& refuse) {
     if (file == nullptr) return false;
     JCFileQuestion question;
     question.title = title;
@@ -219,16 +219,24 @@ bool JCDialogSaveFile(juce::File* file, const juce::String& title, const juce::S
     if (!JCFileHasExtension(chosen, question.extensions)) {
         chosen = juce::File(chosen.getFullPathName() + "." + question.extensions[0]);
     }
+    // Refused before the question of replacing it, which would offer what cannot be done.
+    if (refuse) {
+        const juce::String reason = refuse(chosen);
+        if (reason.isNotEmpty()) {
+            JCAlertWarning(reason, 0, near);
+            return false;
+        }
+    }
     if (!MayReplace(chosen, near)) return false;
     *file = chosen;
     return true;
 }
 
 bool JCDialogSaveFile(ZKFilePath* path, const juce::String& title, const juce::String& types,
-                      const juce::Component* near) {
+                      const juce::Component* near, const JCSaveRefusal& refuse) {
     if (path == nullptr) return false;
     juce::File file = FileOfKernelPath(*path);
-    if (!JCDialogSaveFile(&file, title, types, near)) return false;
+    if (!JCDialogSaveFile(&file, title, types, near, refuse)) return false;
     const ZKFilePath chosen = KernelPathOrWarn(file, false, near);
     if (chosen.IsEmpty()) return false;
     *path = chosen;

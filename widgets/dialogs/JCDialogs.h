@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
+
 #include "kernel/files/ZKFilePath.h"
 #include "kernel/files/ZKFilePathArray.h"
 
@@ -30,13 +32,15 @@ int JCAlertCustom(const juce::String& message, const juce::String& button1,
 // The file choosers. Types are extensions separated by "," or ";", matched whatever their case.
 //
 // Save: starts in the given file's folder with its name (or in the given folder). A chosen name
-// without an allowed extension gets the first one appended; when the file so named exists, the
-// user is asked whether to replace it. True with the path chosen, else false with the path as
-// it was.
+// without an allowed extension gets the first one appended; when refuse is given and gives a
+// reason for the file so named, the reason is shown in a warning and the choice answers as
+// cancelled; otherwise, when the file exists, the user is asked whether to replace it. True with
+// the path chosen, else false with the path as it was.
+using JCSaveRefusal = std::function<juce::String(const juce::File& chosen)>;
 bool JCDialogSaveFile(juce::File* file, const juce::String& title, const juce::String& types,
-                      const juce::Component* near = nullptr);
+                      const juce::Component* near = nullptr, const JCSaveRefusal& refuse = {});
 bool JCDialogSaveFile(ZKFilePath* path, const juce::String& title, const juce::String& types,
-                      const juce::Component* near = nullptr);
+                      const juce::Component* near = nullptr, const JCSaveRefusal& refuse = {});
 // Open: starts in the folder last chosen under the same title during this run, and remembers the
 // folder of the choice. True with the file(s); false with the null file or an empty list.
 bool JCDialogOpenFile(juce::File* file, const juce::String& title, const juce::String& types,
