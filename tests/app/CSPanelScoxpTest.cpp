@@ -410,10 +410,14 @@ juce::Component* FirstFieldIn(juce::Component& component) {
     return nullptr;
 }
 
+// The cases whose keys go to the field that holds the display's keyboard: alone on the display,
+// where another program's window would take it.
+class ExportSettingsSerial : public ExportSettings {};
+
 // A click in a number field gives it the keyboard, as a person's click does: Escape pressed
 // there still ends the dialog, as "Cancel" does, for the images and the movie (printing shows
 // no field to type into).
-TEST_F(ExportSettings, EscapeFromANumberFieldEndsARealRun) {
+TEST_F(ExportSettingsSerial, EscapeFromANumberFieldEndsARealRun) {
     const std::pair<uint32_t, const char*> kinds[] = {{ZKScoxpParam::kKindImages, "images"},
                                                       {ZKScoxpParam::kKindMovie, "movie"}};
     for (const auto& [kind, name] : kinds) {
