@@ -303,17 +303,6 @@ TEST(AppExport, TheStopQuestionComesWhileTheScoreWindowsDocumentComputes) {
     EXPECT_TRUE(harness.Quit(0x2000));
 }
 
-// A picture of the component as it shows, saved under the screenshots' folder.
-std::string SavePicture(const juce::Image& image, const std::string& name) {
-    std::filesystem::create_directories(ZONO_SCREENSHOT_DIR);
-    const std::string path = std::string(ZONO_SCREENSHOT_DIR) + "/" + name + ".png";
-    std::filesystem::remove(path);
-    juce::FileOutputStream stream{juce::File(path)};
-    juce::PNGImageFormat png;
-    EXPECT_TRUE(stream.openedOk() && png.writeImageToStream(image, stream)) << path;
-    return path;
-}
-
 // The item of the box whose text is that, chosen as the user chooses it.
 void ChooseText(juce::ComboBox& box, const juce::String& text) {
     for (int i = 0; i < box.getNumItems(); ++i) {
@@ -479,7 +468,7 @@ TEST(AppExportSerial, TheLayerViewsExportCommandsWriteWhatTheViewShows) {
         // large steps.
         if (shown > 0.0 && shown < 1.0) {
             CUtilWindow& progress = *JCWindowProgress::Window();
-            progressPicture = SavePicture(
+            progressPicture = SaveScreenshotPicture(
                 progress.createComponentSnapshot(progress.getLocalBounds(), true),
                 "export_progress_movie");
         }
@@ -526,7 +515,7 @@ TEST(AppExportSerial, TheLayerViewsExportCommandsWriteWhatTheViewShows) {
     const juce::Image written = juce::ImageFileFormat::loadFrom(juce::File(picture));
     ASSERT_TRUE(written.isValid());
     const juce::Image shown = view->createComponentSnapshot(view->getLocalBounds(), true);
-    SavePicture(shown, "export_view_shown");
+    SaveScreenshotPicture(shown, "export_view_shown");
     ASSERT_EQ(written.getWidth(), shown.getWidth());
     ASSERT_EQ(written.getHeight(), shown.getHeight());
     // Within the error of JPEG: a small mean, and large differences only on a few edge pixels.
@@ -547,7 +536,7 @@ TEST(AppExportSerial, TheLayerViewsExportCommandsWriteWhatTheViewShows) {
             ++pixels;
         }
     }
-    SavePicture(written, "export_view_written");
+    SaveScreenshotPicture(written, "export_view_written");
     EXPECT_LT(total / pixels, 3.0);
     EXPECT_LT(far, pixels / 200);
 

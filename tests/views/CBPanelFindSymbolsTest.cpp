@@ -325,9 +325,13 @@ juce::Component* NameFieldIn(juce::Component& dialog) {
     return panel != nullptr ? &panel->NameField() : nullptr;
 }
 
+// The cases whose keys go to the field that holds the display's keyboard: alone on the display,
+// where another program's window would take it.
+class FindDialogSerial : public FindDialog {};
+
 // A click in the name field gives it the keyboard, as a person's click does: Escape pressed
 // there still cancels the dialog, and Return takes "Find" with the name typed.
-TEST_F(FindDialog, EscapeAndReturnReachTheDialogFromTheNameField) {
+TEST_F(FindDialogSerial, EscapeAndReturnReachTheDialogFromTheNameField) {
     {
         // The search by name chosen at an opening before, which the next one shows.
         ScriptedResponder responder;

@@ -303,9 +303,13 @@ TEST_F(SymbolSetups, RealRunsEndWithEscapeAndKeepTheChoiceShown) {
     }
 }
 
+// The cases whose keys go to the field that holds the display's keyboard: alone on the display,
+// where another program's window would take it.
+class ZoomValuesSerial : public ZoomValues {};
+
 // A click in the duration, a value typed over it and Return: the dialog takes the value and
 // ends as "Ok" ends it, with the keyboard still in the field.
-TEST_F(ZoomValues, ReturnInAFieldTakesItsValueAndConfirms) {
+TEST_F(ZoomValuesSerial, ReturnInAFieldTakesItsValueAndConfirms) {
     std::vector<juce::KeyPress> keys{juce::KeyPress('a', juce::ModifierKeys::commandModifier, 0)};
     for (const juce::KeyPress& key : KeysTyping("0:00:03")) keys.push_back(key);
     keys.push_back(juce::KeyPress(juce::KeyPress::returnKey));

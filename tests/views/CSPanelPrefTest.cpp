@@ -278,9 +278,13 @@ std::function<juce::Component*(juce::Component&)> CommentsTabField(
     };
 }
 
+// The cases whose keys go to the field that holds the display's keyboard: alone on the display,
+// where another program's window would take it.
+class DocumentPropertiesSerial : public DocumentProperties {};
+
 // In the comments, a multi-line field, Return starts a line and the dialog stays; Escape there
 // still cancels it. In the title, a single line, Return takes "Ok" with what was typed.
-TEST_F(DocumentProperties, AMultiLineFieldKeepsItsReturnAndASingleLineOneConfirms) {
+TEST_F(DocumentPropertiesSerial, AMultiLineFieldKeepsItsReturnAndASingleLineOneConfirms) {
     const WKDocPrefs before = prefs;
     std::vector<juce::KeyPress> keys = KeysTyping("do");
     keys.push_back(juce::KeyPress(juce::KeyPress::returnKey));

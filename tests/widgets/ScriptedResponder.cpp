@@ -334,7 +334,15 @@ private:
                 break;
             case Step::kHoldKeyboard:
                 if (fPicked == nullptr || fDialog == nullptr) return Fail("the dialog went");
-                if (!fPicked->hasKeyboardFocus(true)) break;
+                if (!fPicked->hasKeyboardFocus(true)) {
+                    // The window's activation, reported late by a busy display, can take the
+                    // keyboard back from the component clicked before it: a person clicks again.
+                    if (now >= fNextClick) {
+                        Click(*fPicked);
+                        fNextClick = now + kClickAgainInterval;
+                    }
+                    break;
+                }
                 if (juce::ComponentPeer* peer = fDialog->getPeer();
                     peer != nullptr && !peer->isFocused()) {
                     peer->grabFocus();
@@ -396,6 +404,7 @@ private:
         fPicked = fPick(*dialog);
         if (fPicked == nullptr) return false;
         Click(*fPicked);
+        fNextClick = juce::Time::getMillisecondCounter() + kClickAgainInterval;
         fStep = Step::kHoldKeyboard;
         return true;
     }
@@ -441,6 +450,7 @@ private:
     }
 
     static constexpr juce::uint32 kKeyInterval = 40;
+    static constexpr juce::uint32 kClickAgainInterval = 500;
 
     std::function<juce::Component*(juce::Component&)> fPick;
     std::vector<juce::KeyPress> fKeys;
@@ -448,6 +458,7 @@ private:
     std::function<void(const juce::KeyPress&)> fGive;
     juce::uint32 fWithin;
     juce::uint32 fDeadline;
+    juce::uint32 fNextClick = 0;
     juce::uint32 fNextKey = 0;
     Step fStep = Step::kFindDialog;
     juce::Component::SafePointer<juce::Component> fDialog;
