@@ -1,6 +1,8 @@
 // A Score's sound is the file on disk: a sound file changed or removed between a Score's close and
 // its reopening, and the loaded-sounds window's Replace and Retrieve reaching every Score over the
-// sound, through the user's keys and clicks on the running application.
+// sound, through the user's keys and clicks on the running application. Ctrl+S and Ctrl+W go to
+// the Score window that holds the display's keyboard, which another program's window would take:
+// the cases run alone on the display.
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
@@ -196,7 +198,7 @@ public:
 
 // A Score over a 1 s sound, opened (its sound loaded) and closed: the sound stays loaded, with no
 // Score over it.
-class AppSoundReopen : public ::testing::Test {
+class AppSoundReopenSerial : public ::testing::Test {
 protected:
     void SetUp() override {
         PrepareHarnessFolders();
@@ -218,7 +220,7 @@ protected:
 
 // The sound exported again, longer, over the same file, and the Score opened again in the same
 // run: the Score has the new duration and plays the new samples, as a new run would.
-TEST_F(AppSoundReopen, ASoundOverwrittenWithALongerOneIsReadAgain) {
+TEST_F(AppSoundReopenSerial, ASoundOverwrittenWithALongerOneIsReadAgain) {
     ASSERT_TRUE(WriteToneWav(sound, 2.5));
     const std::vector<CDocument*> opened = app->Open({score});
     ASSERT_EQ(opened.size(), 1u);
@@ -240,7 +242,7 @@ TEST_F(AppSoundReopen, ASoundOverwrittenWithALongerOneIsReadAgain) {
 
 // The sound file deleted, and the Score opened again in the same run: the question of the
 // missing sound is asked, as a new run asks it.
-TEST_F(AppSoundReopen, ADeletedSoundIsAskedFor) {
+TEST_F(AppSoundReopenSerial, ADeletedSoundIsAskedFor) {
     ASSERT_TRUE(fs::remove(sound));
     const std::vector<CDocument*> opened =
         app->Open({score}, [](ScriptedResponder& r) { r.AnswerAlert(kJCAlertSecondButton); });
@@ -256,7 +258,7 @@ TEST_F(AppSoundReopen, ADeletedSoundIsAskedFor) {
 
 // Replace in the loaded sounds' window, under two Scores over a 10 s sound, its row selected by
 // a click: a 3 s sound, and a file that no reader takes, beside.
-class AppSoundReplace : public ::testing::Test {
+class AppSoundReplaceSerial : public ::testing::Test {
 protected:
     void SetUp() override {
         PrepareHarnessFolders();
@@ -298,7 +300,7 @@ protected:
 // A file that no reader takes is said in words as a new Score's sound chooser says it, with the
 // same choices: Cancel changes nothing; another sound, chosen from the chooser that starts in the
 // refused file's folder, is taken.
-TEST_F(AppSoundReplace, RefusesAFileThatNoReaderTakesAsANewScoresChooserDoes) {
+TEST_F(AppSoundReplaceSerial, RefusesAFileThatNoReaderTakesAsANewScoresChooserDoes) {
     ScriptedResponder& responder = Responder();
     const size_t asked = responder.Questions().size();
     responder.AnswerOpenFiles({juce::File(junk)}).AnswerAlert(kJCAlertSecondButton);
@@ -336,7 +338,7 @@ TEST_F(AppSoundReplace, RefusesAFileThatNoReaderTakesAsANewScoresChooserDoes) {
 
 // A 3 s sound: both Scores name, show and play it (path, duration, info bar, player, changed
 // mark), the row and the total follow, and it is the sound the Scores save.
-TEST_F(AppSoundReplace, AShorterSoundReachesEveryScoreOverTheSoundAndIsSaved) {
+TEST_F(AppSoundReplaceSerial, AShorterSoundReachesEveryScoreOverTheSoundAndIsSaved) {
     ScriptedResponder& responder = Responder();
     responder.AnswerOpenFiles({juce::File(three)});
     app->user.ClickCentre(panel->GetReplaceButton());
@@ -388,7 +390,7 @@ TEST_F(AppSoundReplace, AShorterSoundReachesEveryScoreOverTheSoundAndIsSaved) {
 
 // Retrieve Lost Sounds in the loaded sounds' window, under a Score whose sound was moved: the
 // Score takes the file found (path, duration, info bar, player, changed mark) and saves it.
-TEST(AppSoundRetrieve, TheScoreOverALostSoundTakesTheFileFoundAndSavesIt) {
+TEST(AppSoundRetrieveSerial, TheScoreOverALostSoundTakesTheFileFoundAndSavesIt) {
     PrepareHarnessFolders();
     TestFolder folder;
     const std::string lost = folder.MakeFolder("old") + "gone.wav";
