@@ -122,7 +122,13 @@ bool ZKScoxpMgr::ExportAsImages(const ZKScoxpParam& param, const ZKGUICaller* ca
         case ZKScoxpParam::kPageModeAll: {
             ZKFilePath folder = copy.ExportDirPath();
             status = MakeNewDir(&folder) ? 0 : kZKScoxpErrImagesDir;
-            if (status == 0) status = BuildAndSaveImagesProcess(copy, folder, NewJob());
+            if (status == 0) {
+                const uint32_t job = NewJob();
+                Written written{job, {}, {}};
+                NotePictures(&written, copy, folder, copy.ImageType().FileExtension());
+                fWritten.push_back(std::move(written));
+                status = BuildAndSaveImagesProcess(copy, folder, job);
+            }
             break;
         }
         default: break;
@@ -156,6 +162,11 @@ bool ZKScoxpMgr::ExportAsMovie(const ZKScoxpParam& param, const ZKGUICaller* cal
     }
     // Pictures first, then the sound, as one job.
     const uint32_t job = NewJob();
+    ZKFilePath page = movieDir;
+    page.SetFileName(kZKScoxpHtmlHomeFileName);
+    Written written{job, {page, soundFile}, {movieDir, soundDir}};
+    NotePictures(&written, copy, imagesDir, copy.MovieImgType().FileExtension());
+    fWritten.push_back(std::move(written));
     BuildAndSaveImagesProcess(copy, imagesDir, job);
     BuildAndSaveSoundProcess(copy, soundFile, true, job);
     return true;
@@ -198,10 +209,71 @@ void ZKScoxpMgr::StopAndDeleteQueue() {
     while (!fQueue.empty()) fQueue.pop_back();
 }
 
+void ZKScoxpMgr::NotePictures(Written* written, const ZKScoxpParam& param, const ZKFilePath& folder,
+                              const ZKString& extension) const {
+    for (uint32_t page = 1; page <= param.PageCount(); ++page) {
+        written->files.push_back(ZKScoxpHelpers::GetOneImageFileName(folder, extension, page));
+    }
+    written->folders.push_back(folder);
+}
+
+void ZKScoxpMgr::SettleWritten(uint32_t job, bool success) {
+    const auto found = std::find_if(fWritten.begin(), fWritten.end(),
+                                    [job](const Written& written) { return written.job == job; });
+    if (found == fWritten.end()) return;
+    if (!success) {
+        for (const ZKFilePath& file : found->files) ZKFileUtils::RemoveFile(file);
+        // The folders that still hold something (a file the user put there) stay.
+        for (auto folder = found->folders.rbegin(); folder != found->folders.rend(); ++folder) {
+            ZKFileUtils::RemoveDir(*folder);
+        }
+    }
+    fWritten.erase(found);
+}
+
+template <class Match>
+void ZKScoxpMgr::StopJobs(Match match) {
+    std::vector<uint32_t> jobs;
+    for (const Queued& queued : fQueue) {
+        if (match(queued) && std::find(jobs.begin(), jobs.end(), queued.job) == jobs.end()) {
+            jobs.push_back(queued.job);
+        }
+    }
+    // A job is stopped whole, each of its processes waiting for its thread.
+    const auto stopped = [&jobs](const Queued& queued) {
+        return std::find(jobs.begin(), jobs.end(), queued.job) != jobs.end();
+    };
+    for (Queued& queued : fQueue) {
+        if (stopped(queued)) queued.process->Stop();
+    }
+    // From last to first, as the shut-down always deleted them.
+    for (auto queued = fQueue.end(); queued != fQueue.begin();) {
+        --queued;
+        if (stopped(*queued)) queued = fQueue.erase(queued);
+    }
+    for (const uint32_t job : jobs) SettleWritten(job, false);
+}
+
 void ZKScoxpMgr::StopAllProcesses() {
     if (fQueue.empty()) return;
     GiveMeIdling(false);
-    StopAndDeleteQueue();
+    StopJobs([](const Queued&) { return true; });
+}
+
+bool ZKScoxpMgr::IsExportingDocument(uint32_t documentID) const {
+    return std::any_of(fQueue.begin(), fQueue.end(), [documentID](const Queued& queued) {
+        return queued.process->Param().DocumentID() == documentID;
+    });
+}
+
+void ZKScoxpMgr::StopJobsOfDocument(uint32_t documentID) {
+    if (!IsExportingDocument(documentID)) return;
+    StopJobs([documentID](const Queued& queued) {
+        return queued.process->Param().DocumentID() == documentID;
+    });
+    if (!fQueue.empty()) return;
+    GiveMeIdling(false);
+    fLibext->DoWindowProgressHide();
 }
 
 void ZKScoxpMgr::EndFirstJob(const char* message, int status) {
@@ -212,6 +284,7 @@ void ZKScoxpMgr::EndFirstJob(const char* message, int status) {
         if (queued.job == job) queued.process->Stop();
     }
     std::erase_if(fQueue, [job](const Queued& queued) { return queued.job == job; });
+    SettleWritten(job, status == 0);
     if (fQueue.empty()) GiveMeIdling(false);
     fLibext->DoWindowProgressHide();
     WKLocaleSetDomain(kLocaleDomain);
@@ -263,6 +336,7 @@ void ZKScoxpMgr::DoIdling() {
                                        [job](const Queued& queued) { return queued.job == job; });
     // The job's next process starts on the next pass and shows the window with its own message.
     if (jobGoesOn) return;
+    SettleWritten(job, true);
     if (fQueue.empty()) GiveMeIdling(false);
     fLibext->DoWindowProgressHide();
     WKLocaleSetDomain(kLocaleDomain);

@@ -4,9 +4,12 @@
 
 #include "app/JCWindowProgress.h"
 #include "export/ZKScoxpHelpers.h"
+#include "export/ZKScoxpMgrProcess.h"
 #include "export/ui/CSPanelScoxp.h"
 #include "export/ui/CScoxpPrintStuff.h"
+#include "kernel/system/ZKStatus.h"
 #include "objects/plugin/WKServices.h"
+#include "sound/descriptions/WKSoundStatus.h"
 #include "widgets/conversions/JCConversions.h"
 #include "widgets/dialogs/JCDialogs.h"
 
@@ -63,8 +66,20 @@ const char* CScoxpMgrLibext::StatusText(int status) {
             return "Problem with tool mingex";
         case kErrToolMoviexp:
             return "Problem with tool moviexp";
+        // The statuses that reach the export from its workers and the sound writers.
+        case kZKScoxpErrProcess:
+            return "The Score was closed, or its sound could not be read, while it was exported";
+        case kWKErrSoundFileOpen:
+            return "Can't create the sound file";
+        case kWKErrSoundFileWrite:
+            return "Can't write the whole sound file";
+        case kWKErrSoundFileAlreadyOpen:
+        case kWKErrSoundFileNotOpen:
+            return "The sound file was not written in order";
+        case kZKErrThreadStart:
+            return "Can't start the export's work: the system refused a new thread";
         default:
-            return "Spurious error";
+            return "Unexpected failure, described in the program's log";
     }
 }
 

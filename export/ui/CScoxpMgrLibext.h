@@ -21,7 +21,8 @@ public:
     // The answer to any other status than 0 is this text, a blank line and the status with its
     // reason.
     static juce::String ConclusionText(const ZKString& message, int status);
-    // The reason of an export status ("Spurious error" outside −499..−489).
+    // The reason of an export status: the export's own, its workers', the sound writers' and
+    // the thread's; a pointer to the log for any other.
     static const char* StatusText(int status);
 
     // Installs the score window's calls (every entry set) and returns the ones it replaces. The
