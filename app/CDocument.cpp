@@ -138,11 +138,18 @@ void AlertFailure(const char* failure, const ZKString& name, const juce::String&
 }
 
 constexpr const char* kOpenFailure = "Failed to open the document";
+constexpr const char* kImportFailure = "Failed to import the document";
 
 }  // namespace
 
 void CDocument::AlertOpenFailed(const ZKFilePath& path, unsigned type, int status) {
     AlertFailure(kOpenFailure, path.ShortFileName(), DescribeOpenFailure(path, type), status);
+}
+
+void CDocument::AlertImportFailed(const ZKFilePath& path, int status, int line) {
+    juce::String reason = DescribeOpenFailure(path, 0);
+    if (line > 0) reason << "\nIts reading stopped at line " << line << ".";
+    AlertFailure(kImportFailure, path.FileName(), reason, status);
 }
 
 int CDocument::BecomeReady(int status, int code, const char* failure, const juce::String& reason,
@@ -187,7 +194,7 @@ int CDocument::OnDocumentImport(const ZKFilePath& path, unsigned int flags,
         WKDocumentMgr::sShared.ResolveDocumentFilePath(&resolved, ZKString());
         reason = DescribeOpenFailure(resolved, DocumentType());
     }
-    return BecomeReady(status, kCDocReadyImported, "Failed to import the document", reason, flags);
+    return BecomeReady(status, kCDocReadyImported, kImportFailure, reason, flags);
 }
 
 void CDocument::OnNewDocumentComplete(int) {

@@ -69,6 +69,9 @@ public:
     // document that failed never shows its window: the alert stands over the application's main
     // window.
     static void AlertOpenFailed(const ZKFilePath& path, unsigned type, int status);
+    // The same for a file whose import made no document, with the line where its reading
+    // stopped when line is above 0.
+    static void AlertImportFailed(const ZKFilePath& path, int status, int line);
 
 private:
     // The reason is empty for a new document.

@@ -179,7 +179,8 @@ public:
     // empty tree.
     int SaveToXmlFile_V210(const ZKFilePath& path, bool) const;
     // Reads the XML form from loaded, or from the file when null; −593 unless the only top-level
-    // key is a type's name.
+    // key is a type's name, when "Objects" is not a dictionary, and for a Score of which no
+    // object could be read.
     int InitFromXmlFile_V210(const ZKFilePath& path, const ZKDictionary* loaded, bool);
     // The type the root's accepted classes name: 1 when it takes folders of shapes, 2 the master
     // layer, 0 for an empty tree, a root that takes anything, or neither.
