@@ -274,7 +274,7 @@ int CApplication::InitialiseWithArguments(const std::vector<std::string>& argume
     juce::MouseEvent::setDoubleClickTimeout(kDoubleClickTimeoutMs);
     CAppShowSplashScreen();
     ZKIdlingLoop::SetBackEnd(&fLoopBackEnd);
-    fSignalPipe = std::make_unique<CSignalPipe>([this](int) { systemRequestedQuit(); });
+    fSignalPipe = std::make_unique<CSignalPipe>([this](int) { QuitBySignal(); });
     fDisplayEvents = std::make_unique<CDisplayEvents>();
 
     if (const int err = WKLibStart::Initialize(false)) {
@@ -348,7 +348,16 @@ void CApplication::timerCallback() {
         }
         return;
     }
-    if (fQuitKept && !IsQuestionOpen()) AttemptQuit(fKeptQuitFlags, nullptr);
+    if (fQuitAfterExport) {
+        if (ZKScoxpMgr::sShared.ProcessCount() == 0 && !IsQuestionOpen()) {
+            fQuitAfterExport = false;
+            QuitBySignal();
+        }
+    } else if (fQuitKept && !IsQuestionOpen()) {
+        bool refused = false;
+        AttemptQuit(fKeptQuitFlags, &refused);
+        if (fQuitBySignal) KeepSignalQuitForExport(refused);
+    }
     ZKIdlingCenter::sShared.DoGlobalIdling();
     JCIdlingCenter::sShared.doGlobalIdling();
     if (fCommandRefreshCountdown-- <= 1) {
@@ -544,6 +553,24 @@ int CApplication::DoNewDocumentFromFile(const ZKFilePath& path) {
 
 void CApplication::systemRequestedQuit() {
     AttemptQuit(kWKDocOpInteractive, nullptr);
+}
+
+void CApplication::QuitBySignal() {
+    fQuitBySignal = true;
+    bool refused = false;
+    AttemptQuit(kWKDocOpInteractive, &refused);
+    KeepSignalQuitForExport(refused);
+}
+
+void CApplication::KeepSignalQuitForExport(bool refused) {
+    // A request kept for an open question comes back here from the tick that carries it out.
+    if (!refused || fQuitKept) return;
+    if (ZKScoxpMgr::sShared.ProcessCount() > 0) {
+        fQuitAfterExport = true;
+        ZKLog("# Quit kept until the export ends\n");
+    } else {
+        fQuitBySignal = false;
+    }
 }
 
 bool CApplication::AttemptQuit(unsigned int flags, bool* cancelled) {

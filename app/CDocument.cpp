@@ -9,6 +9,7 @@
 #include "engine/documents/WKDocumentMgr.h"
 #include "engine/documents/WKDocumentStatus.h"
 #include "engine/prefs/WKDocPrefs.h"
+#include "export/ZKScoxpMgr.h"
 #include "kernel/files/ZKFileUtils.h"
 #include "objects/layers/ZKObjectLayerSymbol.h"
 #include "sound/player/WKAudioSource.h"
@@ -68,6 +69,7 @@ bool IsInteractive(unsigned int flags) {
 
 constexpr int kCloseAnswerSave = 1;
 constexpr int kCloseAnswerDontSave = 0;
+constexpr int kExportAnswerStop = 1;
 
 juce::String Quoted(const ZKString& name) {
     return " \"" + ZK2JCString(name) + "\"";
@@ -390,6 +392,21 @@ int CDocument::DoDocumentClose(unsigned int flags, bool* cancelled) {
             if (cancelled != nullptr) *cancelled = true;
             return 0;
         }
+    }
+    if (ZKScoxpMgr::sShared.IsExportingDocument(DocumentID())) {
+        if (IsInteractive(flags)) {
+            fWindow->toFront(true);
+            const int answer = JCAlertCustom(
+                "The document" + Quoted(Name()) +
+                    " is being exported. Do you want to stop the export and close it?\n\nWhat "
+                    "the export has written so far will be removed.",
+                "Stop Export", "Continue Export", {}, {}, false, fWindow.get());
+            if (answer != kExportAnswerStop) {
+                if (cancelled != nullptr) *cancelled = true;
+                return 0;
+            }
+        }
+        ZKScoxpMgr::sShared.StopJobsOfDocument(DocumentID());
     }
     fWindow->SetFullScreen(false);
     // Deletes this document and its window.

@@ -2,9 +2,11 @@
 // real dialogs, the rubric windows around its settings and the stop question of a computing
 // Score.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sndfile.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include "app/CDocWindow.h"
+#include "app/CApplication.h"
 #include "app/CDocument.h"
 #include "app/CUtilWindow.h"
 #include "app/JCWindowProgress.h"
@@ -37,6 +40,7 @@
 #include "objects/plugin/WKServices.h"
 #include "sound/player/WKAudioSource.h"
 #include "sound/player/WKSoundPlayer.h"
+#include "sound/readers/WKSoundFileReader.h"
 #include "tests/app/AppHarness.h"
 #include "tests/app/DisplayWindows.h"
 #include "tests/engine/TestBackLayer.h"
@@ -57,6 +61,14 @@ bool WriteMoviePageTemplate() {
     return ZKFileSaveContentOfString(
                WKGetStandardFilePath(kWKStdPathResources, kZKScoxpHtmlTemplateFileName),
                ZKString("<p>$_PageCount pages</p>")) == 0;
+}
+
+// A movie page's template that names only the sound file.
+bool WriteMoviePageTemplateNamingTheSound() {
+    std::filesystem::create_directories(WKGetStandardPath(kWKStdPathResources).c_str());
+    return ZKFileSaveContentOfString(
+               WKGetStandardFilePath(kWKStdPathResources, kZKScoxpHtmlTemplateFileName),
+               ZKString("<p>$_SoundFilePath</p>")) == 0;
 }
 
 // Quitting in the middle of a movie: the shut-down stops the workers before the documents and
@@ -349,6 +361,34 @@ size_t FilesIn(const std::string& folder, const std::string& extension) {
         count += entry.path().extension() == extension ? 1 : 0;
     }
     return count;
+}
+
+// A mono 16-bit WAV of a 440 Hz tone at half scale, at the rate.
+bool WriteToneWavAt(const std::string& path, double seconds, int rate) {
+    SF_INFO info{};
+    info.samplerate = rate;
+    info.channels = 1;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+    if (file == nullptr) return false;
+    std::vector<float> samples(static_cast<size_t>(seconds * rate));
+    for (size_t i = 0; i < samples.size(); ++i) {
+        samples[i] = static_cast<float>(0.5 * std::sin(2 * M_PI * 440.0 * i / rate));
+    }
+    const sf_count_t written =
+        sf_writef_float(file, samples.data(), static_cast<sf_count_t>(samples.size()));
+    return sf_close(file) == 0 && written == static_cast<sf_count_t>(samples.size());
+}
+
+// Every file under the folder, by its path relative to it, in order.
+std::vector<std::string> FilesUnder(const std::string& folder) {
+    std::vector<std::string> files;
+    if (!std::filesystem::is_directory(folder)) return files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        files.push_back(std::filesystem::relative(entry.path(), folder).string());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
 }
 
 // The Score of the file opened as the File menu opens it, once its sound has loaded: its score
@@ -670,6 +710,188 @@ TEST(AppExportSerial, AfterTheExportsLastAlertTheNextShortcutReachesTheScore) {
         return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0;
     }));
     EXPECT_TRUE(harness.Quit(0x2000));
+}
+
+// Export As Movie over a 96 kHz sound, its sound left at the default Mp3, the proposed folder
+// taken: the export succeeds, and the page's sound is there, read back by the program's own
+// reader at 48 kHz, as long as the movie.
+TEST(AppExportSerial, AMovieOverA96kHzSoundWritesItsMp3AtARateMpegHolds) {
+    PrepareHarnessFolders();
+    TestFolder folder;
+    const std::string sound = folder / "high.wav";
+    ASSERT_TRUE(WriteToneWavAt(sound, 3.0, 96000));
+    const std::string scorePath = folder / "High.zks";
+    ASSERT_TRUE(WriteScoreInChild(scorePath, sound));
+    AppHarness harness;
+    ASSERT_EQ(harness.Start(), 0);
+    ASSERT_TRUE(harness.WaitUntilStarted());
+    ASSERT_TRUE(WriteMoviePageTemplateNamingTheSound());
+    ASSERT_NE(OpenScoreWithItsSound(harness, scorePath), nullptr);
+    BringToFrontForExports(harness, harness.App().GetActiveDocument()->GetDocWindow());
+    ScriptedResponder& responder = harness.Responder();
+    std::optional<ZKScoxpParam> movieJob;
+    juce::String soundType;
+    responder
+        .AnswerDialog([&](juce::Component& content) {
+            auto& panel = dynamic_cast<CSPanelScoxp&>(content);
+            ChooseText(panel.MovieFormatBox(), "Html5");
+            soundType = panel.MovieSoundBox().getText();
+            EXPECT_TRUE(ClickButtonNamed(content, "Export..."));
+            movieJob = panel.Param();
+            return panel.Result();
+        })
+        .AcceptProposal(QuestionKind::kSaveFolder)
+        .AnswerAlert(kJCAlertFirstButton);
+    ASSERT_TRUE(
+        harness.App().GetCommandManager()->invokeDirectly(kWKCmdID_DocumentExportAsMovie, false));
+    EXPECT_EQ(soundType, "Mp3");
+    ASSERT_TRUE(harness.WaitFor(
+        "the movie's export to end", [] { return !ZKScoxpMgr::sShared.IsIdlingRegistered(); },
+        120000));
+    ASSERT_EQ(responder.Questions().size(), 3u);
+    EXPECT_EQ(responder.Last().message, "Export Successful.");
+    const std::string movie = folder / "High";
+    EXPECT_EQ(ReadFileText(movie + "/home.html"), "<p>sound/sound.mp3</p>");
+    std::unique_ptr<WKSoundFileReader> reader =
+        WKSoundFileReader::New(ZKFilePath((movie + "/sound/sound.mp3").c_str()), false);
+    ASSERT_NE(reader, nullptr);
+    EXPECT_EQ(reader->GetFileInfo().sampleRate, 48000.0);
+    ASSERT_TRUE(movieJob.has_value());
+    EXPECT_NEAR(static_cast<double>(reader->GetFileInfo().frameCount),
+                movieJob->GlobalDuration() * 48000.0, 3 * 1152);
+    EXPECT_TRUE(harness.Quit(0x2000));
+}
+
+// Ctrl+Q typed while a movie is exported asks whether to stop the export. "Continue Export"
+// keeps the program and lets the movie end whole; at the next export, "Stop Export" stops it,
+// removes what it wrote, and the program quits.
+TEST(AppExportSerial, AQuitDuringAMovieAsksAndAStoppedMovieLeavesNothing) {
+    PrepareHarnessFolders();
+    TestFolder folder;
+    const std::string sound = folder / "long.wav";
+    ASSERT_TRUE(WriteToneWav(sound, 40.0));
+    const std::string scorePath = folder / "Long.zks";
+    ASSERT_TRUE(WriteScoreInChild(scorePath, sound));
+    AppHarness harness;
+    ASSERT_EQ(harness.Start(), 0);
+    ASSERT_TRUE(harness.WaitUntilStarted());
+    ASSERT_TRUE(WriteMoviePageTemplateNamingTheSound());
+    ASSERT_NE(OpenScoreWithItsSound(harness, scorePath), nullptr);
+    CDocWindow* window = harness.App().GetActiveDocument()->GetDocWindow();
+    ScriptedResponder& responder = harness.Responder();
+    const juce::String question =
+        "The document \"Long\" is being exported. Do you want to stop the export and close "
+        "it?\n\nWhat the export has written so far will be removed.";
+    struct Case {
+        const char* name;
+        int answer;
+        bool quits;
+    };
+    for (const Case c : {Case{"Continue Export", kJCAlertSecondButton, false},
+                         Case{"Stop Export", kJCAlertFirstButton, true}}) {
+        SCOPED_TRACE(c.name);
+        BringToFrontForExports(harness, window);
+        ASSERT_TRUE(harness.WaitFor("the Score's window to hold the keyboard",
+                                    [&] { return window->isActiveWindow(); }));
+        const std::string movie = folder / c.name;
+        responder
+            .AnswerDialog([](juce::Component& content) {
+                auto& panel = dynamic_cast<CSPanelScoxp&>(content);
+                ChooseText(panel.PageModeBox(), "Movie With All Zonogram");
+                ChooseText(panel.MovieFormatBox(), "Html5");
+                EXPECT_TRUE(ClickButtonNamed(content, "Export..."));
+                return panel.Result();
+            })
+            .AnswerSaveFolder(juce::File(movie));
+        ASSERT_TRUE(harness.App().GetCommandManager()->invokeDirectly(
+            kWKCmdID_DocumentExportAsMovie, false));
+        ASSERT_TRUE(harness.WaitForAnswers("the export's settings and folder"));
+        ASSERT_TRUE(harness.WaitFor("the export's pictures to begin", [&] {
+            return std::filesystem::is_directory(movie + "/images") &&
+                   FilesIn(movie + "/images", ".jpg") > 0;
+        }));
+        ASSERT_TRUE(ZKScoxpMgr::sShared.IsIdlingRegistered()) << "the movie ended too soon";
+        const size_t asked = responder.Questions().size();
+        responder.AnswerAlert(c.answer);
+        if (!c.quits) responder.AnswerAlert(kJCAlertFirstButton);
+        ASSERT_TRUE(TypeOnDisplay(juce::KeyPress('q', juce::ModifierKeys::commandModifier, 0)));
+        ASSERT_TRUE(harness.WaitFor("the question about the export",
+                                    [&] { return responder.Questions().size() > asked; }));
+        EXPECT_EQ(responder.Questions()[asked].kind, QuestionKind::kAlert);
+        EXPECT_EQ(responder.Questions()[asked].message, question);
+        EXPECT_EQ(responder.Questions()[asked].buttons,
+                  juce::StringArray({"Stop Export", "Continue Export"}));
+        if (c.quits) {
+            ASSERT_TRUE(harness.WaitFor("the quit", [] {
+                return juce::MessageManager::getInstance()->hasStopMessageBeenSent();
+            }));
+            EXPECT_EQ(ZKScoxpMgr::sShared.ProcessCount(), 0u);
+            EXPECT_TRUE(WKDocumentMgr::sShared.Documents().empty());
+            EXPECT_FALSE(std::filesystem::exists(movie))
+                << ::testing::PrintToString(FilesUnder(movie));
+            harness.Shutdown();
+        } else {
+            ASSERT_TRUE(harness.WaitFor(
+                "the movie's export to end",
+                [] { return !ZKScoxpMgr::sShared.IsIdlingRegistered(); }, 120000));
+            ASSERT_EQ(responder.Questions().size(), asked + 2);
+            EXPECT_EQ(responder.Last().message, "Export Successful.");
+            EXPECT_FALSE(juce::MessageManager::getInstance()->hasStopMessageBeenSent());
+            EXPECT_EQ(WKDocumentMgr::sShared.Documents().size(), 1u);
+            EXPECT_EQ(ReadFileText(movie + "/home.html"), "<p>sound/sound.mp3</p>");
+            EXPECT_GT(FilesIn(movie + "/sound", ".mp3"), 0u);
+            EXPECT_GT(FilesIn(movie + "/images", ".jpg"), 1u);
+        }
+    }
+}
+
+// A quit signal while a movie is exported asks as Ctrl+Q does; "Continue Export" keeps the quit
+// until the movie has ended whole and its last alert was answered, then the program quits.
+TEST(AppExportSerial, AQuitSignalDuringAMovieWaitsForItsEnd) {
+    PrepareHarnessFolders();
+    TestFolder folder;
+    const std::string sound = folder / "long.wav";
+    ASSERT_TRUE(WriteToneWav(sound, 20.0));
+    const std::string scorePath = folder / "Long.zks";
+    ASSERT_TRUE(WriteScoreInChild(scorePath, sound));
+    AppHarness harness;
+    ASSERT_EQ(harness.Start(), 0);
+    ASSERT_TRUE(harness.WaitUntilStarted());
+    ASSERT_TRUE(WriteMoviePageTemplateNamingTheSound());
+    ASSERT_NE(OpenScoreWithItsSound(harness, scorePath), nullptr);
+    BringToFrontForExports(harness, harness.App().GetActiveDocument()->GetDocWindow());
+    ScriptedResponder& responder = harness.Responder();
+    const std::string movie = folder / "Signalled";
+    responder
+        .AnswerDialog([](juce::Component& content) {
+            auto& panel = dynamic_cast<CSPanelScoxp&>(content);
+            ChooseText(panel.PageModeBox(), "Movie With All Zonogram");
+            ChooseText(panel.MovieFormatBox(), "Html5");
+            EXPECT_TRUE(ClickButtonNamed(content, "Export..."));
+            return panel.Result();
+        })
+        .AnswerSaveFolder(juce::File(movie));
+    ASSERT_TRUE(
+        harness.App().GetCommandManager()->invokeDirectly(kWKCmdID_DocumentExportAsMovie, false));
+    ASSERT_TRUE(harness.WaitForAnswers("the export's settings and folder"));
+    ASSERT_TRUE(ZKScoxpMgr::sShared.IsIdlingRegistered()) << "the movie ended too soon";
+    responder.AnswerAlert(kJCAlertSecondButton);
+    ASSERT_EQ(raise(SIGTERM), 0);
+    ASSERT_TRUE(harness.WaitFor("the question about the export",
+                                [&] { return responder.AnswersLeft() == 0; }));
+    EXPECT_EQ(responder.Last().buttons, juce::StringArray({"Stop Export", "Continue Export"}));
+    EXPECT_TRUE(harness.App().IsQuitKeptForExport());
+    EXPECT_FALSE(juce::MessageManager::getInstance()->hasStopMessageBeenSent());
+    // The conclusion's alert, answered once the movie has ended; then the kept quit.
+    responder.AnswerAlert(kJCAlertFirstButton);
+    ASSERT_TRUE(harness.WaitFor(
+        "the kept quit after the movie's end",
+        [] { return juce::MessageManager::getInstance()->hasStopMessageBeenSent(); }, 120000));
+    EXPECT_EQ(responder.Last().message, "Export Successful.");
+    EXPECT_EQ(ReadFileText(movie + "/home.html"), "<p>sound/sound.mp3</p>");
+    EXPECT_GT(FilesIn(movie + "/sound", ".mp3"), 0u);
+    EXPECT_TRUE(WKDocumentMgr::sShared.Documents().empty());
+    harness.Shutdown();
 }
 
 }  // namespace
