@@ -151,7 +151,7 @@ void CDocument::AlertOpenFailed(const ZKFilePath& path, unsigned type, int statu
 void CDocument::AlertImportFailed(const ZKFilePath& path, int status, int line) {
     juce::String reason = DescribeOpenFailure(path, 0);
     if (line > 0) reason << "\nIts reading stopped at line " << line << ".";
-    AlertFailure(kImportFailure, path.FileName(), reason, status);
+    AlertFailure(kImportFailure, path.ShortFileName(), reason, status);
 }
 
 int CDocument::BecomeReady(int status, int code, const char* failure, const juce::String& reason,

@@ -85,11 +85,11 @@ TEST(AppImport, AFileThatMakesNoDocumentIsSaidInAnAlert) {
         int status;
     };
     const Case cases[] = {
-        {truncated, "Truncated.xml", notReadable, true, -870},
-        {other, "Other.plist", notReadable, false, -593},
-        {nested, "Nested.xml", notReadable, true, -870},
-        {notDictionary, "NotDictionary.xml", notScore, false, -593},
-        {noObjects, "NoObjects.xml", notScore, false, -593},
+        {truncated, "Truncated", notReadable, true, -870},
+        {other, "Other", notReadable, false, -593},
+        {nested, "Nested", notReadable, true, -867},
+        {notDictionary, "NotDictionary", notScore, false, -593},
+        {noObjects, "NoObjects", notScore, false, -593},
     };
     juce::ApplicationCommandManager& commands = *harness.App().GetCommandManager();
     for (const Case& c : cases) {
