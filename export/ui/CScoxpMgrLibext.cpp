@@ -68,7 +68,7 @@ const char* CScoxpMgrLibext::StatusText(int status) {
             return "Problem with tool moviexp";
         // The statuses that reach the export from its workers and the sound writers.
         case kZKScoxpErrProcess:
-            return "The Score was closed, or its sound could not be read, while it was exported";
+            return "The Score was closed while it was exported, or its sound could not be prepared";
         case kWKErrSoundFileOpen:
             return "Can't create the sound file";
         case kWKErrSoundFileWrite:

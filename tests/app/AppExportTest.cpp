@@ -16,8 +16,8 @@
 #include <typeinfo>
 #include <vector>
 
-#include "app/CDocWindow.h"
 #include "app/CApplication.h"
+#include "app/CDocWindow.h"
 #include "app/CDocument.h"
 #include "app/CUtilWindow.h"
 #include "app/JCWindowProgress.h"
@@ -363,23 +363,6 @@ size_t FilesIn(const std::string& folder, const std::string& extension) {
     return count;
 }
 
-// A mono 16-bit WAV of a 440 Hz tone at half scale, at the rate.
-bool WriteToneWavAt(const std::string& path, double seconds, int rate) {
-    SF_INFO info{};
-    info.samplerate = rate;
-    info.channels = 1;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
-    if (file == nullptr) return false;
-    std::vector<float> samples(static_cast<size_t>(seconds * rate));
-    for (size_t i = 0; i < samples.size(); ++i) {
-        samples[i] = static_cast<float>(0.5 * std::sin(2 * M_PI * 440.0 * i / rate));
-    }
-    const sf_count_t written =
-        sf_writef_float(file, samples.data(), static_cast<sf_count_t>(samples.size()));
-    return sf_close(file) == 0 && written == static_cast<sf_count_t>(samples.size());
-}
-
 // Every file under the folder, by its path relative to it, in order.
 std::vector<std::string> FilesUnder(const std::string& folder) {
     std::vector<std::string> files;
@@ -421,6 +404,24 @@ void BringToFrontForExports(AppHarness& harness, CDocWindow* window) {
         EXPECT_EQ(dynamic_cast<CDocWindow*>(commands.getTargetForCommand(id, info)), window) << id;
         EXPECT_EQ(info.flags & juce::ApplicationCommandInfo::isDisabled, 0) << id;
     }
+}
+
+// Writes a Score over a 440 Hz tone of that length and rate, starts the program with the movie
+// page's template that writeTemplate writes, and opens the Score as the File menu opens it, once
+// its sound has loaded: the Score's window, or null after a failure.
+CDocWindow* StartWithAScoreOverATone(AppHarness& harness, const std::string& scorePath,
+                                     const std::string& soundPath, double seconds, int rate,
+                                     bool (*writeTemplate)()) {
+    const bool written =
+        WriteToneFile(soundPath, seconds, SF_FORMAT_WAV | SF_FORMAT_PCM_16, rate) &&
+        WriteScoreInChild(scorePath, soundPath);
+    EXPECT_TRUE(written) << scorePath;
+    const bool started = written && harness.Start() == 0 && harness.WaitUntilStarted();
+    EXPECT_TRUE(started);
+    const bool opened =
+        started && writeTemplate() && OpenScoreWithItsSound(harness, scorePath) != nullptr;
+    EXPECT_TRUE(opened) << scorePath;
+    return opened ? harness.App().GetActiveDocument()->GetDocWindow() : nullptr;
 }
 
 // The export commands of a Score's layer view, reached through JUCE's command manager as the menus
@@ -654,16 +655,10 @@ TEST(AppExportSerial, TheProposedMovieFolderIsTakenWithoutAReplaceQuestion) {
 TEST(AppExportSerial, AfterTheExportsLastAlertTheNextShortcutReachesTheScore) {
     PrepareHarnessFolders();
     TestFolder folder;
-    const std::string sound = folder / "two.wav";
-    ASSERT_TRUE(WriteToneWav(sound, 2.0));
-    const std::string scorePath = folder / "Demo.zks";
-    ASSERT_TRUE(WriteScoreInChild(scorePath, sound));
     AppHarness harness;
-    ASSERT_EQ(harness.Start(), 0);
-    ASSERT_TRUE(harness.WaitUntilStarted());
-    ASSERT_TRUE(WriteMoviePageTemplate());
-    ASSERT_NE(OpenScoreWithItsSound(harness, scorePath), nullptr);
-    CDocWindow* window = harness.App().GetActiveDocument()->GetDocWindow();
+    CDocWindow* window = StartWithAScoreOverATone(harness, folder / "Demo.zks", folder / "two.wav",
+                                                  2.0, 44100, WriteMoviePageTemplate);
+    ASSERT_NE(window, nullptr);
     BringToFrontForExports(harness, window);
     ASSERT_TRUE(harness.WaitFor("the Score's window to hold the keyboard",
                                 [&] { return window->isActiveWindow(); }));
@@ -718,16 +713,11 @@ TEST(AppExportSerial, AfterTheExportsLastAlertTheNextShortcutReachesTheScore) {
 TEST(AppExportSerial, AMovieOverA96kHzSoundWritesItsMp3AtARateMpegHolds) {
     PrepareHarnessFolders();
     TestFolder folder;
-    const std::string sound = folder / "high.wav";
-    ASSERT_TRUE(WriteToneWavAt(sound, 3.0, 96000));
-    const std::string scorePath = folder / "High.zks";
-    ASSERT_TRUE(WriteScoreInChild(scorePath, sound));
     AppHarness harness;
-    ASSERT_EQ(harness.Start(), 0);
-    ASSERT_TRUE(harness.WaitUntilStarted());
-    ASSERT_TRUE(WriteMoviePageTemplateNamingTheSound());
-    ASSERT_NE(OpenScoreWithItsSound(harness, scorePath), nullptr);
-    BringToFrontForExports(harness, harness.App().GetActiveDocument()->GetDocWindow());
+    CDocWindow* window = StartWithAScoreOverATone(harness, folder / "High.zks", folder / "high.wav",
+                                                  3.0, 96000, WriteMoviePageTemplateNamingTheSound);
+    ASSERT_NE(window, nullptr);
+    BringToFrontForExports(harness, window);
     ScriptedResponder& responder = harness.Responder();
     std::optional<ZKScoxpParam> movieJob;
     juce::String soundType;
@@ -768,16 +758,11 @@ TEST(AppExportSerial, AMovieOverA96kHzSoundWritesItsMp3AtARateMpegHolds) {
 TEST(AppExportSerial, AQuitDuringAMovieAsksAndAStoppedMovieLeavesNothing) {
     PrepareHarnessFolders();
     TestFolder folder;
-    const std::string sound = folder / "long.wav";
-    ASSERT_TRUE(WriteToneWav(sound, 40.0));
-    const std::string scorePath = folder / "Long.zks";
-    ASSERT_TRUE(WriteScoreInChild(scorePath, sound));
     AppHarness harness;
-    ASSERT_EQ(harness.Start(), 0);
-    ASSERT_TRUE(harness.WaitUntilStarted());
-    ASSERT_TRUE(WriteMoviePageTemplateNamingTheSound());
-    ASSERT_NE(OpenScoreWithItsSound(harness, scorePath), nullptr);
-    CDocWindow* window = harness.App().GetActiveDocument()->GetDocWindow();
+    CDocWindow* window =
+        StartWithAScoreOverATone(harness, folder / "Long.zks", folder / "long.wav", 40.0, 44100,
+                                 WriteMoviePageTemplateNamingTheSound);
+    ASSERT_NE(window, nullptr);
     ScriptedResponder& responder = harness.Responder();
     const juce::String question =
         "The document \"Long\" is being exported. Do you want to stop the export and close "
@@ -850,16 +835,12 @@ TEST(AppExportSerial, AQuitDuringAMovieAsksAndAStoppedMovieLeavesNothing) {
 TEST(AppExportSerial, AQuitSignalDuringAMovieWaitsForItsEnd) {
     PrepareHarnessFolders();
     TestFolder folder;
-    const std::string sound = folder / "long.wav";
-    ASSERT_TRUE(WriteToneWav(sound, 20.0));
-    const std::string scorePath = folder / "Long.zks";
-    ASSERT_TRUE(WriteScoreInChild(scorePath, sound));
     AppHarness harness;
-    ASSERT_EQ(harness.Start(), 0);
-    ASSERT_TRUE(harness.WaitUntilStarted());
-    ASSERT_TRUE(WriteMoviePageTemplateNamingTheSound());
-    ASSERT_NE(OpenScoreWithItsSound(harness, scorePath), nullptr);
-    BringToFrontForExports(harness, harness.App().GetActiveDocument()->GetDocWindow());
+    CDocWindow* window =
+        StartWithAScoreOverATone(harness, folder / "Long.zks", folder / "long.wav", 20.0, 44100,
+                                 WriteMoviePageTemplateNamingTheSound);
+    ASSERT_NE(window, nullptr);
+    BringToFrontForExports(harness, window);
     ScriptedResponder& responder = harness.Responder();
     const std::string movie = folder / "Signalled";
     responder

@@ -57,8 +57,8 @@ TEST_F(ExportServices, TheConclusionShowsTheMessageOrTheStatusWithItsReason) {
         {0, "Export Successful.", false},
         {-493, "Exportation has failed.\n\n(Error -493: Can't save an image).", true},
         {-1,
-         "Exportation has failed.\n\n(Error -1: The Score was closed, or its sound could not be "
-         "read, while it was exported).",
+         "Exportation has failed.\n\n(Error -1: The Score was closed while it was exported, or "
+         "its sound could not be prepared).",
          true},
         {-499,
          "Exportation has failed.\n\n(Error -499: Can't create directory to build Html5 page).",
