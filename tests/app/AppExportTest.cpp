@@ -707,6 +707,25 @@ TEST(AppExportSerial, AfterTheExportsLastAlertTheNextShortcutReachesTheScore) {
     EXPECT_TRUE(harness.Quit(0x2000));
 }
 
+// Export As Movie of every page, its sound left at the default, into the folder: the command as
+// the menu gives it, its settings dialog and folder chooser answered, up to the start of its
+// workers.
+::testing::AssertionResult StartAMovieOfEveryPage(AppHarness& harness, const std::string& movie) {
+    harness.Responder()
+        .AnswerDialog([](juce::Component& content) {
+            auto& panel = dynamic_cast<CSPanelScoxp&>(content);
+            ChooseText(panel.PageModeBox(), "Movie With All Zonogram");
+            ChooseText(panel.MovieFormatBox(), "Html5");
+            EXPECT_TRUE(ClickButtonNamed(content, "Export..."));
+            return panel.Result();
+        })
+        .AnswerSaveFolder(juce::File(movie));
+    if (!harness.App().GetCommandManager()->invokeDirectly(kWKCmdID_DocumentExportAsMovie, false)) {
+        return ::testing::AssertionFailure() << "Export As Movie was not carried out";
+    }
+    return harness.WaitForAnswers("the export's settings and folder");
+}
+
 // Export As Movie over a 96 kHz sound, its sound left at the default Mp3, the proposed folder
 // taken: the export succeeds, and the page's sound is there, read back by the program's own
 // reader at 48 kHz, as long as the movie.
@@ -779,18 +798,7 @@ TEST(AppExportSerial, AQuitDuringAMovieAsksAndAStoppedMovieLeavesNothing) {
         ASSERT_TRUE(harness.WaitFor("the Score's window to hold the keyboard",
                                     [&] { return window->isActiveWindow(); }));
         const std::string movie = folder / c.name;
-        responder
-            .AnswerDialog([](juce::Component& content) {
-                auto& panel = dynamic_cast<CSPanelScoxp&>(content);
-                ChooseText(panel.PageModeBox(), "Movie With All Zonogram");
-                ChooseText(panel.MovieFormatBox(), "Html5");
-                EXPECT_TRUE(ClickButtonNamed(content, "Export..."));
-                return panel.Result();
-            })
-            .AnswerSaveFolder(juce::File(movie));
-        ASSERT_TRUE(harness.App().GetCommandManager()->invokeDirectly(
-            kWKCmdID_DocumentExportAsMovie, false));
-        ASSERT_TRUE(harness.WaitForAnswers("the export's settings and folder"));
+        ASSERT_TRUE(StartAMovieOfEveryPage(harness, movie));
         ASSERT_TRUE(harness.WaitFor("the export's pictures to begin", [&] {
             return std::filesystem::is_directory(movie + "/images") &&
                    FilesIn(movie + "/images", ".jpg") > 0;
@@ -843,18 +851,7 @@ TEST(AppExportSerial, AQuitSignalDuringAMovieWaitsForItsEnd) {
     BringToFrontForExports(harness, window);
     ScriptedResponder& responder = harness.Responder();
     const std::string movie = folder / "Signalled";
-    responder
-        .AnswerDialog([](juce::Component& content) {
-            auto& panel = dynamic_cast<CSPanelScoxp&>(content);
-            ChooseText(panel.PageModeBox(), "Movie With All Zonogram");
-            ChooseText(panel.MovieFormatBox(), "Html5");
-            EXPECT_TRUE(ClickButtonNamed(content, "Export..."));
-            return panel.Result();
-        })
-        .AnswerSaveFolder(juce::File(movie));
-    ASSERT_TRUE(
-        harness.App().GetCommandManager()->invokeDirectly(kWKCmdID_DocumentExportAsMovie, false));
-    ASSERT_TRUE(harness.WaitForAnswers("the export's settings and folder"));
+    ASSERT_TRUE(StartAMovieOfEveryPage(harness, movie));
     ASSERT_TRUE(ZKScoxpMgr::sShared.IsIdlingRegistered()) << "the movie ended too soon";
     responder.AnswerAlert(kJCAlertSecondButton);
     ASSERT_EQ(raise(SIGTERM), 0);

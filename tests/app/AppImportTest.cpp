@@ -15,6 +15,8 @@
 #include "kernel/values/ZKValue.h"
 #include "tests/app/AppHarness.h"
 #include "tests/kernel/FileTestSupport.h"
+#include "tests/widgets/GuiTestSupport.h"
+#include "tests/widgets/ScriptedResponder.h"
 #include "widgets/dialogs/JCResponder.h"
 
 namespace {
@@ -114,6 +116,29 @@ TEST(AppImport, AFileThatMakesNoDocumentIsSaidInAnAlert) {
         } else {
             EXPECT_TRUE(middle.isEmpty()) << alert.message;
         }
+        EXPECT_TRUE(WKDocumentMgr::sShared.Documents().empty());
+    }
+
+    // The truncated file's alert as the screen shows it, answered with Return as a person does.
+    {
+        JCJuceResponder real(false);
+        JCResponder* const scripted = JCSetResponder(&real);
+        juce::String shown;
+        std::string picture;
+        PostKeyToModal(
+            juce::KeyPress(juce::KeyPress::returnKey), 30000, [&](juce::Component& modal) {
+                if (auto* alert = dynamic_cast<juce::AlertWindow*>(&modal)) {
+                    // Its title, then its message, as screen readers get them.
+                    shown = alert->getDescription().substring(alert->getName().length() + 2);
+                    picture = SaveScreenshot(Snapshot(*alert), "app_import_truncated");
+                }
+            });
+        WKGandlerParam param(nullptr);
+        param.WithOptionAsZKFilePath("DocPath", ZKFilePath(truncated.c_str()));
+        EXPECT_EQ(WKGandler::sShared.DoCmd_DocumentImportFromXML(param, true), -870);
+        JCSetResponder(scripted);
+        EXPECT_TRUE(shown.startsWith("Failed to import the document \"Truncated\".")) << shown;
+        EXPECT_FALSE(picture.empty());
         EXPECT_TRUE(WKDocumentMgr::sShared.Documents().empty());
     }
 
