@@ -354,9 +354,10 @@ void CApplication::timerCallback() {
             QuitBySignal();
         }
     } else if (fQuitKept && !IsQuestionOpen()) {
+        const bool exporting = ZKScoxpMgr::sShared.ProcessCount() > 0;
         bool refused = false;
         AttemptQuit(fKeptQuitFlags, &refused);
-        if (fQuitBySignal) KeepSignalQuitForExport(refused);
+        if (fQuitBySignal) KeepSignalQuitForExport(refused, exporting);
     }
     ZKIdlingCenter::sShared.DoGlobalIdling();
     JCIdlingCenter::sShared.doGlobalIdling();
@@ -557,15 +558,17 @@ void CApplication::systemRequestedQuit() {
 
 void CApplication::QuitBySignal() {
     fQuitBySignal = true;
+    // The export may end while its stop question is open: whether one ran is taken before.
+    const bool exporting = ZKScoxpMgr::sShared.ProcessCount() > 0;
     bool refused = false;
     AttemptQuit(kWKDocOpInteractive, &refused);
-    KeepSignalQuitForExport(refused);
+    KeepSignalQuitForExport(refused, exporting);
 }
 
-void CApplication::KeepSignalQuitForExport(bool refused) {
+void CApplication::KeepSignalQuitForExport(bool refused, bool exporting) {
     // A request kept for an open question comes back here from the tick that carries it out.
     if (!refused || fQuitKept) return;
-    if (ZKScoxpMgr::sShared.ProcessCount() > 0) {
+    if (exporting) {
         fQuitAfterExport = true;
         ZKLog("# Quit kept until the export ends\n");
     } else {

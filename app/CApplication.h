@@ -148,9 +148,10 @@ public:
     // by the first tick that finds none open: a quit signal that comes while a dialog is open is
     // never lost. One refused because an attempt runs is not kept: that attempt answers it.
     bool AttemptQuit(unsigned int flags, bool* cancelled);
-    // After a signal's attempt: keeps the refused request while an export runs, else forgets
+    // After a signal's attempt: keeps the refused request when an export ran as the attempt
+    // began (exporting), even one that ended while its stop question was open, else forgets
     // that a signal asked.
-    void KeepSignalQuitForExport(bool refused);
+    void KeepSignalQuitForExport(bool refused, bool exporting);
     // Whether a refused request waits for the last question to end.
     bool IsQuitKept() const { return fQuitKept; }
     // A quit signal's request: AttemptQuit with questions, which a running export's may refuse.
