@@ -6,7 +6,9 @@
 #include "export/ZKScoxpHelpers.h"
 #include "export/ui/CSPanelScoxp.h"
 #include "export/ui/CScoxpPrintStuff.h"
+#include "kernel/system/ZKLogReason.h"
 #include "objects/plugin/WKServices.h"
+#include "views/dialogs/CBWriteFailure.h"
 #include "widgets/conversions/JCConversions.h"
 #include "widgets/dialogs/JCDialogs.h"
 
@@ -68,12 +70,14 @@ const char* CScoxpMgrLibext::StatusText(int status) {
     }
 }
 
-juce::String CScoxpMgrLibext::ConclusionText(const ZKString& message, int status) {
+juce::String CScoxpMgrLibext::ConclusionText(const ZKString& message, int status,
+                                             const juce::String& reason) {
     if (status == 0) return ZK2JCString(message);
     WKLocaleSetDomain(kLocaleDomain);
     char code[32];
     std::snprintf(code, sizeof(code), "(Error %d: ", status);
     juce::String text(WKLocaleGetString("Exportation has failed."));
+    if (reason.isNotEmpty()) text << "\n\n" << reason;
     text << "\n\n" << code << StatusText(status) << ").";
     return text;
 }
@@ -148,6 +152,10 @@ void CScoxpMgrLibext::DoAlertConclusion(const ZKString& message, int status) {
     if (status == 0) {
         JCAlertMessage(ConclusionText(message, status));
     } else {
-        JCAlertError(ConclusionText(message, status), 0);
+        // The system's reason that the failure left on this thread, the manager's own or the one
+        // its worker handed over.
+        const juce::String reason =
+            CBDescribeWriteFailure(ZKLogLastErrno(), ZKFilePath(), CBWriteAction::kExport);
+        JCAlertError(ConclusionText(message, status, reason), 0);
     }
 }
