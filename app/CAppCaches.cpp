@@ -103,8 +103,9 @@ void CAppCaches::Save() {
             fPath.c_str(), kMaxFileBytes, dropped);
     }
     if (fProperties.SaveToFile(fPath, kRootName) != 0) {
-        ZKLog("# The caches file \"%s\" could not be written: the recent files of this run will "
-              "not be in the File menu at the next start.\n",
-              fPath.c_str());
+        ZKLog(
+            "# The caches file \"%s\" could not be written: the recent files of this run will "
+            "not be in the File menu at the next start.\n",
+            fPath.c_str());
     }
 }

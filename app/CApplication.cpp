@@ -619,9 +619,10 @@ void CApplication::shutdown() {
         CAppResources::Terminate();
         // While the log still runs: a preferences file set aside, or a save that fails, is said.
         if (WKPrefs::sShared.SaveToDefaultXmlFile(false) != 0) {
-            ZKLog("# The preferences could not be saved in \"%s\": the changes of this run are "
-                  "lost.\n",
-                  WKPrefs::DefaultXmlFilePath().c_str());
+            ZKLog(
+                "# The preferences could not be saved in \"%s\": the changes of this run are "
+                "lost.\n",
+                WKPrefs::DefaultXmlFilePath().c_str());
         }
     }
     ZKSetCustomLogMessageProc(nullptr, false);

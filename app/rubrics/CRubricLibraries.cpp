@@ -375,15 +375,21 @@ void CRubricLibraries::DoCommandEditLibraryList() {
     CRubricLibHelpers::SaveLibPathsToPrefs(paths);
     // A library that could not be read has no panel: said once, here, where the user added it.
     juce::String unread;
+    int count = 0;
     for (const ZKFilePath& path : paths) {
         unsigned int index = 0;
         if (FindLibPanelByLibPath(fPanels, path, &index)) continue;
-        unread << "\n\n\"" << ZK2JCString(path.String()) << "\": "
-               << CDocument::DescribeOpenFailure(path, kWKDocumentTypeLibrary);
+        unread << "\n\n\"" << ZK2JCString(path.String())
+               << "\": " << CDocument::DescribeOpenFailure(path, kWKDocumentTypeLibrary);
+        ++count;
     }
-    if (unread.isNotEmpty()) {
-        JCAlertWarning(Localised("This library cannot be read, so it is not in the list:") + unread,
-                       0, this);
+    if (count > 0) {
+        JCAlertWarning(
+            Localised(count == 1 ? "This library cannot be read, so it is not in the list:"
+                                 : "These libraries cannot be read, so they are not in "
+                                   "the list:") +
+                unread,
+            0, this);
     }
 }
 

@@ -153,9 +153,13 @@ void CScoxpMgrLibext::DoAlertConclusion(const ZKString& message, int status) {
         JCAlertMessage(ConclusionText(message, status));
     } else {
         // The system's reason that the failure left on this thread, the manager's own or the one
-        // its worker handed over.
+        // its worker handed over. Only a write has the user's folder or disk to blame: the
+        // program's own page template that cannot be read, or a picture that cannot be drawn,
+        // is not the user's to mend.
+        const bool written = status != kZKScoxpErrHtmlTemplate && status != kZKScoxpErrImageBuild;
         const juce::String reason =
-            CBDescribeWriteFailure(ZKLogLastErrno(), ZKFilePath(), CBWriteAction::kExport);
+            written ? CBDescribeWriteFailure(ZKLogLastErrno(), ZKFilePath(), CBWriteAction::kExport)
+                    : juce::String();
         JCAlertError(ConclusionText(message, status, reason), 0);
     }
 }

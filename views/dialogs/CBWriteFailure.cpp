@@ -19,17 +19,13 @@ juce::String ElsewhereSentence(CBWriteAction action, const char* where) {
     return clause.substring(0, 1).toUpperCase() + clause.substring(1) + ".";
 }
 
-ZKFilePath FolderOf(const ZKFilePath& path) {
-    ZKFilePath folder = path;
-    folder.RemoveLastComponent();
-    return folder;
-}
-
 // The file itself refuses only when it is there and its folder would let it be replaced;
 // otherwise the folder is what the user may not write.
 bool IsReadOnlyFileInWritableFolder(const ZKFilePath& path) {
+    ZKFilePath folder = path;
+    folder.RemoveFileName();
     return ZKFileUtils::GetEntryKind(path) == ZKFileUtils::kEntryFile &&
-           !ZKFileUtils::FileIsWritable(path) && ZKFileUtils::DirIsWritable(FolderOf(path));
+           !ZKFileUtils::FileIsWritable(path) && ZKFileUtils::DirIsWritable(folder);
 }
 
 }  // namespace
@@ -51,7 +47,8 @@ juce::String CBDescribeWriteFailure(int err, const ZKFilePath& path, CBWriteActi
             return "You do not have permission to write in this folder. " +
                    ElsewhereSentence(action, "in another folder, such as one in your home folder");
         case EROFS:
-            return "The disk is read-only. " + ElsewhereSentence(action, "in a folder of another disk");
+            return "The disk is read-only. " +
+                   ElsewhereSentence(action, "in a folder of another disk");
         case ENAMETOOLONG:
             return "The name is too long for this disk. " +
                    ElsewhereSentence(action, "under a shorter name");

@@ -18,5 +18,6 @@ enum class CBWriteAction {
 // read-only. ..." for EACCES or EPERM when the file is there, may not be written and its folder
 // may, "You do not have permission to write in this folder. ..." for the other EACCES or EPERM,
 // "The disk is read-only. ..." for EROFS, "The name is too long for this disk. ..." for
-// ENAMETOOLONG, "The folder is no longer there. ..." for ENOENT or ENOTDIR; any other errno names the system's reason. Empty for 0.
+// ENAMETOOLONG, "The folder is no longer there. ..." for ENOENT or ENOTDIR; any other errno names
+// the system's reason. Empty for 0.
 juce::String CBDescribeWriteFailure(int err, const ZKFilePath& path, CBWriteAction action);
