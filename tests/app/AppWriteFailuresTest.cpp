@@ -48,8 +48,9 @@ std::string MountSmallDisk(const std::string& folder, const char* options, bool 
             const uid_t uid = geteuid();
             const gid_t gid = getegid();
             if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) {
-                *whyNot = std::string("neither a mount namespace nor a user namespace can be "
-                                      "made here: ") +
+                *whyNot = std::string(
+                              "neither a mount namespace nor a user namespace can be "
+                              "made here: ") +
                           std::strerror(errno);
                 return {};
             }
@@ -279,10 +280,12 @@ TEST(AppWriteFailures, TheExportPanelsOfANewScoreStartWhereItsFirstSaveWould) {
     EXPECT_EQ(responder.Last().start.getFullPathName().toStdString(), takes + "/Untitled 1.xml");
 
     for (const int command : {kWKCmdID_DocumentExportAsMovie, kWKCmdID_DocumentExportAsImages}) {
+        // The panel's proposal read, the chooser and then the settings are cancelled.
         responder
             .AnswerDialog([](juce::Component& content) {
                 auto& panel = dynamic_cast<CSPanelScoxp&>(content);
                 EXPECT_TRUE(ClickButtonNamed(content, "Export..."));
+                EXPECT_TRUE(ClickButtonNamed(content, "Cancel"));
                 return panel.Result();
             })
             .Cancel(command == kWKCmdID_DocumentExportAsMovie ? QuestionKind::kSaveFolder
@@ -308,4 +311,27 @@ TEST(AppWriteFailures, TheQuitsPreferencesSaveIsLogged) {
     harness.TakeLog();
     ASSERT_TRUE(harness.Quit(0x2000));
     EXPECT_TRUE(harness.Logged("# The unreadable preferences file was kept as \""));
+}
+
+// A quit on a full disk says in the log that the preferences and the recent files of the run
+// could not be written, rather than losing them without a word.
+TEST(AppWriteFailures, AQuitOnAFullDiskLogsWhatItCouldNotWrite) {
+    Started app;
+    std::string whyNot;
+    // The Settings folder, where the quit writes both, full from here on.
+    const std::string settings = HarnessSettingsFolder();
+    const std::string disk =
+        MountSmallDisk(settings.substr(0, settings.size() - 1), "size=64k", false, &whyNot);
+    if (disk.empty()) {
+        EXPECT_TRUE(app.harness.Quit(0x2000));
+        GTEST_SKIP() << "no small disk can be made here: " << whyNot;
+    }
+    FillDisk(disk);
+    app.harness.TakeLog();
+    ASSERT_TRUE(app.harness.Quit(0x2000));
+    EXPECT_TRUE(app.harness.Logged("# The preferences could not be saved in \"" + settings))
+        << "the preferences' save is logged";
+    EXPECT_TRUE(
+        app.harness.Logged("could not be written: the recent files of this run will not "
+                           "be in the File menu at the next start."));
 }
