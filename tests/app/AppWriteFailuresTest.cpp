@@ -254,7 +254,7 @@ TEST(AppWriteFailures, AnExportThatCannotWriteSaysWhy) {
     ASSERT_TRUE(app.harness.WaitForAnswers("the export's settings, folder and alert"));
     const std::string said = responder.Last().message.toStdString();
     EXPECT_NE(said.find("Exportation has failed.\n\nThe disk is read-only. Export again and "
-                        "choose in a folder of another disk.\n\n(Error -499"),
+                        "save it in a folder of another disk.\n\n(Error -499"),
               std::string::npos)
         << said;
     EXPECT_TRUE(app.harness.Quit(0x2000));

@@ -10,7 +10,7 @@ namespace {
 // The way to write somewhere else, as the end of a sentence: "... to save it <where>."
 juce::String Elsewhere(CBWriteAction action, const char* where) {
     if (action == CBWriteAction::kSave) return juce::String("use Save As... to save it ") + where;
-    return juce::String("export again and choose ") + where;
+    return juce::String("export again and save it ") + where;
 }
 
 // The sentence that starts with the way elsewhere.

@@ -10,7 +10,7 @@
 // What the user was doing when the write failed: the advice names the way out of each.
 enum class CBWriteAction {
     kSave,   // a document's save: Save As reaches another folder or name
-    kExport  // an export: its panel, asked again, chooses another folder or name
+    kExport  // an export: made again, its panel saves it in another folder or under another name
 };
 
 // Why the write to path failed, for the errno the failure logged (ZKLogLastErrno), and what to
