@@ -637,7 +637,6 @@ void CApplication::shutdown() {
     // meanwhile writes into the route's stack, which stays.
     ConsoleRoute().Detach();
     sConsole.store(nullptr, std::memory_order_release);
-    ZKSetCustomLogMessageProc(nullptr, false);
     CUtilWindowMgr::sShared.Terminate();
     CAppHideSplashScreen();
     fResponder.reset();
@@ -648,7 +647,16 @@ void CApplication::shutdown() {
     CCommands::ReleaseOptimizedCommandInfos();
     if (fEngineStarted) {
         CAppResources::Terminate();
-        WKPrefs::sShared.SaveToDefaultXmlFile(false);
+        // While the log still runs: a preferences file set aside, or a save that fails, is said.
+        if (WKPrefs::sShared.SaveToDefaultXmlFile(false) != 0) {
+            ZKLog(
+                "# The preferences could not be saved in \"%s\": the changes of this run are "
+                "lost.\n",
+                WKPrefs::DefaultXmlFilePath().c_str());
+        }
+    }
+    ZKSetCustomLogMessageProc(nullptr, false);
+    if (fEngineStarted) {
         ZGGraphicsMgr::Terminate();
         ZGSetDisplayScaleProvider(nullptr);
         SRSetRepositoryFolder(ZKFilePath());

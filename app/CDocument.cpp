@@ -11,6 +11,7 @@
 #include "engine/prefs/WKDocPrefs.h"
 #include "export/ZKScoxpMgr.h"
 #include "kernel/files/ZKFileUtils.h"
+#include "kernel/system/ZKLogReason.h"
 #include "objects/layers/ZKObjectLayerSymbol.h"
 #include "sound/player/WKAudioSource.h"
 #include "sound/player/WKSoundPlayer.h"
@@ -18,6 +19,7 @@
 #include "views/base/CBWindBox.h"
 #include "views/base/CBWindow.h"
 #include "views/dialogs/CBSoundChoice.h"
+#include "views/dialogs/CBWriteFailure.h"
 #include "views/score/CSRendCtrl.h"
 #include "views/score/CSRendLayer.h"
 #include "views/score/CSWindow.h"
@@ -141,6 +143,18 @@ void AlertFailure(const char* failure, const ZKString& name, const juce::String&
 
 constexpr const char* kOpenFailure = "Failed to open the document";
 constexpr const char* kImportFailure = "Failed to import the document";
+
+// A failed write's alert over the document's window: what failed, then why and what to do, from
+// the system's reason that the write left on this thread.
+void AlertWriteFailure(const char* failure, const ZKString& name, const ZKFilePath& path,
+                       CBWriteAction action, int status, const juce::Component* window) {
+    const juce::String reason = CBDescribeWriteFailure(ZKLogLastErrno(), path, action);
+    JCAlertWarning(juce::String(failure) + Quoted(name) + "." +
+                       (reason.isEmpty() ? juce::String() : "\n\n" + reason),
+                   status, window);
+}
+
+constexpr const char* kSaveFailure = "Failed to save the document";
 
 }  // namespace
 
@@ -275,13 +289,15 @@ int CDocument::DoDocumentSave(unsigned int flags, bool* cancelled) {
     if (!IsModified() && !IsModifiedWeak()) return 0;
     if (IsInteractive(flags) && !FileExists())
         return DoDocumentSaveAs(FilePath(), flags, cancelled);
+    ZKLogSetLastErrno(0);
     const int status = WKDocument::DoDocumentSave(flags, cancelled);
     if (status == 0) {
         fModifiedShown = IsModified();
         UpdateTitle();
         CMenuBarHelpers::AddToMenuRecentFiles(this);
     } else if (IsInteractive(flags)) {
-        JCAlertWarning("Failed to save the document" + Quoted(Name()) + ".", status, fWindow.get());
+        AlertWriteFailure(kSaveFailure, Name(), FilePath(), CBWriteAction::kSave, status,
+                          fWindow.get());
     }
     return status;
 }
@@ -309,6 +325,13 @@ ZKFilePath FolderOf(const ZKFilePath& path) {
 
 }  // namespace
 
+ZKFilePath CDocument::PathForPanels() const {
+    ZKFilePath path = WKDocument::PathForPanels();
+    // A never-saved document's path is its bare file name.
+    if (path.IsRelative()) path.MakeAbsolute(FolderForFirstSave());
+    return path;
+}
+
 ZKFilePath CDocument::FolderForFirstSave() const {
     if (!LastSaveFolder().IsEmpty() && ZKFileUtils::DirIsWritable(LastSaveFolder()))
         return LastSaveFolder();
@@ -324,9 +347,8 @@ ZKFilePath CDocument::FolderForFirstSave() const {
 }
 
 int CDocument::SaveAsWithPanel(const ZKFilePath& path, unsigned int flags, bool* cancelled) {
-    ZKFilePath chosen = path.IsEmpty() ? FilePath() : path;
+    ZKFilePath chosen = path.IsEmpty() ? PathForPanels() : path;
     if (IsInteractive(flags)) {
-        // A never-saved document's path is its bare file name.
         if (chosen.IsRelative()) chosen.MakeAbsolute(FolderForFirstSave());
         WKDocumentMgr::sShared.ResolveDocumentFilePath(&chosen, DocumentType());
         // Only the type's own extension: the file the panel asks about is the file written.
@@ -339,11 +361,12 @@ int CDocument::SaveAsWithPanel(const ZKFilePath& path, unsigned int flags, bool*
         flags |= kWKDocOpReplaceFile;
     }
     bool engineCancelled = false;
+    ZKLogSetLastErrno(0);
     const int status = WKDocument::DoDocumentSaveAs(chosen, flags, &engineCancelled);
     if (status != 0) {
         if (IsInteractive(flags)) {
-            JCAlertWarning("Failed to save the document" + Quoted(Name()) + ".", status,
-                           fWindow.get());
+            AlertWriteFailure(kSaveFailure, Name(), chosen, CBWriteAction::kSave, status,
+                              fWindow.get());
         }
         return status;
     }
@@ -355,8 +378,9 @@ int CDocument::SaveAsWithPanel(const ZKFilePath& path, unsigned int flags, bool*
 
 int CDocument::DoDocumentExport(const ZKFilePath& path, unsigned int flags, bool* cancelled) const {
     if (cancelled != nullptr) *cancelled = false;
-    ZKFilePath chosen = path.IsEmpty() ? FilePath() : path;
+    ZKFilePath chosen = path.IsEmpty() ? PathForPanels() : path;
     if (IsInteractive(flags)) {
+        if (chosen.IsRelative()) chosen.MakeAbsolute(FolderForFirstSave());
         WKDocumentMgr::sShared.ResolveDocumentFilePath(&chosen, ZKString("xml"));
         if (!JCDialogSaveFile(&chosen, "Export Document", "xml", fWindow.get())) {
             if (cancelled != nullptr) *cancelled = true;
@@ -365,10 +389,11 @@ int CDocument::DoDocumentExport(const ZKFilePath& path, unsigned int flags, bool
         flags |= kWKDocOpReplaceFile;
     }
     bool engineCancelled = false;
+    ZKLogSetLastErrno(0);
     const int status = WKDocument::DoDocumentExport(chosen, flags, &engineCancelled);
     if (status != 0 && IsInteractive(flags)) {
-        JCAlertWarning("Failed to export the document" + Quoted(Name()) + ".", status,
-                       fWindow.get());
+        AlertWriteFailure("Failed to export the document", Name(), chosen, CBWriteAction::kExport,
+                          status, fWindow.get());
     }
     return status;
 }

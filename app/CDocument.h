@@ -44,6 +44,10 @@ public:
     int DoDocumentClose(unsigned int flags, bool* cancelled) override;
     void DoDocumentActivate() override;
     void* GetUIFrameworkWindowPtr() const override;
+    // The file's path; for a document never saved, its name in FolderForFirstSave, so that every
+    // panel (Save, Export As XML, the exports of pictures and movies) starts where the first
+    // save does.
+    ZKFilePath PathForPanels() const override;
     void NotifyGandlerListeners(const ZKTreeActionParam& param) override;
     bool ApplyUserSettingsToDocument(const ZKDictionary& settings) override;
     bool GrabUserSettingsFromDocument(ZKDictionary* settings) const override;

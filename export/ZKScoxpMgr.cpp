@@ -9,6 +9,9 @@
 #include "export/ZKScoxpParam.h"
 #include "kernel/files/ZKFile.h"
 #include "kernel/files/ZKFileUtils.h"
+#include "kernel/system/ZKLog.h"
+#include "kernel/system/ZKLogReason.h"
+#include "kernel/system/ZKStatus.h"
 #include "kernel/text/ZKStringEncoding.h"
 #include "kernel/text/ZKStringForms.h"
 #include "objects/plugin/WKServices.h"
@@ -21,10 +24,16 @@ constexpr char kLocaleDomain[] = "Application";
 constexpr char kTextSuccess[] = "Export Successful.";
 constexpr char kTextError[] = "Error";
 
+// The folder created; false, logged with the system's reason, when it could not be.
+bool CreateDir(const ZKFilePath& path) {
+    if (ZKFileUtils::CreateDir(path)) return true;
+    ZKLogErrorWithErrno(kZKErrFileCantOpen, "Can't create the export folder \"%s\"", path.c_str());
+    return false;
+}
+
 // A folder beside the path's that does not exist yet, created: false when neither works.
 bool MakeNewDir(ZKFilePath* path) {
-    return ZKFileUtils::SearchUnusedDirNameInDir(path, nullptr, nullptr) &&
-           ZKFileUtils::CreateDir(*path);
+    return ZKFileUtils::SearchUnusedDirNameInDir(path, nullptr, nullptr) && CreateDir(*path);
 }
 
 void AppendUTF8(std::string* out, char32_t c) {
@@ -113,6 +122,7 @@ bool ZKScoxpMgr::ExportAsImages(const ZKScoxpParam& param, const ZKGUICaller* ca
     ZKScoxpParam copy(param);
     copy.SetKind(ZKScoxpParam::kKindImages);
     if (!AskStopAndSetup(&copy, caller)) return true;
+    ZKLogSetLastErrno(0);
     int status = kZKScoxpErrProcess;
     switch (copy.PageMode()) {
         case ZKScoxpParam::kPageModeView:
@@ -141,6 +151,7 @@ bool ZKScoxpMgr::ExportAsMovie(const ZKScoxpParam& param, const ZKGUICaller* cal
     ZKScoxpParam copy(param);
     copy.SetKind(ZKScoxpParam::kKindMovie);
     if (!AskStopAndSetup(&copy, caller)) return true;
+    ZKLogSetLastErrno(0);
     if (!(copy.MovieType().Name() == kZKScoxpMovieTypeHTML5.Name())) {
         ConcludeSetup(kZKScoxpErrProcess);
         return false;
@@ -149,10 +160,10 @@ bool ZKScoxpMgr::ExportAsMovie(const ZKScoxpParam& param, const ZKGUICaller* cal
     int status = MakeNewDir(&movieDir) ? 0 : kZKScoxpErrHtmlDir;
     ZKFilePath imagesDir = movieDir;
     imagesDir.AppendComponent(kZKScoxpHtmlImagesDirName);
-    if (status == 0 && !ZKFileUtils::CreateDir(imagesDir)) status = kZKScoxpErrImagesDir;
+    if (status == 0 && !CreateDir(imagesDir)) status = kZKScoxpErrImagesDir;
     ZKFilePath soundDir = movieDir;
     soundDir.AppendComponent(kZKScoxpHtmlSoundDirName);
-    if (status == 0 && !ZKFileUtils::CreateDir(soundDir)) status = kZKScoxpErrSoundDir;
+    if (status == 0 && !CreateDir(soundDir)) status = kZKScoxpErrSoundDir;
     const ZKFilePath soundFile = ComputeSoundFilePath(copy, soundDir, true);
     if (status == 0) status = BuildAndSaveMovieHTML5(copy, movieDir, soundFile);
     if (status != 0) {
@@ -326,6 +337,8 @@ void ZKScoxpMgr::DoIdling() {
     }
     const int status = process.Status();
     if (status != 0) {
+        // The alert reads the worker's reason on this thread.
+        ZKLogSetLastErrno(process.SystemErrno());
         EndFirstJob(kTextError, status);
         return;
     }

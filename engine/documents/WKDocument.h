@@ -139,6 +139,10 @@ public:
     virtual int DoDocumentClose(unsigned int flags, bool* canceled);
     virtual void DoDocumentActivate() {}
     virtual void* GetUIFrameworkWindowPtr() const { return nullptr; }
+    // The path that the document's save and export panels start from: its file's, else its name.
+    // For a document never saved, whose path is a bare name, the application puts that name in
+    // a folder the user can write; here it stays bare.
+    virtual ZKFilePath PathForPanels() const;
     virtual void NotifyGandlerListeners(const ZKTreeActionParam&) {}
     // Tells the listeners that everything may have changed, without synchronising.
     virtual void ForceRefreshDocument();

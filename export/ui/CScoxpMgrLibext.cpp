@@ -7,9 +7,11 @@
 #include "export/ZKScoxpMgrProcess.h"
 #include "export/ui/CSPanelScoxp.h"
 #include "export/ui/CScoxpPrintStuff.h"
+#include "kernel/system/ZKLogReason.h"
 #include "kernel/system/ZKStatus.h"
 #include "objects/plugin/WKServices.h"
 #include "sound/descriptions/WKSoundStatus.h"
+#include "views/dialogs/CBWriteFailure.h"
 #include "widgets/conversions/JCConversions.h"
 #include "widgets/dialogs/JCDialogs.h"
 
@@ -83,12 +85,14 @@ const char* CScoxpMgrLibext::StatusText(int status) {
     }
 }
 
-juce::String CScoxpMgrLibext::ConclusionText(const ZKString& message, int status) {
+juce::String CScoxpMgrLibext::ConclusionText(const ZKString& message, int status,
+                                             const juce::String& reason) {
     if (status == 0) return ZK2JCString(message);
     WKLocaleSetDomain(kLocaleDomain);
     char code[32];
     std::snprintf(code, sizeof(code), "(Error %d: ", status);
     juce::String text(WKLocaleGetString("Exportation has failed."));
+    if (reason.isNotEmpty()) text << "\n\n" << reason;
     text << "\n\n" << code << StatusText(status) << ").";
     return text;
 }
@@ -163,6 +167,14 @@ void CScoxpMgrLibext::DoAlertConclusion(const ZKString& message, int status) {
     if (status == 0) {
         JCAlertMessage(ConclusionText(message, status));
     } else {
-        JCAlertError(ConclusionText(message, status), 0);
+        // The system's reason that the failure left on this thread, the manager's own or the one
+        // its worker handed over. Only a write has the user's folder or disk to blame: the
+        // program's own page template that cannot be read, or a picture that cannot be drawn,
+        // is not the user's to mend.
+        const bool written = status != kZKScoxpErrHtmlTemplate && status != kZKScoxpErrImageBuild;
+        const juce::String reason =
+            written ? CBDescribeWriteFailure(ZKLogLastErrno(), ZKFilePath(), CBWriteAction::kExport)
+                    : juce::String();
+        JCAlertError(ConclusionText(message, status, reason), 0);
     }
 }
