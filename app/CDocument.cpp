@@ -421,11 +421,14 @@ int CDocument::DoDocumentClose(unsigned int flags, bool* cancelled) {
     if (ZKScoxpMgr::sShared.IsExportingDocument(DocumentID())) {
         if (IsInteractive(flags)) {
             fWindow->toFront(true);
+            // The export must not end under the question: its answer is about a running export.
+            ZKScoxpMgr::sShared.HoldConclusions();
             const int answer = JCAlertCustom(
                 "The document" + Quoted(Name()) +
                     " is being exported. Do you want to stop the export and close it?\n\nWhat "
                     "the export has written so far will be removed.",
                 "Stop Export", "Continue Export", {}, {}, false, fWindow.get());
+            ZKScoxpMgr::sShared.ReleaseConclusions();
             if (answer != kExportAnswerStop) {
                 if (cancelled != nullptr) *cancelled = true;
                 return 0;

@@ -316,6 +316,14 @@ void ZKScoxpMgr::DoIdling() {
     }
     Queued& first = fQueue.front();
     ZKScoxpMgrProcess& process = *first.process;
+    if (fHolds > 0) {
+        // The worker runs on; only its end waits, so that the answer still finds it stoppable.
+        if (first.started && !process.IsDone()) {
+            process.MainThreadStep();
+            fLibext->DoWindowProgressSetProgress(process.Progress());
+        }
+        return;
+    }
     if (!first.started) {
         const int started = process.Start();
         const bool running = process.Thread().IsRunning();
@@ -354,6 +362,15 @@ void ZKScoxpMgr::DoIdling() {
     fLibext->DoWindowProgressHide();
     WKLocaleSetDomain(kLocaleDomain);
     fLibext->DoAlertConclusion(ZKString(WKLocaleGetString(kTextSuccess)), 0);
+}
+
+void ZKScoxpMgr::ReleaseConclusions() {
+    if (fHolds > 0) --fHolds;
+}
+
+bool ZKScoxpMgr::IsEndHeld() const {
+    return fHolds > 0 && !fQueue.empty() && fQueue.front().process != nullptr &&
+           fQueue.front().started && fQueue.front().process->IsDone();
 }
 
 ZKFilePath ZKScoxpMgr::ComputeSoundFilePath(const ZKScoxpParam& param, const ZKFilePath& soundDir,

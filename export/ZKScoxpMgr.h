@@ -107,7 +107,18 @@ public:
 
     // Starts the first process, follows it (its main-thread step, then its progress) and
     // concludes its job; unregisters and hides the progress window once the queue is empty.
+    // While held, a running process is still followed, but none starts and none that has ended
+    // goes on to its job's end.
     void DoIdling() override;
+
+    // Holds the idle passes' starts and conclusions, for a question about stopping the exports:
+    // a job that ends under the question would otherwise keep its files and conclude on top of
+    // a question that still says it runs. Holds count; each HoldConclusions is matched by one
+    // ReleaseConclusions, after which the next idle pass goes on where it stopped.
+    void HoldConclusions() { ++fHolds; }
+    void ReleaseConclusions();
+    // Whether the first process has ended while held, its job waiting for the release.
+    bool IsEndHeld() const;
 
     // The queue's length, and the job of its i-th process.
     size_t ProcessCount() const { return fQueue.size(); }
@@ -170,4 +181,5 @@ private:
     std::vector<Queued> fQueue;
     std::vector<Written> fWritten;
     uint32_t fLastJob = 0;
+    int fHolds = 0;
 };

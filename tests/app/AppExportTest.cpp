@@ -838,6 +838,135 @@ TEST(AppExportSerial, AQuitDuringAMovieAsksAndAStoppedMovieLeavesNothing) {
     }
 }
 
+// Shows the question about stopping an export on the screen, as the program does, and leaves
+// every other question to the script; notes the questions asked while that one is open.
+class StopQuestionOnScreen : public JCResponder {
+public:
+    explicit StopQuestionOnScreen(ScriptedResponder& script) : fScript(script) {}
+
+    int Alert(const JCAlertQuestion& question) override {
+        if (!question.buttons.contains("Stop Export")) {
+            if (fOpen) fAskedUnder.add(question.message);
+            return fScript.Alert(question);
+        }
+        fOpen = true;
+        const int answer = fReal.Alert(question);
+        fOpen = false;
+        fAnswers.add(answer);
+        return answer;
+    }
+    int RunDialog(juce::DialogWindow::LaunchOptions& options) override {
+        return fScript.RunDialog(options);
+    }
+    bool SaveFile(const JCFileQuestion& question, juce::File* chosen) override {
+        return fScript.SaveFile(question, chosen);
+    }
+    bool OpenFiles(const JCFileQuestion& question, juce::Array<juce::File>* chosen) override {
+        return fScript.OpenFiles(question, chosen);
+    }
+    bool SaveFolder(const JCFileQuestion& question, juce::File* chosen) override {
+        return fScript.SaveFolder(question, chosen);
+    }
+    bool ChooseFolder(const JCFileQuestion& question, juce::File* chosen) override {
+        return fScript.ChooseFolder(question, chosen);
+    }
+    int ShowPopupMenu(juce::PopupMenu& menu, const juce::PopupMenu::Options& options) override {
+        return fScript.ShowPopupMenu(menu, options);
+    }
+    void Beep() override { fScript.Beep(); }
+
+    // The messages of the questions asked while the stop question was open.
+    const juce::StringArray& AskedUnder() const { return fAskedUnder; }
+    // The stop question's answers, in order.
+    const juce::Array<int>& Answers() const { return fAnswers; }
+
+private:
+    ScriptedResponder& fScript;
+    JCJuceResponder fReal{false};
+    bool fOpen = false;
+    juce::StringArray fAskedUnder;
+    juce::Array<int> fAnswers;
+};
+
+// Ctrl+Q while a short movie is exported; its stop question stays open on the screen until the
+// movie's worker has ended under it. Nothing concludes under the question, and the keyboard stays
+// with it (the next worker's progress window would take it). Escape answers
+// "Continue Export": the program stays and the movie ends whole, concluded once. Return answers
+// "Stop Export": the program quits and nothing of the movie is left.
+void AnswerTheStopQuestionOfAMovieEndedUnderIt(int key, bool quits) {
+    PrepareHarnessFolders();
+    TestFolder folder;
+    AppHarness harness;
+    CDocWindow* window =
+        StartWithAScoreOverATone(harness, folder / "Short.zks", folder / "short.wav", 3.0, 44100,
+                                 WriteMoviePageTemplateNamingTheSound);
+    ASSERT_NE(window, nullptr);
+    BringToFrontForExports(harness, window);
+    ASSERT_TRUE(harness.WaitFor("the Score's window to hold the keyboard",
+                                [&] { return window->isActiveWindow(); }));
+    ScriptedResponder& script = harness.Responder();
+    const std::string movie = folder / "Short";
+    ASSERT_TRUE(StartAMovieOfEveryPage(harness, movie));
+    ASSERT_TRUE(ZKScoxpMgr::sShared.IsIdlingRegistered()) << "the movie ended too soon";
+    if (!quits) script.AnswerAlert(kJCAlertFirstButton);
+    StopQuestionOnScreen screen(script);
+    JCSetResponder(&screen);
+    juce::String shown;
+    bool endedUnder = false;
+    bool keyboardKept = false;
+    PostKeyToModal(juce::KeyPress(key), 60000, [&](juce::Component& alert) {
+        // Its title, then its message, as screen readers get them.
+        if (auto* window = dynamic_cast<juce::AlertWindow*>(&alert))
+            shown = window->getDescription().substring(window->getName().length() + 2);
+        // Idle passes go on under the question, as the program's timer runs them.
+        endedUnder = harness.WaitFor(
+            "the movie's worker to end under the question",
+            [] {
+                return ZKScoxpMgr::sShared.IsEndHeld() || !ZKScoxpMgr::sShared.IsIdlingRegistered();
+            },
+            120000);
+        // A key typed now goes where the keyboard is: it must still be the question's.
+        keyboardKept = alert.hasKeyboardFocus(true);
+    });
+    ASSERT_TRUE(TypeOnDisplay(juce::KeyPress('q', juce::ModifierKeys::commandModifier, 0)));
+    ASSERT_TRUE(harness.WaitFor(
+        "the stop question's answer", [&] { return !screen.Answers().isEmpty(); }, 150000));
+    EXPECT_TRUE(endedUnder);
+    EXPECT_TRUE(keyboardKept);
+    EXPECT_TRUE(shown.startsWith("The document \"Short\" is being exported.")) << shown;
+    EXPECT_TRUE(screen.AskedUnder().isEmpty()) << screen.AskedUnder().joinIntoString(" | ");
+    if (quits) {
+        EXPECT_EQ(screen.Answers()[0], kJCAlertFirstButton);
+        ASSERT_TRUE(harness.WaitFor("the quit", [] {
+            return juce::MessageManager::getInstance()->hasStopMessageBeenSent();
+        }));
+        EXPECT_EQ(ZKScoxpMgr::sShared.ProcessCount(), 0u);
+        EXPECT_FALSE(std::filesystem::exists(movie)) << ::testing::PrintToString(FilesUnder(movie));
+        JCSetResponder(&script);
+        harness.Shutdown();
+    } else {
+        EXPECT_EQ(screen.Answers()[0], kJCAlertNoButton);
+        ASSERT_TRUE(harness.WaitFor(
+            "the movie's export to end", [] { return !ZKScoxpMgr::sShared.IsIdlingRegistered(); },
+            120000));
+        EXPECT_EQ(script.Last().message, "Export Successful.");
+        EXPECT_FALSE(juce::MessageManager::getInstance()->hasStopMessageBeenSent());
+        EXPECT_EQ(WKDocumentMgr::sShared.Documents().size(), 1u);
+        EXPECT_EQ(ReadFileText(movie + "/home.html"), "<p>sound/sound.mp3</p>");
+        EXPECT_GT(FilesIn(movie + "/sound", ".mp3"), 0u);
+        JCSetResponder(&script);
+        EXPECT_TRUE(harness.Quit(0x2000));
+    }
+}
+
+TEST(AppExportSerial, EscapeOnTheStopQuestionOfAMovieEndedUnderItContinues) {
+    AnswerTheStopQuestionOfAMovieEndedUnderIt(juce::KeyPress::escapeKey, false);
+}
+
+TEST(AppExportSerial, ReturnOnTheStopQuestionOfAMovieEndedUnderItStopsAndRemoves) {
+    AnswerTheStopQuestionOfAMovieEndedUnderIt(juce::KeyPress::returnKey, true);
+}
+
 // A quit signal while a movie is exported asks as Ctrl+Q does; "Continue Export" keeps the quit
 // until the movie has ended whole and its last alert was answered, then the program quits.
 TEST(AppExportSerial, AQuitSignalDuringAMovieWaitsForItsEnd) {
