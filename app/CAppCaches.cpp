@@ -102,5 +102,10 @@ void CAppCaches::Save() {
             "Zonoscribe does not use were left out.\n",
             fPath.c_str(), kMaxFileBytes, dropped);
     }
-    fProperties.SaveToFile(fPath, kRootName);
+    if (fProperties.SaveToFile(fPath, kRootName) != 0) {
+        ZKLog(
+            "# The caches file \"%s\" could not be written: the recent files of this run will "
+            "not be in the File menu at the next start.\n",
+            fPath.c_str());
+    }
 }

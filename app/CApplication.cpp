@@ -274,7 +274,7 @@ int CApplication::InitialiseWithArguments(const std::vector<std::string>& argume
     juce::MouseEvent::setDoubleClickTimeout(kDoubleClickTimeoutMs);
     CAppShowSplashScreen();
     ZKIdlingLoop::SetBackEnd(&fLoopBackEnd);
-    fSignalPipe = std::make_unique<CSignalPipe>([this](int) { systemRequestedQuit(); });
+    fSignalPipe = std::make_unique<CSignalPipe>([this](int) { QuitBySignal(); });
     fDisplayEvents = std::make_unique<CDisplayEvents>();
 
     if (const int err = WKLibStart::Initialize(false)) {
@@ -355,7 +355,17 @@ void CApplication::timerCallback() {
         }
         return;
     }
-    if (fQuitKept && !IsQuestionOpen()) AttemptQuit(fKeptQuitFlags, nullptr);
+    if (fQuitAfterExport) {
+        if (ZKScoxpMgr::sShared.ProcessCount() == 0 && !IsQuestionOpen()) {
+            fQuitAfterExport = false;
+            QuitBySignal();
+        }
+    } else if (fQuitKept && !IsQuestionOpen()) {
+        const bool exporting = ZKScoxpMgr::sShared.ProcessCount() > 0;
+        bool refused = false;
+        AttemptQuit(fKeptQuitFlags, &refused);
+        if (fQuitBySignal) KeepSignalQuitForExport(refused, exporting);
+    }
     ZKIdlingCenter::sShared.DoGlobalIdling();
     JCIdlingCenter::sShared.doGlobalIdling();
     if (fCommandRefreshCountdown-- <= 1) {
@@ -567,6 +577,26 @@ void CApplication::systemRequestedQuit() {
     AttemptQuit(kWKDocOpInteractive, nullptr);
 }
 
+void CApplication::QuitBySignal() {
+    fQuitBySignal = true;
+    // The export may end while its stop question is open: whether one ran is taken before.
+    const bool exporting = ZKScoxpMgr::sShared.ProcessCount() > 0;
+    bool refused = false;
+    AttemptQuit(kWKDocOpInteractive, &refused);
+    KeepSignalQuitForExport(refused, exporting);
+}
+
+void CApplication::KeepSignalQuitForExport(bool refused, bool exporting) {
+    // A request kept for an open question comes back here from the tick that carries it out.
+    if (!refused || fQuitKept) return;
+    if (exporting) {
+        fQuitAfterExport = true;
+        ZKLog("# Quit kept until the export ends\n");
+    } else {
+        fQuitBySignal = false;
+    }
+}
+
 bool CApplication::AttemptQuit(unsigned int flags, bool* cancelled) {
     bool refused = false;
     if (fIsQuitting) {
@@ -629,7 +659,6 @@ void CApplication::shutdown() {
     // meanwhile writes into the route's stack, which stays.
     ConsoleRoute().Detach();
     sConsole.store(nullptr, std::memory_order_release);
-    ZKSetCustomLogMessageProc(nullptr, false);
     CUtilWindowMgr::sShared.Terminate();
     CAppHideSplashScreen();
     fResponder.reset();
@@ -640,7 +669,16 @@ void CApplication::shutdown() {
     CCommands::ReleaseOptimizedCommandInfos();
     if (fEngineStarted) {
         CAppResources::Terminate();
-        WKPrefs::sShared.SaveToDefaultXmlFile(false);
+        // While the log still runs: a preferences file set aside, or a save that fails, is said.
+        if (WKPrefs::sShared.SaveToDefaultXmlFile(false) != 0) {
+            ZKLog(
+                "# The preferences could not be saved in \"%s\": the changes of this run are "
+                "lost.\n",
+                WKPrefs::DefaultXmlFilePath().c_str());
+        }
+    }
+    ZKSetCustomLogMessageProc(nullptr, false);
+    if (fEngineStarted) {
         ZGGraphicsMgr::Terminate();
         ZGSetDisplayScaleProvider(nullptr);
         SRSetRepositoryFolder(ZKFilePath());

@@ -153,8 +153,19 @@ public:
     // by the first tick that finds none open: a quit signal that comes while a dialog is open is
     // never lost. One refused because an attempt runs is not kept: that attempt answers it.
     bool AttemptQuit(unsigned int flags, bool* cancelled);
+    // After a signal's attempt: keeps the refused request when an export ran as the attempt
+    // began (exporting), even one that ended while its stop question was open, else forgets
+    // that a signal asked.
+    void KeepSignalQuitForExport(bool refused, bool exporting);
     // Whether a refused request waits for the last question to end.
     bool IsQuitKept() const { return fQuitKept; }
+    // A quit signal's request: AttemptQuit with questions, which a running export's may refuse.
+    // The system asked, so a request refused while an export still runs (its stop question
+    // answered "Continue Export") is not forgotten as a user's cancel is: it is carried out by
+    // the first tick after the export ended and its last question was answered.
+    void QuitBySignal();
+    // Whether a signal's quit waits for the export to end.
+    bool IsQuitKeptForExport() const { return fQuitAfterExport; }
 
     // The free megabytes at or below which the repository's disk counts as short.
     static double GetRepositoryNeededFreeMBytes() { return 3000.0; }
@@ -255,6 +266,9 @@ private:
     bool fIsQuitting = false;
     bool fQuitKept = false;
     unsigned int fKeptQuitFlags = 0;
+    // The kept request came from a signal; it waits for the export to end.
+    bool fQuitBySignal = false;
+    bool fQuitAfterExport = false;
     juce::String fScreenshotPath;
     // What the start could not make of the user's folders, said to the user once (empty: all).
     juce::String fUserFoldersAlert;

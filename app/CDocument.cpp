@@ -10,7 +10,9 @@
 #include "engine/documents/WKDocumentMgr.h"
 #include "engine/documents/WKDocumentStatus.h"
 #include "engine/prefs/WKDocPrefs.h"
+#include "export/ZKScoxpMgr.h"
 #include "kernel/files/ZKFileUtils.h"
+#include "kernel/system/ZKLogReason.h"
 #include "objects/layers/ZKObjectLayerSymbol.h"
 #include "sound/player/WKAudioSource.h"
 #include "sound/player/WKSoundPlayer.h"
@@ -18,6 +20,7 @@
 #include "views/base/CBWindBox.h"
 #include "views/base/CBWindow.h"
 #include "views/dialogs/CBSoundChoice.h"
+#include "views/dialogs/CBWriteFailure.h"
 #include "views/score/CSRendCtrl.h"
 #include "views/score/CSRendLayer.h"
 #include "views/score/CSWindow.h"
@@ -69,6 +72,7 @@ bool IsInteractive(unsigned int flags) {
 
 constexpr int kCloseAnswerSave = 1;
 constexpr int kCloseAnswerDontSave = 0;
+constexpr int kExportAnswerStop = 1;
 
 juce::String Quoted(const ZKString& name) {
     return " \"" + ZK2JCString(name) + "\"";
@@ -126,11 +130,30 @@ void AlertFailure(const char* failure, const ZKString& name, const juce::String&
 }
 
 constexpr const char* kOpenFailure = "Failed to open the document";
+constexpr const char* kImportFailure = "Failed to import the document";
+
+// A failed write's alert over the document's window: what failed, then why and what to do, from
+// the system's reason that the write left on this thread.
+void AlertWriteFailure(const char* failure, const ZKString& name, const ZKFilePath& path,
+                       CBWriteAction action, int status, const juce::Component* window) {
+    const juce::String reason = CBDescribeWriteFailure(ZKLogLastErrno(), path, action);
+    JCAlertWarning(juce::String(failure) + Quoted(name) + "." +
+                       (reason.isEmpty() ? juce::String() : "\n\n" + reason),
+                   status, window);
+}
+
+constexpr const char* kSaveFailure = "Failed to save the document";
 
 }  // namespace
 
 void CDocument::AlertOpenFailed(const ZKFilePath& path, unsigned type, int status) {
     AlertFailure(kOpenFailure, path.ShortFileName(), DescribeOpenFailure(path, type), status);
+}
+
+void CDocument::AlertImportFailed(const ZKFilePath& path, int status, int line) {
+    juce::String reason = DescribeOpenFailure(path, 0);
+    if (line > 0) reason << "\nIts reading stopped at line " << line << ".";
+    AlertFailure(kImportFailure, path.ShortFileName(), reason, status);
 }
 
 int CDocument::BecomeReady(int status, int code, const char* failure, const juce::String& reason,
@@ -175,7 +198,7 @@ int CDocument::OnDocumentImport(const ZKFilePath& path, unsigned int flags,
         WKDocumentMgr::sShared.ResolveDocumentFilePath(&resolved, ZKString());
         reason = DescribeOpenFailure(resolved, DocumentType());
     }
-    return BecomeReady(status, kCDocReadyImported, "Failed to import the document", reason, flags);
+    return BecomeReady(status, kCDocReadyImported, kImportFailure, reason, flags);
 }
 
 void CDocument::OnNewDocumentComplete(int) {
@@ -257,13 +280,15 @@ int CDocument::DoDocumentSave(unsigned int flags, bool* cancelled) {
     if (!NeedsSave()) return 0;
     if (IsInteractive(flags) && !FileExists())
         return DoDocumentSaveAs(FilePath(), flags, cancelled);
+    ZKLogSetLastErrno(0);
     const int status = WKDocument::DoDocumentSave(flags, cancelled);
     if (status == 0) {
         fModifiedShown = IsModified();
         UpdateTitle();
         CMenuBarHelpers::AddToMenuRecentFiles(this);
     } else if (IsInteractive(flags)) {
-        JCAlertWarning("Failed to save the document" + Quoted(Name()) + ".", status, fWindow.get());
+        AlertWriteFailure(kSaveFailure, Name(), FilePath(), CBWriteAction::kSave, status,
+                          fWindow.get());
     }
     return status;
 }
@@ -291,6 +316,13 @@ ZKFilePath FolderOf(const ZKFilePath& path) {
 
 }  // namespace
 
+ZKFilePath CDocument::PathForPanels() const {
+    ZKFilePath path = WKDocument::PathForPanels();
+    // A never-saved document's path is its bare file name.
+    if (path.IsRelative()) path.MakeAbsolute(FolderForFirstSave());
+    return path;
+}
+
 ZKFilePath CDocument::FolderForFirstSave() const {
     if (!LastSaveFolder().IsEmpty() && ZKFileUtils::DirIsWritable(LastSaveFolder()))
         return LastSaveFolder();
@@ -316,9 +348,8 @@ juce::String CDocument::DescribeFileOpenElsewhere(const juce::File& file) const 
 }
 
 int CDocument::SaveAsWithPanel(const ZKFilePath& path, unsigned int flags, bool* cancelled) {
-    ZKFilePath chosen = path.IsEmpty() ? FilePath() : path;
+    ZKFilePath chosen = path.IsEmpty() ? PathForPanels() : path;
     if (IsInteractive(flags)) {
-        // A never-saved document's path is its bare file name.
         if (chosen.IsRelative()) chosen.MakeAbsolute(FolderForFirstSave());
         WKDocumentMgr::sShared.ResolveDocumentFilePath(&chosen, DocumentType());
         // Only the type's own extension: the file the panel asks about is the file written.
@@ -332,11 +363,12 @@ int CDocument::SaveAsWithPanel(const ZKFilePath& path, unsigned int flags, bool*
         flags |= kWKDocOpReplaceFile;
     }
     bool engineCancelled = false;
+    ZKLogSetLastErrno(0);
     const int status = WKDocument::DoDocumentSaveAs(chosen, flags, &engineCancelled);
     if (status != 0) {
         if (IsInteractive(flags)) {
-            JCAlertWarning("Failed to save the document" + Quoted(Name()) + ".", status,
-                           fWindow.get());
+            AlertWriteFailure(kSaveFailure, Name(), chosen, CBWriteAction::kSave, status,
+                              fWindow.get());
         }
         return status;
     }
@@ -348,8 +380,9 @@ int CDocument::SaveAsWithPanel(const ZKFilePath& path, unsigned int flags, bool*
 
 int CDocument::DoDocumentExport(const ZKFilePath& path, unsigned int flags, bool* cancelled) const {
     if (cancelled != nullptr) *cancelled = false;
-    ZKFilePath chosen = path.IsEmpty() ? FilePath() : path;
+    ZKFilePath chosen = path.IsEmpty() ? PathForPanels() : path;
     if (IsInteractive(flags)) {
+        if (chosen.IsRelative()) chosen.MakeAbsolute(FolderForFirstSave());
         WKDocumentMgr::sShared.ResolveDocumentFilePath(&chosen, ZKString("xml"));
         if (!JCDialogSaveFile(&chosen, "Export Document", "xml", fWindow.get())) {
             if (cancelled != nullptr) *cancelled = true;
@@ -358,10 +391,11 @@ int CDocument::DoDocumentExport(const ZKFilePath& path, unsigned int flags, bool
         flags |= kWKDocOpReplaceFile;
     }
     bool engineCancelled = false;
+    ZKLogSetLastErrno(0);
     const int status = WKDocument::DoDocumentExport(chosen, flags, &engineCancelled);
     if (status != 0 && IsInteractive(flags)) {
-        JCAlertWarning("Failed to export the document" + Quoted(Name()) + ".", status,
-                       fWindow.get());
+        AlertWriteFailure("Failed to export the document", Name(), chosen, CBWriteAction::kExport,
+                          status, fWindow.get());
     }
     return status;
 }
@@ -386,6 +420,24 @@ int CDocument::DoDocumentClose(unsigned int flags, bool* cancelled) {
             if (cancelled != nullptr) *cancelled = true;
             return 0;
         }
+    }
+    if (ZKScoxpMgr::sShared.IsExportingDocument(DocumentID())) {
+        if (IsInteractive(flags)) {
+            fWindow->toFront(true);
+            // The export must not end under the question: its answer is about a running export.
+            ZKScoxpMgr::sShared.HoldConclusions();
+            const int answer = JCAlertCustom(
+                "The document" + Quoted(Name()) +
+                    " is being exported. Do you want to stop the export and close it?\n\nWhat "
+                    "the export has written so far will be removed.",
+                "Stop Export", "Continue Export", {}, {}, false, fWindow.get());
+            ZKScoxpMgr::sShared.ReleaseConclusions();
+            if (answer != kExportAnswerStop) {
+                if (cancelled != nullptr) *cancelled = true;
+                return 0;
+            }
+        }
+        ZKScoxpMgr::sShared.StopJobsOfDocument(DocumentID());
     }
     fWindow->SetFullScreen(false);
     // Deletes this document and its window.

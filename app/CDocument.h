@@ -37,10 +37,17 @@ public:
     int DoDocumentExport(const ZKFilePath& path, unsigned int flags,
                          bool* cancelled) const override;
     // A close that the user cancels, or whose save fails or is cancelled, leaves the document in
-    // place with *cancelled true; otherwise the document is deleted.
+    // place with *cancelled true; otherwise the document is deleted. While the document is
+    // exported, the user is asked (after the save question) whether to stop the export: stopped,
+    // what it wrote is removed and the close goes on; kept, the close is cancelled. A close
+    // without questions stops the export all the same, as it cannot go on without the document.
     int DoDocumentClose(unsigned int flags, bool* cancelled) override;
     void DoDocumentActivate() override;
     void* GetUIFrameworkWindowPtr() const override;
+    // The file's path; for a document never saved, its name in FolderForFirstSave, so that every
+    // panel (Save, Export As XML, the exports of pictures and movies) starts where the first
+    // save does.
+    ZKFilePath PathForPanels() const override;
     void NotifyGandlerListeners(const ZKTreeActionParam& param) override;
     bool ApplyUserSettingsToDocument(const ZKDictionary& settings) override;
     bool GrabUserSettingsFromDocument(ZKDictionary* settings) const override;
@@ -72,6 +79,9 @@ public:
     // document that failed never shows its window: the alert stands over the application's main
     // window.
     static void AlertOpenFailed(const ZKFilePath& path, unsigned type, int status);
+    // The same for a file whose import made no document, with the line where its reading
+    // stopped when line is above 0.
+    static void AlertImportFailed(const ZKFilePath& path, int status, int line);
 
 private:
     // The reason is empty for a new document.

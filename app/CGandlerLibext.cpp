@@ -32,6 +32,10 @@ int CGandlerLibext::DoApplicationQuit(unsigned flags, bool* refused) {
     return 0;
 }
 
+void CGandlerLibext::DoAlertImportFailed(const ZKFilePath& path, int status, int line) {
+    CDocument::AlertImportFailed(path, status, line);
+}
+
 void CGandlerLibext::DoAlertMessage(const ZKString& text) {
     JCAlertMessage(ZK2JCString(text));
 }

@@ -14,6 +14,8 @@ public:
     int DoApplicationQuit(unsigned flags, bool* refused) override;
     // An informative alert with "Ok".
     void DoAlertMessage(const ZKString& text) override;
+    // The open-failure alert of the import, over the main window.
+    void DoAlertImportFailed(const ZKFilePath& path, int status, int line) override;
     // "Ok" and "Cancel" under the application's name: true for "Ok".
     bool DoAlertOkCancel(const ZKString& text) override;
     // A warning over the document's window that names its file and says what each answer

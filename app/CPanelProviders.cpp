@@ -285,6 +285,11 @@ void CPanelProviders::Reveal() {
     const juce::File folder = file.getParentDirectory();
     if (!JCExecuteOpen(folder.getFullPathName())) {
         ZKLog("# The folder %s could not be shown.\n", folder.getFullPathName().toRawUTF8());
+        JCAlertWarning("The folder \"" + folder.getFullPathName() +
+                           "\" could not be shown: no program that shows folders is installed "
+                           "(the desktop's \"xdg-open\" is missing, or found no file manager). "
+                           "Open the folder in a file manager of your own, or install one.",
+                       0, this);
     }
 }
 

@@ -9,6 +9,9 @@
 #include "export/ZKScoxpParam.h"
 #include "kernel/files/ZKFile.h"
 #include "kernel/files/ZKFileUtils.h"
+#include "kernel/system/ZKLog.h"
+#include "kernel/system/ZKLogReason.h"
+#include "kernel/system/ZKStatus.h"
 #include "kernel/text/ZKStringEncoding.h"
 #include "kernel/text/ZKStringForms.h"
 #include "objects/plugin/WKServices.h"
@@ -21,10 +24,16 @@ constexpr char kLocaleDomain[] = "Application";
 constexpr char kTextSuccess[] = "Export Successful.";
 constexpr char kTextError[] = "Error";
 
+// The folder created; false, logged with the system's reason, when it could not be.
+bool CreateDir(const ZKFilePath& path) {
+    if (ZKFileUtils::CreateDir(path)) return true;
+    ZKLogErrorWithErrno(kZKErrFileCantOpen, "Can't create the export folder \"%s\"", path.c_str());
+    return false;
+}
+
 // A folder beside the path's that does not exist yet, created: false when neither works.
 bool MakeNewDir(ZKFilePath* path) {
-    return ZKFileUtils::SearchUnusedDirNameInDir(path, nullptr, nullptr) &&
-           ZKFileUtils::CreateDir(*path);
+    return ZKFileUtils::SearchUnusedDirNameInDir(path, nullptr, nullptr) && CreateDir(*path);
 }
 
 void AppendUTF8(std::string* out, char32_t c) {
@@ -113,6 +122,7 @@ bool ZKScoxpMgr::ExportAsImages(const ZKScoxpParam& param, const ZKGUICaller* ca
     ZKScoxpParam copy(param);
     copy.SetKind(ZKScoxpParam::kKindImages);
     if (!AskStopAndSetup(&copy, caller)) return true;
+    ZKLogSetLastErrno(0);
     int status = kZKScoxpErrProcess;
     switch (copy.PageMode()) {
         case ZKScoxpParam::kPageModeView:
@@ -122,7 +132,13 @@ bool ZKScoxpMgr::ExportAsImages(const ZKScoxpParam& param, const ZKGUICaller* ca
         case ZKScoxpParam::kPageModeAll: {
             ZKFilePath folder = copy.ExportDirPath();
             status = MakeNewDir(&folder) ? 0 : kZKScoxpErrImagesDir;
-            if (status == 0) status = BuildAndSaveImagesProcess(copy, folder, NewJob());
+            if (status == 0) {
+                const uint32_t job = NewJob();
+                Written written{job, {}, {}};
+                NotePictures(&written, copy, folder, copy.ImageType().FileExtension());
+                fWritten.push_back(std::move(written));
+                status = BuildAndSaveImagesProcess(copy, folder, job);
+            }
             break;
         }
         default: break;
@@ -135,6 +151,7 @@ bool ZKScoxpMgr::ExportAsMovie(const ZKScoxpParam& param, const ZKGUICaller* cal
     ZKScoxpParam copy(param);
     copy.SetKind(ZKScoxpParam::kKindMovie);
     if (!AskStopAndSetup(&copy, caller)) return true;
+    ZKLogSetLastErrno(0);
     if (!(copy.MovieType().Name() == kZKScoxpMovieTypeHTML5.Name())) {
         ConcludeSetup(kZKScoxpErrProcess);
         return false;
@@ -143,10 +160,10 @@ bool ZKScoxpMgr::ExportAsMovie(const ZKScoxpParam& param, const ZKGUICaller* cal
     int status = MakeNewDir(&movieDir) ? 0 : kZKScoxpErrHtmlDir;
     ZKFilePath imagesDir = movieDir;
     imagesDir.AppendComponent(kZKScoxpHtmlImagesDirName);
-    if (status == 0 && !ZKFileUtils::CreateDir(imagesDir)) status = kZKScoxpErrImagesDir;
+    if (status == 0 && !CreateDir(imagesDir)) status = kZKScoxpErrImagesDir;
     ZKFilePath soundDir = movieDir;
     soundDir.AppendComponent(kZKScoxpHtmlSoundDirName);
-    if (status == 0 && !ZKFileUtils::CreateDir(soundDir)) status = kZKScoxpErrSoundDir;
+    if (status == 0 && !CreateDir(soundDir)) status = kZKScoxpErrSoundDir;
     const ZKFilePath soundFile = ComputeSoundFilePath(copy, soundDir, true);
     if (status == 0) status = BuildAndSaveMovieHTML5(copy, movieDir, soundFile);
     if (status != 0) {
@@ -156,6 +173,11 @@ bool ZKScoxpMgr::ExportAsMovie(const ZKScoxpParam& param, const ZKGUICaller* cal
     }
     // Pictures first, then the sound, as one job.
     const uint32_t job = NewJob();
+    ZKFilePath page = movieDir;
+    page.SetFileName(kZKScoxpHtmlHomeFileName);
+    Written written{job, {page, soundFile}, {movieDir, soundDir}};
+    NotePictures(&written, copy, imagesDir, copy.MovieImgType().FileExtension());
+    fWritten.push_back(std::move(written));
     BuildAndSaveImagesProcess(copy, imagesDir, job);
     BuildAndSaveSoundProcess(copy, soundFile, true, job);
     return true;
@@ -198,10 +220,71 @@ void ZKScoxpMgr::StopAndDeleteQueue() {
     while (!fQueue.empty()) fQueue.pop_back();
 }
 
+void ZKScoxpMgr::NotePictures(Written* written, const ZKScoxpParam& param, const ZKFilePath& folder,
+                              const ZKString& extension) const {
+    for (uint32_t page = 1; page <= param.PageCount(); ++page) {
+        written->files.push_back(ZKScoxpHelpers::GetOneImageFileName(folder, extension, page));
+    }
+    written->folders.push_back(folder);
+}
+
+void ZKScoxpMgr::SettleWritten(uint32_t job, bool success) {
+    const auto found = std::find_if(fWritten.begin(), fWritten.end(),
+                                    [job](const Written& written) { return written.job == job; });
+    if (found == fWritten.end()) return;
+    if (!success) {
+        for (const ZKFilePath& file : found->files) ZKFileUtils::RemoveFile(file);
+        // The folders that still hold something (a file the user put there) stay.
+        for (auto folder = found->folders.rbegin(); folder != found->folders.rend(); ++folder) {
+            ZKFileUtils::RemoveDir(*folder);
+        }
+    }
+    fWritten.erase(found);
+}
+
+template <class Match>
+void ZKScoxpMgr::StopJobs(Match match) {
+    std::vector<uint32_t> jobs;
+    for (const Queued& queued : fQueue) {
+        if (match(queued) && std::find(jobs.begin(), jobs.end(), queued.job) == jobs.end()) {
+            jobs.push_back(queued.job);
+        }
+    }
+    // A job is stopped whole, each of its processes waiting for its thread.
+    const auto stopped = [&jobs](const Queued& queued) {
+        return std::find(jobs.begin(), jobs.end(), queued.job) != jobs.end();
+    };
+    for (Queued& queued : fQueue) {
+        if (stopped(queued)) queued.process->Stop();
+    }
+    // From last to first, as the shut-down always deleted them.
+    for (auto queued = fQueue.end(); queued != fQueue.begin();) {
+        --queued;
+        if (stopped(*queued)) queued = fQueue.erase(queued);
+    }
+    for (const uint32_t job : jobs) SettleWritten(job, false);
+}
+
 void ZKScoxpMgr::StopAllProcesses() {
     if (fQueue.empty()) return;
     GiveMeIdling(false);
-    StopAndDeleteQueue();
+    StopJobs([](const Queued&) { return true; });
+}
+
+bool ZKScoxpMgr::IsExportingDocument(uint32_t documentID) const {
+    return std::any_of(fQueue.begin(), fQueue.end(), [documentID](const Queued& queued) {
+        return queued.process->Param().DocumentID() == documentID;
+    });
+}
+
+void ZKScoxpMgr::StopJobsOfDocument(uint32_t documentID) {
+    if (!IsExportingDocument(documentID)) return;
+    StopJobs([documentID](const Queued& queued) {
+        return queued.process->Param().DocumentID() == documentID;
+    });
+    if (!fQueue.empty()) return;
+    GiveMeIdling(false);
+    fLibext->DoWindowProgressHide();
 }
 
 void ZKScoxpMgr::EndFirstJob(const char* message, int status) {
@@ -212,6 +295,7 @@ void ZKScoxpMgr::EndFirstJob(const char* message, int status) {
         if (queued.job == job) queued.process->Stop();
     }
     std::erase_if(fQueue, [job](const Queued& queued) { return queued.job == job; });
+    SettleWritten(job, status == 0);
     if (fQueue.empty()) GiveMeIdling(false);
     fLibext->DoWindowProgressHide();
     WKLocaleSetDomain(kLocaleDomain);
@@ -232,6 +316,14 @@ void ZKScoxpMgr::DoIdling() {
     }
     Queued& first = fQueue.front();
     ZKScoxpMgrProcess& process = *first.process;
+    if (fHolds > 0) {
+        // The worker runs on; only its end waits, so that the answer still finds it stoppable.
+        if (first.started && !process.IsDone()) {
+            process.MainThreadStep();
+            fLibext->DoWindowProgressSetProgress(process.Progress());
+        }
+        return;
+    }
     if (!first.started) {
         const int started = process.Start();
         const bool running = process.Thread().IsRunning();
@@ -253,6 +345,8 @@ void ZKScoxpMgr::DoIdling() {
     }
     const int status = process.Status();
     if (status != 0) {
+        // The alert reads the worker's reason on this thread.
+        ZKLogSetLastErrno(process.SystemErrno());
         EndFirstJob(kTextError, status);
         return;
     }
@@ -263,10 +357,20 @@ void ZKScoxpMgr::DoIdling() {
                                        [job](const Queued& queued) { return queued.job == job; });
     // The job's next process starts on the next pass and shows the window with its own message.
     if (jobGoesOn) return;
+    SettleWritten(job, true);
     if (fQueue.empty()) GiveMeIdling(false);
     fLibext->DoWindowProgressHide();
     WKLocaleSetDomain(kLocaleDomain);
     fLibext->DoAlertConclusion(ZKString(WKLocaleGetString(kTextSuccess)), 0);
+}
+
+void ZKScoxpMgr::ReleaseConclusions() {
+    if (fHolds > 0) --fHolds;
+}
+
+bool ZKScoxpMgr::IsEndHeld() const {
+    return fHolds > 0 && !fQueue.empty() && fQueue.front().process != nullptr &&
+           fQueue.front().started && fQueue.front().process->IsDone();
 }
 
 ZKFilePath ZKScoxpMgr::ComputeSoundFilePath(const ZKScoxpParam& param, const ZKFilePath& soundDir,

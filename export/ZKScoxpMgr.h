@@ -51,7 +51,11 @@ public:
 // the long ones as worker processes, which the kernel's idle passes start one at a time, follow
 // and conclude. The processes an entry queues form one job: the first failure of a process ends
 // its job (the processes still waiting are dropped) and every job ends in exactly one
-// conclusion. Main thread only.
+// conclusion, but for a job stopped by StopJobsOfDocument or StopAllProcesses, which ends
+// without one. A job that does not succeed (failed or stopped) leaves nothing half made: the
+// files it was to write and the folders it made are removed, though never a file someone else
+// put there, so that no movie page names a sound or picture that was never written. Main thread
+// only.
 class ZKScoxpMgr : public ZKIdlingClient {
 public:
     static ZKScoxpMgr sShared;
@@ -92,13 +96,29 @@ public:
                                  bool allowSilence, uint32_t job);
 
     // For shut-down: unregisters from the idle centre, stops every queued process from first to
-    // last (each waits for its thread), then deletes them from last to first. Nothing is shown
-    // or reported. Nothing on an empty queue.
+    // last (each waits for its thread), then deletes them from last to first, and removes what
+    // their jobs wrote. Nothing is shown or reported. Nothing on an empty queue.
     void StopAllProcesses();
+    // Whether a job over the document (its identifier) is queued or running.
+    bool IsExportingDocument(uint32_t documentID) const;
+    // Stops every job over the document, as StopAllProcesses stops them all, and removes what
+    // they wrote; the progress window goes once no job is left. Nothing is concluded.
+    void StopJobsOfDocument(uint32_t documentID);
 
     // Starts the first process, follows it (its main-thread step, then its progress) and
     // concludes its job; unregisters and hides the progress window once the queue is empty.
+    // While held, a running process is still followed, but none starts and none that has ended
+    // goes on to its job's end.
     void DoIdling() override;
+
+    // Holds the idle passes' starts and conclusions, for a question about stopping the exports:
+    // a job that ends under the question would otherwise keep its files and conclude on top of
+    // a question that still says it runs. Holds count; each HoldConclusions is matched by one
+    // ReleaseConclusions, after which the next idle pass goes on where it stopped.
+    void HoldConclusions() { ++fHolds; }
+    void ReleaseConclusions();
+    // Whether the first process has ended while held, its job waiting for the release.
+    bool IsEndHeld() const;
 
     // The queue's length, and the job of its i-th process.
     size_t ProcessCount() const { return fQueue.size(); }
@@ -129,6 +149,12 @@ private:
         uint32_t job = 0;
         bool started = false;
     };
+    // What a job writes: its files, then the folders it made for them, removed in reverse.
+    struct Written {
+        uint32_t job = 0;
+        std::vector<ZKFilePath> files;
+        std::vector<ZKFilePath> folders;
+    };
 
     // The settings dialog over a copy of the job of that kind: false when the user declined to
     // stop the document's processes or cancelled.
@@ -140,8 +166,20 @@ private:
     // The conclusion of an entry whose quick steps failed with status (not 0).
     void ConcludeSetup(int status);
     void StopAndDeleteQueue();
+    // Stops and deletes the queued processes of the jobs that match, and removes what they
+    // wrote.
+    template <class Match>
+    void StopJobs(Match match);
+    // Records the pictures a job writes into the folder it made (with the folder itself).
+    void NotePictures(Written* written, const ZKScoxpParam& param, const ZKFilePath& folder,
+                      const ZKString& extension) const;
+    // Removes what the job wrote (files it did not write are not there, or not its own names)
+    // and forgets the record; with success, only forgets it.
+    void SettleWritten(uint32_t job, bool success);
 
     std::unique_ptr<ZKScoxpMgrLibext> fLibext;
     std::vector<Queued> fQueue;
+    std::vector<Written> fWritten;
     uint32_t fLastJob = 0;
+    int fHolds = 0;
 };

@@ -8,6 +8,7 @@
 #include "engine/documents/WKDocumentMgr.h"
 #include "engine/documents/WKTreeHandler.h"
 #include "export/ZKScoxpHelpers.h"
+#include "kernel/system/ZKLogReason.h"
 #include "objects/plugin/WKServices.h"
 #include "sound/providers/WKProvider.h"
 #include "sound/providers/WKProviderMgr.h"
@@ -41,8 +42,11 @@ ZKScoxpMgrProcess::ZKScoxpMgrProcess(const ZKScoxpParam& param)
 
 void ZKScoxpMgrProcess::Fail(int status) {
     int expected = 0;
-    if (status != 0) {
-        fStatus.compare_exchange_strong(expected, status, std::memory_order_acq_rel);
+    // The system's reason is the failing thread's own, kept with the status it explains.
+    const int err = ZKLogLastErrno();
+    if (status != 0 &&
+        fStatus.compare_exchange_strong(expected, status, std::memory_order_acq_rel)) {
+        fSystemErrno.store(err, std::memory_order_release);
     }
 }
 

@@ -55,6 +55,9 @@ public:
 
     const ZKScoxpParam& Param() const { return fParam; }
     int Status() const { return fStatus.load(std::memory_order_acquire); }
+    // The errno that the failing thread logged with the first failure (ZKLogLastErrno), for the
+    // alert's words; 0 without a failure or without a reason of the system's.
+    int SystemErrno() const { return fSystemErrno.load(std::memory_order_acquire); }
     bool IsDone() const { return fDone.load(std::memory_order_acquire); }
 
 protected:
@@ -68,6 +71,7 @@ protected:
 
 private:
     std::atomic<int> fStatus{0};
+    std::atomic<int> fSystemErrno{0};
     std::atomic<bool> fDone{false};
 };
 

@@ -6,6 +6,7 @@
 #include "app/CAppLookAndFeel.h"
 #include "app/CAppResources.h"
 #include "app/CApplication.h"
+#include "app/CDocument.h"
 #include "app/rubrics/CPanelEditLibList.h"
 #include "app/rubrics/CRubricLibHelpers.h"
 #include "engine/documents/WKDocument.h"
@@ -372,6 +373,24 @@ void CRubricLibraries::DoCommandEditLibraryList() {
     if (!DoDialogEditLibList(&paths, &lastAdded, nullptr)) return;
     DataToRubric(paths, lastAdded);
     CRubricLibHelpers::SaveLibPathsToPrefs(paths);
+    // A library that could not be read has no panel: said once, here, where the user added it.
+    juce::String unread;
+    int count = 0;
+    for (const ZKFilePath& path : paths) {
+        unsigned int index = 0;
+        if (FindLibPanelByLibPath(fPanels, path, &index)) continue;
+        unread << "\n\n\"" << ZK2JCString(path.String())
+               << "\": " << CDocument::DescribeOpenFailure(path, kWKDocumentTypeLibrary);
+        ++count;
+    }
+    if (count > 0) {
+        JCAlertWarning(
+            Localised(count == 1 ? "This library cannot be read, so it is not in the list:"
+                                 : "These libraries cannot be read, so they are not in "
+                                   "the list:") +
+                unread,
+            0, this);
+    }
 }
 
 void CRubricLibraries::SelectCurrentInMenu() {

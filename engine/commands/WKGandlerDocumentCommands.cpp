@@ -234,10 +234,10 @@ int WKGandler::DoCmd_DocumentImportFromXML(WKGandlerParam& param, bool interacti
             status != 0
                 ? 0
                 : WKDocumentTypeMgr::sShared.GetTypeFromXmlFileSignature(loaded.GetUniqueSubKey());
+        // The reader logged its own failure; no document exists yet to tell the user of either.
+        if (status == 0 && type == 0) status = RefuseUnknownFormat(path);
         if (status != 0) {
-            // Already logged by the reader.
-        } else if (type == 0) {
-            status = RefuseUnknownFormat(path);
+            if (interactive) Libext().DoAlertImportFailed(path, status, line);
         } else {
             status = MakeDocument(*this, type, [&](WKDocument& document) {
                 return document.OnDocumentImport(path, OperationFlags(interactive), &loaded);

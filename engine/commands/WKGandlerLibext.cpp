@@ -13,6 +13,8 @@ int WKGandlerLibext::DoApplicationQuit(unsigned, bool*) {
 
 void WKGandlerLibext::DoAlertMessage(const ZKString&) {}
 
+void WKGandlerLibext::DoAlertImportFailed(const ZKFilePath&, int, int) {}
+
 bool WKGandlerLibext::DoAlertOkCancel(const ZKString&) {
     return false;
 }

@@ -44,6 +44,10 @@ public:
     virtual int DoApplicationQuit(unsigned flags, bool* refused);
     // Shows the text and waits for the user. Here nothing.
     virtual void DoAlertMessage(const ZKString& text);
+    // Tells the user that the file at the path could not be imported, before any document was
+    // made of it: the reader's status, and the 1-based line where the reading stopped (0 when
+    // there is none). Here nothing.
+    virtual void DoAlertImportFailed(const ZKFilePath& path, int status, int line);
     // Shows the text with "Ok" and "Cancel": true for "Ok". Here false.
     virtual bool DoAlertOkCancel(const ZKString& text);
     // Asks what a save of the document does now that someone else changed its file since the

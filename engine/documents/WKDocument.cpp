@@ -153,6 +153,10 @@ void WKDocument::SetDocumentName(const ZKString& name) {
     fTree->SetName(fName);
 }
 
+ZKFilePath WKDocument::PathForPanels() const {
+    return fFilePath.IsEmpty() ? ZKFilePath(fName.c_str()) : fFilePath;
+}
+
 void WKDocument::SetDocumentFilePath(const ZKFilePath& path) {
     fFilePath = path;
     SetDocumentName(path.ShortFileName());

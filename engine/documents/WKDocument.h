@@ -152,6 +152,10 @@ public:
     virtual int DoDocumentClose(unsigned int flags, bool* canceled);
     virtual void DoDocumentActivate() {}
     virtual void* GetUIFrameworkWindowPtr() const { return nullptr; }
+    // The path that the document's save and export panels start from: its file's, else its name.
+    // For a document never saved, whose path is a bare name, the application puts that name in
+    // a folder the user can write; here it stays bare.
+    virtual ZKFilePath PathForPanels() const;
     virtual void NotifyGandlerListeners(const ZKTreeActionParam&) {}
     // Tells the listeners that everything may have changed, without synchronising.
     virtual void ForceRefreshDocument();
@@ -199,7 +203,8 @@ public:
     // empty tree.
     int SaveToXmlFile_V210(const ZKFilePath& path, bool) const;
     // Reads the XML form from loaded, or from the file when null; −593 unless the only top-level
-    // key is a type's name.
+    // key is a type's name, when "Objects" is not a dictionary, and for a Score of which no
+    // object could be read.
     int InitFromXmlFile_V210(const ZKFilePath& path, const ZKDictionary* loaded, bool);
     // The type the root's accepted classes name: 1 when it takes folders of shapes, 2 the master
     // layer, 0 for an empty tree, a root that takes anything, or neither.

@@ -234,13 +234,22 @@ int WKDocument::InitFromXmlFile_V210(const ZKFilePath& path, const ZKDictionary*
     if (type == 0) return kWKErrFormatNotRecognized;
     const ZKFilePath folder = FolderOf(path);
     const ZKDictionary inner = SubDictionary(*loaded, key);
+    // Objects that are not a dictionary would read as no objects at all: a Score without even
+    // its master layer, which could hold nothing.
+    const ZKDictionary* objects = inner.GetValue(ZKString(kKeyObjects)).GetasZKDictionary();
+    if (objects == nullptr) {
+        return ZKLogError(kWKErrFormatNotRecognized,
+                          "The document \"%s\" holds no dictionary of objects", path.c_str());
+    }
     ZKTreeRenum renum;
     {
         WorkingPathScope scope(fContext, folder);
-        if (int err = fTree->InitFromDictionary(SubDictionary(inner, ZKString(kKeyObjects)), type,
-                                                &renum)) {
-            return err;
-        }
+        if (int err = fTree->InitFromDictionary(*objects, type, &renum)) return err;
+    }
+    // Only the root that the load makes: nothing of the file could be read.
+    if (type == kWKDocumentTypeScore && fTree->Nodes().size() <= 1) {
+        return ZKLogError(kWKErrFormatNotRecognized,
+                          "The Score \"%s\" holds no objects that can be read", path.c_str());
     }
     fPrefs->ReadFromDictionary(SubDictionary(inner, ZKString(kKeyPreferences)), folder);
     return 0;

@@ -4,9 +4,14 @@
 
 #include "app/JCWindowProgress.h"
 #include "export/ZKScoxpHelpers.h"
+#include "export/ZKScoxpMgrProcess.h"
 #include "export/ui/CSPanelScoxp.h"
 #include "export/ui/CScoxpPrintStuff.h"
+#include "kernel/system/ZKLogReason.h"
+#include "kernel/system/ZKStatus.h"
 #include "objects/plugin/WKServices.h"
+#include "sound/descriptions/WKSoundStatus.h"
+#include "views/dialogs/CBWriteFailure.h"
 #include "widgets/conversions/JCConversions.h"
 #include "widgets/dialogs/JCDialogs.h"
 
@@ -63,17 +68,31 @@ const char* CScoxpMgrLibext::StatusText(int status) {
             return "Problem with tool mingex";
         case kErrToolMoviexp:
             return "Problem with tool moviexp";
+        // The statuses that reach the export from its workers and the sound writers.
+        case kZKScoxpErrProcess:
+            return "The Score was closed while it was exported, or its sound could not be prepared";
+        case kWKErrSoundFileOpen:
+            return "Can't create the sound file";
+        case kWKErrSoundFileWrite:
+            return "Can't write the whole sound file";
+        case kWKErrSoundFileAlreadyOpen:
+        case kWKErrSoundFileNotOpen:
+            return "The sound file was not written in order";
+        case kZKErrThreadStart:
+            return "Can't start the export's work: the system refused a new thread";
         default:
-            return "Spurious error";
+            return "Unexpected failure, described in the program's log";
     }
 }
 
-juce::String CScoxpMgrLibext::ConclusionText(const ZKString& message, int status) {
+juce::String CScoxpMgrLibext::ConclusionText(const ZKString& message, int status,
+                                             const juce::String& reason) {
     if (status == 0) return ZK2JCString(message);
     WKLocaleSetDomain(kLocaleDomain);
     char code[32];
     std::snprintf(code, sizeof(code), "(Error %d: ", status);
     juce::String text(WKLocaleGetString("Exportation has failed."));
+    if (reason.isNotEmpty()) text << "\n\n" << reason;
     text << "\n\n" << code << StatusText(status) << ").";
     return text;
 }
@@ -148,6 +167,14 @@ void CScoxpMgrLibext::DoAlertConclusion(const ZKString& message, int status) {
     if (status == 0) {
         JCAlertMessage(ConclusionText(message, status));
     } else {
-        JCAlertError(ConclusionText(message, status), 0);
+        // The system's reason that the failure left on this thread, the manager's own or the one
+        // its worker handed over. Only a write has the user's folder or disk to blame: the
+        // program's own page template that cannot be read, or a picture that cannot be drawn,
+        // is not the user's to mend.
+        const bool written = status != kZKScoxpErrHtmlTemplate && status != kZKScoxpErrImageBuild;
+        const juce::String reason =
+            written ? CBDescribeWriteFailure(ZKLogLastErrno(), ZKFilePath(), CBWriteAction::kExport)
+                    : juce::String();
+        JCAlertError(ConclusionText(message, status, reason), 0);
     }
 }

@@ -18,10 +18,13 @@ struct CScoxpScoreWindowCalls {
 // on is the asking window's component. Main thread only.
 class CScoxpMgrLibext : public ZKScoxpMgrLibext {
 public:
-    // The answer to any other status than 0 is this text, a blank line and the status with its
-    // reason.
-    static juce::String ConclusionText(const ZKString& message, int status);
-    // The reason of an export status ("Spurious error" outside −499..−489).
+    // The answer to any other status than 0 is this text, a blank line, the reason in words when
+    // there is one (why the system refused, and what to do) and a blank line, then the status with
+    // its reason.
+    static juce::String ConclusionText(const ZKString& message, int status,
+                                       const juce::String& reason = {});
+    // The reason of an export status: the export's own, its workers', the sound writers' and
+    // the thread's; a pointer to the log for any other.
     static const char* StatusText(int status);
 
     // Installs the score window's calls (every entry set) and returns the ones it replaces. The

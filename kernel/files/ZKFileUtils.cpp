@@ -1,5 +1,6 @@
 #include "kernel/files/ZKFileUtils.h"
 
+#include <cerrno>
 #include <cstring>
 #include <string>
 
@@ -288,8 +289,13 @@ int ZKFileUtils::GetFileInfo(const ZKFilePath& path, unsigned long long* size,
 
 bool ZKFileUtils::CreateDir(const ZKFilePath& path) {
     const SystemPath system(path, true);
+    errno = 0;
     if (system.ok) ZKFileUtilsLinux::MakeDir(system.text);
-    return DirExists(path);
+    const int err = errno;
+    if (DirExists(path)) return true;
+    // The creation's reason, not the look that found no folder after it.
+    errno = err;
+    return false;
 }
 
 bool ZKFileUtils::RemoveDir(const ZKFilePath& path) {

@@ -1,4 +1,5 @@
 #include "kernel/system/ZKLog.h"
+#include "kernel/system/ZKLogReason.h"
 
 #include <atomic>
 #include <cerrno>
@@ -17,6 +18,8 @@ std::atomic<int> sLogErrorMute{0};
 
 // Each thread formats into its own buffer, so that threads logging at once never share one.
 thread_local char sLogBuffer[kZKLogBufferSize];
+// The system's reason of the thread's last failure that carried one, for the alert above it.
+thread_local int sLastErrno = 0;
 
 struct ErrnoRow {
     int number;
@@ -57,6 +60,8 @@ constexpr ErrnoRow kErrnoRows[] = {
     {EROFS, "EROFS: Read-only file system"},
     {EMLINK, "EMLINK: Too many links"},
     {EPIPE, "EPIPE: Broken pipe"},
+    {ENAMETOOLONG, "ENAMETOOLONG: File name too long"},
+    {EDQUOT, "EDQUOT: Disc quota exceeded"},
 };
 
 bool LowMayDeliver() {
@@ -152,6 +157,7 @@ int ZKLogError(int code, const char* fmt, ...) {
 
 int ZKLogErrorWithErrno(int code, const char* fmt, ...) {
     const int err = errno;  // before anything here can change it
+    if (err != 0) sLastErrno = err;
     va_list args;
     va_start(args, fmt);
     LowStatusLine(code, err, true, fmt, args);
@@ -169,6 +175,14 @@ void ZKLogErrorUnmute() {
     while (count > 0 &&
            !sLogErrorMute.compare_exchange_weak(count, count - 1, std::memory_order_relaxed)) {
     }
+}
+
+int ZKLogLastErrno() {
+    return sLastErrno;
+}
+
+void ZKLogSetLastErrno(int err) {
+    sLastErrno = err;
 }
 
 const char* ZKGetStatusRawName(int) {

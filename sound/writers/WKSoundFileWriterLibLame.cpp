@@ -3,6 +3,8 @@
 #include <lame/lame.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 
 namespace {
 
@@ -10,6 +12,12 @@ constexpr int kBitRateByQuality[] = {0, 32, 48, 64, 96, 128, 160, 192, 224, 256,
 constexpr int kMaxQuality = 10;
 // The encoder's call takes an int count: longer writes go in pieces of this many frames.
 constexpr uint64_t kFramesPerCall = 65536;
+// The rates MPEG audio holds (MPEG-1, MPEG-2 and MPEG-2.5), in rising order.
+constexpr int kFileRates[] = {8000, 11025, 12000, 16000, 22050, 24000, 32000, 44100, 48000};
+constexpr int kHighestFileRate = 48000;
+constexpr int kCdRate = 44100;
+// The base of the 44.1 kHz family of rates.
+constexpr int kCdFamily = 11025;
 // The bytes that the final flush may produce.
 constexpr size_t kFlushBytes = 16384;
 
@@ -38,6 +46,19 @@ bool WKSoundFileWriterLibLame::IsSupportedFileFormat(const WKAudioFileInfo& info
 
 int WKSoundFileWriterLibLame::DefaultBitRate(int quality) {
     return kBitRateByQuality[std::clamp(quality, 0, kMaxQuality)];
+}
+
+int WKSoundFileWriterLibLame::FileRateOf(double rate) {
+    const double rounded = std::round(std::min(rate, 1e9));
+    if (rounded > kHighestFileRate) {
+        const auto whole = static_cast<long long>(rounded);
+        return whole % kCdFamily == 0 ? kCdRate : kHighestFileRate;
+    }
+    int nearest = kFileRates[0];
+    for (const int held : kFileRates) {
+        if (std::abs(held - rounded) < std::abs(nearest - rounded)) nearest = held;
+    }
+    return nearest;
 }
 
 WKSoundFileWriterLibLame::WKSoundFileWriterLibLame(const ZKFilePath& path,
@@ -82,13 +103,13 @@ int WKSoundFileWriterLibLame::Open() {
     }
     const int channels = static_cast<int>(std::min<uint32_t>(fFileInfo.channelCount, 0x7FFF));
     const MPEG_mode mode = channels == 1 ? MONO : fJointStereo ? JOINT_STEREO : STEREO;
-    const int rate = static_cast<int>(std::min(fFileInfo.sampleRate, 1e9));
+    const int rate = static_cast<int>(std::round(std::min(fFileInfo.sampleRate, 1e9)));
     const int bitRate = fFileInfo.bitRate > 0 ? static_cast<int>(std::min(fFileInfo.bitRate, 1e6))
                                               : DefaultBitRate(fQuality);
     int status = lame_set_mode(fEncoder, mode);
     if (status == 0) status = lame_set_num_channels(fEncoder, channels);
     if (status == 0) status = lame_set_in_samplerate(fEncoder, rate);
-    if (status == 0) status = lame_set_out_samplerate(fEncoder, rate);
+    if (status == 0) status = lame_set_out_samplerate(fEncoder, FileRateOf(rate));
     if (status == 0 && bitRate > 0) status = lame_set_brate(fEncoder, bitRate);
     // The writer never goes back to the start, where LAME would leave an empty tag frame.
     if (status == 0) status = lame_set_bWriteVbrTag(fEncoder, 0);

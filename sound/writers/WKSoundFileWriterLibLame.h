@@ -9,6 +9,8 @@ struct lame_global_struct;
 
 // The writer "Lame": MP3 through LAME, mono or stereo. The encoder's bytes go straight into the
 // writer's replacement file; no tag is written and the start of the file is never rewritten.
+// The frames come at the description's rate; MPEG audio holds only 8 to 48 kHz, so the file is
+// written at FileRateOf that rate, LAME resampling the frames when the two differ.
 class WKSoundFileWriterLibLame : public WKSoundFileWriter {
 public:
     // Options of SetMoreOption.
@@ -20,6 +22,10 @@ public:
     // The bit rate (kbit/s) that a quality chooses when the description has none; 0 for LAME's
     // own default.
     static int DefaultBitRate(int quality);
+    // The rate an MP3 file holds for frames at that rate: the rate itself when MPEG audio holds
+    // it, else the nearest one it holds; above 48 kHz, 44.1 kHz for the multiples of 11025 Hz
+    // (88.2, 176.4 kHz), whose halves and quarters are exact, and 48 kHz for the others.
+    static int FileRateOf(double rate);
 
     WKSoundFileWriterLibLame(const ZKFilePath& path, const WKAudioFileInfo& info);
     ~WKSoundFileWriterLibLame() override;

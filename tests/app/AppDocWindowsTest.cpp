@@ -538,6 +538,8 @@ TEST(AppDocWindows, TheCloseQuestionAndAFailedSaveInsideIt) {
     EXPECT_TRUE(document->IsModified());
     EXPECT_TRUE(harness.Responder().Last().message.startsWith(
         "Failed to save the document \"Untitled 3\"."));
+    EXPECT_TRUE(harness.Responder().Last().message.contains(
+        "The folder is no longer there. Use Save As... to save it in a folder that is there."));
 
     // The close button asks the same; "Don't Save" closes.
     harness.Responder().AnswerAlert(kJCAlertSecondButton);

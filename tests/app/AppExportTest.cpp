@@ -2,9 +2,11 @@
 // real dialogs, the rubric windows around its settings and the stop question of a computing
 // Score.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sndfile.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +16,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "app/CApplication.h"
 #include "app/CDocWindow.h"
 #include "app/CDocument.h"
 #include "app/CUtilWindow.h"
@@ -37,6 +40,7 @@
 #include "objects/plugin/WKServices.h"
 #include "sound/player/WKAudioSource.h"
 #include "sound/player/WKSoundPlayer.h"
+#include "sound/readers/WKSoundFileReader.h"
 #include "tests/app/AppHarness.h"
 #include "tests/app/DisplayWindows.h"
 #include "tests/engine/TestBackLayer.h"
@@ -57,6 +61,14 @@ bool WriteMoviePageTemplate() {
     return ZKFileSaveContentOfString(
                WKGetStandardFilePath(kWKStdPathResources, kZKScoxpHtmlTemplateFileName),
                ZKString("<p>$_PageCount pages</p>")) == 0;
+}
+
+// A movie page's template that names only the sound file.
+bool WriteMoviePageTemplateNamingTheSound() {
+    std::filesystem::create_directories(WKGetStandardPath(kWKStdPathResources).c_str());
+    return ZKFileSaveContentOfString(
+               WKGetStandardFilePath(kWKStdPathResources, kZKScoxpHtmlTemplateFileName),
+               ZKString("<p>$_SoundFilePath</p>")) == 0;
 }
 
 // Quitting in the middle of a movie: the shut-down stops the workers before the documents and
@@ -340,6 +352,17 @@ size_t FilesIn(const std::string& folder, const std::string& extension) {
     return count;
 }
 
+// Every file under the folder, by its path relative to it, in order.
+std::vector<std::string> FilesUnder(const std::string& folder) {
+    std::vector<std::string> files;
+    if (!std::filesystem::is_directory(folder)) return files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        files.push_back(std::filesystem::relative(entry.path(), folder).string());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
 // The Score of the file opened as the File menu opens it, once its sound has loaded: its score
 // window, or null after a failure.
 CSWindow* OpenScoreWithItsSound(AppHarness& harness, const std::string& path) {
@@ -370,6 +393,24 @@ void BringToFrontForExports(AppHarness& harness, CDocWindow* window) {
         EXPECT_EQ(dynamic_cast<CDocWindow*>(commands.getTargetForCommand(id, info)), window) << id;
         EXPECT_EQ(info.flags & juce::ApplicationCommandInfo::isDisabled, 0) << id;
     }
+}
+
+// Writes a Score over a 440 Hz tone of that length and rate, starts the program with the movie
+// page's template that writeTemplate writes, and opens the Score as the File menu opens it, once
+// its sound has loaded: the Score's window, or null after a failure.
+CDocWindow* StartWithAScoreOverATone(AppHarness& harness, const std::string& scorePath,
+                                     const std::string& soundPath, double seconds, int rate,
+                                     bool (*writeTemplate)()) {
+    const bool written =
+        WriteToneFile(soundPath, seconds, SF_FORMAT_WAV | SF_FORMAT_PCM_16, rate) &&
+        WriteScoreInChild(scorePath, soundPath);
+    EXPECT_TRUE(written) << scorePath;
+    const bool started = written && harness.Start() == 0 && harness.WaitUntilStarted();
+    EXPECT_TRUE(started);
+    const bool opened =
+        started && writeTemplate() && OpenScoreWithItsSound(harness, scorePath) != nullptr;
+    EXPECT_TRUE(opened) << scorePath;
+    return opened ? harness.App().GetActiveDocument()->GetDocWindow() : nullptr;
 }
 
 // The export commands of a Score's layer view, reached through JUCE's command manager as the menus
@@ -603,16 +644,10 @@ TEST(AppExportSerial, TheProposedMovieFolderIsTakenWithoutAReplaceQuestion) {
 TEST(AppExportSerial, AfterTheExportsLastAlertTheNextShortcutReachesTheScore) {
     PrepareHarnessFolders();
     TestFolder folder;
-    const std::string sound = folder / "two.wav";
-    ASSERT_TRUE(WriteToneWav(sound, 2.0));
-    const std::string scorePath = folder / "Demo.zks";
-    ASSERT_TRUE(WriteScoreInChild(scorePath, sound));
     AppHarness harness;
-    ASSERT_EQ(harness.Start(), 0);
-    ASSERT_TRUE(harness.WaitUntilStarted());
-    ASSERT_TRUE(WriteMoviePageTemplate());
-    ASSERT_NE(OpenScoreWithItsSound(harness, scorePath), nullptr);
-    CDocWindow* window = harness.App().GetActiveDocument()->GetDocWindow();
+    CDocWindow* window = StartWithAScoreOverATone(harness, folder / "Demo.zks", folder / "two.wav",
+                                                  2.0, 44100, WriteMoviePageTemplate);
+    ASSERT_NE(window, nullptr);
     BringToFrontForExports(harness, window);
     ASSERT_TRUE(harness.WaitFor("the Score's window to hold the keyboard",
                                 [&] { return window->isActiveWindow(); }));
@@ -659,6 +694,300 @@ TEST(AppExportSerial, AfterTheExportsLastAlertTheNextShortcutReachesTheScore) {
         return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0;
     }));
     EXPECT_TRUE(harness.Quit(0x2000));
+}
+
+// Export As Movie of every page, its sound left at the default, into the folder: the command as
+// the menu gives it, its settings dialog and folder chooser answered, up to the start of its
+// workers.
+::testing::AssertionResult StartAMovieOfEveryPage(AppHarness& harness, const std::string& movie) {
+    harness.Responder()
+        .AnswerDialog([](juce::Component& content) {
+            auto& panel = dynamic_cast<CSPanelScoxp&>(content);
+            ChooseText(panel.PageModeBox(), "Movie With All Zonogram");
+            ChooseText(panel.MovieFormatBox(), "Html5");
+            EXPECT_TRUE(ClickButtonNamed(content, "Export..."));
+            return panel.Result();
+        })
+        .AnswerSaveFolder(juce::File(movie));
+    if (!harness.App().GetCommandManager()->invokeDirectly(kWKCmdID_DocumentExportAsMovie, false)) {
+        return ::testing::AssertionFailure() << "Export As Movie was not carried out";
+    }
+    return harness.WaitForAnswers("the export's settings and folder");
+}
+
+// Export As Movie over a 96 kHz sound, its sound left at the default Mp3, the proposed folder
+// taken: the export succeeds, and the page's sound is there, read back by the program's own
+// reader at 48 kHz, as long as the movie.
+TEST(AppExportSerial, AMovieOverA96kHzSoundWritesItsMp3AtARateMpegHolds) {
+    PrepareHarnessFolders();
+    TestFolder folder;
+    AppHarness harness;
+    CDocWindow* window = StartWithAScoreOverATone(harness, folder / "High.zks", folder / "high.wav",
+                                                  3.0, 96000, WriteMoviePageTemplateNamingTheSound);
+    ASSERT_NE(window, nullptr);
+    BringToFrontForExports(harness, window);
+    ScriptedResponder& responder = harness.Responder();
+    std::optional<ZKScoxpParam> movieJob;
+    juce::String soundType;
+    responder
+        .AnswerDialog([&](juce::Component& content) {
+            auto& panel = dynamic_cast<CSPanelScoxp&>(content);
+            ChooseText(panel.MovieFormatBox(), "Html5");
+            soundType = panel.MovieSoundBox().getText();
+            EXPECT_TRUE(ClickButtonNamed(content, "Export..."));
+            movieJob = panel.Param();
+            return panel.Result();
+        })
+        .AcceptProposal(QuestionKind::kSaveFolder)
+        .AnswerAlert(kJCAlertFirstButton);
+    ASSERT_TRUE(
+        harness.App().GetCommandManager()->invokeDirectly(kWKCmdID_DocumentExportAsMovie, false));
+    EXPECT_EQ(soundType, "Mp3");
+    ASSERT_TRUE(harness.WaitFor(
+        "the movie's export to end", [] { return !ZKScoxpMgr::sShared.IsIdlingRegistered(); },
+        120000));
+    ASSERT_EQ(responder.Questions().size(), 3u);
+    EXPECT_EQ(responder.Last().message, "Export Successful.");
+    const std::string movie = folder / "High";
+    EXPECT_EQ(ReadFileText(movie + "/home.html"), "<p>sound/sound.mp3</p>");
+    std::unique_ptr<WKSoundFileReader> reader =
+        WKSoundFileReader::New(ZKFilePath((movie + "/sound/sound.mp3").c_str()), false);
+    ASSERT_NE(reader, nullptr);
+    EXPECT_EQ(reader->GetFileInfo().sampleRate, 48000.0);
+    ASSERT_TRUE(movieJob.has_value());
+    EXPECT_NEAR(static_cast<double>(reader->GetFileInfo().frameCount),
+                movieJob->GlobalDuration() * 48000.0, 3 * 1152);
+    EXPECT_TRUE(harness.Quit(0x2000));
+}
+
+// Ctrl+Q typed while a movie is exported asks whether to stop the export. "Continue Export"
+// keeps the program and lets the movie end whole; at the next export, "Stop Export" stops it,
+// removes what it wrote, and the program quits.
+TEST(AppExportSerial, AQuitDuringAMovieAsksAndAStoppedMovieLeavesNothing) {
+    PrepareHarnessFolders();
+    TestFolder folder;
+    AppHarness harness;
+    CDocWindow* window =
+        StartWithAScoreOverATone(harness, folder / "Long.zks", folder / "long.wav", 40.0, 44100,
+                                 WriteMoviePageTemplateNamingTheSound);
+    ASSERT_NE(window, nullptr);
+    ScriptedResponder& responder = harness.Responder();
+    const juce::String question =
+        "The document \"Long\" is being exported. Do you want to stop the export and close "
+        "it?\n\nWhat the export has written so far will be removed.";
+    struct Case {
+        const char* name;
+        int answer;
+        bool quits;
+    };
+    for (const Case c : {Case{"Continue Export", kJCAlertSecondButton, false},
+                         Case{"Stop Export", kJCAlertFirstButton, true}}) {
+        SCOPED_TRACE(c.name);
+        BringToFrontForExports(harness, window);
+        ASSERT_TRUE(harness.WaitFor("the Score's window to hold the keyboard",
+                                    [&] { return window->isActiveWindow(); }));
+        const std::string movie = folder / c.name;
+        ASSERT_TRUE(StartAMovieOfEveryPage(harness, movie));
+        ASSERT_TRUE(harness.WaitFor("the export's pictures to begin", [&] {
+            return std::filesystem::is_directory(movie + "/images") &&
+                   FilesIn(movie + "/images", ".jpg") > 0;
+        }));
+        ASSERT_TRUE(ZKScoxpMgr::sShared.IsIdlingRegistered()) << "the movie ended too soon";
+        const size_t asked = responder.Questions().size();
+        responder.AnswerAlert(c.answer);
+        if (!c.quits) responder.AnswerAlert(kJCAlertFirstButton);
+        ASSERT_TRUE(TypeOnDisplay(juce::KeyPress('q', juce::ModifierKeys::commandModifier, 0)));
+        ASSERT_TRUE(harness.WaitFor("the question about the export",
+                                    [&] { return responder.Questions().size() > asked; }));
+        EXPECT_EQ(responder.Questions()[asked].kind, QuestionKind::kAlert);
+        EXPECT_EQ(responder.Questions()[asked].message, question);
+        EXPECT_EQ(responder.Questions()[asked].buttons,
+                  juce::StringArray({"Stop Export", "Continue Export"}));
+        if (c.quits) {
+            ASSERT_TRUE(harness.WaitFor("the quit", [] {
+                return juce::MessageManager::getInstance()->hasStopMessageBeenSent();
+            }));
+            EXPECT_EQ(ZKScoxpMgr::sShared.ProcessCount(), 0u);
+            EXPECT_TRUE(WKDocumentMgr::sShared.Documents().empty());
+            EXPECT_FALSE(std::filesystem::exists(movie))
+                << ::testing::PrintToString(FilesUnder(movie));
+            harness.Shutdown();
+        } else {
+            ASSERT_TRUE(harness.WaitFor(
+                "the movie's export to end",
+                [] { return !ZKScoxpMgr::sShared.IsIdlingRegistered(); }, 120000));
+            ASSERT_EQ(responder.Questions().size(), asked + 2);
+            EXPECT_EQ(responder.Last().message, "Export Successful.");
+            EXPECT_FALSE(juce::MessageManager::getInstance()->hasStopMessageBeenSent());
+            EXPECT_EQ(WKDocumentMgr::sShared.Documents().size(), 1u);
+            EXPECT_EQ(ReadFileText(movie + "/home.html"), "<p>sound/sound.mp3</p>");
+            EXPECT_GT(FilesIn(movie + "/sound", ".mp3"), 0u);
+            EXPECT_GT(FilesIn(movie + "/images", ".jpg"), 1u);
+        }
+    }
+}
+
+// Shows the question about stopping an export on the screen, as the program does, and leaves
+// every other question to the script; notes the questions asked while that one is open.
+class StopQuestionOnScreen : public JCResponder {
+public:
+    explicit StopQuestionOnScreen(ScriptedResponder& script) : fScript(script) {}
+
+    int Alert(const JCAlertQuestion& question) override {
+        if (!question.buttons.contains("Stop Export")) {
+            if (fOpen) fAskedUnder.add(question.message);
+            return fScript.Alert(question);
+        }
+        fOpen = true;
+        const int answer = fReal.Alert(question);
+        fOpen = false;
+        fAnswers.add(answer);
+        return answer;
+    }
+    int RunDialog(juce::DialogWindow::LaunchOptions& options) override {
+        return fScript.RunDialog(options);
+    }
+    bool SaveFile(const JCFileQuestion& question, juce::File* chosen) override {
+        return fScript.SaveFile(question, chosen);
+    }
+    bool OpenFiles(const JCFileQuestion& question, juce::Array<juce::File>* chosen) override {
+        return fScript.OpenFiles(question, chosen);
+    }
+    bool SaveFolder(const JCFileQuestion& question, juce::File* chosen) override {
+        return fScript.SaveFolder(question, chosen);
+    }
+    bool ChooseFolder(const JCFileQuestion& question, juce::File* chosen) override {
+        return fScript.ChooseFolder(question, chosen);
+    }
+    int ShowPopupMenu(juce::PopupMenu& menu, const juce::PopupMenu::Options& options) override {
+        return fScript.ShowPopupMenu(menu, options);
+    }
+    void Beep() override { fScript.Beep(); }
+
+    // The messages of the questions asked while the stop question was open.
+    const juce::StringArray& AskedUnder() const { return fAskedUnder; }
+    // The stop question's answers, in order.
+    const juce::Array<int>& Answers() const { return fAnswers; }
+
+private:
+    ScriptedResponder& fScript;
+    JCJuceResponder fReal{false};
+    bool fOpen = false;
+    juce::StringArray fAskedUnder;
+    juce::Array<int> fAnswers;
+};
+
+// Ctrl+Q while a short movie is exported; its stop question stays open on the screen until the
+// movie's worker has ended under it. Nothing concludes under the question, and the keyboard stays
+// with it (the next worker's progress window would take it). Escape answers
+// "Continue Export": the program stays and the movie ends whole, concluded once. Return answers
+// "Stop Export": the program quits and nothing of the movie is left.
+void AnswerTheStopQuestionOfAMovieEndedUnderIt(int key, bool quits) {
+    PrepareHarnessFolders();
+    TestFolder folder;
+    AppHarness harness;
+    CDocWindow* window =
+        StartWithAScoreOverATone(harness, folder / "Short.zks", folder / "short.wav", 3.0, 44100,
+                                 WriteMoviePageTemplateNamingTheSound);
+    ASSERT_NE(window, nullptr);
+    BringToFrontForExports(harness, window);
+    ASSERT_TRUE(harness.WaitFor("the Score's window to hold the keyboard",
+                                [&] { return window->isActiveWindow(); }));
+    ScriptedResponder& script = harness.Responder();
+    const std::string movie = folder / "Short";
+    ASSERT_TRUE(StartAMovieOfEveryPage(harness, movie));
+    ASSERT_TRUE(ZKScoxpMgr::sShared.IsIdlingRegistered()) << "the movie ended too soon";
+    if (!quits) script.AnswerAlert(kJCAlertFirstButton);
+    StopQuestionOnScreen screen(script);
+    JCSetResponder(&screen);
+    juce::String shown;
+    bool endedUnder = false;
+    bool keyboardKept = false;
+    PostKeyToModal(juce::KeyPress(key), 60000, [&](juce::Component& alert) {
+        // Its title, then its message, as screen readers get them.
+        if (auto* window = dynamic_cast<juce::AlertWindow*>(&alert))
+            shown = window->getDescription().substring(window->getName().length() + 2);
+        // Idle passes go on under the question, as the program's timer runs them.
+        endedUnder = harness.WaitFor(
+            "the movie's worker to end under the question",
+            [] {
+                return ZKScoxpMgr::sShared.IsEndHeld() || !ZKScoxpMgr::sShared.IsIdlingRegistered();
+            },
+            120000);
+        // A key typed now goes where the keyboard is: it must still be the question's.
+        keyboardKept = alert.hasKeyboardFocus(true);
+    });
+    ASSERT_TRUE(TypeOnDisplay(juce::KeyPress('q', juce::ModifierKeys::commandModifier, 0)));
+    ASSERT_TRUE(harness.WaitFor(
+        "the stop question's answer", [&] { return !screen.Answers().isEmpty(); }, 150000));
+    EXPECT_TRUE(endedUnder);
+    EXPECT_TRUE(keyboardKept);
+    EXPECT_TRUE(shown.startsWith("The document \"Short\" is being exported.")) << shown;
+    EXPECT_TRUE(screen.AskedUnder().isEmpty()) << screen.AskedUnder().joinIntoString(" | ");
+    if (quits) {
+        EXPECT_EQ(screen.Answers()[0], kJCAlertFirstButton);
+        ASSERT_TRUE(harness.WaitFor("the quit", [] {
+            return juce::MessageManager::getInstance()->hasStopMessageBeenSent();
+        }));
+        EXPECT_EQ(ZKScoxpMgr::sShared.ProcessCount(), 0u);
+        EXPECT_FALSE(std::filesystem::exists(movie)) << ::testing::PrintToString(FilesUnder(movie));
+        JCSetResponder(&script);
+        harness.Shutdown();
+    } else {
+        EXPECT_EQ(screen.Answers()[0], kJCAlertNoButton);
+        ASSERT_TRUE(harness.WaitFor(
+            "the movie's export to end", [] { return !ZKScoxpMgr::sShared.IsIdlingRegistered(); },
+            120000));
+        EXPECT_EQ(script.Last().message, "Export Successful.");
+        EXPECT_FALSE(juce::MessageManager::getInstance()->hasStopMessageBeenSent());
+        EXPECT_EQ(WKDocumentMgr::sShared.Documents().size(), 1u);
+        EXPECT_EQ(ReadFileText(movie + "/home.html"), "<p>sound/sound.mp3</p>");
+        EXPECT_GT(FilesIn(movie + "/sound", ".mp3"), 0u);
+        JCSetResponder(&script);
+        EXPECT_TRUE(harness.Quit(0x2000));
+    }
+}
+
+TEST(AppExportSerial, EscapeOnTheStopQuestionOfAMovieEndedUnderItContinues) {
+    AnswerTheStopQuestionOfAMovieEndedUnderIt(juce::KeyPress::escapeKey, false);
+}
+
+TEST(AppExportSerial, ReturnOnTheStopQuestionOfAMovieEndedUnderItStopsAndRemoves) {
+    AnswerTheStopQuestionOfAMovieEndedUnderIt(juce::KeyPress::returnKey, true);
+}
+
+// A quit signal while a movie is exported asks as Ctrl+Q does; "Continue Export" keeps the quit
+// until the movie has ended whole and its last alert was answered, then the program quits.
+TEST(AppExportSerial, AQuitSignalDuringAMovieWaitsForItsEnd) {
+    PrepareHarnessFolders();
+    TestFolder folder;
+    AppHarness harness;
+    CDocWindow* window =
+        StartWithAScoreOverATone(harness, folder / "Long.zks", folder / "long.wav", 20.0, 44100,
+                                 WriteMoviePageTemplateNamingTheSound);
+    ASSERT_NE(window, nullptr);
+    BringToFrontForExports(harness, window);
+    ScriptedResponder& responder = harness.Responder();
+    const std::string movie = folder / "Signalled";
+    ASSERT_TRUE(StartAMovieOfEveryPage(harness, movie));
+    ASSERT_TRUE(ZKScoxpMgr::sShared.IsIdlingRegistered()) << "the movie ended too soon";
+    responder.AnswerAlert(kJCAlertSecondButton);
+    ASSERT_EQ(raise(SIGTERM), 0);
+    ASSERT_TRUE(harness.WaitFor("the question about the export",
+                                [&] { return responder.AnswersLeft() == 0; }));
+    EXPECT_EQ(responder.Last().buttons, juce::StringArray({"Stop Export", "Continue Export"}));
+    EXPECT_TRUE(harness.App().IsQuitKeptForExport());
+    EXPECT_FALSE(juce::MessageManager::getInstance()->hasStopMessageBeenSent());
+    // The conclusion's alert, answered once the movie has ended; then the kept quit.
+    responder.AnswerAlert(kJCAlertFirstButton);
+    ASSERT_TRUE(harness.WaitFor(
+        "the kept quit after the movie's end",
+        [] { return juce::MessageManager::getInstance()->hasStopMessageBeenSent(); }, 120000));
+    EXPECT_EQ(responder.Last().message, "Export Successful.");
+    EXPECT_EQ(ReadFileText(movie + "/home.html"), "<p>sound/sound.mp3</p>");
+    EXPECT_GT(FilesIn(movie + "/sound", ".mp3"), 0u);
+    EXPECT_TRUE(WKDocumentMgr::sShared.Documents().empty());
+    harness.Shutdown();
 }
 
 }  // namespace

@@ -123,19 +123,18 @@ bool WriteRandomBytes(const std::string& path) {
     return out.good();
 }
 
-bool WriteToneFile(const std::string& path, double seconds, int format) {
-    constexpr int kRate = 44100;
+bool WriteToneFile(const std::string& path, double seconds, int format, int rate) {
     SF_INFO info{};
-    info.samplerate = kRate;
+    info.samplerate = rate;
     info.channels = 1;
     info.format = format;
     SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
     if (file == nullptr) return false;
-    const auto frames = static_cast<sf_count_t>(seconds * kRate);
+    const auto frames = static_cast<sf_count_t>(seconds * rate);
     std::vector<float> samples(static_cast<size_t>(frames));
     for (sf_count_t i = 0; i < frames; ++i) {
         samples[static_cast<size_t>(i)] =
-            0.5f * static_cast<float>(std::sin(2.0 * M_PI * 440.0 * static_cast<double>(i) / kRate));
+            0.5f * static_cast<float>(std::sin(2.0 * M_PI * 440.0 * static_cast<double>(i) / rate));
     }
     const bool written = sf_writef_float(file, samples.data(), frames) == frames;
     return sf_close(file) == 0 && written;

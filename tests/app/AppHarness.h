@@ -44,8 +44,9 @@ void WriteHarnessPrefs(const std::string& repositoryFolder, bool useConsole = fa
 bool WriteToneWav(const std::string& path, double seconds);
 // 3000 bytes of no pattern that a document or sound reader knows; false when not written.
 bool WriteRandomBytes(const std::string& path);
-// The same tone in any format libsndfile writes (SF_FORMAT_* bits), whatever the path's extension.
-bool WriteToneFile(const std::string& path, double seconds, int format);
+// The same tone in any format libsndfile writes (SF_FORMAT_* bits), whatever the path's extension,
+// at the rate.
+bool WriteToneFile(const std::string& path, double seconds, int format, int rate = 44100);
 // Writes a Score (over the sound when one is given, with those user settings: its window's
 // "Window" entry) in a child process that starts the engine on its own, so that this process's
 // engine starts only once, with the application. False when the child failed.

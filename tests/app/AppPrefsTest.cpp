@@ -31,16 +31,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// An xdg-open first on PATH that writes its argument count and arguments, one a line.
+// An xdg-open first on PATH that writes its argument count and arguments, one a line, and exits
+// with the status given.
 class FakeOpener {
 public:
-    FakeOpener() {
+    explicit FakeOpener(int status = 0) {
         const std::string folder = fFolder.MakeFolder("bin");
         fRecord = fFolder / "opened.txt";
         const std::string script = folder + "xdg-open";
         std::ofstream(script) << "#!/bin/sh\necho \"$#\" > '" << fRecord << "'\n"
                               << "for a in \"$@\"; do echo \"$a\" >> '" << fRecord << "'; done\n"
-                              << "exit 0\n";
+                              << "exit " << status << "\n";
         chmod(script.c_str(), 0755);
         fOldPath = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
         setenv("PATH", (folder + ":" + fOldPath).c_str(), 1);
@@ -402,6 +403,41 @@ TEST(LoadedSounds, ReplaceAsksForTheFileAndRevealOpensTheFolderWithoutAShell) {
     EXPECT_EQ(std::string(replaced->GetFilePath().String().c_str()), folder / "second.wav");
     EXPECT_EQ(CellOf(panel, 0, CPanelProviders::kColumnPath).text,
               juce::String(folder / "second.wav"));
+    EXPECT_TRUE(harness.Quit());
+}
+
+// Without a program that shows folders (xdg-open finds no file manager and exits 3), Reveal says
+// so, names the folder and what to do, instead of doing nothing.
+TEST(LoadedSounds, RevealWithoutAFolderViewerSaysSo) {
+    AppHarness harness;
+    ASSERT_EQ(harness.Start(), 0);
+    ASSERT_TRUE(harness.WaitUntilStarted());
+    CPanelProviders& panel = ShownPanel();
+    TestFolder folder;
+    ASSERT_TRUE(WriteToneWav(folder / "take.wav", 0.5));
+    LoadSounds({folder / "take.wav"});
+    panel.RefreshAll();
+    ASSERT_EQ(panel.getNumRows(), 1);
+    panel.GetTable().selectRow(0, juce::sendNotification);
+    {
+        FakeOpener opener(3);
+        harness.Responder().AnswerAlert(kJCAlertFirstButton);
+        ASSERT_TRUE(ClickButtonNamed(panel, "Reveal"));
+        ASSERT_TRUE(harness.WaitForAnswers("the alert of a folder that could not be shown"));
+        EXPECT_EQ(opener.Lines().size(), 2u) << "the opener ran";
+    }
+    ASSERT_EQ(harness.Responder().Questions().size(), 1u);
+    const AskedQuestion& alert = harness.Responder().Last();
+    EXPECT_EQ(alert.kind, QuestionKind::kAlert);
+    const std::string shown = folder.Path().substr(0, folder.Path().size() - 1);
+    const std::string said = alert.message.toStdString();
+    EXPECT_NE(said.find("The folder \"" + shown +
+                        "\" could not be shown: no program that shows folders is installed"),
+              std::string::npos)
+        << said;
+    EXPECT_NE(said.find("Open the folder in a file manager of your own, or install one."),
+              std::string::npos)
+        << said;
     EXPECT_TRUE(harness.Quit());
 }
 

@@ -417,6 +417,45 @@ TEST_F(AppRubricLibraries, TheListDialogAddsOnOkKeepsTheFolderAndChangesNothingO
     EXPECT_EQ(harness.Responder().AnswersLeft(), 0u);
 }
 
+// A damaged library added through the list dialog is said, once, with its reason: not silently
+// left out of the menu.
+TEST_F(AppRubricLibraries, ADamagedLibraryAddedToTheListIsSaidOnce) {
+    const std::string damaged = ElsewhereFolder() + "Damaged.zkl";
+    std::ofstream(damaged) << "<?xml version=\"1.0\"?><plist><dict><key>Objects";
+    const juce::StringArray before = MenuTexts(rubric->LibMenu());
+    ScriptedResponder& responder = harness.Responder();
+    responder
+        .AnswerDialog([&](juce::Component& content) {
+            auto* panel = dynamic_cast<CPanelEditLibList*>(&content);
+            if (panel == nullptr) return 0;
+            panel->GetAddButton().triggerClick();
+            EXPECT_TRUE(harness.WaitFor("the damaged library in the list", [&] {
+                return panel->GetLastAdded() == ZKFilePath(damaged.c_str());
+            }));
+            return CPanelEditLibList::kResultOk;
+        })
+        .AnswerOpenFiles({juce::File(damaged)})
+        .AnswerAlert(kJCAlertFirstButton);
+    Choose(rubric->GetLibPanelCount() + 2);
+    ASSERT_TRUE(harness.WaitForAnswers("the list dialog and the alert of the damaged library"));
+    ASSERT_EQ(responder.Questions().size(), 3u);
+    EXPECT_EQ(responder.Last().kind, QuestionKind::kAlert);
+    EXPECT_EQ(responder.Last().message,
+              juce::String("This library cannot be read, so it is not in the list:\n\n\"") +
+                  juce::String(damaged) + "\": It is not a Zonoscribe Library, or it is damaged.");
+    EXPECT_EQ(MenuTexts(rubric->LibMenu()), before);
+
+    // The list confirmed again: nothing more is said.
+    responder.AnswerDialog([](juce::Component& content) {
+        return dynamic_cast<CPanelEditLibList*>(&content) != nullptr ? CPanelEditLibList::kResultOk
+                                                                     : 0;
+    });
+    Choose(rubric->GetLibPanelCount() + 2);
+    ASSERT_TRUE(harness.WaitForAnswers("the list dialog confirmed again"));
+    EXPECT_EQ(responder.Questions().size(), 4u);
+    EXPECT_EQ(MenuTexts(rubric->LibMenu()), before);
+}
+
 TEST_F(AppRubricLibraries, AShownLibraryRefusesPasteDeleteAndDropAndKeepsItsFile) {
     ShowLibrary(alpha);
     CRubricLibPanel* panel = rubric->GetCurrentLibPanel();

@@ -56,14 +56,25 @@ TEST_F(ExportServices, TheConclusionShowsTheMessageOrTheStatusWithItsReason) {
     const Case cases[] = {
         {0, "Export Successful.", false},
         {-493, "Exportation has failed.\n\n(Error -493: Can't save an image).", true},
-        {-1, "Exportation has failed.\n\n(Error -1: Spurious error).", true},
+        {-1,
+         "Exportation has failed.\n\n(Error -1: The Score was closed while it was exported, or "
+         "its sound could not be prepared).",
+         true},
         {-499,
          "Exportation has failed.\n\n(Error -499: Can't create directory to build Html5 page).",
          true},
         {-495, "Exportation has failed.\n\n(Error -495: Can't load the Html5 template).", true},
         {-489, "Exportation has failed.\n\n(Error -489: Problem with tool moviexp).", true},
-        {-500, "Exportation has failed.\n\n(Error -500: Spurious error).", true},
-        {-894, "Exportation has failed.\n\n(Error -894: Spurious error).", true},
+        {-585, "Exportation has failed.\n\n(Error -585: Can't create the sound file).", true},
+        {-582, "Exportation has failed.\n\n(Error -582: Can't write the whole sound file).", true},
+        {-500,
+         "Exportation has failed.\n\n(Error -500: Unexpected failure, described in the "
+         "program's log).",
+         true},
+        {-894,
+         "Exportation has failed.\n\n(Error -894: Can't start the export's work: the system "
+         "refused a new thread).",
+         true},
     };
     for (const Case& c : cases) {
         ScriptedResponder responder;

@@ -471,6 +471,46 @@ TEST(DocumentFileTest, XmlWithoutOneTypeKeyIsNotRecognized) {
     }
 }
 
+// A Score's XML whose objects are not a dictionary, or an empty one, would make a Score without
+// its master layer, which could hold nothing: it is refused. A Library may be empty.
+TEST(DocumentFileTest, XmlOfAScoreWithoutReadableObjectsIsRefused) {
+    const std::string folder = FreshFolder("XmlObjects");
+    for (const uint32_t type : {kWKDocumentTypeScore, kWKDocumentTypeLibrary}) {
+        DocumentPtr original = EditedDocument(type);
+        ASSERT_EQ(original->DoDocumentExport(ZKFilePath(folder + "x"), 0, nullptr), 0);
+        ZKDictionary whole;
+        int line = 0;
+        ASSERT_EQ(whole.LoadFromXmlFile(ZKFilePath(folder + "x.xml"), true, &line), 0);
+        const ZKString key = whole.GetUniqueSubKey();
+        ASSERT_NE(whole.GetValue(key).GetasZKDictionary(), nullptr);
+        ZKValue text;
+        text.SetasZKString(ZKString("not objects"));
+        struct Case {
+            const char* name;
+            ZKValue objects;
+            int score;
+            int library;
+        };
+        const Case cases[] = {
+            {"the file's own",
+             whole.GetValue(key).GetasZKDictionary()->GetValue(ZKString("Objects")), 0, 0},
+            {"a text", text, kWKErrFormatNotRecognized, kWKErrFormatNotRecognized},
+            {"an empty dictionary", ValueOf(ZKDictionary()), kWKErrFormatNotRecognized, 0},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) +
+                         (type == kWKDocumentTypeScore ? " Score" : " Library"));
+            ZKDictionary inner = *whole.GetValue(key).GetasZKDictionary();
+            ASSERT_EQ(inner.SetValue(ZKString("Objects"), c.objects), 0);
+            ZKDictionary loaded;
+            ASSERT_EQ(loaded.SetValue(key, ValueOf(std::move(inner))), 0);
+            DocumentPtr imported = NewDocument(type);
+            EXPECT_EQ(imported->OnDocumentImport(ZKFilePath(folder + "x.xml"), 0, &loaded),
+                      type == kWKDocumentTypeScore ? c.score : c.library);
+        }
+    }
+}
+
 // A path from a user, a recent-files list or a script may name a FIFO, a device or a folder, or a
 // link to one: each reader refuses it at once with the file's open code and one line, instead of
 // waiting on it, and leaves it where it is (none is ever renamed for what it is).

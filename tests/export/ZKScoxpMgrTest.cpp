@@ -417,7 +417,9 @@ TEST_F(ZKScoxpMgrTest, AMovieWhosePicturesCannotBeWrittenFailsAloneWithoutItsSou
     for (const Call& call : ui->Of("show")) shown.push_back(call.text);
     EXPECT_EQ(shown, (std::vector<std::string>{"Exporting Images...", "Exporting Images..."}))
         << "the movie's sound never started";
-    EXPECT_TRUE(Names(File("Movie/sound/")).empty());
+    // Nothing is left of the failed movie: no page names a sound or a picture never written.
+    EXPECT_FALSE(std::filesystem::exists(File("Movie")))
+        << ::testing::PrintToString(Names(File("Movie")));
     EXPECT_EQ(Names(File("Series/")).size(), 5u);
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -13,9 +14,10 @@ namespace {
 class ZKScoxpMgrThreads : public ExportManagerScore {
 protected:
     // The application's shut-down order in the middle of a movie, once the manager has shown the
-    // phase: the manager's workers stop first, then the documents and the sound providers go,
-    // with nothing left running over them.
-    void ShutDownWhile(const std::string& phase) {
+    // phase: the manager's workers stop first (all of them, or those of the closed Score), then
+    // the documents and the sound providers go, with nothing left running over them, and nothing
+    // of the half-made movie is left on disk.
+    void ShutDownWhile(const std::string& phase, bool onlyTheScoresJobs) {
         ASSERT_NE(Attach("voice.wav", 80000), nullptr);
         ui->setup = [this](ZKScoxpParam* job) {
             job->SetPageMode(ZKScoxpParam::kPageModeAll);
@@ -30,7 +32,13 @@ protected:
             return !shown.empty() && shown.back().text == phase && calls.back().what == "progress";
         }));
 
-        manager->StopAllProcesses();
+        if (onlyTheScoresJobs) {
+            manager->StopJobsOfDocument(score->DocumentID());
+            EXPECT_FALSE(manager->IsExportingDocument(score->DocumentID()));
+            EXPECT_EQ(ui->Of("hide").size(), 1u) << "the progress window goes with the last job";
+        } else {
+            manager->StopAllProcesses();
+        }
         EXPECT_EQ(manager->ProcessCount(), 0u);
         EXPECT_FALSE(manager->IsIdlingRegistered());
         WKDocumentMgr::sShared.Terminate();
@@ -38,15 +46,25 @@ protected:
         WKProviderMgr::sShared.Terminate();
         EXPECT_TRUE(ui->Of("end").empty());
         EXPECT_TRUE(WKProviderMgr::sShared.GetProviders().empty()) << "no worker holds the sound";
+        EXPECT_FALSE(std::filesystem::exists(File("Movie")))
+            << ::testing::PrintToString(Names(File("Movie")));
     }
 };
 
 TEST_F(ZKScoxpMgrThreads, ShutDownWhileThePicturesAreWritten) {
-    ShutDownWhile("Exporting Images...");
+    ShutDownWhile("Exporting Images...", false);
 }
 
 TEST_F(ZKScoxpMgrThreads, ShutDownWhileTheSoundIsWritten) {
-    ShutDownWhile("Exporting Sound...");
+    ShutDownWhile("Exporting Sound...", false);
+}
+
+TEST_F(ZKScoxpMgrThreads, AScoreClosedWhileItsPicturesAreWritten) {
+    ShutDownWhile("Exporting Images...", true);
+}
+
+TEST_F(ZKScoxpMgrThreads, AScoreClosedWhileItsSoundIsWritten) {
+    ShutDownWhile("Exporting Sound...", true);
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -478,6 +480,12 @@ TEST(FileUtils, CreatesAndRemovesFoldersAndFiles) {
     // 0777 before the creation mask, never the sticky or set-id bits.
     EXPECT_EQ(PermissionBits(made.c_str()) & 07000, 0);
     EXPECT_FALSE(ZKFileUtils::CreateDir(ZKFilePath(folder / "no/parent/")));
+    // The reason is the creation's: the name is taken, though the look after it finds nothing
+    // where the link leads.
+    fs::create_symlink(folder / "gone", folder / "dangling");
+    errno = 0;
+    EXPECT_FALSE(ZKFileUtils::CreateDir(ZKFilePath(folder / "dangling/")));
+    EXPECT_EQ(errno, EEXIST);
 
     folder.WriteFile("made/f.txt", "x");
     EXPECT_FALSE(ZKFileUtils::RemoveDir(made));

@@ -7,6 +7,7 @@
 
 #include "LogCapture.h"
 #include "kernel/system/ZKLog.h"
+#include "kernel/system/ZKLogReason.h"
 #include "kernel/system/ZKStatus.h"
 
 namespace {
@@ -59,6 +60,9 @@ TEST(Log, ErrnoPieceNamesTheErrorBySymbol) {
          "# ZKLib Error -891: Can't open file \"x\". (errno 35: EDEADLK: Resource deadlock "
          "avoided).\n"},
         {EAGAIN, "# ZKLib Error -891: Can't open file \"x\". (errno 11: UNKNOWN).\n"},
+        {ENAMETOOLONG,
+         "# ZKLib Error -891: Can't open file \"x\". (errno 36: ENAMETOOLONG: File name too "
+         "long).\n"},
     };
     for (const Case& c : cases) {
         errno = c.err;
@@ -66,6 +70,35 @@ TEST(Log, ErrnoPieceNamesTheErrorBySymbol) {
         EXPECT_EQ(errno, c.err) << "logging must leave errno as it found it";
         EXPECT_EQ(capture.Take(), std::vector<std::string>{c.expected});
     }
+}
+
+TEST(Log, KeepsTheSystemReasonOfTheThreadsLastFailureEvenWhenMuted) {
+    LogCapture capture;
+    ZKLogSetLastErrno(0);
+    errno = ENOSPC;
+    ZKLogErrorWithErrno(kZKErrFileWrite, "full");
+    EXPECT_EQ(ZKLogLastErrno(), ENOSPC);
+    // A later failure without a reason of the system's leaves the kept one.
+    ZKLogError(kZKErrFileWrite, "no errno");
+    errno = 0;
+    ZKLogErrorWithErrno(kZKErrFileWrite, "errno 0");
+    EXPECT_EQ(ZKLogLastErrno(), ENOSPC);
+    ZKLogErrorMute();
+    errno = EROFS;
+    ZKLogErrorWithErrno(kZKErrFileCantOpen, "muted");
+    ZKLogErrorUnmute();
+    EXPECT_EQ(ZKLogLastErrno(), EROFS) << "a muted line still keeps its reason";
+    int other = -1;
+    std::thread([&other] {
+        errno = EACCES;
+        ZKLogErrorWithErrno(kZKErrFileCantOpen, "another thread");
+        other = ZKLogLastErrno();
+    }).join();
+    EXPECT_EQ(other, EACCES);
+    EXPECT_EQ(ZKLogLastErrno(), EROFS) << "another thread's failure is not this thread's";
+    ZKLogSetLastErrno(0);
+    EXPECT_EQ(ZKLogLastErrno(), 0);
+    capture.Take();
 }
 
 TEST(Log, MutingSilencesStatusLinesButNotPlainOnes) {

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "SineFit.h"
 #include "SoundFileFixtures.h"
 #include "sound/buffers/WTSampleBuffer.h"
 #include "sound/buffers/WTSampleInterleaved.h"
@@ -211,6 +213,56 @@ TEST_F(SoundFileWriterTest, WritesMp3AtTheQualitysBitRateWithoutATagFrame) {
         ASSERT_TRUE(ParseFirstHeader(ReadBytes(path), &header));
         EXPECT_EQ(header.bitRateKbps, c.expectedKbps);
         EXPECT_EQ(header.mode, c.expectedMode);
+    }
+}
+
+// Frames at a rate that MPEG audio does not hold are written at the nearest one it holds,
+// resampled: read back by the program's own reader, the file has that rate, lasts as long as
+// the frames did and keeps the tone's pitch.
+TEST_F(SoundFileWriterTest, WritesMp3OfAHighRateAtARateItHoldsKeepingThePitch) {
+    struct Case {
+        double rate;
+        int fileRate;
+    };
+    const Case cases[] = {{96000, 48000}, {88200, 44100}, {176400, 44100}, {192000, 48000},
+                          {44100, 44100}, {22050, 22050}, {64000, 48000},  {6000, 8000}};
+    constexpr double kTone = 1000.0;
+    constexpr double kSeconds = 1.0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rate);
+        EXPECT_EQ(WKSoundFileWriterLibLame::FileRateOf(c.rate), c.fileRate);
+        const std::string path = fFolder / "high.mp3";
+        std::unique_ptr<WKSoundFileWriter> writer =
+            WKSoundFileWriter::New(path, WKAudioFormatFromZKString("mp3"), 2, c.rate, 0, 0);
+        ASSERT_NE(writer, nullptr);
+        ASSERT_EQ(writer->Open(), 0);
+        const auto frames = static_cast<uint64_t>(kSeconds * c.rate);
+        std::vector<double> tone(frames * 2);
+        for (uint64_t i = 0; i < frames; ++i) {
+            tone[2 * i] = tone[2 * i + 1] = 0.5 * std::sin(2 * M_PI * kTone * i / c.rate);
+        }
+        ASSERT_EQ(writer->WriteNextFrames(tone.data(), frames), 0);
+        ASSERT_EQ(writer->Close(), 0);
+
+        std::unique_ptr<WKSoundFileReader> reader = WKSoundFileReader::New(path, true);
+        ASSERT_NE(reader, nullptr);
+        const WKAudioFileInfo& info = reader->GetFileInfo();
+        EXPECT_EQ(info.sampleRate, c.fileRate);
+        ASSERT_EQ(info.channelCount, 2u);
+        // The encoder's delay and padding add less than three of its frames.
+        EXPECT_NEAR(static_cast<double>(info.frameCount), kSeconds * c.fileRate, 3 * 1152);
+        std::vector<float> read(info.frameCount * 2);
+        uint64_t count = info.frameCount;
+        ASSERT_EQ(reader->ReadNextFrames(read.data(), &count), 0);
+        ASSERT_GT(count, info.frameCount / 2);
+        // The middle of the left channel, away from the encoder's ramps at either end.
+        std::vector<double> left;
+        for (uint64_t i = count / 4; i < 3 * count / 4; ++i) left.push_back(read[2 * i]);
+        const SineFit fit = FitSine(left.data(), left.size(), 0.0, 2 * M_PI * kTone / c.fileRate);
+        EXPECT_NEAR(fit.amplitude, 0.5, 0.1);
+        EXPECT_LT(fit.residualDb, -20.0);
+        reader.reset();
+        std::remove(path.c_str());
     }
 }
 

@@ -810,9 +810,8 @@ void CSRendLayer::DoExport(int commandID) {
     }
     WKDocument* document = GetDocument();
     if (document == nullptr) return;
-    // A document not saved yet exports under its name.
-    const ZKFilePath path = document->FilePath().IsEmpty() ? ZKFilePath(document->Name().c_str())
-                                                           : document->FilePath();
+    // A document not saved yet exports under its name, where its first save would go.
+    const ZKFilePath path = document->PathForPanels();
     const CBRendScale& scale = GetScale();
     const ZKScoxpParam job(document, GetNSClient(), path, scale.GetCurrentCtxSize(),
                            scale.GetCurrentMapBounds(), scale.GetGlobalMapBounds(),

@@ -1,0 +1,337 @@
+// What the user is told when a save or an export cannot write: the reason in words and what to do,
+// on a disk that is full, a disk or folder that cannot be written, a read-only Score and a name
+// too long for the disk; where the panels of a Score never saved start; and the quit's log lines.
+#include <gtest/gtest.h>
+#include <linux/capability.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/CDocWindow.h"
+#include "app/CDocument.h"
+#include "engine/commands/WKCommands.h"
+#include "engine/commands/WKGandler.h"
+#include "engine/commands/WKGandlerParam.h"
+#include "engine/documents/WKDocument.h"
+#include "engine/env/WKLibEnv.h"
+#include "engine/prefs/WKPrefs.h"
+#include "export/ZKScoxpMgr.h"
+#include "export/ZKScoxpParam.h"
+#include "export/ui/CSPanelScoxp.h"
+#include "tests/app/AppHarness.h"
+#include "tests/app/DisplayWindows.h"
+#include "tests/kernel/FileTestSupport.h"
+#include "widgets/dialogs/JCResponder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A folder of the test on a small file system of its own, mounted in a mount namespace that only
+// this thread (the message thread, where saves are written) and the threads it starts afterwards
+// see. Root may mount one; another user may in a user namespace of its own. Empty, with the
+// reason, when neither is allowed.
+std::string MountSmallDisk(const std::string& folder, const char* options, bool readOnly,
+                           std::string* whyNot) {
+    fs::create_directories(folder);
+    static bool unshared = false;
+    if (!unshared) {
+        if (unshare(CLONE_NEWNS) != 0) {
+            const uid_t uid = geteuid();
+            const gid_t gid = getegid();
+            if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) {
+                *whyNot = std::string(
+                              "neither a mount namespace nor a user namespace can be "
+                              "made here: ") +
+                          std::strerror(errno);
+                return {};
+            }
+            std::ofstream("/proc/self/setgroups") << "deny";
+            std::ofstream("/proc/self/uid_map") << "0 " << uid << " 1";
+            std::ofstream("/proc/self/gid_map") << "0 " << gid << " 1";
+        }
+        if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+            *whyNot = std::string("the mounts cannot be made private: ") + std::strerror(errno);
+            return {};
+        }
+        unshared = true;
+    }
+    if (mount("tmpfs", folder.c_str(), "tmpfs", 0, options) != 0) {
+        *whyNot = std::string("no tmpfs can be mounted: ") + std::strerror(errno);
+        return {};
+    }
+    if (readOnly && mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0) {
+        *whyNot = std::string("the tmpfs cannot be made read-only: ") + std::strerror(errno);
+        return {};
+    }
+    return folder;
+}
+
+// Fills the disk of the folder until the system says there is no room left.
+void FillDisk(const std::string& folder) {
+    std::FILE* file = std::fopen((folder + "/filler").c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    const std::vector<char> block(4096, 'f');
+    while (std::fwrite(block.data(), 1, block.size(), file) == block.size()) {
+    }
+    std::fclose(file);
+}
+
+// The calling thread, and the threads it starts, as an ordinary user is: permission bits hold
+// for it. Root is otherwise let through by its capabilities; an ordinary user has none to drop.
+void ActAsOrdinaryUser() {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2]{};
+    ASSERT_EQ(syscall(SYS_capget, &header, data), 0) << std::strerror(errno);
+    for (const int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER}) {
+        data[cap / 32].effective &= ~(1u << (cap % 32));
+        data[cap / 32].permitted &= ~(1u << (cap % 32));
+    }
+    ASSERT_EQ(syscall(SYS_capset, &header, data), 0) << std::strerror(errno);
+}
+
+// A new Score made over the sound, its sound chosen as the user chooses it.
+CDocument* NewScoreOver(AppHarness& harness, const std::string& sound) {
+    WKGandlerParam param(nullptr);
+    if (WKGandler::sShared.DoCmd_DocumentNewScore(param, true) != 0) return nullptr;
+    CDocument* document = harness.App().GetActiveDocument();
+    if (document == nullptr) return nullptr;
+    harness.Responder().AnswerOpenFiles({juce::File(sound)});
+    if (!harness.WaitForSetup(*document) || !harness.WaitForAnswers("the new Score's sound"))
+        return nullptr;
+    return document;
+}
+
+// Ctrl+S (with Shift: Save As) typed into the document's window.
+void TypeSave(CDocument& document, bool saveAs) {
+    juce::ComponentPeer* peer = document.GetDocWindow()->getPeer();
+    ASSERT_NE(peer, nullptr);
+    const juce::ModifierKeys keys(juce::ModifierKeys::commandModifier |
+                                  (saveAs ? juce::ModifierKeys::shiftModifier : 0));
+    juce::ModifierKeys::currentModifiers = keys;
+    peer->handleKeyPress(juce::KeyPress('s', keys, 0));
+    juce::ModifierKeys::currentModifiers = {};
+}
+
+// The words of the one alert that the save answered with.
+std::string SaveAlertSaying(AppHarness& harness, CDocument& document, bool saveAs,
+                            const std::string& chosen) {
+    ScriptedResponder& responder = harness.Responder();
+    const size_t before = responder.Questions().size();
+    if (!chosen.empty()) responder.AnswerSaveFile(juce::File(chosen));
+    responder.AnswerAlert(kJCAlertFirstButton);
+    TypeSave(document, saveAs);
+    EXPECT_TRUE(harness.WaitForAnswers("the save's alert"));
+    EXPECT_EQ(responder.Questions().size(), before + (chosen.empty() ? 1 : 2));
+    EXPECT_EQ(responder.Last().kind, QuestionKind::kAlert);
+    return responder.Last().message.toStdString();
+}
+
+struct Started {
+    Started() {
+        PrepareHarnessFolders();
+        EXPECT_EQ(harness.Start(), 0);
+        EXPECT_TRUE(harness.WaitUntilStarted());
+    }
+    AppHarness harness;
+};
+
+}  // namespace
+
+// A full disk: the first save of a Score there says so, and how to get out of it; the Score stays
+// modified and nothing is left beside the filler.
+TEST(AppWriteFailures, ASaveOntoAFullDiskSaysThereIsNoSpaceLeft) {
+    std::string whyNot;
+    const std::string disk = MountSmallDisk(TestRoot() + "full", "size=256k", false, &whyNot);
+    if (disk.empty()) GTEST_SKIP() << "no small disk can be made here: " << whyNot;
+    FillDisk(disk);
+    Started app;
+    const std::string sound = TestRoot() + "tone.wav";
+    ASSERT_TRUE(WriteToneWav(sound, 1.0));
+    CDocument* document = NewScoreOver(app.harness, sound);
+    ASSERT_NE(document, nullptr);
+    const std::string said = SaveAlertSaying(app.harness, *document, false, disk + "/base.zks");
+    EXPECT_NE(said.find("Failed to save the document \"Untitled 1\"."), std::string::npos) << said;
+    EXPECT_NE(said.find("There is no space left on the disk. Free some space on it and try "
+                        "again, or use Save As... to save it on another disk."),
+              std::string::npos)
+        << said;
+    EXPECT_NE(said.find("(Error -889)"), std::string::npos) << "the code stays for support";
+    EXPECT_FALSE(fs::exists(disk + "/base.zks"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(disk), fs::directory_iterator()), 1);
+    EXPECT_TRUE(document->IsModified());
+    EXPECT_TRUE(app.harness.Quit(0x2000));
+}
+
+// Where the user may not write: a read-only disk, a folder of mode 555, a Score of mode 444 and
+// a name longer than the disk takes. Each alert says its own reason and its way out.
+TEST(AppWriteFailures, ASaveThatCannotWriteSaysWhyAndWhatToDo) {
+    std::string whyNot;
+    const std::string readOnly = MountSmallDisk(TestRoot() + "ro", "size=256k", true, &whyNot);
+    if (readOnly.empty()) GTEST_SKIP() << "no read-only disk can be made here: " << whyNot;
+    ActAsOrdinaryUser();
+    const std::string locked = TestRoot() + "locked";
+    fs::create_directories(locked);
+    fs::permissions(locked, fs::perms(0555));
+    const std::string open = TestRoot() + "open";
+    fs::create_directories(open);
+    Started app;
+    const std::string sound = TestRoot() + "tone.wav";
+    ASSERT_TRUE(WriteToneWav(sound, 1.0));
+    CDocument* document = NewScoreOver(app.harness, sound);
+    ASSERT_NE(document, nullptr);
+    struct Row {
+        const char* name;
+        std::string chosen;
+        const char* reason;
+        const char* code;
+    };
+    const Row rows[] = {
+        {"a read-only disk", readOnly + "/base.zks",
+         "The disk is read-only. Use Save As... to save it in a folder of another disk.",
+         "(Error -891)"},
+        {"a folder the user may not write", locked + "/base.zks",
+         "You do not have permission to write in this folder. Use Save As... to save it in "
+         "another folder, such as one in your home folder.",
+         "(Error -891)"},
+        {"a name too long for the disk", open + "/" + std::string(300, 'n') + ".zks",
+         "The name is too long for this disk. Use Save As... to save it under a shorter name.",
+         "(Error -8"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string said = SaveAlertSaying(app.harness, *document, true, row.chosen);
+        EXPECT_NE(said.find(row.reason), std::string::npos) << said;
+        EXPECT_NE(said.find(row.code), std::string::npos) << said;
+        EXPECT_TRUE(document->IsModified());
+    }
+    // A Score saved, then made read-only: Ctrl+S says that the file is.
+    app.harness.Responder().AnswerSaveFile(juce::File(open + "/base.zks"));
+    TypeSave(*document, true);
+    ASSERT_TRUE(app.harness.WaitForAnswers("the first save"));
+    ASSERT_TRUE(fs::exists(open + "/base.zks"));
+    fs::permissions(open + "/base.zks", fs::perms(0444));
+    document->SetModified(kWKModifiedStrong);
+    const std::string said = SaveAlertSaying(app.harness, *document, false, "");
+    EXPECT_NE(said.find("Failed to save the document \"base\"."), std::string::npos) << said;
+    EXPECT_NE(said.find("The file is read-only. Use Save As... to save it under another name or "
+                        "in another folder."),
+              std::string::npos)
+        << said;
+    fs::permissions(locked, fs::perms(0755));
+    EXPECT_TRUE(app.harness.Quit(0x2000));
+}
+
+// A movie exported into a folder that cannot be written says why in words.
+TEST(AppWriteFailures, AnExportThatCannotWriteSaysWhy) {
+    std::string whyNot;
+    const std::string readOnly = MountSmallDisk(TestRoot() + "ro", "size=256k", true, &whyNot);
+    if (readOnly.empty()) GTEST_SKIP() << "no read-only disk can be made here: " << whyNot;
+    Started app;
+    const std::string sound = TestRoot() + "tone.wav";
+    ASSERT_TRUE(WriteToneWav(sound, 1.0));
+    CDocument* document = NewScoreOver(app.harness, sound);
+    ASSERT_NE(document, nullptr);
+    ScriptedResponder& responder = app.harness.Responder();
+    responder
+        .AnswerDialog([](juce::Component& content) {
+            auto& panel = dynamic_cast<CSPanelScoxp&>(content);
+            EXPECT_TRUE(ClickButtonNamed(content, "Export..."));
+            return panel.Result();
+        })
+        .AnswerSaveFolder(juce::File(readOnly + "/movie"))
+        .AnswerAlert(kJCAlertFirstButton);
+    ASSERT_TRUE(app.harness.App().GetCommandManager()->invokeDirectly(
+        kWKCmdID_DocumentExportAsMovie, false));
+    ASSERT_TRUE(app.harness.WaitForAnswers("the export's settings, folder and alert"));
+    const std::string said = responder.Last().message.toStdString();
+    EXPECT_NE(said.find("Exportation has failed.\n\nThe disk is read-only. Export again and "
+                        "save it in a folder of another disk.\n\n(Error -499"),
+              std::string::npos)
+        << said;
+    EXPECT_TRUE(app.harness.Quit(0x2000));
+}
+
+// Every panel of a Score never saved starts where its first save would: beside its sound, not in
+// the program's folder nor the folder the program was started from.
+TEST(AppWriteFailures, TheExportPanelsOfANewScoreStartWhereItsFirstSaveWould) {
+    Started app;
+    const std::string takes = TestRoot() + "takes";
+    fs::create_directories(takes);
+    const std::string sound = takes + "/tone.wav";
+    ASSERT_TRUE(WriteToneWav(sound, 1.0));
+    CDocument* document = NewScoreOver(app.harness, sound);
+    ASSERT_NE(document, nullptr);
+    ScriptedResponder& responder = app.harness.Responder();
+    juce::ApplicationCommandManager& commands = *app.harness.App().GetCommandManager();
+
+    responder.Cancel(QuestionKind::kSaveFile);
+    ASSERT_TRUE(commands.invokeDirectly(kWKCmdID_DocumentExportAsXML, false));
+    ASSERT_TRUE(app.harness.WaitForAnswers("the XML export's panel"));
+    EXPECT_EQ(responder.Last().title, "Export Document");
+    EXPECT_EQ(responder.Last().start.getFullPathName().toStdString(), takes + "/Untitled 1.xml");
+
+    for (const int command : {kWKCmdID_DocumentExportAsMovie, kWKCmdID_DocumentExportAsImages}) {
+        // The panel's proposal read, the chooser and then the settings are cancelled.
+        responder
+            .AnswerDialog([](juce::Component& content) {
+                auto& panel = dynamic_cast<CSPanelScoxp&>(content);
+                EXPECT_TRUE(ClickButtonNamed(content, "Export..."));
+                EXPECT_TRUE(ClickButtonNamed(content, "Cancel"));
+                return panel.Result();
+            })
+            .Cancel(command == kWKCmdID_DocumentExportAsMovie ? QuestionKind::kSaveFolder
+                                                              : QuestionKind::kSaveFile);
+        ASSERT_TRUE(commands.invokeDirectly(command, false));
+        ASSERT_TRUE(app.harness.WaitForAnswers("the export's settings and panel"));
+        const std::string proposed = responder.Last().start.getFullPathName().toStdString();
+        EXPECT_EQ(proposed.rfind(takes + "/Untitled 1", 0), 0u) << proposed;
+    }
+    EXPECT_TRUE(app.harness.Quit(0x2000));
+}
+
+// An unreadable preferences file is kept aside by the quit's save, which says so in the log.
+TEST(AppWriteFailures, TheQuitsPreferencesSaveIsLogged) {
+    PrepareHarnessFolders();
+    AppHarness harness;
+    ASSERT_EQ(harness.Start(), 0);
+    ASSERT_TRUE(harness.WaitUntilStarted());
+    const ZKFilePath prefs = WKPrefs::DefaultXmlFilePath();
+    // Damaged while the program runs, then read again: the quit's save keeps it aside.
+    ASSERT_TRUE(std::ofstream(prefs.c_str()) << "<?xml version=\"1.0\"?><plist><dict><key>");
+    WKPrefs::sShared.LoadFromDefaultXmlFile();
+    harness.TakeLog();
+    ASSERT_TRUE(harness.Quit(0x2000));
+    EXPECT_TRUE(harness.Logged("# The unreadable preferences file was kept as \""));
+}
+
+// A quit on a full disk says in the log that the preferences and the recent files of the run
+// could not be written, rather than losing them without a word.
+TEST(AppWriteFailures, AQuitOnAFullDiskLogsWhatItCouldNotWrite) {
+    Started app;
+    std::string whyNot;
+    // The Settings folder, where the quit writes both, full from here on.
+    const std::string settings = HarnessSettingsFolder();
+    const std::string disk =
+        MountSmallDisk(settings.substr(0, settings.size() - 1), "size=64k", false, &whyNot);
+    if (disk.empty()) {
+        EXPECT_TRUE(app.harness.Quit(0x2000));
+        GTEST_SKIP() << "no small disk can be made here: " << whyNot;
+    }
+    FillDisk(disk);
+    app.harness.TakeLog();
+    ASSERT_TRUE(app.harness.Quit(0x2000));
+    EXPECT_TRUE(app.harness.Logged("# The preferences could not be saved in \"" + settings))
+        << "the preferences' save is logged";
+    EXPECT_TRUE(
+        app.harness.Logged("could not be written: the recent files of this run will not "
+                           "be in the File menu at the next start."));
+}
