@@ -5,8 +5,9 @@
 // picture, and drawn at that size for the first time beside the picture drawn directly; zoomed
 // wider than a 560 × 350 view, it scrolls by ten 20-pixel steps beside the same steps of the
 // symbol lying inside the view. Each pair is timed in one run, its sides interleaved (their ratio
-// is the counter "ratio"). Two views of one zoomed photo repainted in turn count the copies they
-// make, and forty photos drawn once and scrolled past give their resident memory beside four.
+// is the counter "ratio"). Two views of one zoomed photo, and three views of it at three vertical
+// zooms, repainted in turn count the copies they make, and forty photos drawn once and scrolled
+// past give their resident memory beside four.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -16,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -349,14 +351,15 @@ constexpr int kScrollSteps = 10;
 constexpr double kScrollStep = 20.0;
 constexpr ZGColor kBackground{250, 250, 245, 255};
 
-// A view's repaint with the Score zoomed by zoom and moved by (x, y): the background cleared,
-// then the symbol drawn through its class, as a layer view repaints after a scroll.
+// A view's repaint with the Score zoomed by zoomX across and zoomY down and moved by (x, y): the
+// background cleared, then the symbol drawn through its class, as a layer view repaints after a
+// scroll.
 void Repaint(CStdImage* symbol, const ZGRect& rect, const View& view, double x, double y,
-             double zoom = 1.0) {
+             double zoomX = 1.0, double zoomY = 1.0) {
     view.ctx.ClearPixels(kBackground);
     ZGContext moved = view.ctx;
     moved.transform =
-        ZGAffineTransformConcat(ZGAffineTransform{zoom, 0, 0, zoom, x, y}, view.ctx.transform);
+        ZGAffineTransformConcat(ZGAffineTransform{zoomX, 0, 0, zoomY, x, y}, view.ctx.transform);
     DrawThroughClass(symbol, moved, rect);
     benchmark::DoNotOptimize(view.bitmap.GetPixels()[0]);
 }
@@ -401,17 +404,29 @@ void BM_PictureSymbolZoomedScroll(benchmark::State& state) {
 }
 BENCHMARK(BM_PictureSymbolZoomedScroll)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
-// Two 560 × 350 views of one photo symbol shown at full size (4000 × 3000) in a Score zoomed 1.5
-// times (6000 × 4500 device pixels, beyond a copy's share of the budget, so that each view's copy
-// holds its own part with margins), showing parts 3000 pixels apart, repainted in turn ten times
-// (a split Score window): the first round makes a copy for each view (untimed), and no later
-// repaint makes one.
-void BM_PictureSymbolTwoViews(benchmark::State& state) {
+// One of the views of a split Score window: where it shows the Score, and its zoom.
+struct SplitView {
+    ZGPoint at;
+    double zoomX;
+    double zoomY;
+};
+
+// 560 × 350 views of one photo symbol shown at full size (4000 × 3000), repainted in turn ten
+// times (a split Score window): each iteration's first round makes a copy for each view
+// (untimed), and no later repaint makes one. The counters give the mean repaint, the copies of a
+// first round and those made later (expect none).
+void RepaintedInTurn(benchmark::State& state, const std::vector<SplitView>& split) {
     const PictureScene scene(kPortWidth, kPortHeight, ZGRect{0, 0, kPictureWidth, kPictureHeight});
-    const View second(kPortWidth, kPortHeight);
-    const View* views[2] = {&scene.view, &second};
-    const ZGPoint at[2] = {{-1000, -2000}, {-4000, -1500}};
-    constexpr double kZoom = 1.5;
+    std::vector<std::unique_ptr<View>> others;
+    std::vector<const View*> views{&scene.view};
+    while (views.size() < split.size()) {
+        others.push_back(std::make_unique<View>(kPortWidth, kPortHeight));
+        views.push_back(others.back().get());
+    }
+    const auto repaint = [&](size_t v) {
+        Repaint(scene.symbol, scene.event.rect, *views[v], split[v].at.x, split[v].at.y,
+                split[v].zoomX, split[v].zoomY);
+    };
     constexpr int kRounds = 10;
     uint64_t firstRoundCopies = 0;
     uint64_t laterCopies = 0;
@@ -419,15 +434,12 @@ void BM_PictureSymbolTwoViews(benchmark::State& state) {
     for (auto _ : state) {
         DropAllCopies();
         uint64_t before = CopiesMade();
-        for (int v = 0; v < 2; ++v)
-            Repaint(scene.symbol, scene.event.rect, *views[v], at[v].x, at[v].y, kZoom);
+        for (size_t v = 0; v < split.size(); ++v) repaint(v);
         firstRoundCopies += CopiesMade() - before;
         before = CopiesMade();
         const double one = WallSeconds([&] {
             for (int round = 1; round < kRounds; ++round) {
-                for (int v = 0; v < 2; ++v) {
-                    Repaint(scene.symbol, scene.event.rect, *views[v], at[v].x, at[v].y, kZoom);
-                }
+                for (size_t v = 0; v < split.size(); ++v) repaint(v);
             }
         });
         laterCopies += CopiesMade() - before;
@@ -435,14 +447,33 @@ void BM_PictureSymbolTwoViews(benchmark::State& state) {
         state.SetIterationTime(one);
     }
     const auto n = static_cast<double>(state.iterations());
-    state.counters["repaint_us"] = 1e6 * seconds / (n * (kRounds - 1) * 2);
+    const auto count = static_cast<double>(split.size());
+    state.counters["repaint_us"] = 1e6 * seconds / (n * (kRounds - 1) * count);
     state.counters["copies_first_round"] = static_cast<double>(firstRoundCopies) / n;
     state.counters["copies_later"] = static_cast<double>(laterCopies);
-    if (firstRoundCopies != 2 * static_cast<uint64_t>(state.iterations()) || laterCopies != 0) {
-        state.SkipWithError("the two views did not each keep their copy");
+    if (firstRoundCopies != split.size() * state.iterations() || laterCopies != 0) {
+        state.SkipWithError("the views did not each keep their copy");
     }
 }
+
+// Two views in a Score zoomed 1.5 times (6000 × 4500 device pixels, beyond a copy's share of the
+// budget, so that each view's copy holds its own part with margins), showing parts 3000 pixels
+// apart.
+void BM_PictureSymbolTwoViews(benchmark::State& state) {
+    RepaintedInTurn(state, {{{-1000, -2000}, 1.5, 1.5}, {{-4000, -1500}, 1.5, 1.5}});
+}
 BENCHMARK(BM_PictureSymbolTwoViews)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// Three views at one time zoom, each at its own vertical zoom: 1.5 (4000 × 4500 device pixels,
+// beyond a copy's share: its part with margins), 1.2 and 0.9 (the whole picture, 55 and 41 MiB).
+void BM_PictureSymbolThreeScales(benchmark::State& state) {
+    RepaintedInTurn(
+        state, {{{-1000, -2000}, 1.0, 1.5}, {{-2500, -1200}, 1.0, 1.2}, {{-300, -900}, 1.0, 0.9}});
+}
+BENCHMARK(BM_PictureSymbolThreeScales)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 
 // The process's resident memory and its peak (VmRSS, VmHWM), in MB.
 void ReadResidentMemory(double* resident, double* peak) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <list>
 #include <unordered_map>
+#include <vector>
 
 #include "graphics/drawing/ZGContext.h"
 #include "graphics/images/ZGBitmap.h"
@@ -74,25 +75,19 @@ struct ZGScaledImageCache::Store {
     };
     using CopyList = std::list<Copy>;
 
-    // An owner's copies, most recently drawn first.
+    // An owner's copies, most recently drawn first: as many as the views drawing its picture
+    // need, since only the budget bounds them.
     struct Owner {
-        std::array<CopyList::iterator, kCopiesPerOwner> copies{};
-        unsigned int count = 0;
+        std::vector<CopyList::iterator> copies;
 
         void Remove(CopyList::iterator copy) {
-            const auto end = copies.begin() + count;
-            const auto at = std::find(copies.begin(), end, copy);
-            if (at == end) return;
-            std::move(at + 1, end, at);
-            --count;
+            const auto at = std::find(copies.begin(), copies.end(), copy);
+            if (at != copies.end()) copies.erase(at);
         }
-        // The copy becomes the most recently drawn; the owner holds fewer than kCopiesPerOwner
-        // others.
+        // The copy becomes the most recently drawn.
         void PutFirst(CopyList::iterator copy) {
             Remove(copy);
-            std::move_backward(copies.begin(), copies.begin() + count, copies.begin() + count + 1);
-            copies[0] = copy;
-            ++count;
+            copies.insert(copies.begin(), copy);
         }
     };
 
@@ -169,7 +164,7 @@ struct ZGScaledImageCache::Store {
         const auto owner = owners.find(copy->owner);
         if (owner != owners.end()) {
             owner->second.Remove(copy);
-            if (owner->second.count == 0) owners.erase(owner);
+            if (owner->second.copies.empty()) owners.erase(owner);
         }
         bytes -= copy->bytes;
         copies.erase(copy);
@@ -237,11 +232,10 @@ bool ZGScaledImageCache::DrawImage(const void* owner, const ZGContext& ctx, uint
     // Every copy is looked at: the first may be another view's, scrolled elsewhere, while the
     // second serves this one.
     if (const auto found = store.owners.find(owner); found != store.owners.end()) {
-        const Store::Owner& record = found->second;
-        for (unsigned int i = 0; i < record.count; ++i) {
-            if (Store::Serves(*record.copies[i], device, width, height, quality, ctx.flags, needed,
-                              &dx, &dy)) {
-                copy = record.copies[i];
+        for (const Store::CopyList::iterator candidate : found->second.copies) {
+            if (Store::Serves(*candidate, device, width, height, quality, ctx.flags, needed, &dx,
+                              &dy)) {
+                copy = candidate;
                 break;
             }
         }
@@ -281,11 +275,6 @@ bool ZGScaledImageCache::DrawImage(const void* owner, const ZGContext& ctx, uint
             made.pixels.SetupFromBitmap(bitmap);
         }
         if (made.pixels.IsEmpty()) return direct();
-        // At its limit the owner gives up its least recently drawn copy.
-        if (const auto full = store.owners.find(owner);
-            full != store.owners.end() && full->second.count == kCopiesPerOwner) {
-            store.Drop(full->second.copies[kCopiesPerOwner - 1]);
-        }
         store.MakeRoom(made.bytes);
         store.copies.push_front(std::move(made));
         copy = store.copies.begin();
@@ -321,9 +310,8 @@ void ZGScaledImageCache::DropCopies(const void* owner) {
     const auto found = fStore->owners.find(owner);
     if (found == fStore->owners.end()) return;
     // Drop erases the record with the last copy.
-    const unsigned int count = found->second.count;
-    const std::array<Store::CopyList::iterator, kCopiesPerOwner> copies = found->second.copies;
-    for (unsigned int i = 0; i < count; ++i) fStore->Drop(copies[i]);
+    const std::vector<Store::CopyList::iterator> copies = found->second.copies;
+    for (const Store::CopyList::iterator copy : copies) fStore->Drop(copy);
 }
 
 void ZGScaledImageCache::SetBudget(size_t bytes) {
@@ -347,7 +335,7 @@ uint32_t ZGScaledImageCache::GetCopyCount() const {
 uint32_t ZGScaledImageCache::GetCopyCount(const void* owner) const {
     if (fStore == nullptr) return 0;
     const auto found = fStore->owners.find(owner);
-    return found != fStore->owners.end() ? found->second.count : 0;
+    return found != fStore->owners.end() ? static_cast<uint32_t>(found->second.copies.size()) : 0;
 }
 
 uint64_t ZGScaledImageCache::GetMadeCount() const {

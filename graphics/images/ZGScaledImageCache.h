@@ -23,11 +23,12 @@ class ZGImage;
 // A copy holds the whole scaled picture when it fits in its share of the budget, so that a
 // picture zoomed wider or taller than the view scrolls by copying pixels; a larger one holds the
 // part the port shows and a margin of up to a port's size on each side (less when the share
-// allows no more), and only a scroll past the margin makes a new copy. Each owner (the holder of
-// one picture, ZGScaledImage) keeps at most kCopiesPerOwner copies, and the copies of all owners
-// share one memory budget: making a copy drops the least recently drawn ones until it fits. The
-// cache never looks at the picture's pixels again: an owner whose picture changed must drop its
-// copies (DropCopies).
+// allows no more), and only a scroll past the margin makes a new copy. An owner (the holder of
+// one picture, ZGScaledImage) keeps a copy for every size and place it is drawn at, so that the
+// views of a split window, each at its own zoom, draw from their own copies however many they
+// are; only the one memory budget that the copies of all owners share bounds them: making a copy
+// drops the least recently drawn ones until it fits. The cache never looks at the picture's
+// pixels again: an owner whose picture changed must drop its copies (DropCopies).
 //
 // Main thread only, as images are: the pages of an export are drawn there too.
 class ZGScaledImageCache {
@@ -43,9 +44,6 @@ public:
     // it: at the default budget 64 MiB, a whole 4000 × 3000 photo at full size, or a 1600 × 1000
     // port with a port's margin on every side. The part shown alone may take the whole budget.
     static constexpr size_t kCopyShareDivisor = 2;
-    // One copy for the size last drawn, one for a second view of the same picture (a split
-    // window, or an export beside the screen).
-    static constexpr unsigned int kCopiesPerOwner = 2;
     // How far, in device pixels, the picture may land from where a copy put it (once moved by
     // whole pixels) for the copy to be used: blending within a 256th of a pixel changes no
     // channel by more than one unit.

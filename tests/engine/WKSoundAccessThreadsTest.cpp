@@ -75,7 +75,10 @@ TEST(SoundAccessThreads, EntriesRunBesideTheMainThreadsListChanges) {
 
     std::atomic<int> bad{0};
     std::atomic<int> running{2};
+    std::atomic<int> victimAnswers{0};
     std::atomic<bool> victimGone{false};
+    // Each side waits for the other's step until then, however slowly the threads are scheduled.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     std::thread syncer([&] {
         SRSoundProvider sound{ZKFilePath(synced)};
         EXPECT_EQ(sound.LoadSoundSync(), 0);
@@ -88,7 +91,7 @@ TEST(SoundAccessThreads, EntriesRunBesideTheMainThreadsListChanges) {
         EXPECT_TRUE(ReadAllAsReady(sound, reference, &bad));
         // Polls the victim until it answers as none; every answer before is whole.
         std::vector<double> block(2 * 64);
-        for (int i = 0; i < 200000 && !victimGone; ++i) {
+        while (!victimGone && std::chrono::steady_clock::now() < deadline) {
             unsigned int state = 0;
             unsigned long long frames = 0;
             double progress = 0.0;
@@ -100,6 +103,7 @@ TEST(SoundAccessThreads, EntriesRunBesideTheMainThreadsListChanges) {
                 for (size_t k = 0; k < block.size(); ++k) {
                     if (block[k] != static_cast<double>(reference[2000 + k])) ++bad;
                 }
+                ++victimAnswers;
             }
         }
         --running;
@@ -107,16 +111,20 @@ TEST(SoundAccessThreads, EntriesRunBesideTheMainThreadsListChanges) {
 
     bool replaced = false;
     bool removed = false;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    for (int pass = 0;
-         (running > 0 || mgr.IsLoading()) && std::chrono::steady_clock::now() < deadline; ++pass) {
+    // The victim goes once the poller has had whole answers from it, so that it goes while
+    // polled; the passes go on until it went and both threads are done.
+    for (int pass = 0; (running > 0 || mgr.IsLoading() || !removed) &&
+                       std::chrono::steady_clock::now() < deadline;
+         ++pass) {
         mgr.LoadAllProvidersSoundFile(kWKLoadModeNow);
         ZKIdlingCenter::sShared.DoGlobalIdling();
         if (pass == 3) mgr.RegisterProvider(ZKFilePath(later));
         if (pass == 5) {
             replaced = mgr.ReplaceSoundProvider(ZKFilePath(other), ZKFilePath(fresh), false) == 0;
         }
-        if (pass == 200) removed = mgr.RemoveProvider(mgr.GetProviderByID(victimID));
+        if (pass > 5 && !removed && victimAnswers > 0) {
+            removed = mgr.RemoveProvider(mgr.GetProviderByID(victimID));
+        }
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     syncer.join();
@@ -126,6 +134,7 @@ TEST(SoundAccessThreads, EntriesRunBesideTheMainThreadsListChanges) {
     EXPECT_FALSE(mgr.IsLoading());
     EXPECT_EQ(bad.load(), 0);
     EXPECT_TRUE(replaced);
+    EXPECT_GT(victimAnswers.load(), 0) << "the victim was never polled whole before it went";
     EXPECT_TRUE(removed);
     EXPECT_TRUE(victimGone.load());
     const WKProvider* now = mgr.GetProviderByPath(ZKFilePath(fresh), false);

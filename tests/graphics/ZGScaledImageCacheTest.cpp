@@ -243,8 +243,6 @@ TEST_F(ScaledImageCacheTest, ACopyServesTheSameDevicePixelsMovedByWholePixelsOnl
                                                           ZGPoint{}, placed, step.quality));
         EXPECT_EQ(Made(), made + (step.makesCopy ? 1 : 0));
         ExpectSamePixels(cached, direct);
-        EXPECT_LE(ZGScaledImageCache::sShared.GetCopyCount(&owner),
-                  ZGScaledImageCache::kCopiesPerOwner);
     }
     ZGScaledImageCache::sShared.DropCopies(&owner);
     EXPECT_EQ(ZGScaledImageCache::sShared.GetCopyCount(&owner), 0u);
@@ -291,9 +289,7 @@ TEST_F(ScaledImageCacheTest, APictureZoomedPastThePortScrollsThroughOneCopy) {
                                                               ZGPoint{}, placed, d.quality));
             const uint64_t expected = step == 0 ? 1 : step <= 10 ? 1 : c.jumpMakesCopy ? 2 : 1;
             EXPECT_EQ(Made(), made + expected);
-            EXPECT_LE(ZGScaledImageCache::sShared.GetBytes(),
-                      c.budget / ZGScaledImageCache::kCopyShareDivisor *
-                          ZGScaledImageCache::kCopiesPerOwner);
+            EXPECT_LE(ZGScaledImageCache::sShared.GetBytes(), c.budget);
             ExpectSamePixels(cached, direct);
         }
         ZGScaledImageCache::sShared.DropCopies(&owner);
@@ -325,6 +321,62 @@ TEST_F(ScaledImageCacheTest, TwoViewsOfOnePictureEachKeepTheirCopy) {
         ExpectSamePixels(cached, direct);
     }
     ZGScaledImageCache::sShared.DropCopies(&owner);
+}
+
+// The nine views of a fully split window over one picture, each at its own zoom and scroll,
+// repainted in turn: each view's first repaint makes its copy, and every later one draws from it,
+// whatever the number of views; a budget with room for fewer copies keeps the bytes within it.
+TEST_F(ScaledImageCacheTest, EveryViewOfOnePictureKeepsItsCopyWithinTheBudget) {
+    const ZGImage picture = DetailedPicture(600, 450);
+    const ZGAffineTransform placed{0.25, 0, 0, 0.25, 20.3, 15.7};
+    constexpr int kViews = 9;
+    std::vector<ZGAffineTransform> views;
+    size_t allCopiesBytes = 0;
+    for (int v = 0; v < kViews; ++v) {
+        // Zoomed by 0.6 to 2.2, the picture shown wider or taller than the port by some views.
+        const double zoomX = 0.6 + 0.2 * v;
+        const double zoomY = 2.2 - 0.15 * v;
+        views.push_back(ZGAffineTransform{zoomX, 0, 0, zoomY, -7.5 * v, 3.25 - 4.0 * v});
+        allCopiesBytes +=
+            static_cast<size_t>(std::ceil(150 * zoomX + 1) * std::ceil(112.5 * zoomY + 1) * 4);
+    }
+    struct Case {
+        const char* name;
+        size_t budget;
+        int rounds;
+        bool keepsAll;
+    };
+    const Case cases[] = {
+        {"room for every view's copy", ZGScaledImageCache::kDefaultBudget, 10, true},
+        {"room for about half of them", allCopiesBytes / 2, 3, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZGScaledImageCache::sShared.SetBudget(c.budget);
+        const int owner = 0;
+        const uint64_t made = Made();
+        for (int round = 0; round < c.rounds; ++round) {
+            for (int v = 0; v < kViews; ++v) {
+                SCOPED_TRACE(::testing::Message() << "round " << round << ", view " << v);
+                const DrawCase d{"view", 1.0,  kGrey,  views[v], placed, kZGImageQualityHigh,
+                                 1.0,    true, kNoClip};
+                Port direct(240, 180, 1.0, kGrey);
+                Port cached(240, 180, 1.0, kGrey);
+                ASSERT_TRUE(ContextOf(direct, d).DrawImage(picture, ZGPoint{}, placed, d.quality));
+                ASSERT_TRUE(ZGScaledImageCache::sShared.DrawImage(
+                    &owner, ContextOf(cached, d), picture, ZGPoint{}, placed, d.quality));
+                if (c.keepsAll) {
+                    EXPECT_EQ(Made(), made + static_cast<uint64_t>(round == 0 ? v + 1 : kViews));
+                }
+                EXPECT_LE(ZGScaledImageCache::sShared.GetBytes(), c.budget);
+                ExpectSamePixels(cached, direct);
+            }
+        }
+        if (c.keepsAll) {
+            EXPECT_EQ(ZGScaledImageCache::sShared.GetCopyCount(&owner), uint32_t{kViews});
+        }
+        ZGScaledImageCache::sShared.DropCopies(&owner);
+    }
 }
 
 TEST_F(ScaledImageCacheTest, TheLeastRecentlyDrawnCopiesMakeRoomWithinTheBudget) {

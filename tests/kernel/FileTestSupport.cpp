@@ -77,6 +77,10 @@ void PrepareTestFolders() {
         chmod(path.c_str(), 0755);
         setenv(name, path.c_str(), 1);
     }
+    // The desktop's settings, which the toolkit reads through a child (gsettings) at its start,
+    // come from memory: the default store would create its file in the real home of a child
+    // started before the variables above, and the user's own settings would reach the tests.
+    setenv("GSETTINGS_BACKEND", "memory", 1);
     fs::create_directories(Root() + "app/Resources");
     std::ofstream(Root() + "app/Resources/" + kTestResourceName) << kTestResourceText;
 }

@@ -7,14 +7,15 @@
 
 // Support for the tests that touch the file system. Before the first test, the program points
 // HOME, the XDG folders, TMPDIR, ZONOSCRIBE_APP_DIR and ZONOSCRIBE_USER_DIR at folders inside one
-// temporary root (removed at the end), so that no test reaches the real home; the application
-// folder there holds "Resources/" with the resource file kTestResourceName.
+// temporary root (removed at the end), and the desktop settings' store (GSETTINGS_BACKEND) at
+// memory, so that no test, nor any child it starts, reaches the real home; the application folder
+// there holds "Resources/" with the resource file kTestResourceName.
 
 inline constexpr const char* kTestResourceName = "test-resource.txt";
 
 // Makes the temporary root and points the variables at it, once; the program's environment does
-// it before the first test, and another global environment that needs the folders earlier may
-// call it first.
+// it before the first test, and another global environment that needs the folders earlier (one
+// that starts JUCE, whose start runs children) calls it first.
 void PrepareTestFolders();
 // The temporary root, ending with "/" (empty before PrepareTestFolders).
 const std::string& TestRoot();

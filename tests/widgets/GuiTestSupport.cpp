@@ -2,14 +2,36 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <map>
 #include <memory>
+#include <string>
+
+#include "tests/kernel/FileTestSupport.h"
 
 namespace {
+
+std::map<std::string, std::string>& StartEnvironment() {
+    static std::map<std::string, std::string> sVariables;
+    return sVariables;
+}
 
 // One GUI initialiser for the whole program, made when the cases run (not when they are listed).
 class JuceGuiEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
+        // JUCE's start asks the desktop's settings of a child process, which inherits the
+        // environment as it is then: the test folders come first, whichever global environment
+        // registered first.
+        PrepareTestFolders();
+        for (char** entry = environ; *entry != nullptr; ++entry) {
+            const std::string text = *entry;
+            const size_t equals = text.find('=');
+            if (equals != std::string::npos) {
+                StartEnvironment()[text.substr(0, equals)] = text.substr(equals + 1);
+            }
+        }
         // JUCE installs its X error handlers only in an application, as the program is. Without
         // them the first window put on a display without a window manager ends the process:
         // JUCE sets properties through atoms that only a window manager creates, and Xlib's
@@ -29,6 +51,11 @@ private:
     ::testing::AddGlobalTestEnvironment(new JuceGuiEnvironment);
 
 }  // namespace
+
+std::string EnvironmentAtGuiStart(const char* name) {
+    const auto found = StartEnvironment().find(name);
+    return found != StartEnvironment().end() ? found->second : std::string();
+}
 
 juce::MouseEvent MakeMouseEvent(juce::Component& component, juce::Point<int> at,
                                 juce::ModifierKeys mods, int clicks) {

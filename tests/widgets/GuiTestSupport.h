@@ -12,6 +12,10 @@
 // GoogleTest environment), events are built as JUCE builds them, and pictures are read from
 // snapshots and saved as PNG screenshots.
 
+// The value the variable had when JUCE's GUI was started ("" when unset): the environment that
+// the children of its start (its query of the desktop's settings) inherited.
+std::string EnvironmentAtGuiStart(const char* name);
+
 // A JUCE mouse event on the component at a position in its coordinates.
 juce::MouseEvent MakeMouseEvent(juce::Component& component, juce::Point<int> at,
                                 juce::ModifierKeys mods, int clicks = 1);

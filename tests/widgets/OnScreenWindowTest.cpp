@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "GuiTestSupport.h"
+#include "tests/kernel/FileTestSupport.h"
 
 namespace {
 
@@ -39,4 +42,17 @@ TEST(OnScreenWindow, ShowsAndPaintsWithoutAWindowManager) {
         PumpMessages(50);
         EXPECT_FALSE(window.isShowing());
     }
+}
+
+// JUCE's start asks the desktop's settings of a child (gsettings), whose settings store creates
+// its file under the home and cache folders it inherits: they are the test's own, and the store
+// is the one in memory, so that no window test writes in the user's real home.
+TEST(OnScreenWindow, TheGuiStartsInTheTestFoldersWithTheDesktopSettingsInMemory) {
+    ASSERT_FALSE(TestRoot().empty());
+    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(EnvironmentAtGuiStart(name).rfind(TestRoot(), 0), 0u)
+            << EnvironmentAtGuiStart(name) << " is not under " << TestRoot();
+    }
+    EXPECT_EQ(EnvironmentAtGuiStart("GSETTINGS_BACKEND"), "memory");
 }
