@@ -34,6 +34,10 @@ public:
 
     // Lays the panel out at its design size and returns the height its kind needs.
     int ComputeExpectedHeight();
+    // Sizes the panel for a window of that much height at most (ComputeExpectedHeight first):
+    // the height its kind needs where there is room; shorter, the groups scroll above the
+    // buttons, which keep the bottom, and the panel widens by the scroll bar.
+    void SetFittedHeight(int height);
 
     void RefreshAtStart();
     void RefreshPageCount();
@@ -58,6 +62,8 @@ public:
     // The result DoClose ended with, -1 before.
     int Result() const { return fResult; }
 
+    // The area the groups scroll in, for tests and screenshots.
+    juce::Viewport& GroupsScroller() { return fScroller; }
     // The controls, by their texts, for tests and screenshots.
     juce::Component* FindChildByText(const juce::String& text);
     JCComboBox& PageModeBox() { return fPageMode; }
@@ -94,6 +100,11 @@ private:
     ZKScoxpParam fParam;
     int fExpectedHeight = 0;
     int fResult = -1;
+
+    // Holds every group and its controls: declared before them, so that it outlives them, and
+    // before the scroller, which shows it without owning it.
+    juce::Component fGroupsArea;
+    juce::Viewport fScroller;
 
     juce::GroupComponent fGroupSetup;
     JCComboBox fPageMode;

@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -11,6 +12,9 @@
 #include <sndfile.h>
 
 #include "app/CAppSplashScreen.h"
+#include "app/CCommonMenuBar.h"
+#include "app/rubrics/CRubricWindow.h"
+#include "app/rubrics/CRubrics.h"
 #include "engine/commands/WKGandler.h"
 #include "engine/commands/WKGandlerParam.h"
 #include "engine/documents/WKDocument.h"
@@ -128,7 +132,8 @@ bool WriteToneFile(const std::string& path, double seconds, int format) {
     std::vector<float> samples(static_cast<size_t>(frames));
     for (sf_count_t i = 0; i < frames; ++i) {
         samples[static_cast<size_t>(i)] =
-            0.5f * static_cast<float>(std::sin(2.0 * M_PI * 440.0 * static_cast<double>(i) / kRate));
+            0.5f *
+            static_cast<float>(std::sin(2.0 * M_PI * 440.0 * static_cast<double>(i) / kRate));
     }
     const bool written = sf_writef_float(file, samples.data(), frames) == frames;
     return sf_close(file) == 0 && written;
@@ -310,4 +315,21 @@ bool AppHarness::Logged(const std::string& text) {
         if (line.find(text) != std::string::npos) return true;
     }
     return false;
+}
+
+juce::Rectangle<int> RoomBesideRubrics() {
+    const juce::Displays::Display* display =
+        juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+    juce::Rectangle<int> room = display != nullptr ? display->userArea : juce::Rectangle<int>();
+    if (const CAppMainWindow* main =
+            CApplication::sShared != nullptr ? CApplication::sShared->GetMainWindow() : nullptr;
+        main != nullptr && main->isVisible()) {
+        room.setTop(std::max(room.getY(), main->getBottom()));
+    }
+    for (int i = 0; i < CRubrics::sShared.GetOwnedWindowCount(); ++i) {
+        const CRubricWindow* window = CRubrics::sShared.GetOwnedWindow(i);
+        if (window == nullptr || !window->isVisible() || window->getX() <= room.getX()) continue;
+        room.setRight(std::min(room.getRight(), window->getX()));
+    }
+    return room;
 }

@@ -16,6 +16,7 @@
 #include "tests/kernel/LogCapture.h"
 #include "tests/widgets/ScriptedResponder.h"
 #include "tests/widgets/WaitUntil.h"
+#include "widgets/dialogs/JCResponder.h"
 
 // The whole application in a test process (one scenario a process): the temporary HOME, XDG
 // folders, TMPDIR and ZONOSCRIBE_*_DIR of FileTestSupport.h, an application folder with test
@@ -24,8 +25,8 @@
 
 // The application folder's archives as the harness writes them: the four documentation files and
 // the default library, each a few bytes of its own.
-inline constexpr const char* kHarnessDocumentation[] = {
-    "Zonoscribe.pdf", "LicenceUtilisation.pdf", "LicenseAgreement.pdf", "Lisez-Moi.pdf"};
+inline constexpr const char* kHarnessDocumentation[] = {"Zonoscribe.pdf", "LicenceUtilisation.pdf",
+                                                        "LicenseAgreement.pdf", "Lisez-Moi.pdf"};
 inline constexpr const char* kHarnessLibrary = "Repertoires.zkl";
 
 // The test folders, the application folder and the preferences; once per process.
@@ -55,6 +56,10 @@ bool WriteScoreInChild(const std::string& path, const std::string& soundPath,
 int LoadClassesWithTestBackLayer();
 // The same with one more program class of the test's own (none for a null entry).
 int LoadClassesWithTestBackLayerAnd(ZKEntryProc entry, const char* name);
+
+// The part of the main display's work area below the main window and left of the visible rubric
+// windows: where a user puts a document window beside them, on any display.
+juce::Rectangle<int> RoomBesideRubrics();
 
 class AppHarness {
 public:
@@ -116,4 +121,18 @@ private:
     std::vector<std::string> fLines;
     bool fShutDown = false;
     bool fKeepSplash = false;
+};
+
+// While it lives, questions go to JUCE's own responder, as in the program; the harness's
+// scripted one comes back at its end.
+class RealDialogs {
+public:
+    explicit RealDialogs(AppHarness& harness) : fHarness(harness) { JCSetResponder(&fReal); }
+    ~RealDialogs() { JCSetResponder(&fHarness.Responder()); }
+    RealDialogs(const RealDialogs&) = delete;
+    RealDialogs& operator=(const RealDialogs&) = delete;
+
+private:
+    AppHarness& fHarness;
+    JCJuceResponder fReal{false};
 };

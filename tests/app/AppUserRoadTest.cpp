@@ -71,6 +71,8 @@ namespace fs = std::filesystem;
 namespace {
 
 const juce::ModifierKeys kCmd(juce::ModifierKeys::commandModifier);
+// The Score window's height where the display has room for it.
+constexpr int kRoadWindowHeight = 640;
 
 double sNowMicroseconds = 0.0;
 double TestClock() {
@@ -448,8 +450,9 @@ TEST_F(AppUserRoadSerial, FromTheFirstStartToASavedScoreReopenedAndTheQuit) {
     const juce::String info = body->GetInfoBar().GetInfoLabel().getText();
     EXPECT_TRUE(info.contains("two-tones")) << info;
     EXPECT_TRUE(info.contains("20")) << "the duration: " << info;
-    // Beside the rubrics at the screen's right, as a user would place it.
-    window->setBounds(0, 90, 1010, 640);
+    // Beside the rubrics at the screen's right, as a user would place it, whatever the display.
+    const juce::Rectangle<int> room = RoomBesideRubrics();
+    window->setBounds(room.withHeight(std::min(room.getHeight(), kRoadWindowHeight)));
     Settle();
 
     // --- 3. Three rectangles drawn with the creation tool, a marker at the play time. ----------

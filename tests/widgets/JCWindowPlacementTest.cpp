@@ -30,39 +30,97 @@ TEST_P(AutoResizerBind, PlacesTheChildFromItsDesign) {
     const BindCase& c = GetParam();
     const JCAutoResizer resizer(c.design, c.current, c.scale);
     EXPECT_EQ(resizer.Bind(c.child, c.flags), c.expected);
-    EXPECT_EQ(resizer.Bind(c.child.getX(), c.child.getY(), c.child.getWidth(),
-                           c.child.getHeight(), c.flags),
+    EXPECT_EQ(resizer.Bind(c.child.getX(), c.child.getY(), c.child.getWidth(), c.child.getHeight(),
+                           c.flags),
               c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, AutoResizerBind,
-    ::testing::Values(
-        BindCase{"BottomAnchoredMovesDown", {0, 0, 620, 420}, {0, 0, 700, 500}, 0,
-                 {16, 380, 144, 24}, 0x09, {16, 460, 144, 24}},
-        BindCase{"AllEdgesStretch", {0, 0, 620, 420}, {0, 0, 700, 500}, 0, {-1, 4, 622, 417},
-                 0x0F, {-1, 4, 702, 497}},
-        BindCase{"RightAndBottomMove", {0, 0, 620, 420}, {0, 0, 700, 500}, 0, {400, 380, 96, 24},
-                 0x0C, {480, 460, 96, 24}},
-        BindCase{"LeftAndTopAloneKeep", {0, 0, 620, 420}, {0, 0, 700, 500}, 0, {400, 380, 96, 24},
-                 0x03, {400, 380, 96, 24}},
-        BindCase{"CentredMovesByHalf", {0, 0, 620, 420}, {0, 0, 701, 501}, 0, {300, 200, 20, 20},
-                 0x30, {340, 240, 20, 20}},
-        BindCase{"CellsOfEighteen", {0, 0, 20, 20}, {0, 0, 400, 360}, 18, {16, 19, 1, 1}, 0x0C,
-                 {328, 342, 18, 18}},
-        BindCase{"ScaledAcrossOnly", {0, 0, 100, 100}, {0, 0, 200, 100}, 0, {10, 20, 30, 40},
-                 0x100, {20, 20, 60, 40}},
-        BindCase{"ScalingPutsAnchorsAside", {0, 0, 100, 100}, {0, 0, 200, 300}, 0,
-                 {10, 20, 30, 40}, 0x10F, {20, 20, 60, 40}},
-        BindCase{"UniformIsOneAtTheDesignSize", {0, 0, 500, 400}, {0, 0, 500, 400}, 0,
-                 {10, 20, 30, 40}, 0x700, {10, 20, 30, 40}},
-        BindCase{"UniformTakesTheSmallerRatio", {0, 0, 500, 400}, {0, 0, 480, 320}, 0,
-                 {100, 100, 50, 50}, 0x700, {80, 80, 40, 40}},
-        BindCase{"ShrunkBelowNothingIsEmpty", {0, 0, 620, 420}, {0, 0, 100, 100}, 0,
-                 {0, 0, 100, 100}, 0x0F, {0, 0, 0, 0}},
-        BindCase{"FollowsTheCurrentOrigin", {0, 0, 620, 420}, {30, 40, 620, 420}, 0,
-                 {16, 380, 144, 24}, 0x09, {46, 420, 144, 24}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, AutoResizerBind,
+                         ::testing::Values(BindCase{"BottomAnchoredMovesDown",
+                                                    {0, 0, 620, 420},
+                                                    {0, 0, 700, 500},
+                                                    0,
+                                                    {16, 380, 144, 24},
+                                                    0x09,
+                                                    {16, 460, 144, 24}},
+                                           BindCase{"AllEdgesStretch",
+                                                    {0, 0, 620, 420},
+                                                    {0, 0, 700, 500},
+                                                    0,
+                                                    {-1, 4, 622, 417},
+                                                    0x0F,
+                                                    {-1, 4, 702, 497}},
+                                           BindCase{"RightAndBottomMove",
+                                                    {0, 0, 620, 420},
+                                                    {0, 0, 700, 500},
+                                                    0,
+                                                    {400, 380, 96, 24},
+                                                    0x0C,
+                                                    {480, 460, 96, 24}},
+                                           BindCase{"LeftAndTopAloneKeep",
+                                                    {0, 0, 620, 420},
+                                                    {0, 0, 700, 500},
+                                                    0,
+                                                    {400, 380, 96, 24},
+                                                    0x03,
+                                                    {400, 380, 96, 24}},
+                                           BindCase{"CentredMovesByHalf",
+                                                    {0, 0, 620, 420},
+                                                    {0, 0, 701, 501},
+                                                    0,
+                                                    {300, 200, 20, 20},
+                                                    0x30,
+                                                    {340, 240, 20, 20}},
+                                           BindCase{"CellsOfEighteen",
+                                                    {0, 0, 20, 20},
+                                                    {0, 0, 400, 360},
+                                                    18,
+                                                    {16, 19, 1, 1},
+                                                    0x0C,
+                                                    {328, 342, 18, 18}},
+                                           BindCase{"ScaledAcrossOnly",
+                                                    {0, 0, 100, 100},
+                                                    {0, 0, 200, 100},
+                                                    0,
+                                                    {10, 20, 30, 40},
+                                                    0x100,
+                                                    {20, 20, 60, 40}},
+                                           BindCase{"ScalingPutsAnchorsAside",
+                                                    {0, 0, 100, 100},
+                                                    {0, 0, 200, 300},
+                                                    0,
+                                                    {10, 20, 30, 40},
+                                                    0x10F,
+                                                    {20, 20, 60, 40}},
+                                           BindCase{"UniformIsOneAtTheDesignSize",
+                                                    {0, 0, 500, 400},
+                                                    {0, 0, 500, 400},
+                                                    0,
+                                                    {10, 20, 30, 40},
+                                                    0x700,
+                                                    {10, 20, 30, 40}},
+                                           BindCase{"UniformTakesTheSmallerRatio",
+                                                    {0, 0, 500, 400},
+                                                    {0, 0, 480, 320},
+                                                    0,
+                                                    {100, 100, 50, 50},
+                                                    0x700,
+                                                    {80, 80, 40, 40}},
+                                           BindCase{"ShrunkBelowNothingIsEmpty",
+                                                    {0, 0, 620, 420},
+                                                    {0, 0, 100, 100},
+                                                    0,
+                                                    {0, 0, 100, 100},
+                                                    0x0F,
+                                                    {0, 0, 0, 0}},
+                                           BindCase{"FollowsTheCurrentOrigin",
+                                                    {0, 0, 620, 420},
+                                                    {30, 40, 620, 420},
+                                                    0,
+                                                    {16, 380, 144, 24},
+                                                    0x09,
+                                                    {46, 420, 144, 24}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(AutoResizer, SetBoundsGivesTheComponentItsPlaceAndIgnoresNull) {
     const JCAutoResizer resizer({0, 0, 620, 420}, {0, 0, 700, 500}, 0);
@@ -159,6 +217,32 @@ TEST(PlaceFrameInWorkArea, KeepsTheWholeFrameInside) {
     }
 }
 
+// A window's content keeps its size where the work area holds it with the margins and the title
+// bar, and takes the room otherwise, never below 80 on a side.
+TEST(FitContentSize, KeepsTheSizeWhereThereIsRoomAndTakesTheRoomOtherwise) {
+    struct Case {
+        const char* name;
+        Rect work;
+        int width;
+        int height;
+        Rect expected;
+    };
+    // The room of a 1024 × 600 work area: 1000 × 555 (12 on each side, 21 of title bar).
+    const Case cases[] = {
+        {"room enough", {0, 0, 1280, 800}, 360, 704, {0, 0, 360, 704}},
+        {"exactly the room", {0, 0, 1024, 600}, 1000, 555, {0, 0, 1000, 555}},
+        {"too tall", {0, 0, 1024, 600}, 360, 704, {0, 0, 360, 555}},
+        {"too wide and tall", {0, 0, 1024, 600}, 1024, 640, {0, 0, 1000, 555}},
+        {"scale 2 on 1920 x 1080", {0, 0, 960, 540}, 1024, 640, {0, 0, 936, 495}},
+        {"moved work area", {300, 200, 1024, 600}, 1024, 640, {0, 0, 1000, 555}},
+        {"tiny wanted", {0, 0, 1024, 600}, 10, 0, {0, 0, 80, 80}},
+        {"tiny display", {0, 0, 50, 60}, 400, 300, {0, 0, 80, 80}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(JCFitContentSize(c.work, c.width, c.height), c.expected) << c.name;
+    }
+}
+
 struct CornerCase {
     const char* name;
     Rect work;
@@ -185,9 +269,15 @@ INSTANTIATE_TEST_SUITE_P(
         CornerCase{"BottomRight", {0, 22, 1440, 878}, 400, 321, 0, 0, 0x0C, {1030, 590, 400, 300}},
         CornerCase{"TopLeft", {0, 22, 1440, 878}, 400, 321, 0, 0, 0x00, {10, 53, 400, 300}},
         CornerCase{"SmallGrowsToEighty", {0, 22, 1440, 878}, 50, 51, 0, 0, 0x00, {10, 53, 80, 59}},
-        CornerCase{"LargerThanTheRoom", {0, 0, 1280, 800}, 2000, 2000, 0, 0, 0x0C,
-                   {10, 31, 1260, 759}},
-        CornerCase{"RatioKeepsItsMinimum", {0, 0, 1280, 800}, 448, 280, 600, 400, 0x0C,
+        CornerCase{
+            "LargerThanTheRoom", {0, 0, 1280, 800}, 2000, 2000, 0, 0, 0x0C, {10, 31, 1260, 759}},
+        CornerCase{"RatioKeepsItsMinimum",
+                   {0, 0, 1280, 800},
+                   448,
+                   280,
+                   600,
+                   400,
+                   0x0C,
                    {670, 411, 600, 379}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -203,8 +293,8 @@ TEST(WindowOnScreen, MarginsNeverGoNegativeAndComeBackToTen) {
 // A document window as the program makes them: native title bar, which the display without a
 // window manager does not draw, so that the window's bounds are its content's.
 std::unique_ptr<juce::DocumentWindow> MakeWindow() {
-    auto window = std::make_unique<juce::DocumentWindow>(
-        "Placed", juce::Colours::lightgrey, juce::DocumentWindow::allButtons, true);
+    auto window = std::make_unique<juce::DocumentWindow>("Placed", juce::Colours::lightgrey,
+                                                         juce::DocumentWindow::allButtons, true);
     window->setUsingNativeTitleBar(true);
     window->setResizable(true, false);
     return window;
