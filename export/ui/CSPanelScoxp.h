@@ -62,8 +62,6 @@ public:
     // The result DoClose ended with, -1 before.
     int Result() const { return fResult; }
 
-    // The area the groups scroll in, for tests and screenshots.
-    juce::Viewport& GroupsScroller() { return fScroller; }
     // The controls, by their texts, for tests and screenshots.
     juce::Component* FindChildByText(const juce::String& text);
     JCComboBox& PageModeBox() { return fPageMode; }

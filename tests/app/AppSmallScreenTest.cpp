@@ -73,34 +73,51 @@ void ExpectApart(const std::vector<std::pair<std::string, const juce::Component*
     }
 }
 
-// The point's window's peer receives the mouse event as the display sends it.
-void SendMouse(juce::Component& component, juce::Point<int> at, juce::ModifierKeys mods) {
+// The point's window's peer receives the mouse event as the display sends it: in the display's
+// pixels, which the global scale makes that many times the components' units.
+juce::Point<float> InPeer(juce::ComponentPeer& peer, juce::Component& component,
+                          juce::Point<int> at) {
+    const float scale = juce::Desktop::getInstance().getGlobalScaleFactor();
+    return peer.globalToLocal(component.localPointToGlobal(at).toFloat() * scale);
+}
+
+void SendMouse(juce::Component& component, juce::Point<int> at, juce::ModifierKeys mods,
+               juce::int64 time) {
     juce::ComponentPeer* peer = component.getPeer();
     ASSERT_NE(peer, nullptr);
-    const juce::Point<float> inPeer = peer->getComponent().getLocalPoint(&component, at).toFloat();
-    peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, inPeer, mods,
-                           juce::MouseInputSource::defaultPressure,
-                           juce::MouseInputSource::defaultOrientation,
-                           juce::Time::currentTimeMillis());
+    juce::ModifierKeys::currentModifiers = mods;
+    peer->handleMouseEvent(
+        juce::MouseInputSource::InputSourceType::mouse, InPeer(*peer, component, at), mods,
+        juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, time);
+    juce::ModifierKeys::currentModifiers = {};
 }
 
 void ClickCentre(juce::Component& component) {
     const juce::Point<int> centre = component.getLocalBounds().getCentre();
-    SendMouse(component, centre, juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier));
-    SendMouse(component, centre, juce::ModifierKeys());
+    constexpr int kPressLength = 20;
+    const juce::int64 time = juce::Time::currentTimeMillis();
+    SendMouse(component, centre, juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier), time);
+    SendMouse(component, centre, juce::ModifierKeys(), time + kPressLength);
 }
 
-void WheelDown(juce::Component& component) {
+// The wheel turned once, downwards, with the pointer at that point of the component.
+void WheelDownAt(juce::Component& component, juce::Point<int> at) {
     juce::ComponentPeer* peer = component.getPeer();
     ASSERT_NE(peer, nullptr);
     juce::MouseWheelDetails wheel{};
     wheel.deltaY = -0.5f;
-    const juce::Point<float> inPeer =
-        peer->getComponent()
-            .getLocalPoint(&component, component.getLocalBounds().getCentre())
-            .toFloat();
-    peer->handleMouseWheel(juce::MouseInputSource::InputSourceType::mouse, inPeer,
-                           juce::Time::currentTimeMillis(), wheel);
+    peer->handleMouseWheel(juce::MouseInputSource::InputSourceType::mouse,
+                           InPeer(*peer, component, at), juce::Time::currentTimeMillis(), wheel);
+}
+
+// The part of the component its window draws: its place on the screen cut by each parent's.
+juce::Rectangle<int> ShownOnScreen(const juce::Component& component) {
+    juce::Rectangle<int> shown = component.getScreenBounds();
+    for (const juce::Component* parent = component.getParentComponent(); parent != nullptr;
+         parent = parent->getParentComponent()) {
+        shown = shown.getIntersection(parent->getScreenBounds());
+    }
+    return shown;
 }
 
 class AppSmallScreen : public ::testing::TestWithParam<SmallScreen> {
@@ -183,12 +200,11 @@ TEST_P(AppSmallScreen, ANewScoresWindowShowsItsInfoBarOnTheScreen) {
     EXPECT_LE(limits->getMinimumHeight(), window->getHeight());
 }
 
-// What the export's settings dialog showed: found, the places of its buttons and of "High
-// Resolution" once scrolled to, and whether a click reached it.
+// What the export's settings dialog showed: whether it was found, and whether a click reached
+// "High Resolution" once the wheel had brought it into sight.
 struct ExportSeen {
     bool found = false;
     bool highResolutionClicked = false;
-    std::string picture;
 };
 
 void LookAtExportDialog(juce::Component& dialog, ExportSeen* seen, const std::string& picture) {
@@ -202,8 +218,18 @@ void LookAtExportDialog(juce::Component& dialog, ExportSeen* seen, const std::st
     seen->found = true;
     const juce::Rectangle<int> work = WorkArea();
     ExpectInside(work, dialog, "the dialog");
-    juce::Viewport& scroller = panel->GroupsScroller();
-    std::vector<std::pair<std::string, const juce::Component*>> parts = {{"the groups", &scroller}};
+    // Each group as far as the dialog draws it, apart from every button.
+    std::vector<std::pair<std::string, const juce::Component*>> groups;
+    std::function<void(juce::Component&)> findGroups = [&](juce::Component& c) {
+        if (auto* group = dynamic_cast<juce::GroupComponent*>(&c);
+            group != nullptr && group->isVisible() && !group->getBounds().isEmpty()) {
+            groups.emplace_back(group->getText().toStdString(), group);
+        }
+        for (juce::Component* child : c.getChildren()) findGroups(*child);
+    };
+    findGroups(*panel);
+    ASSERT_FALSE(groups.empty());
+    std::vector<std::pair<std::string, const juce::Component*>> buttons;
     for (const char* text : {"Preview...", "Cancel", "Export..."}) {
         juce::Component* button = panel->FindChildByText(text);
         if (button == nullptr) {
@@ -211,34 +237,48 @@ void LookAtExportDialog(juce::Component& dialog, ExportSeen* seen, const std::st
             continue;
         }
         ExpectInside(work, *button, text);
-        parts.emplace_back(text, button);
+        buttons.emplace_back(text, button);
     }
-    ExpectInside(work, scroller, "the groups");
-    ExpectApart(parts);
+    ExpectApart(buttons);
+    for (const auto& [groupName, group] : groups) {
+        for (const auto& [buttonName, button] : buttons) {
+            EXPECT_FALSE(ShownOnScreen(*group).intersects(OnScreen(*button)))
+                << "the group " << groupName << " " << ShownOnScreen(*group).toString() << " under "
+                << buttonName << " " << OnScreen(*button).toString();
+        }
+    }
 
     auto* high = dynamic_cast<juce::Button*>(panel->FindChildByText("High Resolution (144 DPI)"));
     if (high == nullptr) {
         ADD_FAILURE() << "no High Resolution";
         return;
     }
-    // The wheel over the groups brings the last option into sight.
+    // The wheel over the first group's left edge, clear of its controls (a field there would take
+    // the wheel), brings the last option into sight, whole.
+    juce::Component& first = *const_cast<juce::Component*>(groups.front().second);
+    constexpr int kInsideEdge = 6;
     const auto shown = [&] {
-        const juce::Rectangle<int> visible = scroller.getScreenBounds().getIntersection(work);
-        return visible.contains(OnScreen(*high));
+        return work.contains(OnScreen(*high)) && ShownOnScreen(*high) == OnScreen(*high);
     };
     const juce::uint32 deadline = juce::Time::getMillisecondCounter() + 10000;
     while (!shown() && juce::Time::getMillisecondCounter() < deadline) {
-        const int before = scroller.getViewPositionY();
-        WheelDown(scroller);
+        const juce::Rectangle<int> before = OnScreen(*high);
+        const juce::Rectangle<int> drawn = ShownOnScreen(first);
+        const juce::Point<int> over = first.getLocalPoint(
+            nullptr, juce::Point<int>(drawn.getX() + kInsideEdge, drawn.getCentreY()));
+        WheelDownAt(first, over);
         juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
-        if (scroller.getViewPositionY() == before && !shown()) break;
+        if (OnScreen(*high) == before) break;
     }
-    EXPECT_TRUE(shown()) << "High Resolution at " << OnScreen(*high).toString()
-                         << ", the groups show " << scroller.getScreenBounds().toString();
-    seen->picture = picture;
+    EXPECT_TRUE(shown()) << "High Resolution at " << OnScreen(*high).toString() << ", drawn at "
+                         << ShownOnScreen(*high).toString() << ", the work area "
+                         << work.toString();
     const juce::Image image = dialog.createComponentSnapshot(dialog.getLocalBounds(), true);
     std::filesystem::create_directories(ZONO_SCREENSHOT_DIR);
-    juce::FileOutputStream stream{juce::File(std::string(ZONO_SCREENSHOT_DIR) + "/" + picture)};
+    // A stream onto an existing file writes after its end: an earlier run's picture goes first.
+    const juce::File file(std::string(ZONO_SCREENSHOT_DIR) + "/" + picture);
+    file.deleteFile();
+    juce::FileOutputStream stream{file};
     juce::PNGImageFormat png;
     EXPECT_TRUE(stream.openedOk() && png.writeImageToStream(image, stream)) << picture;
     const bool before = high->getToggleState();

@@ -541,8 +541,12 @@ TEST_F(AppUserRoadSerial, FromTheFirstStartToASavedScoreReopenedAndTheQuit) {
     double rulerBegin = 0.0;
     double rulerEnd = 0.0;
     timeRuler.GetMapRange(&rulerBegin, &rulerEnd);
-    const int clickX = static_cast<int>(std::lround((5.0 * kZGSecondToMapUnit - rulerBegin) *
-                                                    timeRuler.getWidth() / (rulerEnd - rulerBegin)));
+    // Five seconds in, where the ruler reaches that far; a narrower window's ruler shows less,
+    // and then the click goes three quarters along it.
+    const double playFrom =
+        std::min(5.0 * kZGSecondToMapUnit, rulerBegin + 0.75 * (rulerEnd - rulerBegin));
+    const int clickX = static_cast<int>(
+        std::lround((playFrom - rulerBegin) * timeRuler.getWidth() / (rulerEnd - rulerBegin)));
     const double clickedSeconds =
         (rulerBegin + clickX * (rulerEnd - rulerBegin) / timeRuler.getWidth()) / kZGSecondToMapUnit;
     user.Click(timeRuler, {clickX, timeRuler.getHeight() / 2}, kCmd);
@@ -551,7 +555,7 @@ TEST_F(AppUserRoadSerial, FromTheFirstStartToASavedScoreReopenedAndTheQuit) {
     EXPECT_FALSE(player->IsUserPlay()) << "Space stops";
     nullDevice->SetFreeRunning(true);
     EXPECT_NEAR(player->GetUserTime(), clickedSeconds, 1e-6);
-    EXPECT_NEAR(clickedSeconds, 5.0, 0.2);
+    EXPECT_NEAR(clickedSeconds * kZGSecondToMapUnit, playFrom, 0.2 * kZGSecondToMapUnit);
     Settle();
     const size_t markersBefore = ChildrenOf(markerLayers[0]).size();
     EXPECT_TRUE(view->CanMenuCommand(kWKCmdID_MarkerNewAtPlayTime));
