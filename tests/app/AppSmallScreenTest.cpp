@@ -135,7 +135,9 @@ protected:
         ASSERT_EQ(work.getHeight(), juce::roundToInt(GetParam().height / GetParam().scale));
     }
     void TearDown() override {
-        if (fHarness != nullptr) EXPECT_TRUE(fHarness->Quit(0x2000));
+        if (fHarness != nullptr) {
+            EXPECT_TRUE(fHarness->Quit(0x2000));
+        }
         fHarness.reset();
     }
 
