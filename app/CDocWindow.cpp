@@ -1,5 +1,6 @@
 #include "app/CDocWindow.h"
 
+#include <algorithm>
 #include <climits>
 
 #include "app/CApplication.h"
@@ -92,11 +93,21 @@ CDocWindow::CDocWindow(CDocument* document)
     setResizeLimits(minimumWidth, minimumHeight, 8192, 8192);
     JCWindowOnScreen::SetBoundsWithScreenRatio(this, score ? 0.65 : 0.2, 0.5, kPlaceNewWindow,
                                                minimumWidth, minimumHeight, false);
-    // Below the application's main window, whose menu bar and message it would cover otherwise.
+    // Below the application's main window, whose menu bar and message it would cover otherwise,
+    // and no lower than the work area's bottom margin: on a short display the window gives up
+    // height, its minimum too, rather than hide its info bar below the screen's edge; with no
+    // room at all below it, it stays inside the work area, over the main window.
     if (const CAppMainWindow* main =
             CApplication::sShared != nullptr ? CApplication::sShared->GetMainWindow() : nullptr;
         main != nullptr && main->isVisible() && getY() < main->getBottom()) {
-        setTopLeftPosition(getX(), main->getBottom());
+        const juce::Rectangle<int> work = JCWindowOnScreen::GetParentScreenBounds(this);
+        const int room =
+            work.getBottom() - JCWindowOnScreen::sCurrWindowMarginY - main->getBottom();
+        if (room >= kJCWindowMinimumSide) {
+            const int height = std::min(getHeight(), room);
+            setResizeLimits(minimumWidth, std::min(minimumHeight, height), 8192, 8192);
+            setBounds(getX(), main->getBottom(), getWidth(), height);
+        }
     }
     if (Maker()) {
         fBody = Maker()(*document, *this);

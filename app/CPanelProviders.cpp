@@ -24,7 +24,6 @@ constexpr int kDesignHeight = 400;
 constexpr int kWindowWidth = 1024;
 constexpr int kWindowHeight = 640;
 constexpr int kWindowMinHeight = 320;
-constexpr int kWindowMax = 8192;
 constexpr int kDecodedBitCount = 32;
 constexpr const char* kRefusedNamesText =
     "These sound files can't be loaded: their names hold bytes that are not UTF-8 or characters "
@@ -417,7 +416,7 @@ void DoShowWindowProviders() {
         auto* panel = new CPanelProviders(WKProviderMgr::sShared);
         auto* window = new CUtilWindow(panel, Localised("Loaded Sounds"), kWindowWidth,
                                        kWindowHeight, true);
-        window->setResizeLimits(kWindowWidth, kWindowMinHeight, kWindowMax, kWindowMax);
+        JCWindowOnScreen::SetLimitsWithinWorkArea(window, kWindowWidth, kWindowMinHeight);
         sWindowProviders = window;
     }
     sWindowProviders->Show(true);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/CMenuBarHelpers.h"
+#include "widgets/windows/JCWindowPlacement.h"
 
 CUtilWindowMgr CUtilWindowMgr::sShared;
 
@@ -22,7 +23,7 @@ CUtilWindow::CUtilWindow(juce::Component* content, const juce::String& title, in
                          bool resizable)
     : CUtilWindow(title, resizable) {
     setContentOwned(content, false);
-    centreWithSize(width, height);
+    JCWindowOnScreen::CentreFittedContent(this, width, height);
 }
 
 CUtilWindow::~CUtilWindow() {

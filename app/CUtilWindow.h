@@ -17,8 +17,8 @@ public:
     // buttons and, when resizable, the maximise button (no corner resizer); listed with
     // CUtilWindowMgr. Not yet visible.
     CUtilWindow(const juce::String& title, bool resizable);
-    // The same, then the content is owned by the window, which takes that content size and is
-    // centred on the screen.
+    // The same, then the content is owned by the window, which takes that content size where
+    // the work area holds it (else the work area's room) and is centred there.
     CUtilWindow(juce::Component* content, const juce::String& title, int width, int height,
                 bool resizable);
     ~CUtilWindow() override;

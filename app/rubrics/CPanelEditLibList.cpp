@@ -14,12 +14,11 @@ namespace {
 constexpr int kWindowWidth = 1024;
 constexpr int kWindowHeight = 720;
 constexpr int kWindowMinHeight = 320;
-constexpr int kWindowMax = 8192;
 constexpr int kColumnWidth = 180;
 constexpr int kColumnMinWidth = 20;
 // Visible and offered in the header's menu, as the navigation table's columns.
-constexpr int kColumnFlags = juce::TableHeaderComponent::visible |
-                             juce::TableHeaderComponent::appearsOnColumnMenu;
+constexpr int kColumnFlags =
+    juce::TableHeaderComponent::visible | juce::TableHeaderComponent::appearsOnColumnMenu;
 
 constexpr unsigned int kBindAll = kJCBindLeft | kJCBindTop | kJCBindRight | kJCBindBottom;
 constexpr unsigned int kBindBottomLeft = kJCBindLeft | kJCBindBottom;
@@ -74,8 +73,7 @@ int CPanelEditLibList::getNumRows() {
 }
 
 void CPanelEditLibList::getCellContent(int rowNumber, int columnId, JCTableCellKind* kind,
-                                       juce::String* text, juce::Justification*,
-                                       juce::Colour*) {
+                                       juce::String* text, juce::Justification*, juce::Colour*) {
     if (rowNumber < 0 || rowNumber >= getNumRows()) return;
     const ZKFilePath& path = fPaths[static_cast<size_t>(rowNumber)];
     *kind = kJCTableCellText;
@@ -169,7 +167,7 @@ void CPanelEditLibList::parentHierarchyChanged() {
     // The limits constrain the window as it stands when it takes the panel: the panel's size is
     // given back afterwards.
     const juce::Rectangle<int> wanted = getLocalBounds();
-    window->setResizeLimits(kWindowWidth, kWindowMinHeight, kWindowMax, kWindowMax);
+    JCWindowOnScreen::SetLimitsWithinWorkArea(window, kWindowWidth, kWindowMinHeight);
     if (!wanted.isEmpty()) window->setContentComponentSize(wanted.getWidth(), wanted.getHeight());
 }
 
@@ -178,7 +176,8 @@ bool DoDialogEditLibList(ZKFilePathArray* paths, ZKFilePath* lastAdded,
     if (paths == nullptr) return false;
     WKLocaleSetDomain("Application");
     CPanelEditLibList panel(*paths);
-    panel.centreWithSize(kWindowWidth, kWindowHeight);
+    panel.setBounds(
+        JCFitContentSize(JCWindowOnScreen::GetWorkAreaNear(parent), kWindowWidth, kWindowHeight));
     const int result = CBRunPanelDialog(panel, Localised("Libraries"), parent, true);
     if (result != CPanelEditLibList::kResultOk) return false;
     *paths = panel.GetPaths();

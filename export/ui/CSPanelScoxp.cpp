@@ -18,7 +18,6 @@
 namespace {
 
 constexpr char kLocaleDomain[] = "Application";
-constexpr unsigned int kTopLeft = kJCBindLeft | kJCBindTop;
 constexpr unsigned int kBottomLeft = kJCBindLeft | kJCBindBottom;
 constexpr unsigned int kBottomRight = kJCBindRight | kJCBindBottom;
 // The groups' first rows and the options' rows, by kind.
@@ -29,6 +28,11 @@ constexpr int kOptionsTopImages = 408;
 constexpr int kOptionsTopMovie = 472;
 constexpr int kRow = 28;
 constexpr int kButtonsTop = 820;
+// The options group reaches this far below its rows; below it, its margin in the scrolled area,
+// and the buttons' strip ends the height a kind needs this far below the rows.
+constexpr int kOptionsBelowRows = 102;
+constexpr int kGroupsBottomMargin = 12;
+constexpr int kOptionsToButtons = 176;
 constexpr int kDurationDecimals = 2;
 // The number fields' ranges.
 constexpr int kMinQuality = 1;
@@ -70,13 +74,16 @@ CScoxpRubricsCalls CScoxpSetRubricsCalls(const CScoxpRubricsCalls& calls) {
 
 CSPanelScoxp::CSPanelScoxp(const ZKScoxpParam& param) : fParam(param) {
     WKLocaleSetDomain(kLocaleDomain);
+    fScroller.setViewedComponent(&fGroupsArea, false);
+    fScroller.setScrollBarsShown(true, false);
+    addAndMakeVisible(fScroller);
     for (auto [group, text] : {std::pair{&fGroupSetup, "Setup"},
                                {&fGroupImages, "Images"},
                                {&fGroupMovie, "Movie"},
                                {&fGroupSize, "Size"},
                                {&fGroupOptions, "Options"}}) {
         group->setText(Localised(text));
-        addAndMakeVisible(group);
+        fGroupsArea.addAndMakeVisible(group);
     }
     AddBox(fPageMode);
     AddLabel(fAspectLabel, "Aspect", juce::Justification::centredLeft);
@@ -107,7 +114,7 @@ CSPanelScoxp::CSPanelScoxp(const ZKScoxpParam& param) : fParam(param) {
     AddSpin(fWidth, kMinSide, kMaxSide);
     fTimes.setText("x", juce::dontSendNotification);
     fTimes.setJustificationType(juce::Justification::centred);
-    addAndMakeVisible(fTimes);
+    fGroupsArea.addAndMakeVisible(fTimes);
     AddSpin(fHeight, kMinSide, kMaxSide);
     AddLabel(fProportion, "", juce::Justification::centredLeft);
     AddToggle(fKeepProportions, "Keep Proportions");
@@ -137,24 +144,25 @@ CSPanelScoxp::~CSPanelScoxp() = default;
 void CSPanelScoxp::AddLabel(JCLabel& label, const char* text, juce::Justification justification) {
     if (*text != '\0') label.setText(Localised(text), juce::dontSendNotification);
     label.setJustificationType(justification);
-    addAndMakeVisible(label);
+    fGroupsArea.addAndMakeVisible(label);
 }
 
 void CSPanelScoxp::AddToggle(juce::ToggleButton& toggle, const char* text) {
     toggle.setButtonText(Localised(text));
     toggle.addListener(this);
-    addAndMakeVisible(toggle);
+    fGroupsArea.addAndMakeVisible(toggle);
 }
 
 void CSPanelScoxp::AddBox(JCComboBox& box) {
     if (box.getNumItems() > 0) box.setSelectedItemIndex(0, juce::dontSendNotification);
     box.addListener(this);
-    addAndMakeVisible(box);
+    fGroupsArea.addAndMakeVisible(box);
 }
 
 void CSPanelScoxp::AddSpin(JCSpinEditor& spin, int minimum, int maximum) {
     spin.setValueRange(minimum, maximum, false);
-    JCEasyCtrlSetup(this, spin);
+    spin.listeners.add(this);
+    fGroupsArea.addAndMakeVisible(spin);
 }
 
 void CSPanelScoxp::ShowQuality(JCLabel& label, JCSpinEditor& spin, bool hasQuality,
@@ -329,76 +337,90 @@ int CSPanelScoxp::ComputeExpectedHeight() {
     return fExpectedHeight;
 }
 
+void CSPanelScoxp::SetFittedHeight(int height) {
+    if (height >= fExpectedHeight) {
+        setSize(kDesignWidth, fExpectedHeight);
+        return;
+    }
+    setSize(kDesignWidth + fScroller.getScrollBarThickness(), std::max(height, 0));
+}
+
 void CSPanelScoxp::resized() {
+    // The groups keep their design places in their area, which scrolls when the panel is
+    // shorter than its kind needs; the buttons follow the panel's bottom.
     const JCAutoResizer resizer({0, 0, kDesignWidth, kDesignHeight}, getLocalBounds(), 0);
-    const auto place = [&](juce::Component& c, int x, int y, int w, int h, unsigned int flags) {
-        resizer.SetBounds(&c, x, y, w, h, flags);
+    const auto place = [](juce::Component& c, int x, int y, int w, int h) {
+        c.setBounds(x, y, w, h);
     };
     // Controls of the other kinds stay, without bounds.
-    for (juce::Component* child : getChildren()) child->setBounds({});
+    for (juce::Component* child : fGroupsArea.getChildren()) child->setBounds({});
     const uint32_t kind = fParam.Kind();
-    place(fGroupSetup, 12, 16, 336, 170, kTopLeft);
-    place(fPageMode, 30, 44, 300, 24, kTopLeft);
-    place(fAspectLabel, 30, 76, 96, 24, kTopLeft);
-    place(fAspect, 130, 76, 200, 24, kTopLeft);
-    place(fCountLabel, 30, 108, 96, 24, kTopLeft);
-    place(fCount, 130, 108, 70, 24, kTopLeft);
-    place(fDuration, 210, 108, 120, 24, kTopLeft);
-    place(fOverlapLabel, 30, 140, 96, 24, kTopLeft);
-    place(fOverlap, 130, 140, 70, 24, kTopLeft);
-    place(fBestOverlap, 210, 140, 120, 24, kTopLeft);
+    place(fGroupSetup, 12, 16, 336, 170);
+    place(fPageMode, 30, 44, 300, 24);
+    place(fAspectLabel, 30, 76, 96, 24);
+    place(fAspect, 130, 76, 200, 24);
+    place(fCountLabel, 30, 108, 96, 24);
+    place(fCount, 130, 108, 70, 24);
+    place(fDuration, 210, 108, 120, 24);
+    place(fOverlapLabel, 30, 140, 96, 24);
+    place(fOverlap, 130, 140, 70, 24);
+    place(fBestOverlap, 210, 140, 120, 24);
     int y2 = kGroupTop;
     int d = 0;
     if (kind == ZKScoxpParam::kKindImages || kind == ZKScoxpParam::kKindMovie) {
         const int y0 = kGroupTop;
         int y1 = kSizeTopImages;
         if (kind == ZKScoxpParam::kKindImages) {
-            place(fGroupImages, 12, y0, 336, 74, kTopLeft);
-            place(fImgFormatLabel, 30, y0 + 28, 56, 24, kTopLeft);
-            place(fImgFormat, 90, y0 + 28, 100, 24, kTopLeft);
-            place(fImgQualityLabel, 200, y0 + 28, 56, 24, kTopLeft);
-            place(fImgQuality, 260, y0 + 28, 70, 24, kTopLeft);
+            place(fGroupImages, 12, y0, 336, 74);
+            place(fImgFormatLabel, 30, y0 + 28, 56, 24);
+            place(fImgFormat, 90, y0 + 28, 100, 24);
+            place(fImgQualityLabel, 200, y0 + 28, 56, 24);
+            place(fImgQuality, 260, y0 + 28, 70, 24);
             y2 = kOptionsTopImages;
             d = y2 + kRow;
         } else {
-            place(fGroupMovie, 12, y0, 336, 138, kTopLeft);
-            place(fMovFormatLabel, 30, y0 + 28, 56, 24, kTopLeft);
-            place(fMovFormat, 90, y0 + 28, 100, 24, kTopLeft);
-            place(fMovImgLabel, 30, y0 + 60, 56, 24, kTopLeft);
-            place(fMovImg, 90, y0 + 60, 100, 24, kTopLeft);
-            place(fMovImgQualityLabel, 200, y0 + 60, 56, 24, kTopLeft);
-            place(fMovImgQuality, 260, y0 + 60, 70, 24, kTopLeft);
-            place(fMovSndLabel, 30, y0 + 92, 56, 24, kTopLeft);
-            place(fMovSnd, 90, y0 + 92, 100, 24, kTopLeft);
-            place(fNoSound, 200, y0 + 92, 130, 24, kTopLeft);
-            place(fMovSndQualityLabel, 200, y0 + 92, 56, 24, kTopLeft);
-            place(fMovSndQuality, 260, y0 + 92, 70, 24, kTopLeft);
+            place(fGroupMovie, 12, y0, 336, 138);
+            place(fMovFormatLabel, 30, y0 + 28, 56, 24);
+            place(fMovFormat, 90, y0 + 28, 100, 24);
+            place(fMovImgLabel, 30, y0 + 60, 56, 24);
+            place(fMovImg, 90, y0 + 60, 100, 24);
+            place(fMovImgQualityLabel, 200, y0 + 60, 56, 24);
+            place(fMovImgQuality, 260, y0 + 60, 70, 24);
+            place(fMovSndLabel, 30, y0 + 92, 56, 24);
+            place(fMovSnd, 90, y0 + 92, 100, 24);
+            place(fNoSound, 200, y0 + 92, 130, 24);
+            place(fMovSndQualityLabel, 200, y0 + 92, 56, 24);
+            place(fMovSndQuality, 260, y0 + 92, 70, 24);
             y1 = kSizeTopMovie;
             y2 = kOptionsTopMovie;
             d = y2 + kRow + kRow;
-            place(fShowCursor, 30, y2 + 28, 300, 24, kTopLeft);
+            place(fShowCursor, 30, y2 + 28, 300, 24);
         }
-        place(fGroupSize, 12, y1, 336, 106, kTopLeft);
-        place(fSizeLabel, 30, y1 + 28, 106, 24, kTopLeft);
-        place(fWidth, 140, y1 + 28, 80, 24, kTopLeft);
-        place(fTimes, 223, y1 + 28, 24, 24, kTopLeft);
-        place(fHeight, 250, y1 + 28, 80, 24, kTopLeft);
-        place(fKeepProportions, 30, y1 + 60, 146, 24, kTopLeft);
-        place(fProportion, 180, y1 + 60, 150, 24, kTopLeft);
+        place(fGroupSize, 12, y1, 336, 106);
+        place(fSizeLabel, 30, y1 + 28, 106, 24);
+        place(fWidth, 140, y1 + 28, 80, 24);
+        place(fTimes, 223, y1 + 28, 24, 24);
+        place(fHeight, 250, y1 + 28, 80, 24);
+        place(fKeepProportions, 30, y1 + 60, 146, 24);
+        place(fProportion, 180, y1 + 60, 150, 24);
     } else {
         d = y2 + kRow + 3 * kRow;
-        place(fImageToFit, 30, y2 + 28, 300, 24, kTopLeft);
-        place(fDocTitle, 30, y2 + 56, 300, 24, kTopLeft);
-        place(fPageNumbers, 30, y2 + 84, 300, 24, kTopLeft);
+        place(fImageToFit, 30, y2 + 28, 300, 24);
+        place(fDocTitle, 30, y2 + 56, 300, 24);
+        place(fPageNumbers, 30, y2 + 84, 300, 24);
     }
-    place(fGroupOptions, 12, y2, 336, d - y2 + 102, kTopLeft);
-    place(fRulebarH, 30, d, 300, 24, kTopLeft);
-    place(fRulebarV, 30, d + 28, 300, 24, kTopLeft);
-    place(fHighResolution, 30, d + 56, 300, 24, kTopLeft);
-    place(fPreview, 16, kButtonsTop, 96, 24, kBottomLeft);
-    place(fCancel, 140, kButtonsTop, 96, 24, kBottomRight);
-    place(fExport, 248, kButtonsTop, 96, 24, kBottomRight);
-    fExpectedHeight = d + 176;
+    place(fGroupOptions, 12, y2, 336, d - y2 + kOptionsBelowRows);
+    place(fRulebarH, 30, d, 300, 24);
+    place(fRulebarV, 30, d + 28, 300, 24);
+    place(fHighResolution, 30, d + 56, 300, 24);
+    resizer.SetBounds(&fPreview, 16, kButtonsTop, 96, 24, kBottomLeft);
+    resizer.SetBounds(&fCancel, 140, kButtonsTop, 96, 24, kBottomRight);
+    resizer.SetBounds(&fExport, 248, kButtonsTop, 96, 24, kBottomRight);
+    fExpectedHeight = d + kOptionsToButtons;
+    const int groupsHeight = d + kOptionsBelowRows + kGroupsBottomMargin;
+    fGroupsArea.setSize(kDesignWidth, groupsHeight);
+    fScroller.setBounds(0, 0, getWidth(),
+                        std::max(0, getHeight() - (fExpectedHeight - groupsHeight)));
 }
 
 void CSPanelScoxp::comboBoxChanged(juce::ComboBox* box) {
@@ -525,7 +547,9 @@ void CSPanelScoxp::DoClose(int result) {
 }
 
 juce::Component* CSPanelScoxp::FindChildByText(const juce::String& text) {
-    for (juce::Component* child : getChildren()) {
+    juce::Array<juce::Component*> children = getChildren();
+    children.addArray(fGroupsArea.getChildren());
+    for (juce::Component* child : children) {
         if (auto* button = dynamic_cast<juce::Button*>(child)) {
             if (button->getButtonText() == text) return child;
         } else if (auto* label = dynamic_cast<juce::Label*>(child)) {
@@ -549,7 +573,9 @@ bool DoSDialogScoxp(ZKScoxpParam* param, const juce::Component* parent) {
 
     auto panel = std::make_unique<CSPanelScoxp>(*param);
     const int height = panel->ComputeExpectedHeight();
-    panel->setSize(CSPanelScoxp::kDesignWidth, height);
+    panel->SetFittedHeight(JCFitContentSize(JCWindowOnScreen::GetWorkAreaNear(parent),
+                                            CSPanelScoxp::kDesignWidth, height)
+                               .getHeight());
     juce::DialogWindow::LaunchOptions options;
     options.content.setNonOwned(panel.get());
     options.dialogTitle = title;

@@ -34,6 +34,10 @@ public:
 
     // Lays the panel out at its design size and returns the height its kind needs.
     int ComputeExpectedHeight();
+    // Sizes the panel for a window of that much height at most (ComputeExpectedHeight first):
+    // the height its kind needs where there is room; shorter, the groups scroll above the
+    // buttons, which keep the bottom, and the panel widens by the scroll bar.
+    void SetFittedHeight(int height);
 
     void RefreshAtStart();
     void RefreshPageCount();
@@ -94,6 +98,11 @@ private:
     ZKScoxpParam fParam;
     int fExpectedHeight = 0;
     int fResult = -1;
+
+    // Holds every group and its controls: declared before them, so that it outlives them, and
+    // before the scroller, which shows it without owning it.
+    juce::Component fGroupsArea;
+    juce::Viewport fScroller;
 
     juce::GroupComponent fGroupSetup;
     JCComboBox fPageMode;

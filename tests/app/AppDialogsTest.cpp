@@ -72,20 +72,6 @@ T* FindInside(juce::Component& component) {
     return nullptr;
 }
 
-// While it lives, questions go to JUCE's own responder, as in the program; the harness's
-// scripted one comes back at its end.
-class RealDialogs {
-public:
-    explicit RealDialogs(AppHarness& harness) : fHarness(harness) { JCSetResponder(&fReal); }
-    ~RealDialogs() { JCSetResponder(&fHarness.Responder()); }
-    RealDialogs(const RealDialogs&) = delete;
-    RealDialogs& operator=(const RealDialogs&) = delete;
-
-private:
-    AppHarness& fHarness;
-    JCJuceResponder fReal{false};
-};
-
 // What the export's dialogs showed: the settings, the preview over them, the settings again.
 struct Seen {
     juce::String title;

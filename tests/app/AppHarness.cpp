@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -13,6 +14,8 @@
 #include "app/CAppSplashScreen.h"
 #include "app/CCommonMenuBar.h"
 #include "app/CDocWindow.h"
+#include "app/rubrics/CRubricWindow.h"
+#include "app/rubrics/CRubrics.h"
 #include "engine/commands/WKGandler.h"
 #include "engine/commands/WKGandlerParam.h"
 #include "engine/documents/WKDocument.h"
@@ -408,4 +411,21 @@ bool AppHarness::Logged(const std::string& text) {
 std::string SaveComponentPicture(juce::Component& component, const std::string& name) {
     return SaveScreenshotPicture(
         component.createComponentSnapshot(component.getLocalBounds(), true), name);
+}
+
+juce::Rectangle<int> RoomBesideRubrics() {
+    const juce::Displays::Display* display =
+        juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+    juce::Rectangle<int> room = display != nullptr ? display->userArea : juce::Rectangle<int>();
+    if (const CAppMainWindow* main =
+            CApplication::sShared != nullptr ? CApplication::sShared->GetMainWindow() : nullptr;
+        main != nullptr && main->isVisible()) {
+        room.setTop(std::max(room.getY(), main->getBottom()));
+    }
+    for (int i = 0; i < CRubrics::sShared.GetOwnedWindowCount(); ++i) {
+        const CRubricWindow* window = CRubrics::sShared.GetOwnedWindow(i);
+        if (window == nullptr || !window->isVisible() || window->getX() <= room.getX()) continue;
+        room.setRight(std::min(room.getRight(), window->getX()));
+    }
+    return room;
 }

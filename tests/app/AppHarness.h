@@ -16,6 +16,7 @@
 #include "tests/kernel/LogCapture.h"
 #include "tests/widgets/ScriptedResponder.h"
 #include "tests/widgets/WaitUntil.h"
+#include "widgets/dialogs/JCResponder.h"
 
 class CDocWindow;
 
@@ -26,8 +27,8 @@ class CDocWindow;
 
 // The application folder's archives as the harness writes them: the four documentation files and
 // the default library, each a few bytes of its own.
-inline constexpr const char* kHarnessDocumentation[] = {
-    "Zonoscribe.pdf", "LicenceUtilisation.pdf", "LicenseAgreement.pdf", "Lisez-Moi.pdf"};
+inline constexpr const char* kHarnessDocumentation[] = {"Zonoscribe.pdf", "LicenceUtilisation.pdf",
+                                                        "LicenseAgreement.pdf", "Lisez-Moi.pdf"};
 inline constexpr const char* kHarnessLibrary = "Repertoires.zkl";
 
 // The test folders, the application folder and the preferences; once per process.
@@ -83,6 +84,9 @@ std::vector<ZKNode*> ChildrenOf(ZKNode* parent);
 // Where the library view shows a model of the class (its user name), a little inside its first
 // point on a coarse grid over the view, in the view's pixels; x is -1 when it shows none.
 juce::Point<int> ModelShownAt(const CLRenderer& view, const std::string& className);
+// The part of the main display's work area below the main window and left of the visible rubric
+// windows: where a user puts a document window beside them, on any display.
+juce::Rectangle<int> RoomBesideRubrics();
 
 class AppHarness {
 public:
@@ -148,4 +152,18 @@ private:
     std::vector<std::string> fLines;
     bool fShutDown = false;
     bool fKeepSplash = false;
+};
+
+// While it lives, questions go to JUCE's own responder, as in the program; the harness's
+// scripted one comes back at its end.
+class RealDialogs {
+public:
+    explicit RealDialogs(AppHarness& harness) : fHarness(harness) { JCSetResponder(&fReal); }
+    ~RealDialogs() { JCSetResponder(&fHarness.Responder()); }
+    RealDialogs(const RealDialogs&) = delete;
+    RealDialogs& operator=(const RealDialogs&) = delete;
+
+private:
+    AppHarness& fHarness;
+    JCJuceResponder fReal{false};
 };

@@ -1020,6 +1020,8 @@ protected:
         ASSERT_NE(score, nullptr);
         body = dynamic_cast<CSWindow*>(score->GetDocWindow()->GetBody());
         ASSERT_NE(body, nullptr);
+        // The room beside the rubrics, as a user gives the Score on any display.
+        score->GetDocWindow()->setBounds(RoomBesideRubrics());
         layerView = body->GetRendLayer(0u);
         ASSERT_NE(layerView, nullptr);
         ASSERT_TRUE(harness.WaitFor("the layer view on screen", [this] {

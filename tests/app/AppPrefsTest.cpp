@@ -26,6 +26,7 @@
 #include "tests/kernel/FileTestSupport.h"
 #include "widgets/dialogs/JCResponder.h"
 #include "widgets/idle/JCIdlingCenter.h"
+#include "widgets/windows/JCWindowPlacement.h"
 
 namespace fs = std::filesystem;
 
@@ -139,7 +140,15 @@ TEST(LoadedSounds, EmptyThenLoadedThenLostSounds) {
     CUtilWindow* window = GetWindowProviders();
     EXPECT_EQ(window->getName(), "Loaded Sounds");
     EXPECT_TRUE(window->isVisible());
-    EXPECT_EQ(window->getContentComponent()->getWidth(), 1024);
+    // Its design width where the display's work area holds it, else inside the work area.
+    const juce::Rectangle<int> work = JCWindowOnScreen::GetWorkAreaNear(window);
+    if (work.getWidth() >= 1024 + 2 * kJCWorkAreaMargin) {
+        EXPECT_EQ(window->getContentComponent()->getWidth(), 1024);
+    } else {
+        EXPECT_LT(window->getContentComponent()->getWidth(), 1024);
+        EXPECT_TRUE(work.contains(window->getBounds()))
+            << window->getBounds().toString() << " outside " << work.toString();
+    }
     EXPECT_EQ(panel.getNumRows(), 0);
     EXPECT_EQ(panel.GetSummaryLabel().getText(), "No Sound / 0 Byte");
     EXPECT_FALSE(panel.GetMinusButton().isEnabled());

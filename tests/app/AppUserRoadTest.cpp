@@ -72,6 +72,8 @@ namespace fs = std::filesystem;
 namespace {
 
 const juce::ModifierKeys kCmd(juce::ModifierKeys::commandModifier);
+// The Score window's height where the display has room for it.
+constexpr int kRoadWindowHeight = 640;
 
 double sNowMicroseconds = 0.0;
 double TestClock() {
@@ -354,8 +356,9 @@ TEST_F(AppUserRoadSerial, FromTheFirstStartToASavedScoreReopenedAndTheQuit) {
     const juce::String info = body->GetInfoBar().GetInfoLabel().getText();
     EXPECT_TRUE(info.contains("two-tones")) << info;
     EXPECT_TRUE(info.contains("20")) << "the duration: " << info;
-    // Beside the rubrics at the screen's right, as a user would place it.
-    window->setBounds(0, 90, 1010, 640);
+    // Beside the rubrics at the screen's right, as a user would place it, whatever the display.
+    const juce::Rectangle<int> room = RoomBesideRubrics();
+    window->setBounds(room.withHeight(std::min(room.getHeight(), kRoadWindowHeight)));
     Settle();
 
     // --- 3. Three rectangles drawn with the creation tool, a marker at the play time. ----------
@@ -444,8 +447,12 @@ TEST_F(AppUserRoadSerial, FromTheFirstStartToASavedScoreReopenedAndTheQuit) {
     double rulerBegin = 0.0;
     double rulerEnd = 0.0;
     timeRuler.GetMapRange(&rulerBegin, &rulerEnd);
-    const int clickX = static_cast<int>(std::lround((5.0 * kZGSecondToMapUnit - rulerBegin) *
-                                                    timeRuler.getWidth() / (rulerEnd - rulerBegin)));
+    // Five seconds in, where the ruler reaches that far; a narrower window's ruler shows less,
+    // and then the click goes three quarters along it.
+    const double playFrom =
+        std::min(5.0 * kZGSecondToMapUnit, rulerBegin + 0.75 * (rulerEnd - rulerBegin));
+    const int clickX = static_cast<int>(
+        std::lround((playFrom - rulerBegin) * timeRuler.getWidth() / (rulerEnd - rulerBegin)));
     const double clickedSeconds =
         (rulerBegin + clickX * (rulerEnd - rulerBegin) / timeRuler.getWidth()) / kZGSecondToMapUnit;
     user.Click(timeRuler, {clickX, timeRuler.getHeight() / 2}, kCmd);
@@ -454,7 +461,7 @@ TEST_F(AppUserRoadSerial, FromTheFirstStartToASavedScoreReopenedAndTheQuit) {
     EXPECT_FALSE(player->IsUserPlay()) << "Space stops";
     nullDevice->SetFreeRunning(true);
     EXPECT_NEAR(player->GetUserTime(), clickedSeconds, 1e-6);
-    EXPECT_NEAR(clickedSeconds, 5.0, 0.2);
+    EXPECT_NEAR(clickedSeconds * kZGSecondToMapUnit, playFrom, 0.2 * kZGSecondToMapUnit);
     Settle();
     const size_t markersBefore = ChildrenOf(markerLayers[0]).size();
     EXPECT_TRUE(view->CanMenuCommand(kWKCmdID_MarkerNewAtPlayTime));

@@ -159,6 +159,32 @@ TEST(PlaceFrameInWorkArea, KeepsTheWholeFrameInside) {
     }
 }
 
+// A window's content keeps its size where the work area holds it with the margins and the title
+// bar, and takes the room otherwise, never below 80 on a side.
+TEST(FitContentSize, KeepsTheSizeWhereThereIsRoomAndTakesTheRoomOtherwise) {
+    struct Case {
+        const char* name;
+        Rect work;
+        int width;
+        int height;
+        Rect expected;
+    };
+    // The room of a 1024 × 600 work area: 1000 × 555 (12 on each side, 21 of title bar).
+    const Case cases[] = {
+        {"room enough", {0, 0, 1280, 800}, 360, 704, {0, 0, 360, 704}},
+        {"exactly the room", {0, 0, 1024, 600}, 1000, 555, {0, 0, 1000, 555}},
+        {"too tall", {0, 0, 1024, 600}, 360, 704, {0, 0, 360, 555}},
+        {"too wide and tall", {0, 0, 1024, 600}, 1024, 640, {0, 0, 1000, 555}},
+        {"scale 2 on 1920 x 1080", {0, 0, 960, 540}, 1024, 640, {0, 0, 936, 495}},
+        {"moved work area", {300, 200, 1024, 600}, 1024, 640, {0, 0, 1000, 555}},
+        {"tiny wanted", {0, 0, 1024, 600}, 10, 0, {0, 0, 80, 80}},
+        {"tiny display", {0, 0, 50, 60}, 400, 300, {0, 0, 80, 80}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(JCFitContentSize(c.work, c.width, c.height), c.expected) << c.name;
+    }
+}
+
 struct CornerCase {
     const char* name;
     Rect work;

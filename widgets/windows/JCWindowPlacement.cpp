@@ -181,6 +181,15 @@ juce::Rectangle<int> JCPlaceContentAtCorner(const juce::Rectangle<int>& workArea
     return {x, top + kJCTitleBarHeight, width, total - kJCTitleBarHeight};
 }
 
+juce::Rectangle<int> JCFitContentSize(const juce::Rectangle<int>& workArea, int width, int height) {
+    const int roomWidth = workArea.getWidth() - 2 * kJCWorkAreaMargin;
+    const int roomHeight = workArea.getHeight() - 2 * kJCWorkAreaMargin - kJCTitleBarHeight;
+    const auto fitted = [](int wanted, int room) {
+        return std::max(kJCWindowMinimumSide, std::min(wanted, room));
+    };
+    return {fitted(width, roomWidth), fitted(height, roomHeight)};
+}
+
 int JCWindowOnScreen::sCurrWindowMarginX = 10;
 int JCWindowOnScreen::sCurrWindowMarginY = 10;
 
@@ -200,6 +209,35 @@ juce::Rectangle<int> JCWindowOnScreen::GetParentScreenBounds(const juce::TopLeve
     const juce::Displays::Display* display =
         juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
     return display != nullptr ? display->userArea : juce::Rectangle<int>();
+}
+
+juce::Rectangle<int> JCWindowOnScreen::GetWorkAreaNear(const juce::Component* component) {
+    const juce::Displays& displays = juce::Desktop::getInstance().getDisplays();
+    const juce::Displays::Display* display =
+        component != nullptr && component->isOnDesktop()
+            ? displays.getDisplayForRect(component->getScreenBounds())
+            : nullptr;
+    if (display == nullptr) display = displays.getPrimaryDisplay();
+    return display != nullptr ? display->userArea : juce::Rectangle<int>();
+}
+
+void JCWindowOnScreen::SetLimitsWithinWorkArea(juce::ResizableWindow* window, int minimumWidth,
+                                               int minimumHeight) {
+    if (window == nullptr) return;
+    const juce::Rectangle<int> room =
+        JCFitContentSize(GetWorkAreaNear(window), minimumWidth, minimumHeight);
+    window->setResizeLimits(room.getWidth(), room.getHeight(), kMaximumWindowSide,
+                            kMaximumWindowSide);
+}
+
+void JCWindowOnScreen::CentreFittedContent(juce::ResizableWindow* window, int width, int height) {
+    if (window == nullptr) return;
+    const juce::Rectangle<int> work = GetWorkAreaNear(window);
+    const juce::Rectangle<int> size = JCFitContentSize(work, width, height);
+    const juce::Rectangle<int> content =
+        work.withTrimmedTop(kJCTitleBarHeight)
+            .withSizeKeepingCentre(size.getWidth(), size.getHeight());
+    window->setBounds(window->getContentComponentBorder().addedTo(content));
 }
 
 void JCWindowOnScreen::SetBounds(juce::DocumentWindow* window,

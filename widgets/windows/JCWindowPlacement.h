@@ -79,6 +79,15 @@ juce::Rectangle<int> JCPlaceContentAtCorner(const juce::Rectangle<int>& workArea
                                             int minimumWidth, int minimumHeight,
                                             unsigned int flags);
 
+// What a window keeps clear of the work area's edges when it is fitted into it: JUCE centres a
+// dialog over a window inside the work area less this much on every side.
+inline constexpr int kJCWorkAreaMargin = 12;
+
+// The content size a window takes in the work area: the wanted size where the work area holds it
+// with its margins and the title bar above the content, else narrowed to that room (each side at
+// least 80).
+juce::Rectangle<int> JCFitContentSize(const juce::Rectangle<int>& workArea, int width, int height);
+
 class JCWindowOnScreen {
 public:
     // The margins of the corner placements, 10 and 10 at the start.
@@ -92,6 +101,18 @@ public:
     // The work area of the display that holds the window (the main display's for null): the
     // display's user area, which is the whole screen without a window manager.
     static juce::Rectangle<int> GetParentScreenBounds(const juce::TopLevelWindow* window);
+    // The work area of the display that holds the component, the main display's for null or a
+    // component not on a display.
+    static juce::Rectangle<int> GetWorkAreaNear(const juce::Component* component);
+
+    // The window's resize limits from the minimums, each no larger than the room the work area
+    // of its display leaves its content (JCFitContentSize), up to 8192 × 8192: however small the
+    // display, the window can be made to fit it.
+    static void SetLimitsWithinWorkArea(juce::ResizableWindow* window, int minimumWidth,
+                                        int minimumHeight);
+    // Gives the window content of that size, fitted to the work area of its display
+    // (JCFitContentSize), centred there.
+    static void CentreFittedContent(juce::ResizableWindow* window, int width, int height);
 
     // Places the window so that its content area is the rectangle as far as the screen allows,
     // its whole frame inside the work area: JUCE's own title bar, borders and menu bar around the

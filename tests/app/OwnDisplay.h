@@ -1,0 +1,29 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+
+// A virtual display of the case's own and of the size the case needs, whatever display the suite
+// runs on: an Xvfb server started for the case, its root publishing the whole screen as the work
+// area (_NET_WORKAREA) as a window manager does. DISPLAY names it while the object lives, so a
+// case makes it before the harness starts JUCE; the server is stopped and DISPLAY given back at
+// the end.
+class OwnDisplay {
+public:
+    OwnDisplay(int width, int height);
+    ~OwnDisplay();
+    OwnDisplay(const OwnDisplay&) = delete;
+    OwnDisplay& operator=(const OwnDisplay&) = delete;
+
+    // Whether the server answered and took DISPLAY; otherwise the reason is in Failure().
+    bool Started() const { return fPid > 0 && !fName.empty(); }
+    const std::string& Failure() const { return fFailure; }
+
+private:
+    pid_t fPid = -1;
+    std::string fName;
+    std::string fFailure;
+    std::string fPreviousDisplay;
+    bool fHadDisplay = false;
+};
