@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <string>
+#include <vector>
 
 #include "kernel/files/ZKFileMmap.h"
 #include "kernel/files/ZKFileUtils.h"
@@ -25,6 +27,21 @@ constexpr const char* kReplacementPrefix = ".zonoscribe-save-";
 // The bytes of a replaced file's own name that name its replacement, before a dot and six
 // drawn letters.
 constexpr size_t kReplacementNameRoom = 248;
+
+// A save that a crash or a kill interrupts leaves its replacement beside the file, up to a whole
+// copy of it, under the replacement prefix; the next save in that folder removes those whose
+// writer is gone. A writer holds its replacement locked while it writes it, and the system
+// releases the lock of a process that dies, so that a save of this program, or of another copy
+// of it, that is still running keeps its file.
+void RemoveLeftovers(const std::string& target) {
+    std::vector<std::string> removed;
+    ZKFileLinux::RemoveUnlocked(target.substr(0, target.rfind('/') + 1), kReplacementPrefix,
+                                &removed);
+    for (const std::string& path : removed) {
+        ZKLogDebug("ZKFile", "leftover", "removed \"%s\", left by an interrupted save",
+                   path.c_str());
+    }
+}
 
 // The message of a file failure, naming the file.
 ZKString LowFileMessage(int code, const char* name) {
@@ -225,6 +242,7 @@ int ZKFile::CreateForReplace(ZKFileReplaceSync sync) {
     if (replacing && !ZKFileUtilsLinux::IsAccessible(target.c_str(), 'w')) {
         return LogFileError(kZKErrFileCantOpen, true);
     }
+    RemoveLeftovers(target);
     return CreateReplacement(replacing ? permissions : 0644, replacing, kReplacementPrefix,
                              std::move(target), sync);
 }
@@ -233,7 +251,7 @@ int ZKFile::CreateReplacement(unsigned int permissions, bool keepPermissions,
                               const std::string& prefix, std::string target,
                               ZKFileReplaceSync sync) {
     const std::string folder = target.substr(0, target.rfind('/') + 1);
-    const int fd = ZKFileLinux::CreateUnique(folder, prefix, permissions, &fReplacementPath);
+    const int fd = ZKFileLinux::CreateUniqueLocked(folder, prefix, permissions, &fReplacementPath);
     // The creation mask may have narrowed the old file's bits.
     if (fd >= 0 && keepPermissions && !ZKFileLinux::SetPermissions(fd, permissions)) {
         const int err = errno;
@@ -306,9 +324,18 @@ bool ZKFile::CloseDisk(bool keepFile, bool dropReplacement) {
     if (!fReplacementPath.empty()) {
         const bool put = !dropReplacement && !fReplacementFailed;
         if (put && fReplacementSynced) ok = ZKFileLinux::Sync(fDescriptor);
+        // The closing reports a write that failed late, before the rename; a duplicate keeps the
+        // replacement's lock from it to the rename, so that no removal of leftovers takes the
+        // file in between.
+        const int locked = ZKFileLinux::Duplicate(fDescriptor);
         ok = ZKFileLinux::Close(fDescriptor) && ok;
         if (put && ok) ok = ZKFileLinux::Rename(fReplacementPath.c_str(), fReplacedPath.c_str());
         if (!put || !ok) ZKFileLinux::Unlink(fReplacementPath.c_str());
+        if (locked >= 0) {
+            const int err = errno;
+            ZKFileLinux::Close(locked);
+            errno = err;
+        }
         fReplacementPath.clear();
         fReplacedPath.clear();
     } else {

@@ -124,6 +124,12 @@ public:
     // and report the failure, and so does destroying the object without Close. −892 when open, −891
     // when the new file cannot be created or the object is not a disk file with a path. With
     // kNoWriteThrough, the new file is put in place without being written through first.
+    //
+    // The new file stays locked (an advisory lock) while it is written. Before creating it, the
+    // call removes from the folder the new files of earlier replacements by this user that were
+    // never put in place because their process died (a crash, a kill): those no process holds
+    // locked; a replacement that a running program writes is left. A failure to remove one is
+    // not the call's, and is not reported; each removal is logged as a debug line.
     int CreateForReplace(ZKFileReplaceSync sync = ZKFileReplaceSync::kWriteThrough);
     // As OpenForRead and OpenForReadWrite, for a file that only this user's program writes (a
     // cache): never through a symbolic link at the path, and only a regular file that belongs to
@@ -134,10 +140,10 @@ public:
     // waiting: a FIFO or a device, which a document may name as its sound, is refused at once
     // with −891. A memory stream opens as usual.
     int OpenRegularForRead();
-    // As CreateForReplace, for such a file: the new file is readable and writable by the user
-    // alone (0600), named after the path's file name, and an entry at the path is replaced
-    // itself, a link included, never followed or read. PutInPlace puts it in place before
-    // Close, which then only closes.
+    // As CreateForReplace (the new file locked too, but no leftovers removed), for such a file:
+    // the new file is readable and writable by the user alone (0600), named after the path's
+    // file name, and an entry at the path is replaced itself, a link included, never followed or
+    // read. PutInPlace puts it in place before Close, which then only closes.
     int CreateOwnForReplace();
     // Puts a replacement that CreateForReplace or CreateOwnForReplace opened in place now, its
     // bytes written through to the disk first (unless opened with kNoWriteThrough), and keeps the

@@ -1,6 +1,8 @@
 #include "kernel/linux/ZKFileLinux.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -10,6 +12,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <string_view>
 
 #include "kernel/linux/ZKLinux.h"
 #include "kernel/linux/ZKMapGuardLinux.h"
@@ -134,18 +137,109 @@ namespace {
 
 // How many names a search for a free one draws before it gives up.
 constexpr int kNameDraws = 100;
+// What a drawn name adds to its prefix: this many of the letters.
+constexpr size_t kDrawnLength = 6;
+constexpr std::string_view kDrawnLetters =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 
 std::string LowDrawName(const std::string& folder, const std::string& prefix) {
-    static constexpr char kLetters[] =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    unsigned char draw[6];
+    unsigned char draw[kDrawnLength];
     sCalls.randomBytes(draw, sizeof draw);
     std::string name = folder + prefix;
-    for (unsigned char byte : draw) name += kLetters[byte % (sizeof kLetters - 1)];
+    for (unsigned char byte : draw) name += kDrawnLetters[byte % kDrawnLetters.size()];
     return name;
 }
 
+bool LowIsDrawnName(std::string_view name, const std::string& prefix) {
+    if (name.size() != prefix.size() + kDrawnLength || name.substr(0, prefix.size()) != prefix) {
+        return false;
+    }
+    const std::string_view drawn = name.substr(prefix.size());
+    return drawn.find_first_not_of(kDrawnLetters) == std::string_view::npos;
+}
+
+// An exclusive lock taken without waiting: 0, or the errno of the refusal (EWOULDBLOCK while
+// another open file holds one).
+int LowTryLock(int fd) {
+    int result;
+    do {
+        result = ::flock(fd, LOCK_EX | LOCK_NB);
+    } while (result != 0 && errno == EINTR);
+    return result == 0 ? 0 : errno;
+}
+
+// Removes the entry when it is a regular file of this user that no one holds locked, taking the
+// lock first: a writer that died lost its lock with its process, one that lives still holds it.
+bool LowRemoveIfUnlocked(int folder, const char* name) {
+    struct stat listed {};
+    if (::fstatat(folder, name, &listed, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(listed.st_mode) ||
+        listed.st_uid != ::geteuid()) {
+        return false;
+    }
+    // Never through a link put at the name meanwhile, never waiting on a FIFO. A replacement
+    // keeps the replaced file's permission bits, which may let its owner write it but not read.
+    constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    int fd = ::openat(folder, name, O_RDONLY | kFlags);
+    if (fd < 0 && errno == EACCES) fd = ::openat(folder, name, O_WRONLY | kFlags);
+    if (fd < 0) return false;
+    struct stat held {};
+    struct stat named {};
+    const bool removed = ::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) &&
+                         held.st_uid == ::geteuid() && LowTryLock(fd) == 0 &&
+                         ::fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+                         named.st_dev == held.st_dev && named.st_ino == held.st_ino &&
+                         ::unlinkat(folder, name, 0) == 0;
+    ::close(fd);
+    return removed;
+}
+
 }  // namespace
+
+int ZKFileLinux::CreateUniqueLocked(const std::string& folder, const std::string& prefix,
+                                    unsigned int permissions, std::string* path) {
+    for (int attempt = 0; attempt < kNameDraws; ++attempt) {
+        const int fd = CreateUnique(folder, prefix, permissions, path);
+        if (fd < 0) return -1;
+        const int refused = LowTryLock(fd);
+        // Refused for another reason than a lock held: the file system keeps none.
+        if (refused != 0 && refused != EWOULDBLOCK) return fd;
+        // Held by a removal, which takes the file away, or taken away before the lock: the name
+        // is lost, and the removal owns what is left of it.
+        struct stat st {};
+        if (refused == 0 && ::fstat(fd, &st) == 0 && st.st_nlink > 0) return fd;
+        ::close(fd);
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+void ZKFileLinux::RemoveUnlocked(const std::string& folder, const std::string& prefix,
+                                 std::vector<std::string>* removed) {
+    const int saved = errno;
+    const int fd =
+        ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* dir = fd >= 0 ? ::fdopendir(fd) : nullptr;
+    if (dir == nullptr && fd >= 0) ::close(fd);
+    while (dir != nullptr) {
+        const dirent* entry = ::readdir(dir);
+        if (entry == nullptr) break;
+        // The kind that the listing gives, where the file system gives one, spares asking about
+        // links and folders.
+        if ((entry->d_type != DT_REG && entry->d_type != DT_UNKNOWN) ||
+            !LowIsDrawnName(entry->d_name, prefix)) {
+            continue;
+        }
+        if (LowRemoveIfUnlocked(::dirfd(dir), entry->d_name)) {
+            removed->push_back(folder + entry->d_name);
+        }
+    }
+    if (dir != nullptr) ::closedir(dir);
+    errno = saved;
+}
+
+int ZKFileLinux::Duplicate(int fd) {
+    return ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+}
 
 bool ZKFileLinux::DrawUnusedName(const std::string& folder, const std::string& prefix,
                                  std::string* path) {

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "kernel/files/ZKFileIdentity.h"
 
@@ -67,6 +68,26 @@ public:
     // descriptor and its path in *path, or −1.
     static int CreateUnique(const std::string& folder, const std::string& prefix,
                             unsigned int permissions, std::string* path);
+    // As CreateUnique, and the new file is locked (an exclusive advisory lock on its open file)
+    // until its descriptor and every duplicate of it are closed, or the process ends however it
+    // ends, so that RemoveUnlocked never takes a file that is being written. A file that such a
+    // removal took between its creation and the lock is given up and another name drawn. Where
+    // the file system keeps no locks the file is returned unlocked: RemoveUnlocked then removes
+    // nothing there either.
+    static int CreateUniqueLocked(const std::string& folder, const std::string& prefix,
+                                  unsigned int permissions, std::string* path);
+    // Removes from the folder the files named as CreateUnique names them with the prefix (the
+    // prefix and six drawn letters or digits) that are regular files of this user and that no one
+    // holds locked: each is locked first, without waiting, and removed only while its name still
+    // leads to the file locked. Links (and where they lead), folders, other kinds of entries,
+    // other users' files and whatever cannot be opened, locked or removed are left. Beyond the
+    // folder's listing only the names of that form are looked at. Adds the paths removed to
+    // *removed; failures are not reported and errno is kept.
+    static void RemoveUnlocked(const std::string& folder, const std::string& prefix,
+                               std::vector<std::string>* removed);
+    // A second descriptor, close-on-exec, of the same open file: it shares the position and the
+    // lock, which lasts until both are closed. −1 on failure.
+    static int Duplicate(int fd);
     // A name drawn as CreateUnique draws them at which no entry exists at the moment of the call;
     // nothing is created. False after 100 taken names.
     static bool DrawUnusedName(const std::string& folder, const std::string& prefix,
