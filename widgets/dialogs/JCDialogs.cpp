@@ -80,15 +80,26 @@ bool MayReplace(const juce::File& file, const juce::Component* near) {
     return JCAlertCustom(message, kReplace, kCancel, {}, {}, true, near) == kJCAlertFirstButton;
 }
 
+// One chosen file that a kernel path cannot hold, as the warning names it: its name as the
+// system shows it, and why.
+juce::String RefusedLine(const juce::File& file, ZKPathRefusal refusal) {
+    return "\"" + JCNameForAlert(JCFilePathForDisplay(file)) +
+           "\" can't be used: " + JCPathRefusalText(refusal) + ".";
+}
+
+// The warning of the refused files, one line each, and what the user can do about them.
+juce::String RefusedMessage(const juce::StringArray& lines) {
+    return lines.joinIntoString("\n") + "\n\n" +
+           (lines.size() == 1 ? "Rename the file or folder, or choose another one."
+                              : "Rename these files or folders, or choose other ones.");
+}
+
 // The kernel path of a choice, or the empty path after a warning that names what cannot be kept.
 ZKFilePath KernelPathOrWarn(const juce::File& file, bool asDirectory, const juce::Component* near) {
     ZKPathRefusal refusal = ZKPathRefusal::kNone;
     ZKFilePath path = JC2ZKFilePath(file, asDirectory, &refusal);
     if (path.IsEmpty()) {
-        JCAlertWarning("\"" + JCNameForAlert(JCFilePathForDisplay(file)) +
-                           "\" can't be used: " + JCPathRefusalText(refusal) +
-                           ".\n\nRename the file or folder, or choose another one.",
-                       0, near);
+        JCAlertWarning(RefusedMessage(juce::StringArray(RefusedLine(file, refusal))), 0, near);
     }
     return path;
 }
@@ -120,12 +131,21 @@ bool OpenChosenPaths(const juce::String& title, const juce::String& types, bool 
     paths->clear();
     juce::Array<juce::File> files;
     if (!OpenChosen(title, types, multiple, &files, start)) return false;
+    // A refused name among several chosen costs the user only that file: the others are given
+    // back, and one warning names every file left out.
     ZKFilePathArray converted;
+    juce::StringArray refused;
     for (const juce::File& file : files) {
-        const ZKFilePath path = KernelPathOrWarn(file, false, near);
-        if (path.IsEmpty()) return false;
-        converted.push_back(path);
+        ZKPathRefusal refusal = ZKPathRefusal::kNone;
+        const ZKFilePath path = JC2ZKFilePath(file, false, &refusal);
+        if (path.IsEmpty()) {
+            refused.add(RefusedLine(file, refusal));
+        } else {
+            converted.push_back(path);
+        }
     }
+    if (!refused.isEmpty()) JCAlertWarning(RefusedMessage(refused), 0, near);
+    if (converted.empty()) return false;
     *paths = converted;
     return true;
 }

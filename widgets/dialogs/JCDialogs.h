@@ -78,7 +78,9 @@ bool JCDialogChooseDirectory(juce::File* folder, const juce::String& title,
 bool JCDialogChooseDirectory(ZKFilePath* path, const juce::String& title,
                              const juce::Component* near = nullptr);
 // The kernel-path forms give folders in directory syntax (ending with "/"). A chosen name that a
-// kernel path cannot hold brings a warning naming it and answers as cancelled.
+// kernel path cannot hold brings a warning naming it and answers as cancelled. Of several files
+// chosen, those held are given back and one warning names each of the others, one a line; only
+// when none is held does the choice answer as cancelled.
 
 // The sound-file types: the readers' extensions joined with ";".
 const juce::String& JCSoundFileTypes();
