@@ -30,16 +30,71 @@ namespace fs = std::filesystem;
 namespace {
 
 const juce::ModifierKeys kCmd(juce::ModifierKeys::commandModifier);
+const juce::ModifierKeys kCmdShift(juce::ModifierKeys::commandModifier |
+                                   juce::ModifierKeys::shiftModifier);
 
-// The reason as the alerts give it.
+// The reasons as the alerts give them.
 constexpr const char* kNotHeldReason =
     "its name holds bytes that are not UTF-8 or characters that Zonoscribe cannot keep in its "
     "documents";
+constexpr const char* kAmbiguousReason =
+    "its name reads as the name of another file in its folder, so it can stand for more than one "
+    "file";
 
 // A file named by its bytes as the system holds them, as a chooser that lists a folder gives it.
 juce::File FileOfBytes(const std::string& path) {
     return juce::File(juce::String(juce::CharPointer_UTF8(path.c_str())));
 }
+
+// The names that the program refuses, each as its own kind of name.
+struct RefusedName {
+    std::string label;
+    // The refused file's name, and another file made beside it (empty: none).
+    std::string name;
+    std::string beside;
+    // The names the alert may show, as the system shows them (one that reads as another's can
+    // stand for either file, and the alert names one of them), and the reason it gives.
+    std::vector<std::string> shown;
+    std::string reason;
+};
+
+// Whether the message is what the words make of one of the names.
+::testing::AssertionResult SaysOneOf(const juce::String& message,
+                                     const std::vector<std::string>& names,
+                                     const std::function<std::string(const std::string&)>& words) {
+    for (const std::string& name : names) {
+        if (message == juce::String::fromUTF8(words(name).c_str()))
+            return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure()
+           << "the alert says: " << message.toStdString() << "\nnot that of " << names.front();
+}
+
+void PrintTo(const RefusedName& name, std::ostream* out) {
+    *out << name.label;
+}
+
+// One name of each kind, ending with the extension: a character outside Mac Roman
+// ("\xE6\x97\xA5"), a byte that is not UTF-8 ("\xA9", the copyright sign in Latin-1: a lone
+// byte that the toolkit reads as one character, so the name keeps its extension), and a name
+// that reads as the name of the file beside it, whose name ends with such a byte.
+std::vector<RefusedName> RefusedNamesEndingWith(const std::string& extension) {
+    const std::string japanese = "\xE6\x97\xA5\xE6\x9C\xAC" + extension;
+    const std::string notes = "Notes \xA9 2024" + extension;
+    const std::string score = "Score" + extension;
+    return {
+        {"OutsideMacRoman", japanese, "", {japanese}, kNotHeldReason},
+        {"NotUTF8", notes, "", {"Notes ? 2024" + extension}, kNotHeldReason},
+        {"ReadAsAnotherFile", score, score + "\xE9", {score, score + "?"}, kAmbiguousReason},
+    };
+}
+
+// A document window's Save As by its shortcut, typed into the window.
+void TypeSaveAs(CDocument& document) {
+    ASSERT_TRUE(TypeKey(*document.GetDocWindow(), juce::KeyPress('s', kCmdShift, 0)));
+}
+
+class AppRefusedSaveAs : public ::testing::TestWithParam<RefusedName> {};
 
 }  // namespace
 
@@ -104,3 +159,46 @@ TEST(AppRefusedOpen, TheOtherFilesChosenOpenAndOneAlertNamesEachRefusedOne) {
     }
     EXPECT_TRUE(harness.Quit(0x2000));
 }
+
+// Save As (Ctrl+Shift+S) onto an existing file whose name the program refuses: the refusal comes
+// first and alone, never "Replace?", which would have the user agree to a save that then cannot
+// happen; the file keeps its bytes and the Score stays untitled. Another name is then taken.
+TEST_P(AppRefusedSaveAs, IsRefusedBeforeAnythingIsAskedAboutReplacingTheFile) {
+    const RefusedName& c = GetParam();
+    PrepareHarnessFolders();
+    TestFolder folder;
+    const std::string existing = folder.WriteFile(c.name, "somebody's work");
+    if (!c.beside.empty()) folder.WriteFile(c.beside, "another file");
+    AppHarness harness;
+    ASSERT_EQ(harness.Start(), 0);
+    ASSERT_TRUE(harness.WaitUntilStarted());
+    CDocument* score = harness.NewScoreWithoutSound();
+    ASSERT_NE(score, nullptr);
+    ScriptedResponder& responder = harness.Responder();
+    const size_t asked = responder.Questions().size();
+    responder.AnswerSaveFile(FileOfBytes(existing)).AnswerAlert(kJCAlertFirstButton);
+    TypeSaveAs(*score);
+    ASSERT_TRUE(harness.WaitForAnswers("the chooser and the refusal"));
+    ASSERT_EQ(responder.Questions().size(), asked + 2);
+    const AskedQuestion& refusal = responder.Last();
+    EXPECT_EQ(refusal.kind, QuestionKind::kAlert);
+    EXPECT_TRUE(refusal.critical);
+    EXPECT_TRUE(SaysOneOf(refusal.message, c.shown, [&](const std::string& name) {
+        return "\"" + folder / name + "\" can't be used: " + c.reason +
+               ".\n\nRename the file or folder, or choose another one.";
+    }));
+    EXPECT_EQ(ReadFileText(existing), "somebody's work");
+    EXPECT_FALSE(score->FileExists());
+
+    const std::string other = folder / "other.zks";
+    responder.AnswerSaveFile(juce::File(other));
+    TypeSaveAs(*score);
+    ASSERT_TRUE(harness.WaitForAnswers("the second Save As"));
+    EXPECT_EQ(std::string(score->FilePath().c_str()), other);
+    EXPECT_TRUE(fs::is_regular_file(other));
+    EXPECT_TRUE(harness.Quit(0x2000));
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, AppRefusedSaveAs,
+                         ::testing::ValuesIn(RefusedNamesEndingWith(".zks")),
+                         [](const auto& info) { return info.param.label; });

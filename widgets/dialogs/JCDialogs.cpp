@@ -256,7 +256,16 @@ bool JCDialogSaveFile(ZKFilePath* path, const juce::String& title, const juce::S
                       const juce::Component* near, const JCSaveRefusal& refuse) {
     if (path == nullptr) return false;
     juce::File file = FileOfKernelPath(*path);
-    if (!JCDialogSaveFile(&file, title, types, near, refuse)) return false;
+    // A name the kernel can't hold is refused before the question of replacing the file, which
+    // would have the user agree to what then cannot be done.
+    const JCSaveRefusal refuseUnheld = [&refuse](const juce::File& chosen) {
+        ZKPathRefusal refusal = ZKPathRefusal::kNone;
+        if (JC2ZKFilePath(chosen, false, &refusal).IsEmpty()) {
+            return RefusedMessage(juce::StringArray(RefusedLine(chosen, refusal)));
+        }
+        return refuse ? refuse(chosen) : juce::String();
+    };
+    if (!JCDialogSaveFile(&file, title, types, near, refuseUnheld)) return false;
     const ZKFilePath chosen = KernelPathOrWarn(file, false, near);
     if (chosen.IsEmpty()) return false;
     *path = chosen;

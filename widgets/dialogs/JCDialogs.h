@@ -78,7 +78,8 @@ bool JCDialogChooseDirectory(juce::File* folder, const juce::String& title,
 bool JCDialogChooseDirectory(ZKFilePath* path, const juce::String& title,
                              const juce::Component* near = nullptr);
 // The kernel-path forms give folders in directory syntax (ending with "/"). A chosen name that a
-// kernel path cannot hold brings a warning naming it and answers as cancelled. Of several files
+// kernel path cannot hold brings a warning naming it and answers as cancelled; the save form
+// refuses it before asking to replace the file, or before its caller's refusal. Of several files
 // chosen, those held are given back and one warning names each of the others, one a line; only
 // when none is held does the choice answer as cancelled.
 
