@@ -202,3 +202,62 @@ TEST_P(AppRefusedSaveAs, IsRefusedBeforeAnythingIsAskedAboutReplacingTheFile) {
 INSTANTIATE_TEST_SUITE_P(Names, AppRefusedSaveAs,
                          ::testing::ValuesIn(RefusedNamesEndingWith(".zks")),
                          [](const auto& info) { return info.param.label; });
+
+namespace {
+
+class AppRefusedSounds : public ::testing::TestWithParam<RefusedName> {};
+
+}  // namespace
+
+// A new Score (Ctrl+N) over a sound whose name the program refuses: the alert says why in words
+// and offers another sound, as for a sound that cannot be read, rather than leaving the Score
+// without a sound behind an alert of only "Ok". The next chooser starts in the refused file's
+// folder, and the sound then chosen is taken.
+TEST_P(AppRefusedSounds, OfferAnotherSoundAndTheOneThenChosenIsTaken) {
+    const RefusedName& c = GetParam();
+    PrepareHarnessFolders();
+    TestFolder folder;
+    const std::string refused = folder.MakeFolder("chosen") + c.name;
+    ASSERT_TRUE(WriteToneWav(refused, 0.5));
+    if (!c.beside.empty()) {
+        ASSERT_TRUE(WriteToneWav(folder / "chosen/" + c.beside, 0.5));
+    }
+    const std::string sound = folder / "tone.wav";
+    ASSERT_TRUE(WriteToneWav(sound, 0.5));
+    AppHarness harness;
+    ASSERT_EQ(harness.Start(), 0);
+    ASSERT_TRUE(harness.WaitUntilStarted());
+    ScriptedResponder& responder = harness.Responder();
+    responder.AnswerOpenFiles({FileOfBytes(refused)})
+        .AnswerAlert(kJCAlertFirstButton)
+        .AnswerOpenFiles({juce::File(sound)});
+    ASSERT_TRUE(TypeKey(*harness.App().GetMainWindow(), juce::KeyPress('n', kCmd, 0)));
+    CDocument* document = harness.App().GetActiveDocument();
+    ASSERT_NE(document, nullptr);
+    ASSERT_TRUE(harness.WaitForSetup(*document));
+    ASSERT_TRUE(harness.WaitForAnswers("the two choosers and the alert"));
+
+    const std::vector<AskedQuestion>& asked = responder.Questions();
+    ASSERT_EQ(asked.size(), 3u);
+    const AskedQuestion& alert = asked[1];
+    EXPECT_EQ(alert.kind, QuestionKind::kAlert);
+    EXPECT_TRUE(alert.critical);
+    std::string reason = c.reason;
+    reason[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(reason[0])));
+    EXPECT_TRUE(SaysOneOf(alert.message, c.shown, [&](const std::string& name) {
+        return "The sound file \"" + name + "\" cannot be used.\n\n" + reason +
+               ". Rename the file or its folder, then choose it again, or choose another sound.";
+    }));
+    EXPECT_EQ(alert.buttons.joinIntoString("|"), "Choose Another Sound...|Cancel");
+    EXPECT_EQ(asked[2].title, "Choose a Sound File");
+    EXPECT_EQ(asked[2].start.getFullPathName().toStdString(), folder / "chosen");
+    EXPECT_EQ(std::string(document->Prefs().Sound_FilePath.c_str()), sound);
+    const WKAudioSource* source = document->AudioSource();
+    ASSERT_NE(source, nullptr);
+    EXPECT_TRUE(source->Player().IsValidSoundFile());
+    EXPECT_TRUE(harness.Quit(0x2000));
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, AppRefusedSounds,
+                         ::testing::ValuesIn(RefusedNamesEndingWith(".wav")),
+                         [](const auto& info) { return info.param.label; });

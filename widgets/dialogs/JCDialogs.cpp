@@ -126,11 +126,10 @@ bool OpenChosen(const juce::String& title, const juce::String& types, bool multi
 }
 
 bool OpenChosenPaths(const juce::String& title, const juce::String& types, bool multiple,
-                     ZKFilePathArray* paths, const juce::Component* near,
-                     const juce::File& start = juce::File()) {
+                     ZKFilePathArray* paths, const juce::Component* near) {
     paths->clear();
     juce::Array<juce::File> files;
-    if (!OpenChosen(title, types, multiple, &files, start)) return false;
+    if (!OpenChosen(title, types, multiple, &files)) return false;
     // A refused name among several chosen costs the user only that file: the others are given
     // back, and one warning names every file left out.
     ZKFilePathArray converted;
@@ -148,16 +147,6 @@ bool OpenChosenPaths(const juce::String& title, const juce::String& types, bool 
     if (converted.empty()) return false;
     *paths = converted;
     return true;
-}
-
-// One file's kernel path into *path, or the empty path when cancelled.
-bool OpenOnePath(ZKFilePath* path, const juce::String& title, const juce::String& types,
-                 const juce::Component* near, const juce::File& start) {
-    if (path == nullptr) return false;
-    ZKFilePathArray paths;
-    const bool ok = OpenChosenPaths(title, types, false, &paths, near, start);
-    *path = ok ? paths.front() : ZKFilePath();
-    return ok;
 }
 
 bool ChooseFolderChosen(const juce::String& title, juce::File* folder) {
@@ -286,7 +275,11 @@ bool JCDialogOpenFile(juce::File* file, const juce::String& title, const juce::S
 
 bool JCDialogOpenFile(ZKFilePath* path, const juce::String& title, const juce::String& types,
                       const juce::Component* near) {
-    return OpenOnePath(path, title, types, near, juce::File());
+    if (path == nullptr) return false;
+    ZKFilePathArray paths;
+    const bool ok = OpenChosenPaths(title, types, false, &paths, near);
+    *path = ok ? paths.front() : ZKFilePath();
+    return ok;
 }
 
 bool JCDialogOpenFiles(juce::Array<juce::File>* files, const juce::String& title,
@@ -322,9 +315,13 @@ bool JCDialogOpenSoundFiles(ZKFilePathArray* paths, const juce::String& title, b
     return JCDialogOpenFiles(paths, title, JCSoundFileTypes(), multiple, near);
 }
 
-bool JCDialogOpenSoundFileIn(const juce::File& folder, ZKFilePath* path, const juce::String& title,
-                             const juce::Component* near) {
-    return OpenOnePath(path, title, JCSoundFileTypes(), near, folder);
+bool JCDialogOpenSoundFileIn(const juce::File& folder, juce::File* file, const juce::String& title,
+                             const juce::Component*) {
+    if (file == nullptr) return false;
+    juce::Array<juce::File> files;
+    const bool ok = OpenChosen(title, JCSoundFileTypes(), false, &files, folder);
+    *file = ok ? files.getFirst() : juce::File();
+    return ok;
 }
 
 bool JCDialogSaveDirectory(juce::File* folder, const juce::String& title,
