@@ -414,15 +414,12 @@ void CApplication::initialiseComplete() {
     VerifyAndLoadPlugins();
     // After the plug-ins: the inspector reads their descriptions.
     CRubrics::sShared.Initialize();
-    // A request that came while the alerts above waited is the latest one.
-    while (!fPendingOpenPath.IsEmpty() || fPendingRefusedName.isNotEmpty()) {
-        const ZKFilePath path = fPendingOpenPath;
-        const juce::String refusedName = fPendingRefusedName;
-        const ZKPathRefusal refusal = fPendingRefusal;
-        fPendingOpenPath.Clear();
-        fPendingRefusedName.clear();
-        fPendingRefusal = ZKPathRefusal::kNone;
-        OpenRequestedPath(path, refusedName, refusal);
+    // Each request in the order it came; one that comes while an alert above, or an opening's
+    // own questions, wait joins the end of the list.
+    while (!fPendingOpens.empty()) {
+        const PendingOpen request = fPendingOpens.front();
+        fPendingOpens.erase(fPendingOpens.begin());
+        OpenRequestedPath(request.path, request.refusedName, request.refusal);
     }
 }
 
@@ -506,9 +503,7 @@ void CApplication::anotherInstanceStarted(const juce::String& commandLine) {
 void CApplication::RequestOpen(const ZKFilePath& path, const juce::String& refusedName,
                                ZKPathRefusal refusal) {
     if (!fStarted) {
-        fPendingOpenPath = path;
-        fPendingRefusedName = refusedName;
-        fPendingRefusal = refusal;
+        fPendingOpens.push_back({path, refusedName, refusal});
         return;
     }
     OpenRequestedPath(path, refusedName, refusal);
@@ -734,7 +729,7 @@ void CApplication::CopyArchiveFilesToAppSupport() {
 
 void CApplication::TakeScreenshotAndQuit() {
     // The document given (or the demo) is open once the start has completed and nothing waits.
-    if (!fStarted || !fPendingOpenPath.IsEmpty() || fPendingRefusedName.isNotEmpty()) return;
+    if (!fStarted || !fPendingOpens.empty()) return;
     for (WKDocument* document : WKDocumentMgr::sShared.Documents()) {
         if (const auto* shown = dynamic_cast<const CDocument*>(document);
             shown != nullptr && !shown->IsSetupComplete()) {

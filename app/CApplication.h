@@ -202,10 +202,16 @@ public:
     // pressed it meanwhile expects; true when kept. Once started: false, and the caller runs it.
     bool HoldUntilStarted(std::function<void()> command);
     bool HasHeldCommand() const { return fHeldCommand != nullptr; }
-    // The request waiting for the start to complete: the file to open, or the name refused.
-    const ZKFilePath& GetPendingOpenPath() const { return fPendingOpenPath; }
-    const juce::String& GetPendingRefusedName() const { return fPendingRefusedName; }
-    ZKPathRefusal GetPendingRefusal() const { return fPendingRefusal; }
+    // A file-open request that waits for the start to complete: the file to open, or the name
+    // refused and why.
+    struct PendingOpen {
+        ZKFilePath path;
+        juce::String refusedName;
+        ZKPathRefusal refusal = ZKPathRefusal::kNone;
+    };
+    // The requests waiting for the start to complete, in the order they came: each is carried
+    // out when the start completes, as the files a file manager opens together all open.
+    const std::vector<PendingOpen>& GetPendingOpens() const { return fPendingOpens; }
     // The file that --screenshot names (empty without the option).
     const juce::String& GetScreenshotPath() const { return fScreenshotPath; }
     // The file that a file-open request names: the unquoted text with leading and trailing
@@ -247,9 +253,7 @@ private:
     std::unique_ptr<CAppMainWindow> fMainWindow;
     bool fCommandManagerReady = false;
     bool fCommandManagerSilent = false;
-    ZKFilePath fPendingOpenPath;
-    juce::String fPendingRefusedName;
-    ZKPathRefusal fPendingRefusal = ZKPathRefusal::kNone;
+    std::vector<PendingOpen> fPendingOpens;
     std::function<void()> fHeldCommand;
     int fStartupCountdown = 4;
     int fCommandRefreshRequests = 0;

@@ -231,32 +231,42 @@ TEST(AppIdle, NoPassRunsInsideAClientsNestedModalLoop) {
     EXPECT_TRUE(harness.Quit());
 }
 
-TEST(AppRequests, EarlyRequestsOpenOnlyTheLastAfterThePlugInsLaterOnesAtOnce) {
+TEST(AppRequests, EarlyRequestsOpenEachInOrderAfterThePlugInsLaterOnesAtOnce) {
     PrepareHarnessFolders();
+    const std::string b = TestRoot() + "b.zks";
     const std::string c = TestRoot() + "c.zks";
     const std::string d = TestRoot() + "d.zks";
+    ASSERT_TRUE(WriteScoreInChild(b, ""));
     ASSERT_TRUE(WriteScoreInChild(c, ""));
     ASSERT_TRUE(WriteScoreInChild(d, ""));
     AppHarness harness;
-    ASSERT_EQ(harness.Start({"b.zks", juce::String(c)}), 0);
-    EXPECT_EQ(harness.App().GetPendingOpenPath(), ZKFilePath(c));
+    ASSERT_EQ(harness.Start({juce::String(c), juce::String(b)}), 0);
+    const std::vector<CApplication::PendingOpen>& pending = harness.App().GetPendingOpens();
+    ASSERT_EQ(pending.size(), 2u);
+    EXPECT_EQ(pending[0].path, ZKFilePath(c));
+    EXPECT_EQ(pending[1].path, ZKFilePath(b));
     harness.Tick(3);
     EXPECT_TRUE(WKDocumentMgr::sShared.Documents().empty());
     harness.TakeLog();
     harness.Tick();
-    ASSERT_EQ(WKDocumentMgr::sShared.Documents().size(), 1u);
+    EXPECT_TRUE(harness.App().GetPendingOpens().empty());
+    ASSERT_EQ(WKDocumentMgr::sShared.Documents().size(), 2u);
     EXPECT_NE(harness.App().FindDocumentByPath(ZKFilePath(c)), nullptr);
+    EXPECT_NE(harness.App().FindDocumentByPath(ZKFilePath(b)), nullptr);
     const std::vector<std::string> lines = harness.TakeLog();
     const size_t plugin = FirstLineWith(lines, "Loaded the plugin");
-    const size_t opened = FirstLineWith(lines, "c.zks");
+    const size_t openedC = FirstLineWith(lines, "c.zks");
+    const size_t openedB = FirstLineWith(lines, "b.zks");
     EXPECT_LT(plugin, lines.size());
-    EXPECT_LT(plugin, opened);
+    EXPECT_LT(plugin, openedC);
+    EXPECT_LT(openedC, openedB);
+    EXPECT_LT(openedB, lines.size());
 
     harness.App().anotherInstanceStarted(" " + juce::String(d));
-    EXPECT_EQ(WKDocumentMgr::sShared.Documents().size(), 2u);
+    EXPECT_EQ(WKDocumentMgr::sShared.Documents().size(), 3u);
     EXPECT_NE(harness.App().FindDocumentByPath(ZKFilePath(d)), nullptr);
     harness.App().anotherInstanceStarted("x.zks");
-    EXPECT_EQ(WKDocumentMgr::sShared.Documents().size(), 2u);
+    EXPECT_EQ(WKDocumentMgr::sShared.Documents().size(), 3u);
     EXPECT_TRUE(harness.Quit());
 }
 
@@ -664,7 +674,7 @@ private:
 
 // A name on the command line whose bytes are not UTF-8 opens nothing, not even the file whose
 // name the toolkit's reading of it would give, and the user is told the name as the system
-// shows it.
+// shows it, each such name in its turn.
 TEST(AppRequests, ANameThatIsNotUTF8OpensNothingAndIsTold) {
     PrepareHarnessFolders();
     const std::string folder = TestRoot() + "latin1/";
@@ -676,14 +686,21 @@ TEST(AppRequests, ANameThatIsNotUTF8OpensNothingAndIsTold) {
     AppHarness harness;
     harness.Responder().AnswerAlert(kJCAlertFirstButton).AnswerAlert(kJCAlertFirstButton);
     ASSERT_EQ(harness.StartWithBytes({"caf\xE9.zks", "Score.zks\xE9"}), 0);
-    EXPECT_TRUE(harness.App().GetPendingOpenPath().IsEmpty());
-    EXPECT_EQ(harness.App().GetPendingRefusedName(), "Score.zks?");
+    const std::vector<CApplication::PendingOpen>& pending = harness.App().GetPendingOpens();
+    ASSERT_EQ(pending.size(), 2u);
+    EXPECT_TRUE(pending[0].path.IsEmpty());
+    EXPECT_EQ(pending[0].refusedName, "caf?.zks");
+    EXPECT_TRUE(pending[1].path.IsEmpty());
+    EXPECT_EQ(pending[1].refusedName, "Score.zks?");
     EXPECT_TRUE(harness.Logged("Error -898: The path \"" + folder + "Score.zks?\" can't be held"));
     EXPECT_TRUE(harness.Logged("Error -898: The path \"" + folder + "caf?.zks\" can't be held"));
     ASSERT_TRUE(harness.WaitUntilStarted());
     EXPECT_TRUE(WKDocumentMgr::sShared.Documents().empty());
-    // The later request is the one waiting: one alert at the end of the start, logged too.
-    ASSERT_EQ(harness.Responder().Questions().size(), 1u);
+    // Each request is told, in the order given: two alerts at the end of the start, logged too.
+    ASSERT_EQ(harness.Responder().Questions().size(), 2u);
+    EXPECT_TRUE(harness.Responder().Questions()[0].message.startsWith(
+        "The file \"caf?.zks\" can't be opened: "));
+    EXPECT_TRUE(harness.Logged("# Alert: The file \"caf?.zks\" can't be opened"));
     EXPECT_TRUE(harness.Logged("# Alert: The file \"Score.zks?\" can't be opened"));
     EXPECT_EQ(harness.Responder().Last().message,
               "The file \"Score.zks?\" can't be opened: its name holds bytes that are not UTF-8 or "
@@ -691,17 +708,17 @@ TEST(AppRequests, ANameThatIsNotUTF8OpensNothingAndIsTold) {
               "open another one.");
     // Once started, a request opens or is told at once: a text that JUCE holds with the bytes
     // as given, which its trimming would read as "Score.zks", and a name outside Mac Roman.
-    harness.Responder().AnswerAlert(kJCAlertFirstButton);
+    harness.Responder().AnswerAlert(kJCAlertFirstButton).AnswerAlert(kJCAlertFirstButton);
     harness.App().anotherInstanceStarted(
         juce::String(juce::CharPointer_UTF8((folder + "Score.zks\xE9").c_str())));
     EXPECT_TRUE(WKDocumentMgr::sShared.Documents().empty());
-    ASSERT_EQ(harness.Responder().Questions().size(), 2u);
+    ASSERT_EQ(harness.Responder().Questions().size(), 3u);
     EXPECT_TRUE(harness.Responder().Last().message.startsWith(
         juce::String("The file \"" + folder + "Score.zks?\" can't be opened")));
     harness.App().anotherInstanceStarted(
         juce::String::fromUTF8((folder + "\xE6\x97\xA5.zks").c_str()));
     EXPECT_TRUE(WKDocumentMgr::sShared.Documents().empty());
-    ASSERT_EQ(harness.Responder().Questions().size(), 3u);
+    ASSERT_EQ(harness.Responder().Questions().size(), 4u);
     EXPECT_TRUE(harness.Responder().Last().message.startsWith(juce::String::fromUTF8(
         ("The file \"" + folder + "\xE6\x97\xA5.zks\" can't be opened").c_str())));
     EXPECT_TRUE(harness.Quit());
@@ -724,7 +741,9 @@ TEST(AppRequests, ANameInUTF8ReachesTheDocumentsAsItIs) {
     CurrentFolder current(folder);
     AppHarness harness;
     ASSERT_EQ(harness.StartWithBytes({"./sub/../caf\xC3\xA9.zks"}), 0);
-    EXPECT_EQ(harness.App().GetPendingOpenPath(), KernelPathOfUTF8(folder + "caf\xC3\xA9.zks"));
+    ASSERT_EQ(harness.App().GetPendingOpens().size(), 1u);
+    EXPECT_EQ(harness.App().GetPendingOpens()[0].path,
+              KernelPathOfUTF8(folder + "caf\xC3\xA9.zks"));
     ASSERT_TRUE(harness.WaitUntilStarted());
     ASSERT_EQ(WKDocumentMgr::sShared.Documents().size(), 1u);
     EXPECT_NE(harness.App().FindDocumentByPath(KernelPathOfUTF8(folder + "caf\xC3\xA9.zks")),
@@ -744,6 +763,53 @@ TEST(AppRequests, ANameInUTF8ReachesTheDocumentsAsItIs) {
     EXPECT_TRUE(harness.Responder().Last().message.contains("not a Zonoscribe document"))
         << harness.Responder().Last().message;
     EXPECT_TRUE(harness.Quit());
+}
+
+// Several Scores named on the command line, as a file manager's "Open With" on a selection gives
+// them, each open in the real program's start, in the order given. A refused name among them is
+// told in its turn, and the run's status says that a document asked for was not opened, but it
+// costs the user only that name.
+TEST(AppRequests, EveryScoreNamedOnTheCommandLineOpensInTheProgram) {
+    PrepareHarnessFolders();
+    const std::string folder = TestRoot() + "several/";
+    fs::create_directories(folder);
+    for (const char* name : {"first.zks", "second.zks", "third.zks"}) {
+        ASSERT_TRUE(WriteScoreInChild(folder + name, ""));
+    }
+    const auto opened = [](const char* name) {
+        return std::string("Document Open:\"") + name + "\"";
+    };
+    struct Row {
+        const char* label;
+        std::vector<std::string> arguments;
+        int status;
+        // What the log says, in this order.
+        std::vector<std::string> told;
+    };
+    const Row rows[] = {
+        {"three-scores",
+         {folder + "first.zks", folder + "second.zks", folder + "third.zks"},
+         0,
+         {opened("first.zks"), opened("second.zks"), opened("third.zks")}},
+        {"a-refused-name-between-two",
+         {folder + "first.zks", folder + "caf\xE9.zks", folder + "third.zks"},
+         CApplication::kRequestedDocumentFailed,
+         {opened("first.zks"), "# Alert: The file \"" + folder + "caf?.zks\" can't be opened",
+          opened("third.zks")}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        std::string log;
+        ASSERT_EQ(RunProgramToScreenshot(folder + row.label + ".png", row.arguments, &log),
+                  row.status)
+            << log;
+        size_t from = 0;
+        for (const std::string& line : row.told) {
+            const size_t at = log.find(line, from);
+            ASSERT_NE(at, std::string::npos) << line << " after byte " << from << " of\n" << log;
+            from = at + line.size();
+        }
+    }
 }
 
 // The texts of the menu's recent-file items, in order.

@@ -65,23 +65,46 @@ juce::File CBSoundSearchFolder(const ZKFilePath& sound, const ZKFilePath& docume
     return document.IsAbsolute() ? ZK2JCFilePath(document).getParentDirectory() : juce::File();
 }
 
+namespace {
+
+// The alert of a chosen sound whose name a kernel path cannot hold: the same form as an unreadable
+// sound's, since the user's way out is the same, another sound or a renamed one.
+juce::String DescribeRefusedSound(const juce::File& file, ZKPathRefusal refusal) {
+    const juce::String name =
+        JCNameForAlert(JCFilePathForDisplay(file).fromLastOccurrenceOf("/", false, false));
+    const juce::String reason = JCPathRefusalText(refusal);
+    return "The sound file \"" + name + "\" cannot be used.\n\n" +
+           reason.substring(0, 1).toUpperCase() + reason.substring(1) +
+           ". Rename the file or its folder, then choose it again, or choose another sound.";
+}
+
+}  // namespace
+
 bool CBDialogChooseReadableSound(const juce::File& folder, ZKFilePath* path,
                                  const juce::String& title, const juce::Component* near) {
     juce::File start = folder;
     for (;;) {
-        ZKFilePath chosen;
-        if (!JCDialogOpenSoundFileIn(start, &chosen, title, near)) return false;
-        const juce::String reason = CBDescribeUnreadableSound(chosen);
-        if (reason.isEmpty()) {
-            *path = chosen;
-            return true;
+        juce::File file;
+        if (!JCDialogOpenSoundFileIn(start, &file, title, near)) return false;
+        ZKPathRefusal refusal = ZKPathRefusal::kNone;
+        const ZKFilePath chosen = JC2ZKFilePath(file, false, &refusal);
+        juce::String message;
+        if (chosen.IsEmpty()) {
+            message = DescribeRefusedSound(file, refusal);
+            start = file.getParentDirectory();
+        } else {
+            const juce::String reason = CBDescribeUnreadableSound(chosen);
+            if (reason.isEmpty()) {
+                *path = chosen;
+                return true;
+            }
+            message = "The sound file \"" + ZK2JCString(chosen.FileName()) +
+                      "\" cannot be read.\n\n" + reason;
+            start = ZK2JCFilePath(chosen).getParentDirectory();
         }
-        const juce::String message = "The sound file \"" + ZK2JCString(chosen.FileName()) +
-                                     "\" cannot be read.\n\n" + reason;
         if (JCAlertCustom(message, "Choose Another Sound...", "Cancel", {}, {}, true, near) !=
             kJCAlertFirstButton) {
             return false;
         }
-        start = ZK2JCFilePath(chosen).getParentDirectory();
     }
 }

@@ -24,8 +24,9 @@ juce::String CBDescribeUnreadableSound(const ZKFilePath& path);
 juce::File CBSoundSearchFolder(const ZKFilePath& sound, const ZKFilePath& document);
 
 // The sound chooser under the title, starting in the folder (the null file: the one remembered
-// under the title). A file that no reader takes is not given back: an alert says why, and the
-// user then chooses another sound (the chooser starting in that file's folder) or cancels. True
-// with *path set to a sound that a reader describes; false, *path untouched, when cancelled.
+// under the title). A file that no reader takes, or whose name a kernel path cannot hold, is not
+// given back: an alert says why, and the user then chooses another sound (the chooser starting in
+// that file's folder) or cancels. True with *path set to a sound that a reader describes; false,
+// *path untouched, when cancelled.
 bool CBDialogChooseReadableSound(const juce::File& folder, ZKFilePath* path,
                                  const juce::String& title, const juce::Component* near);

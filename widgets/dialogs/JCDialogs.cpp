@@ -80,15 +80,26 @@ bool MayReplace(const juce::File& file, const juce::Component* near) {
     return JCAlertCustom(message, kReplace, kCancel, {}, {}, true, near) == kJCAlertFirstButton;
 }
 
+// One chosen file that a kernel path cannot hold, as the warning names it: its name as the
+// system shows it, and why.
+juce::String RefusedLine(const juce::File& file, ZKPathRefusal refusal) {
+    return "\"" + JCNameForAlert(JCFilePathForDisplay(file)) +
+           "\" can't be used: " + JCPathRefusalText(refusal) + ".";
+}
+
+// The warning of the refused files, one line each, and what the user can do about them.
+juce::String RefusedMessage(const juce::StringArray& lines) {
+    return lines.joinIntoString("\n") + "\n\n" +
+           (lines.size() == 1 ? "Rename the file or folder, or choose another one."
+                              : "Rename these files or folders, or choose other ones.");
+}
+
 // The kernel path of a choice, or the empty path after a warning that names what cannot be kept.
 ZKFilePath KernelPathOrWarn(const juce::File& file, bool asDirectory, const juce::Component* near) {
     ZKPathRefusal refusal = ZKPathRefusal::kNone;
     ZKFilePath path = JC2ZKFilePath(file, asDirectory, &refusal);
     if (path.IsEmpty()) {
-        JCAlertWarning("\"" + JCNameForAlert(JCFilePathForDisplay(file)) +
-                           "\" can't be used: " + JCPathRefusalText(refusal) +
-                           ".\n\nRename the file or folder, or choose another one.",
-                       0, near);
+        JCAlertWarning(RefusedMessage(juce::StringArray(RefusedLine(file, refusal))), 0, near);
     }
     return path;
 }
@@ -115,29 +126,27 @@ bool OpenChosen(const juce::String& title, const juce::String& types, bool multi
 }
 
 bool OpenChosenPaths(const juce::String& title, const juce::String& types, bool multiple,
-                     ZKFilePathArray* paths, const juce::Component* near,
-                     const juce::File& start = juce::File()) {
+                     ZKFilePathArray* paths, const juce::Component* near) {
     paths->clear();
     juce::Array<juce::File> files;
-    if (!OpenChosen(title, types, multiple, &files, start)) return false;
+    if (!OpenChosen(title, types, multiple, &files)) return false;
+    // A refused name among several chosen costs the user only that file: the others are given
+    // back, and one warning names every file left out.
     ZKFilePathArray converted;
+    juce::StringArray refused;
     for (const juce::File& file : files) {
-        const ZKFilePath path = KernelPathOrWarn(file, false, near);
-        if (path.IsEmpty()) return false;
-        converted.push_back(path);
+        ZKPathRefusal refusal = ZKPathRefusal::kNone;
+        const ZKFilePath path = JC2ZKFilePath(file, false, &refusal);
+        if (path.IsEmpty()) {
+            refused.add(RefusedLine(file, refusal));
+        } else {
+            converted.push_back(path);
+        }
     }
+    if (!refused.isEmpty()) JCAlertWarning(RefusedMessage(refused), 0, near);
+    if (converted.empty()) return false;
     *paths = converted;
     return true;
-}
-
-// One file's kernel path into *path, or the empty path when cancelled.
-bool OpenOnePath(ZKFilePath* path, const juce::String& title, const juce::String& types,
-                 const juce::Component* near, const juce::File& start) {
-    if (path == nullptr) return false;
-    ZKFilePathArray paths;
-    const bool ok = OpenChosenPaths(title, types, false, &paths, near, start);
-    *path = ok ? paths.front() : ZKFilePath();
-    return ok;
 }
 
 bool ChooseFolderChosen(const juce::String& title, juce::File* folder) {
@@ -236,7 +245,16 @@ bool JCDialogSaveFile(ZKFilePath* path, const juce::String& title, const juce::S
                       const juce::Component* near, const JCSaveRefusal& refuse) {
     if (path == nullptr) return false;
     juce::File file = FileOfKernelPath(*path);
-    if (!JCDialogSaveFile(&file, title, types, near, refuse)) return false;
+    // A name the kernel can't hold is refused before the question of replacing the file, which
+    // would have the user agree to what then cannot be done.
+    const JCSaveRefusal refuseUnheld = [&refuse](const juce::File& chosen) {
+        ZKPathRefusal refusal = ZKPathRefusal::kNone;
+        if (JC2ZKFilePath(chosen, false, &refusal).IsEmpty()) {
+            return RefusedMessage(juce::StringArray(RefusedLine(chosen, refusal)));
+        }
+        return refuse ? refuse(chosen) : juce::String();
+    };
+    if (!JCDialogSaveFile(&file, title, types, near, refuseUnheld)) return false;
     const ZKFilePath chosen = KernelPathOrWarn(file, false, near);
     if (chosen.IsEmpty()) return false;
     *path = chosen;
@@ -257,7 +275,11 @@ bool JCDialogOpenFile(juce::File* file, const juce::String& title, const juce::S
 
 bool JCDialogOpenFile(ZKFilePath* path, const juce::String& title, const juce::String& types,
                       const juce::Component* near) {
-    return OpenOnePath(path, title, types, near, juce::File());
+    if (path == nullptr) return false;
+    ZKFilePathArray paths;
+    const bool ok = OpenChosenPaths(title, types, false, &paths, near);
+    *path = ok ? paths.front() : ZKFilePath();
+    return ok;
 }
 
 bool JCDialogOpenFiles(juce::Array<juce::File>* files, const juce::String& title,
@@ -293,9 +315,13 @@ bool JCDialogOpenSoundFiles(ZKFilePathArray* paths, const juce::String& title, b
     return JCDialogOpenFiles(paths, title, JCSoundFileTypes(), multiple, near);
 }
 
-bool JCDialogOpenSoundFileIn(const juce::File& folder, ZKFilePath* path, const juce::String& title,
-                             const juce::Component* near) {
-    return OpenOnePath(path, title, JCSoundFileTypes(), near, folder);
+bool JCDialogOpenSoundFileIn(const juce::File& folder, juce::File* file, const juce::String& title,
+                             const juce::Component*) {
+    if (file == nullptr) return false;
+    juce::Array<juce::File> files;
+    const bool ok = OpenChosen(title, JCSoundFileTypes(), false, &files, folder);
+    *file = ok ? files.getFirst() : juce::File();
+    return ok;
 }
 
 bool JCDialogSaveDirectory(juce::File* folder, const juce::String& title,

@@ -61,8 +61,9 @@ bool JCDialogOpenSoundFiles(juce::Array<juce::File>* files, const juce::String& 
                             bool multiple, const juce::Component* near = nullptr);
 // One sound file, the chooser starting in the given folder rather than in the one remembered
 // under the title (the null file: the remembered one); the choice's folder is remembered all the
-// same.
-bool JCDialogOpenSoundFileIn(const juce::File& folder, ZKFilePath* path, const juce::String& title,
+// same. The file as chosen, unchecked: the caller says what it makes of a name that a kernel path
+// cannot hold. False with the null file when cancelled.
+bool JCDialogOpenSoundFileIn(const juce::File& folder, juce::File* file, const juce::String& title,
                              const juce::Component* near = nullptr);
 bool JCDialogOpenSoundFiles(ZKFilePathArray* paths, const juce::String& title, bool multiple,
                             const juce::Component* near = nullptr);
@@ -78,7 +79,10 @@ bool JCDialogChooseDirectory(juce::File* folder, const juce::String& title,
 bool JCDialogChooseDirectory(ZKFilePath* path, const juce::String& title,
                              const juce::Component* near = nullptr);
 // The kernel-path forms give folders in directory syntax (ending with "/"). A chosen name that a
-// kernel path cannot hold brings a warning naming it and answers as cancelled.
+// kernel path cannot hold brings a warning naming it and answers as cancelled; the save form
+// refuses it before asking to replace the file, or before its caller's refusal. Of several files
+// chosen, those held are given back and one warning names each of the others, one a line; only
+// when none is held does the choice answer as cancelled.
 
 // The sound-file types: the readers' extensions joined with ";".
 const juce::String& JCSoundFileTypes();
