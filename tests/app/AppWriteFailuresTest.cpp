@@ -135,6 +135,9 @@ std::string SaveAlertSaying(AppHarness& harness, CDocument& document, bool saveA
     return responder.Last().message.toStdString();
 }
 
+// The cases run alone on the display (suite "…Serial"): the keys and commands they give reach the
+// Score through the window that holds the display's keyboard, which another program's window would
+// take.
 struct Started {
     Started() {
         PrepareHarnessFolders();
@@ -148,7 +151,7 @@ struct Started {
 
 // A full disk: the first save of a Score there says so, and how to get out of it; the Score stays
 // modified and nothing is left beside the filler.
-TEST(AppWriteFailures, ASaveOntoAFullDiskSaysThereIsNoSpaceLeft) {
+TEST(AppWriteFailuresSerial, ASaveOntoAFullDiskSaysThereIsNoSpaceLeft) {
     std::string whyNot;
     const std::string disk = MountSmallDisk(TestRoot() + "full", "size=256k", false, &whyNot);
     if (disk.empty()) GTEST_SKIP() << "no small disk can be made here: " << whyNot;
@@ -173,7 +176,7 @@ TEST(AppWriteFailures, ASaveOntoAFullDiskSaysThereIsNoSpaceLeft) {
 
 // Where the user may not write: a read-only disk, a folder of mode 555, a Score of mode 444 and
 // a name longer than the disk takes. Each alert says its own reason and its way out.
-TEST(AppWriteFailures, ASaveThatCannotWriteSaysWhyAndWhatToDo) {
+TEST(AppWriteFailuresSerial, ASaveThatCannotWriteSaysWhyAndWhatToDo) {
     std::string whyNot;
     const std::string readOnly = MountSmallDisk(TestRoot() + "ro", "size=256k", true, &whyNot);
     if (readOnly.empty()) GTEST_SKIP() << "no read-only disk can be made here: " << whyNot;
@@ -231,7 +234,7 @@ TEST(AppWriteFailures, ASaveThatCannotWriteSaysWhyAndWhatToDo) {
 }
 
 // A movie exported into a folder that cannot be written says why in words.
-TEST(AppWriteFailures, AnExportThatCannotWriteSaysWhy) {
+TEST(AppWriteFailuresSerial, AnExportThatCannotWriteSaysWhy) {
     std::string whyNot;
     const std::string readOnly = MountSmallDisk(TestRoot() + "ro", "size=256k", true, &whyNot);
     if (readOnly.empty()) GTEST_SKIP() << "no read-only disk can be made here: " << whyNot;
@@ -262,7 +265,7 @@ TEST(AppWriteFailures, AnExportThatCannotWriteSaysWhy) {
 
 // Every panel of a Score never saved starts where its first save would: beside its sound, not in
 // the program's folder nor the folder the program was started from.
-TEST(AppWriteFailures, TheExportPanelsOfANewScoreStartWhereItsFirstSaveWould) {
+TEST(AppWriteFailuresSerial, TheExportPanelsOfANewScoreStartWhereItsFirstSaveWould) {
     Started app;
     const std::string takes = TestRoot() + "takes";
     fs::create_directories(takes);
@@ -299,7 +302,7 @@ TEST(AppWriteFailures, TheExportPanelsOfANewScoreStartWhereItsFirstSaveWould) {
 }
 
 // An unreadable preferences file is kept aside by the quit's save, which says so in the log.
-TEST(AppWriteFailures, TheQuitsPreferencesSaveIsLogged) {
+TEST(AppWriteFailuresSerial, TheQuitsPreferencesSaveIsLogged) {
     PrepareHarnessFolders();
     AppHarness harness;
     ASSERT_EQ(harness.Start(), 0);
@@ -315,7 +318,7 @@ TEST(AppWriteFailures, TheQuitsPreferencesSaveIsLogged) {
 
 // A quit on a full disk says in the log that the preferences and the recent files of the run
 // could not be written, rather than losing them without a word.
-TEST(AppWriteFailures, AQuitOnAFullDiskLogsWhatItCouldNotWrite) {
+TEST(AppWriteFailuresSerial, AQuitOnAFullDiskLogsWhatItCouldNotWrite) {
     Started app;
     std::string whyNot;
     // The Settings folder, where the quit writes both, full from here on.

@@ -58,6 +58,22 @@ bool PublishWorkArea(const std::string& name, int width, int height) {
     return true;
 }
 
+// The servers of the cases that ended, stopped when the process exits.
+std::vector<pid_t>& ServersToStop() {
+    static std::vector<pid_t> sServers;
+    return sServers;
+}
+
+void StopServers() {
+    for (const pid_t pid : ServersToStop()) {
+        kill(pid, SIGTERM);
+        int status = 0;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }
+    ServersToStop().clear();
+}
+
 }  // namespace
 
 OwnDisplay::OwnDisplay(int width, int height) {
@@ -118,8 +134,9 @@ OwnDisplay::~OwnDisplay() {
         }
     }
     if (fPid <= 0) return;
-    kill(fPid, SIGTERM);
-    int status = 0;
-    while (waitpid(fPid, &status, 0) < 0 && errno == EINTR) {
-    }
+    // A program-wide JUCE initialiser may still hold its connection to the server, which it
+    // closes only when the cases are over: a server stopped under it ends the process with an
+    // error. The server goes at the exit, after every initialiser.
+    if (ServersToStop().empty()) std::atexit(StopServers);
+    ServersToStop().push_back(fPid);
 }

@@ -7,8 +7,8 @@
 // A virtual display of the case's own and of the size the case needs, whatever display the suite
 // runs on: an Xvfb server started for the case, its root publishing the whole screen as the work
 // area (_NET_WORKAREA) as a window manager does. DISPLAY names it while the object lives, so a
-// case makes it before the harness starts JUCE; the server is stopped and DISPLAY given back at
-// the end.
+// case makes it before the harness starts JUCE. DISPLAY is given back at the end, and the server
+// stopped when the process exits.
 class OwnDisplay {
 public:
     OwnDisplay(int width, int height);
