@@ -2,7 +2,9 @@
 // among others or where a question would follow: each refusal is said in words, at the moment it
 // decides, and costs the user only the file refused. Each case starts the application once, in a
 // process of its own; the keys go to the windows' peers, the choosers are answered by the
-// scripted responder as the user picks the files.
+// scripted responder as the user picks the files. The cases run alone on the display (suites
+// "…Serial"): their keys and commands reach the Score through the window that holds the display's
+// keyboard, which another program's window would take.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -94,14 +96,14 @@ void TypeSaveAs(CDocument& document) {
     ASSERT_TRUE(TypeKey(*document.GetDocWindow(), juce::KeyPress('s', kCmdShift, 0)));
 }
 
-class AppRefusedSaveAs : public ::testing::TestWithParam<RefusedName> {};
+class AppRefusedSaveAsSerial : public ::testing::TestWithParam<RefusedName> {};
 
 }  // namespace
 
 // File > Open (Ctrl+O) with several files chosen, some of whose names are refused: the others
 // open, each in its window, and one alert names every refused file with its reason, one a line;
 // when none is left, nothing opens and the alert still names them all.
-TEST(AppRefusedOpen, TheOtherFilesChosenOpenAndOneAlertNamesEachRefusedOne) {
+TEST(AppRefusedOpenSerial, TheOtherFilesChosenOpenAndOneAlertNamesEachRefusedOne) {
     PrepareHarnessFolders();
     TestFolder folder;
     for (const char* name : {"one.zks", "two.zks", "three.zks"}) {
@@ -163,7 +165,7 @@ TEST(AppRefusedOpen, TheOtherFilesChosenOpenAndOneAlertNamesEachRefusedOne) {
 // Save As (Ctrl+Shift+S) onto an existing file whose name the program refuses: the refusal comes
 // first and alone, never "Replace?", which would have the user agree to a save that then cannot
 // happen; the file keeps its bytes and the Score stays untitled. Another name is then taken.
-TEST_P(AppRefusedSaveAs, IsRefusedBeforeAnythingIsAskedAboutReplacingTheFile) {
+TEST_P(AppRefusedSaveAsSerial, IsRefusedBeforeAnythingIsAskedAboutReplacingTheFile) {
     const RefusedName& c = GetParam();
     PrepareHarnessFolders();
     TestFolder folder;
@@ -199,13 +201,13 @@ TEST_P(AppRefusedSaveAs, IsRefusedBeforeAnythingIsAskedAboutReplacingTheFile) {
     EXPECT_TRUE(harness.Quit(0x2000));
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, AppRefusedSaveAs,
+INSTANTIATE_TEST_SUITE_P(Names, AppRefusedSaveAsSerial,
                          ::testing::ValuesIn(RefusedNamesEndingWith(".zks")),
                          [](const auto& info) { return info.param.label; });
 
 namespace {
 
-class AppRefusedSounds : public ::testing::TestWithParam<RefusedName> {};
+class AppRefusedSoundsSerial : public ::testing::TestWithParam<RefusedName> {};
 
 }  // namespace
 
@@ -213,7 +215,7 @@ class AppRefusedSounds : public ::testing::TestWithParam<RefusedName> {};
 // and offers another sound, as for a sound that cannot be read, rather than leaving the Score
 // without a sound behind an alert of only "Ok". The next chooser starts in the refused file's
 // folder, and the sound then chosen is taken.
-TEST_P(AppRefusedSounds, OfferAnotherSoundAndTheOneThenChosenIsTaken) {
+TEST_P(AppRefusedSoundsSerial, OfferAnotherSoundAndTheOneThenChosenIsTaken) {
     const RefusedName& c = GetParam();
     PrepareHarnessFolders();
     TestFolder folder;
@@ -258,6 +260,6 @@ TEST_P(AppRefusedSounds, OfferAnotherSoundAndTheOneThenChosenIsTaken) {
     EXPECT_TRUE(harness.Quit(0x2000));
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, AppRefusedSounds,
+INSTANTIATE_TEST_SUITE_P(Names, AppRefusedSoundsSerial,
                          ::testing::ValuesIn(RefusedNamesEndingWith(".wav")),
                          [](const auto& info) { return info.param.label; });
