@@ -385,16 +385,7 @@ TEST(AppDialogsSerial, WhatAClosedChooserOrMenuUncoveredIsPaintedWithoutAPointer
 
     for (const char* item : {"Hide All Layers", "Show All Layers"}) {
         SCOPED_TRACE(item);
-        bool highlighted = false;
-        PostKeyToModal(juce::KeyPress(juce::KeyPress::returnKey), 60000,
-                       [&](juce::Component& menu) {
-                           highlighted = HighlightMenuItem(menu, item);
-                       });
-        ASSERT_TRUE(ClickMenuBarItem(window, "View"));
-        ASSERT_TRUE(harness.WaitFor("the menu's item chosen", [&] {
-            return highlighted &&
-                   juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0;
-        }));
+        ASSERT_TRUE(harness.ChooseFromMenuBar(window, {"View", item}));
         EXPECT_TRUE(harness.WaitFor("the Score window's pixels on the display to be its drawing",
                                     [&] { return ShareUnlikeItsDrawing(window) < 0.01; }));
     }

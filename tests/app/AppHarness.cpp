@@ -240,14 +240,23 @@ bool ClickMenuBarItem(CDocWindow& window, const juce::String& name) {
     return false;
 }
 
-bool HighlightMenuItem(juce::Component& menu, const juce::String& text) {
+namespace {
+
+juce::AccessibilityHandler* MenuItemTitled(juce::Component& menu, const juce::String& text) {
     for (juce::Component* child : menu.getChildren()) {
         if (juce::AccessibilityHandler* item = child->getAccessibilityHandler();
             item != nullptr && item->getTitle() == text)
-            return item->getActions().invoke(juce::AccessibilityActionType::focus);
-        if (HighlightMenuItem(*child, text)) return true;
+            return item;
+        if (juce::AccessibilityHandler* item = MenuItemTitled(*child, text)) return item;
     }
-    return false;
+    return nullptr;
+}
+
+}  // namespace
+
+bool HighlightMenuItem(juce::Component& menu, const juce::String& text) {
+    juce::AccessibilityHandler* item = MenuItemTitled(menu, text);
+    return item != nullptr && item->getActions().invoke(juce::AccessibilityActionType::focus);
 }
 
 std::string SaveScreenshotPicture(const juce::Image& image, const std::string& name) {
@@ -356,6 +365,37 @@ void AppHarness::Tick(int count) {
         return window.getPeer() != nullptr && window.getPeer()->isFocused() &&
                window.hasKeyboardFocus(true);
     });
+}
+
+::testing::AssertionResult AppHarness::ChooseFromMenuBar(CDocWindow& window,
+                                                     const std::vector<juce::String>& path) {
+    if (path.size() < 2) return ::testing::AssertionFailure() << "no item to choose";
+    if (::testing::AssertionResult held = WaitForKeyboard(window); !held) return held;
+    if (!ClickMenuBarItem(window, path[0]))
+        return ::testing::AssertionFailure() << "the menu bar has no menu \"" << path[0] << "\"";
+    juce::ModalComponentManager& modal = *juce::ModalComponentManager::getInstance();
+    for (size_t level = 1; level < path.size(); ++level) {
+        const juce::String& text = path[level];
+        // The top menu: a submenu opened by the keys is modal over the menu that opened it.
+        juce::Component* menu = nullptr;
+        ::testing::AssertionResult shown =
+            WaitFor("the menu holding \"" + text.toStdString() + "\" on screen", [&] {
+                menu = modal.getNumModalComponents() > 0 ? modal.getModalComponent(0) : nullptr;
+                return menu != nullptr && menu->isShowing() &&
+                       MenuItemTitled(*menu, text) != nullptr;
+            });
+        if (!shown) return shown;
+        if (!HighlightMenuItem(*menu, text))
+            return ::testing::AssertionFailure() << "\"" << text << "\" could not be highlighted";
+        const bool last = level + 1 == path.size();
+        const juce::KeyPress key(last ? juce::KeyPress::returnKey : juce::KeyPress::rightKey);
+        juce::ComponentPeer* peer = menu->getPeer();
+        if (peer == nullptr || !peer->handleKeyPress(key))
+            return ::testing::AssertionFailure()
+                   << "the menu did not take " << key.getTextDescription() << " on \"" << text
+                   << "\"";
+    }
+    return WaitFor("the menus closed", [&] { return modal.getNumModalComponents() == 0; });
 }
 
 CDocument* AppHarness::NewScoreWithoutSound() {

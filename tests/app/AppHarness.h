@@ -125,6 +125,13 @@ public:
     // does: asked for while it does not (the display reports focus changes late, and a window
     // just shown or brought forward may not have it yet).
     ::testing::AssertionResult WaitForKeyboard(juce::Component& window);
+    // Chooses an item of the window's menu bar as a person does who opens the menu with the
+    // mouse and walks it with the keys: once the window holds the keyboard, a click on the menu's
+    // name (path's first text), then at each level, once the menu holding the item shows, the
+    // item highlighted and Right into its submenu, or Return on the last one; then the menus
+    // closed. Each step waits for what the last one opens, and a failure names the step.
+    ::testing::AssertionResult ChooseFromMenuBar(CDocWindow& window,
+                                                 const std::vector<juce::String>& path);
     // A new Score by its command, the question for its sound cancelled as a user cancels it, once
     // its first idle call has run; null, with the failure recorded, when that did not happen.
     CDocument* NewScoreWithoutSound();

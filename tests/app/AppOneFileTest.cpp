@@ -376,17 +376,10 @@ TEST_F(OneFileSerial, NewFromTemplateWithTheTemplateOpenMakesANewScoreThatCtrlSA
     ASSERT_TRUE(opened->FileExists());
 
     // File > New From Template > Lecture, with the mouse on the menu bar and the keys in the menu.
-    bool chosen = false;
-    PostKeyToModal(juce::KeyPress(juce::KeyPress::rightKey), 60000, [&](juce::Component& menu) {
-        EXPECT_TRUE(HighlightMenuItem(menu, "New From Template"));
-        PostKeyToModal(juce::KeyPress(juce::KeyPress::returnKey), 60000,
-                       [&](juce::Component& sub) { chosen = HighlightMenuItem(sub, "Lecture"); });
-    });
-    ASSERT_TRUE(ClickMenuBarItem(*opened->GetDocWindow(), "File"));
-    ASSERT_TRUE(harness.WaitFor("a second document from the template", [&] {
-        return chosen && DocumentCount() == 2u &&
-               juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0;
-    }));
+    ASSERT_TRUE(harness.ChooseFromMenuBar(*opened->GetDocWindow(),
+                                          {"File", "New From Template", "Lecture"}));
+    ASSERT_TRUE(harness.WaitFor("a second document from the template",
+                                [&] { return DocumentCount() == 2u; }));
     CDocument* made = harness.App().GetActiveDocument();
     ASSERT_NE(made, nullptr);
     ASSERT_NE(made, opened);

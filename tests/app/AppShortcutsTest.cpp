@@ -217,9 +217,18 @@ TEST_F(AppShortcutsSerial, InTheInspectorsNameFieldCtrlZUndoesTheTypingAndCtrlSS
     ASSERT_TRUE(harness->WaitFor("the keys to reach the field",
                                  [&] { return field->getText().toStdString() == name + "xy"; }))
         << "the field holds \"" << field->getText() << "\", the name \"" << name << "\"";
+    // The field ends its undo step when the typing pauses for 200 ms: keys that reach it that
+    // far apart (a loaded machine delivers them so) are two steps, and take two Ctrl+Z.
     ASSERT_TRUE(TypeOnDisplay(juce::KeyPress('z', kCtrl, 0)));
-    EXPECT_TRUE(harness->WaitFor("Ctrl+Z to take back the field's typing",
-                                 [&] { return field->getText().toStdString() == name; }));
+    ASSERT_TRUE(harness->WaitFor("Ctrl+Z to take back the field's typing", [&] {
+        const std::string text = field->getText().toStdString();
+        return text == name || text == name + "x";
+    })) << "the field holds \"" << field->getText() << "\"";
+    if (field->getText().toStdString() != name) {
+        ASSERT_TRUE(TypeOnDisplay(juce::KeyPress('z', kCtrl, 0)));
+        EXPECT_TRUE(harness->WaitFor("a second Ctrl+Z to take back the first key",
+                                     [&] { return field->getText().toStdString() == name; }));
+    }
     // The Score's Undo would have left something to redo: the field's own takes nothing back
     // from the Score.
     int redoCommand = 0;
