@@ -34,14 +34,26 @@ public:
 
 volatile uint16_t sCellSink = 0;
 
-const std::string& Folder() {
-    static const std::string folder = [] {
+// The repository folder: made once, removed at exit, so that a replay run by the tests leaves
+// nothing in the temporary folder.
+struct RepositoryFolder {
+    std::string path = Make();
+    ~RepositoryFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+
+    static std::string Make() {
         std::string path = (std::filesystem::temp_directory_path() / "zono-fuzz-repository-XXXXXX");
         Check(mkdtemp(path.data()) != nullptr);
         SRSetRepositoryFolder(ZKFilePath(path + "/"));
         return path + "/";
-    }();
-    return folder;
+    }
+};
+
+const std::string& Folder() {
+    static const RepositoryFolder folder;
+    return folder.path;
 }
 
 }  // namespace
