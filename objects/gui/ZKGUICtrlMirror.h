@@ -111,7 +111,7 @@ public:
     // A user's entry made the value's text: for EditNum, the text read whole in the form the
     // value was last written in (a time when SetValueAsTimeHMS wrote it, taking "h:m:s", "m:s"
     // and plain seconds; an integer after SetValueAsSInt, rounded, and after SetValueAsUInt,
-    // refusing a sign; a number otherwise; a decimal comma reads as the point,
+    // refusing a negative value; a number otherwise; a decimal comma reads as the point,
     // strGetasEnteredFloat64), stored as that form's reader reads it. False, value untouched,
     // when the text is no value of that form: the control keeps its value. Any text for the
     // other kinds.
