@@ -214,6 +214,26 @@ bool TypeKey(juce::Component& window, const juce::KeyPress& key) {
     return used;
 }
 
+namespace {
+
+juce::AccessibilityHandler* MenuItemTitled(juce::Component& menu, const juce::String& text) {
+    for (juce::Component* child : menu.getChildren()) {
+        if (juce::AccessibilityHandler* item = child->getAccessibilityHandler();
+            item != nullptr && item->getTitle() == text)
+            return item;
+        if (juce::AccessibilityHandler* item = MenuItemTitled(*child, text)) return item;
+    }
+    return nullptr;
+}
+
+// Highlights the item of the open menu whose text is that, as the pointer resting on it does;
+// false when the menu has no such item.
+bool HighlightMenuItem(juce::Component& menu, const juce::String& text) {
+    juce::AccessibilityHandler* item = MenuItemTitled(menu, text);
+    return item != nullptr && item->getActions().invoke(juce::AccessibilityActionType::focus);
+}
+
+// A click on the window's menu bar at the menu of that name; false without such a menu.
 bool ClickMenuBarItem(CDocWindow& window, const juce::String& name) {
     auto* bar = dynamic_cast<juce::MenuBarComponent*>(window.getMenuBarComponent());
     juce::ComponentPeer* peer = window.getPeer();
@@ -240,24 +260,7 @@ bool ClickMenuBarItem(CDocWindow& window, const juce::String& name) {
     return false;
 }
 
-namespace {
-
-juce::AccessibilityHandler* MenuItemTitled(juce::Component& menu, const juce::String& text) {
-    for (juce::Component* child : menu.getChildren()) {
-        if (juce::AccessibilityHandler* item = child->getAccessibilityHandler();
-            item != nullptr && item->getTitle() == text)
-            return item;
-        if (juce::AccessibilityHandler* item = MenuItemTitled(*child, text)) return item;
-    }
-    return nullptr;
-}
-
 }  // namespace
-
-bool HighlightMenuItem(juce::Component& menu, const juce::String& text) {
-    juce::AccessibilityHandler* item = MenuItemTitled(menu, text);
-    return item != nullptr && item->getActions().invoke(juce::AccessibilityActionType::focus);
-}
 
 std::string SaveScreenshotPicture(const juce::Image& image, const std::string& name) {
     std::filesystem::create_directories(ZONO_SCREENSHOT_DIR);
@@ -267,6 +270,16 @@ std::string SaveScreenshotPicture(const juce::Image& image, const std::string& n
     juce::PNGImageFormat png;
     EXPECT_TRUE(stream.openedOk() && png.writeImageToStream(image, stream)) << path;
     return path;
+}
+
+void SaveAlertPicture(const AskedQuestion& asked, const std::string& name) {
+    JCAlertQuestion question;
+    question.title = asked.title;
+    question.message = asked.message;
+    question.buttons = asked.buttons;
+    question.critical = asked.critical;
+    const std::unique_ptr<juce::AlertWindow> alert = JCJuceResponder::MakeAlertWindow(question);
+    SaveScreenshotPicture(alert->createComponentSnapshot(alert->getLocalBounds()), name);
 }
 
 std::vector<ZKNode*> ChildrenOf(ZKNode* parent) {

@@ -72,13 +72,11 @@ class ZKNode;
 // Types the key into the window, the modifier keys it holds reported meanwhile; whether the key
 // was used.
 bool TypeKey(juce::Component& window, const juce::KeyPress& key);
-// A click on the window's menu bar at the menu of that name; false without such a menu.
-bool ClickMenuBarItem(CDocWindow& window, const juce::String& name);
-// Highlights the item of the open menu whose text is that, as the pointer resting on it does;
-// false when the menu has no such item.
-bool HighlightMenuItem(juce::Component& menu, const juce::String& text);
 // Writes the picture as <name>.png into the screenshots' folder; its path.
 std::string SaveScreenshotPicture(const juce::Image& image, const std::string& name);
+// Draws the question as the real alert shows it, with the program's looks, into <name>.png in
+// the screenshots' folder: the scripted responder answers alerts without showing them.
+void SaveAlertPicture(const AskedQuestion& asked, const std::string& name);
 // The node's children, in order.
 std::vector<ZKNode*> ChildrenOf(ZKNode* parent);
 // Where the library view shows a model of the class (its user name), a little inside its first

@@ -49,17 +49,6 @@ std::string PathOf(const WKDocument& document) {
     return document.FilePath().c_str();
 }
 
-// A question as the real alert shows it, drawn with the program's looks into the screenshots.
-void SaveAlertPicture(const AskedQuestion& asked, const std::string& name) {
-    JCAlertQuestion question;
-    question.title = asked.title;
-    question.message = asked.message;
-    question.buttons = asked.buttons;
-    question.critical = asked.critical;
-    const std::unique_ptr<juce::AlertWindow> alert = JCJuceResponder::MakeAlertWindow(question);
-    SaveScreenshotPicture(alert->createComponentSnapshot(alert->getLocalBounds()), name);
-}
-
 class OneFileSerial : public ::testing::Test {
 protected:
     // beforeStart writes the Scores, each in a child, before this process's engine starts.

@@ -101,8 +101,8 @@ class AppRefusedSaveAsSerial : public ::testing::TestWithParam<RefusedName> {};
 }  // namespace
 
 // File > Open (Ctrl+O) with several files chosen, some of whose names are refused: the others
-// open, each in its window, and one alert names every refused file with its reason, one a line;
-// when none is left, nothing opens and the alert still names them all.
+// open, each in its window, and one alert names every refused file with its reason, one a
+// paragraph; when none is left, nothing opens and the alert still names them all.
 TEST(AppRefusedOpenSerial, TheOtherFilesChosenOpenAndOneAlertNamesEachRefusedOne) {
     PrepareHarnessFolders();
     TestFolder folder;
@@ -133,8 +133,8 @@ TEST(AppRefusedOpenSerial, TheOtherFilesChosenOpenAndOneAlertNamesEachRefusedOne
         {"two refused, the first chosen among them",
          {latin1, folder / "three.zks", japanese},
          {folder / "three.zks"},
-         latin1Line + "\n" + japaneseLine + severalAdvice},
-        {"all refused", {japanese, latin1}, {}, japaneseLine + "\n" + latin1Line + severalAdvice},
+         latin1Line + "\n\n" + japaneseLine + severalAdvice},
+        {"all refused", {japanese, latin1}, {}, japaneseLine + "\n\n" + latin1Line + severalAdvice},
     };
     AppHarness harness;
     ASSERT_EQ(harness.Start(), 0);
@@ -154,6 +154,7 @@ TEST(AppRefusedOpenSerial, TheOtherFilesChosenOpenAndOneAlertNamesEachRefusedOne
         EXPECT_EQ(alert.kind, QuestionKind::kAlert);
         EXPECT_TRUE(alert.critical);
         EXPECT_EQ(alert.message, juce::String::fromUTF8(row.alert.c_str()));
+        SaveAlertPicture(alert, "refused_open_" + std::to_string(&row - rows));
         EXPECT_EQ(WKDocumentMgr::sShared.Documents().size(), documents + row.opened.size());
         for (const std::string& path : row.opened) {
             EXPECT_NE(harness.App().FindDocumentByPath(ZKFilePath(path)), nullptr) << path;
@@ -189,6 +190,7 @@ TEST_P(AppRefusedSaveAsSerial, IsRefusedBeforeAnythingIsAskedAboutReplacingTheFi
         return "\"" + folder / name + "\" can't be used: " + c.reason +
                ".\n\nRename the file or folder, or choose another one.";
     }));
+    SaveAlertPicture(refusal, "refused_save_as_" + c.label);
     EXPECT_EQ(ReadFileText(existing), "somebody's work");
     EXPECT_FALSE(score->FileExists());
 
@@ -251,6 +253,7 @@ TEST_P(AppRefusedSoundsSerial, OfferAnotherSoundAndTheOneThenChosenIsTaken) {
                ". Rename the file or its folder, then choose it again, or choose another sound.";
     }));
     EXPECT_EQ(alert.buttons.joinIntoString("|"), "Choose Another Sound...|Cancel");
+    SaveAlertPicture(alert, "refused_sound_" + c.label);
     EXPECT_EQ(asked[2].title, "Choose a Sound File");
     EXPECT_EQ(asked[2].start.getFullPathName().toStdString(), folder / "chosen");
     EXPECT_EQ(std::string(document->Prefs().Sound_FilePath.c_str()), sound);

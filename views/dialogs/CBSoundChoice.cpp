@@ -85,7 +85,7 @@ bool CBDialogChooseReadableSound(const juce::File& folder, ZKFilePath* path,
     juce::File start = folder;
     for (;;) {
         juce::File file;
-        if (!JCDialogOpenSoundFileIn(start, &file, title, near)) return false;
+        if (!JCDialogOpenSoundFileIn(start, &file, title)) return false;
         ZKPathRefusal refusal = ZKPathRefusal::kNone;
         const ZKFilePath chosen = JC2ZKFilePath(file, false, &refusal);
         juce::String message;

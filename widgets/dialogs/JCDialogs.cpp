@@ -87,9 +87,10 @@ juce::String RefusedLine(const juce::File& file, ZKPathRefusal refusal) {
            "\" can't be used: " + JCPathRefusalText(refusal) + ".";
 }
 
-// The warning of the refused files, one line each, and what the user can do about them.
+// The warning of the refused files, each in a paragraph of its own (a long path wraps, and the
+// entries would run together), and what the user can do about them.
 juce::String RefusedMessage(const juce::StringArray& lines) {
-    return lines.joinIntoString("\n") + "\n\n" +
+    return lines.joinIntoString("\n\n") + "\n\n" +
            (lines.size() == 1 ? "Rename the file or folder, or choose another one."
                               : "Rename these files or folders, or choose other ones.");
 }
@@ -315,8 +316,8 @@ bool JCDialogOpenSoundFiles(ZKFilePathArray* paths, const juce::String& title, b
     return JCDialogOpenFiles(paths, title, JCSoundFileTypes(), multiple, near);
 }
 
-bool JCDialogOpenSoundFileIn(const juce::File& folder, juce::File* file, const juce::String& title,
-                             const juce::Component*) {
+bool JCDialogOpenSoundFileIn(const juce::File& folder, juce::File* file,
+                             const juce::String& title) {
     if (file == nullptr) return false;
     juce::Array<juce::File> files;
     const bool ok = OpenChosen(title, JCSoundFileTypes(), false, &files, folder);

@@ -63,8 +63,8 @@ bool JCDialogOpenSoundFiles(juce::Array<juce::File>* files, const juce::String& 
 // under the title (the null file: the remembered one); the choice's folder is remembered all the
 // same. The file as chosen, unchecked: the caller says what it makes of a name that a kernel path
 // cannot hold. False with the null file when cancelled.
-bool JCDialogOpenSoundFileIn(const juce::File& folder, juce::File* file, const juce::String& title,
-                             const juce::Component* near = nullptr);
+bool JCDialogOpenSoundFileIn(const juce::File& folder, juce::File* file,
+                             const juce::String& title);
 bool JCDialogOpenSoundFiles(ZKFilePathArray* paths, const juce::String& title, bool multiple,
                             const juce::Component* near = nullptr);
 // A folder to save into, starting at the given one; an existing folder is only taken when the
@@ -81,8 +81,8 @@ bool JCDialogChooseDirectory(ZKFilePath* path, const juce::String& title,
 // The kernel-path forms give folders in directory syntax (ending with "/"). A chosen name that a
 // kernel path cannot hold brings a warning naming it and answers as cancelled; the save form
 // refuses it before asking to replace the file, or before its caller's refusal. Of several files
-// chosen, those held are given back and one warning names each of the others, one a line; only
-// when none is held does the choice answer as cancelled.
+// chosen, those held are given back and one warning names each of the others, one a paragraph;
+// only when none is held does the choice answer as cancelled.
 
 // The sound-file types: the readers' extensions joined with ";".
 const juce::String& JCSoundFileTypes();
