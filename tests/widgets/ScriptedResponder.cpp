@@ -307,8 +307,10 @@ private:
 namespace {
 
 // The steps of PostKeysToModalComponent, one a tick: the dialog found and the component clicked,
-// the keyboard held, the keys given, the dialog ended.
-class ModalKeysTyper : private juce::Timer {
+// the keyboard held, the keys given, the dialog ended. The dialog's deletion ends the typer at
+// once: a case whose dialog ended with its last key goes on, and may end the program, before
+// another tick.
+class ModalKeysTyper : private juce::Timer, private juce::ComponentListener {
 public:
     ModalKeysTyper(std::function<juce::Component*(juce::Component&)> pick,
                    std::vector<juce::KeyPress> keys,
@@ -323,8 +325,17 @@ public:
         startTimer(10);
     }
 
+    ~ModalKeysTyper() override {
+        if (fDialog != nullptr) fDialog->removeComponentListener(this);
+    }
+
 private:
     enum class Step { kFindDialog, kHoldKeyboard, kType, kAwaitEnd };
+
+    void componentBeingDeleted(juce::Component&) override {
+        if (fStep == Step::kAwaitEnd) return Done();
+        Fail("the dialog ended before its last key");
+    }
 
     void timerCallback() override {
         const juce::uint32 now = juce::Time::getMillisecondCounter();
@@ -401,6 +412,7 @@ private:
             modal->getNumModalComponents() > 0 ? modal->getModalComponent(0) : nullptr;
         if (dialog == nullptr || !dialog->isShowing()) return true;
         fDialog = dialog;
+        dialog->addComponentListener(this);
         fPicked = fPick(*dialog);
         if (fPicked == nullptr) return false;
         Click(*fPicked);
