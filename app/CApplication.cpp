@@ -274,7 +274,7 @@ int CApplication::InitialiseWithArguments(const std::vector<std::string>& argume
     juce::MouseEvent::setDoubleClickTimeout(kDoubleClickTimeoutMs);
     CAppShowSplashScreen();
     ZKIdlingLoop::SetBackEnd(&fLoopBackEnd);
-    fSignalPipe = std::make_unique<CSignalPipe>([this](int) { QuitBySignal(); });
+    fSignalPipe = std::make_unique<CSignalPipe>([this](int) { systemRequestedQuit(); });
     fDisplayEvents = std::make_unique<CDisplayEvents>();
 
     if (const int err = WKLibStart::Initialize(false)) {
@@ -358,13 +358,10 @@ void CApplication::timerCallback() {
     if (fQuitAfterExport) {
         if (ZKScoxpMgr::sShared.ProcessCount() == 0 && !IsQuestionOpen()) {
             fQuitAfterExport = false;
-            QuitBySignal();
+            AttemptQuit(fKeptQuitFlags, nullptr);
         }
     } else if (fQuitKept && !IsQuestionOpen()) {
-        const bool exporting = ZKScoxpMgr::sShared.ProcessCount() > 0;
-        bool refused = false;
-        AttemptQuit(fKeptQuitFlags, &refused);
-        if (fQuitBySignal) KeepSignalQuitForExport(refused, exporting);
+        AttemptQuit(fKeptQuitFlags, nullptr);
     }
     ZKIdlingCenter::sShared.DoGlobalIdling();
     JCIdlingCenter::sShared.doGlobalIdling();
@@ -572,26 +569,6 @@ void CApplication::systemRequestedQuit() {
     AttemptQuit(kWKDocOpInteractive, nullptr);
 }
 
-void CApplication::QuitBySignal() {
-    fQuitBySignal = true;
-    // The export may end while its stop question is open: whether one ran is taken before.
-    const bool exporting = ZKScoxpMgr::sShared.ProcessCount() > 0;
-    bool refused = false;
-    AttemptQuit(kWKDocOpInteractive, &refused);
-    KeepSignalQuitForExport(refused, exporting);
-}
-
-void CApplication::KeepSignalQuitForExport(bool refused, bool exporting) {
-    // A request kept for an open question comes back here from the tick that carries it out.
-    if (!refused || fQuitKept) return;
-    if (exporting) {
-        fQuitAfterExport = true;
-        ZKLog("# Quit kept until the export ends\n");
-    } else {
-        fQuitBySignal = false;
-    }
-}
-
 bool CApplication::AttemptQuit(unsigned int flags, bool* cancelled) {
     bool refused = false;
     if (fIsQuitting) {
@@ -605,6 +582,7 @@ bool CApplication::AttemptQuit(unsigned int flags, bool* cancelled) {
         }
     } else {
         fQuitKept = false;
+        fExportContinued = false;
         const juce::ScopedValueSetter<bool> quitting(fIsQuitting, true);
         if (!WKDocumentMgr::sShared.Documents().empty()) {
             WKDocumentMgr::sShared.DoCloseAllDocuments(flags, &refused);
@@ -612,6 +590,10 @@ bool CApplication::AttemptQuit(unsigned int flags, bool* cancelled) {
         if (!refused) {
             quit();
             if (fSignalPipe != nullptr) fSignalPipe->WakeEventLoop();
+        } else if (fExportContinued) {
+            fQuitAfterExport = true;
+            fKeptQuitFlags = flags;
+            ZKLog("# Quit kept until the export ends\n");
         }
     }
     if (cancelled != nullptr) *cancelled = refused;

@@ -151,20 +151,20 @@ public:
     // loop has not returned yet). Returns and stores the cancel. A request refused because a
     // question is open is kept (the first one, with its flags, while several come) and carried out
     // by the first tick that finds none open: a quit signal that comes while a dialog is open is
-    // never lost. One refused because an attempt runs is not kept: that attempt answers it.
+    // never lost. One refused because an attempt runs is not kept: that attempt answers it. One
+    // refused because a document's close was answered "Continue Export" (NoteExportContinued) is
+    // kept with its flags, whoever asked (a menu, a key, the main window's close, a quit signal):
+    // the user let the export finish in order to quit after it. The first tick that finds no
+    // export left and no question open carries it out, so the export's last alert, its success or
+    // its failure in words, is answered before the quit. Any other refusal (a save question
+    // cancelled) forgets the request.
     bool AttemptQuit(unsigned int flags, bool* cancelled);
-    // After a signal's attempt: keeps the refused request when an export ran as the attempt
-    // began (exporting), even one that ended while its stop question was open, else forgets
-    // that a signal asked.
-    void KeepSignalQuitForExport(bool refused, bool exporting);
+    // A document's close during its export was answered "Continue Export": the quit attempt that
+    // is closing it, if one is, waits for the exports to end (CDocument::DoDocumentClose).
+    void NoteExportContinued() { fExportContinued = true; }
     // Whether a refused request waits for the last question to end.
     bool IsQuitKept() const { return fQuitKept; }
-    // A quit signal's request: AttemptQuit with questions, which a running export's may refuse.
-    // The system asked, so a request refused while an export still runs (its stop question
-    // answered "Continue Export") is not forgotten as a user's cancel is: it is carried out by
-    // the first tick after the export ended and its last question was answered.
-    void QuitBySignal();
-    // Whether a signal's quit waits for the export to end.
+    // Whether a request waits for the exports to end.
     bool IsQuitKeptForExport() const { return fQuitAfterExport; }
 
     // The free megabytes at or below which the repository's disk counts as short.
@@ -270,9 +270,10 @@ private:
     bool fIsQuitting = false;
     bool fQuitKept = false;
     unsigned int fKeptQuitFlags = 0;
-    // The kept request came from a signal; it waits for the export to end.
-    bool fQuitBySignal = false;
+    // The kept request waits for the exports to end; a close of the attempt running now was
+    // answered "Continue Export".
     bool fQuitAfterExport = false;
+    bool fExportContinued = false;
     juce::String fScreenshotPath;
     // What the start could not make of the user's folders, said to the user once (empty: all).
     juce::String fUserFoldersAlert;

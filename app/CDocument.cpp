@@ -433,6 +433,8 @@ int CDocument::DoDocumentClose(unsigned int flags, bool* cancelled) {
                 "Stop Export", "Continue Export", {}, {}, false, fWindow.get());
             ZKScoxpMgr::sShared.ReleaseConclusions();
             if (answer != kExportAnswerStop) {
+                // A quit that closes this document is carried out once the export has ended.
+                if (CApplication::sShared != nullptr) CApplication::sShared->NoteExportContinued();
                 if (cancelled != nullptr) *cancelled = true;
                 return 0;
             }

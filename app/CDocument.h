@@ -39,8 +39,10 @@ public:
     // A close that the user cancels, or whose save fails or is cancelled, leaves the document in
     // place with *cancelled true; otherwise the document is deleted. While the document is
     // exported, the user is asked (after the save question) whether to stop the export: stopped,
-    // what it wrote is removed and the close goes on; kept, the close is cancelled. A close
-    // without questions stops the export all the same, as it cannot go on without the document.
+    // what it wrote is removed and the close goes on; kept, the close is cancelled, and a quit
+    // that was closing the document waits for the export to end (CApplication::AttemptQuit). A
+    // close without questions stops the export all the same, as it cannot go on without the
+    // document.
     int DoDocumentClose(unsigned int flags, bool* cancelled) override;
     void DoDocumentActivate() override;
     void* GetUIFrameworkWindowPtr() const override;
