@@ -186,6 +186,26 @@ juce::File FolderOf(unsigned int standardPath) {
     return juce::File(ZK2JCString(WKLibEnv::GetStandardPath(standardPath).String()));
 }
 
+// The last words of a program whose display went away: what it could not keep. Nothing is saved
+// then: a save made from inside whatever call found the display gone could leave a half-written
+// file where the user's whole one stood.
+std::string DisplayLostWords() {
+    std::string text;
+    for (const WKDocument* document : WKDocumentMgr::sShared.Documents()) {
+        if (!document->IsModified()) continue;
+        text += "# The unsaved changes of \"" + ZK2JCString(document->Name()).toStdString() + "\"";
+        // A document never saved has its bare name for a path.
+        if (document->FilePath().IsAbsolute()) {
+            text += " (" + ZK2JCString(document->FilePath().String()).toStdString() + ")";
+        }
+        text += " are lost.\n";
+    }
+    if (ZKScoxpMgr::sShared.ProcessCount() > 0) {
+        text += "# The export that was running did not end: what it wrote is incomplete.\n";
+    }
+    return text;
+}
+
 }  // namespace
 
 CApplication::CApplication() {
@@ -270,6 +290,7 @@ int CApplication::InitialiseWithArguments(const std::vector<std::string>& argume
                      named.c_str());
         return kStartFailed;
     }
+    CDisplayEvents::EndWhenDisplayLost(&DisplayLostWords, kDisplayLost);
     juce::LookAndFeel::setDefaultLookAndFeel(&CAppLookAndFeelGetDefault());
     juce::MouseEvent::setDoubleClickTimeout(kDoubleClickTimeoutMs);
     CAppShowSplashScreen();
@@ -610,6 +631,9 @@ bool CApplication::IsQuestionOpen() const {
 }
 
 void CApplication::shutdown() {
+    // The documents and the exports go below, their windows with them: a display lost meanwhile
+    // still ends the program at once, without reading them.
+    CDisplayEvents::EndWhenDisplayLost(nullptr, kDisplayLost);
     stopTimer();
     fHeldCommand = nullptr;
     // The export's questions forget the rubrics and the score windows before they go.

@@ -41,6 +41,9 @@ public:
     static constexpr int kStartFailed = 1;
     // The exit code of a screenshot run whose document asked for could not be opened.
     static constexpr int kRequestedDocumentFailed = 2;
+    // The exit code of a program whose display went away under it: it ends at once, saying on
+    // the standard error which documents had unsaved changes (CDisplayEvents::EndWhenDisplayLost).
+    static constexpr int kDisplayLost = 3;
 
     CApplication();
     ~CApplication() override;
