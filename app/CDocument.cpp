@@ -19,6 +19,7 @@
 #include "tree/actions/ZKTreeActionParam.h"
 #include "views/base/CBWindBox.h"
 #include "views/base/CBWindow.h"
+#include "views/dialogs/CBPanelFolders.h"
 #include "views/dialogs/CBSoundChoice.h"
 #include "views/dialogs/CBWriteFailure.h"
 #include "views/score/CSRendCtrl.h"
@@ -302,12 +303,6 @@ int CDocument::DoDocumentSaveAs(const ZKFilePath& path, unsigned int flags, bool
 
 namespace {
 
-// The folder the document save panel was last answered in, for this run of the program.
-ZKFilePath& LastSaveFolder() {
-    static ZKFilePath folder;
-    return folder;
-}
-
 ZKFilePath FolderOf(const ZKFilePath& path) {
     ZKFilePath folder = path;
     folder.RemoveFileName();
@@ -324,17 +319,13 @@ ZKFilePath CDocument::PathForPanels() const {
 }
 
 ZKFilePath CDocument::FolderForFirstSave() const {
-    if (!LastSaveFolder().IsEmpty() && ZKFileUtils::DirIsWritable(LastSaveFolder()))
-        return LastSaveFolder();
     // Beside the sound the Score was made from, which is where its user keeps that work; the
     // program's own folder, where a bare name would resolve, is not the user's to write.
-    if (DocumentType() == kWKDocumentTypeScore && Prefs().Sound_FilePath.IsAbsolute()) {
-        const ZKFilePath beside = FolderOf(Prefs().Sound_FilePath);
-        if (ZKFileUtils::DirIsWritable(beside)) return beside;
-    }
-    const ZKFilePath documents = ZKFileUtils::GetStandardUserFolderPath("Documents");
-    if (!documents.IsEmpty() && ZKFileUtils::DirIsWritable(documents)) return documents;
-    return JC2ZKFilePath(juce::File::getSpecialLocation(juce::File::userHomeDirectory), true);
+    const bool besideSound =
+        DocumentType() == kWKDocumentTypeScore && Prefs().Sound_FilePath.IsAbsolute();
+    return CBPanelFolders::StartFolder(
+        CBPanelFolders::kSaveDocument,
+        besideSound ? FolderOf(Prefs().Sound_FilePath) : ZKFilePath());
 }
 
 juce::String CDocument::DescribeFileOpenElsewhere(const juce::File& file) const {
@@ -359,7 +350,7 @@ int CDocument::SaveAsWithPanel(const ZKFilePath& path, unsigned int flags, bool*
             *cancelled = true;
             return 0;
         }
-        LastSaveFolder() = FolderOf(chosen);
+        CBPanelFolders::RememberFolderOf(CBPanelFolders::kSaveDocument, chosen);
         flags |= kWKDocOpReplaceFile;
     }
     bool engineCancelled = false;

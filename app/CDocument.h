@@ -93,9 +93,9 @@ private:
     void OnNewDocumentReady(int code);
     void UpdateTitle();
     void RequestCommandRefresh() const;
-    // Where the save panel of a document that never had a file starts: the folder the panel was
-    // last answered in during this run, else the folder of the Score's sound when the user can
-    // write there, else the user's documents folder, else the home folder.
+    // Where the save panel of a document that never had a file starts (CBPanelFolders): the
+    // folder the panel was last answered in during this run, else the folder of the Score's sound
+    // when the user can write there, else the user's documents folder, else the home folder.
     ZKFilePath FolderForFirstSave() const;
     // Why the file a save panel chose cannot take this document, in words: another window has
     // it open (under any of its names). Empty when it can.
