@@ -25,6 +25,7 @@
 #include "app/JCWindowProgress.h"
 #include "app/linux/CDisplayEvents.h"
 #include "app/linux/CSignalPipe.h"
+#include "app/rubrics/CRubricLibraries.h"
 #include "app/rubrics/CRubrics.h"
 #include "engine/commands/WKCommands.h"
 #include "engine/commands/WKGandler.h"
@@ -432,6 +433,13 @@ void CApplication::initialiseComplete() {
     VerifyAndLoadPlugins();
     // After the plug-ins: the inspector reads their descriptions.
     CRubrics::sShared.Initialize();
+    // The libraries of the user's list that cannot be read any more, said once with the start's
+    // other warnings: otherwise only a mark in a menu the user may not open would tell.
+    if (auto* libraries =
+            dynamic_cast<CRubricLibraries*>(CRubrics::sShared.FindRubric(CRubrics::kLibraries))) {
+        const juce::String unreadable = libraries->TakeUnreadableAtStartText();
+        if (unreadable.isNotEmpty()) LogAlertWarning(unreadable, 0);
+    }
     // Each request in the order it came; one that comes while an alert above, or an opening's
     // own questions, wait joins the end of the list.
     while (!fPendingOpens.empty()) {

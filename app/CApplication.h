@@ -123,6 +123,10 @@ public:
     static void DoCmd_DocumentOpenDialog();
     static void DoCmd_DocumentImportDialog();
     static void DoCmd_DocumentFromZemplateDialog();
+    // Opens the file as File > Open opens each file chosen: an open document of that file is
+    // brought forward, and a file that cannot be opened is said in an alert, with why. The
+    // command's status.
+    static int DoCmd_DocumentOpenFile(const ZKFilePath& path);
     // The entries of the recent files, the templates and the windows of the menus.
     static void DoCmd_DocumentOpenRecent(int index);
     static void DoCmd_DocumentOpenRecentClear();
@@ -144,7 +148,8 @@ public:
     CBRenderer* GetActiveRendererTarget() const;
     // The active window's body when it shows a Library, else null.
     CLWindow* GetActiveWindowLibrary() const;
-    // Opens a document without asking anything; the command's status.
+    // Opens a document without asking or saying anything, as a script does; the command's
+    // status.
     int DoNewDocumentFromFile(const ZKFilePath& path);
 
     juce::ApplicationCommandManager* GetCommandManager() const { return fCommandManager.get(); }
