@@ -170,6 +170,8 @@ public:
     // A document's close during its export was answered "Continue Export": the quit attempt that
     // is closing it, if one is, waits for the exports to end (CDocument::DoDocumentClose).
     void NoteExportContinued() { fExportContinued = true; }
+    // Whether an attempt is closing the documents now: their questions are asked for a quit.
+    bool IsQuitting() const { return fIsQuitting; }
     // Whether a refused request waits for the last question to end.
     bool IsQuitKept() const { return fQuitKept; }
     // Whether a request waits for the exports to end.

@@ -417,10 +417,16 @@ int CDocument::DoDocumentClose(unsigned int flags, bool* cancelled) {
             fWindow->toFront(true);
             // The export must not end under the question: its answer is about a running export.
             ZKScoxpMgr::sShared.HoldConclusions();
+            // A quit is carried out once the export has ended: the user is told before choosing.
+            const bool quitting =
+                CApplication::sShared != nullptr && CApplication::sShared->IsQuitting();
             const int answer = JCAlertCustom(
-                "The document" + Quoted(Name()) +
-                    " is being exported. Do you want to stop the export and close it?\n\nWhat "
-                    "the export has written so far will be removed.",
+                "The document" + Quoted(Name()) + " is being exported. " +
+                    (quitting ? "Do you want to stop the export and quit?\n\nWhat the export has "
+                                "written so far will be removed. Continue Export lets it finish; "
+                                "Zonoscribe quits once it has ended."
+                              : "Do you want to stop the export and close it?\n\nWhat the "
+                                "export has written so far will be removed."),
                 "Stop Export", "Continue Export", {}, {}, false, fWindow.get());
             ZKScoxpMgr::sShared.ReleaseConclusions();
             if (answer != kExportAnswerStop) {

@@ -823,8 +823,9 @@ TEST_P(AppExportQuitSerial, AQuitDuringAMovieAsksThenQuitsOnceTheMovieHasEnded) 
                                 [&] { return responder.Questions().size() > asked; }));
     EXPECT_EQ(responder.Questions()[asked].kind, QuestionKind::kAlert);
     EXPECT_EQ(responder.Questions()[asked].message,
-              "The document \"Long\" is being exported. Do you want to stop the export and close "
-              "it?\n\nWhat the export has written so far will be removed.");
+              "The document \"Long\" is being exported. Do you want to stop the export and quit?"
+              "\n\nWhat the export has written so far will be removed. Continue Export lets it "
+              "finish; Zonoscribe quits once it has ended.");
     EXPECT_EQ(responder.Questions()[asked].buttons,
               juce::StringArray({"Stop Export", "Continue Export"}));
     if (continues) {
