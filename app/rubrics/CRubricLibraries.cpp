@@ -13,6 +13,7 @@
 #include "engine/documents/WKDocument.h"
 #include "engine/documents/WKDocumentMgr.h"
 #include "engine/start/WKLibStart.h"
+#include "kernel/files/ZKFileUtils.h"
 #include "objects/plugin/WKServices.h"
 #include "tree/core/ZKTree.h"
 #include "views/library/CLRenderer.h"
@@ -42,12 +43,17 @@ juce::String Localised(const char* text) {
     return ZK2JCString(ZKString(WKLocaleGetString(text)));
 }
 
-// The libraries that cannot be read, each on a paragraph of its own: its path and why.
+// The libraries that cannot be read, each in a paragraph of its own: its name, its path, and
+// why, in the words File > Open uses, but for a file no longer there, which the path already
+// shows.
 juce::String UnreadableLines(const ZKFilePathArray& paths) {
     juce::String lines;
     for (const ZKFilePath& path : paths) {
-        lines << "\n\n\"" << ZK2JCString(path.String())
-              << "\": " << CDocument::DescribeOpenFailure(path, kWKDocumentTypeLibrary);
+        lines << "\n\n\"" << ZK2JCString(path.ShortFileName()) << "\"\n"
+              << ZK2JCString(path.String()) << "\n"
+              << (ZKFileUtils::GetEntryKind(path) == ZKFileUtils::kEntryMissing
+                      ? Localised("The file is no longer there: it was moved, renamed or deleted.")
+                      : CDocument::DescribeOpenFailure(path, kWKDocumentTypeLibrary));
     }
     return lines;
 }

@@ -442,9 +442,10 @@ TEST_F(AppRubricLibraries, ADamagedLibraryAddedToTheListIsSaidOnce) {
     ASSERT_TRUE(harness.WaitForAnswers("the list dialog and the alert of the damaged library"));
     ASSERT_EQ(responder.Questions().size(), 3u);
     EXPECT_EQ(responder.Last().kind, QuestionKind::kAlert);
-    EXPECT_EQ(responder.Last().message,
-              juce::String("This library cannot be read, so it is not in the list:\n\n\"") +
-                  juce::String(damaged) + "\": It is not a Zonoscribe Library, or it is damaged.");
+    EXPECT_EQ(
+        responder.Last().message,
+        juce::String("This library cannot be read, so it is not in the list:\n\n\"Damaged\"\n") +
+            juce::String(damaged) + "\nIt is not a Zonoscribe Library, or it is damaged.");
     EXPECT_EQ(MenuTexts(rubric->LibMenu()), before);
 
     // The list confirmed again: nothing more is said.
@@ -646,11 +647,10 @@ TEST(AppRubricLibrariesStart, AListedLibraryGoneAtTheStartIsSaidOnceAndStaysMark
     ASSERT_EQ(responder.Questions().size(), 1u);
     EXPECT_EQ(responder.Last().kind, QuestionKind::kAlert);
     EXPECT_EQ(responder.Last().message,
-              "This library of your list cannot be read:\n\n\"" + juce::String(gone) +
-                  "\": There is no file at \"" + juce::String(gone) +
-                  "\".\n\nIt stays in the libraries' menu, marked, until you remove it with "
-                  "\"Edit Library List...\" there. Put its file back, and it is read at the next "
-                  "start.");
+              "This library of your list cannot be read:\n\n\"Gone\"\n" + juce::String(gone) +
+                  "\nThe file is no longer there: it was moved, renamed or deleted.\n\nIt stays "
+                  "in the libraries' menu, marked, until you remove it with \"Edit Library "
+                  "List...\" there. Put its file back, and it is read at the next start.");
     EXPECT_TRUE(harness.Logged("This library of your list cannot be read"));
     SaveAlertPicture(responder.Last(), "rubric_libraries_gone_at_start_alert");
     auto* rubric =
