@@ -805,10 +805,13 @@ TEST_P(AppExportQuitSerial, AQuitDuringAMovieAsksThenQuitsOnceTheMovieHasEnded) 
     }));
     ASSERT_TRUE(ZKScoxpMgr::sShared.IsIdlingRegistered()) << "the movie ended too soon";
     if (row.fails) {
-        // The sound's worker, queued after the pictures', finds a file where its folder was.
+        // The sound's worker, queued after the pictures', finds a file where its folder was; none
+        // starts while the idle passes are held.
+        ZKScoxpMgr::sShared.HoldConclusions();
         ASSERT_EQ(ZKScoxpMgr::sShared.ProcessCount(), 2u) << "the sound's worker has started";
         std::filesystem::remove(movie + "/sound");
         std::ofstream(movie + "/sound") << "in the way";
+        ZKScoxpMgr::sShared.ReleaseConclusions();
         ASSERT_TRUE(std::filesystem::is_regular_file(movie + "/sound"));
     }
     const size_t asked = responder.Questions().size();
