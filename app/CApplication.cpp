@@ -25,6 +25,7 @@
 #include "app/JCWindowProgress.h"
 #include "app/linux/CDisplayEvents.h"
 #include "app/linux/CSignalPipe.h"
+#include "app/rubrics/CRubricLibraries.h"
 #include "app/rubrics/CRubrics.h"
 #include "engine/commands/WKCommands.h"
 #include "engine/commands/WKGandler.h"
@@ -186,6 +187,26 @@ juce::File FolderOf(unsigned int standardPath) {
     return juce::File(ZK2JCString(WKLibEnv::GetStandardPath(standardPath).String()));
 }
 
+// The last words of a program whose display went away: what it could not keep. Nothing is saved
+// then: a save made from inside whatever call found the display gone could leave a half-written
+// file where the user's whole one stood.
+std::string DisplayLostWords() {
+    std::string text;
+    for (const WKDocument* document : WKDocumentMgr::sShared.Documents()) {
+        if (!document->IsModified()) continue;
+        text += "# The unsaved changes of \"" + ZK2JCString(document->Name()).toStdString() + "\"";
+        // A document never saved has its bare name for a path.
+        if (document->FilePath().IsAbsolute()) {
+            text += " (" + ZK2JCString(document->FilePath().String()).toStdString() + ")";
+        }
+        text += " are lost.\n";
+    }
+    if (ZKScoxpMgr::sShared.ProcessCount() > 0) {
+        text += "# The export that was running did not end: what it wrote is incomplete.\n";
+    }
+    return text;
+}
+
 }  // namespace
 
 CApplication::CApplication() {
@@ -270,11 +291,12 @@ int CApplication::InitialiseWithArguments(const std::vector<std::string>& argume
                      named.c_str());
         return kStartFailed;
     }
+    CDisplayEvents::EndWhenDisplayLost(&DisplayLostWords, kDisplayLost);
     juce::LookAndFeel::setDefaultLookAndFeel(&CAppLookAndFeelGetDefault());
     juce::MouseEvent::setDoubleClickTimeout(kDoubleClickTimeoutMs);
     CAppShowSplashScreen();
     ZKIdlingLoop::SetBackEnd(&fLoopBackEnd);
-    fSignalPipe = std::make_unique<CSignalPipe>([this](int) { QuitBySignal(); });
+    fSignalPipe = std::make_unique<CSignalPipe>([this](int) { systemRequestedQuit(); });
     fDisplayEvents = std::make_unique<CDisplayEvents>();
 
     if (const int err = WKLibStart::Initialize(false)) {
@@ -358,13 +380,10 @@ void CApplication::timerCallback() {
     if (fQuitAfterExport) {
         if (ZKScoxpMgr::sShared.ProcessCount() == 0 && !IsQuestionOpen()) {
             fQuitAfterExport = false;
-            QuitBySignal();
+            AttemptQuit(fKeptQuitFlags, nullptr);
         }
     } else if (fQuitKept && !IsQuestionOpen()) {
-        const bool exporting = ZKScoxpMgr::sShared.ProcessCount() > 0;
-        bool refused = false;
-        AttemptQuit(fKeptQuitFlags, &refused);
-        if (fQuitBySignal) KeepSignalQuitForExport(refused, exporting);
+        AttemptQuit(fKeptQuitFlags, nullptr);
     }
     ZKIdlingCenter::sShared.DoGlobalIdling();
     JCIdlingCenter::sShared.doGlobalIdling();
@@ -414,6 +433,13 @@ void CApplication::initialiseComplete() {
     VerifyAndLoadPlugins();
     // After the plug-ins: the inspector reads their descriptions.
     CRubrics::sShared.Initialize();
+    // The libraries of the user's list that cannot be read any more, said once with the start's
+    // other warnings: otherwise only a mark in a menu the user may not open would tell.
+    if (auto* libraries =
+            dynamic_cast<CRubricLibraries*>(CRubrics::sShared.FindRubric(CRubrics::kLibraries))) {
+        const juce::String unreadable = libraries->TakeUnreadableAtStartText();
+        if (unreadable.isNotEmpty()) LogAlertWarning(unreadable, 0);
+    }
     // Each request in the order it came; one that comes while an alert above, or an opening's
     // own questions, wait joins the end of the list.
     while (!fPendingOpens.empty()) {
@@ -572,26 +598,6 @@ void CApplication::systemRequestedQuit() {
     AttemptQuit(kWKDocOpInteractive, nullptr);
 }
 
-void CApplication::QuitBySignal() {
-    fQuitBySignal = true;
-    // The export may end while its stop question is open: whether one ran is taken before.
-    const bool exporting = ZKScoxpMgr::sShared.ProcessCount() > 0;
-    bool refused = false;
-    AttemptQuit(kWKDocOpInteractive, &refused);
-    KeepSignalQuitForExport(refused, exporting);
-}
-
-void CApplication::KeepSignalQuitForExport(bool refused, bool exporting) {
-    // A request kept for an open question comes back here from the tick that carries it out.
-    if (!refused || fQuitKept) return;
-    if (exporting) {
-        fQuitAfterExport = true;
-        ZKLog("# Quit kept until the export ends\n");
-    } else {
-        fQuitBySignal = false;
-    }
-}
-
 bool CApplication::AttemptQuit(unsigned int flags, bool* cancelled) {
     bool refused = false;
     if (fIsQuitting) {
@@ -605,6 +611,7 @@ bool CApplication::AttemptQuit(unsigned int flags, bool* cancelled) {
         }
     } else {
         fQuitKept = false;
+        fExportContinued = false;
         const juce::ScopedValueSetter<bool> quitting(fIsQuitting, true);
         if (!WKDocumentMgr::sShared.Documents().empty()) {
             WKDocumentMgr::sShared.DoCloseAllDocuments(flags, &refused);
@@ -612,6 +619,10 @@ bool CApplication::AttemptQuit(unsigned int flags, bool* cancelled) {
         if (!refused) {
             quit();
             if (fSignalPipe != nullptr) fSignalPipe->WakeEventLoop();
+        } else if (fExportContinued) {
+            fQuitAfterExport = true;
+            fKeptQuitFlags = flags;
+            ZKLog("# Quit kept until the export ends\n");
         }
     }
     if (cancelled != nullptr) *cancelled = refused;
@@ -628,6 +639,9 @@ bool CApplication::IsQuestionOpen() const {
 }
 
 void CApplication::shutdown() {
+    // The documents and the exports go below, their windows with them: a display lost meanwhile
+    // still ends the program at once, without reading them.
+    CDisplayEvents::EndWhenDisplayLost(nullptr, kDisplayLost);
     stopTimer();
     fHeldCommand = nullptr;
     // The export's questions forget the rubrics and the score windows before they go.

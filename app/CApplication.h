@@ -41,6 +41,9 @@ public:
     static constexpr int kStartFailed = 1;
     // The exit code of a screenshot run whose document asked for could not be opened.
     static constexpr int kRequestedDocumentFailed = 2;
+    // The exit code of a program whose display went away under it: it ends at once, saying on
+    // the standard error which documents had unsaved changes (CDisplayEvents::EndWhenDisplayLost).
+    static constexpr int kDisplayLost = 3;
 
     CApplication();
     ~CApplication() override;
@@ -120,6 +123,10 @@ public:
     static void DoCmd_DocumentOpenDialog();
     static void DoCmd_DocumentImportDialog();
     static void DoCmd_DocumentFromZemplateDialog();
+    // Opens the file as File > Open opens each file chosen: an open document of that file is
+    // brought forward, and a file that cannot be opened is said in an alert, with why. The
+    // command's status.
+    static int DoCmd_DocumentOpenFile(const ZKFilePath& path);
     // The entries of the recent files, the templates and the windows of the menus.
     static void DoCmd_DocumentOpenRecent(int index);
     static void DoCmd_DocumentOpenRecentClear();
@@ -141,7 +148,8 @@ public:
     CBRenderer* GetActiveRendererTarget() const;
     // The active window's body when it shows a Library, else null.
     CLWindow* GetActiveWindowLibrary() const;
-    // Opens a document without asking anything; the command's status.
+    // Opens a document without asking or saying anything, as a script does; the command's
+    // status.
     int DoNewDocumentFromFile(const ZKFilePath& path);
 
     juce::ApplicationCommandManager* GetCommandManager() const { return fCommandManager.get(); }
@@ -151,20 +159,22 @@ public:
     // loop has not returned yet). Returns and stores the cancel. A request refused because a
     // question is open is kept (the first one, with its flags, while several come) and carried out
     // by the first tick that finds none open: a quit signal that comes while a dialog is open is
-    // never lost. One refused because an attempt runs is not kept: that attempt answers it.
+    // never lost. One refused because an attempt runs is not kept: that attempt answers it. One
+    // refused because a document's close was answered "Continue Export" (NoteExportContinued) is
+    // kept with its flags, whoever asked (a menu, a key, the main window's close, a quit signal):
+    // the user let the export finish in order to quit after it. The first tick that finds no
+    // export left and no question open carries it out, so the export's last alert, its success or
+    // its failure in words, is answered before the quit. Any other refusal (a save question
+    // cancelled) forgets the request.
     bool AttemptQuit(unsigned int flags, bool* cancelled);
-    // After a signal's attempt: keeps the refused request when an export ran as the attempt
-    // began (exporting), even one that ended while its stop question was open, else forgets
-    // that a signal asked.
-    void KeepSignalQuitForExport(bool refused, bool exporting);
+    // A document's close during its export was answered "Continue Export": the quit attempt that
+    // is closing it, if one is, waits for the exports to end (CDocument::DoDocumentClose).
+    void NoteExportContinued() { fExportContinued = true; }
+    // Whether an attempt is closing the documents now: their questions are asked for a quit.
+    bool IsQuitting() const { return fIsQuitting; }
     // Whether a refused request waits for the last question to end.
     bool IsQuitKept() const { return fQuitKept; }
-    // A quit signal's request: AttemptQuit with questions, which a running export's may refuse.
-    // The system asked, so a request refused while an export still runs (its stop question
-    // answered "Continue Export") is not forgotten as a user's cancel is: it is carried out by
-    // the first tick after the export ended and its last question was answered.
-    void QuitBySignal();
-    // Whether a signal's quit waits for the export to end.
+    // Whether a request waits for the exports to end.
     bool IsQuitKeptForExport() const { return fQuitAfterExport; }
 
     // The free megabytes at or below which the repository's disk counts as short.
@@ -270,9 +280,10 @@ private:
     bool fIsQuitting = false;
     bool fQuitKept = false;
     unsigned int fKeptQuitFlags = 0;
-    // The kept request came from a signal; it waits for the export to end.
-    bool fQuitBySignal = false;
+    // The kept request waits for the exports to end; a close of the attempt running now was
+    // answered "Continue Export".
     bool fQuitAfterExport = false;
+    bool fExportContinued = false;
     juce::String fScreenshotPath;
     // What the start could not make of the user's folders, said to the user once (empty: all).
     juce::String fUserFoldersAlert;

@@ -64,17 +64,18 @@ juce::String Localised(const char* text) {
 }
 
 // Opens each path by its own command, going on after a failure (the engine reports it).
+// Opens the file (as a template, or imports it) as a user asked: a failure is said in an alert.
+// The command's status.
+int OpenOne(const ZKFilePath& path, bool asZemplate, bool import) {
+    WKGandlerParam param(nullptr);
+    param.WithOptionAsZKFilePath("DocPath", path);
+    if (asZemplate) param.WithOptionAsBool("Zemplate", true);
+    return import ? WKGandler::sShared.DoCmd_DocumentImportFromXML(param, true)
+                  : WKGandler::sShared.DoCmd_DocumentOpen(param, true);
+}
+
 void OpenEach(const ZKFilePathArray& paths, bool asZemplate, bool import) {
-    for (const ZKFilePath& path : paths) {
-        WKGandlerParam param(nullptr);
-        param.WithOptionAsZKFilePath("DocPath", path);
-        if (asZemplate) param.WithOptionAsBool("Zemplate", true);
-        if (import) {
-            WKGandler::sShared.DoCmd_DocumentImportFromXML(param, true);
-        } else {
-            WKGandler::sShared.DoCmd_DocumentOpen(param, true);
-        }
-    }
+    for (const ZKFilePath& path : paths) OpenOne(path, asZemplate, import);
 }
 
 void OpenWithPanel(const char* title, const char* types, bool asZemplate, bool import) {
@@ -175,6 +176,10 @@ void CApplication::DoCmd_DocumentImportDialog() {
 
 void CApplication::DoCmd_DocumentFromZemplateDialog() {
     OpenWithPanel("Open Templates(s)", kZemplateTypes, true, false);
+}
+
+int CApplication::DoCmd_DocumentOpenFile(const ZKFilePath& path) {
+    return OpenOne(path, false, false);
 }
 
 void CApplication::DoCmd_DocumentOpenRecent(int index) {

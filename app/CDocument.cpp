@@ -19,6 +19,7 @@
 #include "tree/actions/ZKTreeActionParam.h"
 #include "views/base/CBWindBox.h"
 #include "views/base/CBWindow.h"
+#include "views/dialogs/CBPanelFolders.h"
 #include "views/dialogs/CBSoundChoice.h"
 #include "views/dialogs/CBWriteFailure.h"
 #include "views/score/CSRendCtrl.h"
@@ -302,12 +303,6 @@ int CDocument::DoDocumentSaveAs(const ZKFilePath& path, unsigned int flags, bool
 
 namespace {
 
-// The folder the document save panel was last answered in, for this run of the program.
-ZKFilePath& LastSaveFolder() {
-    static ZKFilePath folder;
-    return folder;
-}
-
 ZKFilePath FolderOf(const ZKFilePath& path) {
     ZKFilePath folder = path;
     folder.RemoveFileName();
@@ -324,17 +319,13 @@ ZKFilePath CDocument::PathForPanels() const {
 }
 
 ZKFilePath CDocument::FolderForFirstSave() const {
-    if (!LastSaveFolder().IsEmpty() && ZKFileUtils::DirIsWritable(LastSaveFolder()))
-        return LastSaveFolder();
     // Beside the sound the Score was made from, which is where its user keeps that work; the
     // program's own folder, where a bare name would resolve, is not the user's to write.
-    if (DocumentType() == kWKDocumentTypeScore && Prefs().Sound_FilePath.IsAbsolute()) {
-        const ZKFilePath beside = FolderOf(Prefs().Sound_FilePath);
-        if (ZKFileUtils::DirIsWritable(beside)) return beside;
-    }
-    const ZKFilePath documents = ZKFileUtils::GetStandardUserFolderPath("Documents");
-    if (!documents.IsEmpty() && ZKFileUtils::DirIsWritable(documents)) return documents;
-    return JC2ZKFilePath(juce::File::getSpecialLocation(juce::File::userHomeDirectory), true);
+    const bool besideSound =
+        DocumentType() == kWKDocumentTypeScore && Prefs().Sound_FilePath.IsAbsolute();
+    return CBPanelFolders::StartFolder(
+        CBPanelFolders::kSaveDocument,
+        besideSound ? FolderOf(Prefs().Sound_FilePath) : ZKFilePath());
 }
 
 juce::String CDocument::DescribeFileOpenElsewhere(const juce::File& file) const {
@@ -359,7 +350,7 @@ int CDocument::SaveAsWithPanel(const ZKFilePath& path, unsigned int flags, bool*
             *cancelled = true;
             return 0;
         }
-        LastSaveFolder() = FolderOf(chosen);
+        CBPanelFolders::RememberFolderOf(CBPanelFolders::kSaveDocument, chosen);
         flags |= kWKDocOpReplaceFile;
     }
     bool engineCancelled = false;
@@ -426,13 +417,21 @@ int CDocument::DoDocumentClose(unsigned int flags, bool* cancelled) {
             fWindow->toFront(true);
             // The export must not end under the question: its answer is about a running export.
             ZKScoxpMgr::sShared.HoldConclusions();
+            // A quit is carried out once the export has ended: the user is told before choosing.
+            const bool quitting =
+                CApplication::sShared != nullptr && CApplication::sShared->IsQuitting();
             const int answer = JCAlertCustom(
-                "The document" + Quoted(Name()) +
-                    " is being exported. Do you want to stop the export and close it?\n\nWhat "
-                    "the export has written so far will be removed.",
+                "The document" + Quoted(Name()) + " is being exported. " +
+                    (quitting ? "Do you want to stop the export and quit?\n\nWhat the export has "
+                                "written so far will be removed. Continue Export lets it finish; "
+                                "Zonoscribe quits once it has ended."
+                              : "Do you want to stop the export and close it?\n\nWhat the "
+                                "export has written so far will be removed."),
                 "Stop Export", "Continue Export", {}, {}, false, fWindow.get());
             ZKScoxpMgr::sShared.ReleaseConclusions();
             if (answer != kExportAnswerStop) {
+                // A quit that closes this document is carried out once the export has ended.
+                if (CApplication::sShared != nullptr) CApplication::sShared->NoteExportContinued();
                 if (cancelled != nullptr) *cancelled = true;
                 return 0;
             }

@@ -39,8 +39,10 @@ public:
     // A close that the user cancels, or whose save fails or is cancelled, leaves the document in
     // place with *cancelled true; otherwise the document is deleted. While the document is
     // exported, the user is asked (after the save question) whether to stop the export: stopped,
-    // what it wrote is removed and the close goes on; kept, the close is cancelled. A close
-    // without questions stops the export all the same, as it cannot go on without the document.
+    // what it wrote is removed and the close goes on; kept, the close is cancelled, and a quit
+    // that was closing the document waits for the export to end (CApplication::AttemptQuit). A
+    // close without questions stops the export all the same, as it cannot go on without the
+    // document.
     int DoDocumentClose(unsigned int flags, bool* cancelled) override;
     void DoDocumentActivate() override;
     void* GetUIFrameworkWindowPtr() const override;
@@ -91,9 +93,9 @@ private:
     void OnNewDocumentReady(int code);
     void UpdateTitle();
     void RequestCommandRefresh() const;
-    // Where the save panel of a document that never had a file starts: the folder the panel was
-    // last answered in during this run, else the folder of the Score's sound when the user can
-    // write there, else the user's documents folder, else the home folder.
+    // Where the save panel of a document that never had a file starts (CBPanelFolders): the
+    // folder the panel was last answered in during this run, else the folder of the Score's sound
+    // when the user can write there, else the user's documents folder, else the home folder.
     ZKFilePath FolderForFirstSave() const;
     // Why the file a save panel chose cannot take this document, in words: another window has
     // it open (under any of its names). Empty when it can.

@@ -4,8 +4,45 @@
 
 #include "app/linux/CDisplayEvents.h"
 
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+
 #include <juce_events/native/juce_linux_EventLoopInternal.h>
 #include <juce_gui_basics/juce_gui_basics.h>
+
+namespace {
+
+std::atomic<CDisplayEvents::LastWords> sLastWords{nullptr};
+std::atomic<int> sLostExitCode{1};
+
+void WriteToStandardError(const std::string& text) {
+    size_t written = 0;
+    while (written < text.size()) {
+        const ssize_t n = ::write(STDERR_FILENO, text.data() + written, text.size() - written);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        written += static_cast<size_t>(n);
+    }
+}
+
+// Xlib's handler of a broken connection. It never returns: Xlib would exit() after it.
+int EndOnDisplayLost(::Display*) {
+    const char* name = std::getenv("DISPLAY");
+    std::string text = "# The connection to the display";
+    if (name != nullptr && *name != 0) text += " \"" + std::string(name) + "\"";
+    text += " was lost: Zonoscribe ends now.\n";
+    const CDisplayEvents::LastWords lastWords = sLastWords.load();
+    // The documents and the exports belong to the message thread.
+    if (lastWords != nullptr && juce::MessageManager::existsAndIsCurrentThread())
+        text += lastWords();
+    WriteToStandardError(text);
+    ::_exit(sLostExitCode.load());
+}
+
+}  // namespace
 
 CDisplayEvents::CDisplayEvents() {
     startTimer(kPeriodMs);
@@ -35,6 +72,12 @@ int CDisplayEvents::DispatchQueued() {
 bool CDisplayEvents::DisplayReachable() {
     const juce::XWindowSystem* system = juce::XWindowSystem::getInstance();
     return system != nullptr && system->getDisplay() != nullptr;
+}
+
+void CDisplayEvents::EndWhenDisplayLost(LastWords lastWords, int exitCode) {
+    sLastWords.store(lastWords);
+    sLostExitCode.store(exitCode);
+    juce::X11Symbols::getInstance()->xSetIOErrorHandler(&EndOnDisplayLost);
 }
 
 void CDisplayEvents::timerCallback() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include <juce_events/juce_events.h>
 
 // Hands the display's events that wait in Xlib's queue to JUCE. JUCE reads the display's events
@@ -25,6 +27,20 @@ public:
     // Whether the X server that DISPLAY names could be reached: JUCE opens it at its first use
     // and, without one, leaves its windows to fail in their first call to it.
     static bool DisplayReachable();
+
+    // What the program's last words are when its connection to the X server breaks: called on
+    // the message thread only; an empty text says nothing more.
+    using LastWords = std::string (*)();
+    // How the program ends when its connection to the X server breaks (the server ended, the
+    // display went away). Xlib would end it with exit() from inside the call that found the
+    // connection broken: the static objects' destructors would then run while the message
+    // thread is still inside that call and the audio and export threads still run, and reach
+    // what is already gone. Instead a line that says the display was lost, and the text of
+    // lastWords when set, go to the standard error (the console window went with the display),
+    // and the process ends at once with exitCode, running nothing more. Call it once the
+    // display is open (DisplayReachable): JUCE installs its own handler when it opens it. Called
+    // again, it replaces the words and the code; a null lastWords says only the first line.
+    static void EndWhenDisplayLost(LastWords lastWords, int exitCode);
 
 private:
     void timerCallback() override;

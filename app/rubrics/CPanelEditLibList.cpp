@@ -1,5 +1,7 @@
 #include "app/rubrics/CPanelEditLibList.h"
 
+#include <algorithm>
+
 #include "app/CAppResources.h"
 #include "app/rubrics/CRubricLibHelpers.h"
 #include "objects/plugin/WKServices.h"
@@ -32,8 +34,10 @@ juce::String Localised(const char* text) {
 
 }  // namespace
 
-CPanelEditLibList::CPanelEditLibList(const ZKFilePathArray& paths)
+CPanelEditLibList::CPanelEditLibList(const ZKFilePathArray& paths,
+                                     const ZKFilePathArray& unreadable)
     : fPaths(paths),
+      fUnreadable(unreadable),
       fTable(this, kTableOptions),
       fAdd(kJCImage_GenericPlus),
       fRemove(kJCImage_GenericMinus),
@@ -79,6 +83,8 @@ void CPanelEditLibList::getCellContent(int rowNumber, int columnId, JCTableCellK
     *kind = kJCTableCellText;
     if (columnId == kColumnLibrary) {
         *text = ZK2JCString(path.ShortFileName());
+        if (std::find(fUnreadable.begin(), fUnreadable.end(), path) != fUnreadable.end())
+            *text << " (" << Localised(CRubricLibHelpers::UnreadableMark(path)) << ")";
     } else if (columnId == kColumnPath) {
         *text = CRubricLibHelpers::IsAppLib(path) ? Localised("<Libraries>")
                                                   : ZK2JCString(path.String());
@@ -172,10 +178,10 @@ void CPanelEditLibList::parentHierarchyChanged() {
 }
 
 bool DoDialogEditLibList(ZKFilePathArray* paths, ZKFilePath* lastAdded,
-                         const juce::Component* parent) {
+                         const juce::Component* parent, const ZKFilePathArray& unreadable) {
     if (paths == nullptr) return false;
     WKLocaleSetDomain("Application");
-    CPanelEditLibList panel(*paths);
+    CPanelEditLibList panel(*paths, unreadable);
     panel.setBounds(
         JCFitContentSize(JCWindowOnScreen::GetWorkAreaNear(parent), kWindowWidth, kWindowHeight));
     const int result = CBRunPanelDialog(panel, Localised("Libraries"), parent, true);

@@ -11,7 +11,9 @@
 // The content of the "Libraries" dialog: the list of the libraries that the libraries rubric
 // shows, with the buttons that add library files from anywhere and remove those added; the
 // libraries under the Libraries folder are listed as "<Libraries>" and cannot be removed, since
-// every start finds them again. It edits its own copy of the list. Main thread only.
+// every start finds them again; a library that cannot be read is listed with its mark
+// (CRubricLibHelpers::UnreadableMark) after its name, so that the user sees which to remove. It
+// edits its own copy of the list. Main thread only.
 class CPanelEditLibList : public juce::Component,
                           public juce::Button::Listener,
                           public JCTableListBoxModel {
@@ -24,7 +26,9 @@ public:
     static constexpr int kResultCancel = 0;
     static constexpr int kResultOk = 1;
 
-    explicit CPanelEditLibList(const ZKFilePathArray& paths);
+    // The list, and those of its libraries that cannot be read.
+    explicit CPanelEditLibList(const ZKFilePathArray& paths,
+                               const ZKFilePathArray& unreadable = {});
     ~CPanelEditLibList() override;
     CPanelEditLibList(const CPanelEditLibList&) = delete;
     CPanelEditLibList& operator=(const CPanelEditLibList&) = delete;
@@ -56,6 +60,7 @@ public:
 
 private:
     ZKFilePathArray fPaths;
+    ZKFilePathArray fUnreadable;
     ZKFilePath fLastAdded;
     JCTableListBox fTable;
     JCImageButton fAdd;
@@ -66,8 +71,8 @@ private:
     juce::Component* fLimitedWindow = nullptr;
 };
 
-// Runs the "Libraries" dialog over a copy of paths. "Ok" copies the edited list back into paths
-// and the last library added into lastAdded (when given; empty when none was added) and answers
-// true; otherwise nothing changes and the answer is false.
+// Runs the "Libraries" dialog over a copy of paths, those among unreadable marked. "Ok" copies
+// the edited list back into paths and the last library added into lastAdded (when given; empty
+// when none was added) and answers true; otherwise nothing changes and the answer is false.
 bool DoDialogEditLibList(ZKFilePathArray* paths, ZKFilePath* lastAdded,
-                         const juce::Component* parent);
+                         const juce::Component* parent, const ZKFilePathArray& unreadable = {});

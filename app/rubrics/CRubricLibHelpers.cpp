@@ -56,3 +56,7 @@ void CRubricLibHelpers::SaveLibPathsToPrefs(const ZKFilePathArray& paths) {
     }
     WKPrefs::sShared.SetRubricLibPaths(kept);
 }
+
+const char* CRubricLibHelpers::UnreadableMark(const ZKFilePath& path) {
+    return ZKFileUtils::GetEntryKind(path) == ZKFileUtils::kEntryMissing ? "Missing" : "Unreadable";
+}

@@ -19,4 +19,8 @@ public:
     static void RemoveLibPathsDuplicatesAndSortByFileName(ZKFilePathArray* paths);
     // The paths that are not under the Libraries folder, in their order, into the preferences.
     static void SaveLibPathsToPrefs(const ZKFilePathArray& paths);
+    // The word that marks a library of the list that could not be read, after its name in the
+    // rubric's menu and the list dialog: "Missing" when nothing is at its path any more (moved,
+    // renamed or deleted), "Unreadable" otherwise (damaged, or not the user's to read).
+    static const char* UnreadableMark(const ZKFilePath& path);
 };

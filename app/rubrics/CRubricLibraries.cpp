@@ -1,5 +1,6 @@
 #include "app/rubrics/CRubricLibraries.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 
@@ -12,6 +13,7 @@
 #include "engine/documents/WKDocument.h"
 #include "engine/documents/WKDocumentMgr.h"
 #include "engine/start/WKLibStart.h"
+#include "kernel/files/ZKFileUtils.h"
 #include "objects/plugin/WKServices.h"
 #include "tree/core/ZKTree.h"
 #include "views/library/CLRenderer.h"
@@ -39,6 +41,25 @@ constexpr unsigned int kCentred = kJCBindCentreX | kJCBindCentreY;
 juce::String Localised(const char* text) {
     WKLocaleSetDomain("Application");
     return ZK2JCString(ZKString(WKLocaleGetString(text)));
+}
+
+// The libraries that cannot be read, each in a paragraph of its own: its name, its path, and
+// why, in the words File > Open uses, but for a file no longer there, which the path already
+// shows.
+juce::String UnreadableLines(const ZKFilePathArray& paths) {
+    juce::String lines;
+    for (const ZKFilePath& path : paths) {
+        lines << "\n\n\"" << ZK2JCString(path.ShortFileName()) << "\"\n"
+              << ZK2JCString(path.String()) << "\n"
+              << (ZKFileUtils::GetEntryKind(path) == ZKFileUtils::kEntryMissing
+                      ? Localised("The file is no longer there: it was moved, renamed or deleted.")
+                      : CDocument::DescribeOpenFailure(path, kWKDocumentTypeLibrary));
+    }
+    return lines;
+}
+
+bool Contains(const ZKFilePathArray& paths, const ZKFilePath& path) {
+    return std::find(paths.begin(), paths.end(), path) != paths.end();
 }
 
 }  // namespace
@@ -104,6 +125,11 @@ void CRubricLibPanel::ReloadLibrary() {
     RefreshAll();
 }
 
+void CRubricLibPanel::MarkUnreadable() {
+    fFailed = true;
+    ReleaseLibrary();
+}
+
 void CRubricLibPanel::ReleaseLibrary() {
     if (fDocument != nullptr) {
         // The view holds a use of its own and lets the document go with it in RefreshAll.
@@ -147,7 +173,11 @@ void CRubricLibPanel::RefreshAll() {
 juce::String CRubricLibPanel::GetMenuName() const {
     if (fDefaultModels) return Localised("Defaults Symbols");
     juce::String name = ZK2JCString(fPath.ShortFileName());
-    if (fDocument == nullptr && !fFailed) name << " (" << Localised("Edited") << ")";
+    if (fFailed) {
+        name << " (" << Localised(CRubricLibHelpers::UnreadableMark(fPath)) << ")";
+    } else if (fDocument == nullptr) {
+        name << " (" << Localised("Edited") << ")";
+    }
     return name;
 }
 
@@ -196,6 +226,7 @@ CRubricLibraries::CRubricLibraries(const juce::String& title, int number)
     ZKFilePathArray paths;
     CRubricLibHelpers::GrabLibPathsFromPrefsAndMore(&paths);
     DataToRubric(paths, ZKFilePath());
+    fUnreadableAtStart = FailedLibPaths();
 }
 
 CRubricLibraries::~CRubricLibraries() {
@@ -213,7 +244,10 @@ CRubricLibraries::~CRubricLibraries() {
 void CRubricLibraries::DataToRubric(const ZKFilePathArray& paths, const ZKFilePath& wanted) {
     RebuildLibPanels(paths);
     SynchronizeEditedLibPanels();
-    RemoveUnknownLibPanels();
+    // A file of the Libraries folder is listed because a scan found it; one the user added is
+    // listed because the user asked, and stays until the user removes it.
+    RemoveFailedLibPanels(
+        [](const ZKFilePath& path) { return !CRubricLibHelpers::IsAppLib(path); });
     RebuildLibMenu();
     // Copied: the current path is cleared before it is looked for.
     const ZKFilePath shown = wanted.IsEmpty() ? fCurrentPath : wanted;
@@ -266,13 +300,25 @@ void CRubricLibraries::SynchronizeEditedLibPanels() {
     resized();
 }
 
-void CRubricLibraries::RemoveUnknownLibPanels() {
+ZKFilePathArray CRubricLibraries::RemoveFailedLibPanels(
+    const std::function<bool(const ZKFilePath&)>& keep) {
+    ZKFilePathArray removed;
     for (int index = fPanels.size() - 1; index >= 1; --index) {
         CRubricLibPanel* panel = fPanels[index];
-        if (!panel->HasFailed()) continue;
+        if (!panel->HasFailed() || keep(panel->GetLibPath())) continue;
+        removed.insert(removed.begin(), panel->GetLibPath());
         fPanels.remove(index);
         RemoveLibPanel(panel);
     }
+    return removed;
+}
+
+ZKFilePathArray CRubricLibraries::FailedLibPaths() const {
+    ZKFilePathArray failed;
+    for (int index = 1; index < fPanels.size(); ++index) {
+        if (fPanels[index]->HasFailed()) failed.push_back(fPanels[index]->GetLibPath());
+    }
+    return failed;
 }
 
 void CRubricLibraries::RemoveLibPanel(CRubricLibPanel* panel) {
@@ -363,34 +409,63 @@ void CRubricLibraries::DoCommandOpenCurrentLibrary() {
         JCBeep();
         return;
     }
-    if (CApplication::sShared != nullptr) CApplication::sShared->DoNewDocumentFromFile(fCurrentPath);
+    // Copied: the open's questions may run the rubric's idle pass, which may choose again.
+    const ZKFilePath path = fCurrentPath;
+    const int status = CApplication::DoCmd_DocumentOpenFile(path);
+    unsigned int index = 0;
+    if (!FindLibPanelByLibPath(fPanels, path, &index)) return;
+    CRubricLibPanel* panel = fPanels[static_cast<int>(index)];
+    if (status != 0) {
+        panel->MarkUnreadable();
+    } else {
+        panel->ForgetFailure();
+    }
+    RebuildLibMenu();
+    SelectCurrentInMenu();
 }
 
 void CRubricLibraries::DoCommandEditLibraryList() {
     ZKFilePathArray paths;
     RubricToData(&paths);
+    const ZKFilePathArray before = paths;
     ZKFilePath lastAdded;
-    if (!DoDialogEditLibList(&paths, &lastAdded, nullptr)) return;
+    if (!DoDialogEditLibList(&paths, &lastAdded, nullptr, FailedLibPaths())) return;
     DataToRubric(paths, lastAdded);
-    CRubricLibHelpers::SaveLibPathsToPrefs(paths);
-    // A library that could not be read has no panel: said once, here, where the user added it.
-    juce::String unread;
-    int count = 0;
-    for (const ZKFilePath& path : paths) {
-        unsigned int index = 0;
-        if (FindLibPanelByLibPath(fPanels, path, &index)) continue;
-        unread << "\n\n\"" << ZK2JCString(path.String())
-               << "\": " << CDocument::DescribeOpenFailure(path, kWKDocumentTypeLibrary);
-        ++count;
+    // A library added now that cannot be read gets no panel: said once, here, where the user
+    // added it. One listed before stays, marked, as the dialog showed it.
+    const ZKFilePathArray refused =
+        RemoveFailedLibPanels([&](const ZKFilePath& path) { return Contains(before, path); });
+    if (!refused.empty()) {
+        RebuildLibMenu();
+        SetCurrentLibPanel(ZKFilePath(fCurrentPath));
     }
-    if (count > 0) {
+    RubricToData(&paths);
+    CRubricLibHelpers::SaveLibPathsToPrefs(paths);
+    if (!refused.empty()) {
         JCAlertWarning(
-            Localised(count == 1 ? "This library cannot be read, so it is not in the list:"
-                                 : "These libraries cannot be read, so they are not in "
-                                   "the list:") +
-                unread,
+            Localised(refused.size() == 1
+                          ? "This library cannot be read, so it is not in the list:"
+                          : "These libraries cannot be read, so they are not in the list:") +
+                UnreadableLines(refused),
             0, this);
     }
+}
+
+juce::String CRubricLibraries::TakeUnreadableAtStartText() {
+    if (fUnreadableAtStart.empty()) return {};
+    const bool one = fUnreadableAtStart.size() == 1;
+    const juce::String text =
+        Localised(one ? "This library of your list cannot be read:"
+                      : "These libraries of your list cannot be read:") +
+        UnreadableLines(fUnreadableAtStart) + "\n\n" +
+        Localised(one ? "It stays in the libraries' menu, marked, until you remove it with "
+                        "\"Edit Library List...\" there. Put its file back, and it is read at "
+                        "the next start."
+                      : "They stay in the libraries' menu, marked, until you remove them with "
+                        "\"Edit Library List...\" there. Put their files back, and they are "
+                        "read at the next start.");
+    fUnreadableAtStart.clear();
+    return text;
 }
 
 void CRubricLibraries::SelectCurrentInMenu() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "app/rubrics/CRubricBase.h"
@@ -28,8 +30,9 @@ int CRubricLibContentDimIndex(double sliderValue);
 
 // One library as the libraries rubric shows it: its own private, read-only copy of the document
 // in a library view with a size slider, or a status text while the library is open in a window
-// ("Edited") or could not be read ("Library ?"). The first panel of the rubric shows the models
-// built into the program instead of a file. Main thread only.
+// ("Edited") or could not be read ("Library ?", its menu name marked "Missing" or "Unreadable").
+// The first panel of the rubric shows the models built into the program instead of a file. Main
+// thread only.
 class CRubricLibPanel : public juce::Component, public juce::Slider::Listener {
 public:
     // Nothing is loaded yet.
@@ -42,10 +45,16 @@ public:
     void ReloadLibrary();
     // Lets the loaded copy go (the library is to be edited in a window).
     void ReleaseLibrary();
+    // The library's file could not be read anew (moved, deleted or damaged since it loaded): the
+    // loaded copy goes and the panel is failed, as one whose library failed to load.
+    void MarkUnreadable();
+    // The library's file was read anew (a window opened it): the next reload loads it again.
+    void ForgetFailure() { fFailed = false; }
     // The view while a copy is loaded, else the status text; then the layout.
     void RefreshAll();
     // "Defaults Symbols", or the library's short file name, followed by " (Edited)" while the
-    // library is open in a window.
+    // library is open in a window, or by its mark (CRubricLibHelpers::UnreadableMark) in
+    // brackets once it could not be read.
     juce::String GetMenuName() const;
     // The view's selection when it is exactly one node; the null selection otherwise.
     ZKTreeSel GetCurrentShapeModel() const;
@@ -80,23 +89,27 @@ private:
 // The rubric of the model libraries: a menu of the libraries (the built-in models first, then
 // every library of the user's Libraries folder and those the user added, by file name), the
 // commands that open the shown library in a window and edit the list, and one panel per library
-// of which the chosen one shows. The model selected in the shown panel is the one the score's
-// creation tool copies. A library open in a document window is released and shown as "Edited"
-// at the next idle pass after a window opened or closed, so that no copy of a document being
-// edited is kept. Main thread only.
+// of which the chosen one shows. A file of the Libraries folder that cannot be read is left out,
+// as a scan finds it; a library the user added that cannot be read (moved, deleted, damaged)
+// stays in the menu and the list, marked, until the user removes it. The model selected in the
+// shown panel is the one the score's creation tool copies. A library open in a document window is
+// released and shown as "Edited" at the next idle pass after a window opened or closed, so that no
+// copy of a document being edited is kept. Main thread only.
 class CRubricLibraries : public CRubricBase,
                          public JCController::Listener,
                          public juce::ComboBox::Listener {
 public:
-    // Scans the Libraries folder and reads the preferences once, for the rubric's life.
+    // Scans the Libraries folder and reads the preferences once, for the rubric's life; the
+    // libraries of the user's list that cannot be read are kept for TakeUnreadableAtStartText.
     CRubricLibraries(const juce::String& title, int number);
     ~CRubricLibraries() override;
     CRubricLibraries(const CRubricLibraries&) = delete;
     CRubricLibraries& operator=(const CRubricLibraries&) = delete;
 
     // The panels of the paths (those of paths already shown are kept), loaded or released,
-    // those that failed dropped, the menu rebuilt; then the wanted library shows (the current
-    // one when wanted is empty, the built-in models when neither is there).
+    // those under the Libraries folder that failed dropped (those from elsewhere stay, marked),
+    // the menu rebuilt; then the wanted library shows (the current one when wanted is empty, the
+    // built-in models when neither is there).
     void DataToRubric(const ZKFilePathArray& paths, const ZKFilePath& wanted);
     // The paths of every panel but the built-in models', in panel order.
     void RubricToData(ZKFilePathArray* paths) const;
@@ -114,11 +127,18 @@ public:
     void NotifyDropFollowed(const WKDocument* document, bool closing) override;
     void idlingCallbackSub() override;
 
-    // Opens the shown library in a document window; beeps on the built-in models.
+    // Opens the shown library in a document window as File > Open does, which says in an alert
+    // why a file cannot be opened; the panel is then marked unreadable, its old models no longer
+    // shown (and read again once the file opens). Beeps on the built-in models.
     void DoCommandOpenCurrentLibrary();
-    // The list dialog over the rubric's paths; confirmed, the rubric and the preferences take
-    // the list and the last library added shows.
+    // The list dialog over the rubric's paths, those that cannot be read marked; confirmed, the
+    // rubric and the preferences take the list and the last library added shows. A library added
+    // now that cannot be read is left out, and said.
     void DoCommandEditLibraryList();
+    // The alert's text that tells the libraries of the user's list that could not be read when
+    // the rubric was made, each with its path and the reason, and that they stay marked in the
+    // menu until removed; empty when every one was read. Given once, empty afterwards.
+    juce::String TakeUnreadableAtStartText();
 
     void comboBoxChanged(juce::ComboBox* box) override;
     void controllerChanged(JCController* controller) override;
@@ -140,7 +160,11 @@ protected:
 private:
     void RebuildLibPanels(const ZKFilePathArray& paths);
     void SynchronizeEditedLibPanels();
-    void RemoveUnknownLibPanels();
+    // Drops the failed panels (never the built-in models') whose path keep refuses; their paths,
+    // in panel order.
+    ZKFilePathArray RemoveFailedLibPanels(const std::function<bool(const ZKFilePath&)>& keep);
+    // The paths of the failed panels, in panel order.
+    ZKFilePathArray FailedLibPaths() const;
     void RebuildLibMenu();
     void RemoveLibPanel(CRubricLibPanel* panel);
     // The menu shows the current library again, or the first entry when it is not there.
@@ -149,6 +173,7 @@ private:
     CRubricLibPanel* fCurrentPanel = nullptr;
     ZKFilePath fCurrentPath;
     bool fForceRefresh = false;
+    ZKFilePathArray fUnreadableAtStart;
     juce::Array<CRubricLibPanel*> fPanels;
     JCBlankComponent fHeader;
     JCComboBox fMenu;

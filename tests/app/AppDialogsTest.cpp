@@ -5,8 +5,10 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/CApplication.h"
@@ -219,11 +221,12 @@ std::string ExpectedFolder(const std::string& expected) {
     if (expected == "HOME")
         return juce::File::getSpecialLocation(juce::File::userHomeDirectory).getFullPathName()
             .toStdString();
-    if (expected == "DOCUMENTS") {
-        std::string documents =
-            ZKFileUtils::GetStandardUserFolderPath("Documents").String().str();
-        if (!documents.empty() && documents.back() == '/') documents.pop_back();
-        return documents;
+    for (const char* standard : {"Documents", "Music"}) {
+        if (juce::String(expected).equalsIgnoreCase(standard)) {
+            std::string folder = ZKFileUtils::GetStandardUserFolderPath(standard).String().str();
+            if (!folder.empty() && folder.back() == '/') folder.pop_back();
+            return folder;
+        }
     }
     return TestRoot() + expected;
 }
@@ -318,6 +321,8 @@ public:
 
     // Whether the chooser was shown and answered before the deadline.
     bool Answered() const { return fShown && !fGaveUp; }
+    // The folder the chooser showed first, before the answer's; the null file until shown.
+    const juce::File& ShownIn() const { return fShownIn; }
 
 private:
     void timerCallback() override {
@@ -333,6 +338,7 @@ private:
         }
         if (!fShown) {
             fShown = true;
+            fShownIn = browser->getRoot();
             browser->setRoot(fFolder);
             browser->setFileName(fName);
         }
@@ -347,6 +353,7 @@ private:
     }
 
     juce::File fFolder;
+    juce::File fShownIn;
     juce::String fName;
     juce::uint32 fDeadline;
     bool fShown = false;
@@ -354,6 +361,88 @@ private:
 };
 
 }  // namespace
+
+namespace {
+
+// The sound chooser of a new Score, in this order in one run: the folder the real chooser shows
+// first, and the sound it is then answered with (its name typed into the chooser, then Return),
+// or Escape.
+struct NewScoreSound {
+    const char* row;
+    bool withMusic;              // whether the user's music folder exists
+    bool withDocuments;          // whether the user's documents folder exists
+    const char* expectedFolder;  // "HOME", "MUSIC", "DOCUMENTS" or a folder of TestRoot()
+    const char* chosenFolder;    // the folder of TestRoot() whose tone.wav is chosen; "" cancels
+};
+
+}  // namespace
+
+// File > New Zonogram asks for the Score's sound where the user's sounds are, never in the folder
+// the program was started from (the source folder, for the tests): the folder of the last sound
+// chosen, else the music folder, the documents folder or the home folder.
+TEST(AppDialogsSerial, TheNewScoresSoundChooserStartsWhereTheUsersSoundsAre) {
+    const NewScoreSound rows[] = {
+        {"nothing to go by", false, false, "HOME", ""},
+        {"the documents folder", false, true, "DOCUMENTS", ""},
+        {"the music folder", true, true, "MUSIC", "takes"},
+        {"the last sound's folder", true, true, "takes", "other-takes"},
+        {"the last sound's folder, after a cancel", true, true, "other-takes", ""},
+    };
+    PrepareHarnessFolders();
+    const std::string music = ExpectedFolder("MUSIC");
+    const std::string documents = ExpectedFolder("DOCUMENTS");
+    ASSERT_FALSE(music.empty());
+    ASSERT_FALSE(documents.empty());
+    ASSERT_NE(juce::File::getCurrentWorkingDirectory().getFullPathName().toStdString(),
+              ExpectedFolder("HOME"));
+    AppHarness harness;
+    ASSERT_EQ(harness.Start(), 0);
+    ASSERT_TRUE(harness.WaitUntilStarted());
+    juce::ApplicationCommandManager& commands = *harness.App().GetCommandManager();
+    for (const NewScoreSound& row : rows) {
+        SCOPED_TRACE(row.row);
+        for (const auto& [folder, wanted] :
+             {std::pair{music, row.withMusic}, std::pair{documents, row.withDocuments}}) {
+            if (wanted) {
+                fs::create_directories(folder);
+            } else {
+                fs::remove_all(folder);
+            }
+        }
+        const bool chooses = *row.chosenFolder != '\0';
+        const std::string chosenFolder = TestRoot() + row.chosenFolder;
+        if (chooses) {
+            fs::create_directories(chosenFolder);
+            ASSERT_TRUE(WriteToneWav(chosenFolder + "/tone.wav", 1.0));
+        }
+        juce::File shownIn;
+        RealDialogs real(harness);
+        std::optional<ChooserAnswer> answer;
+        if (chooses) {
+            answer.emplace(juce::File(chosenFolder), "tone.wav", 20000);
+        } else {
+            PostKeyToModal(juce::KeyPress(juce::KeyPress::escapeKey), 20000,
+                           [&](juce::Component& chooser) {
+                               if (auto* browser = FindInside<juce::FileBrowserComponent>(chooser))
+                                   shownIn = browser->getRoot();
+                           });
+        }
+        ASSERT_TRUE(commands.invokeDirectly(kWKCmdID_DocumentNewScore, false));
+        CDocument* document = harness.App().GetActiveDocument();
+        ASSERT_NE(document, nullptr);
+        ASSERT_TRUE(harness.WaitForSetup(*document));
+        if (chooses) {
+            ASSERT_TRUE(answer->Answered()) << "the real chooser took the sound's name and Return";
+            shownIn = answer->ShownIn();
+            EXPECT_EQ(document->Prefs().Sound_FilePath,
+                      ZKFilePath((chosenFolder + "/tone.wav").c_str()));
+        } else {
+            EXPECT_TRUE(document->Prefs().Sound_FilePath.IsEmpty());
+        }
+        EXPECT_EQ(shownIn.getFullPathName().toStdString(), ExpectedFolder(row.expectedFolder));
+    }
+    EXPECT_TRUE(harness.Quit(0x2000));
+}
 
 // Alone on the test display, whose pixels it reads. What the sound chooser of a new Score
 // covered, and then what the View menu covered until an item was chosen from it, is painted on

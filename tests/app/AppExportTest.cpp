@@ -10,13 +10,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <typeinfo>
 #include <vector>
 
 #include "app/CApplication.h"
+#include "app/CCommonMenuBar.h"
 #include "app/CDocWindow.h"
 #include "app/CDocument.h"
 #include "app/CUtilWindow.h"
@@ -760,72 +763,112 @@ TEST(AppExportSerial, AMovieOverA96kHzSoundWritesItsMp3AtARateMpegHolds) {
     EXPECT_TRUE(harness.Quit(0x2000));
 }
 
-// Ctrl+Q typed while a movie is exported asks whether to stop the export. "Continue Export"
-// keeps the program and lets the movie end whole; at the next export, "Stop Export" stops it,
-// removes what it wrote, and the program quits.
-TEST(AppExportSerial, AQuitDuringAMovieAsksAndAStoppedMovieLeavesNothing) {
+// How a user asks to quit while a movie is exported, and what becomes of the movie.
+struct QuitDuringAMovie {
+    const char* name;
+    bool byClose;  // the main window's close button, as the window manager reports it; else Ctrl+Q
+    int answer;    // the button of the question about the export
+    bool fails;    // the movie's sound cannot be written: the export fails after the answer
+};
+
+void PrintTo(const QuitDuringAMovie& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class AppExportQuitSerial : public ::testing::TestWithParam<QuitDuringAMovie> {};
+
+// A quit asked while a movie is exported asks whether to stop the export. "Stop Export" stops it,
+// removes what it wrote, and the program quits. "Continue Export" lets the movie end; its last
+// alert says how it ended (the success, or the failure and why) and, once answered, the program
+// quits as the user asked.
+TEST_P(AppExportQuitSerial, AQuitDuringAMovieAsksThenQuitsOnceTheMovieHasEnded) {
+    const QuitDuringAMovie& row = GetParam();
+    const bool continues = row.answer == kJCAlertSecondButton;
     PrepareHarnessFolders();
     TestFolder folder;
+    // As on a display with a window manager, which the main window's close comes from.
+    ASSERT_TRUE(InternWindowManagerAtoms());
     AppHarness harness;
     CDocWindow* window =
         StartWithAScoreOverATone(harness, folder / "Long.zks", folder / "long.wav", 40.0, 44100,
                                  WriteMoviePageTemplateNamingTheSound);
     ASSERT_NE(window, nullptr);
     ScriptedResponder& responder = harness.Responder();
-    const juce::String question =
-        "The document \"Long\" is being exported. Do you want to stop the export and close "
-        "it?\n\nWhat the export has written so far will be removed.";
-    struct Case {
-        const char* name;
-        int answer;
-        bool quits;
-    };
-    for (const Case c : {Case{"Continue Export", kJCAlertSecondButton, false},
-                         Case{"Stop Export", kJCAlertFirstButton, true}}) {
-        SCOPED_TRACE(c.name);
-        BringToFrontForExports(harness, window);
-        ASSERT_TRUE(harness.WaitFor("the Score's window to hold the keyboard",
-                                    [&] { return window->isActiveWindow(); }));
-        const std::string movie = folder / c.name;
-        ASSERT_TRUE(StartAMovieOfEveryPage(harness, movie));
-        ASSERT_TRUE(harness.WaitFor("the export's pictures to begin", [&] {
-            return std::filesystem::is_directory(movie + "/images") &&
-                   FilesIn(movie + "/images", ".jpg") > 0;
-        }));
-        ASSERT_TRUE(ZKScoxpMgr::sShared.IsIdlingRegistered()) << "the movie ended too soon";
-        const size_t asked = responder.Questions().size();
-        responder.AnswerAlert(c.answer);
-        if (!c.quits) responder.AnswerAlert(kJCAlertFirstButton);
-        ASSERT_TRUE(TypeOnDisplay(juce::KeyPress('q', juce::ModifierKeys::commandModifier, 0)));
-        ASSERT_TRUE(harness.WaitFor("the question about the export",
-                                    [&] { return responder.Questions().size() > asked; }));
-        EXPECT_EQ(responder.Questions()[asked].kind, QuestionKind::kAlert);
-        EXPECT_EQ(responder.Questions()[asked].message, question);
-        EXPECT_EQ(responder.Questions()[asked].buttons,
-                  juce::StringArray({"Stop Export", "Continue Export"}));
-        if (c.quits) {
-            ASSERT_TRUE(harness.WaitFor("the quit", [] {
-                return juce::MessageManager::getInstance()->hasStopMessageBeenSent();
-            }));
-            EXPECT_EQ(ZKScoxpMgr::sShared.ProcessCount(), 0u);
-            EXPECT_TRUE(WKDocumentMgr::sShared.Documents().empty());
-            EXPECT_FALSE(std::filesystem::exists(movie))
-                << ::testing::PrintToString(FilesUnder(movie));
-            harness.Shutdown();
-        } else {
-            ASSERT_TRUE(harness.WaitFor(
-                "the movie's export to end",
-                [] { return !ZKScoxpMgr::sShared.IsIdlingRegistered(); }, 120000));
-            ASSERT_EQ(responder.Questions().size(), asked + 2);
-            EXPECT_EQ(responder.Last().message, "Export Successful.");
-            EXPECT_FALSE(juce::MessageManager::getInstance()->hasStopMessageBeenSent());
-            EXPECT_EQ(WKDocumentMgr::sShared.Documents().size(), 1u);
-            EXPECT_EQ(ReadFileText(movie + "/home.html"), "<p>sound/sound.mp3</p>");
-            EXPECT_GT(FilesIn(movie + "/sound", ".mp3"), 0u);
-            EXPECT_GT(FilesIn(movie + "/images", ".jpg"), 1u);
-        }
+    BringToFrontForExports(harness, window);
+    ASSERT_TRUE(harness.WaitFor("the Score's window to hold the keyboard",
+                                [&] { return window->isActiveWindow(); }));
+    const std::string movie = folder / "Movie";
+    ASSERT_TRUE(StartAMovieOfEveryPage(harness, movie));
+    ASSERT_TRUE(harness.WaitFor("the export's pictures to begin", [&] {
+        return std::filesystem::is_directory(movie + "/images") &&
+               FilesIn(movie + "/images", ".jpg") > 0;
+    }));
+    ASSERT_TRUE(ZKScoxpMgr::sShared.IsIdlingRegistered()) << "the movie ended too soon";
+    if (row.fails) {
+        // The sound's worker, queued after the pictures', finds a file where its folder was; none
+        // starts while the idle passes are held.
+        ZKScoxpMgr::sShared.HoldConclusions();
+        ASSERT_EQ(ZKScoxpMgr::sShared.ProcessCount(), 2u) << "the sound's worker has started";
+        std::filesystem::remove(movie + "/sound");
+        std::ofstream(movie + "/sound") << "in the way";
+        ZKScoxpMgr::sShared.ReleaseConclusions();
+        ASSERT_TRUE(std::filesystem::is_regular_file(movie + "/sound"));
     }
+    const size_t asked = responder.Questions().size();
+    responder.AnswerAlert(row.answer);
+    if (continues) responder.AnswerAlert(kJCAlertFirstButton);
+    if (row.byClose) {
+        ASSERT_TRUE(CloseOnDisplay(*harness.App().GetMainWindow()));
+    } else {
+        ASSERT_TRUE(TypeOnDisplay(juce::KeyPress('q', juce::ModifierKeys::commandModifier, 0)));
+    }
+    ASSERT_TRUE(harness.WaitFor("the question about the export",
+                                [&] { return responder.Questions().size() > asked; }));
+    EXPECT_EQ(responder.Questions()[asked].kind, QuestionKind::kAlert);
+    EXPECT_EQ(responder.Questions()[asked].message,
+              "The document \"Long\" is being exported. Do you want to stop the export and quit?"
+              "\n\nWhat the export has written so far will be removed. Continue Export lets it "
+              "finish; Zonoscribe quits once it has ended.");
+    EXPECT_EQ(responder.Questions()[asked].buttons,
+              juce::StringArray({"Stop Export", "Continue Export"}));
+    if (continues) {
+        EXPECT_TRUE(harness.App().IsQuitKeptForExport());
+        EXPECT_FALSE(juce::MessageManager::getInstance()->hasStopMessageBeenSent());
+        EXPECT_EQ(WKDocumentMgr::sShared.Documents().size(), 1u);
+    }
+    ASSERT_TRUE(harness.WaitFor(
+        "the quit", [] { return juce::MessageManager::getInstance()->hasStopMessageBeenSent(); },
+        120000));
+    EXPECT_EQ(ZKScoxpMgr::sShared.ProcessCount(), 0u);
+    EXPECT_TRUE(WKDocumentMgr::sShared.Documents().empty());
+    if (!continues) {
+        ASSERT_EQ(responder.Questions().size(), asked + 1);
+        EXPECT_FALSE(std::filesystem::exists(movie)) << ::testing::PrintToString(FilesUnder(movie));
+    } else if (row.fails) {
+        // The failure was said, and answered, before the quit.
+        ASSERT_EQ(responder.Questions().size(), asked + 2);
+        EXPECT_TRUE(responder.Last().message.startsWith("Exportation has failed."))
+            << responder.Last().message;
+        EXPECT_FALSE(std::filesystem::exists(movie + "/home.html"));
+        EXPECT_FALSE(std::filesystem::exists(movie + "/images"));
+    } else {
+        ASSERT_EQ(responder.Questions().size(), asked + 2);
+        EXPECT_EQ(responder.Last().message, "Export Successful.");
+        EXPECT_EQ(ReadFileText(movie + "/home.html"), "<p>sound/sound.mp3</p>");
+        EXPECT_GT(FilesIn(movie + "/sound", ".mp3"), 0u);
+        EXPECT_GT(FilesIn(movie + "/images", ".jpg"), 1u);
+    }
+    harness.Shutdown();
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Quits, AppExportQuitSerial,
+    ::testing::Values(QuitDuringAMovie{"CtrlQThenContinue", false, kJCAlertSecondButton, false},
+                      QuitDuringAMovie{"CloseThenContinue", true, kJCAlertSecondButton, false},
+                      QuitDuringAMovie{"CtrlQThenContinueAndTheMovieFails", false,
+                                       kJCAlertSecondButton, true},
+                      QuitDuringAMovie{"CtrlQThenStop", false, kJCAlertFirstButton, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Shows the question about stopping an export on the screen, as the program does, and leaves
 // every other question to the script; notes the questions asked while that one is open.
@@ -880,8 +923,8 @@ private:
 // Ctrl+Q while a short movie is exported; its stop question stays open on the screen until the
 // movie's worker has ended under it. Nothing concludes under the question, and the keyboard stays
 // with it (the next worker's progress window would take it). Escape answers
-// "Continue Export": the program stays and the movie ends whole, concluded once. Return answers
-// "Stop Export": the program quits and nothing of the movie is left.
+// "Continue Export": the movie ends whole, concluded once, then the program quits as asked.
+// Return answers "Stop Export": the program quits and nothing of the movie is left.
 void AnswerTheStopQuestionOfAMovieEndedUnderIt(int key, bool quits) {
     PrepareHarnessFolders();
     TestFolder folder;
@@ -936,15 +979,14 @@ void AnswerTheStopQuestionOfAMovieEndedUnderIt(int key, bool quits) {
     } else {
         EXPECT_EQ(screen.Answers()[0], kJCAlertNoButton);
         ASSERT_TRUE(harness.WaitFor(
-            "the movie's export to end", [] { return !ZKScoxpMgr::sShared.IsIdlingRegistered(); },
-            120000));
+            "the quit once the movie has ended",
+            [] { return juce::MessageManager::getInstance()->hasStopMessageBeenSent(); }, 120000));
         EXPECT_EQ(script.Last().message, "Export Successful.");
-        EXPECT_FALSE(juce::MessageManager::getInstance()->hasStopMessageBeenSent());
-        EXPECT_EQ(WKDocumentMgr::sShared.Documents().size(), 1u);
+        EXPECT_TRUE(WKDocumentMgr::sShared.Documents().empty());
         EXPECT_EQ(ReadFileText(movie + "/home.html"), "<p>sound/sound.mp3</p>");
         EXPECT_GT(FilesIn(movie + "/sound", ".mp3"), 0u);
         JCSetResponder(&script);
-        EXPECT_TRUE(harness.Quit(0x2000));
+        harness.Shutdown();
     }
 }
 

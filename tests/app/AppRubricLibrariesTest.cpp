@@ -1,7 +1,9 @@
 // The libraries rubric in the running application, over a Libraries folder of its own: which
-// libraries the menu lists (files that cannot be read dropped, each path once), moving between
-// them, the model the creation tool takes, a library opened in a window shown as "Edited" until
-// closed, the list dialog, and shown libraries that refuse every edit and keep their files.
+// libraries the menu lists (files of the folder that cannot be read dropped, each path once),
+// moving between them, the model the creation tool takes, a library opened in a window shown as
+// "Edited" until closed, the list dialog, a library of the list moved away (said at its open and
+// at the start, and marked until removed), and shown libraries that refuse every edit and keep
+// their files.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -440,9 +442,10 @@ TEST_F(AppRubricLibraries, ADamagedLibraryAddedToTheListIsSaidOnce) {
     ASSERT_TRUE(harness.WaitForAnswers("the list dialog and the alert of the damaged library"));
     ASSERT_EQ(responder.Questions().size(), 3u);
     EXPECT_EQ(responder.Last().kind, QuestionKind::kAlert);
-    EXPECT_EQ(responder.Last().message,
-              juce::String("This library cannot be read, so it is not in the list:\n\n\"") +
-                  juce::String(damaged) + "\": It is not a Zonoscribe Library, or it is damaged.");
+    EXPECT_EQ(
+        responder.Last().message,
+        juce::String("This library cannot be read, so it is not in the list:\n\n\"Damaged\"\n") +
+            juce::String(damaged) + "\nIt is not a Zonoscribe Library, or it is damaged.");
     EXPECT_EQ(MenuTexts(rubric->LibMenu()), before);
 
     // The list confirmed again: nothing more is said.
@@ -454,6 +457,91 @@ TEST_F(AppRubricLibraries, ADamagedLibraryAddedToTheListIsSaidOnce) {
     ASSERT_TRUE(harness.WaitForAnswers("the list dialog confirmed again"));
     EXPECT_EQ(responder.Questions().size(), 4u);
     EXPECT_EQ(MenuTexts(rubric->LibMenu()), before);
+}
+
+// The text of the list dialog's cell.
+juce::String CellText(CPanelEditLibList& panel, int row, int column) {
+    JCTableCellKind kind = kJCTableCellText;
+    juce::String text;
+    juce::Justification justification = juce::Justification::centredLeft;
+    juce::Colour colour;
+    panel.getCellContent(row, column, &kind, &text, &justification, &colour);
+    return text;
+}
+
+// The names the list dialog shows, row by row.
+juce::StringArray ListedNames(CPanelEditLibList& panel) {
+    juce::StringArray names;
+    for (int row = 0; row < panel.getNumRows(); ++row)
+        names.add(CellText(panel, row, CPanelEditLibList::kColumnLibrary));
+    return names;
+}
+
+// A library the user added, moved away in a shell while its models show: "Open Current Library"
+// says why it cannot be opened, as File > Open does, and the rubric no longer shows its old
+// models but marks it missing, in the menu and in the list dialog, which keeps it. Put back, it
+// opens again and the rubric shows it anew once its window closes.
+TEST_F(AppRubricLibraries, AListedLibraryMovedAwayIsSaidAtItsOpenAndMarkedMissing) {
+    ShowLibrary(delta);
+    const int index = PanelIndexOf(delta);
+    CRubricLibPanel* panel = rubric->GetCurrentLibPanel();
+    ASSERT_NE(panel->GetDocument(), nullptr);
+    const std::string moved = ElsewhereFolder() + "moved/Delta.zkl";
+    fs::create_directories(fs::path(moved).parent_path());
+    fs::rename(delta, moved);
+
+    ScriptedResponder& responder = harness.Responder();
+    responder.AnswerAlert(kJCAlertFirstButton);
+    Choose(rubric->GetLibPanelCount() + 1);
+    ASSERT_TRUE(harness.WaitForAnswers("the alert of the library that cannot be opened"));
+    ASSERT_EQ(responder.Questions().size(), 1u);
+    EXPECT_EQ(responder.Last().kind, QuestionKind::kAlert);
+    EXPECT_TRUE(responder.Last().message.startsWith("Failed to open the document \"Delta\"."))
+        << responder.Last().message;
+    EXPECT_TRUE(
+        responder.Last().message.contains("There is no file at \"" + juce::String(delta) + "\"."))
+        << responder.Last().message;
+    SaveAlertPicture(responder.Last(), "rubric_libraries_open_missing_alert");
+    EXPECT_EQ(harness.App().GetActiveWindowLibrary(), nullptr);
+    EXPECT_TRUE(panel->HasFailed());
+    EXPECT_EQ(panel->GetDocument(), nullptr) << "the old models are no longer shown";
+    EXPECT_TRUE(panel->StatusLabel().isVisible());
+    EXPECT_EQ(panel->StatusLabel().getText(), juce::String("Library ?"));
+    EXPECT_TRUE(CRubrics::sShared.GetCurrentShapeModel().IsEmpty());
+    EXPECT_EQ(rubric->LibMenu().getItemText(index), juce::String("Delta (Missing)"));
+    EXPECT_EQ(rubric->GetCurrentLibPath(), ZKFilePath(delta.c_str()));
+    SaveRubricPicture("rubric_libraries_missing");
+
+    // The list dialog marks it; confirmed, it stays in the list and in the preferences.
+    responder.AnswerDialog([&](juce::Component& content) {
+        auto* list = dynamic_cast<CPanelEditLibList*>(&content);
+        if (list == nullptr) return 0;
+        EXPECT_TRUE(ListedNames(*list).contains("Delta (Missing)"))
+            << ListedNames(*list).joinIntoString(" | ");
+        return CPanelEditLibList::kResultOk;
+    });
+    Choose(rubric->GetLibPanelCount() + 2);
+    ASSERT_TRUE(harness.WaitForAnswers("the list dialog"));
+    EXPECT_EQ(responder.Questions().size(), 2u) << "nothing more is said";
+    EXPECT_EQ(rubric->LibMenu().getItemText(PanelIndexOf(delta)), juce::String("Delta (Missing)"));
+    const ZKFilePathArray& listed = WKPrefs::sShared.RubricLibPaths();
+    EXPECT_NE(std::find(listed.begin(), listed.end(), ZKFilePath(delta.c_str())), listed.end());
+
+    // Put back, it opens in a window, and once that closes the rubric shows it again.
+    fs::rename(moved, delta);
+    ShowLibrary(delta);
+    Choose(rubric->GetLibPanelCount() + 1);
+    CDocument* document = harness.App().GetActiveDocument();
+    ASSERT_NE(document, nullptr);
+    EXPECT_EQ(document->FilePath(), ZKFilePath(delta.c_str()));
+    WKGandlerParam close(document);
+    ASSERT_EQ(WKGandler::sShared.DoCmd_DocumentClose(close, true), 0);
+    ASSERT_TRUE(harness.WaitFor("the library shown again", [&] {
+        CRubricLibPanel* shown = rubric->GetLibPanel(PanelIndexOf(delta));
+        return shown->GetDocument() != nullptr && !shown->HasFailed();
+    }));
+    EXPECT_EQ(rubric->LibMenu().getItemText(PanelIndexOf(delta)), juce::String("Delta"));
+    EXPECT_EQ(responder.Questions().size(), 2u);
 }
 
 TEST_F(AppRubricLibraries, AShownLibraryRefusesPasteDeleteAndDropAndKeepsItsFile) {
@@ -518,4 +606,79 @@ TEST_F(AppRubricLibraries, AShownLibraryRefusesPasteDeleteAndDropAndKeepsItsFile
     EXPECT_FALSE(library->IsModified());
     EXPECT_EQ(FileBytes(alpha), file);
     ZKTreePasteboard::sShared.Clear();
+}
+
+namespace {
+
+// The preferences as the harness writes them, with the list of added libraries as a run that
+// added them through the list dialog saved it.
+void WriteHarnessPrefsListing(const std::vector<std::string>& libraries) {
+    WriteHarnessPrefs("");
+    const std::string file = HarnessSettingsFolder() + "Zonoscribe-Prefs.plist";
+    std::string text = ReadFileText(file);
+    std::string list =
+        "    <key>Rubric</key>\n    <dict>\n        <key>LibPaths</key>\n"
+        "        <array>\n";
+    for (const std::string& library : libraries)
+        list += "            <string>" + library + "</string>\n";
+    list += "        </array>\n    </dict>\n";
+    text.insert(text.rfind("</dict>"), list);
+    std::ofstream(file) << text;
+}
+
+}  // namespace
+
+// A library the user added whose file is gone when the program starts: the start says so once,
+// with its path and why, and it stays in the menu and in the list dialog, marked missing, until
+// the user removes it there, which takes it out of the preferences too.
+TEST(AppRubricLibrariesStart, AListedLibraryGoneAtTheStartIsSaidOnceAndStaysMarkedUntilRemoved) {
+    PrepareHarnessFolders();
+    InstallBundledPlugins();
+    fs::remove_all(LibrariesFolder());
+    fs::remove_all(ElsewhereFolder());
+    const std::string gone = ElsewhereFolder() + "Gone.zkl";
+    WriteHarnessPrefsListing({gone});
+    AppHarness harness;
+    ScriptedResponder& responder = harness.Responder();
+    responder.AnswerAlert(kJCAlertFirstButton);
+    ASSERT_EQ(harness.Start(), 0);
+    ASSERT_TRUE(harness.WaitUntilStarted());
+    ASSERT_TRUE(harness.WaitForAnswers("the start's alert of the library that is gone"));
+    ASSERT_EQ(responder.Questions().size(), 1u);
+    EXPECT_EQ(responder.Last().kind, QuestionKind::kAlert);
+    EXPECT_EQ(responder.Last().message,
+              "This library of your list cannot be read:\n\n\"Gone\"\n" + juce::String(gone) +
+                  "\nThe file is no longer there: it was moved, renamed or deleted.\n\nIt stays "
+                  "in the libraries' menu, marked, until you remove it with \"Edit Library "
+                  "List...\" there. Put its file back, and it is read at the next start.");
+    EXPECT_TRUE(harness.Logged("This library of your list cannot be read"));
+    SaveAlertPicture(responder.Last(), "rubric_libraries_gone_at_start_alert");
+    auto* rubric =
+        dynamic_cast<CRubricLibraries*>(CRubrics::sShared.FindRubric(CRubrics::kLibraries));
+    ASSERT_NE(rubric, nullptr);
+    EXPECT_EQ(MenuTexts(rubric->LibMenu()),
+              juce::StringArray({"Defaults Symbols", "Gone (Missing)", "-", "Open Current Library",
+                                 "Edit Library List..."}));
+    EXPECT_TRUE(rubric->TakeUnreadableAtStartText().isEmpty()) << "said once";
+
+    // Removed in the list dialog: gone from the menu and the preferences, without a word.
+    responder.AnswerDialog([&](juce::Component& content) {
+        auto* list = dynamic_cast<CPanelEditLibList*>(&content);
+        if (list == nullptr) return 0;
+        EXPECT_EQ(ListedNames(*list), juce::StringArray({"Gone (Missing)"}));
+        list->GetTable().selectRow(0, juce::sendNotification);
+        list->GetRemoveButton().triggerClick();
+        EXPECT_TRUE(harness.WaitFor("the library gone from the list",
+                                    [&] { return list->getNumRows() == 0; }));
+        return CPanelEditLibList::kResultOk;
+    });
+    rubric->LibMenu().setSelectedItemIndex(rubric->GetLibPanelCount() + 2,
+                                           juce::sendNotificationSync);
+    ASSERT_TRUE(harness.WaitForAnswers("the list dialog"));
+    EXPECT_EQ(responder.Questions().size(), 2u);
+    EXPECT_EQ(MenuTexts(rubric->LibMenu()),
+              juce::StringArray(
+                  {"Defaults Symbols", "-", "Open Current Library", "Edit Library List..."}));
+    EXPECT_TRUE(WKPrefs::sShared.RubricLibPaths().empty());
+    EXPECT_TRUE(harness.Quit());
 }

@@ -126,3 +126,28 @@ bool ClickOnDisplay(juce::Component& component, juce::Point<int> at) {
     XSync(display, False);
     return true;
 }
+
+bool InternWindowManagerAtoms() {
+    Display* display = TestDisplay();
+    if (display == nullptr) return false;
+    const bool made = XInternAtom(display, "WM_PROTOCOLS", False) != None &&
+                      XInternAtom(display, "WM_DELETE_WINDOW", False) != None;
+    XSync(display, False);
+    return made;
+}
+
+bool CloseOnDisplay(juce::Component& window) {
+    Display* display = TestDisplay();
+    const ::Window id = WindowOf(window);
+    if (display == nullptr || id == 0) return false;
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = id;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    const bool sent = XSendEvent(display, id, False, NoEventMask, &event) != 0;
+    XSync(display, False);
+    return sent;
+}

@@ -24,3 +24,11 @@ bool TypeOnDisplay(const juce::KeyPress& key);
 // left button there, as a person does: the window under the pointer receives the click, after
 // the display's earlier events. False when the display cannot make clicks.
 bool ClickOnDisplay(juce::Component& component, juce::Point<int> at);
+// Makes on the display the atoms that a window manager has made before any program starts
+// (WM_PROTOCOLS, WM_DELETE_WINDOW): JUCE takes only the atoms that exist when it opens its
+// connection, and without them it never hears a window's close. False without a display.
+bool InternWindowManagerAtoms();
+// Asks the component's window to close as a window manager does when the user clicks the close
+// button of its title bar (WM_DELETE_WINDOW, sent to the window); the program must have started
+// after InternWindowManagerAtoms. False without a window.
+bool CloseOnDisplay(juce::Component& window);

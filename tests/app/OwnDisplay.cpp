@@ -125,6 +125,15 @@ OwnDisplay::OwnDisplay(int width, int height) {
     fName = name;
 }
 
+void OwnDisplay::Stop() {
+    if (fPid <= 0) return;
+    kill(fPid, SIGTERM);
+    int status = 0;
+    while (waitpid(fPid, &status, 0) < 0 && errno == EINTR) {
+    }
+    fPid = -1;
+}
+
 OwnDisplay::~OwnDisplay() {
     if (!fName.empty()) {
         if (fHadDisplay) {

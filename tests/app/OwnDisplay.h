@@ -19,6 +19,9 @@ public:
     // Whether the server answered and took DISPLAY; otherwise the reason is in Failure().
     bool Started() const { return fPid > 0 && !fName.empty(); }
     const std::string& Failure() const { return fFailure; }
+    // Ends the server now, as the end of a session does (SIGTERM: the server drops every
+    // connection), and waits for it to be gone; DISPLAY still names it. Nothing when none runs.
+    void Stop();
 
 private:
     pid_t fPid = -1;

@@ -2,6 +2,7 @@
 
 #include "kernel/files/ZKFileUtils.h"
 #include "sound/readers/WKSoundFileReader.h"
+#include "views/dialogs/CBPanelFolders.h"
 #include "widgets/conversions/JCConversions.h"
 #include "widgets/dialogs/JCDialogs.h"
 #include "widgets/dialogs/JCResponder.h"
@@ -82,7 +83,12 @@ juce::String DescribeRefusedSound(const juce::File& file, ZKPathRefusal refusal)
 
 bool CBDialogChooseReadableSound(const juce::File& folder, ZKFilePath* path,
                                  const juce::String& title, const juce::Component* near) {
-    juce::File start = folder;
+    // The folder's text in folder syntax ends with "/", which the chooser would keep and show.
+    juce::File start =
+        folder != juce::File()
+            ? folder
+            : juce::File(
+                  ZK2JCString(CBPanelFolders::StartFolder(CBPanelFolders::kChooseSound).String()));
     for (;;) {
         juce::File file;
         if (!JCDialogOpenSoundFileIn(start, &file, title)) return false;
@@ -95,6 +101,7 @@ bool CBDialogChooseReadableSound(const juce::File& folder, ZKFilePath* path,
         } else {
             const juce::String reason = CBDescribeUnreadableSound(chosen);
             if (reason.isEmpty()) {
+                CBPanelFolders::RememberFolderOf(CBPanelFolders::kChooseSound, chosen);
                 *path = chosen;
                 return true;
             }

@@ -19,14 +19,16 @@ juce::String CBDescribeUnreadableSound(const ZKFilePath& path);
 
 // Where the search for a sound that was at the path starts: its folder, or the nearest folder
 // above it that is still there (a disk's root tells nothing of where the sound went), else the
-// folder of the document (when it has an absolute path); the null file, which leaves it to the
-// chooser, when there is none.
+// folder of the document (when it has an absolute path); the null file, which leaves it to
+// CBDialogChooseReadableSound, when there is none.
 juce::File CBSoundSearchFolder(const ZKFilePath& sound, const ZKFilePath& document);
 
-// The sound chooser under the title, starting in the folder (the null file: the one remembered
-// under the title). A file that no reader takes, or whose name a kernel path cannot hold, is not
-// given back: an alert says why, and the user then chooses another sound (the chooser starting in
-// that file's folder) or cancels. True with *path set to a sound that a reader describes; false,
-// *path untouched, when cancelled.
+// The sound chooser under the title, starting in the folder (the null file: where the sound
+// choosers start, CBPanelFolders: the folder of the last sound chosen in this run, else the
+// user's Music, Documents or home folder). A file that no reader takes, or whose name a kernel
+// path cannot hold, is not given back: an alert says why, and the user then chooses another sound
+// (the chooser starting in that file's folder) or cancels. True with *path set to a sound that a
+// reader describes, whose folder the next sound chooser starts in; false, *path untouched, when
+// cancelled.
 bool CBDialogChooseReadableSound(const juce::File& folder, ZKFilePath* path,
                                  const juce::String& title, const juce::Component* near);
