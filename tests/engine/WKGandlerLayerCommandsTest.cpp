@@ -25,6 +25,7 @@
 #include "tests/engine/CommandScore.h"
 #include "tests/kernel/FileTestSupport.h"
 #include "tests/sound/ProviderFixtures.h"
+#include "tree/history/ZKTreeHistory.h"
 #include "tree/nodes/ZKNode.h"
 #include "tree/selections/ZKTreeSel.h"
 
@@ -507,6 +508,39 @@ TEST_F(MarkerAtPlayTime, AMarkerMovedOrPlacedOutsideTheSoundIsHeldToIt) {
         EXPECT_DOUBLE_EQ(marker->GetPosition().x * kZGMapUnitToSecond, c.seconds);
         EXPECT_EQ(marker->GetPosition().y, 0.0) << "a marker's time alone moves";
     }
+}
+
+// A marker made at the sound's end, then dragged, nudged or resized past it, stays there, and the
+// edits record no step, which would seem to do nothing: the marker's making stays the step to
+// undo.
+TEST_F(MarkerAtPlayTime, AMoveThatTheSoundHoldsRecordsNoStep) {
+    score->Prefs().Sound_FilePath = ZKFilePath(soundPath.c_str());
+    Player().SetUserTime(2.0);
+    WKGandlerParam create(score);
+    create.Action().WithTargetNode(markerLayer, kZKLinkModeLastChild);
+    ASSERT_EQ(Gandler().DoCmd_MarkerNewAtPlayTime(create), 0);
+    const auto* marker = static_cast<const ZKObjectMarker*>(LastChildObject(markerLayer));
+    ASSERT_EQ(marker->GetPosition().x, 2.0 * kZGSecondToMapUnit);
+    const size_t steps = score->History().Actions().size();
+    const ZKTreeSel selection = ZKTreeSelWithNode(score->Tree(), marker->Node());
+    WKGandlerParam drag(score);
+    drag.Action().WithTreeSel(selection);
+    drag.WithOptionAsZGPoint("MapOffset", ZGPoint{1.0 * kZGSecondToMapUnit, 0.0});
+    EXPECT_EQ(Gandler().DoCmd_ShapesTranslate(drag), 0);
+    WKGandlerParam nudge(score);
+    nudge.Action().WithTreeSel(selection);
+    nudge.WithOptionAsZGPoint("MapOffset", ZGPoint{0.01 * kZGSecondToMapUnit, 0.0});
+    EXPECT_EQ(Gandler().DoCmd_ShapesTranslate(nudge), 0);
+    WKGandlerParam resize(score);
+    resize.Action().WithTreeSel(selection);
+    const double x = 3.0 * kZGSecondToMapUnit;
+    resize.WithOptionAsZGRect("MapBounds", ZGRect{x, 0.0, x, 0.0});
+    EXPECT_EQ(Gandler().DoCmd_ShapesResize(resize), 0);
+    EXPECT_EQ(marker->GetPosition().x, 2.0 * kZGSecondToMapUnit);
+    EXPECT_EQ(score->History().Actions().size(), steps) << "a step that changes nothing";
+    ZKString undo;
+    Gandler().GetUndoRedoState(kWKCmdID_EditUndo, create, &undo);
+    EXPECT_STREQ(undo.c_str(), "Undo New Marker At Play Time");
 }
 
 TEST_F(LayerCommands, ABackLayerWithoutADocumentFailsOnTheDocumentFirst) {
