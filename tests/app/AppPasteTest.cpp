@@ -90,13 +90,15 @@ protected:
         ASSERT_TRUE(harness.WaitUntilStarted());
     }
 
-    // The part of the room beside the rubrics from the share `from` of its width to `to`: the
-    // windows of a case stand side by side, so that a click on one never lands on another.
-    static juce::Rectangle<int> RoomPart(double from, double to) {
+    // The part of the room beside the rubrics from the share `from` of its width (or, not
+    // across, of its height) to `to`: the windows of a case stand side by side, so that a click
+    // on one never lands on another.
+    static juce::Rectangle<int> RoomPart(double from, double to, bool across) {
         const juce::Rectangle<int> room = RoomBesideRubrics();
-        const int left = room.getX() + static_cast<int>(room.getWidth() * from);
-        const int right = room.getX() + static_cast<int>(room.getWidth() * to);
-        return room.withLeft(left).withRight(right);
+        const int size = across ? room.getWidth() : room.getHeight();
+        const int start = (across ? room.getX() : room.getY()) + static_cast<int>(size * from);
+        const int end = (across ? room.getX() : room.getY()) + static_cast<int>(size * to);
+        return across ? room.withLeft(start).withRight(end) : room.withTop(start).withBottom(end);
     }
 
     // A new Score in the window's place, its layer view laid out; the view, or null.
@@ -219,7 +221,7 @@ protected:
 // and Ctrl+V: the model lands in the view, at the default size, not as a speck at the Score's
 // origin.
 TEST_F(AppPasteSerial, ALibraryModelPastedAfterAClickInTheScoreLandsInSightAtTheDefaultSize) {
-    CSRendLayer* view = NewScore(RoomPart(0.0, 0.6));
+    CSRendLayer* view = NewScore(RoomPart(0.0, 0.6, true));
     ASSERT_NE(view, nullptr);
     CDocument* score = dynamic_cast<CDocument*>(view->GetDocument());
     ASSERT_NE(score, nullptr);
@@ -232,7 +234,7 @@ TEST_F(AppPasteSerial, ALibraryModelPastedAfterAClickInTheScoreLandsInSightAtThe
     ASSERT_TRUE(ClickInView(*view, {w / 2 + w / 12, h / 3 + h / 8}));
     ASSERT_TRUE(Selected(*view, symbol, true));
 
-    CLRenderer* modelView = OpenLibrary(RoomPart(0.6, 1.0));
+    CLRenderer* modelView = OpenLibrary(RoomPart(0.6, 1.0, true));
     ASSERT_NE(modelView, nullptr);
     const juce::Point<int> modelAt = ModelShownAt(*modelView, "Test Vector");
     ASSERT_TRUE(HoldTheKeyboard(*modelView));
@@ -267,9 +269,9 @@ TEST_F(AppPasteSerial, ALibraryModelPastedAfterAClickInTheScoreLandsInSightAtThe
 // the same sound, a symbol clicked and then an empty part of the view, and Ctrl+V: the copy stands
 // where the symbol stood in the first Score, at its time and frequency and size.
 TEST_F(AppPasteSerial, ASymbolPastedIntoAnotherScoreKeepsItsPlace) {
-    CSRendLayer* first = NewScore(RoomPart(0.0, 0.5));
+    CSRendLayer* first = NewScore(RoomPart(0.0, 0.5, false));
     ASSERT_NE(first, nullptr);
-    CSRendLayer* second = NewScore(RoomPart(0.5, 1.0));
+    CSRendLayer* second = NewScore(RoomPart(0.5, 1.0, false));
     ASSERT_NE(second, nullptr);
     const int w = first->getWidth();
     const int h = first->getHeight();
