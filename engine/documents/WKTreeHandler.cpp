@@ -577,8 +577,7 @@ int WKTreeHandler::DoTranslateShapes(ZKTreeActionParam& param, const ZGPoint& de
         if (!IsFiniteRect(bounds)) return kWKErrWrongParameter;
         moved.push_back(bounds);
     }
-    for (size_t i = 0; i < shapes.size(); ++i) ZKObjectShape::SetMapBounds(shapes[i], moved[i]);
-    return ReviseMovedShapes(param);
+    return MoveShapesTo(param, moved);
 }
 
 int WKTreeHandler::DoResizeShapes(ZKTreeActionParam& param, const ZGRect& bounds) {
@@ -588,8 +587,18 @@ int WKTreeHandler::DoResizeShapes(ZKTreeActionParam& param, const ZGRect& bounds
         !IsFinite(bounds.y1)) {
         return kZKErrGeneric;
     }
-    for (ZKObject* shape : param.TreeSel().Objects()) ZKObjectShape::SetMapBounds(shape, bounds);
-    return ReviseMovedShapes(param);
+    return MoveShapesTo(param, std::vector<ZGRect>(param.TreeSel().Objects().size(), bounds));
+}
+
+int WKTreeHandler::MoveShapesTo(ZKTreeActionParam& param, const std::vector<ZGRect>& bounds) {
+    const ZTObjectArray<ZKObject>& shapes = param.TreeSel().Objects();
+    bool moved = false;
+    for (size_t i = 0; i < shapes.size(); ++i) {
+        const ZGRect was = ZKObjectShape::GetMapBounds(shapes[i]);
+        ZKObjectShape::SetMapBounds(shapes[i], bounds[i]);
+        moved = moved || !(ZKObjectShape::GetMapBounds(shapes[i]) == was);
+    }
+    return moved ? ReviseMovedShapes(param) : 0;
 }
 
 // Composed edits.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "graphics/geometry/ZGPoint.h"
 #include "graphics/geometry/ZGRect.h"
@@ -134,11 +135,13 @@ public:
     // be finite.
     int DoAlignSymbols(ZKTreeActionParam& param, ZKSymbolAlignment alignment);
     // Moves every selected shape's map bounds by the delta (markers along time only) and records
-    // the revision as aligning does; 0 and nothing recorded for (0, 0); −1 and nothing changed
-    // for a delta that is not finite, −596 when a moved bound would not be (the sum overflows).
+    // the revision as aligning does; 0 and nothing recorded for (0, 0) or when no shape moved (a
+    // marker held at its sound's end); −1 and nothing changed for a delta that is not finite,
+    // −596 when a moved bound would not be (the sum overflows).
     int DoTranslateShapes(ZKTreeActionParam& param, const ZGPoint& delta);
-    // Gives every selected shape the rectangle as its map bounds, recorded as aligning does; −1
-    // and nothing changed for a rectangle that is not finite.
+    // Gives every selected shape the rectangle as its map bounds, recorded as aligning does, and
+    // nothing recorded when no shape moved; −1 and nothing changed for a rectangle that is not
+    // finite.
     int DoResizeShapes(ZKTreeActionParam& param, const ZGRect& bounds);
 
     // Composed edits, each one undo step under the caller's command and name. When a step fails,
@@ -229,6 +232,10 @@ private:
     int PasteReplaceForms(ZKTreeActionParam& param, ZKSymbolProp props, ZKTreeSel* copies);
     // The revision that ends aligning, translating and resizing.
     int ReviseMovedShapes(ZKTreeActionParam& param);
+    // Gives each selected shape its bounds (one a shape, in the selection's order), then records
+    // the revision; 0 and nothing recorded when every shape stands where it stood, since that
+    // undo step would seem to do nothing.
+    int MoveShapesTo(ZKTreeActionParam& param, const std::vector<ZGRect>& bounds);
 
     mutable ZKObjectMasterLayer* fMasterLayer = nullptr;
     const WKDocument* const fDocument;

@@ -14,12 +14,14 @@
 #include "kernel/text/ZKStringForms.h"
 #include "kernel/values/ZKDictionary.h"
 #include "kernel/values/ZKValueHelpers.h"
+#include "objects/context/ZKContextObject.h"
 #include "objects/draw/ZKDrawEvent.h"
 #include "objects/draw/ZKDrawStyles.h"
 #include "objects/plugin/WKServices.h"
 #include "objects/plugin/ZKClassEntry.h"
 #include "objects/plugin/ZKGUIDesc.h"
 #include "objects/plugin/ZKGUIEvent.h"
+#include "sound/descriptions/WKAudioInfo.h"
 
 namespace {
 
@@ -88,10 +90,19 @@ ZGPoint ZKObjectMarker::LowClampPosition(const ZGPoint& p) {
                    std::max(0.0, ZKShapeFiniteOrZero(p.y))};
 }
 
+ZGPoint ZKObjectMarker::LowHoldPosition(const ZGPoint& p) const {
+    ZGPoint held = LowClampPosition(p);
+    const ZKContextObject* context = Context();
+    if (context == nullptr || !context->IsDocumentContext()) return held;
+    const WKAudioInfo& sound = context->GetScoreCurrSoundInfo();
+    if (sound.valid != 0) held.x = std::min(held.x, sound.duration * kZGSecondToMapUnit);
+    return held;
+}
+
 void ZKObjectMarker::SetMapBounds(const ZGRect& r) {
     ZGPoint p{(r.x0 + r.x1) / 2.0, fPosition.y};
     if (HasFrequency()) p.y = (r.y0 + r.y1) / 2.0;
-    fPosition = LowClampPosition(p);
+    fPosition = LowHoldPosition(p);
 }
 
 ZGRect ZKObjectMarker::GetMapBounds() const {
@@ -265,7 +276,7 @@ int ZKObjectMarker::zkmInspector(ZKGUIDesc& description, ZKGUIEvent& event) {
     if (LowApplyNameControl(description, event, "Change Marker Name")) return 0;
     switch (event.controlID) {
         case kTimeControl:
-            fPosition = LowClampPosition(ZGPoint{
+            fPosition = LowHoldPosition(ZGPoint{
                 description.GetValueAsTimeHMS(kTimeControl) * kZGSecondToMapUnit, fPosition.y});
             description.SetValueAsTimeHMS(kTimeControl, fPosition.x * kZGMapUnitToSecond);
             event.actionName = "Change Marker Position";

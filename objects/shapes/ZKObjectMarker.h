@@ -20,7 +20,9 @@ struct ZKGUIEvent;
 // its frequency when it has one.
 //
 // Setters keep both coordinates ≥ 0 and the weight in 0..1; a record read from a file keeps its
-// values as they stand, except that numbers that are not finite read as 0.
+// values as they stand, except that numbers that are not finite read as 0. A time that the user
+// gives (the bounds that a move, a resize, a creation or a paste set, and the inspector's Time)
+// is also held within the Score's sound, as the player's time is.
 class ZKObjectMarker : public ZKObjectShape {
     ZK_DECLARE_CONCRETE_CLASS(ZKObjectMarker, "_marker")
 
@@ -46,7 +48,7 @@ public:
     const ZKObjectLayerMarker* GetLayerLink() const;
 
     // X := the middle of r's x extent; with the Frequency option Y := the middle of its y extent,
-    // else Y is kept; then each coordinate below 0 (or not finite) becomes 0.
+    // else Y is kept; then held as LowHoldPosition says.
     void SetMapBounds(const ZGRect& r);
     // kMarkerWidth wide about X; with the Frequency option 2·kMarkerHalfHeight high about Y,
     // else from −kMarkerHalfHeight to kMarkerHalfHeight.
@@ -109,6 +111,9 @@ public:
 private:
     // Both coordinates at least 0 and finite.
     static ZGPoint LowClampPosition(const ZGPoint& p);
+    // LowClampPosition, then X at most the duration of the sound of the Score that the marker
+    // stands in, when that sound can be read (no bound in a Library or without a sound).
+    ZGPoint LowHoldPosition(const ZGPoint& p) const;
 
     ZGPoint fPosition;
     double fWeight = 1.0;

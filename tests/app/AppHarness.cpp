@@ -27,6 +27,7 @@
 #include "objects/host/ZKClassMgr.h"
 #include "objects/plugin/ZKClass.h"
 #include "objects/plugin/ZKObject.h"
+#include "sound/player/WKSoundPlayer.h"
 #include "tests/engine/TestBackLayer.h"
 #include "tests/kernel/FileTestSupport.h"
 #include "tests/objects/BundleFolders.h"
@@ -34,6 +35,7 @@
 #include "tree/nodes/ZKNode.h"
 #include "views/base/CBRendScale.h"
 #include "views/library/CLRenderer.h"
+#include "views/score/CSWindow.h"
 
 namespace fs = std::filesystem;
 
@@ -412,6 +414,28 @@ void AppHarness::Tick(int count) {
 }
 
 CDocument* AppHarness::NewScoreWithoutSound() {
+    return NewScoreAnswering([this] { fResponder->Cancel(QuestionKind::kOpenFiles); });
+}
+
+CDocument* AppHarness::NewScoreOverSound(const std::string& soundPath) {
+    CDocument* document = NewScoreAnswering([this, &soundPath] {
+        fResponder->AnswerOpenFiles({juce::File(juce::String::fromUTF8(soundPath.c_str()))});
+    });
+    if (document == nullptr) return nullptr;
+    auto* body = dynamic_cast<CSWindow*>(document->GetDocWindow()->GetBody());
+    const ::testing::AssertionResult loaded =
+        WaitFor("the new Score's sound loaded and its processes ended", [body] {
+            return body != nullptr && body->GetPlayer() != nullptr &&
+                   body->GetPlayer()->IsValidSoundFile() && !body->IsProcessRunning();
+        });
+    if (!loaded) {
+        ADD_FAILURE() << loaded.message();
+        return nullptr;
+    }
+    return document;
+}
+
+CDocument* AppHarness::NewScoreAnswering(const std::function<void()>& answerTheSound) {
     WKGandlerParam param(nullptr);
     const int status = WKGandler::sShared.DoCmd_DocumentNewScore(param, true);
     CDocument* document = fApp->GetActiveDocument();
@@ -419,7 +443,7 @@ CDocument* AppHarness::NewScoreWithoutSound() {
         ADD_FAILURE() << "no new Score (status " << status << ")";
         return nullptr;
     }
-    fResponder->Cancel(QuestionKind::kOpenFiles);
+    answerTheSound();
     const ::testing::AssertionResult setUp = WaitForSetup(*document);
     if (!setUp) {
         ADD_FAILURE() << setUp.message();

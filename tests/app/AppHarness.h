@@ -133,6 +133,10 @@ public:
     // A new Score by its command, the question for its sound cancelled as a user cancels it, once
     // its first idle call has run; null, with the failure recorded, when that did not happen.
     CDocument* NewScoreWithoutSound();
+    // A new Score by its command over the sound file the user picks when asked for one, once its
+    // sound has loaded and its processes have ended; null, with the failure recorded, when that
+    // did not happen.
+    CDocument* NewScoreOverSound(const std::string& soundPath);
     // Lets the real 50 ms timer and everything else of the message loop run for the time.
     void RunLoop(int milliseconds);
     void RunTimer() { fApp->startTimer(50); }
@@ -150,6 +154,10 @@ public:
     bool Logged(const std::string& text);
 
 private:
+    // A new Score by its command, the question for its sound answered as the function scripts
+    // it, once its first idle call has run.
+    CDocument* NewScoreAnswering(const std::function<void()>& answerTheSound);
+
     std::unique_ptr<juce::ScopedJuceInitialiser_GUI> fJuce;
     std::unique_ptr<ScriptedResponder> fResponder;
     LogCapture fLog{true};

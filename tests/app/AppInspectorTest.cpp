@@ -1014,9 +1014,9 @@ protected:
         CDocWindow::SetBodyMaker(nullptr);
     }
 
-    // A new Score, its layer view current and laid out.
-    void OpenScore() {
-        score = harness.NewScoreWithoutSound();
+    // A new Score (over the sound file when one is given), its layer view current and laid out.
+    void OpenScore(const std::string& sound = std::string()) {
+        score = sound.empty() ? harness.NewScoreWithoutSound() : harness.NewScoreOverSound(sound);
         ASSERT_NE(score, nullptr);
         body = dynamic_cast<CSWindow*>(score->GetDocWindow()->GetBody());
         ASSERT_NE(body, nullptr);
@@ -1639,6 +1639,77 @@ TEST_F(InspectorOverScoreSerial, TimesAndNumbersTypedKeyByKeyAreReadAsTyped) {
         EXPECT_TRUE(harness.WaitFor("the value before", [&] {
             return valueOf(node, c.control) == before;
         })) << valueOf(node, c.control);
+    }
+}
+
+// A marker's time typed into its Time field key by key, then Return, over a 12 s sound: a time
+// past the sound's end ("1:30", or just past it) puts the marker at the end, a time before its
+// start at the start, and a time within it where it was typed. The field shows where the marker
+// stands, the view stays where it was, and Ctrl+Z takes the one step back.
+TEST_F(InspectorOverScoreSerial, AMarkersTimeTypedPastTheSoundIsHeldToIt) {
+    constexpr double kSoundSeconds = 12.0;
+    constexpr double kMarkerSeconds = 3.0;
+    constexpr unsigned int kMarkerTime = 3;
+    const std::string sound = *files / "twelve.wav";
+    ASSERT_TRUE(WriteToneWav(sound, kSoundSeconds));
+    ASSERT_NO_FATAL_FAILURE(OpenScore(sound));
+    struct Case {
+        const char* typed;
+        double seconds;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"1:30\n", kSoundSeconds, "0:00:12.00"},
+        {"12.5\n", kSoundSeconds, "0:00:12.00"},
+        {"-0:05\n", 0.0, "0:00:00.00"},
+        {"7,5\n", 7.5, "0:00:07.50"},
+    };
+    const auto secondsOf = [](const ZKNode* node) {
+        return static_cast<const ZKObjectMarker*>(node->Object())->GetPosition().x *
+               kZGMapUnitToSecond;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const std::string args =
+            "-pos:(" + std::to_string(kMarkerSeconds * kZGSecondToMapUnit) + ";0)";
+        ZKNode* marker = Add("_marker", args.c_str(), ZKObjectLayerMarker::_Class());
+        ASSERT_NE(marker, nullptr);
+        ASSERT_DOUBLE_EQ(secondsOf(marker), kMarkerSeconds);
+        SelectInView({marker});
+        juce::TextEditor* field = nullptr;
+        ASSERT_TRUE(harness.WaitFor("the marker's time field", [&] {
+            field = ShownField("_marker", kMarkerTime);
+            return field != nullptr && field->getText() == "0:00:03.00";
+        }));
+        ASSERT_TRUE(FocusField(*field));
+        const ZGRect before = layerView->GetScale().GetCurrentMapBounds();
+        ASSERT_NO_FATAL_FAILURE(TypeOver(*field, c.typed));
+        EXPECT_TRUE(harness.WaitFor("the marker at the time it can have",
+                                    [&] { return std::abs(secondsOf(marker) - c.seconds) < 1e-9; }))
+            << secondsOf(marker) << " s";
+        EXPECT_TRUE(harness.WaitFor("the field showing where the marker stands", [&] {
+            return field->getText() == c.shown;
+        })) << field->getText();
+        ZKString name;
+        ASSERT_TRUE(score->TreeHandler().CanUndo(nullptr, &name));
+        EXPECT_EQ(name, ZKString("Change Marker Position"));
+        // The Score still reaches as far as before, and the view shows what it showed.
+        harness.RunLoop(50);
+        const ZGRect& shown = layerView->GetScale().GetCurrentMapBounds();
+        EXPECT_TRUE(std::abs(shown.x0 - before.x0) < 1e-6 && std::abs(shown.x1 - before.x1) < 1e-6)
+            << "the view shows " << shown.x0 * kZGMapUnitToSecond << " s to "
+            << shown.x1 * kZGMapUnitToSecond << " s, not " << before.x0 * kZGMapUnitToSecond
+            << " s to " << before.x1 * kZGMapUnitToSecond << " s";
+        SaveImage(score->GetDocWindow()->createComponentSnapshot(
+                      score->GetDocWindow()->getLocalBounds(), true),
+                  std::string("app_marker_time_typed_") + std::to_string(&c - cases));
+
+        ClickInTheScore();
+        UndoKey();
+        EXPECT_TRUE(
+            harness.WaitFor("the marker back where it was",
+                            [&] { return std::abs(secondsOf(marker) - kMarkerSeconds) < 1e-9; }))
+            << secondsOf(marker) << " s";
     }
 }
 

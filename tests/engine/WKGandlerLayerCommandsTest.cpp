@@ -5,11 +5,14 @@
 #include <functional>
 #include <limits>
 #include <ostream>
+#include <string>
 
 #include "engine/commands/WKCommands.h"
 #include "engine/commands/WKGandler.h"
 #include "engine/commands/WKGandlerParam.h"
 #include "engine/documents/WKTreeHandler.h"
+#include "engine/prefs/WKDocPrefs.h"
+#include "graphics/geometry/ZGGeometry.h"
 #include "kernel/system/ZKSys.h"
 #include "objects/layers/ZKObjectLayerMarker.h"
 #include "objects/layers/ZKObjectLayerSymbol.h"
@@ -22,7 +25,9 @@
 #include "tests/engine/CommandScore.h"
 #include "tests/kernel/FileTestSupport.h"
 #include "tests/sound/ProviderFixtures.h"
+#include "tree/history/ZKTreeHistory.h"
 #include "tree/nodes/ZKNode.h"
+#include "tree/selections/ZKTreeSel.h"
 
 namespace {
 
@@ -397,10 +402,10 @@ protected:
     void SetUp() override {
         CommandScore::SetUp();
         WKSoundSettings::sShared.SetRealTime(false);
-        const std::string path = folder / "song.wav";
-        ASSERT_TRUE(WriteSparseWav16(path, 2, 2 * 44100, 44100));
+        soundPath = folder / "song.wav";
+        ASSERT_TRUE(WriteSparseWav16(soundPath, 2, 2 * 44100, 44100));
         Player().SetAttachedProvider(
-            WKProviderMgr::sShared.RegisterProvider(ZKFilePath(path.c_str())));
+            WKProviderMgr::sShared.RegisterProvider(ZKFilePath(soundPath.c_str())));
         ASSERT_TRUE(Player().IsValidSoundFile());
     }
     void TearDown() override {
@@ -410,6 +415,7 @@ protected:
     WKSoundPlayer& Player() { return score->AudioSource()->Player(); }
 
     TestFolder folder;
+    std::string soundPath;
 };
 
 // The marker lands at the player's time on the map's scale (100 units a second), logged with the
@@ -442,6 +448,99 @@ TEST_F(MarkerAtPlayTime, LandsAtThePlayersTimeOnTheMapScaleOnlyPastTheStart) {
         EXPECT_EQ(undo, "Undo New Marker At Play Time");
         ASSERT_EQ(Gandler().DoCmd_EditUndo(param), 0);
     }
+}
+
+// A marker moved or given bounds past the end of the Score's two-second sound stands at the end,
+// and before its start at the start, whichever road the edit takes: the translation of a drag or
+// of the arrow keys, a resize, the bounds that a creation by the mouse or a paste gives. Within
+// the sound it goes where it is sent. In a Score whose sound cannot be read, only the start holds
+// it.
+TEST_F(MarkerAtPlayTime, AMarkerMovedOrPlacedOutsideTheSoundIsHeldToIt) {
+    struct Case {
+        const char* what;
+        bool readableSound;
+        std::function<int(WKGandlerParam&, ZKObject*)> edit;
+        double seconds;
+    };
+    const auto translate = [](double seconds) {
+        return [seconds](WKGandlerParam& param, ZKObject*) {
+            param.WithOptionAsZGPoint("MapOffset", ZGPoint{seconds * kZGSecondToMapUnit, 5.0});
+            return Gandler().DoCmd_ShapesTranslate(param);
+        };
+    };
+    const auto resize = [](double seconds) {
+        return [seconds](WKGandlerParam& param, ZKObject*) {
+            const double x = seconds * kZGSecondToMapUnit;
+            param.WithOptionAsZGRect("MapBounds", ZGRect{x, 0.0, x, 0.0});
+            return Gandler().DoCmd_ShapesResize(param);
+        };
+    };
+    const auto place = [](double seconds) {
+        return [seconds](WKGandlerParam&, ZKObject* marker) {
+            const double x = seconds * kZGSecondToMapUnit;
+            ZKObjectShape::SetMapBounds(marker, ZGRect{x - 1.0, 0.0, x + 1.0, 0.0});
+            return 0;
+        };
+    };
+    const Case cases[] = {
+        {"dragged 5 s right", true, translate(5.0), 2.0},
+        {"dragged 0.25 s right", true, translate(0.25), 1.25},
+        {"dragged 5 s left", true, translate(-5.0), 0.0},
+        {"resized at 4.5 s", true, resize(4.5), 2.0},
+        {"placed at 90 s", true, place(90.0), 2.0},
+        {"placed at -3 s", true, place(-3.0), 0.0},
+        {"dragged 5 s right without a sound", false, translate(5.0), 6.0},
+        {"dragged 5 s left without a sound", false, translate(-5.0), 0.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        score->Prefs().Sound_FilePath =
+            c.readableSound ? ZKFilePath(soundPath.c_str()) : ZKFilePath();
+        Player().SetUserTime(1.0);
+        WKGandlerParam create(score);
+        create.Action().WithTargetNode(markerLayer, kZKLinkModeLastChild);
+        ASSERT_EQ(Gandler().DoCmd_MarkerNewAtPlayTime(create), 0);
+        auto* marker = static_cast<ZKObjectMarker*>(LastChildObject(markerLayer));
+        ASSERT_EQ(marker->GetPosition().x, 100.0);
+        WKGandlerParam param(score);
+        param.Action().WithTreeSel(ZKTreeSelWithNode(score->Tree(), marker->Node()));
+        EXPECT_EQ(c.edit(param, marker), 0);
+        EXPECT_DOUBLE_EQ(marker->GetPosition().x * kZGMapUnitToSecond, c.seconds);
+        EXPECT_EQ(marker->GetPosition().y, 0.0) << "a marker's time alone moves";
+    }
+}
+
+// A marker made at the sound's end, then dragged, nudged or resized past it, stays there, and the
+// edits record no step, which would seem to do nothing: the marker's making stays the step to
+// undo.
+TEST_F(MarkerAtPlayTime, AMoveThatTheSoundHoldsRecordsNoStep) {
+    score->Prefs().Sound_FilePath = ZKFilePath(soundPath.c_str());
+    Player().SetUserTime(2.0);
+    WKGandlerParam create(score);
+    create.Action().WithTargetNode(markerLayer, kZKLinkModeLastChild);
+    ASSERT_EQ(Gandler().DoCmd_MarkerNewAtPlayTime(create), 0);
+    const auto* marker = static_cast<const ZKObjectMarker*>(LastChildObject(markerLayer));
+    ASSERT_EQ(marker->GetPosition().x, 2.0 * kZGSecondToMapUnit);
+    const size_t steps = score->History().Actions().size();
+    const ZKTreeSel selection = ZKTreeSelWithNode(score->Tree(), marker->Node());
+    WKGandlerParam drag(score);
+    drag.Action().WithTreeSel(selection);
+    drag.WithOptionAsZGPoint("MapOffset", ZGPoint{1.0 * kZGSecondToMapUnit, 0.0});
+    EXPECT_EQ(Gandler().DoCmd_ShapesTranslate(drag), 0);
+    WKGandlerParam nudge(score);
+    nudge.Action().WithTreeSel(selection);
+    nudge.WithOptionAsZGPoint("MapOffset", ZGPoint{0.01 * kZGSecondToMapUnit, 0.0});
+    EXPECT_EQ(Gandler().DoCmd_ShapesTranslate(nudge), 0);
+    WKGandlerParam resize(score);
+    resize.Action().WithTreeSel(selection);
+    const double x = 3.0 * kZGSecondToMapUnit;
+    resize.WithOptionAsZGRect("MapBounds", ZGRect{x, 0.0, x, 0.0});
+    EXPECT_EQ(Gandler().DoCmd_ShapesResize(resize), 0);
+    EXPECT_EQ(marker->GetPosition().x, 2.0 * kZGSecondToMapUnit);
+    EXPECT_EQ(score->History().Actions().size(), steps) << "a step that changes nothing";
+    ZKString undo;
+    Gandler().GetUndoRedoState(kWKCmdID_EditUndo, create, &undo);
+    EXPECT_STREQ(undo.c_str(), "Undo New Marker At Play Time");
 }
 
 TEST_F(LayerCommands, ABackLayerWithoutADocumentFailsOnTheDocumentFirst) {

@@ -168,16 +168,22 @@ TEST_F(RenderersOverScore, OnlyTheMapRendererRecordsItsTransformForPasting) {
     ASSERT_NE(leftTransform, kZGNullAffineTransform);
     EXPECT_EQ(leftTransform.tx, -50.0);
 
+    // Only a copy or a cut sets it: a selection rebuilt in either view leaves it alone.
     SelectIn(right, {symbols[0]});
     EXPECT_EQ(CBRenderer::sPboardMapToCtxAFT, kZGNullAffineTransform);
     SelectIn(left, {symbols[0]});
-    EXPECT_EQ(CBRenderer::sPboardMapToCtxAFT, leftTransform);
+    EXPECT_EQ(CBRenderer::sPboardMapToCtxAFT, kZGNullAffineTransform);
 
+    ASSERT_TRUE(left->DoMenuCommand(kWKCmdID_EditCopy));
+    EXPECT_EQ(CBRenderer::sPboardMapToCtxAFT, leftTransform);
     ASSERT_TRUE(right->DoMenuCommand(kWKCmdID_EditCopy));
+    EXPECT_EQ(CBRenderer::sPboardMapToCtxAFT, kZGNullAffineTransform);
+    // A copy from the view without a map places its paste by default, however the map view's
+    // selection changes after it.
+    SelectIn(left, {symbols[1]});
     EXPECT_EQ(CBRenderer::sPboardMapToCtxAFT, kZGNullAffineTransform);
     ASSERT_TRUE(left->DoMenuCommand(kWKCmdID_EditCopy));
     EXPECT_EQ(CBRenderer::sPboardMapToCtxAFT, leftTransform);
-    // A later selection rebuild in the other view leaves it as the copy set it.
     SelectIn(right, {symbols[1]});
     EXPECT_EQ(CBRenderer::sPboardMapToCtxAFT, leftTransform);
 }

@@ -168,6 +168,9 @@ bool CBRenderer::OnMenuCommand(const juce::ApplicationCommandTarget::InvocationI
         status = DoCmd_ScoreNewLayerBack(param);
     else
         status = WKGandler::sShared.DoGenericCommand(id, param, false);
+    // Only a cut or a copy says where its shapes stood: a paste places them so in the view it
+    // lands in. A view whose map units are not the Score's (a Library, the layer column) keeps no
+    // transform, and what it copied gets the default place.
     if ((id == kWKCmdID_EditCut || id == kWKCmdID_EditCopy) && status == 0 &&
         param.Action().ResultKinds() != 0)
         sPboardMapToCtxAFT = fRecordMapTransform ? GetMapToCtxTransform() : kZGNullAffineTransform;
@@ -907,9 +910,6 @@ void CBRenderer::LowUpdateCurrentTreeSel() {
     fCommandAction = ZKTreeActionParam(fTree);
     fCommandAction.WithTreeSel(fCurrentTreeSel);
     fCommandAction.WithTargetNode(GetCurrentTargetNode(), 2);
-    // Only views whose map units are not pixels keep their transform for placing pastes: the
-    // others would place the copies made elsewhere in their own pixel space.
-    if (fRecordMapTransform) sPboardMapToCtxAFT = GetMapToCtxTransform();
 }
 
 void CBRenderer::LowInvalidateCurrentTreeSel() {

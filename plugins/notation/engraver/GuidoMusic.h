@@ -32,7 +32,8 @@ enum class ARItemKind : uint8_t { kEvent, kBar, kClef, kKey, kMeter };
 struct ARItem {
     ARItemKind kind = ARItemKind::kEvent;
     // Events: their notes, noteCount of the voice's notes from firstNote (none for a rest), the
-    // written value without dots, the dots and the duration they make together.
+    // plain value and the dots drawn for the duration (however the text wrote it), and the
+    // duration.
     uint32_t firstNote = 0;
     uint32_t noteCount = 0;
     GuidoFraction written;

@@ -272,11 +272,40 @@ private:
         return true;
     }
 
-    bool FillDuration(const Voice& voice, ARItem* event) {
-        event->written = voice.written;
-        event->dots = voice.dots;
+    // The event's duration, and the plain value and dots drawn for it: a duration is drawn the
+    // same however it was written (g*3/4 as g/2.).
+    static bool FillDuration(const Voice& voice, ARItem* event) {
         static constexpr GuidoFraction kDotFactors[] = {{1, 1}, {3, 2}, {7, 4}};
-        return GuidoFraction::Multiply(voice.written, kDotFactors[voice.dots], &event->duration);
+        if (!GuidoFraction::Multiply(voice.written, kDotFactors[voice.dots], &event->duration)) {
+            return false;
+        }
+        return DrawnValue(event->duration, &event->written, &event->dots);
+    }
+
+    // A tuplet's duration is drawn as the plain value it shortens (1/12, three in the time of two
+    // eighths, as an eighth): its denominator's odd factor q is taken out, the value lengthened
+    // by q over the power of two below q. Then a value that one or two dots make (3 or 7 over a
+    // power of two) is drawn with them, and any other as the longest plain value it holds (5/8
+    // as a half), since the engraver draws no ties.
+    static bool DrawnValue(const GuidoFraction& duration, GuidoFraction* plain, int* dots) {
+        int64_t odd = duration.den;
+        while (odd % 2 == 0) odd /= 2;
+        int64_t below = 1;
+        while (below * 2 < odd) below *= 2;
+        GuidoFraction nominal = duration;
+        if (odd > 1 && !GuidoFraction::Multiply(duration, GuidoFraction{odd, below}, &nominal)) {
+            return false;
+        }
+        // nominal's denominator is now a power of two: the plain value has the largest power of
+        // two within its numerator.
+        int64_t head = 1;
+        while (head * 2 <= nominal.num) head *= 2;
+        if (!GuidoFraction::Multiply(GuidoFraction{head, 1}, GuidoFraction{1, nominal.den},
+                                     plain)) {
+            return false;
+        }
+        *dots = nominal.num * 2 == head * 3 ? 1 : (nominal.num * 4 == head * 7 ? 2 : 0);
+        return true;
     }
 
     bool ParseEvent(Voice* voice) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -95,6 +96,15 @@ const Case kCases[] = {
     {"dots", "la/4. si/2. _/4.", kTreble, 0, 0, 0, 0,
      "staves 1\n0: clef treble, head black@-1, stem up, dot@-1, head hollow@0, stem down, dot@1, "
      "rest quarter, dot@1"},
+    // Written as fractions: dotted values with their dots, beside the same values written with
+    // dots; a tuplet's value as the plain value it shortens; a value no dots make as the longest
+    // plain value it holds.
+    {"fraction-dots", "sol*3/4 sol*7/8 sol/2. sol/2..", kTreble, 0, 0, 0, 0,
+     "staves 1\n0: clef treble, head hollow@-2, stem up, dot@-1, head hollow@-2, stem up, dot@-1, "
+     "dot@-1, head hollow@-2, stem up, dot@-1, head hollow@-2, stem up, dot@-1, dot@-1"},
+    {"fraction-others", "sol*1/12 sol*1/6 _*1/20 sol*5/8 sol*9/16 _*5/4", kTreble, 0, 0, 0, 0,
+     "staves 1\n0: clef treble, head black@-2, stem up, flags 1, head black@-2, stem up, "
+     "rest 16th, head hollow@-2, stem up, head hollow@-2, stem up, rest whole"},
     {"ledgers", "do3 la0", kTreble, 0, 0, 0, 0,
      "staves 1\n0: clef treble, head black@8, ledger@6, ledger@8, stem down, head black@-8, "
      "ledger@-6, ledger@-8, stem up"},
@@ -146,6 +156,40 @@ TEST_F(GuidoEngraver, LaysTextsOutAsAMusicianReadsThem) {
         ASSERT_NE(path, nullptr);
         const FilledPath filled = FillPath(*path, kZGBrushFillModeWinding, true);
         EXPECT_TRUE(SaveScreenshot(*filled.bitmap, std::string("engraver-") + c.name));
+    }
+}
+
+// Every element of the layout of a text with its place, one line each.
+std::vector<std::string> PlacedElements(const GRMusic& gr) {
+    std::vector<std::string> lines;
+    for (const GRElement& e : gr.elements) {
+        char line[200];
+        std::snprintf(line, sizeof(line),
+                      "kind %d staff %d glyph %u step %d value %d/%d at (%.3f, %.3f)-(%.3f, %.3f)",
+                      static_cast<int>(e.kind), e.staff, static_cast<unsigned>(e.glyph), e.step,
+                      e.value, e.value2, e.x, e.y, e.x2, e.y2);
+        lines.emplace_back(line);
+    }
+    return lines;
+}
+
+// A duration written as a fraction that one or two dots make (3 or 7 over a power of two) draws
+// the very symbols, at the same places, as its value written with its dots; in chords and rests
+// too, and carried to the next event.
+TEST_F(GuidoEngraver, DrawsDottedFractionsAsTheirValuesWrittenWithDots) {
+    const std::pair<const char*, const char*> pairs[] = {
+        {"{[g*3/4 g*7/8]}", "{[g/2. g/2..]}"},
+        {"{[do*3/8 re*7/16 mi*6/8 fa*3/2 sol*7/4]}", "{[do/4. re/4.. mi/2. fa/1. sol/1..]}"},
+        {"{[_*3/8 _*7/32 {do*3/4, mi, sol} la]}", "{[_/4. _/8.. {do/2., mi, sol} la]}"},
+    };
+    for (const auto& [fraction, dotted] : pairs) {
+        SCOPED_TRACE(fraction);
+        const GRMusic* gr = Layout(fraction);
+        ASSERT_NE(gr, nullptr);
+        const std::vector<std::string> drawn = PlacedElements(*gr);
+        gr = Layout(dotted);
+        ASSERT_NE(gr, nullptr);
+        EXPECT_EQ(drawn, PlacedElements(*gr));
     }
 }
 
