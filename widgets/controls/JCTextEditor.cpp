@@ -41,6 +41,21 @@ JCTextEditor::JCTextEditor(JCTextEditFormat format, int maxLength) : fFormat(for
     fEnabledTextColor = findColour(juce::TextEditor::textColourId);
 }
 
+void JCTextEditor::takeTextAsGiven() {
+    const juce::String text = getText();
+    const juce::Range<int> selected = getHighlightedRegion();
+    const int caret = getCaretPosition();
+    // Clearing is the one way to JUCE's editor's undo history; the text comes back at once,
+    // without a change message, since it is the same.
+    clear();
+    setText(text, false);
+    if (selected.isEmpty()) {
+        setCaretPosition(caret);
+    } else {
+        setHighlightedRegion(selected);
+    }
+}
+
 void JCTextEditor::setFloatPrecision(int precision) {
     fFloatPrecision = precision < 0 ? kJCTextEditDefaultPrecision : precision;
 }

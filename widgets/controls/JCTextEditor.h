@@ -31,6 +31,11 @@ public:
 
     JCTextEditFormat getFormat() const { return fFormat; }
 
+    // The text shown is the field's given value: its own undo forgets the typing that led there,
+    // so that Ctrl+Z and Ctrl+Shift+Z go on to the window (the document's undo) instead of
+    // bringing back a text that is not the value. The caret and the selection stay.
+    void takeTextAsGiven();
+
     // The decimals of the number and time forms; a negative value gives 6.
     void setFloatPrecision(int precision);
     int getFloatPrecision() const { return fFloatPrecision; }
