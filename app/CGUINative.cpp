@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <string_view>
 #include <type_traits>
 #include <typeinfo>
@@ -377,8 +378,12 @@ std::unique_ptr<juce::Component> MakeWidget(const ZKGUICtrlMirror& control,
         case kZKGUIKindEditText:
         case kZKGUIKindEditNum: {
             const bool text = control.Kind() == kZKGUIKindEditText;
+            // 0 takes the field's default; a length past the int range is no limit JUCE can
+            // hold, and no text reaches it.
+            const int length = static_cast<int>(
+                std::min<uint32_t>(control.GetMaxLength(), std::numeric_limits<int>::max()));
             auto editor = std::make_unique<JCTextEditor>(
-                text ? kJCTextEditFormatText : kJCTextEditFormatFloat, 0);
+                text ? kJCTextEditFormatText : kJCTextEditFormatFloat, length);
             if (text && (control.Flags() & kZKGUICtrlMultiLine) != 0) {
                 editor->setMultiLine(true);
                 editor->setReturnKeyStartsNewLine(true);

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <juce_gui_extra/juce_gui_extra.h>
+
 #include "app/CApplication.h"
 #include "app/CDocWindow.h"
 #include "app/CDocument.h"
@@ -1915,6 +1917,76 @@ TEST_F(InspectorOverScoreSerial, CtrlZInAFieldAfterItsReturnIsTheScoresUndo) {
     ASSERT_TRUE(HandlePosted());
     EXPECT_EQ(highOf(), before);
     EXPECT_EQ(field->getText(), shown);
+}
+
+// A line of 300 notes pasted into a note's Description with Ctrl+V, two more typed after it, then
+// a click in the Score: the note holds the whole line; saved with Ctrl+S, closed with Ctrl+W and
+// opened again, it still does.
+TEST_F(InspectorOverSavedScoreSerial, ALongLineOfMusicIsKeptWholeSavedAndOpenedAgain) {
+    ASSERT_NO_FATAL_FAILURE(OpenSavedScore());
+    ZKNode* note = AddNoteAt({60, 40, 360, 140}, "");
+    ASSERT_NE(note, nullptr);
+    score->SetModified(kWKModifiedStrong);
+    SelectInView({note});
+    ASSERT_TRUE(
+        harness.WaitFor("the note's panel", [this] { return ShownBox("Note") != nullptr; }));
+    juce::TextEditor* field = DescriptionField();
+    ASSERT_NE(field, nullptr);
+    const char* const names[] = {"do", "re", "mi", "fa", "sol", "la", "si"};
+    std::string line;
+    for (int i = 0; i < 300; ++i) line += std::string(i == 0 ? "" : " ") + names[i % 7];
+    ASSERT_GT(line.size(), 900u);
+    ASSERT_TRUE(FocusField(*field));
+    juce::SystemClipboard::copyTextToClipboard(line);
+    Key(*field, juce::KeyPress('v', juce::ModifierKeys::commandModifier, 0));
+    Type(*field, " do re");
+    const std::string typed = line + " do re";
+    ASSERT_EQ(field->getText().toStdString(), typed) << "the field took the whole line";
+    ClickInTheScore();
+    ASSERT_TRUE(harness.WaitFor("the music in the note", [&] { return MusicOf(note) == typed; }))
+        << MusicOf(note).size() << " characters";
+    SavePicture("app_inspector_long_music");
+    ASSERT_NO_FATAL_FAILURE(SaveWithKeys(*layerView));
+
+    Key(*layerView, juce::KeyPress('w', juce::ModifierKeys::commandModifier, 0));
+    ASSERT_TRUE(harness.WaitFor("the window closed", [this] {
+        return harness.App().FindDocumentByPath(ZKFilePath(scorePath.c_str())) == nullptr;
+    }));
+    ASSERT_NO_FATAL_FAILURE(OpenSavedScore());
+    ZKNode* reopened = LayerOf(ZKClassOfID(ZKClassIDFromText("stdNote")));
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_EQ(MusicOf(reopened), typed);
+}
+
+// 300 letters pasted into a symbol's Name, which holds 256: the field takes the first 256, beeps
+// and shows a line saying that it is full, and the symbol is named with what the field holds.
+TEST_F(InspectorOverScoreSerial, AFullFieldSaysSo) {
+    ASSERT_NO_FATAL_FAILURE(OpenScore());
+    ZKNode* node = AddShape("stdRect", 0);
+    ASSERT_NE(node, nullptr);
+    SelectInView({node});
+    juce::TextEditor* name = nullptr;
+    ASSERT_TRUE(harness.WaitFor("the name field", [&] {
+        name = ShownField("_symbol", kShapeNameControl);
+        return name != nullptr;
+    }));
+    ASSERT_TRUE(FocusField(*name));
+    Key(*name, juce::KeyPress('a', juce::ModifierKeys::commandModifier, 0));
+    juce::SystemClipboard::copyTextToClipboard(juce::String::repeatedString("Gong ", 60));
+    harness.Responder().ExpectBeep();
+    Key(*name, juce::KeyPress('v', juce::ModifierKeys::commandModifier, 0));
+    EXPECT_EQ(harness.Responder().AnswersLeft(), 0u) << "the full field beeped";
+    EXPECT_EQ(name->getText(), juce::String::repeatedString("Gong ", 60).substring(0, 256));
+    const juce::Component* notice = nullptr;
+    for (juce::Component* child : name->getTopLevelComponent()->getChildren()) {
+        auto* shown = dynamic_cast<juce::BubbleMessageComponent*>(child);
+        if (shown != nullptr && shown->isShowing()) notice = shown;
+    }
+    ASSERT_NE(notice, nullptr) << "no line says that the field is full";
+    EXPECT_EQ(notice->getTitle(), "This field is full: it holds at most 256 characters.");
+    ASSERT_TRUE(harness.WaitFor("the name given", [&] {
+        return NamesOf({node}).front() == name->getText().toStdString();
+    }));
 }
 
 // While a Score's analysis runs, each pass that follows the selection of its window gives the
