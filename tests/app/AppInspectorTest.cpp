@@ -1806,7 +1806,8 @@ TEST_F(InspectorOverSavedScoreSerial, ANameTypedOverItselfAfterASaveLeavesTheSco
     SelectInView({node});
     juce::TextEditor* name = FieldOf("_symbol", kShapeNameControl);
     ASSERT_NE(name, nullptr);
-    ASSERT_NO_FATAL_FAILURE(GiveField(*name, "Bell"));
+    ASSERT_TRUE(FocusField(*name));
+    ASSERT_NO_FATAL_FAILURE(TypeOver(*name, "Bell"));
     ASSERT_EQ(NamesOf({node}), std::vector<std::string>{"Bell"});
     ASSERT_NO_FATAL_FAILURE(SaveWithKeys(*name));
     const std::string saved = TreeForm();
