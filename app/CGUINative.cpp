@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <string_view>
 #include <type_traits>
 #include <typeinfo>
@@ -377,8 +378,12 @@ std::unique_ptr<juce::Component> MakeWidget(const ZKGUICtrlMirror& control,
         case kZKGUIKindEditText:
         case kZKGUIKindEditNum: {
             const bool text = control.Kind() == kZKGUIKindEditText;
+            // 0 takes the field's default; a length past the int range is no limit JUCE can
+            // hold, and no text reaches it.
+            const int length = static_cast<int>(
+                std::min<uint32_t>(control.GetMaxLength(), std::numeric_limits<int>::max()));
             auto editor = std::make_unique<JCTextEditor>(
-                text ? kJCTextEditFormatText : kJCTextEditFormatFloat, 0);
+                text ? kJCTextEditFormatText : kJCTextEditFormatFloat, length);
             if (text && (control.Flags() & kZKGUICtrlMultiLine) != 0) {
                 editor->setMultiLine(true);
                 editor->setReturnKeyStartsNewLine(true);
@@ -443,24 +448,37 @@ bool CGUINativePanel::WriteBack(ZKGUICtrlMirror* control, Write write) {
     return changed;
 }
 
-void CGUINativePanel::Dispatch(const ZKGUICtrlMirror* control, bool inProgress) {
-    ZKGUIEvent event =
-        ZKGUIEventMake(fDescription, kZKGUISignalChange, control->ControlID(), inProgress);
+void CGUINativePanel::Dispatch(const ZKGUICtrlMirror* control, Gesture gesture) {
+    // Another field or control edited: the typing stream before is an edit of its own.
+    if (fStreamControl != nullptr && fStreamControl != control) EndGesture();
+    ZKGUIEvent event = ZKGUIEventMake(fDescription, kZKGUISignalChange, control->ControlID(),
+                                      gesture == Gesture::kInProgress);
     // The callback may end the dialog or rebuild what shows this panel.
     juce::Component::SafePointer<CGUINativePanel> alive(this);
     fDescription->DoCallbackPanel(event);
     if (alive != nullptr && fListener != nullptr) fListener->ListenToGUINativePanel(event);
+    if (alive == nullptr) return;
+    if (gesture == Gesture::kStreamGoesOn) {
+        fStreamControl = control;
+    } else if (gesture == Gesture::kEnds) {
+        EndGesture();
+    }
+}
+
+void CGUINativePanel::EndGesture() {
+    fStreamControl = nullptr;
+    if (fListener != nullptr) fListener->ListenToGUINativePanelGestureEnd();
 }
 
 void CGUINativePanel::buttonClicked(juce::Button* button) {
     ZKGUICtrlMirror* control = ControlOf(button);
     if (control == nullptr) return;
     if (control->Kind() == kZKGUIKindButton) {
-        Dispatch(control, false);
+        Dispatch(control, Gesture::kEnds);
     } else if (control->Kind() == kZKGUIKindCheckBox) {
         const bool on = button->getToggleState();
         if (WriteBack(control, [&] { return control->SetValueAsBool(on); })) {
-            Dispatch(control, false);
+            Dispatch(control, Gesture::kEnds);
         }
     }
 }
@@ -470,7 +488,7 @@ void CGUINativePanel::comboBoxChanged(juce::ComboBox* comboBox) {
     if (control == nullptr || control->Kind() != kZKGUIKindPopupMenu) return;
     const int index = comboBox->getSelectedItemIndex();
     if (WriteBack(control, [&] { return control->SetValueAsSInt(index); })) {
-        Dispatch(control, false);
+        Dispatch(control, Gesture::kEnds);
     }
 }
 
@@ -479,7 +497,7 @@ void CGUINativePanel::sliderValueChanged(juce::Slider* slider) {
     if (control == nullptr || control->Kind() != kZKGUIKindSlider) return;
     const double value = slider->getValue();
     if (WriteBack(control, [&] { return control->SetValueAsFloat64(value); })) {
-        Dispatch(control, true);
+        Dispatch(control, Gesture::kInProgress);
     }
 }
 
@@ -488,7 +506,7 @@ void CGUINativePanel::sliderDragEnded(juce::Slider* slider) {
     if (control == nullptr || control->Kind() != kZKGUIKindSlider) return;
     const double value = slider->getValue();
     WriteBack(control, [&] { return control->SetValueAsFloat64(value); });
-    Dispatch(control, false);
+    Dispatch(control, Gesture::kEnds);
 }
 
 void CGUINativePanel::controllerChanged(JCController* controller) {
@@ -496,7 +514,7 @@ void CGUINativePanel::controllerChanged(JCController* controller) {
     if (control == nullptr) return;
     switch (control->Kind()) {
         case kZKGUIKindPushButton:
-            Dispatch(control, false);
+            Dispatch(control, Gesture::kEnds);
             break;
         case kZKGUIKindColorRGBA:
         case kZKGUIKindColorRGB:
@@ -505,14 +523,16 @@ void CGUINativePanel::controllerChanged(JCController* controller) {
                 const ZGColor colour = picker->getZGColorValue();
                 const bool changed =
                     WriteBack(control, [&] { return control->SetValueAsZGColor(colour); });
-                if (changed || !editing) Dispatch(control, editing);
+                if (changed || !editing) {
+                    Dispatch(control, editing ? Gesture::kInProgress : Gesture::kEnds);
+                }
             }
             break;
         case kZKGUIKindPlaceTable:
             if (auto* table = dynamic_cast<JCPlacementTable*>(controller)) {
                 const unsigned int placement = table->getPlacement();
                 if (WriteBack(control, [&] { return control->SetValueAsUInt(placement); })) {
-                    Dispatch(control, false);
+                    Dispatch(control, Gesture::kEnds);
                 }
             }
             break;
@@ -521,33 +541,42 @@ void CGUINativePanel::controllerChanged(JCController* controller) {
     }
 }
 
-void CGUINativePanel::TextChanged(juce::TextEditor& editor, bool always) {
+void CGUINativePanel::TextChanged(juce::TextEditor& editor, bool given) {
     ZKGUICtrlMirror* control = ControlOf(&editor);
     if (control == nullptr) return;
     if (control->Kind() != kZKGUIKindEditText && control->Kind() != kZKGUIKindEditNum) return;
+    const bool live = (control->Flags() & kZKGUICtrlLiveEdit) != 0;
+    const bool typed = !ShowsText(editor.getText(), control->GetValueAsString());
+    // A dispatch may delete the panel and its fields.
+    juce::Component::SafePointer<CGUINativePanel> alive(this);
+    juce::Component::SafePointer<juce::TextEditor> field(&editor);
     ZKString text;
-    if (!control->ReadEnteredText(JC2ZKString(editor.getText()), &text)) {
+    if (!typed) {
+        // Nothing to send: the field shows its control's value.
+    } else if (!control->ReadEnteredText(JC2ZKString(editor.getText()), &text)) {
         // An emptied number, or one that is not one (yet), changes nothing; once it is given
         // (Return, or the field left), the field shows the value again.
-        if (always || !editor.hasKeyboardFocus(false)) {
+        if (given || !editor.hasKeyboardFocus(false)) {
             CGUINative::RefreshController(control, NativeOf(&editor));
         }
-        return;
+    } else if (given || live) {
+        if (WriteBack(control, [&] { return control->SetValueAsString(text); })) {
+            Dispatch(control, given ? Gesture::kEnds : Gesture::kStreamGoesOn);
+        }
     }
-    if (!always && (control->Flags() & kZKGUICtrlLiveEdit) == 0) return;
-    if (WriteBack(control, [&] { return control->SetValueAsString(text); })) {
-        Dispatch(control, false);
-    }
+    if (!given || alive == nullptr) return;
+    if (fStreamControl == control) EndGesture();
+    if (field == nullptr) return;
+    // The field shows the value as its control now holds it, and its own Ctrl+Z must not bring
+    // back what was typed over it.
+    CGUINative::RefreshController(control, NativeOf(field.getComponent()));
+    if (auto* own = dynamic_cast<JCTextEditor*>(field.getComponent())) own->takeTextAsGiven();
 }
 
 void CGUINativePanel::textEditorFocusLost(juce::TextEditor& editor) {
-    if (!editor.isMultiLine()) {
-        TextChanged(editor, false);
-        return;
-    }
-    // Return starts a line in a multi-line field: leaving it, for another field of the panel
-    // too, is how its text is given. This message comes late; a field that has the keyboard
-    // again by then is still being typed into, and gives its text when it is left again.
+    // Leaving a field, for another field of the panel too, gives its text. This message comes
+    // late; a field that has the keyboard again by then is still being typed into, and gives its
+    // text when it is left again.
     if (!editor.hasKeyboardFocus(false)) TextChanged(editor, true);
 }
 
@@ -557,6 +586,17 @@ void CGUINativePanel::textEditorTextChanged(juce::TextEditor& editor) {
 
 void CGUINativePanel::textEditorReturnKeyPressed(juce::TextEditor& editor) {
     TextChanged(editor, true);
+}
+
+void CGUINativePanel::textEditorEscapeKeyPressed(juce::TextEditor& editor) {
+    // Escape abandons what was typed: the field shows the value its objects have, and a later
+    // Return or leaving gives nothing. A multi-line field keeps its lines, which may be long
+    // work, until it is left.
+    ZKGUICtrlMirror* control = ControlOf(&editor);
+    if (control == nullptr || editor.isMultiLine()) return;
+    if (control->Kind() != kZKGUIKindEditText && control->Kind() != kZKGUIKindEditNum) return;
+    CGUINative::RefreshController(control, NativeOf(&editor));
+    if (auto* own = dynamic_cast<JCTextEditor*>(&editor)) own->takeTextAsGiven();
 }
 
 bool CGUINativePanel::keyPressed(const juce::KeyPress& key, juce::Component* origin) {
@@ -571,27 +611,32 @@ bool CGUINativePanel::keyPressed(const juce::KeyPress& key, juce::Component* ori
 void CGUINativePanel::focusOfChildComponentChanged(FocusChangeType) {
     // The field hears of its own focus loss later, through a message: by then the click that
     // took the focus may have selected other objects, which the text would then reach or lose.
-    if (!hasKeyboardFocus(true)) CommitTypedTexts();
+    if (!hasKeyboardFocus(true)) SendTypedTexts(true);
 }
 
 void CGUINativePanel::CommitTypedTexts() {
-    // A field that sends at each change hears of a key through a posted message: a refresh of
-    // the panel before it would put the text without that key back.
-    const auto sendsEachChange = [this](juce::TextEditor& editor) {
-        const ZKGUICtrlMirror* control = ControlOf(&editor);
-        return control != nullptr && (control->Flags() & kZKGUICtrlLiveEdit) != 0;
-    };
+    SendTypedTexts(false);
+}
+
+void CGUINativePanel::SendTypedTexts(bool left) {
+    // A field hears of a key and of its focus loss through posted messages: a refresh of the
+    // panel before them would put the text without that key back, or the typing would reach
+    // other objects.
     juce::Array<juce::Component::SafePointer<juce::TextEditor>> fields;
     for (juce::Component* child : getChildren()) {
         auto* editor = dynamic_cast<juce::TextEditor*>(child);
-        if (editor != nullptr && (editor->isMultiLine() || sendsEachChange(*editor)))
+        const ZKGUICtrlMirror* control = ControlOf(editor);
+        if (control == nullptr) continue;
+        const bool typed = !ShowsText(editor->getText(), control->GetValueAsString());
+        const bool live = (control->Flags() & kZKGUICtrlLiveEdit) != 0;
+        if (left ? typed || control == fStreamControl : typed && (editor->isMultiLine() || live))
             fields.add(editor);
     }
     // A dispatch may delete the panel and its fields.
     juce::Component::SafePointer<CGUINativePanel> alive(this);
     for (const auto& field : fields) {
         if (alive == nullptr) return;
-        if (field != nullptr) TextChanged(*field, field->isMultiLine());
+        if (field != nullptr) TextChanged(*field, left || field->isMultiLine());
     }
 }
 

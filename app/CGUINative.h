@@ -12,19 +12,27 @@ class ZKString;
 struct ZKKernelHostTable;
 
 // Hears every event that a panel sent to its description, once the edited objects' callback has
-// filled it (the action name among others).
+// filled it (the action name among others), and the end of each of the user's gestures.
 class CGUINativePanelListener {
 public:
     virtual ~CGUINativePanelListener() = default;
     virtual void ListenToGUINativePanel(const ZKGUIEvent& event) = 0;
+    // The user's gesture in the panel is over: a value given (Return, Tab, a field left, a click
+    // on a box or a menu), a drag released, or the typing stream of a field that sends each key
+    // ended. The events sent since make one edit; the next event starts another. Nothing by
+    // default.
+    virtual void ListenToGUINativePanelGestureEnd() {}
 };
 
 // The live panel of one GUI description: one widget per control, each a hidden child at the
 // bounds its control gives, kept in step with its control in both directions. The panel binds
 // itself to the description while it lives. It paints nothing and never lays its children out.
-// A multi-line text control, whose Return starts a line, sends its text when its field loses the
-// keyboard focus and on Ctrl+Return; a single-line one on Return (and at each change with flag 8).
-// Main thread only.
+// A text field gives its text when it loses the keyboard focus, and a single-line one on Return
+// too (and sends each change with flag 8, a typing stream that Return or leaving ends); a
+// multi-line one, whose Return starts a line, on Ctrl+Return. Escape in a single-line field puts
+// the control's value back. Once a text is given (or put back), the field's own undo starts from
+// it: Ctrl+Z there goes on to the window, and the field never shows again a text that was typed
+// over and not given. Main thread only.
 class CGUINativePanel : public juce::Component,
                         public juce::Button::Listener,
                         public juce::ComboBox::Listener,
@@ -53,18 +61,20 @@ public:
     void textEditorFocusLost(juce::TextEditor& editor) override;
     void textEditorTextChanged(juce::TextEditor& editor) override;
     void textEditorReturnKeyPressed(juce::TextEditor& editor) override;
+    void textEditorEscapeKeyPressed(juce::TextEditor& editor) override;
     // Ctrl+Return in a multi-line text field sends its text; every other key goes on to the field.
     using juce::Component::keyPressed;
     bool keyPressed(const juce::KeyPress& key, juce::Component* origin) override;
 
-    // Sends the text of every multi-line text field, and of every field that sends at each
-    // change, that differs from its control, as leaving the field (or the field's own message
-    // about the last key) would: for whoever is about to give the panel other objects, or to
-    // fill it again from them, while a field may still hold what the user typed. The callback
-    // may rebuild what shows the panel.
+    // Sends what the text fields hold and their controls do not have yet, as the fields' own
+    // messages about the last key or about leaving them would: a multi-line field gives its
+    // text, a field that sends each change its last key (its typing stream goes on), and a
+    // single-line field keeps its typing for its Return or for being left. For whoever is about
+    // to give the panel other objects, or to fill it again from them. The callback may rebuild
+    // what shows the panel.
     void CommitTypedTexts();
-    // The keyboard focus left the panel: its typed texts are sent at once, before whatever took
-    // the focus handles the click that moved it.
+    // The keyboard focus left the panel: every field gives its typed text at once, and a typing
+    // stream ends, before whatever took the focus handles the click that moved it.
     void focusOfChildComponentChanged(FocusChangeType cause) override;
 
     // While the panel runs as a dialog: the smallest size its window may take (0 when embedded).
@@ -72,18 +82,33 @@ public:
     void parentHierarchyChanged() override;
 
 private:
+    // What an event is in the user's gesture: a step of a drag that goes on, a key of a typing
+    // stream that the next key continues, or the gesture's end.
+    enum class Gesture { kInProgress, kStreamGoesOn, kEnds };
+
     // The control bound to the widget; null when none is.
     ZKGUICtrlMirror* ControlOf(juce::Component* widget) const;
     // The control's value written from its widget with refreshing muted, so that the write never
     // comes back to the widget; whether the value text changed.
     template <typename Write>
     static bool WriteBack(ZKGUICtrlMirror* control, Write write);
-    // A change event of the control to the description's callback, then to the listener.
-    void Dispatch(const ZKGUICtrlMirror* control, bool inProgress);
-    void TextChanged(juce::TextEditor& editor, bool always);
+    // A change event of the control to the description's callback, then to the listener; an
+    // open typing stream of another control ends first.
+    void Dispatch(const ZKGUICtrlMirror* control, Gesture gesture);
+    // The open gesture ends, for the listener.
+    void EndGesture();
+    // The field's text to its control: at each key only when the control sends each change (an
+    // unreadable number then waits); when given, whenever it differs, an unreadable number
+    // showing the value again, and the field's own undo starting afresh.
+    void TextChanged(juce::TextEditor& editor, bool given);
+    // The texts of CommitTypedTexts, or with left those of every field that holds typing, each
+    // given, and the typing stream's end.
+    void SendTypedTexts(bool left);
 
     ZKGUIDescMirror* fDescription;
     CGUINativePanelListener* fListener = nullptr;
+    // The control whose typing stream is open: its next key continues the edit of the last.
+    const ZKGUICtrlMirror* fStreamControl = nullptr;
     int fDialogMinWidth = 0;
     int fDialogMinHeight = 0;
 };

@@ -221,6 +221,11 @@ void CInspBox::ListenToGUINativePanel(const ZKGUIEvent& event) {
     if (window != nullptr) window->OnEditingTreeSelObjectsContent(event, fInspector->GetInspectedTreeSel());
 }
 
+void CInspBox::ListenToGUINativePanelGestureEnd() {
+    CBWindow* window = fInspector->GetInspectedWindow();
+    if (window != nullptr) window->OnEditingGestureEnded();
+}
+
 // --- List --------------------------------------------------------------------------------------
 
 CInspBoxList::CInspBoxList(int width) : fWidth(width < 1 ? kDefaultListWidth : width) {}

@@ -123,6 +123,9 @@ public:
     // as one recorded step, while the owner still follows them.
     void CommitTypedTexts();
     void ListenToGUINativePanel(const ZKGUIEvent& event) override;
+    // The user's gesture in the panel is over: the window records what comes next as a step of
+    // its own.
+    void ListenToGUINativePanelGestureEnd() override;
 
     ZKGUIDescMirror* GetDescription() const { return fDescription; }
     // Null when no panel was made.

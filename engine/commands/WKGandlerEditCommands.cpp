@@ -168,8 +168,6 @@ int WKGandler::DoCmd_EditRename(WKGandlerParam& param, bool) {
         VerboseResult(0, false, "Unchanged");
         return 0;
     }
-    // A second rename of the same selection merges into this step.
-    action.WithOverrideHistory(true);
     status = document->TreeHandler().DoReviseObjects(action, ZKDictionary(), false);
     if (status != 0) {
         // Nothing recorded the new name: keep the object as the history describes it.

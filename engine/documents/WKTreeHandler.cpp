@@ -491,8 +491,8 @@ int WKTreeHandler::DoSendToBack(ZKTreeActionParam& param) {
 // Geometry.
 
 int WKTreeHandler::ReviseMovedShapes(ZKTreeActionParam& param) {
-    // A drag sends a stream of these: each revision may replace the previous one.
-    param.WithOverrideHistory(true);
+    // A drag sends its move once, at the release, and each arrow key one: every move is a
+    // gesture of its own, one step.
     return DoReviseObjects(param, ZKDictionary(), false);
 }
 

@@ -93,6 +93,8 @@ public:
     const ZKString& GetMenuItem() const;
 
     int GetValuePrecision() const { return fFields.precision; }
+    // The most characters a text field takes ("-maxlen:"); 0 for the widget's default.
+    uint32_t GetMaxLength() const { return fFields.maxLength; }
     // The value text read in the type; unreadable text gives 0 (the colour opaque black).
     const ZKString& GetValueAsString() const { return fFields.value; }
     bool GetValueAsBool() const;

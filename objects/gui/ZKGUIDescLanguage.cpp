@@ -191,6 +191,8 @@ int ZKGUIReadControlDescription(const ZKString& text, ZKGUICtrlFields* control) 
                                &control->rangeMax);
         } else if (LowOption(word, "-prec:", &value)) {
             err = LowReadSInt(word, value, &control->precision);
+        } else if (LowOption(word, "-maxlen:", &value)) {
+            err = LowReadUInt(word, value, &control->maxLength);
         } else if (LowOption(word, "-title:", &value)) {
             if (kind != nullptr && kind->hasTitle) {
                 control->title = value;

@@ -62,6 +62,8 @@ struct ZKGUICtrlFields {
     double rangeMin = 0.0;
     double rangeMax = 100.0;
     int32_t precision = -1;
+    // The most characters a text field (EditText, EditNum) takes; 0: the field's default.
+    uint32_t maxLength = 0;
     ZKString title;
     ZKString value;
 };

@@ -18,6 +18,7 @@
 #include "objects/plugin/ZKGUIDesc.h"
 #include "objects/plugin/ZKGUIEvent.h"
 #include "plugins/notation/CGuidoPathBuilder.h"
+#include "plugins/notation/engraver/GuidoEngine.h"
 #include "plugins/shapes/StdShapeSupport.h"
 
 namespace {
@@ -120,8 +121,10 @@ ZKGUIDesc* BuildMainPanel() {
     desc->NewController("-id:%d -type:PopupMenu   -pos:(170;%d) -dim:(056;017)",
                         CStdNote::kCtrlMeter2, 109);
     label(137, "Description");
-    desc->NewController("-id:%d -type:EditText    -pos:(010;%d) -dim:(220;128)",
-                        CStdNote::kCtrlDescription, 158);
+    // The field takes as much music as the engraver reads.
+    desc->NewController("-id:%d -type:EditText    -pos:(010;%d) -dim:(220;128) -maxlen:%u",
+                        CStdNote::kCtrlDescription, 158,
+                        static_cast<unsigned int>(kGuidoMaxTextBytes));
     desc->SetFlag(CStdNote::kCtrlDescription, kZKGUICtrlMultiLine, true);
     desc->SetPanelSize(0, CStdNote::kMainPanelHeight);
     desc->SetMenuItemList(CStdNote::kCtrlAspect,

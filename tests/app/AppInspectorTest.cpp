@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <juce_gui_extra/juce_gui_extra.h>
+
 #include "app/CApplication.h"
 #include "app/CDocWindow.h"
 #include "app/CDocument.h"
@@ -1018,6 +1020,11 @@ protected:
     void OpenScore(const std::string& sound = std::string()) {
         score = sound.empty() ? harness.NewScoreWithoutSound() : harness.NewScoreOverSound(sound);
         ASSERT_NE(score, nullptr);
+        ASSERT_NO_FATAL_FAILURE(ShowScore());
+    }
+
+    // The Score's window beside the rubrics, its layer view current and laid out.
+    void ShowScore() {
         body = dynamic_cast<CSWindow*>(score->GetDocWindow()->GetBody());
         ASSERT_NE(body, nullptr);
         // The room beside the rubrics, as a user gives the Score on any display.
@@ -1431,7 +1438,7 @@ TEST_F(InspectorOverScoreSerial, ANameTypedBackToWhatItWasLeavesNoStep) {
     struct Case {
         const char* what;
         // Another symbol renamed "Wind" in the field first, and the Score clicked: the step
-        // before. (The same symbol renamed again would merge into that step, as designed.)
+        // before.
         bool stepBefore;
         const char* typed;
         bool fieldUndo;
@@ -1711,6 +1718,347 @@ TEST_F(InspectorOverScoreSerial, AMarkersTimeTypedPastTheSoundIsHeldToIt) {
                             [&] { return std::abs(secondsOf(marker) - kMarkerSeconds) < 1e-9; }))
             << secondsOf(marker) << " s";
     }
+}
+
+// --- Edits as the user makes them, over a Score saved in its file -----------------------------
+
+namespace {
+
+constexpr unsigned int kTimeBegin = 7;
+constexpr unsigned int kFrequencyLow = 9;
+constexpr unsigned int kFrequencyHigh = 10;
+constexpr unsigned int kMarkerTime = 3;
+
+// The inspector beside a Score opened from its file over a 12-second sound: Ctrl+S saves it where
+// it is, and its window's title marks a change with "*".
+class InspectorOverSavedScoreSerial : public InspectorOverScoreSerial {
+protected:
+    void SetUp() override {
+        PrepareHarnessFolders();
+        const std::string sound = TestRoot() + "edits.wav";
+        scorePath = TestRoot() + "edits.zks";
+        fs::remove(scorePath);
+        ASSERT_TRUE(WriteToneWav(sound, 12.0));
+        ASSERT_TRUE(WriteScoreInChild(scorePath, sound));
+        InspectorOverScoreSerial::SetUp();
+    }
+
+    // The Score opened from its file, unchanged, its layer view current.
+    void OpenSavedScore() {
+        WKGandlerParam open(nullptr);
+        open.WithOptionAsZKFilePath("DocPath", ZKFilePath(scorePath.c_str()));
+        ASSERT_EQ(WKGandler::sShared.DoCmd_DocumentOpen(open, true), 0);
+        score = dynamic_cast<CDocument*>(
+            harness.App().FindDocumentByPath(ZKFilePath(scorePath.c_str())));
+        ASSERT_NE(score, nullptr);
+        ASSERT_TRUE(harness.WaitForSetup(*score));
+        ASSERT_NO_FATAL_FAILURE(ShowScore());
+        EXPECT_FALSE(score->IsModified());
+    }
+    // A shape of the class added for the case: it is not in the file yet, which Ctrl+S then
+    // brings up to date.
+    ZKNode* AddSavedShape(const char* classID, int x) {
+        ZKNode* node = AddShape(classID, x);
+        score->SetModified(kWKModifiedStrong);
+        return node;
+    }
+    // Ctrl+S pressed where the keyboard is (the Score's view or a field of the inspector): the
+    // Score is saved and its window unmarked.
+    void SaveWithKeys(juce::Component& where) {
+        Key(where, juce::KeyPress('s', juce::ModifierKeys::commandModifier, 0));
+        ASSERT_TRUE(harness.WaitFor("the Score saved", [this] { return !score->IsModified(); }));
+        ASSERT_TRUE(harness.WaitFor("the window unmarked", [this] { return !Marked(); }));
+    }
+    // Whether the Score's window shows the changed mark.
+    bool Marked() const { return score->GetDocWindow()->getName().startsWith("*"); }
+    // The field of the control in the class's shown box, once the box shows.
+    juce::TextEditor* FieldOf(const char* boxClass, unsigned int control) {
+        juce::TextEditor* field = nullptr;
+        EXPECT_TRUE(harness.WaitFor("the field", [&] {
+            field = ShownField(boxClass, control);
+            return field != nullptr;
+        }));
+        return field;
+    }
+    // The selected shape's field given the text, typed over what it shows, and Return.
+    void GiveField(juce::TextEditor& field, const std::string& text) {
+        ASSERT_TRUE(FocusField(field));
+        ASSERT_NO_FATAL_FAILURE(TypeOver(field, text + "\n"));
+        ASSERT_TRUE(HandlePosted());
+    }
+    static double SecondsOf(const ZKNode* marker) {
+        return static_cast<const ZKObjectMarker*>(marker->Object())->GetPosition().x *
+               kZGMapUnitToSecond;
+    }
+
+    std::string scorePath;
+};
+
+}  // namespace
+
+// A rectangle's start time given with Return in the inspector, Ctrl+S there, then its low
+// frequency given with Return, and a click in the Score: Ctrl+Z takes back the frequency only, and
+// the Score is then as saved, its window unmarked; Ctrl+Z again takes back the start, and
+// Ctrl+Shift+Z comes back to the saved state.
+TEST_F(InspectorOverSavedScoreSerial, TwoFieldsWithASaveBetweenAreUndoneOneAtATime) {
+    ASSERT_NO_FATAL_FAILURE(OpenSavedScore());
+    ZKNode* node = AddSavedShape("stdRect", 2);
+    ASSERT_NE(node, nullptr);
+    ASSERT_NO_FATAL_FAILURE(SaveWithKeys(*layerView));
+    const std::string first = TreeForm();
+    SelectInView({node});
+    juce::TextEditor* start = FieldOf("_symbol", kTimeBegin);
+    ASSERT_NE(start, nullptr);
+    ASSERT_NO_FATAL_FAILURE(GiveField(*start, "1.5"));
+    ASSERT_TRUE(harness.WaitFor("the start given", [&] { return TreeForm() != first; }));
+    ASSERT_NO_FATAL_FAILURE(SaveWithKeys(*start));
+    const std::string saved = TreeForm();
+    juce::TextEditor* low = FieldOf("_symbol", kFrequencyLow);
+    ASSERT_NE(low, nullptr);
+    ASSERT_NO_FATAL_FAILURE(GiveField(*low, "300"));
+    ASSERT_TRUE(harness.WaitFor("the low frequency given", [&] { return TreeForm() != saved; }));
+    ASSERT_TRUE(harness.WaitFor("the window marked", [this] { return Marked(); }));
+    SavePicture("app_inspector_two_fields_saved_between");
+
+    ClickInTheScore();
+    UndoKey();
+    EXPECT_TRUE(
+        harness.WaitFor("the low frequency taken back", [&] { return TreeForm() == saved; }));
+    EXPECT_FALSE(score->IsModified()) << "the Score is as saved";
+    EXPECT_TRUE(harness.WaitFor("the window unmarked", [this] { return !Marked(); }));
+    UndoKey();
+    EXPECT_TRUE(harness.WaitFor("the start taken back", [&] { return TreeForm() == first; }));
+    EXPECT_TRUE(harness.WaitFor("the window marked", [this] { return Marked(); }));
+    UndoKey(true);
+    EXPECT_TRUE(harness.WaitFor("the saved state again", [&] { return TreeForm() == saved; }));
+    EXPECT_TRUE(harness.WaitFor("the window unmarked", [this] { return !Marked(); }));
+}
+
+// Eight times typed one after another into a marker's Time, each given with Return: eight
+// steps, which eight Ctrl+Z in the Score take back one by one, to the marker's first time.
+TEST_F(InspectorOverSavedScoreSerial, EightTimesGivenToAMarkerComeBackInEightUndos) {
+    ASSERT_NO_FATAL_FAILURE(OpenSavedScore());
+    ZKNode* marker = AddMarker();
+    ASSERT_NE(marker, nullptr);
+    SelectInView({marker});
+    juce::TextEditor* time = FieldOf("_marker", kMarkerTime);
+    ASSERT_NE(time, nullptr);
+    std::vector<double> seconds{SecondsOf(marker)};
+    for (int i = 1; i <= 8; ++i) {
+        ASSERT_NO_FATAL_FAILURE(GiveField(*time, "0:00:0" + std::to_string(i)));
+        ASSERT_TRUE(harness.WaitFor("the time given", [&] { return SecondsOf(marker) == i; }))
+            << SecondsOf(marker);
+        seconds.push_back(i);
+    }
+    ClickInTheScore();
+    for (size_t i = seconds.size() - 1; i-- > 0;) {
+        SCOPED_TRACE("back to " + std::to_string(seconds[i]) + " s");
+        ASSERT_TRUE(score->TreeHandler().CanUndo(nullptr, nullptr));
+        UndoKey();
+        ASSERT_TRUE(harness.WaitFor("the time before", [&] {
+            return SecondsOf(marker) == seconds[i];
+        })) << SecondsOf(marker);
+        EXPECT_TRUE(harness.WaitFor("the field follows", [&] {
+            return time->getText() == ShownField("_marker", kMarkerTime)->getText();
+        }));
+    }
+    EXPECT_FALSE(score->TreeHandler().CanUndo(nullptr, nullptr));
+}
+
+// A symbol renamed in the inspector, Ctrl+S there, then the same name typed over itself key by
+// key and the field left: the Score equals its file, its window unmarked; Ctrl+Z takes the rename
+// back (marked), Ctrl+Shift+Z gives it again (unmarked), and Ctrl+W closes the window without
+// asking to save (any question fails the case).
+TEST_F(InspectorOverSavedScoreSerial, ANameTypedOverItselfAfterASaveLeavesTheScoreAsSaved) {
+    ASSERT_NO_FATAL_FAILURE(OpenSavedScore());
+    ZKNode* node = AddSavedShape("stdRect", 2);
+    ASSERT_NE(node, nullptr);
+    ASSERT_NO_FATAL_FAILURE(SaveWithKeys(*layerView));
+    SelectInView({node});
+    juce::TextEditor* name = FieldOf("_symbol", kShapeNameControl);
+    ASSERT_NE(name, nullptr);
+    ASSERT_TRUE(FocusField(*name));
+    ASSERT_NO_FATAL_FAILURE(TypeOver(*name, "Bell"));
+    ASSERT_EQ(NamesOf({node}), std::vector<std::string>{"Bell"});
+    ASSERT_NO_FATAL_FAILURE(SaveWithKeys(*name));
+    const std::string saved = TreeForm();
+
+    ASSERT_NO_FATAL_FAILURE(TypeOver(*name, "Bell"));
+    ClickInTheScore();
+    ASSERT_TRUE(harness.WaitFor("the keyboard out of the field",
+                                [&] { return !name->hasKeyboardFocus(false); }));
+    EXPECT_EQ(TreeForm(), saved);
+    EXPECT_FALSE(score->IsModified()) << "a name typed over itself is no change";
+    EXPECT_TRUE(harness.WaitFor("the window unmarked", [this] { return !Marked(); }));
+    SavePicture("app_inspector_name_over_itself");
+
+    UndoKey();
+    EXPECT_TRUE(harness.WaitFor("the rename taken back",
+                                [&] { return NamesOf({node}).front() != "Bell"; }));
+    EXPECT_TRUE(harness.WaitFor("the window marked", [this] { return Marked(); }));
+    UndoKey(true);
+    EXPECT_TRUE(harness.WaitFor("the rename again", [&] { return TreeForm() == saved; }));
+    EXPECT_FALSE(score->IsModified());
+    EXPECT_TRUE(harness.WaitFor("the window unmarked", [this] { return !Marked(); }));
+
+    Key(*layerView, juce::KeyPress('w', juce::ModifierKeys::commandModifier, 0));
+    EXPECT_TRUE(harness.WaitFor("the window closed", [this] {
+        return harness.App().FindDocumentByPath(ZKFilePath(scorePath.c_str())) == nullptr;
+    }));
+}
+
+// "0.9" typed over a rectangle's curvature of 0.25, then Escape: the field shows 0.25 again. A
+// click in the Score, then Return and Tab in the field give nothing: the rectangle keeps 0.25 and
+// no step is recorded.
+TEST_F(InspectorOverScoreSerial, EscapeInANumberFieldShowsTheScoresValueAgain) {
+    ASSERT_NO_FATAL_FAILURE(OpenScore());
+    ZKNode* node = AddShape("stdRect", 0);
+    ASSERT_NE(node, nullptr);
+    ZKDictionary rounding;
+    rounding.SetValue("Rounding", ZKValueSetasFloat64(0.25));
+    SetProperties(node, rounding);
+    const auto roundingOf = [node] {
+        double value = -1.0;
+        EXPECT_TRUE(ZKValueGetasFloat64(PropertiesOf(node).GetValue("Rounding"), &value, true));
+        return value;
+    };
+    SelectInView({node});
+    juce::TextEditor* field = nullptr;
+    ASSERT_TRUE(harness.WaitFor("the curvature field", [&] {
+        field = ShownField("stdRect", kRectRoundingNumber);
+        return field != nullptr && field->getText() == "0.25";
+    }));
+    ASSERT_TRUE(FocusField(*field));
+    ASSERT_NO_FATAL_FAILURE(TypeOver(*field, "0.9"));
+    ASSERT_EQ(field->getText(), "0.9");
+    Key(*field, juce::KeyPress(juce::KeyPress::escapeKey));
+    EXPECT_TRUE(harness.WaitFor("the value shown again", [&] {
+        return field->getText() == "0.25";
+    })) << field->getText();
+    SavePicture("app_inspector_escape");
+
+    ClickInTheScore();
+    ASSERT_TRUE(harness.WaitFor("the keyboard out of the field",
+                                [&] { return !field->hasKeyboardFocus(false); }));
+    EXPECT_EQ(field->getText(), "0.25");
+    ASSERT_TRUE(FocusField(*field));
+    Key(*field, juce::KeyPress(juce::KeyPress::returnKey));
+    Key(*field, juce::KeyPress(juce::KeyPress::tabKey));
+    ASSERT_TRUE(HandlePosted());
+    EXPECT_EQ(roundingOf(), 0.25);
+    EXPECT_EQ(field->getText(), "0.25");
+    EXPECT_FALSE(score->TreeHandler().CanUndo(nullptr, nullptr)) << "nothing was given";
+}
+
+// 12000 typed over a rectangle's high frequency and given with Return, then Ctrl+Z in the field
+// itself: the Score's undo takes the step back, and the field shows the value the rectangle has
+// again; a second Ctrl+Z there finds nothing to undo, and the field still shows that value.
+TEST_F(InspectorOverScoreSerial, CtrlZInAFieldAfterItsReturnIsTheScoresUndo) {
+    ASSERT_NO_FATAL_FAILURE(OpenScore());
+    ZKNode* node = AddShape("stdRect", 0);
+    ASSERT_NE(node, nullptr);
+    const auto highOf = [node] {
+        ZGRect bounds{};
+        EXPECT_TRUE(ZKValueGetasZGRect(PropertiesOf(node).GetValue("Bounds"), &bounds, true));
+        return std::max(bounds.y0, bounds.y1) * kZGMapUnitToHertz;
+    };
+    const double before = highOf();
+    SelectInView({node});
+    juce::TextEditor* field = nullptr;
+    ASSERT_TRUE(harness.WaitFor("the high frequency field", [&] {
+        field = ShownField("_symbol", kFrequencyHigh);
+        return field != nullptr;
+    }));
+    const juce::String shown = field->getText();
+    ASSERT_TRUE(FocusField(*field));
+    ASSERT_NO_FATAL_FAILURE(TypeOver(*field, "12000\n"));
+    ASSERT_TRUE(harness.WaitFor("12000 given", [&] { return std::abs(highOf() - 12000.0) < 1e-6; }))
+        << highOf();
+    ASSERT_TRUE(field->hasKeyboardFocus(false));
+
+    const juce::KeyPress undo('z', juce::ModifierKeys::commandModifier, 0);
+    Key(*field, undo);
+    EXPECT_TRUE(harness.WaitFor("the step taken back", [&] { return highOf() == before; }))
+        << highOf();
+    EXPECT_TRUE(harness.WaitFor("the field showing the value", [&] {
+        return field->getText() == shown;
+    })) << field->getText();
+    EXPECT_FALSE(score->TreeHandler().CanUndo(nullptr, nullptr));
+    SavePicture("app_inspector_undo_in_field");
+    Key(*field, undo);
+    ASSERT_TRUE(HandlePosted());
+    EXPECT_EQ(highOf(), before);
+    EXPECT_EQ(field->getText(), shown);
+}
+
+// A line of 300 notes pasted into a note's Description with Ctrl+V, two more typed after it, then
+// a click in the Score: the note holds the whole line; saved with Ctrl+S, closed with Ctrl+W and
+// opened again, it still does.
+TEST_F(InspectorOverSavedScoreSerial, ALongLineOfMusicIsKeptWholeSavedAndOpenedAgain) {
+    ASSERT_NO_FATAL_FAILURE(OpenSavedScore());
+    ZKNode* note = AddNoteAt({60, 40, 360, 140}, "");
+    ASSERT_NE(note, nullptr);
+    score->SetModified(kWKModifiedStrong);
+    SelectInView({note});
+    ASSERT_TRUE(
+        harness.WaitFor("the note's panel", [this] { return ShownBox("Note") != nullptr; }));
+    juce::TextEditor* field = DescriptionField();
+    ASSERT_NE(field, nullptr);
+    const char* const names[] = {"do", "re", "mi", "fa", "sol", "la", "si"};
+    std::string line;
+    for (int i = 0; i < 300; ++i) line += std::string(i == 0 ? "" : " ") + names[i % 7];
+    ASSERT_GT(line.size(), 900u);
+    ASSERT_TRUE(FocusField(*field));
+    juce::SystemClipboard::copyTextToClipboard(line);
+    Key(*field, juce::KeyPress('v', juce::ModifierKeys::commandModifier, 0));
+    Type(*field, " do re");
+    const std::string typed = line + " do re";
+    ASSERT_EQ(field->getText().toStdString(), typed) << "the field took the whole line";
+    ClickInTheScore();
+    ASSERT_TRUE(harness.WaitFor("the music in the note", [&] { return MusicOf(note) == typed; }))
+        << MusicOf(note).size() << " characters";
+    SavePicture("app_inspector_long_music");
+    ASSERT_NO_FATAL_FAILURE(SaveWithKeys(*layerView));
+
+    Key(*layerView, juce::KeyPress('w', juce::ModifierKeys::commandModifier, 0));
+    ASSERT_TRUE(harness.WaitFor("the window closed", [this] {
+        return harness.App().FindDocumentByPath(ZKFilePath(scorePath.c_str())) == nullptr;
+    }));
+    ASSERT_NO_FATAL_FAILURE(OpenSavedScore());
+    ZKNode* reopened = LayerOf(ZKClassOfID(ZKClassIDFromText("stdNote")));
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_EQ(MusicOf(reopened), typed);
+}
+
+// 300 letters pasted into a symbol's Name, which holds 256: the field takes the first 256, beeps
+// and shows a line saying that it is full, and the symbol is named with what the field holds.
+TEST_F(InspectorOverScoreSerial, AFullFieldSaysSo) {
+    ASSERT_NO_FATAL_FAILURE(OpenScore());
+    ZKNode* node = AddShape("stdRect", 0);
+    ASSERT_NE(node, nullptr);
+    SelectInView({node});
+    juce::TextEditor* name = nullptr;
+    ASSERT_TRUE(harness.WaitFor("the name field", [&] {
+        name = ShownField("_symbol", kShapeNameControl);
+        return name != nullptr;
+    }));
+    ASSERT_TRUE(FocusField(*name));
+    Key(*name, juce::KeyPress('a', juce::ModifierKeys::commandModifier, 0));
+    juce::SystemClipboard::copyTextToClipboard(juce::String::repeatedString("Gong ", 60));
+    harness.Responder().ExpectBeep();
+    Key(*name, juce::KeyPress('v', juce::ModifierKeys::commandModifier, 0));
+    EXPECT_EQ(harness.Responder().AnswersLeft(), 0u) << "the full field beeped";
+    EXPECT_EQ(name->getText(), juce::String::repeatedString("Gong ", 60).substring(0, 256));
+    const juce::Component* notice = nullptr;
+    for (juce::Component* child : name->getTopLevelComponent()->getChildren()) {
+        auto* shown = dynamic_cast<juce::BubbleMessageComponent*>(child);
+        if (shown != nullptr && shown->isShowing()) notice = shown;
+    }
+    ASSERT_NE(notice, nullptr) << "no line says that the field is full";
+    EXPECT_EQ(notice->getTitle(), "This field is full: it holds at most 256 characters.");
+    ASSERT_TRUE(harness.WaitFor("the name given", [&] {
+        return NamesOf({node}).front() == name->getText().toStdString();
+    }));
 }
 
 // While a Score's analysis runs, each pass that follows the selection of its window gives the

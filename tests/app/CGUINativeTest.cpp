@@ -94,7 +94,9 @@ class Listener : public CGUINativePanelListener {
 public:
     void ListenToGUINativePanel(const ZKGUIEvent& event) override {
         heard.push_back({event.signal, event.controlID, event.inProgress, event.actionName.str()});
+        story += std::to_string(event.controlID) + (event.inProgress != 0 ? "~" : "") + " ";
     }
+    void ListenToGUINativePanelGestureEnd() override { story += "| "; }
     struct Heard {
         ZKGUISignal signal;
         uint32_t controlID;
@@ -102,6 +104,8 @@ public:
         std::string actionName;
     };
     std::vector<Heard> heard;
+    // Each event as its control's ID ("~" after one in progress), each gesture's end as "|".
+    std::string story;
 };
 
 // Runs the action on the modal component once one shows (within 5 s) and lets the modal loop
@@ -676,9 +680,7 @@ TEST_F(PanelsTest, TextReachesTheObjectOnReturnUnlessEveryChangeIsAskedFor) {
 
     plain->insertTextAtCaret("ab");
     PumpMessages(50);
-    plain->focusLost(juce::Component::focusChangedDirectly);
-    PumpMessages(50);
-    EXPECT_TRUE(fObject->calls.empty()) << "typing and leaving the field send nothing";
+    EXPECT_TRUE(fObject->calls.empty()) << "typing sends nothing";
     EXPECT_EQ(description.GetValueAsString(1), "");
     plain->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
     PumpMessages(50);
@@ -688,6 +690,12 @@ TEST_F(PanelsTest, TextReachesTheObjectOnReturnUnlessEveryChangeIsAskedFor) {
     plain->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
     PumpMessages(50);
     EXPECT_EQ(fObject->calls.size(), 1u) << "Return without a change sends nothing";
+    // Leaving the field gives what it holds, as Return does.
+    plain->insertTextAtCaret("c");
+    plain->focusLost(juce::Component::focusChangedDirectly);
+    PumpMessages(50);
+    ASSERT_EQ(fObject->calls.size(), 2u);
+    EXPECT_EQ(fObject->calls[1].value, "abc");
 
     fObject->calls.clear();
     live->insertTextAtCaret("x");
@@ -697,6 +705,149 @@ TEST_F(PanelsTest, TextReachesTheObjectOnReturnUnlessEveryChangeIsAskedFor) {
     ASSERT_EQ(fObject->calls.size(), 2u);
     EXPECT_EQ(fObject->calls[0].value, "x");
     EXPECT_EQ(fObject->calls[1].value, "xy");
+}
+
+// The listener hears each of the user's gestures end once, after its last event: a value given
+// (Return, or the field left), a box clicked; the keys of a field that sends each change are one
+// gesture until Return, leaving the field or another control's change ends it.
+TEST_F(PanelsTest, EachGestureEndsOnceAfterItsLastEvent) {
+    struct Widgets {
+        JCTextEditor* number;
+        JCTextEditor* name;
+        juce::Button* box;
+    };
+    const auto typeInto = [](JCTextEditor* field, const char* text) {
+        for (const char* c = text; *c != '\0'; ++c) {
+            field->insertTextAtCaret(juce::String::charToString(static_cast<juce::juce_wchar>(*c)));
+            ASSERT_TRUE(HandlePostedMessages());
+        }
+    };
+    const auto press = [](JCTextEditor* field, const juce::KeyPress& key) {
+        field->keyPressed(key);
+        ASSERT_TRUE(HandlePostedMessages());
+    };
+    const auto leave = [](JCTextEditor* field) {
+        field->focusLost(juce::Component::focusChangedDirectly);
+        ASSERT_TRUE(HandlePostedMessages());
+    };
+    const juce::KeyPress returnKey(juce::KeyPress::returnKey);
+    struct Case {
+        const char* what;
+        std::function<void(const Widgets&)> act;
+        const char* story;
+    };
+    const Case cases[] = {
+        {"a number and Return",
+         [&](const Widgets& w) {
+             typeInto(w.number, "1.5");
+             press(w.number, returnKey);
+         },
+         "1 | "},
+        {"a number and the field left",
+         [&](const Widgets& w) {
+             typeInto(w.number, "2");
+             leave(w.number);
+         },
+         "1 | "},
+        {"two numbers, each with Return",
+         [&](const Widgets& w) {
+             typeInto(w.number, "3");
+             press(w.number, returnKey);
+             typeInto(w.number, "4");
+             press(w.number, returnKey);
+         },
+         "1 | 1 | "},
+        {"a name key by key and Return",
+         [&](const Widgets& w) {
+             typeInto(w.name, "ab");
+             press(w.name, returnKey);
+         },
+         "2 2 | "},
+        {"a name key by key and the field left",
+         [&](const Widgets& w) {
+             typeInto(w.name, "ab");
+             leave(w.name);
+         },
+         "2 2 | "},
+        {"a name key by key, then the box",
+         [&](const Widgets& w) {
+             typeInto(w.name, "ab");
+             w.box->triggerClick();
+             ASSERT_TRUE(HandlePostedMessages());
+         },
+         "2 2 | 3 | "},
+        {"a name, Return, and the name again",
+         [&](const Widgets& w) {
+             typeInto(w.name, "a");
+             press(w.name, returnKey);
+             typeInto(w.name, "b");
+             leave(w.name);
+         },
+         "2 | 2 | "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ZKGUIDesc description;
+        description.NewController("-id:1 -type:EditNum -pos:(0;0) -dim:(100;20) -prec:2");
+        description.NewController("-id:2 -type:EditText -pos:(0;30) -dim:(100;20)");
+        description.SetFlag(2, kZKGUICtrlLiveEdit, true);
+        description.NewController("-id:3 -type:CheckBox -pos:(0;60) -dim:(100;20)");
+        std::unique_ptr<CGUINativePanel> panel(Embed(description));
+        Listener listener;
+        panel->SetListener(&listener);
+        const Widgets widgets{dynamic_cast<JCTextEditor*>(WidgetOf(description, 1)),
+                              dynamic_cast<JCTextEditor*>(WidgetOf(description, 2)),
+                              dynamic_cast<juce::Button*>(WidgetOf(description, 3))};
+        ASSERT_TRUE(widgets.number != nullptr && widgets.name != nullptr && widgets.box != nullptr);
+        c.act(widgets);
+        EXPECT_EQ(listener.story, c.story);
+    }
+}
+
+// Escape in a single-line field puts its control's value back: a later Return or leaving the
+// field sends nothing. Once a value is given or put back, the field's own undo has nothing to
+// take back: Ctrl+Z goes on to the window, and the field keeps showing the value.
+TEST_F(PanelsTest, EscapePutsTheValueBackAndAGivenValueIsNoFieldUndoAway) {
+    ZKGUIDesc description;
+    description.NewController("-id:1 -type:EditNum -pos:(0;0) -dim:(100;20) -prec:2");
+    description.SetValueAsFloat64(1, 0.25);
+    std::unique_ptr<CGUINativePanel> panel(Embed(description));
+    auto* field = dynamic_cast<JCTextEditor*>(WidgetOf(description, 1));
+    ASSERT_NE(field, nullptr);
+    ASSERT_EQ(field->getText(), "0.25");
+    const juce::KeyPress undo('z', juce::ModifierKeys::commandModifier, 0);
+    const juce::KeyPress redo(
+        'z', juce::ModifierKeys::commandModifier | juce::ModifierKeys::shiftModifier, 0);
+
+    field->selectAll();
+    field->insertTextAtCaret("0.9");
+    field->keyPressed(juce::KeyPress(juce::KeyPress::escapeKey));
+    ASSERT_TRUE(HandlePostedMessages());
+    EXPECT_EQ(field->getText(), "0.25") << "Escape shows the value again";
+    EXPECT_FALSE(field->keyPressed(undo)) << "nothing typed is left to take back";
+    EXPECT_EQ(field->getText(), "0.25");
+    field->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
+    field->focusLost(juce::Component::focusChangedDirectly);
+    ASSERT_TRUE(HandlePostedMessages());
+    EXPECT_TRUE(fObject->calls.empty()) << "the abandoned text is never given";
+    EXPECT_EQ(description.GetValueAsString(1), "0.25");
+
+    field->selectAll();
+    field->insertTextAtCaret("4000");
+    field->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
+    ASSERT_TRUE(HandlePostedMessages());
+    ASSERT_EQ(fObject->calls.size(), 1u);
+    EXPECT_EQ(description.GetValueAsString(1), "4000");
+    EXPECT_FALSE(field->keyPressed(undo)) << "Ctrl+Z after Return is the window's";
+    EXPECT_FALSE(field->keyPressed(redo));
+    EXPECT_EQ(field->getText(), "4000");
+    ASSERT_TRUE(HandlePostedMessages());
+    EXPECT_EQ(fObject->calls.size(), 1u);
+
+    // While a value is being typed, Ctrl+Z takes the typing back in the field.
+    field->insertTextAtCaret("1");
+    EXPECT_TRUE(field->keyPressed(undo));
+    EXPECT_EQ(field->getText(), "4000");
 }
 
 // The panel in a window of its own on the display, as an inspector shows it: clicks and keys go
@@ -763,7 +914,8 @@ private:
 class PanelsTestSerial : public PanelsTest {};
 
 // A multi-line field, whose Return starts a line, sends its text when the user leaves it and on
-// Ctrl+Return, once each time the text changed; a single-line field still waits for Return.
+// Ctrl+Return, once each time the text changed; a single-line field sends nothing while it is
+// typed into, and its text when it is left.
 TEST_F(PanelsTestSerial, AMultiLineTextIsSentWhenItsFieldIsLeftAndOnCtrlReturn) {
     ZKGUIDesc description;
     description.NewController("-id:1 -type:EditText -pos:(10;10) -dim:(200;80)");
@@ -814,24 +966,28 @@ TEST_F(PanelsTestSerial, AMultiLineTextIsSentWhenItsFieldIsLeftAndOnCtrlReturn) 
     ASSERT_TRUE(HandlePostedMessages());
     EXPECT_EQ(fObject->calls.size(), 2u) << "an unchanged text is not sent again";
 
-    // The single-line field keeps its rule: typing and leaving it send nothing.
+    // The single-line field sends nothing while it is typed into, and gives its text when it
+    // is left.
     ASSERT_TRUE(single->hasKeyboardFocus(false));
     window.Type("x");
     ASSERT_EQ(single->getText(), "x") << "the key reached the line";
+    ASSERT_TRUE(HandlePostedMessages());
+    EXPECT_EQ(fObject->calls.size(), 2u);
     window.Click(*lines);
     ASSERT_TRUE(WaitUntil("the lines to take the keyboard",
                           [&] { return lines->hasKeyboardFocus(false); }));
     ASSERT_TRUE(HandlePostedMessages());
-    EXPECT_EQ(fObject->calls.size(), 2u);
-    EXPECT_EQ(description.GetValueAsString(2), "");
+    ASSERT_EQ(fObject->calls.size(), 3u);
+    EXPECT_EQ(fObject->calls[2].value, "x");
+    EXPECT_EQ(description.GetValueAsString(2), "x");
 
     // Whoever gives the panel other objects first has it send what a field still holds.
     window.Type("!");
     panel->CommitTypedTexts();
-    ASSERT_EQ(fObject->calls.size(), 3u);
-    EXPECT_EQ(fObject->calls[2].value, "do re mi\nfa sol!");
+    ASSERT_EQ(fObject->calls.size(), 4u);
+    EXPECT_EQ(fObject->calls[3].value, "do re mi\nfa sol!");
     panel->CommitTypedTexts();
-    EXPECT_EQ(fObject->calls.size(), 3u);
+    EXPECT_EQ(fObject->calls.size(), 4u);
 }
 
 TEST_F(PanelsTest, AWrittenBackValueDoesNotBounceAndTheListenerHearsTheActionName) {

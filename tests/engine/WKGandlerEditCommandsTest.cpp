@@ -235,8 +235,9 @@ TEST_F(EditCommands, RenameRefusesWithoutOneObjectOrAName) {
     EXPECT_FALSE(score->TreeHandler().CanUndo(nullptr, nullptr));
 }
 
-TEST_F(EditCommands, TwoRenamesOfTheSameSelectionAreOneStep) {
-    const std::string before = TreeForm();
+// Each rename is an edit the user gave: two of the same selection are two steps, the second
+// undone alone.
+TEST_F(EditCommands, TwoRenamesOfTheSameSelectionAreTwoSteps) {
     WKGandlerParam param(score);
     param.Action().WithTreeSel(Selection({symbols[0]}));
     param.WithOptionAsZKString("Name", "Sun");
@@ -244,7 +245,15 @@ TEST_F(EditCommands, TwoRenamesOfTheSameSelectionAreOneStep) {
     param.WithOptionAsZKString("Name", "Comet");
     ASSERT_EQ(Gandler().DoCmd_EditRename(param, false), 0);
     EXPECT_EQ(symbols[0]->Object()->kallGetName(), "Comet");
-    ExpectOneStepThroughExecutor(before, TreeForm(), "Rename...");
+    for (const char* name : {"Sun", "Star"}) {
+        ZKString step;
+        ASSERT_TRUE(score->TreeHandler().CanUndo(nullptr, &step));
+        EXPECT_EQ(step, "Rename...");
+        WKGandlerParam undo(score);
+        ASSERT_EQ(Gandler().DoCmd_EditUndo(undo), 0);
+        EXPECT_EQ(symbols[0]->Object()->kallGetName(), name);
+    }
+    EXPECT_FALSE(score->TreeHandler().CanUndo(nullptr, nullptr));
 }
 
 TEST_F(EditCommands, ARenameThatCannotBeRecordedPutsTheOldNameBack) {

@@ -110,6 +110,9 @@ TEST(GUIDescLanguage, ControlDescriptions) {
         {"-type:StaticText -prec:3", 0, {}, fields([](ZKGUICtrlFields& f) {
              f.kind = kZKGUIKindStaticText, f.precision = 3;
          })},
+        {"-type:EditText -maxlen:65536", 0, {}, fields([](ZKGUICtrlFields& f) {
+             f.kind = kZKGUIKindEditText, f.maxLength = 65536;
+         })},
         {"-type:Button -dim:(-5;10)", 0, {}, fields([](ZKGUICtrlFields& f) {
              f.kind = kZKGUIKindButton, f.height = 10;
          })},
@@ -144,6 +147,10 @@ TEST(GUIDescLanguage, ControlDescriptions) {
          kZKErrGUIBadParameter,
          {"# ZKLib Error -396: In ZKGUI description, bad parameter: \"-prec:x\".\n"},
          fields([](ZKGUICtrlFields& f) { f.kind = kZKGUIKindEditNum, f.precision = 0; })},
+        {"-type:EditText -maxlen:-1",
+         kZKErrGUIBadParameter,
+         {"# ZKLib Error -396: In ZKGUI description, bad parameter: \"-maxlen:-1\".\n"},
+         fields([](ZKGUICtrlFields& f) { f.kind = kZKGUIKindEditText; })},
         {"-type:Button -id:4294967296",
          kZKErrGUIBadParameter,
          {"# ZKLib Error -396: In ZKGUI description, bad parameter: \"-id:4294967296\".\n"},
@@ -166,6 +173,7 @@ TEST(GUIDescLanguage, ControlDescriptions) {
         EXPECT_EQ(control.rangeMin, e.rangeMin) << c.text;
         EXPECT_EQ(control.rangeMax, e.rangeMax) << c.text;
         EXPECT_EQ(control.precision, e.precision) << c.text;
+        EXPECT_EQ(control.maxLength, e.maxLength) << c.text;
         EXPECT_EQ(control.title, e.title) << c.text;
         EXPECT_EQ(control.value, e.value) << c.text;
     }

@@ -184,13 +184,17 @@ private:
     }
 
     // Revisions of one selection: with override, a stream under one command and name makes one
-    // step.
+    // step, until the user's gesture ends it (now and then, between two revisions).
     void ReviseStream() {
         const bool symbols = PickSymbols();
         const ZKTreeSel selection = Selection(symbols);
         if (selection.IsEmpty()) return;
         const bool override = Pick(0, 1) == 0;
         for (int k = Pick(1, 4); k > 0; --k) {
+            if (Pick(0, 4) == 0) {
+                history().EndStream();
+                Note("stream end");
+            }
             const double shift = Pick(1, 90);
             const int status = fEdits->Revise(
                 selection,

@@ -128,23 +128,32 @@ TEST_P(HistoryTest, UndoingTwoRevisionsRestoresTheFirstStateAndRedoTheSecond) {
     ExpectWhole();
 }
 
-TEST_P(HistoryTest, ARevisionMergesOnlyUnderTheSameCommandNameAndSelectionWithNothingBetween) {
+// Only a stream merges: a revision registered with override continues the step of the last one
+// when both are of one selection, command and name and the stream did not end in between (an
+// undo and a redo, the end of the user's gesture, a save, or a revision outside any stream).
+TEST_P(HistoryTest, ARevisionMergesOnlyIntoAnOpenStreamOfTheSameCommandNameAndSelection) {
+    enum class Between { kNothing, kUndoRedo, kStreamEnd, kSave };
     struct Case {
         const char* what;
+        bool firstInStream;
         bool override;
         int secondCommand;
         const char* secondName;
         bool sameSelection;
-        bool undoRedoBetween;
+        Between between;
         size_t actions;
     };
     const Case cases[] = {
-        {"all the same", true, 8201, "Nudge", true, false, 1},
-        {"no override", false, 8201, "Nudge", true, false, 2},
-        {"command 0", true, 0, "Nudge", true, false, 2},
-        {"another name", true, 8201, "Shift", true, false, 2},
-        {"a rebuilt selection", true, 8201, "Nudge", false, false, 2},
-        {"an undo and a redo in between", true, 8201, "Nudge", true, true, 2},
+        {"all the same", true, true, 8201, "Nudge", true, Between::kNothing, 1},
+        {"no override", true, false, 8201, "Nudge", true, Between::kNothing, 2},
+        {"a first revision outside a stream", false, true, 8201, "Nudge", true, Between::kNothing,
+         2},
+        {"command 0", true, true, 0, "Nudge", true, Between::kNothing, 2},
+        {"another name", true, true, 8201, "Shift", true, Between::kNothing, 2},
+        {"a rebuilt selection", true, true, 8201, "Nudge", false, Between::kNothing, 2},
+        {"an undo and a redo in between", true, true, 8201, "Nudge", true, Between::kUndoRedo, 2},
+        {"the gesture ended in between", true, true, 8201, "Nudge", true, Between::kStreamEnd, 2},
+        {"a save in between", true, true, 8201, "Nudge", true, Between::kSave, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -153,12 +162,17 @@ TEST_P(HistoryTest, ARevisionMergesOnlyUnderTheSameCommandNameAndSelectionWithNo
         const ZKTreeSel selection = Sel({3});
         // The first revision under command 0 too when the second is: the rule needs both.
         const int firstCommand = c.secondCommand == 0 ? 0 : 8201;
-        ASSERT_EQ(edits->Revise(selection, SetLinked({3}, before + 1), true, firstCommand, "Nudge"),
+        ASSERT_EQ(edits->Revise(selection, SetLinked({3}, before + 1), c.firstInStream,
+                                firstCommand, "Nudge"),
                   0);
         const uint32_t firstID = history().Actions().back()->ActionID();
-        if (c.undoRedoBetween) {
+        if (c.between == Between::kUndoRedo) {
             ASSERT_EQ(Undo().status, 0);
             ASSERT_EQ(Redo().status, 0);
+        } else if (c.between == Between::kStreamEnd) {
+            history().EndStream();
+        } else if (c.between == Between::kSave) {
+            history().ResetHistoryModifiedFlag();
         }
         ASSERT_EQ(edits->Revise(c.sameSelection ? selection : Sel({3}), SetLinked({3}, before + 2),
                                 c.override, c.secondCommand, c.secondName),
@@ -298,9 +312,10 @@ TEST_P(HistoryTest, AMergedStreamThatEndsWhereItBeganLeavesNoStep) {
     }
 }
 
-// Where the stream that came back began decides the saved state: saved before it, the tree is
-// where it was saved again; saved in its middle, that state is gone with the stream.
-TEST_P(HistoryTest, AStreamBackAtItsStartIsAtTheSavedStateOnlyWhenSavedBeforeIt) {
+// A stream that comes back to where it began after a save leaves the tree where it was saved;
+// a save in the middle of a stream ends it there, and the value typed after it is a step of its
+// own, one undo away from the saved state.
+TEST_P(HistoryTest, AStreamBackAtItsStartIsAtTheSavedStateAndASaveInItsMiddleSplitsIt) {
     for (const bool savedInTheMiddle : {false, true}) {
         SCOPED_TRACE(savedInTheMiddle ? "saved in the middle" : "saved before");
         ASSERT_EQ(history().Reopen(), 0);
@@ -310,8 +325,15 @@ TEST_P(HistoryTest, AStreamBackAtItsStartIsAtTheSavedStateOnlyWhenSavedBeforeIt)
         ASSERT_EQ(edits->Revise(selection, SetLinked({3}, 1), true, 8201, "Nudge"), 0);
         if (savedInTheMiddle) history().ResetHistoryModifiedFlag();
         ASSERT_EQ(edits->Revise(selection, SetLinked({3}, 0), true, 8201, "Nudge"), 0);
-        EXPECT_EQ(history().Actions().size(), 1u);
+        EXPECT_EQ(history().Actions().size(), savedInTheMiddle ? 3u : 1u);
         EXPECT_EQ(history().IsAtSavedIndex(), !savedInTheMiddle);
+        if (savedInTheMiddle) {
+            ASSERT_EQ(Undo().status, 0);
+            EXPECT_EQ(Linked(N(3)), 1);
+            EXPECT_TRUE(history().IsAtSavedIndex());
+            ASSERT_EQ(Redo().status, 0);
+            EXPECT_FALSE(history().IsAtSavedIndex());
+        }
     }
 }
 
@@ -622,14 +644,6 @@ TEST_P(HistoryTest, ASavedStateThatCannotBeReachedNoLongerReadsAsSaved) {
              ASSERT_EQ(t.Undo().status, 0);
              ASSERT_EQ(t.edits->Revise(t.Sel({6}), t.SetLinked({6}, 8)), 0);
          }},
-        {"a revision merged into the saved action",
-         [](HistoryTest& t) {
-             const ZKTreeSel selection = t.Sel({3});
-             ASSERT_EQ(t.edits->Revise(selection, t.SetLinked({3}, 7), true, 8201, "Nudge"), 0);
-             t.history().ResetHistoryModifiedFlag();
-             ASSERT_EQ(t.edits->Revise(selection, t.SetLinked({3}, 8), true, 8201, "Nudge"), 0);
-             ASSERT_EQ(t.history().Actions().size(), 1u);
-         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -666,7 +680,6 @@ TEST_P(HistoryTest, AFailingRegistrationLeavesTheHistoryAsItWas) {
 TEST_P(HistoryTest, AFailingMergeStartsTheHistoryAgain) {
     const ZKTreeSel selection = Sel({3});
     ASSERT_EQ(edits->Revise(selection, SetLinked({3}, 7), true, 8201, "Nudge"), 0);
-    history().ResetHistoryModifiedFlag();
     LogCapture log;
     CTestItem::sFailOnce = true;
     CTestItem::sWritesBeforeFailure = 0;

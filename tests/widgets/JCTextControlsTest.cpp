@@ -4,7 +4,10 @@
 #include <limits>
 #include <string>
 
+#include <juce_gui_extra/juce_gui_extra.h>
+
 #include "GuiTestSupport.h"
+#include "ScriptedResponder.h"
 #include "engine/env/WKCommandInfo.h"
 #include "widgets/controls/JCComboBox.h"
 #include "widgets/controls/JCPopupMenu.h"
@@ -112,6 +115,43 @@ TEST(JCTextEditor, FormatsTakeEveryKeyWriteAndRead) {
         }
         EXPECT_DOUBLE_EQ(editor.getValueLow(), c.read);
     }
+}
+
+// The line a full field shows in its window, when one shows; empty otherwise.
+juce::String ShownFullNotice(juce::Component& field) {
+    for (juce::Component* child : field.getTopLevelComponent()->getChildren()) {
+        auto* notice = dynamic_cast<juce::BubbleMessageComponent*>(child);
+        if (notice != nullptr && notice->isShowing()) return notice->getTitle();
+    }
+    return {};
+}
+
+// A field with no room left says so: a key or a paste past its length beeps through the
+// responder and shows a line beside the field naming the length, while what fits is taken. A
+// text that fits, in the room of the selection it replaces too, says nothing.
+TEST(JCTextEditor, AFullFieldSaysSoAndTakesWhatFits) {
+    ScriptedResponder responder;
+    JCTextEditor field(kJCTextEditFormatText, 5);
+    field.setSize(120, 24);
+    const std::unique_ptr<juce::DocumentWindow> window = ShowInWindow("full", field, {60, 60});
+    // Any beep the script does not expect fails the case.
+    field.insertTextAtCaret("abc");
+    EXPECT_EQ(ShownFullNotice(field), "");
+
+    responder.ExpectBeep();
+    field.insertTextAtCaret("defg");
+    EXPECT_EQ(field.getText(), "abcde");
+    EXPECT_EQ(responder.AnswersLeft(), 0u) << "the refused paste beeped";
+    EXPECT_EQ(ShownFullNotice(field), "This field is full: it holds at most 5 characters.");
+
+    responder.ExpectBeep();
+    Type(field, "x");
+    EXPECT_EQ(field.getText(), "abcde");
+    EXPECT_EQ(responder.AnswersLeft(), 0u) << "the refused key beeped";
+
+    field.setHighlightedRegion({1, 3});
+    field.insertTextAtCaret("12");
+    EXPECT_EQ(field.getText(), "a12de");
 }
 
 // Keys typed into a field of each kind, then what the field reads: the value the person meant, or

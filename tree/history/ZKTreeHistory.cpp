@@ -174,8 +174,7 @@ int ZKTreeHistory::RegisterAction(ZKTreeHistoryAction* registered, bool override
     }
     chunks.SetCurrChunkPos(end, true);
     if (merge) {
-        // The saved state was the replaced action's result, which is gone.
-        if (fSavedIndex == fActions.size()) fSavedIndex = kSavedIndexUnreachable;
+        // A save ended the stream: the replaced action's result is never the saved state.
         if (RevisesNothing(firstState, position)) {
             DropStreamBackAtItsStart(position);
             return 0;
@@ -187,7 +186,7 @@ int ZKTreeHistory::RegisterAction(ZKTreeHistoryAction* registered, bool override
     fWritePosition = end;
     fUndoIndex = static_cast<uint32_t>(fActions.size());
     ++fSequence;
-    fLastActionOpen = true;
+    fLastActionOpen = override;
     return 0;
 }
 

@@ -28,10 +28,12 @@ public:
 // The undo/redo history of one tree. While open and enabled, every edit registers one action,
 // whose node states go into the history file after a snapshot of the whole tree taken at
 // opening; undo and redo read them back. Actions registered between one group's begin and end
-// (or under one sequence number) are undone and redone together, and a revision under the same
-// command, name and selection may replace the previous one, so that a stream of small changes
-// makes one step, and one that ends where it began makes none; an undo or a redo in between ends
-// the stream.
+// (or under one sequence number) are undone and redone together. Within one gesture of the user
+// (the keys of one typing stream in one field), a revision under the same command, name and
+// selection may replace the previous one, so that the gesture makes one step, and one that ends
+// where it began makes none. The stream ends with the gesture (EndStream), at a save, at an undo
+// or a redo, and at any revision that is not part of a stream: what comes next is a step of its
+// own.
 //
 // The history also tells whether the tree is where it was saved: the undo index equals the index
 // at the last save. Whatever makes that state unreachable (dropping it with a redo tail,
@@ -63,21 +65,29 @@ public:
         if (fDisabledCount > 0) --fDisabledCount;
     }
 
-    // The present state becomes the saved one.
-    void ResetHistoryModifiedFlag() { fSavedIndex = fUndoIndex; }
+    // The present state becomes the saved one. The stream ends there: what is revised next is a
+    // step of its own, so that undo and redo still reach the saved state.
+    void ResetHistoryModifiedFlag() {
+        fSavedIndex = fUndoIndex;
+        EndStream();
+    }
+    // The user's gesture is over (an entry given, a field left, a drag released): the next
+    // revision starts a step of its own, whatever it revises.
+    void EndStream() { fLastActionOpen = false; }
     // Whether the tree is in the state it was saved in, as far as the history knows.
     bool IsAtSavedIndex() const { return fSavedIndex == fUndoIndex; }
 
     // Takes the action in every case. Disabled or closed: only its kinds are noted for the open
     // group, 0. Otherwise the redo tail is dropped, the action stacked (merged into the previous
-    // revision when override and the merge rule allow) and appended; 0. A merged revision that
-    // leaves every node it revises as it was before the previous one began removes that step
-    // instead: a stream of changes that ends where it began leaves no step, and the next
-    // revision starts a new one. On failure the action is deleted, the actions and undo index
-    // stay as they were (a dropped redo tail stays dropped), and the saved state becomes
-    // unreachable. A merge that fails after it began to overwrite the previous action's chunk
-    // cannot leave that action in place: the history is reopened at the tree's present state and
-    // the failure logged.
+    // revision when override and the merge rule allow) and appended; 0. With override the action
+    // is part of a stream, which the next revision may continue; without, its step is closed at
+    // once. A merged revision that leaves every node it revises as it was before the previous one
+    // began removes that step instead: a stream of changes that ends where it began leaves no
+    // step, and the next revision starts a new one. On failure the action is deleted, the actions
+    // and undo index stay as they were (a dropped redo tail stays dropped), and the saved state
+    // becomes unreachable. A merge that fails after it began to overwrite the previous action's
+    // chunk cannot leave that action in place: the history is reopened at the tree's present
+    // state and the failure logged.
     int RegisterAction(ZKTreeHistoryAction* action, bool override);
 
     // Drops the undone actions for good, as the next recorded action would: an edit that took
@@ -166,7 +176,7 @@ private:
     uint32_t fSequence = 0;
     uint32_t fGroupStart = 0;
     uint32_t fAccumulatedKinds = 0;
-    // The last action is the history's latest step: nothing was undone or redone since it was
-    // registered, so a revision may still replace it.
+    // The last action is the history's latest step, registered as part of a stream that has not
+    // ended: nothing was undone, redone or saved since, so a revision may still replace it.
     bool fLastActionOpen = false;
 };

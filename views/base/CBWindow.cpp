@@ -11,6 +11,7 @@
 #include "kernel/values/ZKValueArray.h"
 #include "kernel/values/ZKValueHelpers.h"
 #include "objects/plugin/ZKGUIEvent.h"
+#include "tree/history/ZKTreeHistory.h"
 #include "views/base/CBWindBox.h"
 
 namespace {
@@ -348,6 +349,12 @@ void CBWindow::OnEditingTreeSelObjectsContent(const ZKGUIEvent& event, const ZKT
     WKGandlerParam param(fDocument);
     param.Action().WithTreeSel(selection);
     param.Action().SetActionName(kCBCmdSymbolInspectorModify, event.actionName);
+    // The keys of one typing stream come one revision each and make one step, until the
+    // gesture ends.
     param.Action().WithOverrideHistory(true);
     WKGandler::sShared.DoCmd_EditRevise(param);
+}
+
+void CBWindow::OnEditingGestureEnded() {
+    if (fDocument != nullptr) fDocument->History().EndStream();
 }

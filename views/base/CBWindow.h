@@ -92,6 +92,9 @@ public:
     // An inspector panel changed the selected objects: the renderers show it, and a finished
     // change with a name is recorded as one undoable revision.
     void OnEditingTreeSelObjectsContent(const ZKGUIEvent& event, const ZKTreeSel& selection);
+    // The inspector's gesture that made those changes is over (a value given, a field left, a
+    // control released): the next change is a step of its own, never merged into the last.
+    void OnEditingGestureEnded();
 
     WKDocument* GetDocument() const { return fDocument; }
     ZKTree* GetTree() const { return fTree; }

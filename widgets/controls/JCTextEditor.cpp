@@ -4,11 +4,14 @@
 #include <climits>
 #include <cmath>
 
+#include <juce_gui_extra/juce_gui_extra.h>
+
 #include "kernel/files/ZKFilePath.h"
 #include "kernel/text/ZKString.h"
 #include "kernel/text/ZKStringForms.h"
 #include "widgets/controls/JCBoxValueRange.h"
 #include "widgets/conversions/JCConversions.h"
+#include "widgets/dialogs/JCDialogs.h"
 
 namespace {
 
@@ -19,6 +22,9 @@ bool IsNumberFormat(JCTextEditFormat format) {
 int DefaultLengthOf(JCTextEditFormat format) {
     return IsNumberFormat(format) ? kJCTextEditDefaultLengthNumber : kJCTextEditDefaultLengthText;
 }
+
+// How long the line that a full field shows stays.
+constexpr int kFullNoticeMilliseconds = 4000;
 
 // The nearest integer, ties to the even one (the default rounding mode).
 double RoundedToInteger(double value) {
@@ -39,6 +45,70 @@ int ClampedToInt(double rounded) {
 JCTextEditor::JCTextEditor(JCTextEditFormat format, int maxLength) : fFormat(format) {
     setInputRestrictions(maxLength < 1 ? DefaultLengthOf(format) : maxLength);
     fEnabledTextColor = findColour(juce::TextEditor::textColourId);
+}
+
+JCTextEditor::~JCTextEditor() {
+    // The filter is this field itself, which JUCE's editor must not reach once it is going.
+    setInputFilter(nullptr, false);
+}
+
+void JCTextEditor::setInputRestrictions(int maxLength, const juce::String& allowedCharacters) {
+    fMaxLength = std::max(maxLength, 0);
+    fAllowedCharacters = allowedCharacters;
+    setInputFilter(this, false);
+}
+
+juce::String JCTextEditor::filterNewText(juce::TextEditor&, const juce::String& newInput) {
+    juce::String taken =
+        fAllowedCharacters.isEmpty() ? newInput : newInput.retainCharacters(fAllowedCharacters);
+    if (fMaxLength <= 0 || taken.isEmpty()) return taken;
+    // What the insertion keeps: the text less the selection it replaces.
+    const int kept = getTotalNumChars() - getHighlightedRegion().getLength();
+    const int room = std::max(fMaxLength - kept, 0);
+    if (taken.length() <= room) return taken;
+    sayFull();
+    return taken.substring(0, room);
+}
+
+void JCTextEditor::sayFull() {
+    JCBeep();
+    const juce::String line =
+        "This field is full: it holds at most " + juce::String(fMaxLength) + " characters.";
+    if (fFullNotice == nullptr) fFullNotice = std::make_unique<juce::BubbleMessageComponent>();
+    // Inside the field's window, which draws the bubble's rounded corners over its own
+    // background: a window of its own shows them on black where the desktop does not blend
+    // windows. A field in no window yet has only the desktop.
+    juce::Component* window = getTopLevelComponent();
+    if (window == this) {
+        if (!fFullNotice->isOnDesktop()) {
+            fFullNotice->addToDesktop(juce::ComponentPeer::windowIsTemporary |
+                                      juce::ComponentPeer::windowIgnoresKeyPresses);
+        }
+    } else if (fFullNotice->getParentComponent() != window) {
+        if (fFullNotice->isOnDesktop()) fFullNotice->removeFromDesktop();
+        window->addChildComponent(fFullNotice.get());
+    }
+    fFullNotice->toFront(false);
+    fFullNotice->setTitle(line);
+    juce::AttributedString text(line);
+    text.setColour(findColour(juce::TextEditor::textColourId));
+    text.setFont(getFont());
+    fFullNotice->showAt(this, text, kFullNoticeMilliseconds, true, false);
+}
+
+void JCTextEditor::takeTextAsGiven() {
+    const juce::String text = getText();
+    const juce::Range<int> selected = getHighlightedRegion();
+    const int caret = getCaretPosition();
+    // Clearing is the one way to JUCE's editor's undo history; the text comes back at once,
+    // without a change message, since it is the same.
+    clear();
+    setText(text, false);
+    if (selected.isEmpty()) {
+        setCaretPosition(caret);
+    } else {
+        setHighlightedRegion(selected);
+    }
 }
 
 void JCTextEditor::setFloatPrecision(int precision) {

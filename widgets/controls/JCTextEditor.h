@@ -1,7 +1,12 @@
 #pragma once
 
+#include <memory>
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
+namespace juce {
+class BubbleMessageComponent;
+}
 class ZKFilePath;
 
 // The kind of value a text field holds; it decides the default maximum length, the text forms of
@@ -22,14 +27,30 @@ inline constexpr int kJCTextEditDefaultPrecision = 6;
 // A text field that knows the kind of number it holds. Every format takes every key up to the
 // maximum length: a number field that dropped the keys it did not expect would turn "0:01:05"
 // into 105 and "0,25" into 25. What is typed is read whole when it is given (readTypedValue), and
-// a text that is no value of the format is refused by whoever reads it.
-class JCTextEditor : public juce::TextEditor {
+// a text that is no value of the format is refused by whoever reads it. A key or a paste that
+// the field has no room for says so: a beep through the responder, and a short line beside the
+// field naming its length, gone after a few seconds or at the next click.
+class JCTextEditor : public juce::TextEditor, private juce::TextEditor::InputFilter {
 public:
     // An empty field; a maximum length below 1 takes the format's default (256 for text, 16 for
     // the numbers). An unknown format writes as text.
     JCTextEditor(JCTextEditFormat format, int maxLength);
+    ~JCTextEditor() override;
+    JCTextEditor(const JCTextEditor&) = delete;
+    JCTextEditor& operator=(const JCTextEditor&) = delete;
 
     JCTextEditFormat getFormat() const { return fFormat; }
+
+    // The most characters the field holds (below 1: no limit) and, when not empty, the only
+    // characters it takes; what is typed or pasted past the length is dropped and said so. A
+    // longer text that the field already holds stays.
+    void setInputRestrictions(int maxLength, const juce::String& allowedCharacters = {});
+    int getMaximumLength() const { return fMaxLength; }
+
+    // The text shown is the field's given value: its own undo forgets the typing that led there,
+    // so that Ctrl+Z and Ctrl+Shift+Z go on to the window (the document's undo) instead of
+    // bringing back a text that is not the value. The caret and the selection stay.
+    void takeTextAsGiven();
 
     // The decimals of the number and time forms; a negative value gives 6.
     void setFloatPrecision(int precision);
@@ -62,7 +83,17 @@ public:
                                           bool recursive);
 
 private:
+    // The typed or pasted text the field takes: the allowed characters, as many as its length
+    // leaves room for.
+    juce::String filterNewText(juce::TextEditor& editor, const juce::String& newInput) override;
+    // Beeps, and shows the line that the field is full beside it.
+    void sayFull();
+
     JCTextEditFormat fFormat;
     int fFloatPrecision = kJCTextEditDefaultPrecision;
     juce::Colour fEnabledTextColor;
+    int fMaxLength = 0;
+    juce::String fAllowedCharacters;
+    // In the field's window, over its other components; made at the first refused key.
+    std::unique_ptr<juce::BubbleMessageComponent> fFullNotice;
 };
