@@ -286,4 +286,38 @@ TEST_F(AppShortcutsSerial, CtrlEqualsCtrlPlusAndTheKeypadsCtrlPlusZoomTheScoreIn
     EXPECT_TRUE(harness->Quit(0x2000));
 }
 
+// Zoom Out's shortcut typed on the main keyboard, Ctrl+-, and on the keypad, Ctrl with its "-":
+// each zooms the Score's view out (from a view zoomed in first, which has room to zoom out).
+TEST_F(AppShortcutsSerial, CtrlMinusAndTheKeypadsCtrlMinusZoomTheScoreOut) {
+    CDocWindow* window = harness->App().GetActiveDocument()->GetDocWindow();
+    CSRendLayer* view = body->GetRendLayer(0u);
+    ASSERT_NE(view, nullptr);
+    body->SetCurrentRendererTarget(view, false);
+    ASSERT_TRUE(HoldTheKeyboard(*harness, *window));
+    struct Typed {
+        const char* what;
+        juce::KeyPress key;
+    };
+    const Typed typed[] = {
+        {"Ctrl+-", juce::KeyPress('-', kCtrl, 0)},
+        {"Ctrl with the keypad's -", juce::KeyPress(juce::KeyPress::numberPadSubtract, kCtrl, 0)},
+    };
+    for (const Typed& t : typed) {
+        SCOPED_TRACE(t.what);
+        for (int i = 0; i < 2; ++i) {
+            const double width = view->GetScale().GetCurrentMapBounds().Width();
+            ASSERT_TRUE(TypeOnDisplay(juce::KeyPress('=', kCtrl, 0)));
+            ASSERT_TRUE(harness->WaitFor("Ctrl+= to zoom the view in", [&] {
+                return view->GetScale().GetCurrentMapBounds().Width() < width * 0.9;
+            }));
+        }
+        const double width = view->GetScale().GetCurrentMapBounds().Width();
+        ASSERT_TRUE(TypeOnDisplay(t.key));
+        EXPECT_TRUE(harness->WaitFor("the view to zoom out", [&] {
+            return view->GetScale().GetCurrentMapBounds().Width() > width * 1.1;
+        }));
+    }
+    EXPECT_TRUE(harness->Quit(0x2000));
+}
+
 }  // namespace

@@ -24,13 +24,14 @@ Display* TestDisplay() {
 }
 
 // The keysym of a key code as JUCE names keys: letters, digits and signs as themselves, End, the
-// function keys and the keypad's "+" as JUCE numbers them.
+// function keys and the keypad's "+" and "-" as JUCE numbers them.
 KeySym KeySymOf(int keyCode) {
     if (keyCode == juce::KeyPress::returnKey) return XK_Return;
     if (keyCode == juce::KeyPress::escapeKey) return XK_Escape;
     if (keyCode == juce::KeyPress::tabKey) return XK_Tab;
     if (keyCode == juce::KeyPress::endKey) return XK_End;
     if (keyCode == juce::KeyPress::numberPadAdd) return XK_KP_Add;
+    if (keyCode == juce::KeyPress::numberPadSubtract) return XK_KP_Subtract;
     if (keyCode >= juce::KeyPress::F1Key && keyCode <= juce::KeyPress::F12Key)
         return static_cast<KeySym>(XK_F1 + (keyCode - juce::KeyPress::F1Key));
     if (keyCode >= 'A' && keyCode <= 'Z') return static_cast<KeySym>(keyCode - 'A' + 'a');
