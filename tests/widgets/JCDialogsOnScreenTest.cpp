@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "GuiTestSupport.h"
 #include "ScriptedResponder.h"
@@ -195,6 +196,33 @@ TEST(ColourDialog, ScriptedCancelLeavesTheColour) {
     juce::Colour colour = juce::Colours::blue;
     EXPECT_FALSE(JCDialogChooseColor(&colour, true, nullptr));
     EXPECT_EQ(colour, juce::Colours::blue);
+}
+
+// The hex value of green in the colour dialog, clicked, "00" typed over it and Return, each given
+// through the dialog's window as the keyboard gives them: the dialog ends as Ok with the value
+// typed taken, the green gone from the colour.
+TEST(ColourDialog, OnScreenHexValueTypedThenReturnIsTaken) {
+    juce::Colour colour = juce::Colours::white;
+    juce::String typed;
+    std::vector<juce::KeyPress> keys = KeysTyping("00");
+    keys.push_back(kReturn);
+    PostKeysToModalComponent(
+        [](juce::Component& dialog) -> juce::Component* {
+            auto* panel = FindChild<CPanelChooseColor>(dialog);
+            if (panel == nullptr) return nullptr;
+            for (juce::Component* child : panel->Selector().getChildren()) {
+                if (dynamic_cast<juce::Slider*>(child) != nullptr && child->getName() == "green")
+                    return FindChild<juce::Label>(*child);
+            }
+            return nullptr;
+        },
+        keys,
+        [&](juce::Component&, juce::Component& value) {
+            if (auto* field = FindChild<juce::TextEditor>(value)) typed = field->getText();
+        });
+    EXPECT_TRUE(JCDialogChooseColor(&colour, false, nullptr));
+    EXPECT_EQ(typed, "00") << "the keys reached the green value";
+    EXPECT_EQ(colour, juce::Colour(0xffff00ff)) << colour.toDisplayString(true);
 }
 
 TEST(ColourDialog, OnScreenEscapeLeavesTheColourAndReturnTakesTheSelectors) {
