@@ -113,6 +113,40 @@ TEST(RealChooser, JucesOwnEndsByAPostedEscape) {
     EXPECT_TRUE(chosen.isEmpty());
 }
 
+// The file field of JUCE's own chooser clicked, a name typed and Escape, given through the
+// chooser's window as the keyboard gives them: the field keeps Escape for itself, yet the chooser
+// is cancelled.
+TEST(RealChooser, JucesOwnIsCancelledByEscapeInItsFileField) {
+    TestFolder folder;
+    folder.WriteFile("one.zks", "x");
+    JCJuceResponder responder(false);
+    JCFileQuestion question;
+    question.title = "Open";
+    question.start = juce::File(folder.Path());
+    question.extensions = juce::StringArray("zks");
+    std::vector<juce::KeyPress> keys = KeysTyping("tw");
+    keys.push_back(kEscape);
+    bool held = false;
+    PostKeysToModalComponent(
+        [](juce::Component& box) -> juce::Component* {
+            auto* browser = FindChild<juce::FileBrowserComponent>(box);
+            if (browser == nullptr) return nullptr;
+            for (juce::Component* child : browser->getChildren()) {
+                if (auto* field = dynamic_cast<juce::TextEditor*>(child)) return field;
+            }
+            return nullptr;
+        },
+        keys,
+        [&held](juce::Component&, juce::Component& field) {
+            held = field.hasKeyboardFocus(false);
+        });
+    juce::Array<juce::File> chosen;
+    EXPECT_FALSE(responder.OpenFiles(question, &chosen));
+    EXPECT_TRUE(held) << "the file field held the keyboard";
+    EXPECT_TRUE(chosen.isEmpty());
+    EXPECT_EQ(juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
+}
+
 // JUCE's own chooser of a folder to save into, started at a name that nothing has yet, gives that
 // very folder when Return confirms it unchanged: what a scripted proposal accepted stands for.
 TEST(RealChooser, JucesOwnFolderChooserGivesItsProposalOnReturn) {

@@ -22,9 +22,10 @@ bool IsPushButton(const juce::Component* component) {
 
 }  // namespace
 
-JCDialogKeys::JCDialogKeys(juce::DialogWindow& window) : fWindow(&window) {
+JCDialogKeys::JCDialogKeys(juce::ResizableWindow& window, Kind kind)
+    : fWindow(&window), fKind(kind) {
     window.addKeyListener(this);
-    PassEndingKeysOn(window);
+    if (fKind == Kind::kDialog) PassEndingKeysOn(window);
     juce::Desktop::getInstance().addFocusChangeListener(this);
     Follow(juce::Component::getCurrentlyFocusedComponent());
 }
@@ -65,7 +66,7 @@ void JCDialogKeys::Follow(juce::Component* focused) {
     fFollowed = focused;
     if (focused == nullptr) return;
     // A field the dialog made after it was shown (a page of tabs) gives the keys on too.
-    PassEndingKeysOn(*focused);
+    if (fKind == Kind::kDialog) PassEndingKeysOn(*focused);
     focused->addKeyListener(this);
 }
 
@@ -92,6 +93,11 @@ bool JCDialogKeys::ClickButtonFor(const juce::KeyPress& key) {
 bool JCDialogKeys::keyPressed(const juce::KeyPress& key, juce::Component* origin) {
     const bool escape = key == kEscape;
     if (!escape && key != kReturn) return false;
+    if (fKind == Kind::kChooser) {
+        // What holds the keyboard keeps its Return; one that nothing used reaches the window.
+        if (!escape && origin != fWindow.getComponent()) return false;
+        return ClickButtonFor(key);
+    }
     // The field's listeners hear the key first (a typed value is given on Return); it then
     // passes the key on to the window, where it comes back here, unless it starts a line.
     if (dynamic_cast<juce::TextEditor*>(origin) != nullptr) return false;
