@@ -38,6 +38,15 @@ KeySym KeySymOf(int keyCode) {
     return static_cast<KeySym>(keyCode);
 }
 
+// The display's key codes of the modifier keys: Ctrl, Shift, Alt, in the order they are pressed.
+std::vector<KeyCode> ModifierKeyCodes(Display* display, const juce::ModifierKeys& mods) {
+    std::vector<KeyCode> codes;
+    if (mods.isCommandDown()) codes.push_back(XKeysymToKeycode(display, XK_Control_L));
+    if (mods.isShiftDown()) codes.push_back(XKeysymToKeycode(display, XK_Shift_L));
+    if (mods.isAltDown()) codes.push_back(XKeysymToKeycode(display, XK_Alt_L));
+    return codes;
+}
+
 }  // namespace
 
 bool IsViewableOnDisplay(juce::Component& window) {
@@ -99,11 +108,7 @@ bool TypeOnDisplay(const juce::KeyPress& key) {
     int event = 0, error = 0, major = 0, minor = 0;
     if (display == nullptr || !XTestQueryExtension(display, &event, &error, &major, &minor))
         return false;
-    std::vector<KeyCode> held;
-    const juce::ModifierKeys mods = key.getModifiers();
-    if (mods.isCommandDown()) held.push_back(XKeysymToKeycode(display, XK_Control_L));
-    if (mods.isShiftDown()) held.push_back(XKeysymToKeycode(display, XK_Shift_L));
-    if (mods.isAltDown()) held.push_back(XKeysymToKeycode(display, XK_Alt_L));
+    const std::vector<KeyCode> held = ModifierKeyCodes(display, key.getModifiers());
     const KeyCode code = XKeysymToKeycode(display, KeySymOf(key.getKeyCode()));
     if (code == 0) return false;
     for (const KeyCode modifier : held) XTestFakeKeyEvent(display, modifier, True, CurrentTime);
@@ -124,6 +129,29 @@ bool ClickOnDisplay(juce::Component& component, juce::Point<int> at) {
     XTestFakeMotionEvent(display, -1, onScreen.x, onScreen.y, CurrentTime);
     XTestFakeButtonEvent(display, 1, True, CurrentTime);
     XTestFakeButtonEvent(display, 1, False, CurrentTime);
+    XSync(display, False);
+    return true;
+}
+
+bool HoldModifiersOnDisplay(const juce::ModifierKeys& mods, bool down) {
+    Display* display = TestDisplay();
+    int event = 0, error = 0, major = 0, minor = 0;
+    if (display == nullptr || !XTestQueryExtension(display, &event, &error, &major, &minor))
+        return false;
+    for (const KeyCode code : ModifierKeyCodes(display, mods))
+        XTestFakeKeyEvent(display, code, down ? True : False, CurrentTime);
+    XSync(display, False);
+    return true;
+}
+
+bool ReleaseModifiersUnheard(const juce::ModifierKeys& mods, juce::Component& window) {
+    Display* display = TestDisplay();
+    const ::Window id = WindowOf(window);
+    if (display == nullptr || id == 0) return false;
+    XSetInputFocus(display, None, RevertToNone, CurrentTime);
+    XSync(display, False);
+    if (!HoldModifiersOnDisplay(mods, false)) return false;
+    XSetInputFocus(display, id, RevertToParent, CurrentTime);
     XSync(display, False);
     return true;
 }

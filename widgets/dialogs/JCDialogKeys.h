@@ -11,7 +11,10 @@
 // (a disabled one leaves the key unused); without one the key is left alone. Exceptions: a text
 // field hears the key first, so that a typed value is given (Return) before the button acts, and
 // a multi-line field keeps its Return for a new line; a focused push button keeps its Return
-// (the button the user went to). Keys with modifiers are left alone.
+// (the button the user went to). Keys with modifiers are left alone; but a modifier that the
+// keyboard let go unheard by the program (its release went to no window of it, since the window
+// that held the keyboard was hidden while the dialog opened) is forgotten as Escape or Return
+// goes down, so that these keys come as typed.
 //
 // The keyboard leaves the focused field for the button before the button acts, as a click on it
 // would have it: a field that gives its text when it is left gives it then, not after a Cancel
