@@ -319,9 +319,11 @@ TEST_F(AppShortcutsSerial, InTheInspectorsNameFieldCtrlZUndoesTheTypingAndCtrlSS
 }
 
 // Zoom In's shortcut typed as people type it on the main keyboard, Ctrl+= and Ctrl+Shift+= (the
-// "+" key), and on the keypad, Ctrl with its "+": each zooms the Score's view in. The View menu
-// shows the one shortcut people know, "ctrl + +" as JUCE writes it.
-TEST_F(AppShortcutsSerial, CtrlEqualsCtrlPlusAndTheKeypadsCtrlPlusZoomTheScoreIn) {
+// "+" key), and on the keypad, Ctrl with its "+": each zooms the Score's view in. Zoom Out's on
+// the main keyboard, Ctrl+-, and on the keypad, Ctrl with its "-", which JUCE reports with a code
+// of its own: each zooms it out again. The View menu shows the one shortcut people know for each,
+// "ctrl + +" and "ctrl + -" as JUCE writes them.
+TEST_F(AppShortcutsSerial, TheZoomShortcutsOfTheMainKeyboardAndOfTheKeypadZoomTheScore) {
     CDocWindow* window = harness->App().GetActiveDocument()->GetDocWindow();
     CSRendLayer* view = body->GetRendLayer(0u);
     ASSERT_NE(view, nullptr);
@@ -330,65 +332,40 @@ TEST_F(AppShortcutsSerial, CtrlEqualsCtrlPlusAndTheKeypadsCtrlPlusZoomTheScoreIn
     struct Typed {
         const char* what;
         juce::KeyPress key;
+        bool in;
     };
     const Typed typed[] = {
-        {"Ctrl+=", juce::KeyPress('=', kCtrl, 0)},
-        {"Ctrl+Shift+=", juce::KeyPress('=', kCtrlShift, 0)},
-        {"Ctrl with the keypad's +", juce::KeyPress(juce::KeyPress::numberPadAdd, kCtrl, 0)},
+        {"Ctrl+=", juce::KeyPress('=', kCtrl, 0), true},
+        {"Ctrl+Shift+=", juce::KeyPress('=', kCtrlShift, 0), true},
+        {"Ctrl with the keypad's +", juce::KeyPress(juce::KeyPress::numberPadAdd, kCtrl, 0), true},
+        {"Ctrl+-", juce::KeyPress('-', kCtrl, 0), false},
+        {"Ctrl with the keypad's -", juce::KeyPress(juce::KeyPress::numberPadSubtract, kCtrl, 0),
+         false},
     };
     for (const Typed& t : typed) {
         SCOPED_TRACE(t.what);
         const double width = view->GetScale().GetCurrentMapBounds().Width();
         ASSERT_TRUE(TypeOnDisplay(t.key));
-        EXPECT_TRUE(harness->WaitFor("the view to zoom in", [&] {
-            return view->GetScale().GetCurrentMapBounds().Width() < width * 0.9;
+        EXPECT_TRUE(harness->WaitFor(t.in ? "the view to zoom in" : "the view to zoom out", [&] {
+            const double now = view->GetScale().GetCurrentMapBounds().Width();
+            return t.in ? now < width * 0.9 : now > width * 1.1;
         }));
     }
 
     CCommonMenuBar* bar = window->GetMenuBar();
     ASSERT_NE(bar, nullptr);
     const juce::PopupMenu menu = bar->getMenuForIndex(0, "View");
-    juce::String shown;
+    juce::String shownIn;
+    juce::String shownOut;
     for (juce::PopupMenu::MenuItemIterator item(menu); item.next();) {
         if (item.getItem().itemID == kWKCmdID_ViewZoomIn)
-            shown = item.getItem().shortcutKeyDescription;
+            shownIn = item.getItem().shortcutKeyDescription;
+        if (item.getItem().itemID == kWKCmdID_ViewZoomOut)
+            shownOut = item.getItem().shortcutKeyDescription;
     }
-    EXPECT_EQ(shown, juce::KeyPress('+', kCtrl, 0).getTextDescription());
-    EXPECT_EQ(shown, "ctrl + +");
-    EXPECT_TRUE(harness->Quit(0x2000));
-}
-
-// Zoom Out's shortcut typed on the main keyboard, Ctrl+-, and on the keypad, Ctrl with its "-":
-// each zooms the Score's view out (from a view zoomed in first, which has room to zoom out).
-TEST_F(AppShortcutsSerial, CtrlMinusAndTheKeypadsCtrlMinusZoomTheScoreOut) {
-    CDocWindow* window = harness->App().GetActiveDocument()->GetDocWindow();
-    CSRendLayer* view = body->GetRendLayer(0u);
-    ASSERT_NE(view, nullptr);
-    body->SetCurrentRendererTarget(view, false);
-    ASSERT_TRUE(HoldTheKeyboard(*harness, *window));
-    struct Typed {
-        const char* what;
-        juce::KeyPress key;
-    };
-    const Typed typed[] = {
-        {"Ctrl+-", juce::KeyPress('-', kCtrl, 0)},
-        {"Ctrl with the keypad's -", juce::KeyPress(juce::KeyPress::numberPadSubtract, kCtrl, 0)},
-    };
-    for (const Typed& t : typed) {
-        SCOPED_TRACE(t.what);
-        for (int i = 0; i < 2; ++i) {
-            const double width = view->GetScale().GetCurrentMapBounds().Width();
-            ASSERT_TRUE(TypeOnDisplay(juce::KeyPress('=', kCtrl, 0)));
-            ASSERT_TRUE(harness->WaitFor("Ctrl+= to zoom the view in", [&] {
-                return view->GetScale().GetCurrentMapBounds().Width() < width * 0.9;
-            }));
-        }
-        const double width = view->GetScale().GetCurrentMapBounds().Width();
-        ASSERT_TRUE(TypeOnDisplay(t.key));
-        EXPECT_TRUE(harness->WaitFor("the view to zoom out", [&] {
-            return view->GetScale().GetCurrentMapBounds().Width() > width * 1.1;
-        }));
-    }
+    EXPECT_EQ(shownIn, juce::KeyPress('+', kCtrl, 0).getTextDescription());
+    EXPECT_EQ(shownIn, "ctrl + +");
+    EXPECT_EQ(shownOut, "ctrl + -");
     EXPECT_TRUE(harness->Quit(0x2000));
 }
 

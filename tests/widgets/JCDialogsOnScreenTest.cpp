@@ -95,14 +95,20 @@ TEST(RealAlert, LinesWiderThanTheBoxAreBrokenToFitInsideIt) {
     EXPECT_LT(inkRight, width - 10);
 }
 
-TEST(RealChooser, JucesOwnEndsByAPostedEscape) {
-    TestFolder folder;
+// The question of an Open chooser of Scores that starts in the folder, where it writes one.
+JCFileQuestion OpenScoreIn(const TestFolder& folder) {
     folder.WriteFile("one.zks", "x");
-    JCJuceResponder responder(false);
     JCFileQuestion question;
     question.title = "Open";
     question.start = juce::File(folder.Path());
     question.extensions = juce::StringArray("zks");
+    return question;
+}
+
+TEST(RealChooser, JucesOwnEndsByAPostedEscape) {
+    TestFolder folder;
+    const JCFileQuestion question = OpenScoreIn(folder);
+    JCJuceResponder responder(false);
     bool shown = false;
     PostKeyToModal(kEscape, 5000, [&shown](juce::Component& box) {
         shown = FindChild<juce::FileBrowserComponent>(box) != nullptr;
@@ -118,12 +124,8 @@ TEST(RealChooser, JucesOwnEndsByAPostedEscape) {
 // is cancelled.
 TEST(RealChooser, JucesOwnIsCancelledByEscapeInItsFileField) {
     TestFolder folder;
-    folder.WriteFile("one.zks", "x");
+    const JCFileQuestion question = OpenScoreIn(folder);
     JCJuceResponder responder(false);
-    JCFileQuestion question;
-    question.title = "Open";
-    question.start = juce::File(folder.Path());
-    question.extensions = juce::StringArray("zks");
     std::vector<juce::KeyPress> keys = KeysTyping("tw");
     keys.push_back(kEscape);
     bool held = false;
