@@ -367,15 +367,17 @@ void CApplication::timerCallback() {
         if (--fStartupCountdown == 0) {
             initialiseComplete();
             fStarted = true;
-            // Outside the tick: the command's questions run their own loops, during which the
-            // ticks must go on.
-            if (fHeldCommand != nullptr) {
-                juce::MessageManager::callAsync([] {
-                    if (CApplication::sShared != nullptr) CApplication::sShared->RunHeldCommand();
-                });
-            }
         }
         return;
+    }
+    if (!fHeldCommands.empty() && !fHeldCommandPosted && !IsQuestionOpen() &&
+        !IsDocumentSetupPending()) {
+        // Outside the tick: the command's questions run their own loops, during which the ticks
+        // must go on.
+        fHeldCommandPosted = true;
+        juce::MessageManager::callAsync([] {
+            if (CApplication::sShared != nullptr) CApplication::sShared->RunHeldCommand();
+        });
     }
     if (fQuitAfterExport) {
         if (ZKScoxpMgr::sShared.ProcessCount() == 0 && !IsQuestionOpen()) {
@@ -449,18 +451,33 @@ void CApplication::initialiseComplete() {
     }
 }
 
-bool CApplication::HoldUntilStarted(std::function<void()> command) {
+bool CApplication::HoldUntilStarted(int id, std::function<void()> command) {
     if (fStarted) return false;
-    fHeldCommand = std::move(command);
+    if (!fHeldCommands.empty() && fHeldCommands.back().id == id) {
+        ZKLog("# A command asked again while it waits for the start is kept once\n");
+        return true;
+    }
+    fHeldCommands.push_back({id, std::move(command)});
     ZKLog("# A command waits for the start to complete\n");
     return true;
 }
 
 void CApplication::RunHeldCommand() {
-    if (!fStarted || fIsQuitting || fHeldCommand == nullptr) return;
-    const std::function<void()> command = std::move(fHeldCommand);
-    fHeldCommand = nullptr;
-    command();
+    fHeldCommandPosted = false;
+    if (!fStarted || fIsQuitting || fHeldCommands.empty()) return;
+    const HeldCommand command = std::move(fHeldCommands.front());
+    fHeldCommands.erase(fHeldCommands.begin());
+    command.run();
+}
+
+bool CApplication::IsDocumentSetupPending() const {
+    for (WKDocument* document : WKDocumentMgr::sShared.Documents()) {
+        if (const auto* shown = dynamic_cast<const CDocument*>(document);
+            shown != nullptr && !shown->IsSetupComplete()) {
+            return true;
+        }
+    }
+    return false;
 }
 
 bool CApplication::VerifyAndInitRepository() {
@@ -643,7 +660,7 @@ void CApplication::shutdown() {
     // still ends the program at once, without reading them.
     CDisplayEvents::EndWhenDisplayLost(nullptr, kDisplayLost);
     stopTimer();
-    fHeldCommand = nullptr;
+    fHeldCommands.clear();
     // The export's questions forget the rubrics and the score windows before they go.
     RemoveExportCalls();
     CRubrics::sShared.Terminate();
@@ -743,13 +760,7 @@ void CApplication::CopyArchiveFilesToAppSupport() {
 
 void CApplication::TakeScreenshotAndQuit() {
     // The document given (or the demo) is open once the start has completed and nothing waits.
-    if (!fStarted || !fPendingOpens.empty()) return;
-    for (WKDocument* document : WKDocumentMgr::sShared.Documents()) {
-        if (const auto* shown = dynamic_cast<const CDocument*>(document);
-            shown != nullptr && !shown->IsSetupComplete()) {
-            return;
-        }
-    }
+    if (!fStarted || !fPendingOpens.empty() || IsDocumentSetupPending()) return;
     fScreenshotTaken = true;
     // The picture shows the windows, not the splash screen that would still cover them.
     CAppHideSplashScreen();

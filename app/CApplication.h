@@ -207,11 +207,16 @@ public:
     int GetStartupCountdown() const { return fStartupCountdown; }
     bool IsStarted() const { return fStarted; }
     // A command asked for by a key or a menu before the start has completed, when the plug-ins
-    // and the repository that it needs are not there yet: kept (the last one replacing any
-    // before) and run once the start has completed, from the message loop, as the person who
-    // pressed it meanwhile expects; true when kept. Once started: false, and the caller runs it.
-    bool HoldUntilStarted(std::function<void()> command);
-    bool HasHeldCommand() const { return fHeldCommand != nullptr; }
+    // and the repository that it needs are not there yet: kept after those asked before it, and
+    // run once the start has completed, from the message loop, as the person who pressed them
+    // meanwhile expects: in the order they came, each once the one before has finished asking
+    // (its questions answered, the documents it made or opened set up, their questions asked
+    // too), as if the person had waited for each. The id names the command or the menu item: one
+    // asked again right after itself is kept once, since a key held down repeats and nothing
+    // showed yet for a second press to add to. True when kept. Once started: false, and the caller
+    // runs it.
+    bool HoldUntilStarted(int id, std::function<void()> command);
+    bool HasHeldCommand() const { return !fHeldCommands.empty(); }
     // A file-open request that waits for the start to complete: the file to open, or the name
     // refused and why.
     struct PendingOpen {
@@ -235,8 +240,11 @@ public:
 private:
     // The steps of the start that run on the fourth tick.
     void initialiseComplete();
-    // Runs the command that HoldUntilStarted kept, if any.
+    // Runs the first command that HoldUntilStarted kept, if any.
     void RunHeldCommand();
+    // A document made or opened whose first idle call has not run: its questions (a new Score's
+    // sound) are still to come.
+    bool IsDocumentSetupPending() const;
     bool VerifyAndInitRepository();
     bool VerifyAndLoadPlugins();
     // A file-open request: the kernel path of the file, or, for a name that the kernel can't
@@ -264,7 +272,13 @@ private:
     bool fCommandManagerReady = false;
     bool fCommandManagerSilent = false;
     std::vector<PendingOpen> fPendingOpens;
-    std::function<void()> fHeldCommand;
+    struct HeldCommand {
+        int id;
+        std::function<void()> run;
+    };
+    std::vector<HeldCommand> fHeldCommands;
+    // The first held command is posted to the message loop and has not run yet.
+    bool fHeldCommandPosted = false;
     int fStartupCountdown = 4;
     int fCommandRefreshRequests = 0;
     int fCommandRefreshCountdown = 0;

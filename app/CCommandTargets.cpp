@@ -88,7 +88,8 @@ bool CAppCommandTarget::perform(const InvocationInfo& invocation) {
     CApplication* app = CApplication::sShared;
     // Before the start completes the classes, the plug-ins and the repository are not there:
     // the command waits for them.
-    if (app != nullptr && app->HoldUntilStarted([id = invocation.commandID] { InvokeAgain(id); })) {
+    if (app != nullptr && app->HoldUntilStarted(invocation.commandID,
+                                                [id = invocation.commandID] { InvokeAgain(id); })) {
         return true;
     }
     WKGandlerParam param(nullptr);

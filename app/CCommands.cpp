@@ -8,6 +8,10 @@ namespace {
 // Room for the table as it may grow, so that the descriptions never move while JUCE reads them.
 constexpr int kReservedInfos = 184;
 constexpr int kHighestFunctionKey = 16;
+// The keypad's "-" as JUCE reports it on X11, whatever the modifiers: the code of the keysym it
+// translates the key to (XK_hyphen), not the main keyboard's "-" nor its own numberPadSubtract.
+// The keypad's "+" comes as the main keyboard's "+".
+constexpr int kKeypadMinusKeyCode = 0xad;
 
 int FunctionKey(int number) {
     static const int kKeys[kHighestFunctionKey] = {
@@ -88,6 +92,8 @@ juce::Array<juce::KeyPress> CCommands::ShortcutKeyPresses(const Shortcut& shortc
             '+', shortcut.modifiers.withFlags(juce::ModifierKeys::shiftModifier), 0));
         keys.add(juce::KeyPress('=', shortcut.modifiers, 0));
     }
+    if (shortcut.keyCode == '-')
+        keys.add(juce::KeyPress(kKeypadMinusKeyCode, shortcut.modifiers, 0));
     return keys;
 }
 

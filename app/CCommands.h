@@ -25,7 +25,8 @@ public:
     // Every key press that reaches the shortcut, its own (ShortcutKeyPress) first; empty without
     // a key. "+" comes from the main keyboard as Shift with "=", which JUCE reports as "+" with
     // Shift held, and people press that key without Shift for it too: both reach it, as the
-    // keypad's "+" does.
+    // keypad's "+" does. "-" is reached by the main keyboard's key and by the keypad's, which
+    // JUCE reports with a code of its own.
     static juce::Array<juce::KeyPress> ShortcutKeyPresses(const Shortcut& shortcut);
 
     // Builds the descriptions from the engine's table (built already); nothing when they exist.

@@ -252,7 +252,8 @@ void CCommonMenuBar::menuItemSelected(int id, int) {
     std::function<void()> action = ItemAction(id);
     if (action == nullptr) return;
     // As the commands do, an item chosen before the start completes waits for it.
-    if (CApplication::sShared != nullptr && CApplication::sShared->HoldUntilStarted(action)) return;
+    if (CApplication::sShared != nullptr && CApplication::sShared->HoldUntilStarted(id, action))
+        return;
     action();
 }
 

@@ -943,3 +943,84 @@ TEST(AppDialogsSerial, TheRealSoundChooserAnsweredWithJunkIsAnsweredByAnAlertInW
     EXPECT_TRUE(harness.Responder().Questions().empty());
     EXPECT_TRUE(harness.Quit(0x2000));
 }
+
+// JUCE's own Save chooser in the running program, asked by Ctrl+Shift+S typed on the display's
+// keyboard, and keys typed there into its file field after a click in it. A folder's name with
+// "/" and Return go to that folder and the chooser stays; Escape then closes it, nothing saved.
+// Asked again, a new name and Return take that file: the Score is saved there. "Serial": the keys
+// go to the field that holds the display's focus.
+TEST(AppDialogsSerial, TheSaveChoosersFileFieldKeepsItsReturnAndEscapeClosesIt) {
+    PrepareHarnessFolders();
+    TestFolder folder;
+    const std::string sound = folder / "tone.wav";
+    const std::string path = folder / "first.zks";
+    const std::string inner = folder.MakeFolder("inner");
+    ASSERT_TRUE(WriteToneWav(sound, 1.0));
+    ASSERT_TRUE(WriteScoreInChild(path, sound));
+    AppHarness harness;
+    ASSERT_EQ(harness.Start(), 0);
+    ASSERT_TRUE(harness.WaitUntilStarted());
+    WKGandlerParam open(nullptr);
+    open.WithOptionAsZKFilePath("DocPath", ZKFilePath(path.c_str()));
+    ASSERT_EQ(WKGandler::sShared.DoCmd_DocumentOpen(open, true), 0);
+    CDocument* document = harness.App().GetActiveDocument();
+    ASSERT_NE(document, nullptr);
+    ASSERT_TRUE(harness.WaitForSetup(*document));
+    CDocWindow* window = document->GetDocWindow();
+    ASSERT_NE(window, nullptr);
+
+    const juce::KeyPress saveAs(
+        's',
+        juce::ModifierKeys(juce::ModifierKeys::commandModifier | juce::ModifierKeys::shiftModifier),
+        0);
+    // Types the keys into the file field of the chooser that Ctrl+Shift+S asks; the folder the
+    // chooser shows before the last key, once it has gone.
+    const auto typeIntoSaveChooser = [&](const std::vector<juce::KeyPress>& keys) {
+        juce::File shown;
+        bool typed = false;
+        {
+            RealDialogs real(harness);
+            PostKeysToModalComponent(
+                [](juce::Component& box) -> juce::Component* {
+                    auto* browser = FindInside<juce::FileBrowserComponent>(box);
+                    return browser != nullptr ? DirectChild<juce::TextEditor>(*browser) : nullptr;
+                },
+                keys,
+                [&](juce::Component& box, juce::Component&) {
+                    if (auto* browser = FindInside<juce::FileBrowserComponent>(box))
+                        shown = browser->getRoot();
+                    typed = true;
+                },
+                10000, [](const juce::KeyPress& key) { EXPECT_TRUE(TypeOnDisplay(key)); });
+            EXPECT_TRUE(harness.WaitForKeyboard(*window));
+            EXPECT_TRUE(TypeOnDisplay(saveAs));
+            EXPECT_TRUE(harness.WaitFor("the chooser to take its keys and go", [&] {
+                return typed &&
+                       juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0;
+            }));
+        }
+        return shown;
+    };
+    // The name proposed selected whole, then replaced.
+    const juce::KeyPress selectAll('a', juce::ModifierKeys::commandModifier, 0);
+    std::vector<juce::KeyPress> keys{selectAll};
+    for (const juce::KeyPress& key : KeysTyping("inner/")) keys.push_back(key);
+    keys.emplace_back(juce::KeyPress::returnKey);
+    keys.emplace_back(juce::KeyPress::escapeKey);
+    EXPECT_EQ(typeIntoSaveChooser(keys).getFullPathName(), juce::File(inner).getFullPathName())
+        << "Return in the file field went to the folder typed";
+    EXPECT_TRUE(fs::is_empty(inner)) << "nothing saved";
+    EXPECT_EQ(std::string(document->FilePath().String().c_str()), path);
+
+    keys = {selectAll};
+    for (const juce::KeyPress& key : KeysTyping("copy.zks")) keys.push_back(key);
+    keys.emplace_back(juce::KeyPress::returnKey);
+    EXPECT_EQ(typeIntoSaveChooser(keys).getFullPathName(),
+              juce::File(folder.Path()).getFullPathName());
+    const std::string copy = folder / "copy.zks";
+    EXPECT_TRUE(harness.WaitFor("the Score to be saved as the file named",
+                                [&] { return fs::is_regular_file(copy); }));
+    EXPECT_EQ(std::string(document->FilePath().String().c_str()), copy);
+    EXPECT_TRUE(harness.Responder().Questions().empty());
+    EXPECT_TRUE(harness.Quit(0x2000));
+}

@@ -324,6 +324,41 @@ TEST_F(AppEarlyCommands, CtrlNBeforeTheStartMakesAScoreWhoseHiddenLayerReopensHi
     EXPECT_TRUE(harness.Quit(0x2000));
 }
 
+// Ctrl+N held down long enough to repeat, then Ctrl+O, pressed in the main window before the start
+// completes: once it has, each runs in the order pressed, as if the person had waited for each.
+// The new Score comes and asks for its sound; once that is answered, the Open chooser comes. The
+// key held down makes one Score, not one a repeat.
+TEST_F(AppEarlyCommands, CtrlNThenCtrlOBeforeTheStartMakeAScoreThenAskWhatToOpen) {
+    StartUpToTheLastTick();
+    CAppMainWindow& main = *harness.App().GetMainWindow();
+    for (int repeat = 0; repeat < 3; ++repeat) EXPECT_TRUE(TypeKey(main, CtrlKey('n')));
+    EXPECT_TRUE(TypeKey(main, CtrlKey('o')));
+    EXPECT_TRUE(harness.App().HasHeldCommand()) << "the commands wait for the start";
+    EXPECT_TRUE(WKDocumentMgr::sShared.Documents().empty()) << "nothing made before the start";
+    EXPECT_TRUE(harness.Responder().Questions().empty()) << "nothing asked before the start";
+
+    // The Score's sound, then what to open: both cancelled, as a person may.
+    harness.Responder().Cancel(QuestionKind::kOpenFiles).Cancel(QuestionKind::kOpenFiles);
+    harness.Tick();
+    EXPECT_TRUE(harness.App().IsStarted());
+    ASSERT_TRUE(harness.WaitForAnswers("the Score's sound, then what to open"));
+    ASSERT_EQ(harness.Responder().Questions().size(), 2u);
+    EXPECT_EQ(harness.Responder().Questions()[0].title, "Choose a Sound File");
+    EXPECT_EQ(harness.Responder().Questions()[1].title, "Open Document(s)");
+    ASSERT_TRUE(harness.WaitFor("every held command to have run, its documents set up", [&] {
+        if (harness.App().HasHeldCommand()) return false;
+        for (WKDocument* document : WKDocumentMgr::sShared.Documents()) {
+            const auto* shown = dynamic_cast<const CDocument*>(document);
+            if (shown == nullptr || !shown->IsSetupComplete()) return false;
+        }
+        return true;
+    }));
+    ASSERT_EQ(WKDocumentMgr::sShared.Documents().size(), 1u) << "one Score for the held Ctrl+N";
+    EXPECT_EQ(WKDocumentMgr::sShared.Documents().front()->DocumentType(), kWKDocumentTypeScore);
+    EXPECT_EQ(harness.Responder().Questions().size(), 2u);
+    EXPECT_TRUE(harness.Quit(0x2000));
+}
+
 // Ctrl+, pressed before the start completes opens the preferences once it has: their repository
 // panel shows the user's repository, no false alert says it is out of reach, and it stays the
 // one in use.

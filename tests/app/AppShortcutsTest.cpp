@@ -20,6 +20,7 @@
 #include "engine/commands/WKGandler.h"
 #include "engine/commands/WKGandlerParam.h"
 #include "engine/documents/WKTreeHandler.h"
+#include "export/ZKScoxpMgr.h"
 #include "graphics/geometry/ZGGeometry.h"
 #include "objects/gui/ZKGUICtrlMirror.h"
 #include "objects/gui/ZKGUIDescMirror.h"
@@ -35,6 +36,7 @@
 #include "views/base/CBRendScale.h"
 #include "views/score/CSRendLayer.h"
 #include "views/score/CSWindow.h"
+#include "widgets/dialogs/JCResponder.h"
 
 namespace fs = std::filesystem;
 
@@ -104,6 +106,76 @@ juce::Component* RubricWindow(int rubric) {
     CRubricBase* found = CRubrics::sShared.FindRubric(rubric);
     return found != nullptr ? found->getTopLevelComponent() : nullptr;
 }
+
+// Waits (from the message loop, where the dialog's own modal loop runs it) for the next modal
+// dialog to show with the display's keyboard, as a person sees it before pressing a key, then
+// types the key on the display and waits for the dialog to end. The modifier keys still held
+// from the shortcut that opened it are released first, unheard by the program, as when the
+// window that held the keyboard went away under them. A dialog that the key leaves open is
+// closed (code 0, as its title bar's button closes it), so that the case goes on to say so.
+class KeyOnDisplayToDialog : private juce::Timer {
+public:
+    KeyOnDisplayToDialog(const juce::KeyPress& key, const juce::ModifierKeys& held)
+        : fKey(key),
+          fHeldModifiers(held),
+          fDeadline(juce::Time::getMillisecondCounter() + kWaitUntilDeadlineMs) {
+        startTimer(10);
+    }
+
+    // The dialog's title, once it showed.
+    const juce::String& Title() const { return fTitle; }
+    // The dialog's window held the display's keyboard when the key was typed.
+    bool Held() const { return fHeld; }
+    // The key ended the dialog.
+    bool Ended() const { return fEnded; }
+    // Nothing more to wait for: the dialog ended, or the time ran out.
+    bool Finished() const { return !isTimerRunning(); }
+
+private:
+    void timerCallback() override {
+        const juce::uint32 now = juce::Time::getMillisecondCounter();
+        juce::ModalComponentManager* modal = juce::ModalComponentManager::getInstance();
+        if (fDialog == nullptr && !fTyped) {
+            juce::Component* shown =
+                modal->getNumModalComponents() > 0 ? modal->getModalComponent(0) : nullptr;
+            if (shown != nullptr && shown->isShowing()) {
+                fDialog = shown;
+                fTitle = shown->getName();
+            }
+        }
+        if (fDialog != nullptr && !fTyped) {
+            juce::ComponentPeer* peer = fDialog->getPeer();
+            if (peer != nullptr && peer->isFocused()) {
+                fHeld = true;
+                fTyped = ReleaseModifiersUnheard(fHeldModifiers, *fDialog) && TypeOnDisplay(fKey);
+                if (!fTyped) return End();
+                fDeadline = now + kKeyAnswerMs;
+            }
+        }
+        if (fTyped && (fDialog == nullptr || !fDialog->isCurrentlyModal(false))) {
+            fEnded = true;
+            return End();
+        }
+        if (now > fDeadline) End();
+    }
+
+    void End() {
+        if (fDialog != nullptr && fDialog->isCurrentlyModal(false)) fDialog->exitModalState(0);
+        stopTimer();
+    }
+
+    // Far longer than a key takes to reach a dialog, even in a sanitizer build under load.
+    static constexpr juce::uint32 kKeyAnswerMs = 5000;
+
+    juce::KeyPress fKey;
+    juce::ModifierKeys fHeldModifiers;
+    juce::uint32 fDeadline;
+    juce::Component::SafePointer<juce::Component> fDialog;
+    juce::String fTitle;
+    bool fHeld = false;
+    bool fTyped = false;
+    bool fEnded = false;
+};
 
 // The application started over a Score written before it, opened with its sound loaded.
 class AppShortcutsSerial : public ::testing::Test {
@@ -247,9 +319,11 @@ TEST_F(AppShortcutsSerial, InTheInspectorsNameFieldCtrlZUndoesTheTypingAndCtrlSS
 }
 
 // Zoom In's shortcut typed as people type it on the main keyboard, Ctrl+= and Ctrl+Shift+= (the
-// "+" key), and on the keypad, Ctrl with its "+": each zooms the Score's view in. The View menu
-// shows the one shortcut people know, "ctrl + +" as JUCE writes it.
-TEST_F(AppShortcutsSerial, CtrlEqualsCtrlPlusAndTheKeypadsCtrlPlusZoomTheScoreIn) {
+// "+" key), and on the keypad, Ctrl with its "+": each zooms the Score's view in. Zoom Out's on
+// the main keyboard, Ctrl+-, and on the keypad, Ctrl with its "-", which JUCE reports with a code
+// of its own: each zooms it out again. The View menu shows the one shortcut people know for each,
+// "ctrl + +" and "ctrl + -" as JUCE writes them.
+TEST_F(AppShortcutsSerial, TheZoomShortcutsOfTheMainKeyboardAndOfTheKeypadZoomTheScore) {
     CDocWindow* window = harness->App().GetActiveDocument()->GetDocWindow();
     CSRendLayer* view = body->GetRendLayer(0u);
     ASSERT_NE(view, nullptr);
@@ -258,31 +332,106 @@ TEST_F(AppShortcutsSerial, CtrlEqualsCtrlPlusAndTheKeypadsCtrlPlusZoomTheScoreIn
     struct Typed {
         const char* what;
         juce::KeyPress key;
+        bool in;
     };
     const Typed typed[] = {
-        {"Ctrl+=", juce::KeyPress('=', kCtrl, 0)},
-        {"Ctrl+Shift+=", juce::KeyPress('=', kCtrlShift, 0)},
-        {"Ctrl with the keypad's +", juce::KeyPress(juce::KeyPress::numberPadAdd, kCtrl, 0)},
+        {"Ctrl+=", juce::KeyPress('=', kCtrl, 0), true},
+        {"Ctrl+Shift+=", juce::KeyPress('=', kCtrlShift, 0), true},
+        {"Ctrl with the keypad's +", juce::KeyPress(juce::KeyPress::numberPadAdd, kCtrl, 0), true},
+        {"Ctrl+-", juce::KeyPress('-', kCtrl, 0), false},
+        {"Ctrl with the keypad's -", juce::KeyPress(juce::KeyPress::numberPadSubtract, kCtrl, 0),
+         false},
     };
     for (const Typed& t : typed) {
         SCOPED_TRACE(t.what);
         const double width = view->GetScale().GetCurrentMapBounds().Width();
         ASSERT_TRUE(TypeOnDisplay(t.key));
-        EXPECT_TRUE(harness->WaitFor("the view to zoom in", [&] {
-            return view->GetScale().GetCurrentMapBounds().Width() < width * 0.9;
+        EXPECT_TRUE(harness->WaitFor(t.in ? "the view to zoom in" : "the view to zoom out", [&] {
+            const double now = view->GetScale().GetCurrentMapBounds().Width();
+            return t.in ? now < width * 0.9 : now > width * 1.1;
         }));
     }
 
     CCommonMenuBar* bar = window->GetMenuBar();
     ASSERT_NE(bar, nullptr);
     const juce::PopupMenu menu = bar->getMenuForIndex(0, "View");
-    juce::String shown;
+    juce::String shownIn;
+    juce::String shownOut;
     for (juce::PopupMenu::MenuItemIterator item(menu); item.next();) {
         if (item.getItem().itemID == kWKCmdID_ViewZoomIn)
-            shown = item.getItem().shortcutKeyDescription;
+            shownIn = item.getItem().shortcutKeyDescription;
+        if (item.getItem().itemID == kWKCmdID_ViewZoomOut)
+            shownOut = item.getItem().shortcutKeyDescription;
     }
-    EXPECT_EQ(shown, juce::KeyPress('+', kCtrl, 0).getTextDescription());
-    EXPECT_EQ(shown, "ctrl + +");
+    EXPECT_EQ(shownIn, juce::KeyPress('+', kCtrl, 0).getTextDescription());
+    EXPECT_EQ(shownIn, "ctrl + +");
+    EXPECT_EQ(shownOut, "ctrl + -");
+    EXPECT_TRUE(harness->Quit(0x2000));
+}
+
+// A click in a floating rubric window (the player, the libraries), then an export's shortcut
+// typed there: the export hides the rubric windows while its settings dialog runs, so that the
+// release of the shortcut's Ctrl (and Shift) may reach no window of the program. The dialog comes
+// with the display's keyboard, and Escape typed on that keyboard closes it, ten times in a row
+// for each window and each export, with nothing exported.
+TEST_F(AppShortcutsSerial, EscapeClosesTheExportDialogsAskedFromAFloatingWindow) {
+    CDocWindow* window = harness->App().GetActiveDocument()->GetDocWindow();
+    struct Asked {
+        const char* what;
+        int rubric;
+        juce::KeyPress shortcut;
+        const char* title;
+    };
+    const Asked asked[] = {
+        {"Ctrl+Shift+E in the player", CRubrics::kPlayer, juce::KeyPress('e', kCtrlShift, 0),
+         "Export As Images"},
+        {"Ctrl+E in the player", CRubrics::kPlayer, juce::KeyPress('e', kCtrl, 0),
+         "Export As Movie"},
+        {"Ctrl+Shift+E in the libraries", CRubrics::kLibraries, juce::KeyPress('e', kCtrlShift, 0),
+         "Export As Images"},
+        {"Ctrl+E in the libraries", CRubrics::kLibraries, juce::KeyPress('e', kCtrl, 0),
+         "Export As Movie"},
+    };
+    constexpr int kRounds = 10;
+    // The program's idle passes go on while a dialog runs, as in the program.
+    harness->RunTimer();
+    auto real = std::make_unique<RealDialogs>(*harness);
+    for (const Asked& a : asked) {
+        SCOPED_TRACE(a.what);
+        CRubrics::sShared.SetVisible(a.rubric, true);
+        CRubricBase* rubric = CRubrics::sShared.FindRubric(a.rubric);
+        ASSERT_NE(rubric, nullptr);
+        auto* floating = dynamic_cast<juce::TopLevelWindow*>(rubric->getTopLevelComponent());
+        ASSERT_NE(floating, nullptr);
+        for (int round = 1; round <= kRounds; ++round) {
+            SCOPED_TRACE("round " + std::to_string(round));
+            ASSERT_TRUE(harness->WaitFor("the rubric's window to show again", [&] {
+                return CRubrics::sShared.GetHoldCount() == 0 && rubric->isShowing();
+            }));
+            ASSERT_TRUE(HoldTheKeyboard(*harness, *window));
+            // A click on the rubric's panel, clear of its controls, as a person's click that
+            // only brings the window forward.
+            ASSERT_TRUE(ClickOnDisplay(*rubric, {rubric->getWidth() - 4, rubric->getHeight() - 4}));
+            ASSERT_TRUE(harness->WaitFor("the click to give the rubric's window the keyboard",
+                                         [&] { return floating->isActiveWindow(); }));
+            // The shortcut's modifiers held, its key typed: they are let go once the dialog shows.
+            const juce::ModifierKeys held = a.shortcut.getModifiers();
+            const KeyOnDisplayToDialog escape(juce::KeyPress(juce::KeyPress::escapeKey), held);
+            ASSERT_TRUE(HoldModifiersOnDisplay(held, true));
+            ASSERT_TRUE(TypeOnDisplay(juce::KeyPress(a.shortcut.getKeyCode())));
+            ASSERT_TRUE(harness->WaitFor("the dialog to come and Escape to be typed into it",
+                                         [&] { return escape.Finished(); }));
+            EXPECT_EQ(escape.Title(), a.title);
+            ASSERT_TRUE(escape.Held()) << "the dialog never held the display's keyboard";
+            ASSERT_TRUE(escape.Ended()) << "Escape typed into the dialog left it open";
+            ASSERT_TRUE(harness->WaitFor("the dialog's window to go", [] {
+                return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0;
+            }));
+        }
+    }
+    real.reset();
+    EXPECT_EQ(ZKScoxpMgr::sShared.ProcessCount(), 0u);
+    EXPECT_TRUE(harness->Responder().Questions().empty());
     EXPECT_TRUE(harness->Quit(0x2000));
 }
 

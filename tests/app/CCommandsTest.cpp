@@ -123,42 +123,51 @@ TEST_F(CommandsTest, ShortcutTextsGiveJuceKeyPresses) {
     EXPECT_TRUE(about.defaultKeypresses.isEmpty());
 }
 
-// Zoom In's "+" reached as the keyboards give it, in the key presses JUCE makes of the X server's
-// keys: the keypad's "+" with Ctrl is "+"; the main keyboard's "+" is Shift with "=", which comes
-// as "+" with Shift held, and Ctrl with that key without Shift comes as "=". Each reaches Zoom In,
-// the table's own key first; Zoom Out's "-" keeps its single key, and no other command takes them.
-TEST_F(CommandsTest, ZoomInTakesThePlusOfTheMainKeyboardAndOfTheKeypad) {
+// Zoom In's "+" and Zoom Out's "-" reached as the keyboards give them, in the key presses JUCE
+// makes of the X server's keys: the keypad's "+" with Ctrl is "+"; the main keyboard's "+" is
+// Shift with "=", which comes as "+" with Shift held, and Ctrl with that key without Shift comes
+// as "=". The keypad's "-" with Ctrl comes with a code of its own, that of the keysym JUCE
+// translates it to (XK_hyphen). Each reaches its command, the table's own key first, and no other
+// command takes them.
+TEST_F(CommandsTest, ZoomInAndOutTakeTheirSignOfTheMainKeyboardAndOfTheKeypad) {
     constexpr int kZoomIn = 8251;
     constexpr int kZoomOut = 8248;
-    juce::ApplicationCommandInfo zoomIn(0);
-    ASSERT_TRUE(CCommands::SetupCommandInfo(kZoomIn, zoomIn, false));
-    ASSERT_FALSE(zoomIn.defaultKeypresses.isEmpty());
-    EXPECT_EQ(zoomIn.defaultKeypresses[0].getKeyCode(), '+');
-    EXPECT_EQ(zoomIn.defaultKeypresses[0].getModifiers().getRawFlags(), kCmd);
+    constexpr int kKeypadMinus = 0xad;
     struct Pressed {
         const char* what;
+        int command;
         juce::KeyPress key;
     };
     const Pressed pressed[] = {
-        {"Ctrl with the keypad's +", juce::KeyPress('+', kCmd, '+')},
-        {"Ctrl+Shift with the main keyboard's =", juce::KeyPress('+', kCmd | kShift, '+')},
-        {"Ctrl with the main keyboard's =", juce::KeyPress('=', kCmd, '=')},
+        {"Ctrl with the keypad's +", kZoomIn, juce::KeyPress('+', kCmd, '+')},
+        {"Ctrl+Shift with the main keyboard's =", kZoomIn, juce::KeyPress('+', kCmd | kShift, '+')},
+        {"Ctrl with the main keyboard's =", kZoomIn, juce::KeyPress('=', kCmd, '=')},
+        {"Ctrl with the main keyboard's -", kZoomOut, juce::KeyPress('-', kCmd, '-')},
+        {"Ctrl with the keypad's -", kZoomOut, juce::KeyPress(kKeypadMinus, kCmd, '-')},
     };
     for (const Pressed& p : pressed) {
         SCOPED_TRACE(p.what);
-        EXPECT_TRUE(zoomIn.defaultKeypresses.contains(p.key));
         for (int id = 8193; id <= 8312; ++id) {
-            if (id == kZoomIn) continue;
-            juce::ApplicationCommandInfo other(0);
-            CCommands::SetupCommandInfo(id, other, false);
-            EXPECT_FALSE(other.defaultKeypresses.contains(p.key)) << id;
+            juce::ApplicationCommandInfo info(0);
+            CCommands::SetupCommandInfo(id, info, false);
+            EXPECT_EQ(info.defaultKeypresses.contains(p.key), id == p.command) << id;
         }
     }
-    EXPECT_FALSE(zoomIn.defaultKeypresses.contains(juce::KeyPress('=', kCmd | kShift, 0)));
-    juce::ApplicationCommandInfo zoomOut(0);
-    ASSERT_TRUE(CCommands::SetupCommandInfo(kZoomOut, zoomOut, false));
-    ASSERT_EQ(zoomOut.defaultKeypresses.size(), 1);
-    EXPECT_EQ(zoomOut.defaultKeypresses[0], juce::KeyPress('-', kCmd, 0));
+    struct Own {
+        int command;
+        int keyCode;
+    };
+    for (const Own& own : {Own{kZoomIn, '+'}, Own{kZoomOut, '-'}}) {
+        SCOPED_TRACE(own.command);
+        juce::ApplicationCommandInfo info(0);
+        ASSERT_TRUE(CCommands::SetupCommandInfo(own.command, info, false));
+        ASSERT_FALSE(info.defaultKeypresses.isEmpty());
+        EXPECT_EQ(info.defaultKeypresses[0].getKeyCode(), own.keyCode);
+        EXPECT_EQ(info.defaultKeypresses[0].getModifiers().getRawFlags(), kCmd);
+        // Shift with "=" is not "+", nor Shift with "-" the keypad's "-".
+        EXPECT_FALSE(info.defaultKeypresses.contains(juce::KeyPress('=', kCmd | kShift, 0)));
+        EXPECT_FALSE(info.defaultKeypresses.contains(juce::KeyPress('-', kCmd | kShift, 0)));
+    }
 }
 
 TEST_F(CommandsTest, UnknownIdsAndNamedInfos) {

@@ -24,17 +24,27 @@ Display* TestDisplay() {
 }
 
 // The keysym of a key code as JUCE names keys: letters, digits and signs as themselves, End, the
-// function keys and the keypad's "+" as JUCE numbers them.
+// function keys and the keypad's "+" and "-" as JUCE numbers them.
 KeySym KeySymOf(int keyCode) {
     if (keyCode == juce::KeyPress::returnKey) return XK_Return;
     if (keyCode == juce::KeyPress::escapeKey) return XK_Escape;
     if (keyCode == juce::KeyPress::tabKey) return XK_Tab;
     if (keyCode == juce::KeyPress::endKey) return XK_End;
     if (keyCode == juce::KeyPress::numberPadAdd) return XK_KP_Add;
+    if (keyCode == juce::KeyPress::numberPadSubtract) return XK_KP_Subtract;
     if (keyCode >= juce::KeyPress::F1Key && keyCode <= juce::KeyPress::F12Key)
         return static_cast<KeySym>(XK_F1 + (keyCode - juce::KeyPress::F1Key));
     if (keyCode >= 'A' && keyCode <= 'Z') return static_cast<KeySym>(keyCode - 'A' + 'a');
     return static_cast<KeySym>(keyCode);
+}
+
+// The display's key codes of the modifier keys: Ctrl, Shift, Alt, in the order they are pressed.
+std::vector<KeyCode> ModifierKeyCodes(Display* display, const juce::ModifierKeys& mods) {
+    std::vector<KeyCode> codes;
+    if (mods.isCommandDown()) codes.push_back(XKeysymToKeycode(display, XK_Control_L));
+    if (mods.isShiftDown()) codes.push_back(XKeysymToKeycode(display, XK_Shift_L));
+    if (mods.isAltDown()) codes.push_back(XKeysymToKeycode(display, XK_Alt_L));
+    return codes;
 }
 
 }  // namespace
@@ -98,11 +108,7 @@ bool TypeOnDisplay(const juce::KeyPress& key) {
     int event = 0, error = 0, major = 0, minor = 0;
     if (display == nullptr || !XTestQueryExtension(display, &event, &error, &major, &minor))
         return false;
-    std::vector<KeyCode> held;
-    const juce::ModifierKeys mods = key.getModifiers();
-    if (mods.isCommandDown()) held.push_back(XKeysymToKeycode(display, XK_Control_L));
-    if (mods.isShiftDown()) held.push_back(XKeysymToKeycode(display, XK_Shift_L));
-    if (mods.isAltDown()) held.push_back(XKeysymToKeycode(display, XK_Alt_L));
+    const std::vector<KeyCode> held = ModifierKeyCodes(display, key.getModifiers());
     const KeyCode code = XKeysymToKeycode(display, KeySymOf(key.getKeyCode()));
     if (code == 0) return false;
     for (const KeyCode modifier : held) XTestFakeKeyEvent(display, modifier, True, CurrentTime);
@@ -150,4 +156,27 @@ bool CloseOnDisplay(juce::Component& window) {
     const bool sent = XSendEvent(display, id, False, NoEventMask, &event) != 0;
     XSync(display, False);
     return sent;
+}
+
+bool HoldModifiersOnDisplay(const juce::ModifierKeys& mods, bool down) {
+    Display* display = TestDisplay();
+    int event = 0, error = 0, major = 0, minor = 0;
+    if (display == nullptr || !XTestQueryExtension(display, &event, &error, &major, &minor))
+        return false;
+    for (const KeyCode code : ModifierKeyCodes(display, mods))
+        XTestFakeKeyEvent(display, code, down ? True : False, CurrentTime);
+    XSync(display, False);
+    return true;
+}
+
+bool ReleaseModifiersUnheard(const juce::ModifierKeys& mods, juce::Component& window) {
+    Display* display = TestDisplay();
+    const ::Window id = WindowOf(window);
+    if (display == nullptr || id == 0) return false;
+    XSetInputFocus(display, None, RevertToNone, CurrentTime);
+    XSync(display, False);
+    if (!HoldModifiersOnDisplay(mods, false)) return false;
+    XSetInputFocus(display, id, RevertToParent, CurrentTime);
+    XSync(display, False);
+    return true;
 }

@@ -20,6 +20,15 @@ double ShareUnlikeItsDrawing(juce::Component& window);
 // key that the display's layout makes of it with those modifiers (Shift with "=" is "+" on a US
 // keyboard). False when the display cannot make keys.
 bool TypeOnDisplay(const juce::KeyPress& key);
+// Presses (down) or releases the modifier keys on the keyboard of the display, which keeps them so
+// until told otherwise: keys typed meanwhile come with them. False when the display cannot make
+// keys.
+bool HoldModifiersOnDisplay(const juce::ModifierKeys& mods, bool down);
+// Releases the modifier keys on the display's keyboard while no window has its keyboard focus,
+// then gives that focus back to the component's window: the program never hears their release,
+// as when the window holding the keyboard went away (hidden by the program) while they were held.
+// False when the display cannot make keys or the component has no window.
+bool ReleaseModifiersUnheard(const juce::ModifierKeys& mods, juce::Component& window);
 // Moves the display's pointer to the point of the component (in its coordinates) and clicks its
 // left button there, as a person does: the window under the pointer receives the click, after
 // the display's earlier events. False when the display cannot make clicks.

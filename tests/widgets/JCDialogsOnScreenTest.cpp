@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "GuiTestSupport.h"
 #include "ScriptedResponder.h"
@@ -94,14 +95,20 @@ TEST(RealAlert, LinesWiderThanTheBoxAreBrokenToFitInsideIt) {
     EXPECT_LT(inkRight, width - 10);
 }
 
-TEST(RealChooser, JucesOwnEndsByAPostedEscape) {
-    TestFolder folder;
+// The question of an Open chooser of Scores that starts in the folder, where it writes one.
+JCFileQuestion OpenScoreIn(const TestFolder& folder) {
     folder.WriteFile("one.zks", "x");
-    JCJuceResponder responder(false);
     JCFileQuestion question;
     question.title = "Open";
     question.start = juce::File(folder.Path());
     question.extensions = juce::StringArray("zks");
+    return question;
+}
+
+TEST(RealChooser, JucesOwnEndsByAPostedEscape) {
+    TestFolder folder;
+    const JCFileQuestion question = OpenScoreIn(folder);
+    JCJuceResponder responder(false);
     bool shown = false;
     PostKeyToModal(kEscape, 5000, [&shown](juce::Component& box) {
         shown = FindChild<juce::FileBrowserComponent>(box) != nullptr;
@@ -110,6 +117,36 @@ TEST(RealChooser, JucesOwnEndsByAPostedEscape) {
     EXPECT_FALSE(responder.OpenFiles(question, &chosen));
     EXPECT_TRUE(shown);
     EXPECT_TRUE(chosen.isEmpty());
+}
+
+// The file field of JUCE's own chooser clicked, a name typed and Escape, given through the
+// chooser's window as the keyboard gives them: the field keeps Escape for itself, yet the chooser
+// is cancelled.
+TEST(RealChooser, JucesOwnIsCancelledByEscapeInItsFileField) {
+    TestFolder folder;
+    const JCFileQuestion question = OpenScoreIn(folder);
+    JCJuceResponder responder(false);
+    std::vector<juce::KeyPress> keys = KeysTyping("tw");
+    keys.push_back(kEscape);
+    bool held = false;
+    PostKeysToModalComponent(
+        [](juce::Component& box) -> juce::Component* {
+            auto* browser = FindChild<juce::FileBrowserComponent>(box);
+            if (browser == nullptr) return nullptr;
+            for (juce::Component* child : browser->getChildren()) {
+                if (auto* field = dynamic_cast<juce::TextEditor*>(child)) return field;
+            }
+            return nullptr;
+        },
+        keys,
+        [&held](juce::Component&, juce::Component& field) {
+            held = field.hasKeyboardFocus(false);
+        });
+    juce::Array<juce::File> chosen;
+    EXPECT_FALSE(responder.OpenFiles(question, &chosen));
+    EXPECT_TRUE(held) << "the file field held the keyboard";
+    EXPECT_TRUE(chosen.isEmpty());
+    EXPECT_EQ(juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
 }
 
 // JUCE's own chooser of a folder to save into, started at a name that nothing has yet, gives that
@@ -195,6 +232,33 @@ TEST(ColourDialog, ScriptedCancelLeavesTheColour) {
     juce::Colour colour = juce::Colours::blue;
     EXPECT_FALSE(JCDialogChooseColor(&colour, true, nullptr));
     EXPECT_EQ(colour, juce::Colours::blue);
+}
+
+// The hex value of green in the colour dialog, clicked, "00" typed over it and Return, each given
+// through the dialog's window as the keyboard gives them: the dialog ends as Ok with the value
+// typed taken, the green gone from the colour.
+TEST(ColourDialog, OnScreenHexValueTypedThenReturnIsTaken) {
+    juce::Colour colour = juce::Colours::white;
+    juce::String typed;
+    std::vector<juce::KeyPress> keys = KeysTyping("00");
+    keys.push_back(kReturn);
+    PostKeysToModalComponent(
+        [](juce::Component& dialog) -> juce::Component* {
+            auto* panel = FindChild<CPanelChooseColor>(dialog);
+            if (panel == nullptr) return nullptr;
+            for (juce::Component* child : panel->Selector().getChildren()) {
+                if (dynamic_cast<juce::Slider*>(child) != nullptr && child->getName() == "green")
+                    return FindChild<juce::Label>(*child);
+            }
+            return nullptr;
+        },
+        keys,
+        [&](juce::Component&, juce::Component& value) {
+            if (auto* field = FindChild<juce::TextEditor>(value)) typed = field->getText();
+        });
+    EXPECT_TRUE(JCDialogChooseColor(&colour, false, nullptr));
+    EXPECT_EQ(typed, "00") << "the keys reached the green value";
+    EXPECT_EQ(colour, juce::Colour(0xffff00ff)) << colour.toDisplayString(true);
 }
 
 TEST(ColourDialog, OnScreenEscapeLeavesTheColourAndReturnTakesTheSelectors) {

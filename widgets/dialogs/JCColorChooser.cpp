@@ -26,6 +26,19 @@ int SelectorFlags(bool alpha) {
     return flags;
 }
 
+// Gives the values still being typed in the fields inside the component (the selector's hex
+// numbers): a field hears its Return, and the loss of the keyboard, only from the message loop,
+// after a key that ends the dialog at once.
+void GiveTypedValues(juce::Component& component) {
+    for (juce::Component* child : component.getChildren()) {
+        if (auto* field = dynamic_cast<juce::Label*>(child);
+            field != nullptr && field->isBeingEdited()) {
+            field->hideEditor(false);
+        }
+        GiveTypedValues(*child);
+    }
+}
+
 }  // namespace
 
 CPanelChooseColor::CPanelChooseColor(juce::Colour colour, bool alpha,
@@ -109,6 +122,7 @@ void CPanelChooseColor::controllerChanged(JCController* controller) {
 }
 
 void CPanelChooseColor::End(int code) {
+    if (code == kChosen) GiveTypedValues(fSelector);
     fExitCode = code;
     if (fMirror != nullptr) *fMirror = GetColour();
     if (auto* dialog = findParentComponentOfClass<juce::DialogWindow>()) {

@@ -7,7 +7,8 @@
 
 // The colour chooser: a colour selector over "Cancel" and "Ok", laid out from a 500 × 400 design.
 // Escape presses "Cancel" and Return "Ok", whichever child has the keyboard; each ends the
-// enclosing dialog window's modal state, with 0 and 1.
+// enclosing dialog window's modal state, with 0 and 1. "Ok" first gives a value still being typed
+// in one of the selector's fields, as its Return would.
 class CPanelChooseColor : public juce::Component,
                           public juce::ChangeListener,
                           public JCController::Listener,

@@ -14,6 +14,36 @@ void PassEndingKeysOn(juce::Component& component) {
     for (juce::Component* child : component.getChildren()) PassEndingKeysOn(*child);
 }
 
+// The modifier keys as JUCE's table of the keys down names them on Linux (their X keysyms
+// without the high byte, marked as extended keys): left and right Shift, Ctrl and Alt.
+constexpr int kExtendedKey = 0x10000000;
+struct ModifierKey {
+    int flag;
+    int left;
+    int right;
+};
+constexpr ModifierKey kModifierKeys[] = {
+    {juce::ModifierKeys::shiftModifier, 0xe1 | kExtendedKey, 0xe2 | kExtendedKey},
+    {juce::ModifierKeys::ctrlModifier, 0xe3 | kExtendedKey, 0xe4 | kExtendedKey},
+    {juce::ModifierKeys::altModifier, 0xe9 | kExtendedKey, 0xea | kExtendedKey},
+};
+
+// Forgets the modifier keys that JUCE still counts as held while the keyboard has let them go.
+// Their release went to no window of the program when the window holding the keyboard went away
+// under them: a floating window that a dialog's command hides while the dialog runs. JUCE then
+// hands every key after with them (Escape as Ctrl+Escape) until a modifier key or the mouse is
+// used again. Its table of the keys down is right, since the display sends it whenever a window
+// of the program takes the keyboard.
+void ForgetReleasedModifiers() {
+    juce::ModifierKeys& mods = juce::ModifierKeys::currentModifiers;
+    for (const ModifierKey& key : kModifierKeys) {
+        if (mods.testFlags(key.flag) && !juce::KeyPress::isKeyCurrentlyDown(key.left) &&
+            !juce::KeyPress::isKeyCurrentlyDown(key.right)) {
+            mods = mods.withoutFlags(key.flag);
+        }
+    }
+}
+
 // A button that acts when clicked, rather than one that holds a state.
 bool IsPushButton(const juce::Component* component) {
     const auto* button = dynamic_cast<const juce::Button*>(component);
@@ -22,9 +52,10 @@ bool IsPushButton(const juce::Component* component) {
 
 }  // namespace
 
-JCDialogKeys::JCDialogKeys(juce::DialogWindow& window) : fWindow(&window) {
+JCDialogKeys::JCDialogKeys(juce::ResizableWindow& window, Kind kind)
+    : fWindow(&window), fKind(kind) {
     window.addKeyListener(this);
-    PassEndingKeysOn(window);
+    if (fKind == Kind::kDialog) PassEndingKeysOn(window);
     juce::Desktop::getInstance().addFocusChangeListener(this);
     Follow(juce::Component::getCurrentlyFocusedComponent());
 }
@@ -65,7 +96,7 @@ void JCDialogKeys::Follow(juce::Component* focused) {
     fFollowed = focused;
     if (focused == nullptr) return;
     // A field the dialog made after it was shown (a page of tabs) gives the keys on too.
-    PassEndingKeysOn(*focused);
+    if (fKind == Kind::kDialog) PassEndingKeysOn(*focused);
     focused->addKeyListener(this);
 }
 
@@ -92,6 +123,11 @@ bool JCDialogKeys::ClickButtonFor(const juce::KeyPress& key) {
 bool JCDialogKeys::keyPressed(const juce::KeyPress& key, juce::Component* origin) {
     const bool escape = key == kEscape;
     if (!escape && key != kReturn) return false;
+    if (fKind == Kind::kChooser) {
+        // What holds the keyboard keeps its Return; one that nothing used reaches the window.
+        if (!escape && origin != fWindow.getComponent()) return false;
+        return ClickButtonFor(key);
+    }
     // The field's listeners hear the key first (a typed value is given on Return); it then
     // passes the key on to the window, where it comes back here, unless it starts a line.
     if (dynamic_cast<juce::TextEditor*>(origin) != nullptr) return false;
@@ -99,7 +135,13 @@ bool JCDialogKeys::keyPressed(const juce::KeyPress& key, juce::Component* origin
     return ClickButtonFor(key);
 }
 
-bool JCDialogKeys::keyStateChanged(bool, juce::Component* origin) {
+bool JCDialogKeys::keyStateChanged(bool isKeyDown, juce::Component* origin) {
+    // Heard as the keyboard's Escape or Return goes down, before JUCE makes its key press with
+    // the modifiers it counts as held: those that the keyboard let go unheard are forgotten.
+    if (isKeyDown && (juce::KeyPress::isKeyCurrentlyDown(juce::KeyPress::escapeKey) ||
+                      juce::KeyPress::isKeyCurrentlyDown(juce::KeyPress::returnKey))) {
+        ForgetReleasedModifiers();
+    }
     // Heard here first at the window (the last of its listeners): the buttons' own shortcut
     // handling would click them again when the key comes up.
     return origin == fWindow.getComponent() &&

@@ -101,45 +101,6 @@ juce::String CaseBlindPatterns(const juce::StringArray& extensions) {
     return patterns.joinIntoString(";");
 }
 
-// JUCE's own chooser window, which also takes Escape and Return when they come to the window
-// itself rather than through its buttons' shortcuts.
-class ChooserBox : public juce::FileChooserDialogBox {
-public:
-    ChooserBox(const juce::String& title, juce::FileBrowserComponent& browser)
-        : juce::FileChooserDialogBox(title, {}, browser, false,
-                                     browser.findColour(juce::AlertWindow::backgroundColourId),
-                                     nullptr),
-          fBrowser(browser) {}
-
-    bool keyPressed(const juce::KeyPress& key) override {
-        if (key.isKeyCode(juce::KeyPress::escapeKey)) {
-            setVisible(false);
-            return true;
-        }
-        if (key.isKeyCode(juce::KeyPress::returnKey)) {
-            if (juce::Button* ok = FindButton(*this, fBrowser.getActionVerb())) {
-                if (ok->isEnabled()) ok->triggerClick();
-                return true;
-            }
-        }
-        return juce::FileChooserDialogBox::keyPressed(key);
-    }
-
-private:
-    static juce::Button* FindButton(juce::Component& parent, const juce::String& text) {
-        for (juce::Component* child : parent.getChildren()) {
-            if (auto* button = dynamic_cast<juce::Button*>(child);
-                button != nullptr && button->getButtonText() == text) {
-                return button;
-            }
-            if (juce::Button* found = FindButton(*child, text)) return found;
-        }
-        return nullptr;
-    }
-
-    juce::FileBrowserComponent& fBrowser;
-};
-
 // The keyboard focus as a modal question finds it, given back once the question has gone: JUCE's
 // own modal loop notes the focus only after the question has taken it, and the display hands the
 // focus of a window that goes to no window at all, so that the next shortcut needed a click.
@@ -285,7 +246,10 @@ bool JCJuceResponder::Choose(int browserFlags, const JCFileQuestion& question,
         // ignores the case of extensions; it leaves the question of replacing to the caller.
         JCExtensionFileFilter filter(folders ? juce::StringArray() : question.extensions);
         juce::FileBrowserComponent browser(browserFlags, question.start, &filter, nullptr);
-        ChooserBox box(question.title, browser);
+        juce::FileChooserDialogBox box(question.title, {}, browser, false,
+                                       browser.findColour(juce::AlertWindow::backgroundColourId),
+                                       nullptr);
+        const JCDialogKeys keys(box, JCDialogKeys::Kind::kChooser);
         if (box.show()) {
             for (int i = 0; i < browser.getNumSelectedFiles(); ++i) {
                 results.add(browser.getSelectedFile(i));

@@ -59,8 +59,9 @@ public:
 };
 
 // The responder that asks through JUCE: alert windows, the desktop's file chooser when JUCE
-// finds one (else JUCE's own), dialogs (with their Escape and Return wherever their keyboard
-// focus is, JCDialogKeys) and menus in nested modal loops, JUCE's alert sound.
+// finds one (else JUCE's own), dialogs and JUCE's own chooser (with their Escape and Return
+// wherever their keyboard focus is, JCDialogKeys) and menus in nested modal loops, JUCE's alert
+// sound.
 class JCJuceResponder : public JCResponder {
 public:
     // useDesktopChoosers false keeps to JUCE's own file chooser even when the desktop has one.
