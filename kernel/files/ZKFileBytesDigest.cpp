@@ -41,15 +41,6 @@ uint64_t MergeLane(uint64_t hash, uint64_t lane) {
     return (hash ^ Round(0, lane)) * kPrime1 + kPrime4;
 }
 
-// Mutes the file's error lines for a scope (process-wide, nested).
-class MutedErrors {
-public:
-    MutedErrors() { ZKLogErrorMute(); }
-    ~MutedErrors() { ZKLogErrorUnmute(); }
-    MutedErrors(const MutedErrors&) = delete;
-    MutedErrors& operator=(const MutedErrors&) = delete;
-};
-
 }  // namespace
 
 ZKFileBytesDigest::Hash::Hash() : lanes{kPrime1 + kPrime2, kPrime2, 0, 0 - kPrime1} {}
@@ -104,24 +95,32 @@ ZKFileBytesDigest::ZKFileBytesDigest() = default;
 
 ZKFileBytesDigest::~ZKFileBytesDigest() = default;
 
+void ZKFileBytesDigest::CloseFile() {
+    if (fFile == nullptr) return;
+    ZKLogErrorMute();
+    fFile->Close();
+    ZKLogErrorUnmute();
+    fFile.reset();
+}
+
 void ZKFileBytesDigest::Fail() {
     fState = kStateFailed;
     fValue = 0;
-    if (fFile != nullptr) {
-        const MutedErrors muted;
-        fFile->Close();
-        fFile.reset();
-    }
+    CloseFile();
 }
 
 bool ZKFileBytesDigest::Start(const ZKFilePath& path) {
-    const MutedErrors muted;
+    CloseFile();
     fHash = Hash();
     fRead = 0;
     fValue = 0;
     fFile = std::make_unique<ZKFile>(path, 0u);
     unsigned long long size = 0;
-    if (fFile->OpenRegularForRead() != 0 || fFile->GetFileInfo(&size, nullptr, nullptr) != 0) {
+    ZKLogErrorMute();
+    const bool opened =
+        fFile->OpenRegularForRead() == 0 && fFile->GetFileInfo(&size, nullptr, nullptr) == 0;
+    ZKLogErrorUnmute();
+    if (!opened) {
         Fail();
         return false;
     }
@@ -132,24 +131,29 @@ bool ZKFileBytesDigest::Start(const ZKFilePath& path) {
 
 bool ZKFileBytesDigest::Step(uint64_t bytes) {
     if (fState != kStateReading) return false;
-    const MutedErrors muted;
     uint64_t budget = std::max<uint64_t>(bytes, 1);
+    bool read = true;
+    ZKLogErrorMute();
     while (budget > 0 && fRead < fSize) {
         const uint64_t n = std::min({budget, fSize - fRead, kReadBytes});
         if (fBuffer.size() < n) fBuffer.resize(static_cast<size_t>(std::min(fSize, kReadBytes)));
         if (fFile->ReadAtPosition(fRead, fBuffer.data(), n) != 0) {
-            Fail();
-            return false;
+            read = false;
+            break;
         }
         fHash.Add(fBuffer.data(), static_cast<size_t>(n));
         fRead += n;
         budget -= n;
     }
+    ZKLogErrorUnmute();
+    if (!read) {
+        Fail();
+        return false;
+    }
     if (fRead < fSize) return true;
     fValue = fHash.Finish();
     fState = kStateDone;
-    fFile->Close();
-    fFile.reset();
+    CloseFile();
     return false;
 }
 

@@ -61,6 +61,8 @@ private:
     };
 
     void Fail();
+    // Closes the file, its error lines muted.
+    void CloseFile();
 
     std::unique_ptr<ZKFile> fFile;
     std::vector<unsigned char> fBuffer;

@@ -49,10 +49,11 @@ std::vector<double> GainsOf(const ZKScoxpMgrProcessBuildAndSaveSound& sound) {
 }
 
 // Runs the worker as the manager does: started, its main-thread step on every pass, stopped
-// once done. The status of Start.
-int RunProcess(ZKScoxpMgrProcess& process) {
+// once done; afterStart, when given, runs once the worker has started. The status of Start.
+int RunProcess(ZKScoxpMgrProcess& process, const std::function<void()>& afterStart = {}) {
     const int started = process.Start();
     if (started != 0) return started;
+    if (afterStart) afterStart();
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!process.IsDone() && std::chrono::steady_clock::now() < limit) {
         process.MainThreadStep();
@@ -442,16 +443,11 @@ TEST_F(ZKScoxpProcessTest, FailsWhenTheSoundsFileChangesInsteadOfWritingAnotherS
         ZKScoxpParam job = MovieJob(0.0, 200.0);
         job.SetMovieSndType(kZKScoxpSoundTypeWAV);
         auto process = ZKScoxpMgrProcess::NewForBuildAndSaveSound(job, ZKFilePath(out));
-        if (!c.whileWriting) c.change(File(name));
-        ASSERT_EQ(process->Start(), c.started);
-        if (c.whileWriting) c.change(File(name));
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (!process->IsDone() && std::chrono::steady_clock::now() < limit) {
-            process->MainThreadStep();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        ASSERT_TRUE(process->IsDone());
+        const std::function<void()> change = [&] { c.change(File(name)); };
+        if (!c.whileWriting) change();
+        EXPECT_EQ(RunProcess(*process, c.whileWriting ? change : nullptr), c.started);
         process->Stop();
+        EXPECT_TRUE(process->IsDone());
         EXPECT_EQ(process->Status(), c.status);
         if (c.status != 0) continue;
         WKProvider* written = LoadedProvider(out);
