@@ -707,6 +707,29 @@ TEST_F(AppSoundRewrittenSerial, ATakeCutInsideItsHeaderIsSaidAndNeverExportedAsS
     EXPECT_TRUE(app->harness.Quit(0x2000));
 }
 
+// The user goes to another window (the program's main window here, another program's in life),
+// the take is rewritten meanwhile, and the user comes back to the Score's window: the Score reads
+// the take again and says so before anything is played.
+TEST_F(AppSoundRewrittenSerial, ComingBackToTheScoresWindowReadsTheRewrittenTake) {
+    juce::Component& main = *app->harness.App().GetMainWindow();
+    main.toFront(true);
+    ASSERT_TRUE(app->harness.WaitFor("another window to take the keys",
+                                     [&] { return !Window().isActiveWindow(); }));
+    ASSERT_NO_FATAL_FAILURE(CopyOver(4.0, 440.0)(sound, folder));
+    Window().toFront(true);
+    ASSERT_TRUE(app->harness.WaitFor("the Score's window to take the keys again",
+                                     [&] { return Window().isActiveWindow(); }));
+    const juce::String said =
+        SoundInfoText("take", 4.0) +
+        juce::String::fromUTF8(" \xE2\x80\x94 read again: the file changed on disk");
+    EXPECT_TRUE(app->harness.WaitFor("the info bar to say the take was read again", [&] {
+        return InfoOf(*document) == said;
+    })) << InfoOf(*document);
+    EXPECT_DOUBLE_EQ(PlayedDuration(*document), 4.0);
+    EXPECT_FALSE(PlayerOf(*document).IsStarted());
+    EXPECT_TRUE(app->harness.Quit(0x2000));
+}
+
 // The take's bytes as they were, under a new date and then a new inode (copied beside it and
 // renamed over it): Space plays the take as it was, nothing is read again and nothing is said.
 TEST_F(AppSoundRewrittenSerial, TheSameBytesUnderANewDateOrInodeChangeNothing) {

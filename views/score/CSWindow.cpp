@@ -384,6 +384,10 @@ void CSWindow::FollowSoundFileOnDisk() {
     FollowSound(true);
 }
 
+void CSWindow::NotifyWindowActivated() {
+    fSoundLookAsked = true;
+}
+
 void CSWindow::FollowSound(bool look) {
     WKProvider* provider = fPlayer != nullptr ? fPlayer->GetAttachedProvider() : nullptr;
     // A question asked below runs a loop that calls the idle work again meanwhile.
@@ -694,17 +698,14 @@ void CSWindow::idlingCallbackSub() {
     }
 
     if (fPlayer != nullptr) {
-        // The sound's file is looked at when the user comes back to the window (from another
+        // The sound's file is looked at once the user came back to the window (from another
         // program, maybe the one that rewrote it), while it plays, and at once when a read of it
         // failed.
-        const juce::TopLevelWindow* window = GetDocumentWindow();
-        const bool activeWindow = window != nullptr && window->isActiveWindow();
         const WKProvider* provider = fPlayer->GetAttachedProvider();
         const double now = JCGetApplicationTime();
-        const bool look = (activeWindow && !fWasActiveWindow) ||
-                          (provider != nullptr && provider->HasFailedRead()) ||
+        const bool look = fSoundLookAsked || (provider != nullptr && provider->HasFailedRead()) ||
                           (IsPlayerActive() && now >= fLastSoundLook + kSoundLookPeriod);
-        fWasActiveWindow = activeWindow;
+        fSoundLookAsked = false;
         if (look) fLastSoundLook = now;
         FollowSound(look);
     }

@@ -88,11 +88,14 @@ public:
     void NotifySoundFileHasChanged(bool unused);
     // Looks at the Score's sound file on disk now (WKProviderMgr::FollowFileOnDisk): a file that
     // another program changed is read again, and the window renews what it shows of the sound
-    // (RenewSoundReadAgain). Before an export; the idle work follows the file too: when the window
-    // becomes the active one, every half second while the sound plays, after a read of it failed
-    // (its file cut under its mapping), and whenever the sound was read again elsewhere (by the
-    // player before a start, or by another Score over the same file).
+    // (RenewSoundReadAgain). Before an export; the idle work follows the file too: after the
+    // window became the active one, every half second while the sound plays, after a read of it
+    // failed (its file cut under its mapping), and whenever the sound was read again elsewhere (by
+    // the player before a start, or by another Score over the same file).
     void FollowSoundFileOnDisk();
+    // The document window became the active one: the next idle pass looks at the sound's file
+    // (a question it may ask is not asked in the middle of the change of focus).
+    void NotifyWindowActivated();
     void NotifyBackColorHasChanged();
     bool IsProcessRunning() const;
     void DoStopProcesses();
@@ -166,7 +169,7 @@ private:
     uint32_t fShownStamp = 0;
     uint32_t fShownRefusals = 0;
     double fLastSoundLook = 0.0;
-    bool fWasActiveWindow = false;
+    bool fSoundLookAsked = false;
     bool fRenewingSound = false;
     unsigned int fFullRedraws = 0;
     unsigned int fCursorUpdates = 0;
