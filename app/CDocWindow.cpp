@@ -240,7 +240,10 @@ void CDocWindow::broughtToFront() {
 
 void CDocWindow::activeWindowStatusChanged() {
     juce::DocumentWindow::activeWindowStatusChanged();
-    if (isActiveWindow()) WKDocumentMgr::sShared.SetActiveDocument(fDocument);
+    if (!isActiveWindow()) return;
+    WKDocumentMgr::sShared.SetActiveDocument(fDocument);
+    // The user may come back from the program that rewrote the Score's sound.
+    if (auto* score = dynamic_cast<CSWindow*>(fBody)) score->NotifyWindowActivated();
 }
 
 void CDocWindow::closeButtonPressed() {

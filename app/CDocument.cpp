@@ -224,17 +224,7 @@ void CDocument::OnNewDocumentReady(int code) {
         const bool missing = source != nullptr && !source->Player().SoundName().IsEmpty() &&
                              !source->Player().IsValidSoundFile();
         if (missing) {
-            // A file still at the path was found but not read: looking for it would not help.
-            const ZKFilePath sound = source->Player().SoundPath();
-            const juce::String question =
-                ZKFileUtils::GetEntryKind(sound) != ZKFileUtils::kEntryMissing
-                    ? "The sound file \"" + ZK2JCString(sound.FileName()) +
-                          "\" cannot be read.\n\n" + CBDescribeUnreadableSound(sound) +
-                          "\n\nDo you want to choose another sound file ?"
-                    : JCStringFormatted("The sound file \"%s\" was not found.\n\nDo you want "
-                                        "to find this sound file ?",
-                                        source->Player().SoundName().c_str());
-            if (JCAlertAskYesNo(question, true, fWindow.get())) DoDialogAttachSoundFile();
+            AskAboutUnreadableSound();
         } else {
             Process().StartProcesses(Prefs().Process_AutoStart ? 1 : 0, false);
         }
@@ -253,6 +243,23 @@ bool CDocument::DoDialogAttachSoundFile() {
         return false;
     }
     return TakeSoundFile(path);
+}
+
+bool CDocument::AskAboutUnreadableSound() {
+    const WKAudioSource* source = AudioSource();
+    if (source == nullptr) return false;
+    // A file still at the path was found but not read: looking for it would not help.
+    const ZKFilePath sound = source->Player().SoundPath();
+    const juce::String question = ZKFileUtils::GetEntryKind(sound) != ZKFileUtils::kEntryMissing
+                                      ? "The sound file \"" + ZK2JCString(sound.FileName()) +
+                                            "\" cannot be read.\n\n" +
+                                            CBDescribeUnreadableSound(sound) +
+                                            "\n\nDo you want to choose another sound file ?"
+                                      : JCStringFormatted(
+                                            "The sound file \"%s\" was not found.\n\nDo you want "
+                                            "to find this sound file ?",
+                                            source->Player().SoundName().c_str());
+    return JCAlertAskYesNo(question, true, fWindow.get()) && DoDialogAttachSoundFile();
 }
 
 bool CDocument::TakeSoundFile(const ZKFilePath& path) {

@@ -59,6 +59,10 @@ public:
 
     // A Score's sound file, asked for; true when it changed.
     bool DoDialogAttachSoundFile();
+    // The question of a Score whose sound file cannot be read (no reader takes it) or was not
+    // found, as an open asks it, and the sound chooser when the user answers Yes: true when
+    // another sound file was taken.
+    bool AskAboutUnreadableSound();
 
     void idlingCallback() override;
 

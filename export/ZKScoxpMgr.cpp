@@ -156,6 +156,12 @@ bool ZKScoxpMgr::ExportAsMovie(const ZKScoxpParam& param, const ZKGUICaller* cal
         ConcludeSetup(kZKScoxpErrProcess);
         return false;
     }
+    // A Score whose sound cannot be read has no sound to give the movie: silence would stand in
+    // for it.
+    if (copy.InputSoundUnreadable() && copy.MovieSndType().Name() != kZKScoxpSoundTypeNONE.Name()) {
+        ConcludeSetup(kZKScoxpErrSoundUnreadable);
+        return false;
+    }
     ZKFilePath movieDir = copy.ExportDirPath();
     int status = MakeNewDir(&movieDir) ? 0 : kZKScoxpErrHtmlDir;
     ZKFilePath imagesDir = movieDir;

@@ -75,7 +75,8 @@ public:
     // caller's document processes or cancelling the settings dialog ends the entry silently
     // (true for pictures and movie, false for print). A failing quick step ends the entry with
     // false after the failure's conclusion; a single picture that is written ends it without
-    // any; queued workers conclude from the idle passes.
+    // any; queued workers conclude from the idle passes. A movie with a sound over a Score whose
+    // sound cannot be read fails before anything is written (kZKScoxpErrSoundUnreadable).
     bool ExportAsImages(const ZKScoxpParam& param, const ZKGUICaller* caller);
     bool ExportAsMovie(const ZKScoxpParam& param, const ZKGUICaller* caller);
     bool ExportForPrint(const ZKScoxpParam& param, const ZKGUICaller* caller);

@@ -9,6 +9,7 @@
 #include "engine/documents/WKTreeHandler.h"
 #include "export/ZKScoxpHelpers.h"
 #include "kernel/system/ZKLogReason.h"
+#include "kernel/system/ZKSys.h"
 #include "objects/plugin/WKServices.h"
 #include "sound/providers/WKProvider.h"
 #include "sound/providers/WKProviderMgr.h"
@@ -32,6 +33,8 @@ constexpr auto kPageWait = std::chrono::milliseconds(2);
 // only while pages wait to be written.
 constexpr double kWritePeriod = 0.000001;
 constexpr uint32_t kDistribution = WKGainMatrix::kWrap | WKGainMatrix::kMonoToPair;
+// How long the sound worker sleeps in a callback that found its sound still loading.
+constexpr double kLoadWaitMicroSec = 2000.0;
 
 }  // namespace
 
@@ -209,17 +212,37 @@ int ZKScoxpMgrProcessBuildAndSaveSound::Start() {
     // The provider is looked up again rather than taken from the job: the job may be older than
     // a purge of its sound.
     WKProvider* provider = nullptr;
-    if (fParam.InputSoundUsed() && fParam.ProviderID() != 0) {
+    int refused = 0;
+    if (fParam.InputSoundUsed()) {
         provider = WKProviderMgr::sShared.GetProviderByID(fParam.ProviderID());
+        // The sound as its file holds it now: read again since the job measured it, it is not
+        // the sound the pages were drawn for.
+        if (provider != nullptr) WKProviderMgr::sShared.FollowFileOnDisk(provider);
+        const WKAudioFileInfo* info = provider != nullptr ? &provider->GetFileInfo() : nullptr;
+        if (info == nullptr || provider->GetError() != WKProvider::kErrorNone || !info->valid ||
+            info->channelCount == 0 || info->channelCount > WKProvider::kMaxChannels) {
+            refused = kZKScoxpErrSoundUnreadable;
+        } else if (provider->GetDescriptionStamp() != fParam.InputSoundStamp()) {
+            refused = kZKScoxpErrSoundChanged;
+        }
     }
-    const WKAudioFileInfo* info = provider != nullptr ? &provider->GetFileInfo() : nullptr;
-    if (info != nullptr && info->valid != 0 && info->channelCount > 0 &&
-        info->channelCount <= WKProvider::kMaxChannels) {
+    if (refused != 0) {
+        Fail(refused);
+        SetDone();
+        return refused;
+    }
+    if (provider != nullptr) {
+        const WKAudioFileInfo& info = provider->GetFileInfo();
         provider->Hold();
         fHeld = true;
         fProviderID = provider->GetID();
-        fSourceChannels = info->channelCount;
-        fSourceRate = info->sampleRate;
+        fProviderStamp = provider->GetDescriptionStamp();
+        // A sound described again waits for its load, which starts here if nothing started it.
+        if (provider->GetLoadState() == WKProvider::kLoadToDo) {
+            WKProviderMgr::sShared.LoadAllProvidersSoundFile(kWKLoadModeNow);
+        }
+        fSourceChannels = info.channelCount;
+        fSourceRate = info.sampleRate;
         const WKAudioFormat& format = fParam.MovieSndType().AudioFormat();
         const bool mp3 = format == kZKScoxpSoundTypeMP3.AudioFormat();
         const uint32_t channels = fSourceChannels >= 3 || mp3 ? kStereo : fSourceChannels;
@@ -237,6 +260,7 @@ int ZKScoxpMgrProcessBuildAndSaveSound::Start() {
         fTotalFrames = static_cast<uint64_t>(std::max(0.0, fParam.GlobalDuration() * kSilenceRate));
     }
     fWrittenFrames.store(0, std::memory_order_release);
+    fAllWritten.store(false, std::memory_order_release);
 
     int status = kZKScoxpErrProcess;
     if (fWriteInfo.valid != 0) fWriter = WKSoundFileWriter::New(fFile, fWriteInfo);
@@ -298,6 +322,19 @@ void ZKScoxpMgrProcessBuildAndSaveSound::ReleaseProvider() {
     }
 }
 
+void ZKScoxpMgrProcessBuildAndSaveSound::MainThreadStep() {
+    if (IsDone()) return;
+    // Read before the look: a look after the last block has seen the file that block was read
+    // from.
+    const bool finished = fAllWritten.load(std::memory_order_acquire);
+    WKProvider* provider =
+        fSourceChannels != 0 ? WKProviderMgr::sShared.GetProviderByID(fProviderID) : nullptr;
+    if (provider != nullptr) WKProviderMgr::sShared.FollowFileOnDisk(provider);
+    if (!finished) return;
+    if (fSourceChannels != 0 && !IsSoundAsStarted(provider)) Fail(kZKScoxpErrSoundChanged);
+    SetDone();
+}
+
 double ZKScoxpMgrProcessBuildAndSaveSound::Progress() const {
     if (fTotalFrames == 0) return 1.0;
     return static_cast<double>(fWrittenFrames.load(std::memory_order_acquire)) / fTotalFrames;
@@ -307,23 +344,35 @@ ZKString ZKScoxpMgrProcessBuildAndSaveSound::GetMessage() const {
     return ZKString(WKLocaleGetString("Exporting Sound..."));
 }
 
-bool ZKScoxpMgrProcessBuildAndSaveSound::ReadBlock(uint64_t n) {
-    if (fSourceChannels == 0) return false;
+bool ZKScoxpMgrProcessBuildAndSaveSound::IsSoundAsStarted(const WKProvider* provider) const {
+    return provider != nullptr && provider->GetDescriptionStamp() == fProviderStamp &&
+           provider->GetError() == WKProvider::kErrorNone && !provider->HasFailedRead();
+}
+
+ZKScoxpMgrProcessBuildAndSaveSound::BlockRead ZKScoxpMgrProcessBuildAndSaveSound::ReadBlock(
+    uint64_t n) {
+    if (fSourceChannels == 0) return kBlockSilence;
     WKProvider* provider = WKProviderMgr::sShared.EnterProviderByID(fProviderID);
-    if (provider == nullptr) return false;
-    bool read = false;
-    const WKAudioFileInfo& info = provider->GetFileInfo();
+    if (provider == nullptr) return kBlockFailed;
+    BlockRead result = kBlockFailed;
     const uint64_t position = fStartFrame + fWrittenFrames.load(std::memory_order_relaxed);
-    if (info.valid != 0 && info.channelCount == fSourceChannels && info.sampleRate == fSourceRate &&
-        position < info.frameCount && fSource.StackWorkingSubRange(0, n)) {
+    if (!IsSoundAsStarted(provider)) {
+        result = kBlockFailed;
+    } else if (!provider->IsSoundDataCompletelyAvailable()) {
+        result = kBlockWait;
+    } else if (position >= provider->GetFileInfo().frameCount) {
+        // The job lasts longer than the sound: its remaining time is silent.
+        result = kBlockSilence;
+    } else if (fSource.StackWorkingSubRange(0, n)) {
         uint64_t copied = 0;
-        read = provider->CopySampleBuffer(fSource, WKProvider::kAllChannels,
-                                          WKProvider::kAllChannels, static_cast<int64_t>(position),
-                                          true, &copied);
+        const bool read =
+            provider->CopySampleBuffer(fSource, WKProvider::kAllChannels, WKProvider::kAllChannels,
+                                       static_cast<int64_t>(position), true, &copied);
         fSource.UnstackWorkingSubRange();
+        result = read ? kBlockRead : kBlockFailed;
     }
     WKProviderMgr::sShared.LeaveProvider(provider);
-    if (!read) return false;
+    if (result != kBlockRead) return result;
     const uint32_t written = fWriteInfo.channelCount;
     std::fill_n(fInterleaved.begin(), static_cast<size_t>(written) * n, 0.0);
     for (uint32_t column = 0; column < fSourceChannels; ++column) {
@@ -335,21 +384,40 @@ bool ZKScoxpMgrProcessBuildAndSaveSound::ReadBlock(uint64_t n) {
             for (uint64_t frame = 0; frame < n; ++frame) out[frame * written] += gain * samples[frame];
         }
     }
-    return true;
+    return kBlockRead;
 }
 
 void ZKScoxpMgrProcessBuildAndSaveSound::ThreadCallback() {
-    if (IsDone()) return;
+    if (IsDone() || fAllWritten.load(std::memory_order_acquire)) return;
     const uint64_t written = fWrittenFrames.load(std::memory_order_relaxed);
-    if (Status() != 0 || written >= fTotalFrames) {
-        // The writer reports a short file only when it closes: its result is the export's.
+    if (Status() != 0) {
         CloseWriter();
         SetDone();
         return;
     }
+    if (written >= fTotalFrames) {
+        // The writer reports a short file only when it closes: its result is the export's. The
+        // main thread's next look at the sound's file ends the worker.
+        CloseWriter();
+        fAllWritten.store(true, std::memory_order_release);
+        return;
+    }
     const uint64_t n = std::min(fTotalFrames - written, kBlockFrames);
-    if (!ReadBlock(n)) {
-        std::fill_n(fInterleaved.begin(), static_cast<size_t>(fWriteInfo.channelCount) * n, 0.0);
+    switch (ReadBlock(n)) {
+        case kBlockRead:
+            break;
+        case kBlockSilence:
+            std::fill_n(fInterleaved.begin(), static_cast<size_t>(fWriteInfo.channelCount) * n,
+                        0.0);
+            break;
+        case kBlockWait:
+            ZKSys::SleepMicroSec(kLoadWaitMicroSec);
+            return;
+        case kBlockFailed:
+            Fail(kZKScoxpErrSoundChanged);
+            CloseWriter();
+            SetDone();
+            return;
     }
     const int status = fWriter->WriteNextFrames(fInterleaved.data(), n);
     if (status != 0) {

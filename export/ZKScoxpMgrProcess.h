@@ -17,10 +17,17 @@
 #include "sound/descriptions/WKAudioFileInfo.h"
 #include "sound/signal/WKGainMatrix.h"
 
+class WKProvider;
 class WKSoundFileWriter;
 
 // A status that a worker gives when its document went away or its sound could not be written.
 inline constexpr int kZKScoxpErrProcess = -1;
+// The Score's sound file cannot be read (it is missing, or no reader takes it): a movie would
+// carry silence in its place.
+inline constexpr int kZKScoxpErrSoundUnreadable = -488;
+// The Score's sound file changed on disk during the export (rewritten, cut, replaced or removed
+// by another program): what was written is not the sound the pages show.
+inline constexpr int kZKScoxpErrSoundChanged = -487;
 
 // An export's long work, one piece at a time on a worker thread of its own, queued and polled by
 // the export manager. Start, Stop, Progress, GetMessage, MainThreadStep and deletion run on the
@@ -130,12 +137,17 @@ private:
     ZKThread fEncoder;
 };
 
-// Writes a job's sound, or silence as long as the job, block by block. The buffers are made once
-// by Start; the provider is held from Start to Stop and read between the provider manager's
-// EnterProviderByID and LeaveProvider, so that a purge or a replacement of the sound never
-// meets a copy. A provider that is gone, or that now has another channel count or rate, gives
-// silence for the rest. The writer is closed after the last block, by the worker, and its
-// result is the status.
+// Writes a job's sound, or silence as long as the job when the job has no sound, block by block.
+// The buffers are made once by Start; the provider is held from Start to Stop and read between
+// the provider manager's EnterProviderByID and LeaveProvider, so that a purge or a replacement of
+// the sound never meets a copy. Past the sound's end the job's remaining time is silence; silence
+// never stands in for the sound itself: a sound that cannot be read when the worker starts fails
+// it with kZKScoxpErrSoundUnreadable, and one that is gone, described again (its file changed on
+// disk: the main thread looks at the file on every pass, MainThreadStep, and reads it again) or
+// whose read fails (its mapped file cut) fails it with kZKScoxpErrSoundChanged. While a sound
+// still loads, the worker waits for it. The writer is closed after the last block, by the
+// worker; the worker is done once the main thread's next pass found the file unchanged after
+// that last block. The writer's result is the status.
 class ZKScoxpMgrProcessBuildAndSaveSound : public ZKScoxpMgrProcess {
 public:
     static constexpr uint64_t kBlockFrames = 4096;
@@ -147,6 +159,9 @@ public:
     ~ZKScoxpMgrProcessBuildAndSaveSound() override;
 
     void ThreadCallback() override;
+    // Looks at the sound's file on disk (WKProviderMgr::FollowFileOnDisk); once every block is
+    // written, fails the worker when the sound was described again since Start, else ends it.
+    void MainThreadStep() override;
     int Start() override;
     void Stop() override;
     double Progress() const override;
@@ -166,14 +181,23 @@ public:
     static int32_t EncoderQualityOf(uint32_t quality);
 
 private:
-    // Reads the next n frames of the source into the interleaved buffer; false for silence.
-    bool ReadBlock(uint64_t n);
+    // What the next block of the source gave.
+    enum BlockRead { kBlockRead, kBlockSilence, kBlockWait, kBlockFailed };
+    // Reads the next n frames of the source into the interleaved buffer: read; silence past the
+    // sound's end or without a source; wait while the sound loads; failed when the provider is
+    // gone, in error, described again since Start, or its copy fails.
+    BlockRead ReadBlock(uint64_t n);
+    // Whether the provider is the one Start took, as described then and without a failed read.
+    bool IsSoundAsStarted(const WKProvider* provider) const;
     void CloseWriter();
     void ReleaseProvider();
 
     ZKFilePath fFile;
     WKProviderID fProviderID = 0;
+    uint32_t fProviderStamp = 0;
     bool fHeld = false;
+    // Set by the worker once every block is written and the writer closed.
+    std::atomic<bool> fAllWritten{false};
     uint32_t fSourceChannels = 0;
     double fSourceRate = 0.0;
     std::unique_ptr<WKSoundFileWriter> fWriter;

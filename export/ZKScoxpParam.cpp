@@ -66,6 +66,7 @@ ZKScoxpParam::ZKScoxpParam(const WKDocument* document, ZKNSClientID client,
         fProviderID = fProvider->GetID();
         fInputSoundPath = fProvider->GetFilePath();
         fInputSoundInfo = fProvider->GetFileInfo();
+        fInputSoundStamp = fProvider->GetDescriptionStamp();
     }
     fExportPath.ForceFileSyntax();
     fInitialSize = {RoundHalfUp(ClampSide(viewSize.width)),

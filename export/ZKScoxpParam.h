@@ -120,6 +120,11 @@ public:
     const WKAudioFileInfo& InputSoundFileInfo() const { return fInputSoundInfo; }
     bool InputSoundExists() const { return fInputSoundInfo.valid != 0; }
     bool InputSoundUsed() const;
+    // The Score names a sound that cannot be read (its file missing, or no reader takes it).
+    bool InputSoundUnreadable() const { return !fInputSoundPath.IsEmpty() && !InputSoundExists(); }
+    // The description stamp of the sound's provider when the job was made (0 without a sound): a
+    // sound described again since, its file changed on disk, is not the sound the job measured.
+    uint32_t InputSoundStamp() const { return fInputSoundStamp; }
 
     // Formats and qualities; a quality reads 100 for a format without one.
     const ZKScoxpImageType& ImageType() const { return fImageType; }
@@ -208,6 +213,7 @@ private:
     ZKFilePath fExportPath;
     ZKFilePath fInputSoundPath;
     WKAudioFileInfo fInputSoundInfo;
+    uint32_t fInputSoundStamp = 0;
     ZKScoxpImageType fImageType;
     uint32_t fImageQuality = 80;
     ZKScoxpMovieType fMovieType;

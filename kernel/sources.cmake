@@ -38,6 +38,7 @@ set(ZK_KERNEL_SOURCES
 )
 set(ZK_KERNEL_HOST_ONLY_SOURCES
     containers/ZKCStringCollection.cpp
+    files/ZKFileBytesDigest.cpp
     linux/ZKProcessLinux.cpp
     linux/ZKThreadLinux.cpp
     threads/ZKIdlingCenter.cpp

@@ -1,11 +1,14 @@
 // The sound providers beside the bare work they stand for: a whole load of a 10-minute stereo
-// 16-bit WAV, decoded (kind 1) and mapped (kind 2), beside one sf_readf_float of the whole file;
-// and copies of 512-frame blocks as doubles from each kind beside memcpy of the same bytes. The
-// fixture is written at start-up into a temporary folder. And the reading of a document's provider
-// records, 2000 beside 8000.
+// 16-bit WAV, decoded (kind 1) and mapped (kind 2), its bytes digested beside its samples, beside
+// one sf_readf_float of the whole file; and copies of 512-frame blocks as doubles from each kind
+// beside memcpy of the same bytes. The fixture is written at start-up into a temporary folder. And
+// the reading of a document's provider records, 2000 beside 8000; and the look at a loaded
+// sound's file on disk, untouched (one look at its identity, beside a bare stat) or under a new
+// date (the whole file digested again to find the same bytes).
 #include <benchmark/benchmark.h>
 #include <sndfile.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -179,5 +182,37 @@ void BM_BareMemcpy(benchmark::State& state) {
     LabelCopy(state);
 }
 BENCHMARK(BM_BareMemcpy);
+
+// FollowFileOnDisk of a loaded provider of the fixture: 0 its file untouched, which costs one
+// look at the file's identity; 1 its date moved before each look, which reads the whole file to
+// find that it holds the same bytes.
+void BM_ProviderFollowFile(benchmark::State& state) {
+    WKProvider* provider = WKProviderMgr::sShared.RegisterProvider(ZKFilePath(File().wav));
+    if (provider == nullptr || provider->LoadSoundSync() != 0) state.SkipWithError("load failed");
+    const bool touched = state.range(0) != 0;
+    const auto expected =
+        touched ? WKProviderMgr::kFollowSameBytes : WKProviderMgr::kFollowUnchanged;
+    for (auto _ : state) {
+        if (touched) {
+            state.PauseTiming();
+            std::filesystem::last_write_time(
+                File().wav, std::filesystem::last_write_time(File().wav) + std::chrono::seconds(1));
+            state.ResumeTiming();
+        }
+        if (WKProviderMgr::sShared.FollowFileOnDisk(provider) != expected) {
+            state.SkipWithError("the file was taken for another");
+        }
+    }
+    WKProviderMgr::sShared.RemoveAllProviders(nullptr);
+    state.SetLabel(touched ? "new date, same bytes" : "untouched");
+}
+BENCHMARK(BM_ProviderFollowFile)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// The bare look at the file's state: its modification time.
+void BM_BareFileTime(benchmark::State& state) {
+    File();
+    for (auto _ : state) benchmark::DoNotOptimize(std::filesystem::last_write_time(File().wav));
+}
+BENCHMARK(BM_BareFileTime)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -44,6 +44,9 @@ public:
     // changed since the last call; a file that cannot be described (missing, a FIFO, not a sound)
     // leaves the description the reader left: not valid.
     const WKAudioInfo& GetCurrSoundInfo() const;
+    // The next GetCurrSoundInfo reads the description again, as after a change of path: the file
+    // at the path changed on disk.
+    void ForgetCurrSoundInfo() { fSoundPath.Clear(); }
     // Sets to 0 every per-view channel choice of the back layers above the current sound's
     // channel count (every non-zero choice for a mono sound or none).
     void CheckChanums();

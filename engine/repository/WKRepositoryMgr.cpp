@@ -98,6 +98,11 @@ ZKString WKRepositoryMgr::GetSoundFileChecksumUUID(const ZKFilePath& path) const
     return ZKString(text);
 }
 
+void WKRepositoryMgr::ForgetSoundFileChecksum(const ZKFilePath& path) {
+    std::lock_guard<std::mutex> lock(fCacheLock);
+    fChecksums.LowRemovePair(path.String());
+}
+
 void WKRepositoryMgr::PurgeGlobalRepositoryFilesOutOfDate() {
     const int hours = WKPrefs::sShared.GetRepositoryKeepDurationInHours();
     if (hours < 0) return;

@@ -29,9 +29,13 @@ public:
     // sampled every hundredth of the file (at least every 32 KiB). Empty for an empty path, a
     // file that is not a regular file that can be opened and read (a FIFO is refused without
     // waiting), or a fingerprint of 0. Computed values are cached by the path's text until
-    // Terminate, so a file changed afterwards keeps its first value; failures are not cached.
+    // Terminate or ForgetSoundFileChecksum, so a file changed afterwards keeps its first value
+    // until then; failures are not cached.
     // File errors are muted.
     ZKString GetSoundFileChecksumUUID(const ZKFilePath& path) const;
+    // Forgets the fingerprint cached for the path: the file changed on disk, and the next
+    // fingerprint, with the analysis caches it names, is the new content's.
+    void ForgetSoundFileChecksum(const ZKFilePath& path);
 
     // Purges with the keep duration of the application preferences; nothing when it says never.
     void PurgeGlobalRepositoryFilesOutOfDate();

@@ -71,6 +71,14 @@ const char* CScoxpMgrLibext::StatusText(int status) {
         // The statuses that reach the export from its workers and the sound writers.
         case kZKScoxpErrProcess:
             return "The Score was closed while it was exported, or its sound could not be prepared";
+        case kZKScoxpErrSoundUnreadable:
+            return "The Score's sound file cannot be read: it is missing, or its format is not "
+                   "one the program reads. Choose it again with Score > Attach Sound File, then "
+                   "export again";
+        case kZKScoxpErrSoundChanged:
+            return "The Score's sound changed during the export: its file was rewritten, cut or "
+                   "removed on disk, or the sound was replaced. The Score shows the sound as it "
+                   "is now: look at it, then export again";
         case kWKErrSoundFileOpen:
             return "Can't create the sound file";
         case kWKErrSoundFileWrite:
@@ -169,9 +177,11 @@ void CScoxpMgrLibext::DoAlertConclusion(const ZKString& message, int status) {
     } else {
         // The system's reason that the failure left on this thread, the manager's own or the one
         // its worker handed over. Only a write has the user's folder or disk to blame: the
-        // program's own page template that cannot be read, or a picture that cannot be drawn,
-        // is not the user's to mend.
-        const bool written = status != kZKScoxpErrHtmlTemplate && status != kZKScoxpErrImageBuild;
+        // program's own page template that cannot be read, a picture that cannot be drawn, or
+        // the Score's sound that cannot be read, is not the folder's to mend.
+        const bool written = status != kZKScoxpErrHtmlTemplate && status != kZKScoxpErrImageBuild &&
+                             status != kZKScoxpErrSoundUnreadable &&
+                             status != kZKScoxpErrSoundChanged;
         const juce::String reason =
             written ? CBDescribeWriteFailure(ZKLogLastErrno(), ZKFilePath(), CBWriteAction::kExport)
                     : juce::String();

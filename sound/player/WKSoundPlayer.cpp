@@ -7,6 +7,7 @@
 
 #include "kernel/values/ZKConstants.h"
 #include "sound/providers/WKProvider.h"
+#include "sound/providers/WKProviderMgr.h"
 #include "sound/realtime/WKAudioGate.h"
 #include "sound/realtime/WKEngineConstants.h"
 #include "sound/realtime/WKSoundBandPass.h"
@@ -95,8 +96,23 @@ ZKString WKSoundPlayer::GetStatusNameAndInfo() const {
     return fProvider != nullptr ? fProvider->GetNameAndFormatString() : ZKString();
 }
 
+bool WKSoundPlayer::IsStarted() const {
+    return IsUserPlay() || IsUserScrub() || IsUserRewind() || IsUserForward();
+}
+
+bool WKSoundPlayer::FollowSoundBeforeStart() {
+    if (fProvider == nullptr) return true;
+    if (WKProviderMgr::sShared.FollowFileOnDisk(fProvider) == WKProviderMgr::kFollowReread) {
+        SetAttachedProvider(fProvider);
+    }
+    if (fProvider->GetError() == WKProvider::kErrorNone) return true;
+    ++fRefusedStarts;
+    return false;
+}
+
 bool WKSoundPlayer::SetUserPlay(bool play) {
     if (play == IsUserPlay() && !IsUserRewind() && !IsUserForward()) return false;
+    if (play && !IsStarted() && !FollowSoundBeforeStart()) return false;
     fPlay.store(play, std::memory_order_relaxed);
     fRewind.store(false, std::memory_order_relaxed);
     fForward.store(false, std::memory_order_relaxed);
@@ -105,6 +121,7 @@ bool WKSoundPlayer::SetUserPlay(bool play) {
 }
 
 bool WKSoundPlayer::DoUserTogglePlay() {
+    if (!IsStarted() && !FollowSoundBeforeStart()) return false;
     if (IsUserRewind() || IsUserForward()) {
         fRewind.store(false, std::memory_order_relaxed);
         fForward.store(false, std::memory_order_relaxed);
@@ -117,17 +134,16 @@ bool WKSoundPlayer::DoUserTogglePlay() {
 }
 
 bool WKSoundPlayer::DoUserRewind() {
-    ToggleRwdFwd(&fRewind, &fForward);
-    return true;
+    return ToggleRwdFwd(&fRewind, &fForward);
 }
 
 bool WKSoundPlayer::DoUserForward() {
-    ToggleRwdFwd(&fForward, &fRewind);
-    return true;
+    return ToggleRwdFwd(&fForward, &fRewind);
 }
 
-void WKSoundPlayer::ToggleRwdFwd(std::atomic<bool>* mode, std::atomic<bool>* other) {
+bool WKSoundPlayer::ToggleRwdFwd(std::atomic<bool>* mode, std::atomic<bool>* other) {
     const bool on = !mode->load(std::memory_order_relaxed);
+    if (on && !IsStarted() && !FollowSoundBeforeStart()) return false;
     if (on) {
         const double speed =
             IsUserPlay() ? std::max(kRwdFwdSpeedMinFromPlay, std::fabs(GetUserSpeed())) : 1.0;
@@ -136,6 +152,7 @@ void WKSoundPlayer::ToggleRwdFwd(std::atomic<bool>* mode, std::atomic<bool>* oth
     mode->store(on, std::memory_order_relaxed);
     other->store(false, std::memory_order_relaxed);
     Changed();
+    return true;
 }
 
 void WKSoundPlayer::SwapScrubber(std::unique_ptr<WKSoundScrubber> scrubber) {
@@ -152,6 +169,7 @@ void WKSoundPlayer::SwapScrubber(std::unique_ptr<WKSoundScrubber> scrubber) {
 
 bool WKSoundPlayer::SetUserScrubMode(bool scrub) {
     if (scrub == IsUserScrub()) return false;
+    if (scrub && !IsStarted() && !FollowSoundBeforeStart()) return false;
     SwapScrubber(scrub ? WKSoundScrubber::NewScrubber(
                              WKSoundSettings::sShared.GetPlayer().scratchEnabled, GetUserTime())
                        : nullptr);

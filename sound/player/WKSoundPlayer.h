@@ -91,6 +91,12 @@ public:
     // The user's requests (main thread): true when something changed, and then the change counter
     // has been incremented (not by the mute-mask setters). Values that are not finite are refused:
     // false, and nothing changes.
+    //
+    // A play, scrub, rewind or fast forward that starts from a stop first looks at the attached
+    // sound's file (WKProviderMgr::FollowFileOnDisk): one that another program changed is read
+    // again and the sound interval renewed before anything plays. When the attached sound cannot
+    // be read (its file is missing or no reader takes it) the start is refused (false, nothing
+    // changes) and counted (GetRefusedStartCount), so that no silence plays in its place.
     bool SetUserPlay(bool play);
     bool DoUserTogglePlay();
     bool DoUserRewind();
@@ -141,6 +147,10 @@ public:
     ZKTimeIntv GetSoundInterval() const;
     uint64_t GetUserMutedChannels() const { return fMutedChannels.load(std::memory_order_relaxed); }
     uint32_t GetChangeCounter() const { return fCounter.load(std::memory_order_relaxed); }
+    // Whether play, scrub, rewind or fast forward is on.
+    bool IsStarted() const;
+    // The starts refused so far because the attached sound cannot be read (main thread).
+    uint32_t GetRefusedStartCount() const { return fRefusedStarts; }
 
     // Audio thread, once per block of `elapsed` seconds: the new current state; the previous one
     // keeps the last block's (the null state with reset). A scrubbing block's times lie within
@@ -151,9 +161,14 @@ public:
 
 private:
     void Changed() { fCounter.fetch_add(1, std::memory_order_relaxed); }
+    // Before a start from a stop: follows the attached sound's file on disk and renews the
+    // attachment when it was read again; false, the refusal counted, when the sound cannot be
+    // read.
+    bool FollowSoundBeforeStart();
     // Turns the mode (rewind or fast forward) over and the other off; a mode turning on starts at
-    // the playing speed (at least 0.1), or at 1 from a stop.
-    void ToggleRwdFwd(std::atomic<bool>* mode, std::atomic<bool>* other);
+    // the playing speed (at least 0.1), or at 1 from a stop. False when a start from a stop is
+    // refused.
+    bool ToggleRwdFwd(std::atomic<bool>* mode, std::atomic<bool>* other);
     // The selection, or the sound interval when the selection is empty.
     ZKTimeIntv PlayInterval() const;
     WKPlayableRTState ComputeNewState(double elapsed, double time, bool reposition) const;
@@ -195,6 +210,7 @@ private:
     std::atomic<bool> fScrubberActive{false};
     // The gain of "Player.VolumeMax", computed at the first SetUserGain.
     double fGainMax = -1.0;
+    uint32_t fRefusedStarts = 0;
 
     // Audio thread.
     WKPlayableRTState fPrevState;

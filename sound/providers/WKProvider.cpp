@@ -100,15 +100,18 @@ void WKProvider::LowFreeMemory(bool keepSamples) {
     // keeps out. The reader and the file are handed out of the gate and closed after it reopens.
     std::unique_ptr<WKSoundFileReader> reader;
     std::unique_ptr<ZKFile> mappedFile;
+    std::unique_ptr<ZKFileBytesDigest> digester;
     {
         WKAudioGateClosed gate;
         reader = std::move(fReader);
+        digester = std::move(fDigester);
         fStaging.Free();
         fScratch.Free();
         if (!keepSamples) {
             fSamples.Free();
             fRawView.DetachPCMData();
             fMapBase = nullptr;
+            fReadFailed.store(false, std::memory_order_release);
             mappedFile = std::move(fMappedFile);
         }
         fFramesLoaded.store(0, std::memory_order_release);
@@ -125,6 +128,8 @@ int WKProvider::Reinit(const ZKFilePath& path) {
     ++fDescriptionStamp;
     fPath = path;
     fIdentity = IdentityNow(path);
+    fDigest = 0;
+    fDigestKnown.store(false, std::memory_order_release);
     fName = path.ShortFileName();
     fReaderName.Clear();
     ZKLogErrorMute();
@@ -157,6 +162,42 @@ int WKProvider::Reinit(const ZKFilePath& path) {
 
 bool WKProvider::FileChangedSinceDescribed() const {
     return IdentityNow(fPath) != fIdentity;
+}
+
+WKProvider::DiskState WKProvider::LookOnDisk(ZKFileIdentity* now) const {
+    const ZKFileIdentity found = IdentityNow(fPath);
+    if (now != nullptr) *now = found;
+    if (HasFailedRead()) return kDiskChanged;
+    if (found == fIdentity) return kDiskUnchanged;
+    // Another size is other bytes: only a file of the same size is read to be compared.
+    if (!found.known || !fIdentity.known || found.size != fIdentity.size || !IsDigestKnown()) {
+        return kDiskChanged;
+    }
+    uint64_t digest = 0;
+    if (!ZKFileBytesDigest::OfFile(fPath, &digest) || digest != fDigest) return kDiskChanged;
+    // The bytes digested are those of the identity found only if nothing wrote them meanwhile.
+    return IdentityNow(fPath) == found ? kDiskSameBytes : kDiskChanged;
+}
+
+void WKProvider::StepDigest() {
+    if (fDigester == nullptr) return;
+    if (fDigester->Step(fDigestStepBytes)) return;
+    // A file written while it was read has no digest of its own: the next look reads it again.
+    if (fDigester->IsDone() && IdentityNow(fPath) == fIdentity) {
+        fDigest = fDigester->Value();
+        fDigestKnown.store(true, std::memory_order_release);
+    }
+    fDigester.reset();
+}
+
+void WKProvider::EndReadingOnceDigested() {
+    if (fDigester == nullptr) fLoadState.store(kLoadRead, std::memory_order_release);
+}
+
+bool WKProvider::MappingCutSeen() const {
+    if (!ZKFileMmap::WasCut(fMapBase)) return false;
+    fReadFailed.store(true, std::memory_order_release);
+    return true;
 }
 
 int WKProvider::LoadSoundSync() {
@@ -265,6 +306,10 @@ int WKProvider::DoLoadStart() {
     }
     fEmptyReads = 0;
     fFramesLoaded.store(0, std::memory_order_relaxed);
+    // The bytes are digested at the pace of the samples: a block of the same size a step.
+    fDigestStepBytes = uint64_t{blockMB} << 20;
+    fDigester = std::make_unique<ZKFileBytesDigest>();
+    if (!fDigester->Start(fPath)) fDigester.reset();
     fLoadState.store(kLoadLoading, std::memory_order_release);
     if (Verbose()) {
         ZKLog("- WKProvider::LowLoadStart() sta:%u total:%llu path:\"%s\"\n", GetLoadState(),
@@ -275,10 +320,11 @@ int WKProvider::DoLoadStart() {
 
 int WKProvider::DoLoadNext() {
     if (GetLoadState() != kLoadLoading) return kWKErrProviderState;
+    StepDigest();
     const uint64_t loaded = fFramesLoaded.load(std::memory_order_relaxed);
     const uint64_t remaining = FrameCount() - loaded;
     if (remaining == 0) {
-        fLoadState.store(kLoadRead, std::memory_order_release);
+        EndReadingOnceDigested();
     } else {
         uint64_t n = 0;
         if (fKind == kKindMapped) {
@@ -286,7 +332,7 @@ int WKProvider::DoLoadNext() {
             fScratch.CopyCastDeinterleavePCMData(
                 fRawView, WKSampleRange{WKSampleRange::kAllChannels, 0, n},
                 WKSampleRange{WKSampleRange::kAllChannels, loaded, n});
-            if (ZKFileMmap::WasCut(fMapBase)) {
+            if (MappingCutSeen()) {
                 fError.store(kErrorFailed, std::memory_order_relaxed);
                 fLoadState.store(kLoadRead, std::memory_order_release);
                 return ZKLogError(kZKErrFileRead,
@@ -327,7 +373,7 @@ int WKProvider::DoLoadNext() {
                          "\"%s\"",
                          static_cast<int>(remaining), fPath.c_str());
             fFramesLoaded.store(FrameCount(), std::memory_order_release);
-            fLoadState.store(kLoadRead, std::memory_order_release);
+            EndReadingOnceDigested();
         }
     }
     if (Verbose()) {
@@ -428,7 +474,7 @@ bool WKProvider::CopySampleBuffer(WTSampleBuffer<T>& dst, uint32_t dstChannel, u
             ok =
                 dst.CopyCastDeinterleavePCMData(fRawView, WKSampleRange{dstChannel, span.offset, n},
                                                 WKSampleRange{srcChannel, span.source, n}) &&
-                !ZKFileMmap::WasCut(fMapBase);
+                !MappingCutSeen();
         }
     }
     if (!ok && zeroOnFailure) ZeroFrames(dst, 0, length);
@@ -458,7 +504,7 @@ bool WKProvider::CopyRawInterleavedSampleBuffer(T* dst, uint32_t* ioFrames, uint
         } else if (fKind == kKindMapped) {
             ok = WKSig::CopyCastInterleavePCMData(dst, fRawView.FramePtrConst(start),
                                                   fRawView.GetEncoding(), 0, 1, n * channels) &&
-                 !ZKFileMmap::WasCut(fMapBase);
+                 !MappingCutSeen();
         }
     }
     if (!ok) n = 0;

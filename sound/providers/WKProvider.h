@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "graphics/geometry/ZGColor.h"
+#include "kernel/files/ZKFileBytesDigest.h"
 #include "kernel/files/ZKFileIdentity.h"
 #include "kernel/files/ZKFilePath.h"
 #include "kernel/text/ZKString.h"
@@ -35,6 +36,10 @@ class WKSoundFileReader;
 // thread copies from a provider that holds an error or is re-described: the manager pauses its
 // worker around them, waits for or passes over the calls of other threads (EnterCall), and the
 // audio thread is kept out through the audio gate (WKAudioGate).
+//
+// The load also digests the file's bytes (ZKFileBytesDigest), a block beside each block of
+// samples, so that a file that shows another date or inode number later can be told to hold the
+// same bytes (LookOnDisk) without anything read again in the meantime.
 class WKProvider {
 public:
     enum Kind : uint32_t { kKindNone = 0, kKindDecoded = 1, kKindMapped = 2 };
@@ -72,6 +77,26 @@ public:
     // moved.
     uint32_t GetDescriptionStamp() const { return fDescriptionStamp; }
 
+    // What LookOnDisk finds.
+    enum DiskState : uint32_t { kDiskUnchanged = 0, kDiskSameBytes = 1, kDiskChanged = 2 };
+    // Main thread. The file at the path against the one described, *now (when given) receiving
+    // its identity: unchanged when it has the identity taken then (one look at the file system)
+    // and no copy found its mapping cut; the same bytes when only its identity moved (a new date
+    // or inode number) and, of the same size, it gives the digest that the load took (the file is
+    // read whole for that); changed otherwise: rewritten, replaced, cut, removed, there again,
+    // and whenever the load's digest is not known (the load has not read the file whole yet, or
+    // the file changed while it read it).
+    DiskState LookOnDisk(ZKFileIdentity* now = nullptr) const;
+    // Main thread: takes the identity of a file that LookOnDisk found to hold the same bytes, so
+    // that the next look is a cheap one again.
+    void TakeIdentity(const ZKFileIdentity& identity) { fIdentity = identity; }
+    // Whether a copy (on any thread, the audio thread included) found the mapped file cut since
+    // the samples were set up: what it copied was not the sound. Cleared when the samples are
+    // released.
+    bool HasFailedRead() const { return fReadFailed.load(std::memory_order_acquire); }
+    // Whether the load has digested the file whole, the file unchanged meanwhile.
+    bool IsDigestKnown() const { return fDigestKnown.load(std::memory_order_acquire); }
+
     // Loads the whole sound on the calling thread: 0 when the state was not 0, another thread was
     // loading it, or the load ended; else the failing status.
     int LoadSoundSync();
@@ -81,8 +106,9 @@ public:
     // the file or its mapping cannot be set up; a failure ends in state 3 with an error. A mapped
     // file shorter than described keeps the frames it holds (warning 505). Next: one block, −578
     // unless state 1; a reader's failure, or −890 (logged) for a mapped file that another program
-    // cut under the mapping, ends the load (state 2, error 2). End: state 2 → 3,
-    // keeping only the samples or the mapping when there is no error.
+    // cut under the mapping, ends the load (state 2, error 2). Each step also digests a block of
+    // the file's bytes: state 2 comes once both the samples and the digest are read. End: state
+    // 2 → 3, keeping only the samples or the mapping when there is no error.
     int LowLoadStart();
     int LowLoadNext();
     void LowLoadEnd();
@@ -102,16 +128,17 @@ public:
     // Copies the sound's frames [start, start + destination frames) into dst from channel
     // srcChannel into dstChannel (kAllChannels on both sides: all channels); the destination frames
     // outside the sound are zeroed. False when nothing was copied (state 0, a channel out of range,
-    // a span outside the sound, a mapped file cut by another program): then dst is zeroed when
-    // zeroOnFailure, and *copied (when given) is 0, or left alone for the first two reasons. Frames
-    // a kind-1 load has not reached read as zeros. Allocates nothing.
+    // a span outside the sound, a mapped file cut by another program, which HasFailedRead tells
+    // from then on): then dst is zeroed when zeroOnFailure, and *copied (when given) is 0, or left
+    // alone for the first two reasons. Frames a kind-1 load has not reached read as zeros.
+    // Allocates nothing, locks nothing.
     template <typename T>
     bool CopySampleBuffer(WTSampleBuffer<T>& dst, uint32_t dstChannel, uint32_t srcChannel,
                           int64_t start, bool zeroOnFailure, uint64_t* copied = nullptr) const;
     // Fills dst with *ioFrames interleaved frames from frame start: *ioFrames becomes the frames
     // copied (up to the sound's end), the values after them up to the requested count are zeroed.
     // False (all requested values zeroed, *ioFrames 0) in state 0, for a start beyond the end, or
-    // when a mapped file was cut by another program.
+    // when a mapped file was cut by another program (HasFailedRead tells it from then on).
     template <typename T>
     bool CopyRawInterleavedSampleBuffer(T* dst, uint32_t* ioFrames, uint64_t start) const;
 
@@ -173,6 +200,14 @@ private:
     int FailLoadStart(int status);
     bool TryClaim() const;
     void Unclaim() const;
+    // One block of the load's digest while it runs; once the file is read whole, the digest is
+    // known when the file still has the identity described.
+    void StepDigest();
+    // Ends the reading of a load (state 2) once its digest is read too.
+    void EndReadingOnceDigested();
+    // After a copy from the mapping: whether the file was cut under it (then marked as a failed
+    // read). No lock, no allocation: the audio thread asks it.
+    bool MappingCutSeen() const;
     uint64_t FrameCount() const { return fFileInfo.frameCount; }
     // Frames of a kind-1 sound that copies may read now.
     uint64_t ReadableDecodedFrames() const;
@@ -180,6 +215,13 @@ private:
     WKProviderID fID;
     uint32_t fDescriptionStamp = 0;
     ZKFileIdentity fIdentity;
+    // The load's digest of the file: read by the loading thread from the start of a load until
+    // it ends; the value is published by fDigestKnown (release), and never changes after.
+    std::unique_ptr<ZKFileBytesDigest> fDigester;
+    uint64_t fDigestStepBytes = 0;
+    uint64_t fDigest = 0;
+    std::atomic<bool> fDigestKnown{false};
+    mutable std::atomic<bool> fReadFailed{false};
     uint32_t fKind = kKindNone;
     ZKString fReaderName;
     ZKFilePath fPath;

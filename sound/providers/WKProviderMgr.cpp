@@ -158,6 +158,34 @@ WKProvider* WKProviderMgr::RegisterProviderAsOnDisk(const ZKFilePath& path) {
     return existing;
 }
 
+WKProviderMgr::FollowResult WKProviderMgr::FollowFileOnDisk(WKProvider* provider) {
+    const auto exclusion = Exclude();
+    if (provider == nullptr || GetProviderByID(provider->GetID()) != provider) {
+        return kFollowUnchanged;
+    }
+    ZKFileIdentity now;
+    switch (provider->LookOnDisk(&now)) {
+        case WKProvider::kDiskUnchanged:
+            return kFollowUnchanged;
+        case WKProvider::kDiskSameBytes:
+            provider->TakeIdentity(now);
+            return kFollowSameBytes;
+        default:
+            break;
+    }
+    const ZKFilePath path = provider->GetFilePath();
+    LowRedescribe(provider, path);
+    if (provider->GetFileInfo().valid) {
+        ZKLog("# PROVIDERS: The sound file \"%s\" changed on disk: it has been read again, %s.\n",
+              path.c_str(), provider->GetNameAndDurationString().c_str());
+    } else {
+        ZKLog("# PROVIDERS: The sound file \"%s\" changed on disk and can no longer be read.\n",
+              path.c_str());
+    }
+    LoadAllProvidersSoundFile(kWKLoadModeNowAndIdle);
+    return kFollowReread;
+}
+
 WKProviderID WKProviderMgr::RegisterProviderID(const ZKFilePath& path) {
     const auto exclusion = Exclude();
     const WKProvider* provider = RegisterProvider(path);

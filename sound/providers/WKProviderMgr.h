@@ -81,6 +81,16 @@ public:
     // it, nothing holds it), so that the document reads the file as it is now, as a new run
     // would; its samples are then loaded anew. One still used keeps what it read. Main thread.
     WKProvider* RegisterProviderAsOnDisk(const ZKFilePath& path);
+    // What FollowFileOnDisk found and did.
+    enum FollowResult : uint32_t { kFollowUnchanged = 0, kFollowSameBytes = 1, kFollowReread = 2 };
+    // Main thread. Looks at the file of a registered provider as it is on disk now
+    // (WKProvider::LookOnDisk): unchanged, nothing is done; the same bytes under another date or
+    // inode number, the provider only takes the file's identity, and nothing is said; changed
+    // (rewritten in place, replaced, cut, removed, there again), the provider is described again
+    // as a new open describes the file, whoever uses it (each player, zone and Score over it then
+    // renews what it took from the description, whose stamp has moved), a line of the log says
+    // so, and its loading starts. A provider that is not registered here is left alone.
+    FollowResult FollowFileOnDisk(WKProvider* provider);
     // RegisterProvider for any thread: the provider's identifier, 0 when none.
     WKProviderID RegisterProviderID(const ZKFilePath& path);
     // For any thread: the provider of the identifier, held and entered in a call (see the class

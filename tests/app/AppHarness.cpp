@@ -129,6 +129,10 @@ bool WriteRandomBytes(const std::string& path) {
 }
 
 bool WriteToneFile(const std::string& path, double seconds, int format, int rate) {
+    return WriteToneFileAt(path, seconds, format, rate, 440.0);
+}
+
+bool WriteToneFileAt(const std::string& path, double seconds, int format, int rate, double hertz) {
     SF_INFO info{};
     info.samplerate = rate;
     info.channels = 1;
@@ -139,7 +143,7 @@ bool WriteToneFile(const std::string& path, double seconds, int format, int rate
     std::vector<float> samples(static_cast<size_t>(frames));
     for (sf_count_t i = 0; i < frames; ++i) {
         samples[static_cast<size_t>(i)] =
-            0.5f * static_cast<float>(std::sin(2.0 * M_PI * 440.0 * static_cast<double>(i) / rate));
+            0.5f * static_cast<float>(std::sin(2.0 * M_PI * hertz * static_cast<double>(i) / rate));
     }
     const bool written = sf_writef_float(file, samples.data(), frames) == frames;
     return sf_close(file) == 0 && written;

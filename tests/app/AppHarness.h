@@ -48,6 +48,8 @@ bool WriteRandomBytes(const std::string& path);
 // The same tone in any format libsndfile writes (SF_FORMAT_* bits), whatever the path's extension,
 // at the rate.
 bool WriteToneFile(const std::string& path, double seconds, int format, int rate = 44100);
+// The same at half scale and another pitch (hertz).
+bool WriteToneFileAt(const std::string& path, double seconds, int format, int rate, double hertz);
 // Writes a Score (over the sound when one is given, with those user settings: its window's
 // "Window" entry) in a child process that starts the engine on its own, so that this process's
 // engine starts only once, with the application. False when the child failed.

@@ -14,6 +14,7 @@
 #include "kernel/linux/ZKThreadLinux.h"
 #include "kernel/system/ZKStatus.h"
 #include "sound/providers/WKProvider.h"
+#include "sound/providers/WKProviderMgr.h"
 #include "tests/export/ExportManagerScore.h"
 
 namespace {
@@ -307,6 +308,35 @@ TEST_F(ZKScoxpMgrTest, AFailedQuickStepConcludesWithItsStatus) {
         EXPECT_FALSE(manager->IsIdlingRegistered()) << row.what;
     }
     EXPECT_TRUE(Names(folder).empty());
+}
+
+// A movie over a Score whose sound file can no longer be read fails in words before it makes a
+// folder, never a movie of silence in the sound's place; the same Score exported with no sound,
+// chosen in its settings, makes the movie of silence it asked for.
+TEST_F(ZKScoxpMgrTest, AMovieOverASoundThatCannotBeReadFailsBeforeWritingAnything) {
+    WKProvider* provider = Attach("voice.wav", 4000);
+    ASSERT_NE(provider, nullptr);
+    ASSERT_TRUE(CutFile(File("voice.wav"), 20));
+    ASSERT_EQ(WKProviderMgr::sShared.FollowFileOnDisk(provider), WKProviderMgr::kFollowReread);
+    ui->setup = [this](ZKScoxpParam* job) { job->SetExportDirPath(ZKFilePath(File("Movie"))); };
+    EXPECT_FALSE(manager->ExportAsMovie(Job(200.0), nullptr));
+    std::vector<Call> ends = ui->Of("end");
+    ASSERT_EQ(ends.size(), 1u);
+    EXPECT_EQ(ends[0].status, kZKScoxpErrSoundUnreadable);
+    EXPECT_EQ(manager->ProcessCount(), 0u);
+    EXPECT_EQ(Names(folder), (std::vector<std::string>{"voice.wav"}));
+
+    calls.clear();
+    ui->setup = [this](ZKScoxpParam* job) {
+        job->SetMovieSndType(kZKScoxpSoundTypeNONE);
+        job->SetExportDirPath(ZKFilePath(File("Movie")));
+    };
+    ASSERT_TRUE(manager->ExportAsMovie(Job(200.0), nullptr));
+    ASSERT_TRUE(PumpToTheEnd());
+    ends = ui->Of("end");
+    ASSERT_EQ(ends.size(), 1u);
+    EXPECT_EQ(ends[0].text, "Export Successful.");
+    EXPECT_EQ(Names(File("Movie/sound/")), (std::vector<std::string>{"silence.mp3"}));
 }
 
 TEST_F(ZKScoxpMgrTest, TheFirstFailureEndsItsJobAndTheOtherJobsGoOn) {

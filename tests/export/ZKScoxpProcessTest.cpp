@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <mutex>
@@ -48,10 +49,11 @@ std::vector<double> GainsOf(const ZKScoxpMgrProcessBuildAndSaveSound& sound) {
 }
 
 // Runs the worker as the manager does: started, its main-thread step on every pass, stopped
-// once done. The status of Start.
-int RunProcess(ZKScoxpMgrProcess& process) {
+// once done; afterStart, when given, runs once the worker has started. The status of Start.
+int RunProcess(ZKScoxpMgrProcess& process, const std::function<void()>& afterStart = {}) {
     const int started = process.Start();
     if (started != 0) return started;
+    if (afterStart) afterStart();
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!process.IsDone() && std::chrono::steady_clock::now() < limit) {
         process.MainThreadStep();
@@ -392,6 +394,69 @@ TEST_F(ZKScoxpProcessTest, ReportsASoundThatCannotReachTheDisk) {
     }
     EXPECT_EQ(process->Status(), -582);
     EXPECT_FALSE(std::filesystem::exists(File("full.wav")));
+}
+
+// Another program changes the Score's sound file, before the sound worker starts or while it
+// writes: the worker fails with a status of its own instead of writing silence, or another
+// recording, where the sound was, and a worker over the same bytes under a new date writes them.
+TEST_F(ZKScoxpProcessTest, FailsWhenTheSoundsFileChangesInsteadOfWritingAnotherSound) {
+    struct Case {
+        const char* what;
+        // Whether the change comes once the worker has started.
+        bool whileWriting;
+        std::function<void(const std::string&)> change;
+        int started;
+        int status;
+    };
+    ASSERT_TRUE(WriteWav(File("other.wav"), 1, 24000, kRate));
+    const auto copyOther = [this](const std::string& path) {
+        ASSERT_TRUE(CopyInPlace(File("other.wav"), path));
+    };
+    const auto cut = [](const std::string& path) { ASSERT_TRUE(CutFile(path, 1000)); };
+    const Case cases[] = {
+        {"another sound copied over it before the start", false, copyOther, kZKScoxpErrSoundChanged,
+         kZKScoxpErrSoundChanged},
+        {"cut inside its header before the start", false,
+         [](const std::string& path) { ASSERT_TRUE(CutFile(path, 20)); },
+         kZKScoxpErrSoundUnreadable, kZKScoxpErrSoundUnreadable},
+        {"deleted before the start", false,
+         [](const std::string& path) { std::filesystem::remove(path); }, kZKScoxpErrSoundUnreadable,
+         kZKScoxpErrSoundUnreadable},
+        {"another sound copied over it while it is written", true, copyOther, 0,
+         kZKScoxpErrSoundChanged},
+        {"cut while it is written", true, cut, 0, kZKScoxpErrSoundChanged},
+        {"its times refreshed while it is written", true,
+         [](const std::string& path) {
+             std::filesystem::last_write_time(
+                 path, std::filesystem::last_write_time(path) + std::chrono::hours(1));
+         },
+         0, 0},
+    };
+    settings.Mapping(true);
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string name = "source" + std::to_string(index) + ".wav";
+        const std::string out = File("out" + std::to_string(index++) + ".wav");
+        WKProvider* source = Attach(name, 1, 16000);
+        ASSERT_NE(source, nullptr);
+        ZKScoxpParam job = MovieJob(0.0, 200.0);
+        job.SetMovieSndType(kZKScoxpSoundTypeWAV);
+        auto process = ZKScoxpMgrProcess::NewForBuildAndSaveSound(job, ZKFilePath(out));
+        const std::function<void()> change = [&] { c.change(File(name)); };
+        if (!c.whileWriting) change();
+        EXPECT_EQ(RunProcess(*process, c.whileWriting ? change : nullptr), c.started);
+        process->Stop();
+        EXPECT_TRUE(process->IsDone());
+        EXPECT_EQ(process->Status(), c.status);
+        if (c.status != 0) continue;
+        WKProvider* written = LoadedProvider(out);
+        ASSERT_NE(written, nullptr);
+        const std::vector<double> in = ChannelOf(*source, 0);
+        const std::vector<double> got = ChannelOf(*written, 0);
+        ASSERT_EQ(got.size(), 16000u);
+        for (size_t i = 0; i < got.size(); ++i) ASSERT_NEAR(got[i], in[i], kLsb) << i;
+    }
 }
 
 }  // namespace

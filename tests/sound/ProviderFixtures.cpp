@@ -39,3 +39,22 @@ bool WriteSparseWav16(const std::string& path, uint32_t channels, uint64_t frame
 bool CutFile(const std::string& path, uint64_t size) {
     return ::truncate(path.c_str(), static_cast<off_t>(size)) == 0;
 }
+
+bool CopyInPlace(const std::string& from, const std::string& to) {
+    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return false;
+    const int out = ::open(to.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    bool ok = out >= 0;
+    char buffer[65536];
+    while (ok) {
+        const ssize_t n = ::read(in, buffer, sizeof buffer);
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        ok = ::write(out, buffer, static_cast<size_t>(n)) == n;
+    }
+    ::close(in);
+    if (out >= 0 && ::close(out) != 0) ok = false;
+    return ok;
+}

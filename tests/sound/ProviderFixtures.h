@@ -53,6 +53,9 @@ bool WriteSparseWav16(const std::string& path, uint32_t channels, uint64_t frame
 
 // Shortens (or lengthens) a file to size bytes.
 bool CutFile(const std::string& path, uint64_t size);
+// Copies the bytes of `from` over the file at `to` as cp does: `to` is truncated and written in
+// place, the same file (inode) as before. False on failure.
+bool CopyInPlace(const std::string& from, const std::string& to);
 
 // Byte offset of the first sample of a canonical WAV that libsndfile wrote (16-bit PCM, ≤ 2
 // channels).

@@ -11,6 +11,7 @@
 
 #include "ProviderFixtures.h"
 #include "SoundFileFixtures.h"
+#include "kernel/files/ZKFileUtils.h"
 #include "kernel/threads/ZKIdlingCenter.h"
 #include "sound/providers/WKProviderMgr.h"
 #include "sound/providers/WKProviderStatus.h"
@@ -28,6 +29,12 @@ int CountLines(const std::vector<std::string>& lines, const std::string& text) {
     int n = 0;
     for (const std::string& line : lines) n += line.find(text) != std::string::npos ? 1 : 0;
     return n;
+}
+
+ZKFileIdentity IdentityOf(const std::string& path) {
+    ZKFileIdentity identity;
+    ZKFileUtils::GetFileIdentity(ZKFilePath(path), &identity);
+    return identity;
 }
 
 class ProviderMgrTest : public ::testing::Test {
@@ -507,6 +514,121 @@ TEST_F(ProviderMgrTest, ASoundDescribedAgainLeavesItsOldLoadOutOfTheTotal) {
     ASSERT_EQ(provider->GetFileInfo().frameCount, 20000u);
     EXPECT_EQ(fMgr.GetMemory(), provider->GetUsedMemory());
     EXPECT_EQ(fMgr.GetFinishedCount(), 1u);
+}
+
+// Another program changes the file of a sound that a Score plays (its provider held, as a
+// player holds it), and the file is looked at: one that holds the same bytes under a new date or
+// inode number is the same sound, nothing read again and nothing said; any other change reads
+// the sound again, as a new open would read it, whoever uses it, and a line says so. Mapped
+// sounds show a file rewritten in place at once, decoded ones keep what they read: both follow.
+TEST_F(ProviderMgrTest, FollowingTheFileReadsAChangedSoundAgainWhileItIsUsed) {
+    struct Change {
+        const char* what;
+        std::function<void(const std::string&)> make;
+        WKProviderMgr::FollowResult result;
+        uint64_t frames;
+        uint32_t error;
+    };
+    const std::string shorter = fFolder / "shorter.wav";
+    const std::string longer = fFolder / "longer.wav";
+    ASSERT_TRUE(WriteSndFile(shorter, kWav16, 2, kRate, QuieterTone(2000)));
+    ASSERT_TRUE(WriteSndFile(longer, kWav16, 2, kRate, QuieterTone(9000)));
+    const auto copyOver = [](const std::string& from) {
+        return [from](const std::string& path) {
+            const ZKFileIdentity before = IdentityOf(path);
+            ASSERT_TRUE(CopyInPlace(from, path));
+            ASSERT_TRUE(IdentityOf(path).IsSameFile(before)) << "not rewritten in place";
+        };
+    };
+    const Change changes[] = {
+        {"untouched", [](const std::string&) {}, WKProviderMgr::kFollowUnchanged, 5000,
+         WKProvider::kErrorNone},
+        {"its times refreshed",
+         [](const std::string& path) {
+             std::filesystem::last_write_time(
+                 path, std::filesystem::last_write_time(path) + std::chrono::hours(1));
+         },
+         WKProviderMgr::kFollowSameBytes, 5000, WKProvider::kErrorNone},
+        {"its bytes copied beside it and renamed over it",
+         [](const std::string& path) {
+             std::filesystem::copy_file(path, path + ".part");
+             std::filesystem::rename(path + ".part", path);
+         },
+         WKProviderMgr::kFollowSameBytes, 5000, WKProvider::kErrorNone},
+        {"a shorter sound copied over it", copyOver(shorter), WKProviderMgr::kFollowReread, 2000,
+         WKProvider::kErrorNone},
+        {"a longer sound copied over it", copyOver(longer), WKProviderMgr::kFollowReread, 9000,
+         WKProvider::kErrorNone},
+        {"cut to 1000 bytes", [](const std::string& path) { ASSERT_TRUE(CutFile(path, 1000)); },
+         WKProviderMgr::kFollowReread, (1000 - kCanonicalWavHeader) / 4, WKProvider::kErrorNone},
+        {"cut inside its header", [](const std::string& path) { ASSERT_TRUE(CutFile(path, 20)); },
+         WKProviderMgr::kFollowReread, 0, WKProvider::kErrorFailed},
+        {"deleted", [](const std::string& path) { std::filesystem::remove(path); },
+         WKProviderMgr::kFollowReread, 0, WKProvider::kErrorLost},
+    };
+    for (const bool mapped : {true, false}) {
+        fSettings.Mapping(mapped);
+        for (const Change& change : changes) {
+            SCOPED_TRACE(std::string(change.what) + (mapped ? ", mapped" : ", decoded"));
+            fMgr.RemoveAllProviders();
+            const std::string path = WriteWav("sound.wav", 5000);
+            WKProvider* provider = fMgr.RegisterProvider(ZKFilePath(path));
+            ASSERT_EQ(provider->LoadSoundSync(), 0);
+            ASSERT_TRUE(provider->IsDigestKnown());
+            provider->Hold();
+            const std::vector<float> before = ProviderFrames(*provider);
+            const uint32_t stamp = provider->GetDescriptionStamp();
+            change.make(path);
+
+            LogCapture log;
+            EXPECT_EQ(fMgr.FollowFileOnDisk(provider), change.result);
+            const std::vector<std::string> lines = log.Take();
+            EXPECT_EQ(provider->GetError(), change.error);
+            EXPECT_EQ(provider->GetFileInfo().frameCount, change.frames);
+            if (change.result != WKProviderMgr::kFollowReread) {
+                EXPECT_EQ(provider->GetDescriptionStamp(), stamp);
+                EXPECT_EQ(provider->GetLoadState(), WKProvider::kLoadDone);
+                EXPECT_EQ(ProviderFrames(*provider), before);
+                EXPECT_EQ(CountLines(lines, "changed on disk"), 0);
+                // The identity found is taken: the next look is a cheap one, and finds nothing.
+                EXPECT_EQ(provider->LookOnDisk(), WKProvider::kDiskUnchanged);
+            } else {
+                EXPECT_NE(provider->GetDescriptionStamp(), stamp);
+                EXPECT_EQ(CountLines(lines, "changed on disk"), 1);
+                // Its loading started: the samples are the file's once it ends.
+                ASSERT_TRUE(WaitFor([this] {
+                    ZKIdlingCenter::sShared.DoGlobalIdling();
+                    return !fMgr.IsLoading();
+                }));
+                if (change.error == WKProvider::kErrorNone) {
+                    EXPECT_EQ(provider->GetLoadState(), WKProvider::kLoadDone);
+                    EXPECT_EQ(ProviderFrames(*provider), ReadSndFileFloats(path));
+                }
+                EXPECT_EQ(fMgr.FollowFileOnDisk(provider), WKProviderMgr::kFollowUnchanged);
+            }
+            provider->Unhold();
+        }
+    }
+}
+
+// A file changed while it loads has no digest of its own: looked at later, the sound is read
+// again even when its size and content seem the same, never taken for what was read.
+TEST_F(ProviderMgrTest, ASoundChangedWhileItLoadedIsReadAgain) {
+    fSettings.Mapping(true).BlockMB(1);
+    const std::string path = WriteWav("sound.wav", 300000);
+    WKProvider* provider = fMgr.RegisterProvider(ZKFilePath(path));
+    ASSERT_EQ(provider->LowLoadStart(), 0);
+    ASSERT_EQ(provider->LowLoadNext(), 0);
+    std::filesystem::last_write_time(
+        path, std::filesystem::last_write_time(path) + std::chrono::hours(1));
+    while (provider->GetLoadState() == WKProvider::kLoadLoading)
+        ASSERT_EQ(provider->LowLoadNext(), 0);
+    provider->LowLoadEnd();
+    EXPECT_FALSE(provider->IsDigestKnown());
+    EXPECT_EQ(provider->LookOnDisk(), WKProvider::kDiskChanged);
+    const uint32_t stamp = provider->GetDescriptionStamp();
+    EXPECT_EQ(fMgr.FollowFileOnDisk(provider), WKProviderMgr::kFollowReread);
+    EXPECT_NE(provider->GetDescriptionStamp(), stamp);
 }
 
 }  // namespace

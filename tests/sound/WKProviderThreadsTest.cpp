@@ -13,6 +13,7 @@
 #include "SoundFileFixtures.h"
 #include "kernel/threads/ZKIdlingCenter.h"
 #include "sound/providers/WKProviderMgr.h"
+#include "sound/realtime/WKAudioGate.h"
 #include "tests/kernel/FileTestSupport.h"
 #include "tests/kernel/LogCapture.h"
 #include "tests/kernel/WaitFor.h"
@@ -239,6 +240,62 @@ TEST(ProviderLoadingThreads, ASoundFileChangedOnDiskIsReadAgainBesideCallsAndThe
         for (const WKProvider* each : mgr.GetProviders()) total += each->GetUsedMemory();
         return total;
     }());
+    mgr.RemoveAllProviders();
+}
+
+// Another program cuts a mapped sound that the audio thread plays. The audio thread's copies only
+// flag the failed read (an atomic: no lock, no allocation); the main thread sees the flag, looks
+// at the file and reads the sound again, keeping the audio thread out through the gate while it
+// describes it anew; the audio thread then copies the sound as the file now holds it.
+TEST(ProviderLoadingThreads, AReadFailedOnTheAudioThreadIsFollowedOnTheMainThread) {
+    TestFolder folder;
+    ProviderSettings settings;
+    settings.Mapping(true);
+    WKSoundSettings::sShared.SetRealTime(false);
+    WKProviderMgr& mgr = WKProviderMgr::sShared;
+    mgr.RemoveAllProviders();
+    const std::string path = folder / "played.wav";
+    ASSERT_TRUE(WriteSndFile(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, kRate,
+                             MakeTone(2, kFrames, kRate)));
+    WKProvider* provider = mgr.RegisterProvider(ZKFilePath(path));
+    ASSERT_EQ(provider->LoadSoundSync(), 0);
+    provider->Hold();
+    // Frames the sound keeps after the cut: the audio thread's copies there succeed again once
+    // the sound is read again.
+    constexpr uint64_t kKept = 1000;
+    std::atomic<bool> stop{false};
+    std::atomic<bool> readAgain{false};
+    std::atomic<int> rounds{0};
+    std::atomic<int> copiedAfterReading{0};
+    WTSampleBuffer<float> dst;
+    ASSERT_TRUE(dst.Allocate(2, 512, kRate, false));
+    std::thread audio([&] {
+        for (uint64_t start = 0; !stop.load(std::memory_order_acquire);
+             start = (start + 48611) % (kFrames - 4096)) {
+            WKAudioGateBlock block;
+            if (!block.IsEntered()) continue;
+            const bool after = readAgain.load(std::memory_order_acquire);
+            // Every other copy within what the cut keeps, the others anywhere.
+            const int64_t at = rounds.load() % 2 == 0 ? 0 : static_cast<int64_t>(start);
+            const bool copied = provider->CopySampleBuffer(dst, WKProvider::kAllChannels,
+                                                           WKProvider::kAllChannels, at, true);
+            if (after && copied && at == 0) ++copiedAfterReading;
+            ++rounds;
+        }
+    });
+    while (rounds.load() < 20) std::this_thread::yield();
+    ASSERT_TRUE(CutFile(path, kCanonicalWavHeader + kKept * 4));
+    EXPECT_TRUE(WaitFor([&] { return provider->HasFailedRead(); }));
+    EXPECT_EQ(mgr.FollowFileOnDisk(provider), WKProviderMgr::kFollowReread);
+    readAgain.store(true, std::memory_order_release);
+    EXPECT_FALSE(provider->HasFailedRead());
+    EXPECT_EQ(provider->GetFileInfo().frameCount, kKept);
+    EXPECT_EQ(provider->GetLoadState(), WKProvider::kLoadDone);
+    EXPECT_TRUE(WaitFor([&] { return copiedAfterReading.load() > 10; }));
+    stop.store(true, std::memory_order_release);
+    audio.join();
+    EXPECT_FALSE(provider->HasFailedRead());
+    provider->Unhold();
     mgr.RemoveAllProviders();
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <string>
 #include <thread>
@@ -268,6 +269,50 @@ TEST_F(WKSoundPlayerWithSound, AttachingSetsTheSoundIntervalAndOneZoneAndHoldsTh
     EXPECT_TRUE(fPlayer.Zones().empty());
     EXPECT_EQ(fPlayer.GetTimeSelection().end, 0.0);
     EXPECT_FALSE(fPlayer.IsValidSoundFile());
+}
+
+// Each way the user starts the sound from a stop first looks at its file: a file that another
+// program rewrote shorter in place is read again, and the start plays it over its new length; a
+// file that no reader takes any more refuses the start, counted, and nothing plays silence in
+// the sound's place.
+TEST_F(WKSoundPlayerWithSound, AStartFromAStopFollowsTheFileAndRefusesASoundThatCannotBeRead) {
+    struct Start {
+        const char* what;
+        std::function<bool(WKSoundPlayer&)> start;
+    };
+    const Start starts[] = {
+        {"play", [](WKSoundPlayer& player) { return player.SetUserPlay(true); }},
+        {"the play key", [](WKSoundPlayer& player) { return player.DoUserTogglePlay(); }},
+        {"rewind", [](WKSoundPlayer& player) { return player.DoUserRewind(); }},
+        {"fast forward", [](WKSoundPlayer& player) { return player.DoUserForward(); }},
+        {"scrub", [](WKSoundPlayer& player) { return player.SetUserScrubMode(true); }},
+    };
+    const std::string path = fProvider->GetFilePath().c_str();
+    const std::string four = fFolder / "four.wav";
+    ASSERT_TRUE(WriteSparseWav16(four, 2, 176400, 44100));
+    for (const Start& start : starts) {
+        SCOPED_TRACE(start.what);
+        ASSERT_TRUE(CopyInPlace(four, path));
+        EXPECT_TRUE(start.start(fPlayer));
+        EXPECT_TRUE(fPlayer.IsStarted());
+        EXPECT_DOUBLE_EQ(fPlayer.GetSoundInterval().end, 4.0);
+        fPlayer.SetUserScrubMode(false);
+        fPlayer.SetUserPlay(false);
+        ASSERT_FALSE(fPlayer.IsStarted());
+
+        ASSERT_TRUE(CutFile(path, 20));
+        const uint32_t refused = fPlayer.GetRefusedStartCount();
+        const uint32_t counter = fPlayer.GetChangeCounter();
+        EXPECT_FALSE(start.start(fPlayer));
+        EXPECT_FALSE(fPlayer.IsStarted());
+        EXPECT_EQ(fPlayer.GetRefusedStartCount(), refused + 1);
+        EXPECT_EQ(fProvider->GetError(), WKProvider::kErrorFailed);
+        // Asked again, it stays refused without reading anything again.
+        const uint32_t stamp = fProvider->GetDescriptionStamp();
+        EXPECT_FALSE(start.start(fPlayer));
+        EXPECT_EQ(fProvider->GetDescriptionStamp(), stamp);
+        EXPECT_GT(fPlayer.GetChangeCounter(), counter) << "the attachment was renewed";
+    }
 }
 
 TEST(WKSoundPlayer, ScrubbingMakesAndDropsItsScrubber) {

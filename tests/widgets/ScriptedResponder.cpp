@@ -226,6 +226,15 @@ void ScriptedResponder::Beep() {
     Take(asked);
 }
 
+bool ChooseItemNamed(juce::ComboBox& box, const juce::String& text) {
+    for (int i = 0; i < box.getNumItems(); ++i) {
+        if (box.getItemText(i) != text) continue;
+        box.setSelectedItemIndex(i, juce::sendNotificationSync);
+        return true;
+    }
+    return false;
+}
+
 bool ClickButtonNamed(juce::Component& content, const juce::String& text) {
     juce::Component* found = nullptr;
     std::function<void(juce::Component&)> search = [&](juce::Component& c) {

@@ -118,6 +118,10 @@ public:
 // click's messages run; false when no such button exists.
 bool ClickButtonNamed(juce::Component& content, const juce::String& text);
 
+// Selects the box's item whose text is that, as a pick from its list does (its listeners hear it
+// at once); false when no item has the text.
+bool ChooseItemNamed(juce::ComboBox& box, const juce::String& text);
+
 // Posts a key press for whatever component is modal once the message loop runs: it waits, within
 // the time, for a modal component to appear, then hands the key to the peer of its window, as the
 // keyboard would. before, when given, runs on the modal component first.

@@ -810,6 +810,9 @@ void CSRendLayer::DoExport(int commandID) {
     }
     WKDocument* document = GetDocument();
     if (document == nullptr) return;
+    // The job takes the sound as its file holds it now: one that another program changed is
+    // read again, and the window shows it, before the pages and the sound are measured.
+    if (auto* score = dynamic_cast<CSWindow*>(GetWindow())) score->FollowSoundFileOnDisk();
     // A document not saved yet exports under its name, where its first save would go.
     const ZKFilePath path = document->PathForPanels();
     const CBRendScale& scale = GetScale();

@@ -13,12 +13,15 @@
 #include "engine/documents/WKDocument.h"
 #include "engine/documents/WKTreeHandler.h"
 #include "engine/prefs/WKDocPrefs.h"
+#include "engine/repository/WKRepositoryMgr.h"
 #include "kernel/values/ZKTimeIntv.h"
 #include "objects/layers/ZKObjectLayer.h"
 #include "objects/plugin/WKServices.h"
 #include "objects/plugin/ZKClass.h"
 #include "sound/player/WKAudioSource.h"
 #include "sound/player/WKSoundPlayer.h"
+#include "sound/providers/WKProvider.h"
+#include "sound/providers/WKProviderMgr.h"
 #include "tree/actions/ZKTreeActionParam.h"
 #include "views/score/CSRendCtrl.h"
 #include "views/score/CSRendLayer.h"
@@ -347,6 +350,8 @@ void CSWindow::DoStopProcesses() {
 }
 
 void CSWindow::DoStartProcesses() {
+    // The analyses read the sound as its file holds it now.
+    FollowSoundFileOnDisk();
     if (GetDocument() != nullptr) GetDocument()->Process().StartProcesses(1, false);
 }
 
@@ -354,8 +359,10 @@ void CSWindow::NotifySoundFileHasChanged(bool) {
     WKDocument* document = GetDocument();
     if (document == nullptr || document->TreeHandler().GetObjectMasterLayer() == nullptr) return;
     document->Process().ResetProcesses();
+    document->Process().ForgetCurrSoundInfo();
     document->Process().CheckChanums();
     if (WKAudioSource* source = document->AudioSource()) source->SynchronizeWithDoc(false);
+    NoteShownSound();
     if (fPlayer != nullptr) fInfoBar.DisplaySoundInfo(ZK2JCString(fPlayer->GetStatusNameAndTime()));
     RedrawAllRenderers(kCBRendStateItems, static_cast<unsigned int>(-1));
     fToolBar.ForceButtonsUpdate();
@@ -363,6 +370,64 @@ void CSWindow::NotifySoundFileHasChanged(bool) {
     const auto* appDocument = dynamic_cast<const CDocument*>(document);
     if (appDocument != nullptr && appDocument->IsSetupComplete()) {
         document->Process().StartProcesses(document->Prefs().Process_AutoStart ? 1 : 0, false);
+    }
+}
+
+void CSWindow::NoteShownSound() {
+    const WKProvider* provider = fPlayer != nullptr ? fPlayer->GetAttachedProvider() : nullptr;
+    fShownProvider = provider != nullptr ? provider->GetID() : kWKNullProviderID;
+    fShownStamp = provider != nullptr ? provider->GetDescriptionStamp() : 0;
+    fShownRefusals = fPlayer != nullptr ? fPlayer->GetRefusedStartCount() : 0;
+}
+
+void CSWindow::FollowSoundFileOnDisk() {
+    FollowSound(true);
+}
+
+void CSWindow::NotifyWindowActivated() {
+    fSoundLookAsked = true;
+}
+
+void CSWindow::FollowSound(bool look) {
+    WKProvider* provider = fPlayer != nullptr ? fPlayer->GetAttachedProvider() : nullptr;
+    // A question asked below runs a loop that calls the idle work again meanwhile.
+    if (provider == nullptr || fRenewingSound) return;
+    fRenewingSound = true;
+    if (look) WKProviderMgr::sShared.FollowFileOnDisk(provider);
+    if (provider->GetID() == fShownProvider && provider->GetDescriptionStamp() != fShownStamp) {
+        RenewSoundReadAgain();
+    } else if (fPlayer->GetRefusedStartCount() != fShownRefusals) {
+        fShownRefusals = fPlayer->GetRefusedStartCount();
+        if (auto* document = dynamic_cast<CDocument*>(GetDocument())) {
+            document->AskAboutUnreadableSound();
+        }
+    }
+    fRenewingSound = false;
+}
+
+void CSWindow::RenewSoundReadAgain() {
+    const WKProvider* provider = fPlayer->GetAttachedProvider();
+    const uint32_t error = provider->GetError();
+    if (error != WKProvider::kErrorNone) {
+        // Nothing plays silence in place of the sound.
+        fPlayer->SetUserScrubMode(false);
+        fPlayer->SetUserPlay(false);
+    }
+    // The analyses name their caches after the content: the old content's caches are not the
+    // sound's any more.
+    WKRepositoryMgr::sShared.ForgetSoundFileChecksum(provider->GetFilePath());
+    NotifySoundFileHasChanged(false);
+    const char* note = error == WKProvider::kErrorNone ? "read again: the file changed on disk"
+                       : error == WKProvider::kErrorLost
+                           ? "not found: the file was moved or deleted"
+                           : "cannot be read: the file changed on disk";
+    const ZKString& shown = error == WKProvider::kErrorNone ? provider->GetNameAndDurationString()
+                                                            : provider->GetName();
+    fInfoBar.DisplaySoundInfo(ZK2JCString(shown) + juce::String::fromUTF8(" \xE2\x80\x94 ") +
+                              Localised(note));
+    if (error == WKProvider::kErrorNone) return;
+    if (auto* document = dynamic_cast<CDocument*>(GetDocument())) {
+        document->AskAboutUnreadableSound();
     }
 }
 
@@ -602,8 +667,7 @@ JCPopupMenu CSWindow::BuildContextualMenu() const {
 // Idle work.
 
 bool CSWindow::IsPlayerActive() const {
-    return fPlayer != nullptr && (fPlayer->IsUserPlay() || fPlayer->IsUserRewind() ||
-                                  fPlayer->IsUserForward() || fPlayer->IsUserScrub());
+    return fPlayer != nullptr && fPlayer->IsStarted();
 }
 
 void CSWindow::RedrawLayerViews() {
@@ -631,6 +695,19 @@ void CSWindow::idlingCallbackSub() {
                 fLastPeriodicRedraw = now;
             }
         }
+    }
+
+    if (fPlayer != nullptr) {
+        // The sound's file is looked at once the user came back to the window (from another
+        // program, maybe the one that rewrote it), while it plays, and at once when a read of it
+        // failed.
+        const WKProvider* provider = fPlayer->GetAttachedProvider();
+        const double now = JCGetApplicationTime();
+        const bool look = fSoundLookAsked || (provider != nullptr && provider->HasFailedRead()) ||
+                          (IsPlayerActive() && now >= fLastSoundLook + kSoundLookPeriod);
+        fSoundLookAsked = false;
+        if (look) fLastSoundLook = now;
+        FollowSound(look);
     }
 
     if (fPlayer != nullptr) {

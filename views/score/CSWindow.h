@@ -5,6 +5,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "graphics/geometry/ZGInterval.h"
+#include "sound/providers/WKProviderID.h"
 #include "views/base/CBWindow.h"
 #include "views/score/CSInfoBar.h"
 #include "views/score/CSRendLayer.h"
@@ -43,6 +44,8 @@ public:
     static constexpr int kMinInfoBarHeight = 20;
     // Seconds between two full redraws while processes run.
     static constexpr double kProcessRedrawPeriod = 5.0;
+    // Seconds between two looks at the sound's file on disk while the sound plays.
+    static constexpr double kSoundLookPeriod = 0.5;
 
     // The properties dialog: edits the copy it is given, true when confirmed. Installed by the
     // dialogs; without one the properties command is not offered.
@@ -83,6 +86,16 @@ public:
 
     void UpdateAllPlayingCursors();
     void NotifySoundFileHasChanged(bool unused);
+    // Looks at the Score's sound file on disk now (WKProviderMgr::FollowFileOnDisk): a file that
+    // another program changed is read again, and the window renews what it shows of the sound
+    // (RenewSoundReadAgain). Before an export; the idle work follows the file too: after the
+    // window became the active one, every half second while the sound plays, after a read of it
+    // failed (its file cut under its mapping), and whenever the sound was read again elsewhere (by
+    // the player before a start, or by another Score over the same file).
+    void FollowSoundFileOnDisk();
+    // The document window became the active one: the next idle pass looks at the sound's file
+    // (a question it may ask is not asked in the middle of the change of focus).
+    void NotifyWindowActivated();
     void NotifyBackColorHasChanged();
     bool IsProcessRunning() const;
     void DoStopProcesses();
@@ -129,6 +142,18 @@ public:
 private:
     bool IsPlayerActive() const;
     bool HasValidSoundFile() const;
+    // The idle work's part of FollowSoundFileOnDisk: looks at the file when asked, then renews
+    // the window when the sound was read again since it last showed it, and asks about a sound
+    // that cannot be read when the player refused to start over it.
+    void FollowSound(bool look);
+    // The sound read again from its changed file: what NotifySoundFileHasChanged renews (the
+    // analyses started afresh, without the cached fingerprint of the old content), the info bar
+    // saying so; a sound that can no longer be read stops playing, and the question of an open
+    // is asked about it.
+    void RenewSoundReadAgain();
+    // The player's sound as the window last showed it: its provider, description stamp and the
+    // starts refused over it.
+    void NoteShownSound();
     unsigned int GetSoundChannelCount() const;
     void SynchronizeFromCurrentBox();
     void RedrawLayerViews();
@@ -140,6 +165,12 @@ private:
     bool fLastPlayerActive = false;
     double fLastPlayerTime = 0.0;
     bool fSyncGuard = false;
+    WKProviderID fShownProvider = kWKNullProviderID;
+    uint32_t fShownStamp = 0;
+    uint32_t fShownRefusals = 0;
+    double fLastSoundLook = 0.0;
+    bool fSoundLookAsked = false;
+    bool fRenewingSound = false;
     unsigned int fFullRedraws = 0;
     unsigned int fCursorUpdates = 0;
     CSToolBar fToolBar;
