@@ -128,7 +128,8 @@ public:
     // The new file stays locked (an advisory lock) while it is written. Before creating it, the
     // call removes from the folder the new files of earlier replacements by this user that were
     // never put in place because their process died (a crash, a kill): those no process holds
-    // locked; a replacement that a running program writes is left. A failure to remove one is
+    // locked; a replacement that a running program writes is left, and so is a file of such a name
+    // that has another name too (a replacement has only its own). A failure to remove one is
     // not the call's, and is not reported; each removal is logged as a debug line.
     int CreateForReplace(ZKFileReplaceSync sync = ZKFileReplaceSync::kWriteThrough);
     // As OpenForRead and OpenForReadWrite, for a file that only this user's program writes (a

@@ -168,12 +168,18 @@ int LowTryLock(int fd) {
     return result == 0 ? 0 : errno;
 }
 
-// Removes the entry when it is a regular file of this user that no one holds locked, taking the
-// lock first: a writer that died lost its lock with its process, one that lives still holds it.
+// A save's replacement has this one name until it is put in place: a file of a leftover's name
+// that has another name too (a hard link the user made) is a file the user keeps.
+bool LowMayBeLeftover(const struct stat& st) {
+    return S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && st.st_nlink == 1;
+}
+
+// Removes the entry when it is a regular file of this user with one name, that no one holds
+// locked, taking the lock first: a writer that died lost its lock with its process, one that
+// lives still holds it.
 bool LowRemoveIfUnlocked(int folder, const char* name) {
     struct stat listed {};
-    if (::fstatat(folder, name, &listed, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(listed.st_mode) ||
-        listed.st_uid != ::geteuid()) {
+    if (::fstatat(folder, name, &listed, AT_SYMLINK_NOFOLLOW) != 0 || !LowMayBeLeftover(listed)) {
         return false;
     }
     // Never through a link put at the name meanwhile, never waiting on a FIFO. A replacement
@@ -184,8 +190,7 @@ bool LowRemoveIfUnlocked(int folder, const char* name) {
     if (fd < 0) return false;
     struct stat held {};
     struct stat named {};
-    const bool removed = ::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) &&
-                         held.st_uid == ::geteuid() && LowTryLock(fd) == 0 &&
+    const bool removed = ::fstat(fd, &held) == 0 && LowMayBeLeftover(held) && LowTryLock(fd) == 0 &&
                          ::fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
                          named.st_dev == held.st_dev && named.st_ino == held.st_ino &&
                          ::unlinkat(folder, name, 0) == 0;

@@ -77,10 +77,11 @@ public:
     static int CreateUniqueLocked(const std::string& folder, const std::string& prefix,
                                   unsigned int permissions, std::string* path);
     // Removes from the folder the files named as CreateUnique names them with the prefix (the
-    // prefix and six drawn letters or digits) that are regular files of this user and that no one
-    // holds locked: each is locked first, without waiting, and removed only while its name still
-    // leads to the file locked. Links (and where they lead), folders, other kinds of entries,
-    // other users' files and whatever cannot be opened, locked or removed are left. Beyond the
+    // prefix and six drawn letters or digits) that are regular files of this user with no other
+    // name (one link) and that no one holds locked: each is locked first, without waiting, and
+    // removed only while its name still leads to the file locked. Links (and where they lead),
+    // files with more than one name, folders, other kinds of entries, other users' files and
+    // whatever cannot be opened, locked or removed are left. Beyond the
     // folder's listing only the names of that form are looked at. Adds the paths removed to
     // *removed; failures are not reported and errno is kept.
     static void RemoveUnlocked(const std::string& folder, const std::string& prefix,
