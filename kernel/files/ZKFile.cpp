@@ -43,6 +43,38 @@ void RemoveLeftovers(const std::string& target) {
     }
 }
 
+// Logs that the save of the file at the path could not keep what it names, with the system's
+// reason and what the file has instead.
+void LogAccessNotKept(const char* what, const char* path, const char* kept) {
+    const int err = errno;
+    ZKLogWarning(kZKWarnAccessNotKept,
+                 "The %s of \"%s\" could not be kept by its save: the disk or the user's rights "
+                 "refuse it (errno %d: %s); %s",
+                 what, path, err, ZKGetErrnoText(err), kept);
+    errno = err;
+}
+
+// A replacement takes the owner, the group and the permission bits of the file it replaces, as
+// far as the disk and the user's rights allow: a FAT disk through FUSE answers ENOSYS to both,
+// other disks EPERM or EOPNOTSUPP, and a user who is not root gives a file only to a group of its
+// own. What is refused is logged and the save goes on: the file then has what the disk gave it,
+// never more open than the old file, since it was created with the old file's bits for its owner
+// alone, and the old group's bits go to another group only as everybody's.
+void KeepAccess(int fd, const ZKFileLinuxInfo& old, const std::string& path) {
+    unsigned int permissions = old.permissions;
+    ZKFileLinuxInfo now;
+    if (ZKFileLinux::GetInfo(fd, &now) && (now.owner != old.owner || now.group != old.group) &&
+        !ZKFileLinux::SetOwner(fd, old.owner, old.group) &&
+        !ZKFileLinux::SetOwner(fd, ZKFileLinux::kUnchangedOwner, old.group)) {
+        LogAccessNotKept("group", path.c_str(),
+                         "its group has the permissions that everybody else has");
+        permissions = (permissions & ~070u) | ((permissions & 07u) << 3);
+    }
+    if (!ZKFileLinux::SetPermissions(fd, permissions)) {
+        LogAccessNotKept("permissions", path.c_str(), "it has those that the disk gives it");
+    }
+}
+
 // The message of a file failure, naming the file.
 ZKString LowFileMessage(int code, const char* name) {
     ZKString message;
@@ -232,39 +264,33 @@ int ZKFile::CreateForReplace(ZKFileReplaceSync sync) {
         return LogFileError(kZKErrFileCantOpen, true);
     }
     ZKFileLinuxInfo info;
-    if (ZKFileLinux::GetPathInfo(target.c_str(), &info) && info.kind != ZKFileLinuxInfo::kFile) {
+    const bool replacing = ZKFileLinux::GetPathInfo(target.c_str(), &info);
+    if (replacing && info.kind != ZKFileLinuxInfo::kFile) {
         errno = info.kind == ZKFileLinuxInfo::kFolder ? EISDIR : EINVAL;
         return LogFileError(kZKErrFileCantOpen, true);
     }
-    unsigned int permissions = 0;
-    const bool replacing = ZKFileLinux::GetPermissions(target.c_str(), &permissions);
     // A file that could not be written in place is not replaced either.
     if (replacing && !ZKFileUtilsLinux::IsAccessible(target.c_str(), 'w')) {
         return LogFileError(kZKErrFileCantOpen, true);
     }
     RemoveLeftovers(target);
-    return CreateReplacement(replacing ? permissions : 0644, replacing, kReplacementPrefix,
+    return CreateReplacement(replacing ? &info : nullptr, 0644, kReplacementPrefix,
                              std::move(target), sync);
 }
 
-int ZKFile::CreateReplacement(unsigned int permissions, bool keepPermissions,
+int ZKFile::CreateReplacement(const ZKFileLinuxInfo* replaced, unsigned int permissions,
                               const std::string& prefix, std::string target,
                               ZKFileReplaceSync sync) {
     const std::string folder = target.substr(0, target.rfind('/') + 1);
-    const int fd = ZKFileLinux::CreateUniqueLocked(folder, prefix, permissions, &fReplacementPath);
-    // The creation mask may have narrowed the old file's bits.
-    if (fd >= 0 && keepPermissions && !ZKFileLinux::SetPermissions(fd, permissions)) {
-        const int err = errno;
-        ZKFileLinux::Close(fd);
-        ZKFileLinux::Unlink(fReplacementPath.c_str());
-        errno = err;
-    } else {
-        fDescriptor = fd;
-    }
+    // While it is written, the new file is open to the old file's owner bits alone.
+    const unsigned int created = replaced != nullptr ? replaced->permissions & 0600u : permissions;
+    fDescriptor = ZKFileLinux::CreateUniqueLocked(folder, prefix, created, &fReplacementPath);
     if (fDescriptor < 0) {
         fReplacementPath.clear();
         return LogFileError(kZKErrFileCantOpen, true);
     }
+    // The creation mask may have narrowed the old file's bits, and its owner's alone were given.
+    if (replaced != nullptr) KeepAccess(fDescriptor, *replaced, target);
     fReplacedPath = std::move(target);
     fReplacementFailed = false;
     fReplacementSynced = sync == ZKFileReplaceSync::kWriteThrough;
@@ -286,7 +312,7 @@ int ZKFile::CreateOwnForReplace() {
     while (cut > 0 && cut < prefix.size() && (prefix[cut] & 0xC0) == 0x80) --cut;
     prefix.resize(cut);
     prefix += '.';
-    return CreateReplacement(0600, false, prefix, target, ZKFileReplaceSync::kWriteThrough);
+    return CreateReplacement(nullptr, 0600, prefix, target, ZKFileReplaceSync::kWriteThrough);
 }
 
 int ZKFile::PutInPlace() {

@@ -18,6 +18,7 @@
 #include "kernel/text/ZKString.h"
 
 class ZKFileChunkBound;
+struct ZKFileLinuxInfo;
 class ZKFileMmap;
 class ZKMemoryBlock;
 
@@ -119,7 +120,9 @@ public:
     int CreateForReadWrite();
     // For a disk file with a path: opens a new file in the same folder for reading and writing,
     // which Close puts in place of the file at the path in one step (after writing it through to
-    // the disk), keeping the old file's permission bits. Until then, and whenever a write or the
+    // the disk), keeping the old file's owner, group and permission bits as far as the disk and
+    // the user's rights allow (what they refuse is logged as warning 899 and the save goes on,
+    // the new file never more open than the old one). Until then, and whenever a write or the
     // final steps fail, the old file stays whole: a failed write makes Close drop the new file
     // and report the failure, and so does destroying the object without Close. −892 when open, −891
     // when the new file cannot be created or the object is not a disk file with a path. With
@@ -404,11 +407,13 @@ private:
     // The checks a replacement starts with (not open, a disk file with a path), and the path's
     // system text in system (kZKSystemPathBufferSize bytes); 0 or the logged refusal.
     int StartReplacement(char* system);
-    // Opens the new file of a replacement, named prefix and six drawn letters, with the
-    // permission bits (set past the creation mask when keepPermissions), beside the file at the
-    // system path target that it replaces.
-    int CreateReplacement(unsigned int permissions, bool keepPermissions, const std::string& prefix,
-                          std::string target, ZKFileReplaceSync sync);
+    // Opens the new file of a replacement, named prefix and six drawn letters, beside the file at
+    // the system path target that it replaces: with the owner, group and permission bits of the
+    // replaced file when it is given, as far as the disk allows (what it refuses is logged, and
+    // the file is never more open than the replaced one), else with the permission bits (before
+    // the creation mask).
+    int CreateReplacement(const ZKFileLinuxInfo* replaced, unsigned int permissions,
+                          const std::string& prefix, std::string target, ZKFileReplaceSync sync);
     // Closes the descriptor; the temporary file is deleted unless keepFile, a replacement put in
     // place unless dropReplacement or a write failed (then deleted). False, with errno, when the
     // system reported an error.

@@ -54,11 +54,13 @@ uint64_t LowSeconds(int64_t seconds) {
 
 bool LowStatx(int dirfd, const char* path, int flags, ZKFileLinuxInfo* info) {
     struct statx st {};
-    if (statx(dirfd, path, flags, STATX_TYPE | STATX_SIZE | STATX_MTIME | STATX_BTIME | STATX_INO,
-              &st) != 0) {
-        return false;
-    }
+    constexpr unsigned int kAsked = STATX_TYPE | STATX_MODE | STATX_UID | STATX_GID | STATX_SIZE |
+                                    STATX_MTIME | STATX_BTIME | STATX_INO;
+    if (statx(dirfd, path, flags, kAsked, &st) != 0) return false;
     info->kind = LowKind(st.stx_mode);
+    info->permissions = st.stx_mode & 07777u;
+    info->owner = st.stx_uid;
+    info->group = st.stx_gid;
     info->size = st.stx_size;
     info->modified = LowSeconds(st.stx_mtime.tv_sec);
     info->modifiedNanoseconds = st.stx_mtime.tv_sec < 0 ? 0 : st.stx_mtime.tv_nsec;
@@ -347,15 +349,12 @@ ZKFileIdentity ZKFileLinux::IdentityOf(const ZKFileLinuxInfo& info) {
     return identity;
 }
 
-bool ZKFileLinux::GetPermissions(const char* path, unsigned int* permissions) {
-    struct stat st {};
-    if (::stat(path, &st) != 0 || !S_ISREG(st.st_mode)) return false;
-    *permissions = st.st_mode & 07777;
-    return true;
-}
-
 bool ZKFileLinux::SetPermissions(int fd, unsigned int permissions) {
     return ::fchmod(fd, static_cast<mode_t>(permissions)) == 0;
+}
+
+bool ZKFileLinux::SetOwner(int fd, uint32_t owner, uint32_t group) {
+    return ::fchown(fd, static_cast<uid_t>(owner), static_cast<gid_t>(group)) == 0;
 }
 
 bool ZKFileLinux::Sync(int fd) {

@@ -4,6 +4,7 @@
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -779,6 +780,107 @@ TEST(File, SavingReplacesTheFileInOneStep) {
     EXPECT_EQ(ZKFileSaveContentOfString(ZKFilePath(fresh), ZKString("made")), kZKNoErr);
     EXPECT_EQ(ReadFileText(fresh), "made");
     EXPECT_EQ(PermissionBits(fresh) & ~0022, 0644);
+}
+
+// Root's saves give the new file the old one's owner and group too, as they were.
+TEST(File, SavingKeepsTheOwnerAndTheGroup) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root can give a file to another user";
+    TestFolder folder;
+    const std::string path = folder.WriteFile("theirs.txt", "their old text");
+    ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+    EXPECT_EQ(ZKFileSaveContentOfString(ZKFilePath(path), ZKString("their new text")), kZKNoErr);
+    struct stat st {};
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 65534u);
+    EXPECT_EQ(st.st_gid, 65534u);
+    EXPECT_EQ(PermissionBits(path), 0640);
+    EXPECT_EQ(ReadFileText(path), "their new text");
+}
+
+// A disk that refuses to set permission bits or owners (a FAT disk through FUSE answers ENOSYS,
+// others EPERM or EOPNOTSUPP) still takes the save: the new bytes are in place, the file is no
+// more open than the old one was, and the log says what was not kept and why.
+TEST(File, ASaveOnADiskThatRefusesPermissionsGoesOnAndSaysSo) {
+    const bool root = geteuid() == 0;
+    struct Case {
+        const char* what;
+        std::vector<long> refused;
+        int error;
+        int mode;                       // the new file's bits
+        bool groupKept;                 // the old file's group, which root alone can give
+        std::vector<std::string> said;  // words that the log says
+    };
+    const Case cases[] = {
+        {"permissions refused (FAT through FUSE)",
+         {SYS_fchmod},
+         ENOSYS,
+         0600,
+         true,
+         {"The permissions of", "ENOSYS: Function not implemented",
+          "it has those that the disk gives it"}},
+        {"permissions refused",
+         {SYS_fchmod},
+         EPERM,
+         0600,
+         true,
+         {"The permissions of", "EPERM: Operation not permitted"}},
+        {"permissions not supported",
+         {SYS_fchmod},
+         EOPNOTSUPP,
+         0600,
+         true,
+         {"The permissions of", "EOPNOTSUPP: Operation not supported"}},
+        // The old group's right to write is not given to another group.
+        {"owners refused",
+         {SYS_fchown},
+         EPERM,
+         0644,
+         false,
+         {"The group of", "EPERM: Operation not permitted",
+          "its group has the permissions that everybody else has"}},
+        {"owners and permissions refused",
+         {SYS_fchmod, SYS_fchown},
+         ENOSYS,
+         0600,
+         false,
+         {"The group of", "The permissions of", "ENOSYS: Function not implemented"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Only root can give the old file a group that the new one does not get by itself.
+        if (!root && !c.groupKept) continue;
+        TestFolder folder;
+        const std::string path = folder.WriteFile("piece.txt", "the old piece");
+        ASSERT_EQ(chmod(path.c_str(), 0664), 0);
+        if (root) {
+            ASSERT_EQ(chown(path.c_str(), 0, 65534), 0);
+        }
+        LogCapture log(true);
+        int status = kZKErrGeneric;
+        ASSERT_TRUE(RunRefusingSystemCalls(c.refused, c.error, [&] {
+            status = ZKFileSaveContentOfString(ZKFilePath(path), ZKString("the new piece"));
+        })) << "no thread can be made to refuse system calls here";
+        EXPECT_EQ(status, kZKNoErr);
+        EXPECT_EQ(ReadFileText(path), "the new piece");
+        EXPECT_EQ(PermissionBits(path), c.mode);
+        struct stat st {};
+        ASSERT_EQ(stat(path.c_str(), &st), 0);
+        if (root) {
+            EXPECT_EQ(st.st_gid, c.groupKept ? 65534u : 0u);
+        }
+        EXPECT_EQ(CountFolderEntries(folder.Path()), 1);
+        const std::vector<std::string> lines = log.Take();
+        std::string all;
+        for (const std::string& line : lines) {
+            EXPECT_EQ(line.rfind("# ZKLib Warning 899: ", 0), 0u) << line;
+            EXPECT_NE(line.find(path), std::string::npos) << line;
+            all += line;
+        }
+        for (const std::string& words : c.said) {
+            EXPECT_NE(all.find(words), std::string::npos) << words << " in " << all;
+        }
+    }
 }
 
 TEST(File, FailedSaveLeavesTheOldFileWhole) {
