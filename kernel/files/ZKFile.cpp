@@ -16,6 +16,7 @@
 #include "kernel/memory/ZKMemoryBlock.h"
 #include "kernel/system/ZKLog.h"
 #include "kernel/system/ZKStatus.h"
+#include "kernel/values/ZKDigest.h"
 
 std::atomic<unsigned int> ZKFile::sPreferedModeCache{kZKFileMemory};
 
@@ -699,6 +700,28 @@ bool ZKFile::GetFileIdentity(ZKFileIdentity* identity) const {
     if (!ZKFileLinux::GetInfo(fDescriptor, &info)) return false;
     *identity = ZKFileLinux::IdentityOf(info);
     return identity->known;
+}
+
+int ZKFile::GetContentDigest(uint64_t* digest) const {
+    *digest = 0;
+    if (const int err = CheckIsOpenedForRead()) return err;
+    if (IsMemoryStream()) {
+        *digest = ZKDigest::Of(fStreamBytes.data(), fStreamBytes.size());
+        return kZKNoErr;
+    }
+    // Straight from the file, a block at a time, past the window that a reader may be using.
+    const unsigned long long size = Size();
+    std::vector<unsigned char> block(std::min<unsigned long long>(size, kDefaultWindowSize));
+    ZKDigest sum;
+    for (unsigned long long done = 0; done < size;) {
+        const size_t n =
+            static_cast<size_t>(std::min<unsigned long long>(block.size(), size - done));
+        if (const int err = ReadAtPosition(done, block.data(), n)) return err;
+        sum.Add(block.data(), n);
+        done += n;
+    }
+    *digest = sum.Value();
+    return kZKNoErr;
 }
 
 int ZKFile::GetMemoryStreamDataPtr(const void** data, unsigned long long* size) const {

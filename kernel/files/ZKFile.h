@@ -333,6 +333,10 @@ public:
     // and an identity not known, for a memory stream, a closed file or when the system cannot
     // tell.
     bool GetFileIdentity(ZKFileIdentity* identity) const;
+    // The digest (ZKDigest) of every byte the file holds, as it stands after the writes so far
+    // (a replacement's own bytes, a memory stream's too); the position is kept. *digest is 0 on
+    // failure: −893 when not open for reading, −890 when the bytes cannot all be read.
+    int GetContentDigest(uint64_t* digest) const;
     // A memory stream's bytes without copying (null when it holds none) and its size; valid until
     // the stream is next written, resized or closed. A disk file gives null, 0 and −885.
     int GetMemoryStreamDataPtr(const void** data, unsigned long long* size) const;

@@ -28,6 +28,7 @@
 #include "kernel/linux/ZKFileLinux.h"
 #include "kernel/memory/ZKMemoryBlock.h"
 #include "kernel/system/ZKStatus.h"
+#include "kernel/values/ZKDigest.h"
 
 namespace fs = std::filesystem;
 
@@ -79,6 +80,27 @@ TEST_P(FileKinds, OverwritesInsideAndKeepsTheSize) {
     EXPECT_EQ(ReadAt(*file, 0, 12), "0123xy6789AB");
     EXPECT_EQ(file->Write("", 0), kZKNoErr);
     EXPECT_EQ(file->Read(nullptr, 0), kZKNoErr);
+}
+
+// The digest covers every byte the file holds, those still waiting in the window too, and leaves
+// the position where it was.
+TEST_P(FileKinds, DigestsEveryByteItHoldsAndKeepsThePosition) {
+    // Longer than the window, so that a disk file holds some bytes on the disk, some in memory.
+    std::string bytes = std::string(300000, 'a') + "the end";
+    auto file = Holding(bytes);
+    ASSERT_EQ(file->SetPos(7), kZKNoErr);
+    uint64_t digest = 1;
+    EXPECT_EQ(file->GetContentDigest(&digest), kZKNoErr);
+    EXPECT_EQ(digest, ZKDigest::Of(bytes.data(), bytes.size()));
+    EXPECT_EQ(file->Write("B", 1), kZKNoErr);
+    bytes[7] = 'B';
+    EXPECT_EQ(file->GetContentDigest(&digest), kZKNoErr);
+    EXPECT_EQ(digest, ZKDigest::Of(bytes.data(), bytes.size()));
+    EXPECT_EQ(Position(*file), 8u);
+    EXPECT_EQ(ReadAt(*file, 299998, 9), "aathe end");
+    EXPECT_EQ(file->Close(), kZKNoErr);
+    EXPECT_EQ(file->GetContentDigest(&digest), kZKErrFileNotOpen);
+    EXPECT_EQ(digest, 0u);
 }
 
 TEST_P(FileKinds, SeeksFromEveryOrigin) {
