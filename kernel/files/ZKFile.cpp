@@ -64,13 +64,17 @@ void LogAccessNotKept(const char* what, const char* path, const char* kept) {
 void KeepAccess(int fd, const ZKFileLinuxInfo& old, const std::string& path) {
     unsigned int permissions = old.permissions;
     ZKFileLinuxInfo now;
-    if (ZKFileLinux::GetInfo(fd, &now) && (now.owner != old.owner || now.group != old.group) &&
-        !ZKFileLinux::SetOwner(fd, old.owner, old.group) &&
+    const bool known = ZKFileLinux::GetInfo(fd, &now);
+    const bool otherOwner = known && (now.owner != old.owner || now.group != old.group);
+    if (otherOwner && !ZKFileLinux::SetOwner(fd, old.owner, old.group) &&
         !ZKFileLinux::SetOwner(fd, ZKFileLinux::kUnchangedOwner, old.group)) {
         LogAccessNotKept("group", path.c_str(),
                          "its group has the permissions that everybody else has");
         permissions = (permissions & ~070u) | ((permissions & 07u) << 3);
     }
+    // A file that the disk gave the bits already needs no call, which such a disk would refuse
+    // (a change of owner clears some of them).
+    if (known && !otherOwner && now.permissions == permissions) return;
     if (!ZKFileLinux::SetPermissions(fd, permissions)) {
         LogAccessNotKept("permissions", path.c_str(), "it has those that the disk gives it");
     }

@@ -825,45 +825,62 @@ TEST(File, SavingKeepsTheOwnerAndTheGroup) {
 // more open than the old one was, and the log says what was not kept and why.
 TEST(File, ASaveOnADiskThatRefusesPermissionsGoesOnAndSaysSo) {
     const bool root = geteuid() == 0;
+    const std::vector<long> chmodCalls = {SYS_fchmod};
+    const std::vector<long> chownCalls = {SYS_fchown};
+    const std::vector<long> both = {SYS_fchmod, SYS_fchown};
     struct Case {
         const char* what;
-        std::vector<long> refused;
+        const std::vector<long>& refused;
         int error;
-        int mode;                       // the new file's bits
-        bool groupKept;                 // the old file's group, which root alone can give
-        std::vector<std::string> said;  // words that the log says
+        int oldMode;
+        bool theirGroup;  // the old file's group another than root's (given by root alone)
+        int mode;         // the new file's bits
+        bool groupKept;
+        std::vector<std::string> said;  // words that the log says; nothing when empty
     };
     const Case cases[] = {
         {"permissions refused (FAT through FUSE)",
-         {SYS_fchmod},
+         chmodCalls,
          ENOSYS,
+         0664,
+         true,
          0600,
          true,
          {"The permissions of", "ENOSYS: Function not implemented",
           "it has those that the disk gives it"}},
         {"permissions refused",
-         {SYS_fchmod},
+         chmodCalls,
          EPERM,
+         0664,
+         true,
          0600,
          true,
          {"The permissions of", "EPERM: Operation not permitted"}},
         {"permissions not supported",
-         {SYS_fchmod},
+         chmodCalls,
          EOPNOTSUPP,
+         0664,
+         true,
          0600,
          true,
          {"The permissions of", "EOPNOTSUPP: Operation not supported"}},
+        // Nothing to copy: the disk is not asked, and nothing is said.
+        {"the bits the new file has already", chmodCalls, ENOSYS, 0600, false, 0600, true, {}},
         // The old group's right to write is not given to another group.
         {"owners refused",
-         {SYS_fchown},
+         chownCalls,
          EPERM,
+         0664,
+         true,
          0644,
          false,
          {"The group of", "EPERM: Operation not permitted",
           "its group has the permissions that everybody else has"}},
         {"owners and permissions refused",
-         {SYS_fchmod, SYS_fchown},
+         both,
          ENOSYS,
+         0664,
+         true,
          0600,
          false,
          {"The group of", "The permissions of", "ENOSYS: Function not implemented"}},
@@ -874,8 +891,8 @@ TEST(File, ASaveOnADiskThatRefusesPermissionsGoesOnAndSaysSo) {
         if (!root && !c.groupKept) continue;
         TestFolder folder;
         const std::string path = folder.WriteFile("piece.txt", "the old piece");
-        ASSERT_EQ(chmod(path.c_str(), 0664), 0);
-        if (root) {
+        ASSERT_EQ(chmod(path.c_str(), static_cast<mode_t>(c.oldMode)), 0);
+        if (root && c.theirGroup) {
             ASSERT_EQ(chown(path.c_str(), 0, 65534), 0);
         }
         LogCapture log(true);
@@ -889,7 +906,7 @@ TEST(File, ASaveOnADiskThatRefusesPermissionsGoesOnAndSaysSo) {
         struct stat st {};
         ASSERT_EQ(stat(path.c_str(), &st), 0);
         if (root) {
-            EXPECT_EQ(st.st_gid, c.groupKept ? 65534u : 0u);
+            EXPECT_EQ(st.st_gid, c.theirGroup && c.groupKept ? 65534u : 0u);
         }
         EXPECT_EQ(CountFolderEntries(folder.Path()), 1);
         const std::vector<std::string> lines = log.Take();
@@ -901,6 +918,9 @@ TEST(File, ASaveOnADiskThatRefusesPermissionsGoesOnAndSaysSo) {
         }
         for (const std::string& words : c.said) {
             EXPECT_NE(all.find(words), std::string::npos) << words << " in " << all;
+        }
+        if (c.said.empty()) {
+            EXPECT_EQ(all, "");
         }
     }
 }
