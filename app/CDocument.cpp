@@ -365,7 +365,7 @@ int CDocument::SaveAsWithPanel(const ZKFilePath& path, unsigned int flags, bool*
     const int status = WKDocument::DoDocumentSaveAs(chosen, flags, &engineCancelled);
     if (status != 0) {
         if (IsInteractive(flags)) {
-            AlertWriteFailure(kSaveFailure, Name(), chosen, CBWriteAction::kSave, status,
+            AlertWriteFailure(kSaveFailure, Name(), chosen, CBWriteAction::kSaveAs, status,
                               fWindow.get());
         }
         return status;

@@ -44,6 +44,7 @@ zono_test_shards(
     SERIAL ${serial}
     PROGRAM [==[$<TARGET_FILE:${name}>]==]
     WORKING_DIRECTORY [==[${CMAKE_SOURCE_DIR}]==]
+    TMPDIR [==[${ZONO_TEST_TMPDIR}]==]
     LABEL [==[${label}]==]
     FILTER [==[${filter}]==]
     CASES_PER_SHARD ${cases_per_shard}

@@ -22,12 +22,10 @@
 
 namespace {
 
+// The settings folder: made once in TMPDIR, removed at exit.
 const juce::File& SettingsFolder() {
-    static const juce::File folder = [] {
-        juce::File made = juce::File::createTempFile("zono_fuzz_caches");
-        made.createDirectory();
-        return made;
-    }();
+    static const FuzzFolder made("zono-fuzz-caches-");
+    static const juce::File folder(made.Path());
     return folder;
 }
 

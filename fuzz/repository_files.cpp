@@ -5,7 +5,6 @@
 // checked, opened, its blocks loaded at every level and drawn.
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -34,26 +33,15 @@ public:
 
 volatile uint16_t sCellSink = 0;
 
-// The repository folder: made once, removed at exit, so that a replay run by the tests leaves
-// nothing in the temporary folder.
+// The repository folder of the analysis: made once, removed at exit.
 struct RepositoryFolder {
-    std::string path = Make();
-    ~RepositoryFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
-
-    static std::string Make() {
-        std::string path = (std::filesystem::temp_directory_path() / "zono-fuzz-repository-XXXXXX");
-        Check(mkdtemp(path.data()) != nullptr);
-        SRSetRepositoryFolder(ZKFilePath(path + "/"));
-        return path + "/";
-    }
+    RepositoryFolder() { SRSetRepositoryFolder(ZKFilePath(folder.Path())); }
+    FuzzFolder folder{"zono-fuzz-repository-"};
 };
 
 const std::string& Folder() {
-    static const RepositoryFolder folder;
-    return folder.path;
+    static const RepositoryFolder repository;
+    return repository.folder.Path();
 }
 
 }  // namespace

@@ -31,6 +31,7 @@ set(ZK_KERNEL_SOURCES
     text/ZKStringEncoding.cpp
     text/ZKStringForms.cpp
     text/ZKStringUtils.cpp
+    values/ZKDigest.cpp
     values/ZKDictionary.cpp
     values/ZKValue.cpp
     values/ZKValueArray.cpp

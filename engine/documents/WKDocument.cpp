@@ -11,8 +11,10 @@
 #include "engine/documents/WKTreeHandler.h"
 #include "engine/prefs/WKDocPrefs.h"
 #include "engine/prefs/WKPrefs.h"
+#include "kernel/files/ZKFile.h"
 #include "kernel/files/ZKFileUtils.h"
 #include "kernel/system/ZKLog.h"
+#include "kernel/system/ZKStatus.h"
 #include "objects/folders/ZKObjectFolderShape.h"
 #include "objects/layers/ZKObjectLayerGroup.h"
 #include "objects/layers/ZKObjectLayerMarker.h"
@@ -304,14 +306,16 @@ int WKDocument::LowSaveTo(const ZKFilePath& resolved) {
     ZKDictionary settings;
     if (GrabUserSettingsFromDocument(&settings)) fUserSettings.Swap(&settings);
     ZKFileIdentity written;
+    std::optional<uint64_t> writtenDigest;
     int err = TypeInfo(fType).binary
-                  ? SaveToBinFile_V210(resolved, &written)
+                  ? SaveToBinFile_V210(resolved, &written, &writtenDigest)
                   : ZKLogError(kWKErrFormatNotRecognized,
                                "The document \"%s\" file-format is not recognized", fName.c_str());
     if (err != 0) return err;
     SetDocumentFilePath(resolved);
     fFileExists = true;
     fFileIdentity = written;
+    fFileDigest = writtenDigest;
     SetModified(kWKModifiedNone);
     return 0;
 }
@@ -333,7 +337,16 @@ bool WKDocument::IsFileChangedOnDisk() const {
     ZKFilePath path = fFilePath;
     WKDocumentMgr::sShared.ResolveDocumentFilePath(&path, fType);
     ZKFileIdentity now;
-    return ZKFileUtils::GetFileIdentity(path, &now) && !now.IsUnchanged(fFileIdentity);
+    if (!ZKFileUtils::GetFileIdentity(path, &now) || now.IsUnchanged(fFileIdentity)) return false;
+    // Other bytes for certain. The same size under another device, inode or time is most often
+    // the same bytes, which no other program changed: only the bytes tell.
+    if (now.size != fFileIdentity.size || !fFileDigest.has_value()) return true;
+    ZKFile file(path, 0);
+    uint64_t digest = 0;
+    const bool same = file.OpenRegularForRead() == kZKNoErr &&
+                      file.GetContentDigest(&digest) == kZKNoErr && digest == *fFileDigest;
+    file.Close();
+    return !same;
 }
 
 int WKDocument::DoDocumentSave(unsigned int flags, bool*) {

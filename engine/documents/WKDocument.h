@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "kernel/files/ZKFileIdentity.h"
 #include "kernel/files/ZKFilePath.h"
@@ -108,9 +109,13 @@ public:
     // Something for a save to write: modified, strongly or weakly.
     bool NeedsSave() const { return IsModified() || IsModifiedWeak(); }
     // The document's file was changed by someone else since this document read or last wrote it:
-    // a regular file stands at its path that is another file (another inode: replaced) or shows
-    // another size or modification time. False for a document without a file, and when nothing
-    // stands at the path any more (a save would replace nobody's work).
+    // the regular file at its path holds other bytes than those. The same file with the same size
+    // and modification time is taken as unchanged without reading it; another size is a change;
+    // otherwise (another device, inode or time: a disk mounted again, a FAT disk's inode numbers
+    // given anew, a touch, a backup tool, the same bytes copied back) the file is read and its
+    // digest compared with theirs. False for a document without a file, and when nothing stands
+    // at the path any more (a save would replace nobody's work); true when a file there cannot be
+    // read.
     bool IsFileChangedOnDisk() const;
     unsigned int ModifiedLevel() const { return fModifiedLevel; }
 
@@ -191,13 +196,16 @@ public:
     // Writes the binary file: the 32-byte header, "PROP" (the user settings with the preferences
     // under the type's name, padded to 8) and "ARND" (the tree). The file is replaced in one step
     // when the write completed: a failed save leaves the previous file whole. When written is
-    // given it receives the identity of the new file, taken on that file itself once in place.
-    int SaveToBinFile_V210(const ZKFilePath& path, ZKFileIdentity* written = nullptr) const;
+    // given it receives the identity of the new file, taken on that file itself once in place,
+    // and writtenDigest the digest of the bytes written (none when they cannot be read back).
+    int SaveToBinFile_V210(const ZKFilePath& path, ZKFileIdentity* written = nullptr,
+                           std::optional<uint64_t>* writtenDigest = nullptr) const;
     // Reads a binary file into the empty document, which records the identity of the file it
-    // opened (IsFileChangedOnDisk compares with it). The header's node count only reserves node
-    // records, never more than the rest of the file can hold. −880, −879, −878 for a file that is
-    // not a document file, an unknown byte order or version; −593 when the tree read is not of
-    // the document's type (no "ARND" included); kernel and tree codes pass through.
+    // opened and the digest of its bytes (IsFileChangedOnDisk compares with them). The header's
+    // node count only reserves node records, never more than the rest of the file can hold. −880,
+    // −879, −878 for a file that is not a document file, an unknown byte order or version; −593
+    // when the tree read is not of the document's type (no "ARND" included); kernel and tree codes
+    // pass through.
     int InitFromBinFile_V210(const ZKFilePath& path);
     // Writes the XML form {type name: {"Objects": tree, "Preferences": preferences}}; −1 for an
     // empty tree.
@@ -238,8 +246,10 @@ private:
     bool fFileExists = false;
     unsigned int fModifiedLevel = kWKModifiedNone;
     ZKFilePath fFilePath;
-    // What this document last read or wrote at its file.
+    // What this document last read or wrote at its file: the file, and the digest (ZKDigest) of
+    // its bytes when they could be read.
     ZKFileIdentity fFileIdentity;
+    std::optional<uint64_t> fFileDigest;
     ZKString fName;
     int fUseCount = 1;
     ZKDictionary fUserSettings;

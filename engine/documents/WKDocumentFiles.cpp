@@ -11,6 +11,7 @@
 #include "kernel/files/ZKFileChunk.h"
 #include "kernel/files/ZKFileTyped.h"
 #include "kernel/system/ZKLog.h"
+#include "kernel/system/ZKStatus.h"
 #include "kernel/values/ZKValue.h"
 #include "objects/folders/ZKObjectFolderShape.h"
 #include "objects/layers/ZKObjectMasterLayer.h"
@@ -79,7 +80,19 @@ private:
     WKContextObject* fContext;
 };
 
-int WKDocument::SaveToBinFile_V210(const ZKFilePath& path, ZKFileIdentity* written) const {
+namespace {
+
+// The digest of the bytes of an open file, or none when they cannot be read.
+std::optional<uint64_t> DigestOf(const ZKFile& file) {
+    uint64_t digest = 0;
+    if (file.GetContentDigest(&digest) != kZKNoErr) return std::nullopt;
+    return digest;
+}
+
+}  // namespace
+
+int WKDocument::SaveToBinFile_V210(const ZKFilePath& path, ZKFileIdentity* written,
+                                   std::optional<uint64_t>* writtenDigest) const {
     const ZKFilePath folder = FolderOf(path);
     ZKFile file(path, 0);
     if (int err = file.CreateForReplace()) return err;
@@ -110,6 +123,7 @@ int WKDocument::SaveToBinFile_V210(const ZKFilePath& path, ZKFileIdentity* writt
         err = file.PutInPlace();
         if (err == 0) file.GetFileIdentity(written);
     }
+    if (err == 0 && writtenDigest != nullptr) *writtenDigest = DigestOf(file);
     if (err != 0) {
         // The new file never replaces the old one.
         file.Remove();
@@ -127,6 +141,7 @@ int WKDocument::InitFromBinFile_V210(const ZKFilePath& path) {
     if (int err = file.OpenRegularForRead()) return err;
     // Taken before reading: a file changed while it is read counts as changed since.
     file.GetFileIdentity(&fFileIdentity);
+    fFileDigest = DigestOf(file);
 
     uint32_t mark = 0, version = 0, nodeCount = 0;
     int err = ZKFileCheckSignat32(file, types.FileSignature());

@@ -16,6 +16,7 @@
 #include "kernel/memory/ZKMemoryBlock.h"
 #include "kernel/system/ZKLog.h"
 #include "kernel/system/ZKStatus.h"
+#include "kernel/values/ZKDigest.h"
 
 std::atomic<unsigned int> ZKFile::sPreferedModeCache{kZKFileMemory};
 
@@ -40,6 +41,42 @@ void RemoveLeftovers(const std::string& target) {
     for (const std::string& path : removed) {
         ZKLogDebug("ZKFile", "leftover", "removed \"%s\", left by an interrupted save",
                    path.c_str());
+    }
+}
+
+// Logs that the save of the file at the path could not keep what it names, with the system's
+// reason and what the file has instead.
+void LogAccessNotKept(const char* what, const char* path, const char* kept) {
+    const int err = errno;
+    ZKLogWarning(kZKWarnAccessNotKept,
+                 "The %s of \"%s\" could not be kept by its save: the disk or the user's rights "
+                 "refuse it (errno %d: %s); %s",
+                 what, path, err, ZKGetErrnoText(err), kept);
+    errno = err;
+}
+
+// A replacement takes the owner, the group and the permission bits of the file it replaces, as
+// far as the disk and the user's rights allow: a FAT disk through FUSE answers ENOSYS to both,
+// other disks EPERM or EOPNOTSUPP, and a user who is not root gives a file only to a group of its
+// own. What is refused is logged and the save goes on: the file then has what the disk gave it,
+// never more open than the old file, since it was created with the old file's bits for its owner
+// alone, and the old group's bits go to another group only as everybody's.
+void KeepAccess(int fd, const ZKFileLinuxInfo& old, const std::string& path) {
+    unsigned int permissions = old.permissions;
+    ZKFileLinuxInfo now;
+    const bool known = ZKFileLinux::GetInfo(fd, &now);
+    const bool otherOwner = known && (now.owner != old.owner || now.group != old.group);
+    if (otherOwner && !ZKFileLinux::SetOwner(fd, old.owner, old.group) &&
+        !ZKFileLinux::SetOwner(fd, ZKFileLinux::kUnchangedOwner, old.group)) {
+        LogAccessNotKept("group", path.c_str(),
+                         "its group has the permissions that everybody else has");
+        permissions = (permissions & ~070u) | ((permissions & 07u) << 3);
+    }
+    // A file that the disk gave the bits already needs no call, which such a disk would refuse
+    // (a change of owner clears some of them).
+    if (known && !otherOwner && now.permissions == permissions) return;
+    if (!ZKFileLinux::SetPermissions(fd, permissions)) {
+        LogAccessNotKept("permissions", path.c_str(), "it has those that the disk gives it");
     }
 }
 
@@ -232,39 +269,33 @@ int ZKFile::CreateForReplace(ZKFileReplaceSync sync) {
         return LogFileError(kZKErrFileCantOpen, true);
     }
     ZKFileLinuxInfo info;
-    if (ZKFileLinux::GetPathInfo(target.c_str(), &info) && info.kind != ZKFileLinuxInfo::kFile) {
+    const bool replacing = ZKFileLinux::GetPathInfo(target.c_str(), &info);
+    if (replacing && info.kind != ZKFileLinuxInfo::kFile) {
         errno = info.kind == ZKFileLinuxInfo::kFolder ? EISDIR : EINVAL;
         return LogFileError(kZKErrFileCantOpen, true);
     }
-    unsigned int permissions = 0;
-    const bool replacing = ZKFileLinux::GetPermissions(target.c_str(), &permissions);
     // A file that could not be written in place is not replaced either.
     if (replacing && !ZKFileUtilsLinux::IsAccessible(target.c_str(), 'w')) {
         return LogFileError(kZKErrFileCantOpen, true);
     }
     RemoveLeftovers(target);
-    return CreateReplacement(replacing ? permissions : 0644, replacing, kReplacementPrefix,
+    return CreateReplacement(replacing ? &info : nullptr, 0644, kReplacementPrefix,
                              std::move(target), sync);
 }
 
-int ZKFile::CreateReplacement(unsigned int permissions, bool keepPermissions,
+int ZKFile::CreateReplacement(const ZKFileLinuxInfo* replaced, unsigned int permissions,
                               const std::string& prefix, std::string target,
                               ZKFileReplaceSync sync) {
     const std::string folder = target.substr(0, target.rfind('/') + 1);
-    const int fd = ZKFileLinux::CreateUniqueLocked(folder, prefix, permissions, &fReplacementPath);
-    // The creation mask may have narrowed the old file's bits.
-    if (fd >= 0 && keepPermissions && !ZKFileLinux::SetPermissions(fd, permissions)) {
-        const int err = errno;
-        ZKFileLinux::Close(fd);
-        ZKFileLinux::Unlink(fReplacementPath.c_str());
-        errno = err;
-    } else {
-        fDescriptor = fd;
-    }
+    // While it is written, the new file is open to the old file's owner bits alone.
+    const unsigned int created = replaced != nullptr ? replaced->permissions & 0600u : permissions;
+    fDescriptor = ZKFileLinux::CreateUniqueLocked(folder, prefix, created, &fReplacementPath);
     if (fDescriptor < 0) {
         fReplacementPath.clear();
         return LogFileError(kZKErrFileCantOpen, true);
     }
+    // The creation mask may have narrowed the old file's bits, and its owner's alone were given.
+    if (replaced != nullptr) KeepAccess(fDescriptor, *replaced, target);
     fReplacedPath = std::move(target);
     fReplacementFailed = false;
     fReplacementSynced = sync == ZKFileReplaceSync::kWriteThrough;
@@ -286,7 +317,7 @@ int ZKFile::CreateOwnForReplace() {
     while (cut > 0 && cut < prefix.size() && (prefix[cut] & 0xC0) == 0x80) --cut;
     prefix.resize(cut);
     prefix += '.';
-    return CreateReplacement(0600, false, prefix, target, ZKFileReplaceSync::kWriteThrough);
+    return CreateReplacement(nullptr, 0600, prefix, target, ZKFileReplaceSync::kWriteThrough);
 }
 
 int ZKFile::PutInPlace() {
@@ -673,6 +704,28 @@ bool ZKFile::GetFileIdentity(ZKFileIdentity* identity) const {
     if (!ZKFileLinux::GetInfo(fDescriptor, &info)) return false;
     *identity = ZKFileLinux::IdentityOf(info);
     return identity->known;
+}
+
+int ZKFile::GetContentDigest(uint64_t* digest) const {
+    *digest = 0;
+    if (const int err = CheckIsOpenedForRead()) return err;
+    if (IsMemoryStream()) {
+        *digest = ZKDigest::Of(fStreamBytes.data(), fStreamBytes.size());
+        return kZKNoErr;
+    }
+    // Straight from the file, a block at a time, past the window that a reader may be using.
+    const unsigned long long size = Size();
+    std::vector<unsigned char> block(std::min<unsigned long long>(size, kDefaultWindowSize));
+    ZKDigest sum;
+    for (unsigned long long done = 0; done < size;) {
+        const size_t n =
+            static_cast<size_t>(std::min<unsigned long long>(block.size(), size - done));
+        if (const int err = ReadAtPosition(done, block.data(), n)) return err;
+        sum.Add(block.data(), n);
+        done += n;
+    }
+    *digest = sum.Value();
+    return kZKNoErr;
 }
 
 int ZKFile::GetMemoryStreamDataPtr(const void** data, unsigned long long* size) const {

@@ -18,6 +18,7 @@
 #include "kernel/text/ZKString.h"
 
 class ZKFileChunkBound;
+struct ZKFileLinuxInfo;
 class ZKFileMmap;
 class ZKMemoryBlock;
 
@@ -119,7 +120,9 @@ public:
     int CreateForReadWrite();
     // For a disk file with a path: opens a new file in the same folder for reading and writing,
     // which Close puts in place of the file at the path in one step (after writing it through to
-    // the disk), keeping the old file's permission bits. Until then, and whenever a write or the
+    // the disk), keeping the old file's owner, group and permission bits as far as the disk and
+    // the user's rights allow (what they refuse is logged as warning 899 and the save goes on,
+    // the new file never more open than the old one). Until then, and whenever a write or the
     // final steps fail, the old file stays whole: a failed write makes Close drop the new file
     // and report the failure, and so does destroying the object without Close. −892 when open, −891
     // when the new file cannot be created or the object is not a disk file with a path. With
@@ -128,7 +131,8 @@ public:
     // The new file stays locked (an advisory lock) while it is written. Before creating it, the
     // call removes from the folder the new files of earlier replacements by this user that were
     // never put in place because their process died (a crash, a kill): those no process holds
-    // locked; a replacement that a running program writes is left. A failure to remove one is
+    // locked; a replacement that a running program writes is left, and so is a file of such a name
+    // that has another name too (a replacement has only its own). A failure to remove one is
     // not the call's, and is not reported; each removal is logged as a debug line.
     int CreateForReplace(ZKFileReplaceSync sync = ZKFileReplaceSync::kWriteThrough);
     // As OpenForRead and OpenForReadWrite, for a file that only this user's program writes (a
@@ -329,6 +333,10 @@ public:
     // and an identity not known, for a memory stream, a closed file or when the system cannot
     // tell.
     bool GetFileIdentity(ZKFileIdentity* identity) const;
+    // The digest (ZKDigest) of every byte the file holds, as it stands after the writes so far
+    // (a replacement's own bytes, a memory stream's too); the position is kept. *digest is 0 on
+    // failure: −893 when not open for reading, −890 when the bytes cannot all be read.
+    int GetContentDigest(uint64_t* digest) const;
     // A memory stream's bytes without copying (null when it holds none) and its size; valid until
     // the stream is next written, resized or closed. A disk file gives null, 0 and −885.
     int GetMemoryStreamDataPtr(const void** data, unsigned long long* size) const;
@@ -403,11 +411,13 @@ private:
     // The checks a replacement starts with (not open, a disk file with a path), and the path's
     // system text in system (kZKSystemPathBufferSize bytes); 0 or the logged refusal.
     int StartReplacement(char* system);
-    // Opens the new file of a replacement, named prefix and six drawn letters, with the
-    // permission bits (set past the creation mask when keepPermissions), beside the file at the
-    // system path target that it replaces.
-    int CreateReplacement(unsigned int permissions, bool keepPermissions, const std::string& prefix,
-                          std::string target, ZKFileReplaceSync sync);
+    // Opens the new file of a replacement, named prefix and six drawn letters, beside the file at
+    // the system path target that it replaces: with the owner, group and permission bits of the
+    // replaced file when it is given, as far as the disk allows (what it refuses is logged, and
+    // the file is never more open than the replaced one), else with the permission bits (before
+    // the creation mask).
+    int CreateReplacement(const ZKFileLinuxInfo* replaced, unsigned int permissions,
+                          const std::string& prefix, std::string target, ZKFileReplaceSync sync);
     // Closes the descriptor; the temporary file is deleted unless keepFile, a replacement put in
     // place unless dropReplacement or a write failed (then deleted). False, with errno, when the
     // system reported an error.

@@ -1,95 +1,9 @@
 #include "kernel/files/ZKFileBytesDigest.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "kernel/files/ZKFile.h"
 #include "kernel/system/ZKLog.h"
-
-namespace {
-
-// The primes of XXH64.
-constexpr uint64_t kPrime1 = 0x9E3779B185EBCA87ULL;
-constexpr uint64_t kPrime2 = 0xC2B2AE3D27D4EB4FULL;
-constexpr uint64_t kPrime3 = 0x165667B19E3779F9ULL;
-constexpr uint64_t kPrime4 = 0x85EBCA77C2B2AE63ULL;
-constexpr uint64_t kPrime5 = 0x27D4EB2F165667C5ULL;
-constexpr size_t kStripeBytes = 32;
-
-uint64_t Rotate(uint64_t x, int bits) {
-    return (x << bits) | (x >> (64 - bits));
-}
-
-// The bytes in little-endian order, whatever the processor's.
-uint64_t Read64(const unsigned char* p) {
-    uint64_t value = 0;
-    for (int i = 7; i >= 0; --i) value = (value << 8) | p[i];
-    return value;
-}
-
-uint64_t Read32(const unsigned char* p) {
-    uint64_t value = 0;
-    for (int i = 3; i >= 0; --i) value = (value << 8) | p[i];
-    return value;
-}
-
-uint64_t Round(uint64_t lane, uint64_t input) {
-    return Rotate(lane + input * kPrime2, 31) * kPrime1;
-}
-
-uint64_t MergeLane(uint64_t hash, uint64_t lane) {
-    return (hash ^ Round(0, lane)) * kPrime1 + kPrime4;
-}
-
-}  // namespace
-
-ZKFileBytesDigest::Hash::Hash() : lanes{kPrime1 + kPrime2, kPrime2, 0, 0 - kPrime1} {}
-
-void ZKFileBytesDigest::Hash::Add(const unsigned char* bytes, size_t n) {
-    total += n;
-    if (pendingBytes > 0) {
-        const size_t taken = std::min(n, kStripeBytes - pendingBytes);
-        std::memcpy(pending + pendingBytes, bytes, taken);
-        pendingBytes += taken;
-        bytes += taken;
-        n -= taken;
-        if (pendingBytes < kStripeBytes) return;
-        for (int i = 0; i < 4; ++i) lanes[i] = Round(lanes[i], Read64(pending + 8 * i));
-        pendingBytes = 0;
-    }
-    for (; n >= kStripeBytes; bytes += kStripeBytes, n -= kStripeBytes) {
-        for (int i = 0; i < 4; ++i) lanes[i] = Round(lanes[i], Read64(bytes + 8 * i));
-    }
-    if (n > 0) std::memcpy(pending, bytes, n);
-    pendingBytes = n;
-}
-
-uint64_t ZKFileBytesDigest::Hash::Finish() const {
-    uint64_t hash = kPrime5;
-    if (total >= kStripeBytes) {
-        hash =
-            Rotate(lanes[0], 1) + Rotate(lanes[1], 7) + Rotate(lanes[2], 12) + Rotate(lanes[3], 18);
-        for (const uint64_t lane : lanes) hash = MergeLane(hash, lane);
-    }
-    hash += total;
-    const unsigned char* p = pending;
-    size_t left = pendingBytes;
-    for (; left >= 8; p += 8, left -= 8) {
-        hash = Rotate(hash ^ Round(0, Read64(p)), 27) * kPrime1 + kPrime4;
-    }
-    if (left >= 4) {
-        hash = Rotate(hash ^ (Read32(p) * kPrime1), 23) * kPrime2 + kPrime3;
-        p += 4;
-        left -= 4;
-    }
-    for (; left > 0; ++p, --left) hash = Rotate(hash ^ (*p * kPrime5), 11) * kPrime1;
-    hash ^= hash >> 33;
-    hash *= kPrime2;
-    hash ^= hash >> 29;
-    hash *= kPrime3;
-    hash ^= hash >> 32;
-    return hash;
-}
 
 ZKFileBytesDigest::ZKFileBytesDigest() = default;
 
@@ -111,7 +25,7 @@ void ZKFileBytesDigest::Fail() {
 
 bool ZKFileBytesDigest::Start(const ZKFilePath& path) {
     CloseFile();
-    fHash = Hash();
+    fHash = ZKDigest();
     fRead = 0;
     fValue = 0;
     fFile = std::make_unique<ZKFile>(path, 0u);
@@ -151,7 +65,7 @@ bool ZKFileBytesDigest::Step(uint64_t bytes) {
         return false;
     }
     if (fRead < fSize) return true;
-    fValue = fHash.Finish();
+    fValue = fHash.Value();
     fState = kStateDone;
     CloseFile();
     return false;
@@ -165,10 +79,4 @@ bool ZKFileBytesDigest::OfFile(const ZKFilePath& path, uint64_t* digest) {
     }
     *digest = reader.Value();
     return reader.IsDone();
-}
-
-uint64_t ZKFileBytesDigest::OfBytes(const void* bytes, size_t n) {
-    Hash hash;
-    hash.Add(static_cast<const unsigned char*>(bytes), n);
-    return hash.Finish();
 }

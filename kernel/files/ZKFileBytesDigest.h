@@ -6,10 +6,11 @@
 #include <vector>
 
 #include "kernel/files/ZKFilePath.h"
+#include "kernel/values/ZKDigest.h"
 
 class ZKFile;
 
-// A 64-bit digest of what a file holds (XXH64, seed 0, over its bytes in order), to tell whether
+// A 64-bit digest of what a file holds (ZKDigest over its bytes in order), to tell whether
 // a file that shows another date, size or inode number holds other bytes than when it was read:
 // the same bytes always give the same value, and other bytes another one but for a chance of one
 // in 2^64 (not a defence against someone who forges a file). The file is read in steps, so that a
@@ -42,23 +43,9 @@ public:
 
     // The digest of the whole file now: false when it cannot be read whole.
     static bool OfFile(const ZKFilePath& path, uint64_t* digest);
-    // The digest of n bytes in memory: what OfFile gives for a file that holds them.
-    static uint64_t OfBytes(const void* bytes, size_t n);
 
 private:
     enum State { kStateIdle, kStateReading, kStateDone, kStateFailed };
-
-    // The running hash over the bytes given so far.
-    struct Hash {
-        uint64_t lanes[4];
-        uint64_t total = 0;
-        unsigned char pending[32] = {};
-        size_t pendingBytes = 0;
-
-        Hash();
-        void Add(const unsigned char* bytes, size_t n);
-        uint64_t Finish() const;
-    };
 
     void Fail();
     // Closes the file, its error lines muted.
@@ -66,7 +53,8 @@ private:
 
     std::unique_ptr<ZKFile> fFile;
     std::vector<unsigned char> fBuffer;
-    Hash fHash;
+    // The hash over the bytes read so far.
+    ZKDigest fHash;
     uint64_t fSize = 0;
     uint64_t fRead = 0;
     uint64_t fValue = 0;

@@ -54,11 +54,13 @@ uint64_t LowSeconds(int64_t seconds) {
 
 bool LowStatx(int dirfd, const char* path, int flags, ZKFileLinuxInfo* info) {
     struct statx st {};
-    if (statx(dirfd, path, flags, STATX_TYPE | STATX_SIZE | STATX_MTIME | STATX_BTIME | STATX_INO,
-              &st) != 0) {
-        return false;
-    }
+    constexpr unsigned int kAsked = STATX_TYPE | STATX_MODE | STATX_UID | STATX_GID | STATX_SIZE |
+                                    STATX_MTIME | STATX_BTIME | STATX_INO;
+    if (statx(dirfd, path, flags, kAsked, &st) != 0) return false;
     info->kind = LowKind(st.stx_mode);
+    info->permissions = st.stx_mode & 07777u;
+    info->owner = st.stx_uid;
+    info->group = st.stx_gid;
     info->size = st.stx_size;
     info->modified = LowSeconds(st.stx_mtime.tv_sec);
     info->modifiedNanoseconds = st.stx_mtime.tv_sec < 0 ? 0 : st.stx_mtime.tv_nsec;
@@ -168,12 +170,18 @@ int LowTryLock(int fd) {
     return result == 0 ? 0 : errno;
 }
 
-// Removes the entry when it is a regular file of this user that no one holds locked, taking the
-// lock first: a writer that died lost its lock with its process, one that lives still holds it.
+// A save's replacement has this one name until it is put in place: a file of a leftover's name
+// that has another name too (a hard link the user made) is a file the user keeps.
+bool LowMayBeLeftover(const struct stat& st) {
+    return S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && st.st_nlink == 1;
+}
+
+// Removes the entry when it is a regular file of this user with one name, that no one holds
+// locked, taking the lock first: a writer that died lost its lock with its process, one that
+// lives still holds it.
 bool LowRemoveIfUnlocked(int folder, const char* name) {
     struct stat listed {};
-    if (::fstatat(folder, name, &listed, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(listed.st_mode) ||
-        listed.st_uid != ::geteuid()) {
+    if (::fstatat(folder, name, &listed, AT_SYMLINK_NOFOLLOW) != 0 || !LowMayBeLeftover(listed)) {
         return false;
     }
     // Never through a link put at the name meanwhile, never waiting on a FIFO. A replacement
@@ -184,8 +192,7 @@ bool LowRemoveIfUnlocked(int folder, const char* name) {
     if (fd < 0) return false;
     struct stat held {};
     struct stat named {};
-    const bool removed = ::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) &&
-                         held.st_uid == ::geteuid() && LowTryLock(fd) == 0 &&
+    const bool removed = ::fstat(fd, &held) == 0 && LowMayBeLeftover(held) && LowTryLock(fd) == 0 &&
                          ::fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
                          named.st_dev == held.st_dev && named.st_ino == held.st_ino &&
                          ::unlinkat(folder, name, 0) == 0;
@@ -342,15 +349,12 @@ ZKFileIdentity ZKFileLinux::IdentityOf(const ZKFileLinuxInfo& info) {
     return identity;
 }
 
-bool ZKFileLinux::GetPermissions(const char* path, unsigned int* permissions) {
-    struct stat st {};
-    if (::stat(path, &st) != 0 || !S_ISREG(st.st_mode)) return false;
-    *permissions = st.st_mode & 07777;
-    return true;
-}
-
 bool ZKFileLinux::SetPermissions(int fd, unsigned int permissions) {
     return ::fchmod(fd, static_cast<mode_t>(permissions)) == 0;
+}
+
+bool ZKFileLinux::SetOwner(int fd, uint32_t owner, uint32_t group) {
+    return ::fchown(fd, static_cast<uid_t>(owner), static_cast<gid_t>(group)) == 0;
 }
 
 bool ZKFileLinux::Sync(int fd) {

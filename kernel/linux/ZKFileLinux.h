@@ -35,6 +35,10 @@ struct ZKFileLinuxInfo {
     // Which file it is: its device and its inode on that device.
     uint64_t device = 0;
     uint64_t inode = 0;
+    // Who may use it: the permission bits (07777), its owner and its group.
+    unsigned int permissions = 0;
+    uint32_t owner = 0;
+    uint32_t group = 0;
 };
 
 // The kernel's layer over Linux file descriptors. Every descriptor is opened close-on-exec.
@@ -77,12 +81,13 @@ public:
     static int CreateUniqueLocked(const std::string& folder, const std::string& prefix,
                                   unsigned int permissions, std::string* path);
     // Removes from the folder the files named as CreateUnique names them with the prefix (the
-    // prefix and six drawn letters or digits) that are regular files of this user and that no one
-    // holds locked: each is locked first, without waiting, and removed only while its name still
-    // leads to the file locked. Links (and where they lead), folders, other kinds of entries,
-    // other users' files and whatever cannot be opened, locked or removed are left. Beyond the
-    // folder's listing only the names of that form are looked at. Adds the paths removed to
-    // *removed; failures are not reported and errno is kept.
+    // prefix and six drawn letters or digits) that are regular files of this user with no other
+    // name (one link) and that no one holds locked: each is locked first, without waiting, and
+    // removed only while its name still leads to the file locked. Links (and where they lead),
+    // files with more than one name, folders, other kinds of entries, other users' files and
+    // whatever cannot be opened, locked or removed are left. Beyond the folder's listing only the
+    // names of that form are looked at. Adds the paths removed to *removed; failures are not
+    // reported and errno is kept.
     static void RemoveUnlocked(const std::string& folder, const std::string& prefix,
                                std::vector<std::string>* removed);
     // A second descriptor, close-on-exec, of the same open file: it shares the position and the
@@ -108,9 +113,14 @@ public:
     // The identity of a regular file from what the system said of it; not known for another kind
     // of entry.
     static ZKFileIdentity IdentityOf(const ZKFileLinuxInfo& info);
-    // The permission bits of an existing regular file (links followed); false otherwise.
-    static bool GetPermissions(const char* path, unsigned int* permissions);
+    // Sets the permission bits (07777), past the creation mask; false, with errno, when the
+    // file system refuses (a FAT disk: EPERM, or ENOSYS through FUSE).
     static bool SetPermissions(int fd, unsigned int permissions);
+    // Gives the file that owner and group, either kUnchangedOwner to keep it; false, with errno,
+    // when refused: only root gives a file away, another user only to a group of its own, and
+    // some file systems keep no owners (EPERM, ENOSYS or EOPNOTSUPP).
+    static constexpr uint32_t kUnchangedOwner = 0xFFFFFFFF;
+    static bool SetOwner(int fd, uint32_t owner, uint32_t group);
     // Writes the file's data through to the disk.
     static bool Sync(int fd);
     // Writes the file's data, and the size when it changed, through to the disk, without the

@@ -20,6 +20,9 @@ std::atomic<int> sLogErrorMute{0};
 thread_local char sLogBuffer[kZKLogBufferSize];
 // The system's reason of the thread's last failure that carried one, for the alert above it.
 thread_local int sLastErrno = 0;
+// The text of an errno value that the table below has no row for, as the system gives it; each
+// thread has its own, so that a worker's failure never overwrites the main thread's text.
+thread_local char sErrnoText[256];
 
 struct ErrnoRow {
     int number;
@@ -193,7 +196,18 @@ const char* ZKGetErrnoText(int err) {
     for (const ErrnoRow& row : kErrnoRows) {
         if (row.number == err) return row.text;
     }
-    return "UNKNOWN";
+    // A disk through a driver of its own (FUSE), a network disk or a kernel newer than the table
+    // gives reasons the table never listed: the system's own name and words say them, as the
+    // rows do. The GNU strerror_r answers a text of its own or one written into the buffer.
+    char words[192];
+    const char* text = strerror_r(err, words, sizeof words);
+    const char* name = strerrorname_np(err);
+    if (name != nullptr) {
+        std::snprintf(sErrnoText, sizeof sErrnoText, "%s: %s", name, text);
+    } else {
+        std::snprintf(sErrnoText, sizeof sErrnoText, "%s", text);
+    }
+    return sErrnoText;
 }
 
 #ifdef ZK_PLUGIN_COPY

@@ -40,8 +40,10 @@ void ZKLogErrorUnmute();
 // The symbolic name of a status code for alert texts; there are none, so always "".
 const char* ZKGetStatusRawName(int code);
 
-// The text that status lines give for an errno value: "ENOENT: No such file or directory",
-// or "UNKNOWN" for values without a row.
+// The text that status lines give for an errno value: "ENOENT: No such file or directory" from
+// the log's own table, else the system's name and text ("ENOTCONN: Transport endpoint is not
+// connected"), or the system's text alone for a number it has no name for. The text of a value
+// without a row lives in a buffer of the calling thread, valid until that thread's next call.
 const char* ZKGetErrnoText(int err);
 
 // Developer diagnostics. In the host, ZKLogDebug delivers "# Debug [where] [what]: message\n" and

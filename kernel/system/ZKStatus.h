@@ -39,3 +39,5 @@ inline constexpr int kZKErrPathEncoding = -898;
 
 inline constexpr int kZKWarnDirSkipped = 897;
 inline constexpr int kZKWarnPathEncoding = 898;
+// A replacement saved without the owner, group or permission bits of the file it replaced.
+inline constexpr int kZKWarnAccessNotKept = 899;

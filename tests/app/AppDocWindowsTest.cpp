@@ -526,7 +526,8 @@ TEST(AppDocWindows, TheCloseQuestionAndAFailedSaveInsideIt) {
     ASSERT_EQ(Started::DocumentCount(), 1u);
     EXPECT_TRUE(document->IsModified());
 
-    // "Save" whose write fails (its folder is gone) shows the failure and keeps it, modified.
+    // "Save" whose write fails (the folder chosen is not there) shows the failure and keeps it,
+    // modified.
     const std::string gone = folder.MakeFolder("gone");
     fs::remove_all(gone);
     harness.Responder()
@@ -539,7 +540,9 @@ TEST(AppDocWindows, TheCloseQuestionAndAFailedSaveInsideIt) {
     EXPECT_TRUE(harness.Responder().Last().message.startsWith(
         "Failed to save the document \"Untitled 3\"."));
     EXPECT_TRUE(harness.Responder().Last().message.contains(
-        "The folder is no longer there. Use Save As... to save it in a folder that is there."));
+        "There is no folder \"gone\" in \"" + folder.Path().substr(0, folder.Path().size() - 1) +
+        "\". Use Save As... to save it in a folder that exists."))
+        << harness.Responder().Last().message;
 
     // The close button asks the same; "Don't Save" closes.
     harness.Responder().AnswerAlert(kJCAlertSecondButton);

@@ -25,6 +25,7 @@
 #include "engine/env/WKLibEnv.h"
 #include "objects/plugin/WKServices.h"
 #include "tests/app/AppHarness.h"
+#include "tests/app/SmallDisk.h"
 #include "tests/kernel/FileTestSupport.h"
 #include "widgets/dialogs/JCResponder.h"
 
@@ -154,6 +155,16 @@ void Touch(const std::string& path) {
     ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
 }
 
+// Another program's change that only the bytes tell: the same file, the same size, its last byte
+// another.
+void RewriteLastByte(const std::string& path) {
+    std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+    file.seekg(-1, std::ios::end);
+    const char last = static_cast<char>(file.get());
+    file.seekp(-1, std::ios::end);
+    file.put(static_cast<char>(last ^ 1));
+}
+
 // Save over a Score that another program changed since it was opened or saved asks first, and
 // each answer keeps what it says; a close that would save asks too. A save over the window's own
 // last save asks nothing, though each save puts a new file in place.
@@ -161,7 +172,7 @@ TEST_F(OneFileSerial, AScoreChangedOnDiskAsksBeforeItsSaveAndEachAnswerKeepsWhat
     const ChangedRow rows[] = {
         {"Save As", &AppendBytes, kJCAlertFirstButton},
         {"Save Anyway", &ReplaceInOneStep, kJCAlertSecondButton},
-        {"Cancel", &Touch, kJCAlertThirdButton},
+        {"Cancel", &RewriteLastByte, kJCAlertThirdButton},
         {"Escape", &ReplaceInOneStep, kJCAlertNoButton},
     };
     const size_t count = std::size(rows);
@@ -262,6 +273,76 @@ TEST_F(OneFileSerial, AScoreChangedOnDiskAsksBeforeItsSaveAndEachAnswerKeepsWhat
     EXPECT_EQ(harness.App().FindDocumentByPath(ZKFilePath(path.c_str())), score);
     EXPECT_TRUE(score->IsModified());
     EXPECT_EQ(ReadFileText(path), theirs);
+    EXPECT_TRUE(harness.Quit(0x2000));
+}
+
+dev_t DeviceOf(const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 ? st.st_dev : 0;
+}
+
+// The same bytes under another device, inode or time: nobody changed the Score, and its saves ask
+// nothing. The Score lives on a disk of its own, which is plugged in again as another device, as a
+// USB stick is; then other bytes are still asked about.
+TEST_F(OneFileSerial, TheSameBytesUnderAnotherDeviceInodeOrTimeAskNothing) {
+    Start();
+    SmallDisk stick(folder / "stick", "size=8m");
+    if (!stick.Mounted()) {
+        EXPECT_TRUE(harness.Quit(0x2000));
+        GTEST_SKIP() << "no disk of its own can be made here: " << stick.WhyNot();
+    }
+    CDocument* score = harness.NewScoreWithoutSound();
+    ASSERT_NE(score, nullptr);
+    ScriptedResponder& responder = harness.Responder();
+    const std::string path = stick.Path() + "/song.zks";
+    responder.AnswerSaveFile(juce::File(path));
+    Type(*score, juce::KeyPress('s', kCmdShift, 0));
+    ASSERT_TRUE(harness.WaitForAnswers("the Score's first save"));
+    ASSERT_EQ(PathOf(*score), path);
+
+    const auto copyBack = [&](const std::string& bytes) {
+        const std::string beside = path + ".copy";
+        std::ofstream(beside, std::ios::binary) << bytes;
+        fs::rename(beside, path);
+    };
+    struct Row {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Row rows[] = {
+        {"touched", [&] { Touch(path); }},
+        {"copied away and back", [&] { copyBack(ReadFileText(path)); }},
+        {"the disk plugged in again",
+         [&] {
+             const std::string bytes = ReadFileText(path);
+             const dev_t before = DeviceOf(path);
+             ASSERT_TRUE(stick.MountAgain()) << stick.WhyNot();
+             std::ofstream(path, std::ios::binary) << bytes;
+             ASSERT_NE(DeviceOf(path), before);
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        ASSERT_NO_FATAL_FAILURE(EditScore(*score));
+        row.change();
+        const size_t asked = responder.Questions().size();
+        const std::string before = ReadFileText(path);
+        ASSERT_NO_FATAL_FAILURE(SaveByShortcut(*score, "the save"));
+        EXPECT_TRUE(harness.WaitFor("the save to end", [&] { return !score->IsModified(); }));
+        EXPECT_EQ(responder.Questions().size(), asked) << "nothing asked";
+        EXPECT_TRUE(ReadFileText(path) != before) << "the edit saved";
+    }
+    ASSERT_NO_FATAL_FAILURE(EditScore(*score));
+    RewriteLastByte(path);
+    const std::string theirs = ReadFileText(path);
+    const size_t asked = responder.Questions().size();
+    responder.AnswerAlert(kJCAlertThirdButton);
+    ASSERT_NO_FATAL_FAILURE(SaveByShortcut(*score, "the changed file's question"));
+    ASSERT_EQ(responder.Questions().size(), asked + 1);
+    EXPECT_TRUE(responder.Last().message.contains("\"song.zks\" was changed by another program"))
+        << responder.Last().message;
+    EXPECT_EQ(ReadFileText(path), theirs);
+    EXPECT_TRUE(score->IsModified());
     EXPECT_TRUE(harness.Quit(0x2000));
 }
 

@@ -3,8 +3,7 @@
 // too long for the disk; where the panels of a Score never saved start; and the quit's log lines.
 #include <gtest/gtest.h>
 #include <linux/capability.h>
-#include <sched.h>
-#include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -28,52 +27,13 @@
 #include "export/ui/CSPanelScoxp.h"
 #include "tests/app/AppHarness.h"
 #include "tests/app/DisplayWindows.h"
+#include "tests/app/SmallDisk.h"
 #include "tests/kernel/FileTestSupport.h"
 #include "widgets/dialogs/JCResponder.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// A folder of the test on a small file system of its own, mounted in a mount namespace that only
-// this thread (the message thread, where saves are written) and the threads it starts afterwards
-// see. Root may mount one; another user may in a user namespace of its own. Empty, with the
-// reason, when neither is allowed.
-std::string MountSmallDisk(const std::string& folder, const char* options, bool readOnly,
-                           std::string* whyNot) {
-    fs::create_directories(folder);
-    static bool unshared = false;
-    if (!unshared) {
-        if (unshare(CLONE_NEWNS) != 0) {
-            const uid_t uid = geteuid();
-            const gid_t gid = getegid();
-            if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) {
-                *whyNot = std::string(
-                              "neither a mount namespace nor a user namespace can be "
-                              "made here: ") +
-                          std::strerror(errno);
-                return {};
-            }
-            std::ofstream("/proc/self/setgroups") << "deny";
-            std::ofstream("/proc/self/uid_map") << "0 " << uid << " 1";
-            std::ofstream("/proc/self/gid_map") << "0 " << gid << " 1";
-        }
-        if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
-            *whyNot = std::string("the mounts cannot be made private: ") + std::strerror(errno);
-            return {};
-        }
-        unshared = true;
-    }
-    if (mount("tmpfs", folder.c_str(), "tmpfs", 0, options) != 0) {
-        *whyNot = std::string("no tmpfs can be mounted: ") + std::strerror(errno);
-        return {};
-    }
-    if (readOnly && mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0) {
-        *whyNot = std::string("the tmpfs cannot be made read-only: ") + std::strerror(errno);
-        return {};
-    }
-    return folder;
-}
 
 // Fills the disk of the folder until the system says there is no room left.
 void FillDisk(const std::string& folder) {
@@ -147,14 +107,29 @@ struct Started {
     AppHarness harness;
 };
 
+// A Score saved once, as the first save makes its file; its path.
+std::string SavedOnce(AppHarness& harness, CDocument& document, const std::string& path) {
+    harness.Responder().AnswerSaveFile(juce::File(path));
+    TypeSave(document, true);
+    EXPECT_TRUE(harness.WaitForAnswers("the first save"));
+    EXPECT_TRUE(fs::is_regular_file(path));
+    EXPECT_FALSE(document.IsModified());
+    return path;
+}
+
+ino_t InodeOf(const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
 }  // namespace
 
 // A full disk: the first save of a Score there says so, and how to get out of it; the Score stays
 // modified and nothing is left beside the filler.
 TEST(AppWriteFailuresSerial, ASaveOntoAFullDiskSaysThereIsNoSpaceLeft) {
-    std::string whyNot;
-    const std::string disk = MountSmallDisk(TestRoot() + "full", "size=256k", false, &whyNot);
-    if (disk.empty()) GTEST_SKIP() << "no small disk can be made here: " << whyNot;
+    const SmallDisk full(TestRoot() + "full", "size=256k");
+    if (!full.Mounted()) GTEST_SKIP() << "no small disk can be made here: " << full.WhyNot();
+    const std::string& disk = full.Path();
     FillDisk(disk);
     Started app;
     const std::string sound = TestRoot() + "tone.wav";
@@ -177,9 +152,9 @@ TEST(AppWriteFailuresSerial, ASaveOntoAFullDiskSaysThereIsNoSpaceLeft) {
 // Where the user may not write: a read-only disk, a folder of mode 555, a Score of mode 444 and
 // a name longer than the disk takes. Each alert says its own reason and its way out.
 TEST(AppWriteFailuresSerial, ASaveThatCannotWriteSaysWhyAndWhatToDo) {
-    std::string whyNot;
-    const std::string readOnly = MountSmallDisk(TestRoot() + "ro", "size=256k", true, &whyNot);
-    if (readOnly.empty()) GTEST_SKIP() << "no read-only disk can be made here: " << whyNot;
+    const SmallDisk disk(TestRoot() + "ro", "size=256k", true);
+    if (!disk.Mounted()) GTEST_SKIP() << "no read-only disk can be made here: " << disk.WhyNot();
+    const std::string& readOnly = disk.Path();
     ActAsOrdinaryUser();
     const std::string locked = TestRoot() + "locked";
     fs::create_directories(locked);
@@ -233,11 +208,131 @@ TEST(AppWriteFailuresSerial, ASaveThatCannotWriteSaysWhyAndWhatToDo) {
     EXPECT_TRUE(app.harness.Quit(0x2000));
 }
 
+// On a disk that refuses to set permission bits (a FAT disk through FUSE answers ENOSYS), every
+// save over the Score works as the first one did, without a word to the user; the log says what
+// the disk did not keep.
+TEST(AppWriteFailuresSerial, SavesOverAScoreOnADiskThatRefusesPermissionsGoOnAndAreLogged) {
+    Started app;
+    const std::string sound = TestRoot() + "tone.wav";
+    ASSERT_TRUE(WriteToneWav(sound, 1.0));
+    CDocument* document = NewScoreOver(app.harness, sound);
+    ASSERT_NE(document, nullptr);
+    fs::create_directories(TestRoot() + "stick");
+    const std::string path = SavedOnce(app.harness, *document, TestRoot() + "stick/base.zks");
+    // From here on every change of permissions on this thread, where saves are written, is
+    // answered as that disk answers it.
+    ASSERT_TRUE(RefuseSystemCallsOnThisThread({SYS_fchmod}, ENOSYS))
+        << "no thread can be made to refuse system calls here";
+    ScriptedResponder& responder = app.harness.Responder();
+    const size_t asked = responder.Questions().size();
+    for (int save = 0; save < 2; ++save) {
+        SCOPED_TRACE(save);
+        document->SetModified(kWKModifiedStrong);
+        const ino_t before = InodeOf(path);
+        app.harness.TakeLog();
+        TypeSave(*document, false);
+        EXPECT_TRUE(
+            app.harness.WaitFor("the save to end", [&] { return !document->IsModified(); }));
+        EXPECT_EQ(responder.Questions().size(), asked) << "no alert";
+        EXPECT_NE(InodeOf(path), before) << "a new file in place";
+        EXPECT_TRUE(app.harness.Logged("# ZKLib Warning 899: The permissions of \"" + path +
+                                       "\" could not be kept by its save"));
+        EXPECT_TRUE(app.harness.Logged("(errno 38: ENOSYS: Function not implemented)"));
+    }
+    EXPECT_TRUE(app.harness.Quit(0x2000));
+}
+
+// Reasons that have no sentence of their own are told in the system's words, a disk gone in the
+// middle of a save as a disk no longer connected; the old file stays whole each time.
+TEST(AppWriteFailuresSerial, EveryReasonOfTheSystemIsToldInWords) {
+    Started app;
+    const std::string sound = TestRoot() + "tone.wav";
+    ASSERT_TRUE(WriteToneWav(sound, 1.0));
+    CDocument* document = NewScoreOver(app.harness, sound);
+    ASSERT_NE(document, nullptr);
+    fs::create_directories(TestRoot() + "network");
+    const std::string path = SavedOnce(app.harness, *document, TestRoot() + "network/base.zks");
+    const std::string saved = ReadFileText(path);
+    struct Row {
+        const char* what;
+        std::vector<long> refused;
+        int error;
+        const char* said;
+    };
+    // Each refusal lasts, on the thread that writes the saves: the second one comes earlier in a
+    // save than the first.
+    const Row rows[] = {
+        {"a FUSE disk whose driver is gone",
+         {SYS_rename, SYS_renameat, SYS_renameat2},
+         ENOTCONN,
+         "The disk is no longer connected. Connect it again and try again, or use Save As... to "
+         "save it in a folder of another disk."},
+        {"a call the disk does not offer",
+         {SYS_fsync, SYS_fdatasync},
+         ENOSYS,
+         "The system refused to write it (ENOSYS: Function not implemented). Use Save As... to "
+         "save it in another folder."},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        ASSERT_TRUE(RefuseSystemCallsOnThisThread(row.refused, row.error))
+            << "no thread can be made to refuse system calls here";
+        document->SetModified(kWKModifiedStrong);
+        const std::string said = SaveAlertSaying(app.harness, *document, false, "");
+        EXPECT_NE(said.find("Failed to save the document \"base\".\n\n" + std::string(row.said)),
+                  std::string::npos)
+            << said;
+        EXPECT_EQ(said.find("UNKNOWN"), std::string::npos) << said;
+        EXPECT_EQ(ReadFileText(path), saved);
+        EXPECT_TRUE(document->IsModified());
+    }
+    EXPECT_TRUE(app.harness.Quit(0x2000));
+}
+
+// A folder typed in Save As that does not exist is named as missing, or what stands in its place
+// as a file; the folder of a Score's own file that went since its last save is no longer there.
+TEST(AppWriteFailuresSerial, AFolderThatNeverExistedIsNotSaidToBeGone) {
+    Started app;
+    const std::string sound = TestRoot() + "tone.wav";
+    ASSERT_TRUE(WriteToneWav(sound, 1.0));
+    CDocument* document = NewScoreOver(app.harness, sound);
+    ASSERT_NE(document, nullptr);
+    const std::string root = TestRoot().substr(0, TestRoot().size() - 1);
+    const struct {
+        std::string typed;
+        std::string said;
+    } rows[] = {
+        {TestRoot() + "Scores/2024/base.zks",
+         "There is no folder \"Scores\" in \"" + root +
+             "\". Use Save As... to save it in a folder that exists."},
+        {TestRoot() + "tone.wav/base.zks",
+         "\"tone.wav\" is a file, not a folder. Use Save As... to save it in a folder that "
+         "exists."},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.typed);
+        const std::string said = SaveAlertSaying(app.harness, *document, true, row.typed);
+        EXPECT_NE(said.find(row.said), std::string::npos) << said;
+        EXPECT_EQ(said.find("no longer there"), std::string::npos) << said;
+        EXPECT_TRUE(document->IsModified());
+    }
+    fs::create_directories(TestRoot() + "went");
+    SavedOnce(app.harness, *document, TestRoot() + "went/base.zks");
+    fs::remove_all(TestRoot() + "went");
+    document->SetModified(kWKModifiedStrong);
+    const std::string said = SaveAlertSaying(app.harness, *document, false, "");
+    EXPECT_NE(said.find("The folder is no longer there. Use Save As... to save it in a folder "
+                        "that is there."),
+              std::string::npos)
+        << said;
+    EXPECT_TRUE(app.harness.Quit(0x2000));
+}
+
 // A movie exported into a folder that cannot be written says why in words.
 TEST(AppWriteFailuresSerial, AnExportThatCannotWriteSaysWhy) {
-    std::string whyNot;
-    const std::string readOnly = MountSmallDisk(TestRoot() + "ro", "size=256k", true, &whyNot);
-    if (readOnly.empty()) GTEST_SKIP() << "no read-only disk can be made here: " << whyNot;
+    const SmallDisk disk(TestRoot() + "ro", "size=256k", true);
+    if (!disk.Mounted()) GTEST_SKIP() << "no read-only disk can be made here: " << disk.WhyNot();
+    const std::string& readOnly = disk.Path();
     Started app;
     const std::string sound = TestRoot() + "tone.wav";
     ASSERT_TRUE(WriteToneWav(sound, 1.0));
@@ -320,16 +415,14 @@ TEST(AppWriteFailuresSerial, TheQuitsPreferencesSaveIsLogged) {
 // could not be written, rather than losing them without a word.
 TEST(AppWriteFailuresSerial, AQuitOnAFullDiskLogsWhatItCouldNotWrite) {
     Started app;
-    std::string whyNot;
     // The Settings folder, where the quit writes both, full from here on.
     const std::string settings = HarnessSettingsFolder();
-    const std::string disk =
-        MountSmallDisk(settings.substr(0, settings.size() - 1), "size=64k", false, &whyNot);
-    if (disk.empty()) {
+    const SmallDisk full(settings.substr(0, settings.size() - 1), "size=64k");
+    if (!full.Mounted()) {
         EXPECT_TRUE(app.harness.Quit(0x2000));
-        GTEST_SKIP() << "no small disk can be made here: " << whyNot;
+        GTEST_SKIP() << "no small disk can be made here: " << full.WhyNot();
     }
-    FillDisk(disk);
+    FillDisk(full.Path());
     app.harness.TakeLog();
     ASSERT_TRUE(app.harness.Quit(0x2000));
     EXPECT_TRUE(app.harness.Logged("# The preferences could not be saved in \"" + settings))

@@ -600,13 +600,51 @@ const OutsideChange kOutsideChanges[] = {
          std::ofstream(beside, std::ios::binary | std::ios::app) << "!";
          std::filesystem::rename(beside, path);
      }},
-    {"touched, nothing else",
+    // Only the bytes tell this one: the same file, the same size, another time.
+    {"one byte rewritten in place",
      [](const std::string& path) {
-         struct stat st {};
-         ASSERT_EQ(stat(path.c_str(), &st), 0);
-         timespec times[2] = {st.st_atim, st.st_mtim};
-         times[1].tv_sec += 1;
-         ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+         std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+         file.seekg(-1, std::ios::end);
+         const char last = static_cast<char>(file.get());
+         file.seekp(-1, std::ios::end);
+         file.put(static_cast<char>(last ^ 1));
+     }},
+};
+
+// Moves the file's modification time by a second, as a touch or a backup tool that sets times
+// does.
+void ShiftModificationTime(const std::string& path) {
+    struct stat st {};
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    timespec times[2] = {st.st_atim, st.st_mtim};
+    times[1].tv_sec += 1;
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+// What another program or the system does to a document's file that leaves its bytes as they
+// were.
+const OutsideChange kSameBytes[] = {
+    {"touched", [](const std::string& path) { ShiftModificationTime(path); }},
+    {"written again in place with the same bytes",
+     [](const std::string& path) {
+         const std::string bytes = ReadFileText(path);
+         std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+         ShiftModificationTime(path);
+     }},
+    {"copied away and back, a new file",
+     [](const std::string& path) {
+         const std::string beside = path + ".copy";
+         std::filesystem::copy_file(path, beside);
+         std::filesystem::rename(beside, path);
+         ShiftModificationTime(path);
+     }},
+    // What a disk whose inode numbers are given anew shows: only the inode differs.
+    {"replaced by a copy with the same time",
+     [](const std::string& path) {
+         const std::string beside = path + ".copy";
+         std::filesystem::copy_file(path, beside);
+         std::filesystem::last_write_time(beside, std::filesystem::last_write_time(path));
+         std::filesystem::rename(beside, path);
      }},
 };
 
@@ -683,6 +721,62 @@ TEST_F(DocumentCommands, ASaveOverAFileChangedOnDiskAsksAndFollowsTheAnswer) {
                       answer.answer == kWKChangedFileCancel ? 1u : 0u);
             script.changedFileQuestions.clear();
             log.Take();
+        }
+    }
+}
+
+// The same bytes under another inode or time were changed by no program: a save over them asks
+// nothing and replaces them; a change of the bytes afterwards is still asked about.
+TEST_F(DocumentCommands, ASaveOverTheSameBytesUnderANewInodeOrTimeAsksNothing) {
+    ScriptedLibext& script = Script();
+    script.changedFileAnswer = kWKChangedFileCancel;
+    // A Score saved, then opened again when opened is true: what it knows of its file comes from
+    // its save or from its reading.
+    const auto check = [&](const OutsideChange& change, const std::string& name, bool opened) {
+        ScriptedDocument* score = NewScore(name.c_str());
+        const std::string path = SaveAs(score, (name + ".zks").c_str());
+        if (opened) {
+            WKGandlerParam closing(score);
+            ASSERT_EQ(gandler().DoCmd_DocumentClose(closing, false), 0);
+            ASSERT_EQ(Open(path), 0);
+            score = dynamic_cast<ScriptedDocument*>(Active());
+            ASSERT_NE(score, nullptr);
+        }
+        const std::string ours = ReadFileText(path);
+        WKGandlerParam param(score);
+        log.Take();
+
+        change.make(path);
+        ASSERT_EQ(ReadFileText(path), ours);
+        const ino_t before = InodeOf(path);
+        EXPECT_FALSE(score->IsFileChangedOnDisk());
+        score->SetModified(kWKModifiedStrong);
+        EXPECT_EQ(gandler().DoCmd_DocumentSave(param, true), 0);
+        EXPECT_TRUE(script.changedFileQuestions.empty());
+        EXPECT_EQ(log.Take().back(), "# Ok\n\n");
+        EXPECT_FALSE(score->IsModified());
+        EXPECT_NE(InodeOf(path), before) << "the save put its own new file in place";
+
+        // Without a user to ask, the save goes on all the same.
+        change.make(path);
+        score->SetModified(kWKModifiedStrong);
+        EXPECT_EQ(gandler().DoCmd_DocumentSave(param, false), 0);
+        log.Take();
+
+        // Other bytes are asked about, at the same size too.
+        kOutsideChanges[2].make(path);
+        score->SetModified(kWKModifiedStrong);
+        EXPECT_EQ(gandler().DoCmd_DocumentSave(param, true), 0);
+        EXPECT_EQ(script.changedFileQuestions, (std::vector<std::string>{name}));
+        script.changedFileQuestions.clear();
+        EXPECT_TRUE(score->IsModified());
+        log.Take();
+    };
+    int row = 0;
+    for (const bool opened : {false, true}) {
+        for (const OutsideChange& change : kSameBytes) {
+            SCOPED_TRACE(std::string(change.what) + (opened ? ", opened" : ", saved"));
+            check(change, "same" + std::to_string(++row), opened);
         }
     }
 }

@@ -1,18 +1,24 @@
 #include "FileTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <linux/audit.h>
 #include <linux/capability.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstddef>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -172,6 +178,52 @@ bool RunWithTimeLimit(unsigned int seconds, const std::function<bool()>& body) {
     }
     int status = 0;
     return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+namespace {
+
+// The numbering of system calls that the filters below know.
+#if defined(__x86_64__)
+constexpr unsigned int kSeccompArch = AUDIT_ARCH_X86_64;
+#elif defined(__aarch64__)
+constexpr unsigned int kSeccompArch = AUDIT_ARCH_AARCH64;
+#else
+constexpr unsigned int kSeccompArch = 0;
+#endif
+
+}  // namespace
+
+bool RefuseSystemCallsOnThisThread(const std::vector<long>& calls, int error) {
+    if (kSeccompArch == 0) return false;
+    // Calls of another architecture's numbering pass; each listed call of this one is refused.
+    std::vector<sock_filter> program = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kSeccompArch, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+    };
+    for (const long call : calls) {
+        program.push_back(
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<unsigned int>(call), 0, 1));
+        program.push_back(
+            BPF_STMT(BPF_RET | BPF_K,
+                     SECCOMP_RET_ERRNO | (static_cast<unsigned int>(error) & SECCOMP_RET_DATA)));
+    }
+    program.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+    const sock_fprog filter{static_cast<unsigned short>(program.size()), program.data()};
+    // Without privileges a filter needs the thread's promise never to gain any through exec.
+    return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+           syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, 0, &filter) == 0;
+}
+
+bool RunRefusingSystemCalls(const std::vector<long>& calls, int error,
+                            const std::function<void()>& body) {
+    bool ran = false;
+    std::thread([&] {
+        ran = RefuseSystemCallsOnThisThread(calls, error);
+        if (ran) body();
+    }).join();
+    return ran;
 }
 
 int CountFolderEntries(const std::string& folder) {

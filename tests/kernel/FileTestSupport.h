@@ -74,6 +74,18 @@ bool RunWithTimeLimit(unsigned int seconds, const std::function<bool()>& body);
 // The number of entries in a folder.
 int CountFolderEntries(const std::string& folder);
 
+// Makes the calling thread's system calls of those numbers (SYS_fchmod, SYS_fchown...) fail with
+// the error, as a disk that refuses them answers (a FAT disk through FUSE gives ENOSYS), for the
+// rest of the thread's life and in the threads it starts afterwards: the system's own refusal,
+// which no code of the program can tell from a disk's, and which needs no preloaded library
+// (the sanitizers must come first in a program's libraries). Other threads are not touched. False
+// when the system lets no thread refuse calls (no seccomp filters).
+bool RefuseSystemCallsOnThisThread(const std::vector<long>& calls, int error);
+// Runs body on a thread of its own whose calls of those numbers fail so; false, body not run,
+// when that cannot be arranged.
+bool RunRefusingSystemCalls(const std::vector<long>& calls, int error,
+                            const std::function<void()>& body);
+
 // While it lives, the process checks file permissions as an unprivileged user, so that a folder
 // without permissions really cannot be read even when the tests run as root. Failed() tells
 // whether that could not be arranged.

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "kernel/files/ZKFileBytesDigest.h"
+#include "kernel/values/ZKDigest.h"
 #include "tests/kernel/FileTestSupport.h"
 
 namespace fs = std::filesystem;
@@ -39,8 +40,8 @@ uint64_t DigestOf(const std::string& path) {
 
 }  // namespace
 
-// The published values of XXH64 with seed 0, which any other program that digests the bytes so
-// can compare with.
+// A file's digest is the published XXH64 (seed 0) of its bytes, which any other program that
+// digests the file so can compare with.
 TEST(FileBytesDigest, GivesThePublishedValuesOfItsHash) {
     struct Case {
         std::string bytes;
@@ -54,7 +55,6 @@ TEST(FileBytesDigest, GivesThePublishedValuesOfItsHash) {
     TestFolder folder;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.bytes);
-        EXPECT_EQ(ZKFileBytesDigest::OfBytes(c.bytes.data(), c.bytes.size()), c.digest);
         EXPECT_EQ(DigestOf(folder.WriteFile("file", c.bytes)), c.digest);
     }
 }
@@ -67,7 +67,7 @@ TEST(FileBytesDigest, StepsOfAnySizeGiveTheDigestOfTheWholeFile) {
                               static_cast<size_t>(ZKFileBytesDigest::kReadBytes) + 77}) {
         const std::string bytes = Bytes(size, static_cast<unsigned>(size));
         const std::string path = folder.WriteFile("file", bytes);
-        const uint64_t expected = ZKFileBytesDigest::OfBytes(bytes.data(), bytes.size());
+        const uint64_t expected = ZKDigest::Of(bytes.data(), bytes.size());
         for (const uint64_t step : {uint64_t{1}, uint64_t{7}, uint64_t{32}, uint64_t{65537},
                                     ZKFileBytesDigest::kReadBytes * 4}) {
             if (step == 1 && size > 100) continue;

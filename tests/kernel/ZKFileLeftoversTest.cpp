@@ -212,6 +212,15 @@ TEST(SaveLeftovers, ASaveLeavesWhatIsNotALeftoverOfItsOwn) {
     folder.WriteFile(".zonoscribe-save-Dir001/inside", "inside");
     kept.push_back(folder / ".zonoscribe-save-Fifo01");
     ASSERT_EQ(mkfifo(kept.back().c_str(), 0600), 0);
+    // A file of the user's with a leftover's name and another name too: a replacement has only
+    // its own, so this one is a file the user keeps under both names (one of them in another
+    // folder), not what a save left.
+    kept.push_back(folder.WriteFile(".zonoscribe-save-Linked", "kept under two names"));
+    const std::string otherName = elsewhere / "backup.zks";
+    ASSERT_EQ(link(kept.back().c_str(), otherName.c_str()), 0);
+    kept.push_back(folder.WriteFile(".zonoscribe-save-Twice1", "twice here"));
+    kept.push_back(folder / ".zonoscribe-save-Twice2");
+    ASSERT_EQ(link(kept[kept.size() - 2].c_str(), kept.back().c_str()), 0);
     // Another user's file: only root can give one away.
     if (geteuid() == 0) {
         kept.push_back(folder.WriteFile(".zonoscribe-save-Other1", "someone else's"));
@@ -227,6 +236,8 @@ TEST(SaveLeftovers, ASaveLeavesWhatIsNotALeftoverOfItsOwn) {
     EXPECT_EQ(ReadFileText(linked), "linked");
     EXPECT_EQ(ReadFileText(folder / ".zonoscribe-save-Dir001/inside"), "inside");
     EXPECT_EQ(ReadFileText(folder / "notes.txt"), "notes.txt");
+    EXPECT_EQ(ReadFileText(otherName), "kept under two names");
+    EXPECT_EQ(ReadFileText(folder / ".zonoscribe-save-Twice2"), "twice here");
 }
 
 TEST(SaveLeftovers, ASaveInAnotherFolderLeavesThisFoldersLeftovers) {

@@ -4,6 +4,7 @@
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -27,6 +28,7 @@
 #include "kernel/linux/ZKFileLinux.h"
 #include "kernel/memory/ZKMemoryBlock.h"
 #include "kernel/system/ZKStatus.h"
+#include "kernel/values/ZKDigest.h"
 
 namespace fs = std::filesystem;
 
@@ -78,6 +80,27 @@ TEST_P(FileKinds, OverwritesInsideAndKeepsTheSize) {
     EXPECT_EQ(ReadAt(*file, 0, 12), "0123xy6789AB");
     EXPECT_EQ(file->Write("", 0), kZKNoErr);
     EXPECT_EQ(file->Read(nullptr, 0), kZKNoErr);
+}
+
+// The digest covers every byte the file holds, those still waiting in the window too, and leaves
+// the position where it was.
+TEST_P(FileKinds, DigestsEveryByteItHoldsAndKeepsThePosition) {
+    // Longer than the window, so that a disk file holds some bytes on the disk, some in memory.
+    std::string bytes = std::string(300000, 'a') + "the end";
+    auto file = Holding(bytes);
+    ASSERT_EQ(file->SetPos(7), kZKNoErr);
+    uint64_t digest = 1;
+    EXPECT_EQ(file->GetContentDigest(&digest), kZKNoErr);
+    EXPECT_EQ(digest, ZKDigest::Of(bytes.data(), bytes.size()));
+    EXPECT_EQ(file->Write("B", 1), kZKNoErr);
+    bytes[7] = 'B';
+    EXPECT_EQ(file->GetContentDigest(&digest), kZKNoErr);
+    EXPECT_EQ(digest, ZKDigest::Of(bytes.data(), bytes.size()));
+    EXPECT_EQ(Position(*file), 8u);
+    EXPECT_EQ(ReadAt(*file, 299998, 9), "aathe end");
+    EXPECT_EQ(file->Close(), kZKNoErr);
+    EXPECT_EQ(file->GetContentDigest(&digest), kZKErrFileNotOpen);
+    EXPECT_EQ(digest, 0u);
 }
 
 TEST_P(FileKinds, SeeksFromEveryOrigin) {
@@ -779,6 +802,127 @@ TEST(File, SavingReplacesTheFileInOneStep) {
     EXPECT_EQ(ZKFileSaveContentOfString(ZKFilePath(fresh), ZKString("made")), kZKNoErr);
     EXPECT_EQ(ReadFileText(fresh), "made");
     EXPECT_EQ(PermissionBits(fresh) & ~0022, 0644);
+}
+
+// Root's saves give the new file the old one's owner and group too, as they were.
+TEST(File, SavingKeepsTheOwnerAndTheGroup) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root can give a file to another user";
+    TestFolder folder;
+    const std::string path = folder.WriteFile("theirs.txt", "their old text");
+    ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+    EXPECT_EQ(ZKFileSaveContentOfString(ZKFilePath(path), ZKString("their new text")), kZKNoErr);
+    struct stat st {};
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 65534u);
+    EXPECT_EQ(st.st_gid, 65534u);
+    EXPECT_EQ(PermissionBits(path), 0640);
+    EXPECT_EQ(ReadFileText(path), "their new text");
+}
+
+// A disk that refuses to set permission bits or owners (a FAT disk through FUSE answers ENOSYS,
+// others EPERM or EOPNOTSUPP) still takes the save: the new bytes are in place, the file is no
+// more open than the old one was, and the log says what was not kept and why.
+TEST(File, ASaveOnADiskThatRefusesPermissionsGoesOnAndSaysSo) {
+    const bool root = geteuid() == 0;
+    const std::vector<long> chmodCalls = {SYS_fchmod};
+    const std::vector<long> chownCalls = {SYS_fchown};
+    const std::vector<long> both = {SYS_fchmod, SYS_fchown};
+    struct Case {
+        const char* what;
+        const std::vector<long>& refused;
+        int error;
+        int oldMode;
+        bool theirGroup;  // the old file's group another than root's (given by root alone)
+        int mode;         // the new file's bits
+        bool groupKept;
+        std::vector<std::string> said;  // words that the log says; nothing when empty
+    };
+    const Case cases[] = {
+        {"permissions refused (FAT through FUSE)",
+         chmodCalls,
+         ENOSYS,
+         0664,
+         true,
+         0600,
+         true,
+         {"The permissions of", "ENOSYS: Function not implemented",
+          "it has those that the disk gives it"}},
+        {"permissions refused",
+         chmodCalls,
+         EPERM,
+         0664,
+         true,
+         0600,
+         true,
+         {"The permissions of", "EPERM: Operation not permitted"}},
+        {"permissions not supported",
+         chmodCalls,
+         EOPNOTSUPP,
+         0664,
+         true,
+         0600,
+         true,
+         {"The permissions of", "EOPNOTSUPP: Operation not supported"}},
+        // Nothing to copy: the disk is not asked, and nothing is said.
+        {"the bits the new file has already", chmodCalls, ENOSYS, 0600, false, 0600, true, {}},
+        // The old group's right to write is not given to another group.
+        {"owners refused",
+         chownCalls,
+         EPERM,
+         0664,
+         true,
+         0644,
+         false,
+         {"The group of", "EPERM: Operation not permitted",
+          "its group has the permissions that everybody else has"}},
+        {"owners and permissions refused",
+         both,
+         ENOSYS,
+         0664,
+         true,
+         0600,
+         false,
+         {"The group of", "The permissions of", "ENOSYS: Function not implemented"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Only root can give the old file a group that the new one does not get by itself.
+        if (!root && !c.groupKept) continue;
+        TestFolder folder;
+        const std::string path = folder.WriteFile("piece.txt", "the old piece");
+        ASSERT_EQ(chmod(path.c_str(), static_cast<mode_t>(c.oldMode)), 0);
+        if (root && c.theirGroup) {
+            ASSERT_EQ(chown(path.c_str(), 0, 65534), 0);
+        }
+        LogCapture log(true);
+        int status = kZKErrGeneric;
+        ASSERT_TRUE(RunRefusingSystemCalls(c.refused, c.error, [&] {
+            status = ZKFileSaveContentOfString(ZKFilePath(path), ZKString("the new piece"));
+        })) << "no thread can be made to refuse system calls here";
+        EXPECT_EQ(status, kZKNoErr);
+        EXPECT_EQ(ReadFileText(path), "the new piece");
+        EXPECT_EQ(PermissionBits(path), c.mode);
+        struct stat st {};
+        ASSERT_EQ(stat(path.c_str(), &st), 0);
+        if (root) {
+            EXPECT_EQ(st.st_gid, c.theirGroup && c.groupKept ? 65534u : 0u);
+        }
+        EXPECT_EQ(CountFolderEntries(folder.Path()), 1);
+        const std::vector<std::string> lines = log.Take();
+        std::string all;
+        for (const std::string& line : lines) {
+            EXPECT_EQ(line.rfind("# ZKLib Warning 899: ", 0), 0u) << line;
+            EXPECT_NE(line.find(path), std::string::npos) << line;
+            all += line;
+        }
+        for (const std::string& words : c.said) {
+            EXPECT_NE(all.find(words), std::string::npos) << words << " in " << all;
+        }
+        if (c.said.empty()) {
+            EXPECT_EQ(all, "");
+        }
+    }
 }
 
 TEST(File, FailedSaveLeavesTheOldFileWhole) {

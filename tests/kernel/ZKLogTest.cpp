@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "LogCapture.h"
@@ -54,12 +56,32 @@ TEST(Log, ErrnoPieceNamesTheErrorBySymbol) {
          "# ZKLib Error -891: Can't open file \"x\". (errno 2: ENOENT: No such file or "
          "directory).\n"},
         {0, "# ZKLib Error -891: Can't open file \"x\".\n"},
-        {60, "# ZKLib Error -891: Can't open file \"x\". (errno 60: UNKNOWN).\n"},
-        // Linux numbers EDEADLK 35; its row is kept by name, while 11 (EAGAIN here) has none.
+        // Reasons without a row in the log's table read as the system says them: a FUSE disk
+        // whose driver is gone, a call the disk does not offer, a network disk.
+        {ENOTCONN,
+         "# ZKLib Error -891: Can't open file \"x\". (errno 107: ENOTCONN: Transport endpoint is "
+         "not connected).\n"},
+        {ENOSYS,
+         "# ZKLib Error -891: Can't open file \"x\". (errno 38: ENOSYS: Function not "
+         "implemented).\n"},
+        {EOPNOTSUPP,
+         "# ZKLib Error -891: Can't open file \"x\". (errno 95: EOPNOTSUPP: Operation not "
+         "supported).\n"},
+        {ESTALE,
+         "# ZKLib Error -891: Can't open file \"x\". (errno 116: ESTALE: Stale file handle).\n"},
+        {ETIMEDOUT,
+         "# ZKLib Error -891: Can't open file \"x\". (errno 110: ETIMEDOUT: Connection timed "
+         "out).\n"},
+        // A number that the system has no name for either.
+        {4000, "# ZKLib Error -891: Can't open file \"x\". (errno 4000: Unknown error 4000).\n"},
+        // Linux numbers EDEADLK 35; its row is kept by name, while 11 (EAGAIN here) has none and
+        // reads as the system says it.
         {EDEADLK,
          "# ZKLib Error -891: Can't open file \"x\". (errno 35: EDEADLK: Resource deadlock "
          "avoided).\n"},
-        {EAGAIN, "# ZKLib Error -891: Can't open file \"x\". (errno 11: UNKNOWN).\n"},
+        {EAGAIN,
+         "# ZKLib Error -891: Can't open file \"x\". (errno 11: EAGAIN: Resource temporarily "
+         "unavailable).\n"},
         {ENAMETOOLONG,
          "# ZKLib Error -891: Can't open file \"x\". (errno 36: ENAMETOOLONG: File name too "
          "long).\n"},
@@ -215,6 +237,27 @@ TEST(LogThreads, EightThreadsLogAtOnceWithoutMixingLines) {
         EXPECT_EQ(code, -(t + 1));
         EXPECT_EQ(end, '\n');
     }
+}
+
+// Each thread has the text of its own failure, even when others ask for theirs at the same time.
+TEST(LogThreads, EachThreadReadsTheSystemsWordsForItsOwnReason) {
+    const std::pair<int, std::string> reasons[] = {
+        {ENOSYS, "ENOSYS: Function not implemented"},
+        {ENOTCONN, "ENOTCONN: Transport endpoint is not connected"},
+        {ESTALE, "ESTALE: Stale file handle"},
+        {4001, "Unknown error 4001"},
+    };
+    std::vector<std::thread> threads;
+    std::atomic<int> wrong{0};
+    for (const auto& [err, text] : reasons) {
+        threads.emplace_back([&wrong, err = err, text = text] {
+            for (int i = 0; i < 2000; ++i) {
+                if (ZKGetErrnoText(err) != text) ++wrong;
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(wrong.load(), 0);
 }
 
 }  // namespace

@@ -4,12 +4,13 @@
 
 #include "kernel/files/ZKFileUtils.h"
 #include "kernel/system/ZKLog.h"
+#include "widgets/conversions/JCConversions.h"
 
 namespace {
 
 // The way to write somewhere else, as the end of a sentence: "... to save it <where>."
 juce::String Elsewhere(CBWriteAction action, const char* where) {
-    if (action == CBWriteAction::kSave) return juce::String("use Save As... to save it ") + where;
+    if (action != CBWriteAction::kExport) return juce::String("use Save As... to save it ") + where;
     return juce::String("export again and save it ") + where;
 }
 
@@ -26,6 +27,27 @@ bool IsReadOnlyFileInWritableFolder(const ZKFilePath& path) {
     folder.RemoveFileName();
     return ZKFileUtils::GetEntryKind(path) == ZKFileUtils::kEntryFile &&
            !ZKFileUtils::FileIsWritable(path) && ZKFileUtils::DirIsWritable(folder);
+}
+
+// What the system said, in its own words, and the way elsewhere.
+juce::String SystemRefusal(int err, CBWriteAction action) {
+    return juce::String("The system refused to write it (") + ZKGetErrnoText(err) + "). " +
+           ElsewhereSentence(action, "in another folder");
+}
+
+// A folder of a path chosen just now may never have existed (a name typed in the panel): the
+// first folder of the path that is missing is named, under the folder that is there, or what
+// stands where a folder should. When the path's folder is there, the system's reason is told.
+juce::String MissingFolder(int err, const ZKFilePath& path, CBWriteAction action) {
+    const juce::String advice = ElsewhereSentence(action, "in a folder that exists");
+    if (!path.IsAbsolute()) return "The folder does not exist. " + advice;
+    juce::File missing = ZK2JCFilePath(path).getParentDirectory();
+    if (missing.isDirectory()) return SystemRefusal(err, action);
+    while (!missing.getParentDirectory().isDirectory()) missing = missing.getParentDirectory();
+    const juce::String name = "\"" + JCNameForAlert(missing.getFileName()) + "\"";
+    if (missing.exists()) return name + " is a file, not a folder. " + advice;
+    return "There is no folder " + name + " in \"" +
+           JCNameForAlert(JCFilePathForDisplay(missing.getParentDirectory())) + "\". " + advice;
 }
 
 }  // namespace
@@ -54,16 +76,22 @@ juce::String CBDescribeWriteFailure(int err, const ZKFilePath& path, CBWriteActi
                    ElsewhereSentence(action, "under a shorter name");
         case ENOENT:
         case ENOTDIR:
-            return "The folder is no longer there. " +
-                   ElsewhereSentence(action, "in a folder that is there");
+            if (action == CBWriteAction::kSave) {
+                return "The folder is no longer there. " +
+                       ElsewhereSentence(action, "in a folder that is there");
+            }
+            return MissingFolder(err, path, action);
         case EFBIG:
             return "The file is too large for this disk. " +
                    ElsewhereSentence(action, "in a folder of another disk");
         case EIO:
             return "The disk could not be written: it may be damaged or no longer connected. " +
                    ElsewhereSentence(action, "in a folder of another disk");
+        case ENOTCONN:
+        case ESTALE:
+            return "The disk is no longer connected. Connect it again and try again, or " +
+                   Elsewhere(action, "in a folder of another disk") + ".";
         default:
-            return juce::String("The system refused to write it (") + ZKGetErrnoText(err) + "). " +
-                   ElsewhereSentence(action, "in another folder");
+            return SystemRefusal(err, action);
     }
 }

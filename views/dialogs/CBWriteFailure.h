@@ -9,8 +9,9 @@
 
 // What the user was doing when the write failed: the advice names the way out of each.
 enum class CBWriteAction {
-    kSave,   // a document's save: Save As reaches another folder or name
-    kExport  // an export: made again, its panel saves it in another folder or under another name
+    kSave,    // a document's save over its own file: Save As reaches another folder or name
+    kSaveAs,  // a document's save to a path just chosen, with the same way out
+    kExport   // an export: made again, its panel saves it in another folder or under another name
 };
 
 // Why the write to path failed, for the errno the failure logged (ZKLogLastErrno), and what to
@@ -18,6 +19,9 @@ enum class CBWriteAction {
 // read-only. ..." for EACCES or EPERM when the file is there, may not be written and its folder
 // may, "You do not have permission to write in this folder. ..." for the other EACCES or EPERM,
 // "The disk is read-only. ..." for EROFS, "The name is too long for this disk. ..." for
-// ENAMETOOLONG, "The folder is no longer there. ..." for ENOENT or ENOTDIR; any other errno names
-// the system's reason. Empty for 0.
+// ENAMETOOLONG; for ENOENT or ENOTDIR, "The folder is no longer there. ..." for a save over the
+// document's own file, whose folder was there when it was read or saved, otherwise that the first
+// folder of the path missing does not exist, or that what stands in its place is a file (named
+// when the path is given); "The disk is no longer connected. ..." for ENOTCONN or ESTALE (a FUSE
+// or network disk gone); any other errno names the system's reason in its own words. Empty for 0.
 juce::String CBDescribeWriteFailure(int err, const ZKFilePath& path, CBWriteAction action);
