@@ -11,6 +11,7 @@
 #include "kernel/system/ZKLog.h"
 #include "objects/plugin/WKServices.h"
 #include "sound/readers/WKSoundFileReader.h"
+#include "views/dialogs/CBPanelFolders.h"
 #include "widgets/conversions/JCConversions.h"
 #include "widgets/dialogs/JCDialogs.h"
 
@@ -78,10 +79,17 @@ void OpenEach(const ZKFilePathArray& paths, bool asZemplate, bool import) {
     for (const ZKFilePath& path : paths) OpenOne(path, asZemplate, import);
 }
 
+// Open, Import and the templates share where they start: where the user last opened a document,
+// else the documents folder, never the folder the program was started from.
 void OpenWithPanel(const char* title, const char* types, bool asZemplate, bool import) {
     ZKFilePathArray paths;
-    if (JCDialogOpenFiles(&paths, Localised(title), types, true))
-        OpenEach(paths, asZemplate, import);
+    const ZKFilePath start = CBPanelFolders::StartFolder(CBPanelFolders::kOpenDocument);
+    if (!JCDialogOpenFiles(&paths, Localised(title), types, true, nullptr,
+                           juce::File(ZK2JCString(start.String())))) {
+        return;
+    }
+    CBPanelFolders::RememberFolderOf(CBPanelFolders::kOpenDocument, paths.front());
+    OpenEach(paths, asZemplate, import);
 }
 
 void OpenWebSite() {

@@ -444,6 +444,61 @@ TEST(AppDialogsSerial, TheNewScoresSoundChooserStartsWhereTheUsersSoundsAre) {
     EXPECT_TRUE(harness.Quit(0x2000));
 }
 
+// File > Open and File > Import ask for documents where the user keeps them, never in the folder
+// the program was started from: the home folder with no documents folder, the documents folder
+// once there is one, then the folder of the last document opened, which a cancel keeps.
+TEST(AppDialogsSerial, OpenAndImportStartWhereTheUsersDocumentsAre) {
+    PrepareHarnessFolders();
+    const std::string documents = ExpectedFolder("DOCUMENTS");
+    ASSERT_FALSE(documents.empty());
+    fs::remove_all(documents);
+    const std::string scores = TestRoot() + "concerts";
+    fs::create_directories(scores);
+    ASSERT_TRUE(WriteToneWav(scores + "/tone.wav", 1.0));
+    ASSERT_TRUE(WriteScoreInChild(scores + "/piece.zks", scores + "/tone.wav"));
+    AppHarness harness;
+    ASSERT_EQ(harness.Start(), 0);
+    ASSERT_TRUE(harness.WaitUntilStarted());
+    ScriptedResponder& responder = harness.Responder();
+    juce::ApplicationCommandManager& commands = *harness.App().GetCommandManager();
+    struct Row {
+        const char* row;
+        int command;
+        bool withDocuments;
+        bool opens;
+        std::string expectedFolder;
+    };
+    const Row rows[] = {
+        {"no documents folder", kWKCmdID_DocumentImportFromXML, false, false,
+         ExpectedFolder("HOME")},
+        {"the documents folder", kWKCmdID_DocumentOpen, true, true, documents},
+        {"where the last document was opened", kWKCmdID_DocumentImportFromXML, true, false, scores},
+        {"after a cancel", kWKCmdID_DocumentOpen, true, false, scores},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.row);
+        if (row.withDocuments) fs::create_directories(documents);
+        if (row.opens) {
+            responder.AnswerOpenFiles({juce::File(scores + "/piece.zks")});
+        } else {
+            responder.Cancel(QuestionKind::kOpenFiles);
+        }
+        const size_t asked = responder.Questions().size();
+        ASSERT_TRUE(commands.invokeDirectly(row.command, false));
+        ASSERT_TRUE(harness.WaitFor("the chooser asked and answered", [&] {
+            return responder.Questions().size() > asked && responder.AnswersLeft() == 0;
+        }));
+        const AskedQuestion& question = responder.Questions()[asked];
+        EXPECT_EQ(question.kind, QuestionKind::kOpenFiles);
+        EXPECT_EQ(question.start.getFullPathName().toStdString(), row.expectedFolder);
+        EXPECT_NE(question.start, juce::File::getCurrentWorkingDirectory());
+    }
+    EXPECT_TRUE(harness.WaitFor("the document opened", [&] {
+        return harness.App().GetActiveDocument() != nullptr;
+    }));
+    EXPECT_TRUE(harness.Quit(0x2000));
+}
+
 // Alone on the test display, whose pixels it reads. What the sound chooser of a new Score
 // covered, and then what the View menu covered until an item was chosen from it, is painted on
 // the display at once: the window's pixels there, read without a pointer's move, become the

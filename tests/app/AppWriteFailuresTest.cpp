@@ -210,7 +210,8 @@ TEST(AppWriteFailuresSerial, ASaveThatCannotWriteSaysWhyAndWhatToDo) {
 
 // On a disk that refuses to set permission bits (a FAT disk through FUSE answers ENOSYS), every
 // save over the Score works as the first one did, without a word to the user; the log says what
-// the disk did not keep.
+// the disk did not keep, the first time: the file then has the bits the disk gives a new file,
+// which the next save loses nothing of.
 TEST(AppWriteFailuresSerial, SavesOverAScoreOnADiskThatRefusesPermissionsGoOnAndAreLogged) {
     Started app;
     const std::string sound = TestRoot() + "tone.wav";
@@ -225,8 +226,8 @@ TEST(AppWriteFailuresSerial, SavesOverAScoreOnADiskThatRefusesPermissionsGoOnAnd
         << "no thread can be made to refuse system calls here";
     ScriptedResponder& responder = app.harness.Responder();
     const size_t asked = responder.Questions().size();
-    for (int save = 0; save < 2; ++save) {
-        SCOPED_TRACE(save);
+    for (const bool bitsLost : {true, false}) {
+        SCOPED_TRACE(bitsLost ? "the old file's bits refused" : "nothing to refuse");
         document->SetModified(kWKModifiedStrong);
         const ino_t before = InodeOf(path);
         app.harness.TakeLog();
@@ -235,9 +236,10 @@ TEST(AppWriteFailuresSerial, SavesOverAScoreOnADiskThatRefusesPermissionsGoOnAnd
             app.harness.WaitFor("the save to end", [&] { return !document->IsModified(); }));
         EXPECT_EQ(responder.Questions().size(), asked) << "no alert";
         EXPECT_NE(InodeOf(path), before) << "a new file in place";
-        EXPECT_TRUE(app.harness.Logged("# ZKLib Warning 899: The permissions of \"" + path +
-                                       "\" could not be kept by its save"));
-        EXPECT_TRUE(app.harness.Logged("(errno 38: ENOSYS: Function not implemented)"));
+        EXPECT_EQ(app.harness.Logged("# ZKLib Warning 899: The permissions of \"" + path +
+                                     "\" could not be kept by its save"),
+                  bitsLost);
+        EXPECT_EQ(app.harness.Logged("(errno 38: ENOSYS: Function not implemented)"), bitsLost);
     }
     EXPECT_TRUE(app.harness.Quit(0x2000));
 }

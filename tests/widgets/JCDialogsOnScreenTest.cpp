@@ -121,8 +121,8 @@ TEST(RealChooser, JucesOwnEndsByAPostedEscape) {
 
 // The file field of JUCE's own chooser clicked, a name typed and Escape, given through the
 // chooser's window as the keyboard gives them: the field keeps Escape for itself, yet the chooser
-// is cancelled.
-TEST(RealChooser, JucesOwnIsCancelledByEscapeInItsFileField) {
+// is cancelled. Alone on the display: the field must keep the display's keyboard.
+TEST(RealChooserSerial, JucesOwnIsCancelledByEscapeInItsFileField) {
     TestFolder folder;
     const JCFileQuestion question = OpenScoreIn(folder);
     JCJuceResponder responder(false);
@@ -236,8 +236,9 @@ TEST(ColourDialog, ScriptedCancelLeavesTheColour) {
 
 // The hex value of green in the colour dialog, clicked, "00" typed over it and Return, each given
 // through the dialog's window as the keyboard gives them: the dialog ends as Ok with the value
-// typed taken, the green gone from the colour.
-TEST(ColourDialog, OnScreenHexValueTypedThenReturnIsTaken) {
+// typed taken, the green gone from the colour. Alone on the display: the value's field must keep
+// the display's keyboard.
+TEST(ColourDialogSerial, OnScreenHexValueTypedThenReturnIsTaken) {
     juce::Colour colour = juce::Colours::white;
     juce::String typed;
     std::vector<juce::KeyPress> keys = KeysTyping("00");

@@ -21,6 +21,7 @@ bool Usable(CBPanelFolders::Kind kind, const ZKFilePath& folder) {
 constexpr const char* kStandardFolders[CBPanelFolders::kKindCount][2] = {
     {"Documents", nullptr},
     {"Music", "Documents"},
+    {"Documents", nullptr},
 };
 
 }  // namespace

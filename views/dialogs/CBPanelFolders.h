@@ -2,17 +2,18 @@
 
 #include "kernel/files/ZKFilePath.h"
 
-// Where the file panels start: one rule for the documents' save panels and the sound choosers. A
+// Where the file panels start: one rule for the documents' save and open panels and the sound
+// choosers. A
 // panel starts in the folder that a panel of its kind was last answered in during this run, else
 // in the folder its document suggests (a Score's first save, beside its sound), else in the first
-// of the user's standard folders that suits its kind (Documents for a save; Music, then
-// Documents, for a sound), else in the home folder; each only while it is a folder that the panel
+// of the user's standard folders that suits its kind (Documents for a save or an open; Music,
+// then Documents, for a sound), else in the home folder; each only while it is a folder that the panel
 // can use: one the user may read, and for a save one the user may write. Never the program's
 // current folder, which is where the program was started from, not where the user keeps work.
 // Main thread only.
 class CBPanelFolders {
 public:
-    enum Kind { kSaveDocument, kChooseSound, kKindCount };
+    enum Kind { kSaveDocument, kChooseSound, kOpenDocument, kKindCount };
 
     // The folder (folder syntax) where a panel of that kind starts; an empty or relative
     // suggestion is passed over.

@@ -127,10 +127,11 @@ bool OpenChosen(const juce::String& title, const juce::String& types, bool multi
 }
 
 bool OpenChosenPaths(const juce::String& title, const juce::String& types, bool multiple,
-                     ZKFilePathArray* paths, const juce::Component* near) {
+                     ZKFilePathArray* paths, const juce::Component* near,
+                     const juce::File& start = juce::File()) {
     paths->clear();
     juce::Array<juce::File> files;
-    if (!OpenChosen(title, types, multiple, &files)) return false;
+    if (!OpenChosen(title, types, multiple, &files, start)) return false;
     // A refused name among several chosen costs the user only that file: the others are given
     // back, and one warning names every file left out.
     ZKFilePathArray converted;
@@ -291,9 +292,9 @@ bool JCDialogOpenFiles(juce::Array<juce::File>* files, const juce::String& title
 }
 
 bool JCDialogOpenFiles(ZKFilePathArray* paths, const juce::String& title, const juce::String& types,
-                       bool multiple, const juce::Component* near) {
+                       bool multiple, const juce::Component* near, const juce::File& start) {
     if (paths == nullptr) return false;
-    return OpenChosenPaths(title, types, multiple, paths, near);
+    return OpenChosenPaths(title, types, multiple, paths, near, start);
 }
 
 bool JCDialogOpenSoundFile(juce::File* file, const juce::String& title,

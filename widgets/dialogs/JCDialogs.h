@@ -50,8 +50,10 @@ bool JCDialogOpenFile(ZKFilePath* path, const juce::String& title, const juce::S
 bool JCDialogOpenFiles(juce::Array<juce::File>* files, const juce::String& title,
                        const juce::String& types, bool multiple,
                        const juce::Component* near = nullptr);
+// Given a start folder, the panel starts there instead (its caller remembers the choice).
 bool JCDialogOpenFiles(ZKFilePathArray* paths, const juce::String& title, const juce::String& types,
-                       bool multiple, const juce::Component* near = nullptr);
+                       bool multiple, const juce::Component* near = nullptr,
+                       const juce::File& start = juce::File());
 // The same with the extensions of every sound file the engine reads.
 bool JCDialogOpenSoundFile(juce::File* file, const juce::String& title,
                            const juce::Component* near = nullptr);
