@@ -72,6 +72,7 @@ const ZGImage& ZGScaledImage::GetImage() const {
     if (!IsDecoded()) {
         // Room first, so that the pictures never take more than the budget and the one read.
         ZGDecodedPictures::sShared.MakeRoom(this, DecodedBytes());
+        ++ZGDecodedPictures::sShared.fReadAgain;
         ZGImage again;
         if (again.SetupFromFile(fPath) && again.GetWidth() == fWidth &&
             again.GetHeight() == fHeight) {

@@ -41,6 +41,8 @@ public:
     // number.
     size_t GetBytes() const { return fBytes; }
     size_t GetCount() const { return fUsed != nullptr ? fUsed->size() : 0; }
+    // How many times a holder read its file again, its picture let go, since the program started.
+    uint64_t GetReadAgainCount() const { return fReadAgain; }
 
 private:
     friend class ZGScaledImage;
@@ -58,6 +60,7 @@ private:
     UseList* fUsed = nullptr;
     size_t fBudget = kDefaultBudget;
     size_t fBytes = 0;
+    uint64_t fReadAgain = 0;
 };
 
 // A picture file that is drawn again and again at the same size, with the scaled copies that the

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <numbers>
 #include <string>
@@ -54,28 +55,57 @@ public:
         fill.ClearPixels(background);
         ZGNativePortFlush(fPort.get());
     }
+    // A port whose pixels are all transparent.
+    Port(uint32_t width, uint32_t height, double scale)
+        : fMemory(size_t{width} * height * 4), fWidth(width), fHeight(height) {
+        fPort = ZGNativePortCreateForPixels(fMemory.data(), width, height, width * 4, scale);
+    }
     ZGContext Context() const {
         const double scale = ZGNativePortGetScale(fPort.get());
         return ZGContext(fPort.get(), ZGSize{fWidth / scale, fHeight / scale});
     }
     // How the channels of this port's pixels differ from the other's: the largest difference,
-    // and the share of channels that differ by more than one unit.
+    // the share of channels that differ by more than one unit, and the mean difference.
     struct Difference {
         int largest = 0;
         double shareAboveOne = 0.0;
+        double mean = 0.0;
     };
     Difference DifferenceFrom(const Port& other) const {
         ZGNativePortFlush(fPort.get());
         ZGNativePortFlush(other.fPort.get());
         Difference difference;
         size_t aboveOne = 0;
+        double sum = 0.0;
         for (size_t i = 0; i < fMemory.size(); ++i) {
             const int d = std::abs(int(fMemory[i]) - int(other.fMemory[i]));
             difference.largest = std::max(difference.largest, d);
             aboveOne += d > 1 ? 1 : 0;
+            sum += d;
         }
         difference.shareAboveOne = static_cast<double>(aboveOne) / fMemory.size();
+        difference.mean = sum / static_cast<double>(fMemory.size());
         return difference;
+    }
+    // The centre of the pixels' alpha, in device pixels from the top left corner: where a
+    // picture drawn over a transparent port stands, to a small fraction of a pixel.
+    ZGPoint AlphaCentre() const {
+        ZGNativePortFlush(fPort.get());
+        double sum = 0.0;
+        double x = 0.0;
+        double y = 0.0;
+        for (uint32_t row = 0; row < fHeight; ++row) {
+            for (uint32_t column = 0; column < fWidth; ++column) {
+                // 32-bit pixels in the processor's order: alpha is the high byte.
+                uint32_t pixel = 0;
+                std::memcpy(&pixel, &fMemory[(size_t{row} * fWidth + column) * 4], 4);
+                const double alpha = pixel >> 24;
+                sum += alpha;
+                x += alpha * (column + 0.5);
+                y += alpha * (row + 0.5);
+            }
+        }
+        return sum > 0.0 ? ZGPoint{x / sum, y / sum} : ZGPoint{};
     }
     // How many pixels differ from the background they were filled with.
     size_t Painted(ZGColor background) const {
@@ -200,9 +230,11 @@ TEST_F(ScaledImageCacheTest, ACopyShowsThePixelsOfTheDirectDraw) {
     }
 }
 
-// A view that moves (a scroll by whole device pixels, or less), zooms, or changes the drawing's
-// quality or antialiasing: what each costs in copies, the pixels always those of the direct draw.
-TEST_F(ScaledImageCacheTest, ACopyServesTheSameDevicePixelsMovedByWholePixelsOnly) {
+// A view that moves by whole device pixels (a scroll, or rounding noise), zooms, even by a tenth of
+// a pixel across the picture, or changes the drawing's quality or antialiasing: what each costs in
+// copies, the pixels always those of the direct draw. (A move by a fraction of a pixel: see
+// APictureMovedByAFractionOfAPixelDrawsFromItsCopyAtItsPlace.)
+TEST_F(ScaledImageCacheTest, ACopyServesTheSameDevicePixelsMovedByWholePixels) {
     const ZGImage picture = DetailedPicture(600, 450);
     const ZGAffineTransform placed{0.25, 0, 0, 0.25, 20.3, 15.7};
     const double scale = 1.5;
@@ -222,9 +254,10 @@ TEST_F(ScaledImageCacheTest, ACopyServesTheSameDevicePixelsMovedByWholePixelsOnl
          true, false},
         {"scrolled back with rounding noise",
          ZGAffineTransformMakeTranslation(5 + 1e-12, 4 - 1e-12), kZGImageQualityHigh, true, false},
-        {"scrolled by half a device pixel", ZGAffineTransformMakeTranslation(5 + 1 / 3.0, 4),
-         kZGImageQualityHigh, true, true},
         {"zoomed", ZGAffineTransform{1.25, 0, 0, 1.25, 5, 4}, kZGImageQualityHigh, true, true},
+        // 281.25 device pixels across made 0.11 wider.
+        {"zoomed by a tenth of a pixel", ZGAffineTransform{1.2505, 0, 0, 1.25, 5, 4},
+         kZGImageQualityHigh, true, true},
         {"another quality", ZGAffineTransform{1.25, 0, 0, 1.25, 5, 4}, kZGImageQualityDefault, true,
          true},
         {"antialiasing off", ZGAffineTransform{1.25, 0, 0, 1.25, 5, 4}, kZGImageQualityDefault,
@@ -575,6 +608,81 @@ TEST_F(ScaledImageCacheTest, DecodedPicturesStayWithinTheirBudgetAndAreReadAgain
     holders.clear();
     EXPECT_EQ(ZGDecodedPictures::sShared.GetBytes(), 0u);
     EXPECT_EQ(ZGDecodedPictures::sShared.GetCount(), 0u);
+}
+
+// A picture drawn again where it keeps its size in device pixels but lands moved by a fraction of
+// a pixel, as a page step of the scroll bar, an end held at the Score's end or a zoom back to a
+// scale already shown leaves it: the copy of its first draw serves, drawn at that place, so that
+// no copy is made and the picture, let go since, is not decoded again. The picture stands where
+// the direct draw puts it (the centre of its pixels within a fiftieth of a pixel: a copy moved to
+// the nearest whole pixel stands up to half a pixel off) and shows its pixels at least as closely
+// as such a copy would.
+TEST_F(ScaledImageCacheTest, APictureMovedByAFractionOfAPixelDrawsFromItsCopyAtItsPlace) {
+    const TestFolder folder;
+    const std::string path = folder / "photo.png";
+    ASSERT_TRUE(DetailedPicture(600, 450).SaveToFile(ZKFilePath(path), kZGImageFilePNG, 1, false));
+    ZGImage original;
+    ASSERT_TRUE(original.SetupFromFile(ZKFilePath(path)));
+    const ZGAffineTransform placed{0.25, 0, 0, 0.25, 20.3, 15.7};
+    struct Road {
+        const char* name;
+        double scale;
+        ZGAffineTransform first;  // the view where the copy is made
+        ZGAffineTransform then;   // the view drawn again
+    };
+    // A page step that lands 0.37 pixels on; an end held at the Score's end, 0.81 pixels back
+    // and 0.5 down; a zoom to 1.25 and back, its scale off by rounding, its place by 0.4 pixels; a
+    // page step of 2 units at display scale 1.5 (3 pixels), then a third of a unit (half a pixel).
+    const Road roads[] = {
+        {"page step", 1.0, ZGAffineTransformMakeTranslation(5, 4),
+         ZGAffineTransformMakeTranslation(5 - 80.37, 4)},
+        {"end held", 1.0, ZGAffineTransformMakeTranslation(-3, 2),
+         ZGAffineTransformMakeTranslation(-3 + 0.81, 2 - 0.5)},
+        {"zoom back to the same scale", 1.0, ZGAffineTransform{1.25, 0, 0, 1.25, 5, 4},
+         ZGAffineTransform{1.25 * (1 + 1e-13), 0, 0, 1.25, 5.4, 4}},
+        {"display scale 1.5", 1.5, ZGAffineTransformMakeTranslation(5, 4),
+         ZGAffineTransformMakeTranslation(5 + 2 + 1 / 3.0, 4)},
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.name);
+        ZGScaledImage photo;
+        ASSERT_TRUE(photo.SetupFromFile(ZKFilePath(path)));
+        const DrawCase first{road.name,           road.scale, kClear, road.first, placed,
+                             kZGImageQualityHigh, 1.0,        true,   kNoClip};
+        const DrawCase then{road.name,           road.scale, kClear, road.then, placed,
+                            kZGImageQualityHigh, 1.0,        true,   kNoClip};
+        // Over transparent ports, so that the pixels' alpha tells where the picture stands.
+        Port drawnFirst(240, 180, road.scale);
+        ASSERT_TRUE(photo.Draw(ContextOf(drawnFirst, first), ZGPoint{}, placed, first.quality));
+        // Other photos drawn since took the decoded pictures' room.
+        ZGDecodedPictures::sShared.SetBudget(0);
+        ASSERT_FALSE(photo.IsDecoded());
+
+        Port cached(240, 180, road.scale);
+        const uint64_t made = Made();
+        ASSERT_TRUE(photo.Draw(ContextOf(cached, then), ZGPoint{}, placed, then.quality));
+        EXPECT_EQ(Made(), made) << "the copy of the first draw serves";
+        EXPECT_FALSE(photo.IsDecoded()) << "the picture is not read again";
+        EXPECT_EQ(ZGScaledImageCache::sShared.GetCopyCount(&photo), 1u);
+
+        // The view moved from the first by the nearest whole number of device pixels.
+        DrawCase rounded = then;
+        rounded.view.tx =
+            first.view.tx + std::round((then.view.tx - first.view.tx) * road.scale) / road.scale;
+        rounded.view.ty =
+            first.view.ty + std::round((then.view.ty - first.view.ty) * road.scale) / road.scale;
+        Port direct(240, 180, road.scale);
+        Port directRounded(240, 180, road.scale);
+        ASSERT_TRUE(ContextOf(direct, then).DrawImage(original, ZGPoint{}, placed, then.quality));
+        ASSERT_TRUE(
+            ContextOf(directRounded, rounded).DrawImage(original, ZGPoint{}, placed, then.quality));
+        const ZGPoint shownAt = cached.AlphaCentre();
+        const ZGPoint directAt = direct.AlphaCentre();
+        EXPECT_NEAR(shownAt.x, directAt.x, 0.02);
+        EXPECT_NEAR(shownAt.y, directAt.y, 0.02);
+        EXPECT_LE(cached.DifferenceFrom(direct).mean, directRounded.DifferenceFrom(direct).mean);
+        ZGDecodedPictures::sShared.SetBudget(ZGDecodedPictures::kDefaultBudget);
+    }
 }
 
 }  // namespace
