@@ -252,7 +252,10 @@ bool ZGScaledImageCache::DrawImage(const void* owner, const ZGContext& ctx, uint
     }
     const Store::Pixels needed =
         Store::TouchedPixels(device, width, height, kPixelTolerance).Within(portPixels);
-    if (needed.IsEmpty()) return direct();
+    // Nothing of the picture lands on the port (a photo just beside the strip that a scroll
+    // brings in): nothing to draw, and no reason to ask for pixels that its holder may have let
+    // go, which would decode its file again for nothing.
+    if (needed.IsEmpty()) return true;
 
     Store& store = TheStore();
     Store::CopyList::iterator copy = store.copies.end();

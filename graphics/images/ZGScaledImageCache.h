@@ -64,10 +64,10 @@ public:
     // whichever view it was made for; one on which the picture lands moved by whole pixels is
     // preferred to one it lands on moved by a fraction (drawn at that place, see above); otherwise
     // a new copy made by the same draw (see above for what it holds), as long as it fits in the
-    // budget. The picture is drawn
-    // directly, as before, when the port has no 32-bit pixel memory, the transforms are singular
-    // or not finite, nothing of the picture lands on the port, the context's colour factor is not
-    // 1, or even the part shown alone would exceed the budget. Returns what the direct draw
+    // budget. The picture is drawn directly, as before, when the port has no 32-bit pixel memory,
+    // the transforms are singular or not finite, the context's colour factor is not 1, or even
+    // the part shown alone would exceed the budget; where nothing of it lands on the port,
+    // nothing is drawn and its pixels are not asked for (true). Returns what the direct draw
     // returns: false for an empty image, a context without port or an alpha below
     // kZGContextMinAlpha.
     bool DrawImage(const void* owner, const ZGContext& ctx, const ZGImage& image, const ZGPoint& at,

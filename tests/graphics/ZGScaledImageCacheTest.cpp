@@ -480,6 +480,32 @@ TEST_F(ScaledImageCacheTest, NothingToShowMakesNoCopy) {
     EXPECT_EQ(port.Painted(kGrey), 0u);
 }
 
+// A photo just beside the port, as a layer view draws the symbols that touch the strip a scroll
+// brings in, its picture let go since its copy was made: nothing is drawn, no copy made, and the
+// picture is not read again for it.
+TEST_F(ScaledImageCacheTest, APhotoBesideThePortIsNotReadAgain) {
+    const TestFolder folder;
+    const std::string path = folder / "photo.png";
+    ASSERT_TRUE(DetailedPicture(600, 450).SaveToFile(ZKFilePath(path), kZGImageFilePNG, 1, false));
+    ZGScaledImage photo;
+    ASSERT_TRUE(photo.SetupFromFile(ZKFilePath(path)));
+    Port port(240, 180, 1.0, kGrey);
+    ASSERT_TRUE(photo.Draw(port.Context(), ZGPoint{}, ZGAffineTransform{0.25, 0, 0, 0.25, 20, 15},
+                           kZGImageQualityHigh));
+    ZGDecodedPictures::sShared.SetBudget(0);
+    ASSERT_FALSE(photo.IsDecoded());
+    const uint64_t made = Made();
+    const uint64_t reads = ZGDecodedPictures::sShared.GetReadAgainCount();
+    // Its left edge 0.5 pixels right of the port's right edge.
+    Port beside(240, 180, 1.0, kGrey);
+    EXPECT_TRUE(photo.Draw(beside.Context(), ZGPoint{},
+                           ZGAffineTransform{0.25, 0, 0, 0.25, 240.5, 15}, kZGImageQualityHigh));
+    EXPECT_EQ(beside.Painted(kGrey), 0u);
+    EXPECT_EQ(Made(), made);
+    EXPECT_FALSE(photo.IsDecoded());
+    EXPECT_EQ(ZGDecodedPictures::sShared.GetReadAgainCount(), reads);
+}
+
 // A colour factor blends the picture in a mode that its antialiased edges, blended in two steps,
 // would not follow: the picture is drawn directly.
 TEST_F(ScaledImageCacheTest, AColourFactorDrawsThePictureDirectly) {
