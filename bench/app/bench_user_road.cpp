@@ -626,12 +626,15 @@ constexpr double kSlowStepMs = 100.0;
 bool WritePhoto(const fs::path& path, int k) {
     ZGBitmap bitmap(kPhotoWidth, kPhotoHeight, kZGBitmapOptionZeroFill);
     if (!bitmap.HasPixels()) return false;
+    const auto ramp = [](uint32_t at, uint32_t length, int shift) {
+        return static_cast<uint8_t>(at * 200 / length + 55 * shift / kPhotos);
+    };
     for (uint32_t y = 0; y < kPhotoHeight; ++y) {
         for (uint32_t x = 0; x < kPhotoWidth; ++x) {
             bitmap.SetPixelColor(
                 x, y,
-                ZGColor{static_cast<uint8_t>(x / 16 + 6 * k), static_cast<uint8_t>(y / 12),
-                        static_cast<uint8_t>((x + y) / 28 + 3 * k), 255});
+                ZGColor{ramp(x, kPhotoWidth, k), ramp(y, kPhotoHeight, 0),
+                        ramp(x + y, kPhotoWidth + kPhotoHeight, kPhotos - k), 255});
         }
     }
     return ZGImage(bitmap).SaveToFile(ZKFilePath(path.c_str()), kZGImageFileJPEG, 0.8, false);
