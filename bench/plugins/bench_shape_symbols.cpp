@@ -23,6 +23,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <sys/wait.h>
@@ -511,6 +512,20 @@ bool SamePixels(const View& a, const View& b) {
     return aboveOne * 500 <= bytes;
 }
 
+// The figures of work over four photos and over forty, once an iteration (the picture's file
+// written first).
+template <class Figures>
+std::pair<Figures, Figures> FourAndForty(benchmark::State& state, Figures (*work)(int)) {
+    PicturePath();
+    Figures few;
+    Figures many;
+    for (auto _ : state) {
+        few = work(4);
+        many = work(40);
+    }
+    return {few, many};
+}
+
 // What a Score of photos costs in memory once scrolled past.
 struct PhotoMemory {
     double baseMB = 0.0;      // resident before the photos
@@ -587,13 +602,7 @@ PhotoMemory PhotosScrolledPast(int count) {
 // decoded pictures within ZGDecodedPictures' budget), and every photo scrolled back showing the
 // pixels of the direct draw.
 void BM_PictureSymbolsMemory(benchmark::State& state) {
-    PicturePath();
-    PhotoMemory few;
-    PhotoMemory many;
-    for (auto _ : state) {
-        few = PhotosScrolledPast(4);
-        many = PhotosScrolledPast(40);
-    }
+    const auto [few, many] = FourAndForty(state, &PhotosScrolledPast);
     state.counters["base_MB"] = many.baseMB;
     state.counters["resident4_MB"] = few.residentMB;
     state.counters["resident40_MB"] = many.residentMB;
@@ -713,13 +722,7 @@ PagedPhotos PhotosPagedForwardAndBack(int count) {
 // every photo for the first time at this scale, reading the pictures let go again: its figures
 // are given, without a goal.
 void BM_PictureSymbolsPagedBack(benchmark::State& state) {
-    PicturePath();
-    PagedPhotos few;
-    PagedPhotos many;
-    for (auto _ : state) {
-        few = PhotosPagedForwardAndBack(4);
-        many = PhotosPagedForwardAndBack(40);
-    }
+    const auto [few, many] = FourAndForty(state, &PhotosPagedForwardAndBack);
     state.counters["back_steps40"] = many.backSteps;
     state.counters["back_copies40"] = static_cast<double>(many.backCopies);
     state.counters["back_reads40"] = static_cast<double>(many.backReads);

@@ -50,6 +50,7 @@ struct ZGScaledImageCache::Store {
             return Pixels{std::max(left, limits.left), std::max(top, limits.top),
                           std::min(right, limits.right), std::min(bottom, limits.bottom)};
         }
+        // These pixels' place moved by (dx, dy), whole numbers or not.
         Pixels Moved(double dx, double dy) const {
             return Pixels{left + dx, top + dy, right + dx, bottom + dy};
         }
