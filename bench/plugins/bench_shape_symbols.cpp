@@ -637,6 +637,9 @@ struct PagedPhotos {
     double forwardWorstMs = 0.0;
     double backMedianMs = 0.0;
     double backWorstMs = 0.0;
+    // The same in the thread's processor time, which other processes' load does not stretch.
+    double backMedianCpuMs = 0.0;
+    double backWorstCpuMs = 0.0;
     int backSteps = 0;
     uint64_t backCopies = 0;  // copies made on the way back
     uint64_t backReads = 0;   // pictures read again from their files on the way back
@@ -686,6 +689,7 @@ PagedPhotos PhotosPagedForwardAndBack(int count) {
         PagedPhotos figures;
         std::vector<double> forward;
         std::vector<double> back;
+        std::vector<double> backCpu;
         for (double offset = 0.0;; offset = std::min(offset + kPortWidth, end)) {
             bool shown = false;
             forward.push_back(1e3 * WallSeconds([&] { shown = page(offset); }));
@@ -696,7 +700,9 @@ PagedPhotos PhotosPagedForwardAndBack(int count) {
         const uint64_t reads = ZGDecodedPictures::sShared.GetReadAgainCount();
         for (double offset = end - kPortWidth;; offset = std::max(offset - kPortWidth, 0.0)) {
             bool shown = false;
+            const double cpu = ThreadSeconds();
             back.push_back(1e3 * WallSeconds([&] { shown = page(offset); }));
+            backCpu.push_back(1e3 * (ThreadSeconds() - cpu));
             figures.blankSteps += shown ? 0 : 1;
             if (offset == 0.0) break;
         }
@@ -706,6 +712,8 @@ PagedPhotos PhotosPagedForwardAndBack(int count) {
         figures.forwardWorstMs = *std::max_element(forward.begin(), forward.end());
         figures.backMedianMs = MedianOf(back);
         figures.backWorstMs = *std::max_element(back.begin(), back.end());
+        figures.backMedianCpuMs = MedianOf(backCpu);
+        figures.backWorstCpuMs = *std::max_element(backCpu.begin(), backCpu.end());
         figures.backSteps = static_cast<int>(back.size());
         double resident = 0.0;
         ReadResidentMemory(&resident, &figures.peakMB);
@@ -718,9 +726,10 @@ PagedPhotos PhotosPagedForwardAndBack(int count) {
 // decoded pictures' budget holds five): the way back makes no copy and reads no picture again,
 // since every photo draws from the copy of its way forward a fraction of a pixel off (expect 0
 // and 0); a step of the way back, median and worst, beside the same step over four photos
-// (expect within 2×); the peak memory beside four's (expect within 1.5×). The way forward draws
-// every photo for the first time at this scale, reading the pictures let go again: its figures
-// are given, without a goal.
+// (expect within 2×), in wall time and ("cpu_") in the thread's processor time, which a loaded
+// machine does not stretch; the peak memory beside four's (expect within 1.5×). The way forward
+// draws every photo for the first time at this scale, reading the pictures let go again: its
+// figures are given, without a goal.
 void BM_PictureSymbolsPagedBack(benchmark::State& state) {
     const auto [few, many] = FourAndForty(state, &PhotosPagedForwardAndBack);
     state.counters["back_steps40"] = many.backSteps;
@@ -732,6 +741,8 @@ void BM_PictureSymbolsPagedBack(benchmark::State& state) {
     state.counters["back_worst40_ms"] = many.backWorstMs;
     state.counters["step_ratio"] = many.backMedianMs / few.backMedianMs;
     state.counters["worst_ratio"] = many.backWorstMs / few.backWorstMs;
+    state.counters["cpu_step_ratio"] = many.backMedianCpuMs / few.backMedianCpuMs;
+    state.counters["cpu_worst_ratio"] = many.backWorstCpuMs / few.backWorstCpuMs;
     state.counters["forward_median40_ms"] = many.forwardMedianMs;
     state.counters["forward_worst40_ms"] = many.forwardWorstMs;
     state.counters["peak4_MB"] = few.peakMB;
