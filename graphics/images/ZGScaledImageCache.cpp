@@ -11,6 +11,7 @@
 #include "graphics/images/ZGBitmap.h"
 #include "graphics/images/ZGImage.h"
 #include "graphics/low/ZGNativePort.h"
+#include "graphics/paths/ZGPath.h"
 
 namespace {
 
@@ -183,6 +184,27 @@ struct ZGScaledImageCache::Store {
                                     move->dy);
     }
 
+    // The map that places the source's pixels where placed puts the picture's: reduced ones
+    // enlarged by their factor from the picture's top left corner (its upright rows run up).
+    // The last pixels of a side that the factor does not divide stand for less than a block:
+    // ctx is clipped to the picture's edges, which they would overhang.
+    static ZGAffineTransform Enlarged(const SourcePicture& source, uint32_t width, uint32_t height,
+                                      const ZGAffineTransform& placed, ZGContext* ctx) {
+        if (source.factor == 1) return placed;
+        const double factor = source.factor;
+        const double enlargedWidth = factor * source.image->GetWidth();
+        const double enlargedHeight = factor * source.image->GetHeight();
+        if (enlargedWidth > width || enlargedHeight > height) {
+            ZGPath edges;
+            edges.AddRect(ZGRect{0.0, 0.0, static_cast<double>(width), static_cast<double>(height)},
+                          true);
+            edges.ApplyTransform(placed);
+            ctx->SetClipPath(edges);
+        }
+        return ZGAffineTransformConcat(
+            ZGAffineTransform{factor, 0.0, 0.0, factor, 0.0, height - enlargedHeight}, placed);
+    }
+
     // Most recently drawn first.
     CopyList copies;
     std::unordered_map<const void*, Owner> owners;
@@ -217,13 +239,16 @@ bool ZGScaledImageCache::DrawImage(const void* owner, const ZGContext& ctx, cons
                                    ZGImageQuality quality) {
     return DrawImage(
         owner, ctx, image.GetWidth(), image.GetHeight(),
-        [&image]() -> const ZGImage& { return image; }, at, t, quality);
+        [&image](double) {
+            return SourcePicture{&image, 1};
+        },
+        at, t, quality);
 }
 
 bool ZGScaledImageCache::DrawImage(const void* owner, const ZGContext& ctx, uint32_t width,
                                    uint32_t height, const PictureSource& picture, const ZGPoint& at,
                                    const ZGAffineTransform& t, ZGImageQuality quality) {
-    const auto direct = [&] { return ctx.DrawImage(picture(), at, t, quality); };
+    const auto direct = [&] { return ctx.DrawImage(*picture(1.0).image, at, t, quality); };
     // A colour factor blends the picture with a mode that is not linear in its alpha: its
     // antialiased edges would not blend in two steps as they do in one.
     if (width == 0 || height == 0 || ctx.port == nullptr || !(ctx.alpha >= kZGContextMinAlpha) ||
@@ -304,8 +329,16 @@ bool ZGScaledImageCache::DrawImage(const void* owner, const ZGContext& ctx, uint
                 ZGAffineTransformConcat(ZGAffineTransformConcat(toUser, userToDevice),
                                         ZGAffineTransformMakeTranslation(-held.left, -held.top)),
                 bitmapRows);
-            if (!bitmap.HasPixels() ||
-                !drawing.DrawImage(picture(), ZGPoint{0.0, 0.0}, placed, quality)) {
+            // The copy takes no more of the picture's pixels than it has along each of the
+            // picture's sides (within the tolerance across the picture).
+            const double least = std::max(
+                std::hypot(device.a, device.b) - kPixelTolerance / static_cast<double>(width),
+                std::hypot(device.c, device.d) - kPixelTolerance / static_cast<double>(height));
+            const SourcePicture source = picture(std::clamp(least, 0.0, 1.0));
+            if (!bitmap.HasPixels() || source.image->IsEmpty()) return direct();
+            if (!drawing.DrawImage(*source.image, ZGPoint{0.0, 0.0},
+                                   Store::Enlarged(source, width, height, placed, &drawing),
+                                   quality)) {
                 return direct();
             }
             made.pixels.SetupFromBitmap(bitmap);

@@ -72,11 +72,22 @@ public:
     // kZGContextMinAlpha.
     bool DrawImage(const void* owner, const ZGContext& ctx, const ZGImage& image, const ZGPoint& at,
                    const ZGAffineTransform& t, ZGImageQuality quality);
+    // What a picture source gives: the picture's pixels, whole (factor 1) or reduced by factor
+    // along each side as ZGImageReduction::factor tells, each pixel standing for factor × factor
+    // of the picture's from its top left corner.
+    struct SourcePicture {
+        const ZGImage* image = nullptr;
+        uint32_t factor = 1;
+    };
     // The same for a picture of width × height pixels whose pixels are asked of picture only when
     // a copy is made or the picture is drawn directly, so that an owner may let its decoded
-    // picture go while its copies serve (see ZGScaledImage). An empty picture from picture draws
-    // nothing and returns false.
-    using PictureSource = std::function<const ZGImage&()>;
+    // picture go while its copies serve (see ZGScaledImage). picture(least) gives them with at
+    // least least × the picture's width and height (least in [0, 1]), whole when least is 1:
+    // the direct draw asks for 1, a copy for the share of the picture's pixels that it has along
+    // the picture's sides, and draws reduced pixels enlarged back onto the picture's place
+    // (within its edges), so that an owner may read a large picture reduced for a small copy.
+    // An empty image from picture draws nothing and returns false.
+    using PictureSource = std::function<SourcePicture(double least)>;
     bool DrawImage(const void* owner, const ZGContext& ctx, uint32_t width, uint32_t height,
                    const PictureSource& picture, const ZGPoint& at, const ZGAffineTransform& t,
                    ZGImageQuality quality);

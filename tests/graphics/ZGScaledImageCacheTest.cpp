@@ -3,6 +3,7 @@
 // the antialiasing; a copy is made once for the device pixels it serves and again for new ones;
 // the copies share one budget, the least recently drawn going first.
 #include <gtest/gtest.h>
+#include <jpeglib.h>
 
 #include <algorithm>
 #include <cmath>
@@ -21,7 +22,9 @@
 #include "graphics/images/ZGImageFile.h"
 #include "graphics/images/ZGScaledImage.h"
 #include "graphics/images/ZGScaledImageCache.h"
+#include "graphics/low/ZGImagePixels.h"
 #include "graphics/low/ZGNativePort.h"
+#include "tests/graphics/ImageFileBytes.h"
 #include "tests/kernel/FileTestSupport.h"
 
 namespace {
@@ -65,11 +68,14 @@ public:
         return ZGContext(fPort.get(), ZGSize{fWidth / scale, fHeight / scale});
     }
     // How the channels of this port's pixels differ from the other's: the largest difference,
-    // the share of channels that differ by more than one unit, and the mean difference.
+    // the share of channels that differ by more than one unit, and the mean difference; then the
+    // largest difference of alpha alone, which over transparent ports tells how far the
+    // picture's edges differ.
     struct Difference {
         int largest = 0;
         double shareAboveOne = 0.0;
         double mean = 0.0;
+        int largestAlpha = 0;
     };
     Difference DifferenceFrom(const Port& other) const {
         ZGNativePortFlush(fPort.get());
@@ -82,6 +88,15 @@ public:
             difference.largest = std::max(difference.largest, d);
             aboveOne += d > 1 ? 1 : 0;
             sum += d;
+        }
+        for (size_t i = 0; i < fMemory.size(); i += 4) {
+            // 32-bit pixels in the processor's order: alpha is the high byte.
+            uint32_t mine = 0;
+            uint32_t theirs = 0;
+            std::memcpy(&mine, &fMemory[i], 4);
+            std::memcpy(&theirs, &other.fMemory[i], 4);
+            difference.largestAlpha =
+                std::max(difference.largestAlpha, std::abs(int(mine >> 24) - int(theirs >> 24)));
         }
         difference.shareAboveOne = static_cast<double>(aboveOne) / fMemory.size();
         difference.mean = sum / static_cast<double>(fMemory.size());
@@ -123,6 +138,115 @@ private:
     uint32_t fHeight;
     ZGNativePortPtr fPort;
 };
+
+// A photograph's kinds of detail, opaque, in the little-endian byte order: a sky's ramp, a soft
+// sun, ground of fine grain and 9-pixel stripes, a dark house with hard edges and lit windows,
+// and a white mast 3 pixels wide, so that a picture reduced by its blocks and one reduced by the
+// drawing's filter differ wherever they can.
+ZGImagePixels PhotoLikePixels(uint32_t width, uint32_t height) {
+    ZGImagePixels image;
+    image.width = width;
+    image.height = height;
+    image.rowBytes = width * 4;
+    image.littleEndian = true;
+    image.pixels.resize(size_t{image.rowBytes} * height);
+    const auto clamp = [](double v) { return static_cast<uint8_t>(std::clamp(v, 0.0, 255.0)); };
+    for (uint32_t y = 0; y < height; ++y) {
+        for (uint32_t x = 0; x < width; ++x) {
+            const double u = (x + 0.5) / width;
+            const double v = (y + 0.5) / height;
+            double r = 90 + 100 * v;
+            double g = 140 + 80 * v;
+            double b = 230 - 40 * v;
+            const double sun = std::clamp((0.1 - std::hypot(u - 0.75, v - 0.2)) / 0.03, 0.0, 1.0);
+            r += (255 - r) * sun;
+            g += (240 - g) * sun;
+            b += (200 - b) * sun;
+            if (v >= 0.6) {
+                const double grain = static_cast<double>((x * 73856093u ^ y * 19349663u) % 41) - 20;
+                const double stripes = 25 * std::sin(2 * std::numbers::pi * x / 9.0);
+                r = 70 + grain + stripes;
+                g = 110 + grain + stripes;
+                b = 40 + grain;
+            }
+            if (u >= 0.15 && u < 0.4 && v >= 0.45 && v < 0.75) {
+                const bool window = std::fmod(u * 20, 1.0) < 0.4 && std::fmod(v * 12, 1.0) < 0.4;
+                r = window ? 250 : 60;
+                g = window ? 220 : 40;
+                b = window ? 120 : 35;
+            }
+            if (x >= width * 11 / 20 && x < width * 11 / 20 + 3 && v >= 0.1 && v < 0.6) {
+                r = g = b = 240;
+            }
+            uint8_t* p = image.pixels.data() + size_t{y} * image.rowBytes + size_t{x} * 4;
+            p[0] = clamp(b);
+            p[1] = clamp(g);
+            p[2] = clamp(r);
+            p[3] = 255;
+        }
+    }
+    return image;
+}
+
+// The picture as a JPEG file's bytes at quality 90, as the program writes them (YCbCr, chroma
+// halved both ways).
+Bytes RgbJpeg(const ZGImagePixels& image) {
+    Bytes bytes;
+    EXPECT_TRUE(ZGImageFile::Encode(image, kZGImageFileJPEG, 0.9, false, &bytes));
+    return bytes;
+}
+
+// The same picture as a CMYK JPEG as Adobe applications store it (components inverted: 255 is no
+// ink), the black taking the darkness that the three colours share.
+Bytes CmykJpeg(const ZGImagePixels& image) {
+    jpeg_compress_struct jpeg{};
+    jpeg_error_mgr errors{};
+    jpeg.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&jpeg);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&jpeg, &out, &size);
+    jpeg.image_width = image.width;
+    jpeg.image_height = image.height;
+    jpeg.input_components = 4;
+    jpeg.in_color_space = JCS_CMYK;
+    jpeg_set_defaults(&jpeg);
+    jpeg_set_quality(&jpeg, 90, TRUE);
+    jpeg_start_compress(&jpeg, TRUE);
+    std::vector<JSAMPLE> row(size_t{image.width} * 4);
+    while (jpeg.next_scanline < jpeg.image_height) {
+        const uint8_t* p = image.pixels.data() + size_t{jpeg.next_scanline} * image.rowBytes;
+        for (uint32_t x = 0; x < image.width; ++x, p += 4) {
+            // Little-endian pixels: blue, green, red.
+            const int light = std::max({p[0], p[1], p[2], uint8_t{1}});
+            row[x * 4 + 0] = static_cast<JSAMPLE>(p[2] * 255 / light);
+            row[x * 4 + 1] = static_cast<JSAMPLE>(p[1] * 255 / light);
+            row[x * 4 + 2] = static_cast<JSAMPLE>(p[0] * 255 / light);
+            row[x * 4 + 3] = static_cast<JSAMPLE>(light);
+        }
+        JSAMPROW rows[1] = {row.data()};
+        jpeg_write_scanlines(&jpeg, rows, 1);
+    }
+    jpeg_finish_compress(&jpeg);
+    jpeg_destroy_compress(&jpeg);
+    Bytes bytes(out, out + size);
+    std::free(out);
+    return bytes;
+}
+
+// The JPEG with an EXIF block after its start marker whose orientation tag says that the picture
+// is to be turned a quarter clockwise (6), as a camera held upright writes it.
+Bytes WithExifOrientation(const Bytes& jpeg) {
+    const Bytes exif = {'E',  'x', 'i', 'f', 0, 0,    'I', 'I', 42, 0, 8, 0, 0, 0, 1, 0, 0x12,
+                        0x01, 3,   0,   1,   0, 0x06, 0,   0,   0,  0, 0, 0, 0, 0, 0, 0};
+    Bytes tagged(jpeg.begin(), jpeg.begin() + 2);
+    const size_t length = exif.size() + 2;
+    tagged.insert(tagged.end(), {0xFF, 0xE1, static_cast<uint8_t>(length >> 8),
+                                 static_cast<uint8_t>(length & 0xFF)});
+    tagged.insert(tagged.end(), exif.begin(), exif.end());
+    tagged.insert(tagged.end(), jpeg.begin() + 2, jpeg.end());
+    return tagged;
+}
 
 // Restores the shared cache's budget and that of the decoded pictures.
 class ScaledImageCacheTest : public ::testing::Test {
@@ -709,6 +833,181 @@ TEST_F(ScaledImageCacheTest, APictureMovedByAFractionOfAPixelDrawsFromItsCopyAtI
         EXPECT_LE(cached.DifferenceFrom(direct).mean, directRounded.DifferenceFrom(direct).mean);
         ZGDecodedPictures::sShared.SetBudget(ZGDecodedPictures::kDefaultBudget);
     }
+}
+
+// How the pictures' files are written for a case.
+enum class JpegKind { kRgb, kCmyk, kExifTurned };
+
+// The file of a photo-like picture of that size and kind.
+Bytes PhotoJpeg(uint32_t width, uint32_t height, JpegKind kind) {
+    const ZGImagePixels pixels = PhotoLikePixels(width, height);
+    return kind == JpegKind::kCmyk         ? CmykJpeg(pixels)
+           : kind == JpegKind::kExifTurned ? WithExifOrientation(RgbJpeg(pixels))
+                                           : RgbJpeg(pixels);
+}
+
+// A photo of many pixels copied much smaller than itself, its decoded picture let go since it was
+// opened (other photos took the room): the copy is made from the JPEG read reduced, at the
+// smallest of libjpeg's scaled decodes that still has at least the copy's pixels along each side,
+// never from the whole picture decoded again; at more than half its size the whole picture is
+// read, as before. The copy looks as one made from the whole picture: its edges where the
+// picture's are, within a twentieth of a pixel (the last blocks of a side that 8 does not divide
+// neither cut short nor overhanging), the colours (CMYK converted alike) and the orientation (an
+// EXIF tag applied by neither) the same but for the filtering of the finest detail.
+TEST_F(ScaledImageCacheTest, AJpegCopiedSmallIsReadReducedAndLooksAsACopyOfTheWholePicture) {
+    struct Case {
+        const char* name;
+        uint32_t width;
+        uint32_t height;
+        JpegKind kind;
+        ZGAffineTransform placed;
+        uint32_t readWidth;  // the size of the picture read for the copy
+        uint32_t readHeight;
+    };
+    const ZGAffineTransform tenth{0.1, 0, 0, 0.1, 2.3, 1.6};
+    const Case cases[] = {
+        {"a tenth: an eighth read", 1600, 1200, JpegKind::kRgb, tenth, 200, 150},
+        {"a fifth: a quarter read", 1600, 1200, JpegKind::kRgb,
+         ZGAffineTransform{0.2, 0, 0, 0.2, 2.3, 1.6}, 400, 300},
+        {"0.4: a half read", 1600, 1200, JpegKind::kRgb,
+         ZGAffineTransform{0.4, 0, 0, 0.4, 2.3, 1.6}, 800, 600},
+        {"odd sides, rounded up", 1203, 901, JpegKind::kRgb, tenth, 151, 113},
+        {"odd sides at a fifth", 1203, 901, JpegKind::kRgb,
+         ZGAffineTransform{0.2, 0, 0, 0.2, 2.7, 1.2}, 301, 226},
+        {"turned", 1600, 1200, JpegKind::kRgb,
+         ZGAffineTransformConcat(
+             ZGAffineTransformMakeScale(0.09, 0.09),
+             ZGAffineTransformConcat(ZGAffineTransformMakeRotation(0.5),
+                                     ZGAffineTransformMakeTranslation(70.2, 2.4))),
+         200, 150},
+        {"CMYK", 1600, 1200, JpegKind::kCmyk, tenth, 200, 150},
+        {"EXIF orientation tag", 1600, 1200, JpegKind::kExifTurned, tenth, 200, 150},
+        {"fewer pixels than a block", 13, 5, JpegKind::kRgb,
+         ZGAffineTransform{0.3, 0, 0, 0.3, 2.3, 1.6}, 4, 2},
+        {"0.6: the whole picture read", 800, 600, JpegKind::kRgb,
+         ZGAffineTransform{0.6, 0, 0, 0.6, 2.3, 1.6}, 800, 600},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TestFolder folder;
+        const std::string path = folder / "photo.jpg";
+        WriteBytes(path, PhotoJpeg(c.width, c.height, c.kind));
+        ZGImage whole;
+        ASSERT_TRUE(whole.SetupFromFile(ZKFilePath(path)));
+        ZGScaledImage photo;
+        ASSERT_TRUE(photo.SetupFromFile(ZKFilePath(path)));
+        ZGDecodedPictures::sShared.SetBudget(0);
+        ASSERT_FALSE(photo.IsDecoded());
+        ZGDecodedPictures::sShared.SetBudget(ZGDecodedPictures::kDefaultBudget);
+
+        // Over transparent ports with room around the picture, so that alpha shows its edges.
+        ZGPoint far{};
+        for (const ZGPoint corner :
+             {ZGPoint{static_cast<double>(c.width), 0.0},
+              ZGPoint{0.0, static_cast<double>(c.height)},
+              ZGPoint{static_cast<double>(c.width), static_cast<double>(c.height)}}) {
+            const ZGPoint placed = ZGAffineTransformApply(c.placed, corner);
+            far = ZGPoint{std::max(far.x, placed.x), std::max(far.y, placed.y)};
+        }
+        const auto portWidth = static_cast<uint32_t>(std::ceil(far.x)) + 3;
+        const auto portHeight = static_cast<uint32_t>(std::ceil(far.y)) + 3;
+        Port reduced(portWidth, portHeight, 1.0);
+        const uint64_t made = Made();
+        ASSERT_TRUE(photo.Draw(reduced.Context(), ZGPoint{}, c.placed, kZGImageQualityHigh));
+        EXPECT_EQ(Made(), made + 1);
+        const bool readWhole = c.readWidth == c.width;
+        EXPECT_EQ(photo.IsDecoded(), readWhole)
+            << "the whole picture must be decoded only for a copy above half its size";
+        EXPECT_EQ(ZGDecodedPictures::sShared.GetBytes(), size_t{c.readWidth} * c.readHeight * 4)
+            << "the picture held, counted in the budget, is the one read for the copy";
+
+        // The copy as it was made before: from the whole picture decoded.
+        Port fromWhole(portWidth, portHeight, 1.0);
+        const int owner = 0;
+        ASSERT_TRUE(ZGScaledImageCache::sShared.DrawImage(
+            &owner, fromWhole.Context(), whole, ZGPoint{}, c.placed, kZGImageQualityHigh));
+        ZGScaledImageCache::sShared.DropCopies(&owner);
+        const Port::Difference difference = reduced.DifferenceFrom(fromWhole);
+        // A twentieth of a pixel: a strip of 3 of the picture's pixels, cut short or overhanging
+        // at a tenth, takes or adds 0.3 of a device pixel's alpha along the edge.
+        EXPECT_LE(difference.largestAlpha, 12) << "the picture's edges moved";
+        EXPECT_LE(difference.mean, 1.0);
+        EXPECT_LE(difference.largest, 40);
+    }
+}
+
+// Photos shown small hold their reduced pictures, counted at their own size in the budget, so
+// that four fit where two whole ones would; another small size that the reduced picture holds
+// reads nothing; a copy larger than half the picture reads it whole, and the whole one then
+// serves the small sizes; a file changed on disk to a picture of another size, read again
+// reduced, leaves the holder empty as a whole read does.
+TEST_F(ScaledImageCacheTest, AReducedPictureIsCountedAtItsSizeAndALargerCopyReadsTheWholeOne) {
+    const TestFolder folder;
+    constexpr int kCount = 4;
+    const size_t wholeBytes = size_t{800} * 600 * 4;
+    const size_t eighthBytes = size_t{100} * 75 * 4;
+    std::vector<std::string> paths;
+    std::vector<std::unique_ptr<ZGScaledImage>> photos;
+    for (int i = 0; i < kCount; ++i) {
+        paths.push_back(folder / ("photo" + std::to_string(i) + ".jpg"));
+        WriteBytes(paths.back(), PhotoJpeg(800, 600, JpegKind::kRgb));
+        photos.push_back(std::make_unique<ZGScaledImage>());
+        ASSERT_TRUE(photos.back()->SetupFromFile(ZKFilePath(paths.back())));
+    }
+    ZGDecodedPictures::sShared.SetBudget(0);
+    ZGDecodedPictures::sShared.SetBudget(wholeBytes * 5 / 2);
+    ZGImage whole;
+    ASSERT_TRUE(whole.SetupFromFile(ZKFilePath(paths[0])));
+    // The photo drawn as the holder draws it and as a copy made from the whole picture.
+    const auto draw = [&](ZGScaledImage& photo, double scale, Port* drawn, Port* fromWhole) {
+        const ZGAffineTransform placed{scale, 0, 0, scale, 1.3, 0.6};
+        EXPECT_TRUE(photo.Draw(drawn->Context(), ZGPoint{}, placed, kZGImageQualityHigh));
+        const int owner = 0;
+        EXPECT_TRUE(ZGScaledImageCache::sShared.DrawImage(&owner, fromWhole->Context(), whole,
+                                                          ZGPoint{}, placed, kZGImageQualityHigh));
+        ZGScaledImageCache::sShared.DropCopies(&owner);
+    };
+
+    for (const double scale : {0.1, 0.11}) {
+        SCOPED_TRACE(scale);
+        const uint64_t reads = ZGDecodedPictures::sShared.GetReadAgainCount();
+        for (const auto& photo : photos) {
+            Port drawn(100, 80, 1.0, kGrey);
+            Port fromWhole(100, 80, 1.0, kGrey);
+            draw(*photo, scale, &drawn, &fromWhole);
+        }
+        EXPECT_EQ(ZGDecodedPictures::sShared.GetReadAgainCount(),
+                  reads + (scale == 0.1 ? kCount : 0))
+            << "an eighth of the picture holds a copy at 0.11 as well";
+        EXPECT_EQ(ZGDecodedPictures::sShared.GetCount(), size_t{kCount});
+        EXPECT_EQ(ZGDecodedPictures::sShared.GetBytes(), kCount * eighthBytes);
+    }
+
+    // Larger than half: the whole picture, then a small size drawn from it exactly as before.
+    ZGScaledImage& first = *photos[0];
+    for (const double scale : {0.6, 0.15}) {
+        SCOPED_TRACE(scale);
+        Port drawn(500, 400, 1.0, kGrey);
+        Port fromWhole(500, 400, 1.0, kGrey);
+        const uint64_t reads = ZGDecodedPictures::sShared.GetReadAgainCount();
+        draw(first, scale, &drawn, &fromWhole);
+        EXPECT_TRUE(first.IsDecoded());
+        EXPECT_EQ(ZGDecodedPictures::sShared.GetReadAgainCount(), reads + (scale == 0.6 ? 1 : 0));
+        EXPECT_EQ(ZGDecodedPictures::sShared.GetBytes(), wholeBytes + (kCount - 1) * eighthBytes);
+        EXPECT_EQ(drawn.DifferenceFrom(fromWhole).largest, 0);
+    }
+
+    // Another photo's file is now a picture of another size: its next new size finds no picture
+    // of the size placed, and its reduced picture goes from the budget.
+    WriteBytes(paths[1], PhotoJpeg(600, 800, JpegKind::kRgb));
+    Port port(100, 80, 1.0, kGrey);
+    EXPECT_FALSE(photos[1]->Draw(port.Context(), ZGPoint{}, ZGAffineTransform{0.3, 0, 0, 0.3, 0, 0},
+                                 kZGImageQualityHigh));
+    EXPECT_TRUE(photos[1]->IsEmpty());
+    EXPECT_EQ(ZGScaledImageCache::sShared.GetCopyCount(photos[1].get()), 0u);
+    EXPECT_EQ(ZGDecodedPictures::sShared.GetBytes(), wholeBytes + (kCount - 2) * eighthBytes);
+    photos.clear();
+    EXPECT_EQ(ZGDecodedPictures::sShared.GetBytes(), 0u);
 }
 
 }  // namespace
