@@ -717,9 +717,11 @@ CDocument* OpenPhotoScore() {
     return document;
 }
 
-// The times of the steps of one way.
+// The times of the steps of one way: wall time, and the main thread's processor time, which the
+// other processes of a loaded machine do not stretch.
 struct PhotoWay {
     std::vector<double> stepsMs;
+    std::vector<double> stepsCpuMs;
 };
 
 // Moves the bar by whole steps of the given size (the view's width for a page) until it moves
@@ -728,12 +730,14 @@ PhotoWay MovePhotoView(ScrollScene& scene, double step) {
     PhotoWay way;
     for (;;) {
         const double before = scene.bar->getCurrentRangeStart();
+        const double cpu = ThreadCpuSeconds();
         const auto start = std::chrono::steady_clock::now();
         scene.bar->setCurrentRangeStart(before + step, juce::sendNotificationSync);
         if (scene.bar->getCurrentRangeStart() == before) break;
         PaintView(scene);
         way.stepsMs.push_back(
             1e3 * std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        way.stepsCpuMs.push_back(1e3 * (ThreadCpuSeconds() - cpu));
     }
     return way;
 }
@@ -776,6 +780,10 @@ void BM_PageFortyPhotos(benchmark::State& state) {
         state.counters[prefix + "_median_ms"] = Median(way.stepsMs);
         state.counters[prefix + "_worst_ms"] =
             way.stepsMs.empty() ? 0.0 : *std::max_element(way.stepsMs.begin(), way.stepsMs.end());
+        state.counters[prefix + "_worst_cpu_ms"] =
+            way.stepsCpuMs.empty()
+                ? 0.0
+                : *std::max_element(way.stepsCpuMs.begin(), way.stepsCpuMs.end());
         slow += static_cast<int>(std::count_if(way.stepsMs.begin(), way.stepsMs.end(),
                                                [](double ms) { return ms > kSlowStepMs; }));
     };
