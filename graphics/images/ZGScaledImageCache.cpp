@@ -205,6 +205,17 @@ struct ZGScaledImageCache::Store {
             ZGAffineTransform{factor, 0.0, 0.0, factor, 0.0, height - enlargedHeight}, placed);
     }
 
+    // The quality that the source is drawn with for a copy of the given scale. Cairo's best
+    // filter widens its kernel with the reduction, up to 16 pixels a side, so that a reduced
+    // picture still shrunk to a sixth costs ten times the whole picture's draw; its pixels are
+    // already the averages of their blocks, and the box filter averages them again at a tenth of
+    // that cost. Above half its size, and for a whole picture, the quality asked.
+    static ZGImageQuality ReducedQuality(const SourcePicture& source, double scale,
+                                         ZGImageQuality quality) {
+        const bool shrunkByHalf = source.factor > 1 && source.factor * scale < 0.5;
+        return shrunkByHalf && quality >= kZGImageQualityHigh ? kZGImageQualityDefault : quality;
+    }
+
     // Most recently drawn first.
     CopyList copies;
     std::unordered_map<const void*, Owner> owners;
@@ -338,7 +349,7 @@ bool ZGScaledImageCache::DrawImage(const void* owner, const ZGContext& ctx, uint
             if (!bitmap.HasPixels() || source.image->IsEmpty()) return direct();
             if (!drawing.DrawImage(*source.image, ZGPoint{0.0, 0.0},
                                    Store::Enlarged(source, width, height, placed, &drawing),
-                                   quality)) {
+                                   Store::ReducedQuality(source, least, quality))) {
                 return direct();
             }
             made.pixels.SetupFromBitmap(bitmap);

@@ -871,6 +871,8 @@ TEST_F(ScaledImageCacheTest, AJpegCopiedSmallIsReadReducedAndLooksAsACopyOfTheWh
          ZGAffineTransform{0.2, 0, 0, 0.2, 2.3, 1.6}, 400, 300},
         {"0.4: a half read", 1600, 1200, JpegKind::kRgb,
          ZGAffineTransform{0.4, 0, 0, 0.4, 2.3, 1.6}, 800, 600},
+        {"a thirtieth: an eighth shrunk to a quarter", 1600, 1200, JpegKind::kRgb,
+         ZGAffineTransform{1 / 30.0, 0, 0, 1 / 30.0, 2.3, 1.6}, 200, 150},
         {"odd sides, rounded up", 1203, 901, JpegKind::kRgb, tenth, 151, 113},
         {"odd sides at a fifth", 1203, 901, JpegKind::kRgb,
          ZGAffineTransform{0.2, 0, 0, 0.2, 2.7, 1.2}, 301, 226},
@@ -931,8 +933,12 @@ TEST_F(ScaledImageCacheTest, AJpegCopiedSmallIsReadReducedAndLooksAsACopyOfTheWh
         // A twentieth of a pixel: a strip of 3 of the picture's pixels, cut short or overhanging
         // at a tenth, takes or adds 0.3 of a device pixel's alpha along the edge.
         EXPECT_LE(difference.largestAlpha, 12) << "the picture's edges moved";
-        EXPECT_LE(difference.mean, 1.0);
-        EXPECT_LE(difference.largest, 40);
+        // Shrunk below a sixteenth, the whole picture's draw samples only part of its pixels
+        // (Cairo's kernel stops at 16 of them), so that its copy keeps some of the ground's grain
+        // that the reduced picture's averages smooth out.
+        const bool wholeAliases = std::hypot(c.placed.a, c.placed.b) * 16 < 1.0;
+        EXPECT_LE(difference.mean, wholeAliases ? 1.25 : 1.0);
+        EXPECT_LE(difference.largest, wholeAliases ? 64 : 40);
     }
 }
 
