@@ -237,14 +237,19 @@ Bytes CmykJpeg(const ZGImagePixels& image) {
 // The JPEG with an EXIF block after its start marker whose orientation tag says that the picture
 // is to be turned a quarter clockwise (6), as a camera held upright writes it.
 Bytes WithExifOrientation(const Bytes& jpeg) {
-    const Bytes exif = {'E',  'x', 'i', 'f', 0, 0,    'I', 'I', 42, 0, 8, 0, 0, 0, 1, 0, 0x12,
-                        0x01, 3,   0,   1,   0, 0x06, 0,   0,   0,  0, 0, 0, 0, 0, 0, 0};
-    Bytes tagged(jpeg.begin(), jpeg.begin() + 2);
+    // "Exif", the TIFF header (little-endian, first directory at 8), then a directory of one
+    // entry: tag 0x0112 (orientation), type 3 (short), count 1, value 6; no next directory.
+    const Bytes exif = {'E',  'x',  'i', 'f', 0, 0, 'I', 'I', 42, 0, 8, 0, 0, 0, 1, 0,
+                        0x12, 0x01, 3,   0,   1, 0, 0,   0,   6,  0, 0, 0, 0, 0, 0, 0};
     const size_t length = exif.size() + 2;
-    tagged.insert(tagged.end(), {0xFF, 0xE1, static_cast<uint8_t>(length >> 8),
-                                 static_cast<uint8_t>(length & 0xFF)});
-    tagged.insert(tagged.end(), exif.begin(), exif.end());
-    tagged.insert(tagged.end(), jpeg.begin() + 2, jpeg.end());
+    const Bytes marker = {0xFF, 0xE1, static_cast<uint8_t>(length >> 8),
+                          static_cast<uint8_t>(length & 0xFF)};
+    // The start marker, the EXIF block, then the rest of the file.
+    Bytes tagged(jpeg.size() + marker.size() + exif.size());
+    auto next = std::copy_n(jpeg.begin(), 2, tagged.begin());
+    next = std::copy(marker.begin(), marker.end(), next);
+    next = std::copy(exif.begin(), exif.end(), next);
+    std::copy(jpeg.begin() + 2, jpeg.end(), next);
     return tagged;
 }
 
