@@ -203,7 +203,7 @@ ZGNativeImageRef ZGImage::LowReadImageFile(const ZKFilePath& path) {
 }
 
 ZGNativeImageRef ZGImage::LowReadImageFile(const ZKFilePath& path, ZGImageReduction* reduction) {
-    reduction->pictureWidth = reduction->pictureHeight = 0;
+    reduction->ClearTold();
     if (path.IsEmpty()) return nullptr;
     ZGImagePixels pixels;
     pixels.littleEndian = ZGNativePortPixelsAreLittleEndian();

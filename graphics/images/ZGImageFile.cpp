@@ -139,8 +139,7 @@ bool ZGImageFile::ReadReducedFromPath(const ZKFilePath& path, ZGImagePixels* ima
     std::vector<uint8_t> bytes;
     if (!LoadRegularFile(path, &bytes)) {
         image->Clear();
-        reduction->pictureWidth = reduction->pictureHeight = 0;
-        reduction->factor = 1;
+        reduction->ClearTold();
         return false;
     }
     return ReadReducedFromMemory(bytes.data(), bytes.size(), image, reduction, maxPixels);
@@ -148,8 +147,7 @@ bool ZGImageFile::ReadReducedFromPath(const ZKFilePath& path, ZGImagePixels* ima
 
 bool ZGImageFile::ReadReducedFromMemory(const void* data, size_t size, ZGImagePixels* image,
                                         ZGImageReduction* reduction, uint64_t maxPixels) {
-    reduction->pictureWidth = reduction->pictureHeight = 0;
-    reduction->factor = 1;
+    reduction->ClearTold();
     // The image's pixel memory is kept until the target begins, so that reading into the same
     // image again reuses it instead of touching new pages; any failure clears the image.
     if (data == nullptr || size == 0) {

@@ -37,6 +37,12 @@ struct ZGImageReduction {
     // (x, y) stands for factor × factor of the picture's from (x × factor, y × factor) (rows
     // down), the last ones of a side that factor does not divide for what is left of it.
     uint32_t factor = 1;
+
+    // What a failed read tells: no picture, not reduced.
+    void ClearTold() {
+        pictureWidth = pictureHeight = 0;
+        factor = 1;
+    }
 };
 
 // Reading and writing image files over plain pixels. Reading picks the decoder by the bytes the
