@@ -2,7 +2,9 @@
 // bytes. Input: the file's bytes. A picture that reads must be whole and premultiplied, must
 // come back the same through a PNG written from it, and, read in the native order, must become
 // a counted native image that draws scaled into a small bitmap. It is read into an image that
-// held another picture, whose pixels (not premultiplied) must all be overwritten.
+// held another picture, whose pixels (not premultiplied) must all be overwritten. Read again
+// reduced to a share that its middle byte chooses, it must read as well, telling the picture's
+// own size, with sides divided by the factor told and rounded up.
 #include <cstdint>
 #include <cstdlib>
 #include <utility>
@@ -49,6 +51,24 @@ void CheckNativeImage(const ZGImagePixels& image) {
     Check(ZGImage::GetImageGlobalCount() == count);
 }
 
+// The bytes read reduced, the whole read having given image.
+void CheckReduced(const uint8_t* data, size_t size, const ZGImagePixels& image) {
+    constexpr double kShares[] = {0.1, 0.2, 0.3, 0.6};
+    ZGImageReduction reduction;
+    reduction.least = kShares[data[size / 2] % 4];
+    ZGImagePixels reduced;
+    reduced.littleEndian = image.littleEndian;
+    Check(ZGImageFile::ReadReducedFromMemory(data, size, &reduced, &reduction, kMaxPixels));
+    Check(reduction.pictureWidth == image.width && reduction.pictureHeight == image.height);
+    const uint32_t factor = reduction.factor;
+    Check(factor == 1 || factor == 2 || factor == 4 || factor == 8);
+    Check(reduced.width == (image.width + factor - 1) / factor);
+    Check(reduced.height == (image.height + factor - 1) / factor);
+    Check(reduced.width >= reduction.least * image.width);
+    Check(reduced.height >= reduction.least * image.height);
+    CheckWhole(reduced);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -66,6 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     CheckWhole(image);
+    CheckReduced(data, size, image);
     if (image.littleEndian == ZGNativePortPixelsAreLittleEndian()) CheckNativeImage(image);
     std::vector<uint8_t> png;
     Check(ZGImageFile::Encode(image, kZGImageFilePNG, 1, false, &png));

@@ -16,10 +16,21 @@
 //   - a layer view of 10^4 symbols and markers at 1920 x 1080 in its Score window, scrolled by
 //     one view width in 60 steps of its scroll bar, each frame the scroll and the view's paint
 //     into a bitmap of its size, beside plain Cairo drawing the same shapes at the same places
-//     into an image of that size (goal: median within 1.5 times, worst within 3 times).
+//     into an image of that size (goal: median within 1.5 times, worst within 3 times);
+//   - a Score of forty 12-megapixel photo symbols over 8 s (each with its own JPEG, more than the
+//     decoded pictures' budget of five holds), opened from its file and zoomed in four times,
+//     paged right to its end by the scroll bar's track, back to its start, then stepped right by
+//     the scroll bar's arrow to its end, each step the scroll and the view's paint into a bitmap:
+//     the worst and median step of each way and the steps over 100 ms (goal: none on the way
+//     back and by the arrows, over photos already drawn at this scale; the way forward draws
+//     each photo at this scale for the first time, from its file when its decoded picture was
+//     let go).
 // A program of its own main; it needs a display that holds the Score window around a 1920 x 1080
-// view (scripts/bench, when there is no display, runs it on a virtual 2560 x 1600 screen). It is also the bare reference, started again with
-// --bare-window, and the tool that writes the Scores, started again with --make-score.
+// view (scripts/bench, when there is no display, runs it on a virtual 2560 x 1600 screen). It is
+// also the bare reference, started again with
+// --bare-window, and the tool that writes the Scores, started again with --make-score; started
+// with --make-photo-score FOLDER, it writes the forty-photo Score, its sound and its pictures into
+// the folder (for a look at it in the program) and ends.
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 #include <sndfile.h>
@@ -36,10 +47,10 @@
 #include <ctime>
 #include <filesystem>
 #include <map>
-#include <utility>
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -56,6 +67,10 @@
 #include "engine/documents/WKTreeHandler.h"
 #include "engine/prefs/WKDocPrefs.h"
 #include "engine/start/WKLibStart.h"
+#include "graphics/images/ZGBitmap.h"
+#include "graphics/images/ZGImage.h"
+#include "kernel/values/ZKDictionary.h"
+#include "kernel/values/ZKValueHelpers.h"
 #include "objects/layers/ZKObjectLayerMarker.h"
 #include "objects/layers/ZKObjectLayerSymbol.h"
 #include "objects/plugin/ZKClass.h"
@@ -121,6 +136,24 @@ int MakeScore(const char* out, const char* sound) {
     }
     WKLibStart::Terminate();
     return status == 0 ? 0 : 1;
+}
+
+// The Score over the sound, written by the tool in a child process with an application folder of
+// its own; the child's status.
+int WriteScoreOver(const fs::path& score, const fs::path& sound) {
+    const char* appFolder = std::getenv("ZONOSCRIBE_APP_DIR");
+    const std::string saved = appFolder != nullptr ? appFolder : "";
+    const fs::path tool = sFolder / "tool";
+    fs::create_directories(tool);
+    setenv("ZONOSCRIBE_APP_DIR", tool.c_str(), 1);
+    const int status =
+        RunChild({sSelf, "--make-score", score.string(), sound.string()}, ChildLog()).status;
+    if (appFolder != nullptr) {
+        setenv("ZONOSCRIBE_APP_DIR", saved.c_str(), 1);
+    } else {
+        unsetenv("ZONOSCRIBE_APP_DIR");
+    }
+    return status;
 }
 
 // --bare-window PNG [SOUND]: JUCE alone shows one empty window (after opening the sound with
@@ -384,9 +417,8 @@ std::pair<double, double> DrawnShares(ScrollScene& scene) {
     for (int y = 0; y < data.height; ++y) {
         for (int x = 0; x < data.width; ++x) ++counts[data.getPixelColour(x, y).getARGB()];
     }
-    const auto most = std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) {
-        return a.second < b.second;
-    });
+    const auto most = std::max_element(counts.begin(), counts.end(),
+                                       [](auto& a, auto& b) { return a.second < b.second; });
     scene.background = juce::Colour(most->first);
     int drawn[2] = {0, 0};
     for (int y = 0; y < data.height; ++y) {
@@ -469,8 +501,8 @@ bool BuildScrollScene(ScrollScene& scene) {
 
     scene.bar = scene.view->GetScale().GetScrollbarX();
     if (scene.bar == nullptr) return SceneFails(scene, "no horizontal scroll bar");
-    scene.frame = juce::Image(juce::Image::ARGB, kViewWidth, kViewHeight, true,
-                              juce::SoftwareImageType());
+    scene.frame =
+        juce::Image(juce::Image::ARGB, kViewWidth, kViewHeight, true, juce::SoftwareImageType());
     const double start = scene.bar->getCurrentRangeStart();
     if (scene.bar->getMaximumRangeLimit() - scene.bar->getCurrentRangeSize() < start + kViewWidth)
         return SceneFails(scene, "the view cannot scroll one width");
@@ -483,7 +515,8 @@ bool BuildScrollScene(ScrollScene& scene) {
     scene.bar->setCurrentRangeStart(start, juce::sendNotificationSync);
     PaintView(scene);
     if (kept < 0.2 || brought < 0.2)
-        return SceneFails(scene, "the view painted (almost) nothing in a half of its scrolled picture");
+        return SceneFails(scene,
+                          "the view painted (almost) nothing in a half of its scrolled picture");
     return true;
 }
 
@@ -573,6 +606,196 @@ BENCHMARK(BM_ScrollTenThousandShapes)
     ->Iterations(4)
     ->Unit(benchmark::kMillisecond);
 
+// --- Forty photos paged
+// ----------------------------------------------------------------------------
+
+constexpr int kPhotos = 40;
+constexpr int kPhotoSeconds = 8;
+constexpr uint32_t kPhotoWidth = 4000;
+constexpr uint32_t kPhotoHeight = 3000;
+constexpr int kPhotoZoomSteps = 4;
+// What four zoom steps of the square root of two give.
+constexpr double kPhotoZoom = 3.99;
+// Each photo's share of the time axis it takes, and its place above the view's bottom edge, in
+// device pixels once zoomed in.
+constexpr double kPhotoShare = 0.9;
+constexpr double kPhotoBottom = 20.0;
+constexpr double kSlowStepMs = 100.0;
+
+// Photo k: a 4000 x 3000 JPEG of colour ramps of its own hue.
+bool WritePhoto(const fs::path& path, int k) {
+    ZGBitmap bitmap(kPhotoWidth, kPhotoHeight, kZGBitmapOptionZeroFill);
+    if (!bitmap.HasPixels()) return false;
+    const auto ramp = [](uint32_t at, uint32_t length, int shift) {
+        return static_cast<uint8_t>(at * 200 / length + 55 * shift / kPhotos);
+    };
+    for (uint32_t y = 0; y < kPhotoHeight; ++y) {
+        for (uint32_t x = 0; x < kPhotoWidth; ++x) {
+            bitmap.SetPixelColor(
+                x, y,
+                ZGColor{ramp(x, kPhotoWidth, k), ramp(y, kPhotoHeight, 0),
+                        ramp(x + y, kPhotoWidth + kPhotoHeight, kPhotos - k), 255});
+        }
+    }
+    return ZGImage(bitmap).SaveToFile(ZKFilePath(path.c_str()), kZGImageFileJPEG, 0.8, false);
+}
+
+// Zoomed in four times (by the menu's Zoom In), then at the Score's start and bottom.
+void ZoomInAtTheStart(CSRendLayer* view) {
+    for (int k = 0; k < kPhotoZoomSteps; ++k) view->DoZoomIn(kJCOrientationBoth);
+    const ZGRect global = view->GetScale().GetGlobalMapBounds();
+    view->ImmediateRefreshScrollTo({global.x0, global.y0}, false);
+}
+
+CSRendLayer* FirstViewOf(CDocument* document) {
+    auto* body = dynamic_cast<CSWindow*>(document->GetDocWindow()->GetBody());
+    return body != nullptr ? body->GetRendLayer(0u) : nullptr;
+}
+
+// The forty-photo Score of the folder (sFolder), written there the first time with its sound and
+// its pictures, opened from its file in the started application, its view zoomed in four times
+// at its start: the document, or null. The photos lie across the Score's time, each in its
+// twentieth, low in the view once it is zoomed.
+CDocument* OpenPhotoScore() {
+    const fs::path score = sFolder / "Photos.zks";
+    CApplication* app = StartedApplication();
+    if (app == nullptr) return nullptr;
+    if (!fs::exists(score)) {
+        const fs::path sound = sFolder / "eight.wav";
+        if (!WriteToneWav(sound, kPhotoSeconds) || WriteScoreOver(score, sound) != 0)
+            return nullptr;
+        CDocument* document = OpenScoreShown(*app, score);
+        CSRendLayer* view = document != nullptr ? FirstViewOf(document) : nullptr;
+        ZKNode* layer =
+            document != nullptr ? FirstLayerOf(document, ZKObjectLayerSymbol::_Class()) : nullptr;
+        ZKClassArray classes;
+        ZKClass::GetClassCollection(&classes, ZKObjectSymbol::_Class(), kZKClassFlagPlugin);
+        const ZKClass* image = nullptr;
+        for (const ZKClass* cls : classes) {
+            if (cls->UserName() == ZKString("Image")) image = cls;
+        }
+        if (view == nullptr || layer == nullptr || image == nullptr) return nullptr;
+        ZoomInAtTheStart(view);
+        const ZGRect global = view->GetScale().GetGlobalMapBounds();
+        const ZGPoint units = view->GetScale().GetMapUnitsPerPixel();
+        const double y0 = view->GetScale().GetCurrentMapBounds().y0 + kPhotoBottom * units.y;
+        const double spacing = global.Width() / kPhotos;
+        const double width = kPhotoShare * spacing;
+        // Four by three in device pixels.
+        const double height = width / units.x * 0.75 * units.y;
+        ZTObjectArray<ZKObject> photos;
+        for (int k = 0; k < kPhotos; ++k) {
+            char name[32];
+            std::snprintf(name, sizeof name, "photo%02d.jpg", k);
+            if (!WritePhoto(sFolder / name, k)) return nullptr;
+            ZKObject* photo = ZKNew<ZKObject>(image->ClassID(), "-default");
+            ZKDictionary properties;
+            properties.SetValue("Path",
+                                ZKValueSetasZKFilePath(ZKFilePath((sFolder / name).c_str())));
+            if (photo == nullptr || photo->kalcSetObjectProperties(properties) != 0) return nullptr;
+            const double x0 = global.x0 + k * spacing + (spacing - width) / 2.0;
+            ZKObjectShape::SetMapBounds(photo, {x0, y0, x0 + width, y0 + height});
+            photos.push_back(photo);
+        }
+        if (document->TreeHandler().DoEasyAddNewObjects(&photos, layer->Object(),
+                                                        kZKLinkModeLastChild) != 0) {
+            return nullptr;
+        }
+        bool cancelled = false;
+        if (document->DoDocumentSaveAs(ZKFilePath(score.c_str()), kWKDocOpReplaceFile,
+                                       &cancelled) != 0) {
+            return nullptr;
+        }
+        CloseScore(document);
+    }
+    CDocument* document = OpenScoreShown(*app, score);
+    CSRendLayer* view = document != nullptr ? FirstViewOf(document) : nullptr;
+    if (view == nullptr) return nullptr;
+    // A Score opens at the zoom and place its file keeps.
+    if (view->GetScale().GetCurrentZoomRatio().x < kPhotoZoom) ZoomInAtTheStart(view);
+    Pump(300);
+    return document;
+}
+
+// The times of the steps of one way: wall time, and the main thread's processor time, which the
+// other processes of a loaded machine do not stretch.
+struct PhotoWay {
+    std::vector<double> stepsMs;
+    std::vector<double> stepsCpuMs;
+};
+
+// Moves the bar by whole steps of the given size (the view's width for a page) until it moves
+// no more, each step the scroll and the paint timed.
+PhotoWay MovePhotoView(ScrollScene& scene, double step) {
+    PhotoWay way;
+    for (;;) {
+        const double before = scene.bar->getCurrentRangeStart();
+        const double cpu = ThreadCpuSeconds();
+        const auto start = std::chrono::steady_clock::now();
+        scene.bar->setCurrentRangeStart(before + step, juce::sendNotificationSync);
+        if (scene.bar->getCurrentRangeStart() == before) break;
+        PaintView(scene);
+        way.stepsMs.push_back(
+            1e3 * std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        way.stepsCpuMs.push_back(1e3 * (ThreadCpuSeconds() - cpu));
+    }
+    return way;
+}
+
+void BM_PageFortyPhotos(benchmark::State& state) {
+    ScrollScene scene;
+    const fs::path folder = sFolder;
+    sFolder = folder / "photos";
+    fs::create_directories(sFolder);
+    scene.document = OpenPhotoScore();
+    sFolder = folder;
+    scene.view = scene.document != nullptr ? FirstViewOf(scene.document) : nullptr;
+    scene.bar = scene.view != nullptr ? scene.view->GetScale().GetScrollbarX() : nullptr;
+    if (scene.bar == nullptr) {
+        state.SkipWithError("the forty-photo Score did not show with its scroll bar");
+        return;
+    }
+    scene.frame = juce::Image(juce::Image::ARGB, scene.view->getWidth(), scene.view->getHeight(),
+                              true, juce::SoftwareImageType());
+    scene.bar->setCurrentRangeStart(0.0, juce::sendNotificationSync);
+    PaintView(scene);
+    const double page = scene.bar->getCurrentRangeSize();
+    PhotoWay forward;
+    PhotoWay back;
+    PhotoWay arrows;
+    for (auto _ : state) {
+        forward = MovePhotoView(scene, page);
+        back = MovePhotoView(scene, -page);
+        arrows = MovePhotoView(scene, JCScrollbar::kSingleStepSize);
+        double total = 0.0;
+        for (const PhotoWay* way : {&forward, &back, &arrows}) {
+            for (const double ms : way->stepsMs) total += ms;
+        }
+        state.SetIterationTime(total / 1e3);
+    }
+    int slow = 0;
+    const auto report = [&](const char* name, const PhotoWay& way) {
+        const std::string prefix(name);
+        state.counters[prefix + "_steps"] = static_cast<double>(way.stepsMs.size());
+        state.counters[prefix + "_median_ms"] = Median(way.stepsMs);
+        state.counters[prefix + "_worst_ms"] =
+            way.stepsMs.empty() ? 0.0 : *std::max_element(way.stepsMs.begin(), way.stepsMs.end());
+        state.counters[prefix + "_worst_cpu_ms"] =
+            way.stepsCpuMs.empty()
+                ? 0.0
+                : *std::max_element(way.stepsCpuMs.begin(), way.stepsCpuMs.end());
+        slow += static_cast<int>(std::count_if(way.stepsMs.begin(), way.stepsMs.end(),
+                                               [](double ms) { return ms > kSlowStepMs; }));
+    };
+    report("forward", forward);
+    report("back", back);
+    report("arrows", arrows);
+    state.counters["steps_over_100ms"] = slow;
+    state.counters["view_width"] = scene.view->getWidth();
+    CloseScore(scene.document);
+}
+BENCHMARK(BM_PageFortyPhotos)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -582,6 +805,14 @@ int main(int argc, char** argv) {
         return MakeScore(argv[2], argc >= 4 ? argv[3] : nullptr);
 
     sSelf = fs::canonical("/proc/self/exe").string();
+    if (argc >= 3 && std::strcmp(argv[1], "--make-photo-score") == 0) {
+        sFolder = fs::absolute(argv[2]);
+        fs::create_directories(sFolder);
+        SetChildUserFolders(sFolder / "home");
+        const bool written = OpenPhotoScore() != nullptr;
+        StopApplication();
+        return written ? 0 : 1;
+    }
     char pattern[] = "/tmp/bench_user_road.XXXXXX";
     if (mkdtemp(pattern) == nullptr) return 1;
     sFolder = pattern;
@@ -590,24 +821,12 @@ int main(int argc, char** argv) {
     sHourWav = sFolder / "hour.wav";
     sHourScore = sFolder / "Hour.zks";
     int status = WriteToneWav(sHourWav, 3600) ? 0 : 1;
-    if (status == 0) {
-        // The tool writes with an application folder of its own.
-        const fs::path tool = sFolder / "tool";
-        fs::create_directories(tool);
-        setenv("ZONOSCRIBE_APP_DIR", tool.c_str(), 1);
-        status = RunChild({sSelf, "--make-score", sHourScore.string(), sHourWav.string()},
-                          ChildLog())
-                     .status;
-        // The scrolled Score's sound gives its view a minute to scroll over.
-        const fs::path minute = sFolder / "minute.wav";
-        sMinuteScore = sFolder / "Minute.zks";
-        if (status == 0 && !WriteToneWav(minute, 60)) status = 1;
-        if (status == 0)
-            status = RunChild({sSelf, "--make-score", sMinuteScore.string(), minute.string()},
-                              ChildLog())
-                         .status;
-        unsetenv("ZONOSCRIBE_APP_DIR");
-    }
+    if (status == 0) status = WriteScoreOver(sHourScore, sHourWav);
+    // The scrolled Score's sound gives its view a minute to scroll over.
+    const fs::path minute = sFolder / "minute.wav";
+    sMinuteScore = sFolder / "Minute.zks";
+    if (status == 0 && !WriteToneWav(minute, 60)) status = 1;
+    if (status == 0) status = WriteScoreOver(sMinuteScore, minute);
     if (status != 0) {
         std::fprintf(stderr, "bench_user_road: the one-hour Score could not be written\n");
     } else {

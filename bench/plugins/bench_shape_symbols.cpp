@@ -7,9 +7,13 @@
 // symbol lying inside the view. Each pair is timed in one run, its sides interleaved (their ratio
 // is the counter "ratio"). Two views of one zoomed photo, and three views of it at three vertical
 // zooms, repainted in turn count the copies they make, and forty photos drawn once and scrolled
-// past give their resident memory beside four.
+// past give their resident memory beside four. Forty photos of a Score zoomed in four times, paged
+// forward to the Score's end and back from there (every page of the way back a fraction of a pixel
+// off those of the way forward), give their steps' times, the copies made and the pictures read
+// again on the way back, and their peak memory, beside the same steps over four.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -19,6 +23,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <sys/wait.h>
@@ -507,6 +512,20 @@ bool SamePixels(const View& a, const View& b) {
     return aboveOne * 500 <= bytes;
 }
 
+// The figures of work over four photos and over forty, once an iteration (the picture's file
+// written first).
+template <class Figures>
+std::pair<Figures, Figures> FourAndForty(benchmark::State& state, Figures (*work)(int)) {
+    PicturePath();
+    Figures few;
+    Figures many;
+    for (auto _ : state) {
+        few = work(4);
+        many = work(40);
+    }
+    return {few, many};
+}
+
 // What a Score of photos costs in memory once scrolled past.
 struct PhotoMemory {
     double baseMB = 0.0;      // resident before the photos
@@ -516,17 +535,36 @@ struct PhotoMemory {
     int wrong = 0;            // photos that, scrolled back, did not show the direct draw's pixels
 };
 
-// In a child process of its own (its own peak, nothing kept from another count): count photo
-// symbols in a row 600 units apart, as a Score's layer holds them, each drawn once as the view
-// scrolls onto it, then scrolled past; the memory then; then each scrolled back to and compared
-// with the picture drawn directly at the same device pixels.
-PhotoMemory PhotosScrolledPast(int count) {
+// What work returns, worked out in a child process of its own: its own peak memory, nothing kept
+// from another count. Figures is a plain record, passed back through a pipe.
+template <class Figures, class Work>
+Figures InChildProcess(const Work& work) {
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0) Fail("pipe");
     const pid_t child = fork();
     if (child < 0) Fail("fork");
     if (child == 0) {
         close(pipeEnds[0]);
+        const Figures figures = work();
+        const bool written = write(pipeEnds[1], &figures, sizeof figures) == sizeof figures;
+        _exit(written ? 0 : 1);
+    }
+    close(pipeEnds[1]);
+    Figures figures;
+    const bool read = ::read(pipeEnds[0], &figures, sizeof figures) == sizeof figures;
+    close(pipeEnds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!read || !WIFEXITED(status) || WEXITSTATUS(status) != 0) Fail("a child process");
+    return figures;
+}
+
+// In a child process of its own: count photo symbols in a row 600 units apart, as a Score's layer
+// holds them, each drawn once as the view scrolls onto it, then scrolled past; the memory then;
+// then each scrolled back to and compared with the picture drawn directly at the same device
+// pixels.
+PhotoMemory PhotosScrolledPast(int count) {
+    return InChildProcess<PhotoMemory>([count] {
         PhotoMemory figures;
         double peak = 0.0;
         ReadResidentMemory(&figures.baseMB, &peak);
@@ -555,17 +593,8 @@ PhotoMemory PhotosScrolledPast(int count) {
             Repaint(symbols[i], rectOf(i), view, viewOf(i).x, viewOf(i).y);
             figures.wrong += SamePixels(view, direct) ? 0 : 1;
         }
-        const bool written = write(pipeEnds[1], &figures, sizeof figures) == sizeof figures;
-        _exit(written ? 0 : 1);
-    }
-    close(pipeEnds[1]);
-    PhotoMemory figures;
-    const bool read = ::read(pipeEnds[0], &figures, sizeof figures) == sizeof figures;
-    close(pipeEnds[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    if (!read || !WIFEXITED(status) || WEXITSTATUS(status) != 0) Fail("the photos' child");
-    return figures;
+        return figures;
+    });
 }
 
 // Forty 12-megapixel photo symbols drawn once and scrolled past beside four (each count in a
@@ -573,13 +602,7 @@ PhotoMemory PhotosScrolledPast(int count) {
 // decoded pictures within ZGDecodedPictures' budget), and every photo scrolled back showing the
 // pixels of the direct draw.
 void BM_PictureSymbolsMemory(benchmark::State& state) {
-    PicturePath();
-    PhotoMemory few;
-    PhotoMemory many;
-    for (auto _ : state) {
-        few = PhotosScrolledPast(4);
-        many = PhotosScrolledPast(40);
-    }
+    const auto [few, many] = FourAndForty(state, &PhotosScrolledPast);
     state.counters["base_MB"] = many.baseMB;
     state.counters["resident4_MB"] = few.residentMB;
     state.counters["resident40_MB"] = many.residentMB;
@@ -595,5 +618,141 @@ void BM_PictureSymbolsMemory(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PictureSymbolsMemory)->Iterations(1)->Unit(benchmark::kSecond);
+
+// A Score's photos in a row: 90 × 67.5 units each, 100 units apart from x 10 on, 10 units above
+// the time axis, zoomed in four times (360 × 270 device pixels each) and paged through the
+// 560 × 350 view by its width, as the scroll bar's track pages. The page held at the Score's end
+// stands 10.34 units past the last photo's right edge: a fraction of a device pixel off the
+// pages of the way forward, as are all the pages back from there.
+constexpr double kPagedZoom = 4.0;
+constexpr double kPagedSpacing = 100.0;
+constexpr double kPagedPhotoWidth = 90.0;
+constexpr double kPagedPhotoHeight = 67.5;
+constexpr double kPagedEndMargin = 10.34;
+constexpr double kPagedTop = 10.0;
+
+// What a Score of photos costs, paged forward to its end and back from there.
+struct PagedPhotos {
+    double forwardMedianMs = 0.0;
+    double forwardWorstMs = 0.0;
+    double backMedianMs = 0.0;
+    double backWorstMs = 0.0;
+    // The same in the thread's processor time, which other processes' load does not stretch.
+    double backMedianCpuMs = 0.0;
+    double backWorstCpuMs = 0.0;
+    int backSteps = 0;
+    uint64_t backCopies = 0;  // copies made on the way back
+    uint64_t backReads = 0;   // pictures read again from their files on the way back
+    int blankSteps = 0;       // steps whose view showed no photo
+    double peakMB = 0.0;      // the process's peak resident memory
+};
+
+double MedianOf(std::vector<double> values) {
+    if (values.empty()) return 0.0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// In a child process of its own: count photo symbols, each read from its file as a Score's
+// opening reads them, then paged through as above, each step the view cleared and the photos it
+// shows drawn through their class.
+PagedPhotos PhotosPagedForwardAndBack(int count) {
+    return InChildProcess<PagedPhotos>([count] {
+        std::vector<CStdImage*> symbols;
+        std::vector<ZGRect> rects;
+        for (int i = 0; i < count; ++i) {
+            symbols.push_back(NewPictureSymbol());
+            const double x = kPagedTop + kPagedSpacing * i;
+            rects.push_back(
+                ZGRect{x, kPagedTop, x + kPagedPhotoWidth, kPagedTop + kPagedPhotoHeight});
+        }
+        const View view(kPortWidth, kPortHeight);
+        const double end = kPagedZoom * (rects.back().x1 + kPagedEndMargin) - kPortWidth;
+        // The view's left edge at offset (device pixels): a page; whether a photo showed.
+        const auto page = [&](double offset) {
+            view.ctx.ClearPixels(kBackground);
+            ZGContext moved = view.ctx;
+            moved.transform = ZGAffineTransformConcat(
+                ZGAffineTransform{kPagedZoom, 0, 0, kPagedZoom, -offset, 0}, view.ctx.transform);
+            bool shown = false;
+            for (int i = 0; i < count; ++i) {
+                if (kPagedZoom * rects[i].x1 <= offset ||
+                    kPagedZoom * rects[i].x0 >= offset + kPortWidth) {
+                    continue;
+                }
+                DrawThroughClass(symbols[i], moved, rects[i]);
+                shown = true;
+            }
+            benchmark::DoNotOptimize(view.bitmap.GetPixels()[0]);
+            return shown;
+        };
+        PagedPhotos figures;
+        std::vector<double> forward;
+        std::vector<double> back;
+        std::vector<double> backCpu;
+        for (double offset = 0.0;; offset = std::min(offset + kPortWidth, end)) {
+            bool shown = false;
+            forward.push_back(1e3 * WallSeconds([&] { shown = page(offset); }));
+            figures.blankSteps += shown ? 0 : 1;
+            if (offset == end) break;
+        }
+        const uint64_t made = CopiesMade();
+        const uint64_t reads = ZGDecodedPictures::sShared.GetReadAgainCount();
+        for (double offset = end - kPortWidth;; offset = std::max(offset - kPortWidth, 0.0)) {
+            bool shown = false;
+            const double cpu = ThreadSeconds();
+            back.push_back(1e3 * WallSeconds([&] { shown = page(offset); }));
+            backCpu.push_back(1e3 * (ThreadSeconds() - cpu));
+            figures.blankSteps += shown ? 0 : 1;
+            if (offset == 0.0) break;
+        }
+        figures.backCopies = CopiesMade() - made;
+        figures.backReads = ZGDecodedPictures::sShared.GetReadAgainCount() - reads;
+        figures.forwardMedianMs = MedianOf(forward);
+        figures.forwardWorstMs = *std::max_element(forward.begin(), forward.end());
+        figures.backMedianMs = MedianOf(back);
+        figures.backWorstMs = *std::max_element(back.begin(), back.end());
+        figures.backMedianCpuMs = MedianOf(backCpu);
+        figures.backWorstCpuMs = *std::max_element(backCpu.begin(), backCpu.end());
+        figures.backSteps = static_cast<int>(back.size());
+        double resident = 0.0;
+        ReadResidentMemory(&resident, &figures.peakMB);
+        return figures;
+    });
+}
+
+// Forty 12-megapixel photo symbols of a Score zoomed in four times, paged forward to its end and
+// back from there, beside four paged the same way (each count in a process of its own; the
+// decoded pictures' budget holds five): the way back makes no copy and reads no picture again,
+// since every photo draws from the copy of its way forward a fraction of a pixel off (expect 0
+// and 0); a step of the way back, median and worst, beside the same step over four photos
+// (expect within 2×), in wall time and ("cpu_") in the thread's processor time, which a loaded
+// machine does not stretch; the peak memory beside four's (expect within 1.5×). The way forward
+// draws every photo for the first time at this scale, reading the pictures let go again: its
+// figures are given, without a goal.
+void BM_PictureSymbolsPagedBack(benchmark::State& state) {
+    const auto [few, many] = FourAndForty(state, &PhotosPagedForwardAndBack);
+    state.counters["back_steps40"] = many.backSteps;
+    state.counters["back_copies40"] = static_cast<double>(many.backCopies);
+    state.counters["back_reads40"] = static_cast<double>(many.backReads);
+    state.counters["back_median4_ms"] = few.backMedianMs;
+    state.counters["back_median40_ms"] = many.backMedianMs;
+    state.counters["back_worst4_ms"] = few.backWorstMs;
+    state.counters["back_worst40_ms"] = many.backWorstMs;
+    state.counters["step_ratio"] = many.backMedianMs / few.backMedianMs;
+    state.counters["worst_ratio"] = many.backWorstMs / few.backWorstMs;
+    state.counters["cpu_step_ratio"] = many.backMedianCpuMs / few.backMedianCpuMs;
+    state.counters["cpu_worst_ratio"] = many.backWorstCpuMs / few.backWorstCpuMs;
+    state.counters["forward_median40_ms"] = many.forwardMedianMs;
+    state.counters["forward_worst40_ms"] = many.forwardWorstMs;
+    state.counters["peak4_MB"] = few.peakMB;
+    state.counters["peak40_MB"] = many.peakMB;
+    state.counters["peak_ratio"] = many.peakMB / few.peakMB;
+    if (few.blankSteps + many.blankSteps != 0) state.SkipWithError("a page showed no photo");
+    if (many.backCopies != 0 || many.backReads != 0 || few.backCopies != 0) {
+        state.SkipWithError("the way back made copies or read pictures again");
+    }
+}
+BENCHMARK(BM_PictureSymbolsPagedBack)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace

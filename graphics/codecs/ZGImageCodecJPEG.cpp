@@ -1,6 +1,6 @@
 // JPEG through libjpeg(-turbo): decoded straight into the image's byte order (CMYK and YCCK
-// converted to RGB on the way), encoded from the image's 4-byte pixels, whose alpha byte libjpeg
-// skips, with a JFIF density in dots per inch.
+// converted to RGB on the way), whole or reduced by libjpeg's scaled decode, encoded from the
+// image's 4-byte pixels, whose alpha byte libjpeg skips, with a JFIF density in dots per inch.
 #include <cstdio>
 
 #include <jpeglib.h>
@@ -8,6 +8,7 @@
 #include <jerror.h>
 
 #include <csetjmp>
+#include <cstdint>
 #include <cstdlib>
 
 #include "graphics/images/ZGImageCodecs.h"
@@ -52,8 +53,39 @@ void CmykRowToRgba(const JSAMPLE* cmyk, uint32_t width, bool inverted, uint8_t* 
     }
 }
 
+// libjpeg's scaled decodes that are cheaper than the whole one, smallest first: each block of
+// 8 × 8 samples goes through a reduced inverse DCT into 1 × 1, 2 × 2 or 4 × 4 pixels.
+constexpr unsigned int kReducedScaleDenominators[] = {8, 4, 2};
+
+// Sets the decompressor's scale to the smallest of those decodes whose output holds at least
+// least × the picture's width and height (libjpeg rounds the output's sides up) and fewer pixels
+// than the picture, else to the whole picture, always when least is 1 or more. The output size is
+// then the decompressor's output_width × output_height.
+void ChooseScale(jpeg_decompress_struct* jpeg, double least) {
+    if (least < 1.0) {
+        for (const unsigned int denominator : kReducedScaleDenominators) {
+            jpeg->scale_num = 1;
+            jpeg->scale_denom = denominator;
+            jpeg_calc_output_dimensions(jpeg);
+            // A picture of a few pixels, rounded up, may be reduced to its own size: its whole
+            // decode is then as small and exact.
+            const bool smaller = uint64_t{jpeg->output_width} * jpeg->output_height <
+                                 uint64_t{jpeg->image_width} * jpeg->image_height;
+            if (smaller && jpeg->output_width >= least * jpeg->image_width &&
+                jpeg->output_height >= least * jpeg->image_height) {
+                return;
+            }
+        }
+    }
+    jpeg->scale_num = 1;
+    jpeg->scale_denom = 1;
+    jpeg_calc_output_dimensions(jpeg);
+}
+
 // Kept apart from anything with a destructor, since a libjpeg error jumps out of it. The row
 // buffer of CMYK pictures belongs to the decompressor. *layout tells how the rows were written.
+// The reduced decode differs from the whole one by its scale alone, so that both convert the
+// colours alike.
 bool DecodeRows(jpeg_decompress_struct* jpeg, JumpingErrors* errors, const uint8_t* data,
                 size_t size, ZGImageDecodeTarget* target, ZGImageRowLayout* layout) {
     if (setjmp(errors->jump) != 0) return false;
@@ -65,7 +97,11 @@ bool DecodeRows(jpeg_decompress_struct* jpeg, JumpingErrors* errors, const uint8
     const J_COLOR_SPACE imageOrder = target->IsLittleEndian() ? JCS_EXT_BGRA : JCS_EXT_ARGB;
     jpeg->out_color_space = cmyk ? JCS_CMYK : imageOrder;
     *layout = cmyk ? ZGImageRowLayout::kRGBA : ZGImageRowLayout::kImageOrder;
-    if (!target->Begin(jpeg->image_width, jpeg->image_height, false)) return false;
+    ChooseScale(jpeg, target->GetLeast());
+    if (!target->BeginReduced(jpeg->image_width, jpeg->image_height, jpeg->scale_denom,
+                              jpeg->output_width, jpeg->output_height, false)) {
+        return false;
+    }
     jpeg_start_decompress(jpeg);
     JSAMPARRAY cmykRow = nullptr;
     if (cmyk) {

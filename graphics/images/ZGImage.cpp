@@ -138,8 +138,13 @@ bool ZGImage::SetupFromPixels(ZGImagePixels&& pixels) {
 }
 
 bool ZGImage::SetupFromFile(const ZKFilePath& path) {
+    ZGImageReduction whole;
+    return SetupFromFileReduced(path, &whole);
+}
+
+bool ZGImage::SetupFromFileReduced(const ZKFilePath& path, ZGImageReduction* reduction) {
     Clear();
-    Take(LowReadImageFile(path), kZGImageKindOwn, ZKString());
+    Take(LowReadImageFile(path, reduction), kZGImageKindOwn, ZKString());
     return fKind == kZGImageKindOwn;
 }
 
@@ -193,10 +198,16 @@ void ZGImage::LowTerminate() {
 }
 
 ZGNativeImageRef ZGImage::LowReadImageFile(const ZKFilePath& path) {
+    ZGImageReduction whole;
+    return LowReadImageFile(path, &whole);
+}
+
+ZGNativeImageRef ZGImage::LowReadImageFile(const ZKFilePath& path, ZGImageReduction* reduction) {
+    reduction->ClearTold();
     if (path.IsEmpty()) return nullptr;
     ZGImagePixels pixels;
     pixels.littleEndian = ZGNativePortPixelsAreLittleEndian();
-    if (!ZGImageFile::ReadFromPath(path, &pixels)) return nullptr;
+    if (!ZGImageFile::ReadReducedFromPath(path, &pixels, reduction)) return nullptr;
     return LowAdoptNativeImage(ZGNativeImageCreateWithPixels(std::move(pixels)));
 }
 

@@ -69,6 +69,10 @@ public:
     // format the readers know, regular files only, sizes checked before allocating). True when
     // it was read; an unreadable file leaves the image empty and logs nothing.
     bool SetupFromFile(const ZKFilePath& path);
+    // The same, the picture read reduced where its format allows it (see
+    // ZGImageFile::ReadReducedFromPath, which fills reduction): an image smaller than the
+    // picture, which the caller draws stretched onto the picture's size.
+    bool SetupFromFileReduced(const ZKFilePath& path, ZGImageReduction* reduction);
     // Makes this the shared image of the resource file name (see ZGSharedImages): an own image
     // is cleared first; an empty name clears and fails; the name already shown keeps its use;
     // another shared name is registered before the old one is given back. A missing or
@@ -106,8 +110,9 @@ public:
     static void LowTerminate();
 
     // The native image of the image file at the path, counted; null for an empty path or a file
-    // that cannot be read as a picture.
+    // that cannot be read as a picture. With a reduction, read as ReadReducedFromPath reads it.
     static ZGNativeImageRef LowReadImageFile(const ZKFilePath& path);
+    static ZGNativeImageRef LowReadImageFile(const ZKFilePath& path, ZGImageReduction* reduction);
     // Takes a native image made for an image into the global counts; it leaves them when the
     // last reference goes. Null for null.
     static ZGNativeImageRef LowAdoptNativeImage(ZGNativeImagePtr image);

@@ -124,16 +124,30 @@ bool LoadRegularFile(const ZKFilePath& path, std::vector<uint8_t>* bytes) {
 }  // namespace
 
 bool ZGImageFile::ReadFromPath(const ZKFilePath& path, ZGImagePixels* image, uint64_t maxPixels) {
-    std::vector<uint8_t> bytes;
-    if (!LoadRegularFile(path, &bytes)) {
-        image->Clear();
-        return false;
-    }
-    return ReadFromMemory(bytes.data(), bytes.size(), image, maxPixels);
+    ZGImageReduction whole;
+    return ReadReducedFromPath(path, image, &whole, maxPixels);
 }
 
 bool ZGImageFile::ReadFromMemory(const void* data, size_t size, ZGImagePixels* image,
                                  uint64_t maxPixels) {
+    ZGImageReduction whole;
+    return ReadReducedFromMemory(data, size, image, &whole, maxPixels);
+}
+
+bool ZGImageFile::ReadReducedFromPath(const ZKFilePath& path, ZGImagePixels* image,
+                                      ZGImageReduction* reduction, uint64_t maxPixels) {
+    std::vector<uint8_t> bytes;
+    if (!LoadRegularFile(path, &bytes)) {
+        image->Clear();
+        reduction->ClearTold();
+        return false;
+    }
+    return ReadReducedFromMemory(bytes.data(), bytes.size(), image, reduction, maxPixels);
+}
+
+bool ZGImageFile::ReadReducedFromMemory(const void* data, size_t size, ZGImagePixels* image,
+                                        ZGImageReduction* reduction, uint64_t maxPixels) {
+    reduction->ClearTold();
     // The image's pixel memory is kept until the target begins, so that reading into the same
     // image again reuses it instead of touching new pages; any failure clears the image.
     if (data == nullptr || size == 0) {
@@ -141,11 +155,23 @@ bool ZGImageFile::ReadFromMemory(const void* data, size_t size, ZGImagePixels* i
         return false;
     }
     const auto* bytes = static_cast<const uint8_t*>(data);
-    ZGImageDecodeTarget target(image, maxPixels);
-    if (StartsWith(bytes, size, kPngSignature)) return ZGImageDecodePNG(bytes, size, &target);
-    if (StartsWith(bytes, size, kJpegSignature)) return ZGImageDecodeJPEG(bytes, size, &target);
-    if (IsTiff(bytes, size)) return ZGImageDecodeTIFF(bytes, size, &target);
-    return ZGImageDecodeOther(bytes, size, &target);
+    ZGImageDecodeTarget target(image, maxPixels, reduction->least);
+    bool read = false;
+    if (StartsWith(bytes, size, kPngSignature)) {
+        read = ZGImageDecodePNG(bytes, size, &target);
+    } else if (StartsWith(bytes, size, kJpegSignature)) {
+        read = ZGImageDecodeJPEG(bytes, size, &target);
+    } else if (IsTiff(bytes, size)) {
+        read = ZGImageDecodeTIFF(bytes, size, &target);
+    } else {
+        read = ZGImageDecodeOther(bytes, size, &target);
+    }
+    if (read) {
+        reduction->pictureWidth = target.GetPictureWidth();
+        reduction->pictureHeight = target.GetPictureHeight();
+        reduction->factor = target.GetFactor();
+    }
+    return read;
 }
 
 bool ZGImageFile::Encode(const ZGImagePixels& image, ZGImageFileFormat format, double quality,
@@ -191,8 +217,8 @@ int ZGImageFile::JpegQuality(double quality) {
     return percent < 1 ? 1 : percent > 100 ? 100 : static_cast<int>(percent);
 }
 
-ZGImageDecodeTarget::ZGImageDecodeTarget(ZGImagePixels* image, uint64_t maxPixels)
-    : fImage(image), fMaxPixels(maxPixels) {}
+ZGImageDecodeTarget::ZGImageDecodeTarget(ZGImagePixels* image, uint64_t maxPixels, double least)
+    : fImage(image), fMaxPixels(maxPixels), fLeast(least) {}
 
 ZGImageDecodeTarget::~ZGImageDecodeTarget() {
     if (!fFinished) fImage->Clear();
@@ -204,7 +230,21 @@ bool ZGImageDecodeTarget::Accepts(uint64_t width, uint64_t height) const {
 }
 
 bool ZGImageDecodeTarget::Begin(uint64_t width, uint64_t height, bool hasAlpha) {
-    if (!Accepts(width, height)) return false;
+    return BeginReduced(width, height, 1, width, height, hasAlpha);
+}
+
+bool ZGImageDecodeTarget::BeginReduced(uint64_t pictureWidth, uint64_t pictureHeight,
+                                       uint32_t factor, uint64_t width, uint64_t height,
+                                       bool hasAlpha) {
+    // The picture's own size is checked: a reduced read refuses what a whole one refuses.
+    if (!Accepts(pictureWidth, pictureHeight) || factor == 0 ||
+        width != (pictureWidth + factor - 1) / factor ||
+        height != (pictureHeight + factor - 1) / factor) {
+        return false;
+    }
+    fPictureWidth = static_cast<uint32_t>(pictureWidth);
+    fPictureHeight = static_cast<uint32_t>(pictureHeight);
+    fFactor = factor;
     fImage->width = static_cast<uint32_t>(width);
     fImage->height = static_cast<uint32_t>(height);
     fImage->rowBytes = fImage->width * 4;

@@ -23,6 +23,28 @@ inline constexpr uint32_t kZGImageMaxSide = 32767;
 // The largest image file that is read at all.
 inline constexpr uint64_t kZGImageMaxFileBytes = 1ull << 30;
 
+// A read of a picture file that needs only part of its pixels, for a copy drawn much smaller than
+// the picture (see ZGImageFile::ReadReducedFromPath).
+struct ZGImageReduction {
+    // Asked: the share of the picture's width and of its height that the pixels read must hold
+    // at least; 1 (or more) for the whole picture.
+    double least = 1.0;
+    // Told: the size of the picture that the file holds, whatever size the read gave it; 0 × 0
+    // when the read failed.
+    uint32_t pictureWidth = 0;
+    uint32_t pictureHeight = 0;
+    // Told: by how much the read reduced the picture's sides, 1 when whole: the pixel read at
+    // (x, y) stands for factor × factor of the picture's from (x × factor, y × factor) (rows
+    // down), the last ones of a side that factor does not divide for what is left of it.
+    uint32_t factor = 1;
+
+    // What a failed read tells: no picture, not reduced.
+    void ClearTold() {
+        pictureWidth = pictureHeight = 0;
+        factor = 1;
+    }
+};
+
 // Reading and writing image files over plain pixels. Reading picks the decoder by the bytes the
 // file starts with, never by its name: PNG, JPEG (CMYK converted to RGB) and TIFF through their
 // own libraries, the raster formats GIF, BMP, ICO, PNM, XPM, XBM and Targa through the system's
@@ -46,6 +68,20 @@ public:
     // The same over the bytes of a file held in memory.
     static bool ReadFromMemory(const void* data, size_t size, ZGImagePixels* image,
                                uint64_t maxPixels = kZGImageMaxPixels);
+    // Reads as ReadFromPath, reduced where the format allows it without decoding the whole
+    // picture: a JPEG is decoded at 1/8, 1/4 or 1/2 of its width and height (libjpeg's scaled
+    // decode, which works block by block and never holds the whole picture), the smallest of
+    // them that holds at least reduction->least of each side (its sides rounded up); every other
+    // format, and a least above 1/2, is read whole. The colours (CMYK converted) and the
+    // orientation (no tag applied) are those of the whole read, and the limits apply to the
+    // picture's own size, which reduction receives, as they apply to a whole read.
+    static bool ReadReducedFromPath(const ZKFilePath& path, ZGImagePixels* image,
+                                    ZGImageReduction* reduction,
+                                    uint64_t maxPixels = kZGImageMaxPixels);
+    // The same over the bytes of a file held in memory.
+    static bool ReadReducedFromMemory(const void* data, size_t size, ZGImagePixels* image,
+                                      ZGImageReduction* reduction,
+                                      uint64_t maxPixels = kZGImageMaxPixels);
 
     // The file bytes of the picture in that format, read through its byte-order flag, into
     // bytes (emptied first). Only red, green and blue are written, as they are in memory (a

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "graphics/images/ZGScaledImageCache.h"
+#include "graphics/images/ZGImageFile.h"
 
 constinit ZGDecodedPictures ZGDecodedPictures::sShared;
 
@@ -61,30 +61,42 @@ void ZGScaledImage::TakeFrom(const ZGScaledImage& other) {
     fWidth = other.fWidth;
     fHeight = other.fHeight;
     // Without memory for a copy of the pixels, the file is read again when they are needed.
-    if (other.IsDecoded()) {
+    if (!other.fImage.IsEmpty()) {
         fImage = other.fImage;
-        if (IsDecoded()) ZGDecodedPictures::sShared.Use(this);
+        fFactor = other.fFactor;
+        ZGDecodedPictures::sShared.Use(this);
     }
 }
 
 const ZGImage& ZGScaledImage::GetImage() const {
-    if (IsEmpty()) return fImage;
-    if (!IsDecoded()) {
-        // Room first, so that the pictures never take more than the budget and the one read.
-        ZGDecodedPictures::sShared.MakeRoom(this, DecodedBytes());
+    return *GetPictureAtLeast(1.0).image;
+}
+
+ZGScaledImageCache::SourcePicture ZGScaledImage::GetPictureAtLeast(double least) const {
+    if (IsEmpty()) return {&fImage, 1};
+    const bool largeEnough = !fImage.IsEmpty() && fImage.GetWidth() >= least * fWidth &&
+                             fImage.GetHeight() >= least * fHeight;
+    if (!largeEnough) {
+        // A reduced picture too small goes first; then room for the whole one, the most any read
+        // gives, so that the pictures never take more than the budget and the one read.
+        ZGDecodedPictures::sShared.Release(this);
+        ZGDecodedPictures::sShared.MakeRoom(this, WholeBytes());
+        ++ZGDecodedPictures::sShared.fReadAgain;
+        ZGImageReduction reduction;
+        reduction.least = least;
         ZGImage again;
-        if (again.SetupFromFile(fPath) && again.GetWidth() == fWidth &&
-            again.GetHeight() == fHeight) {
-            fImage = std::move(again);
-        } else {
+        if (!again.SetupFromFileReduced(fPath, &reduction) || reduction.pictureWidth != fWidth ||
+            reduction.pictureHeight != fHeight) {
             // The file went or changed: the copies would show a picture no longer there.
             fWidth = 0;
             fHeight = 0;
-            return fImage;
+            return {&fImage, 1};
         }
+        fImage = std::move(again);
+        fFactor = reduction.factor;
     }
     ZGDecodedPictures::sShared.Use(this);
-    return fImage;
+    return {&fImage, fFactor};
 }
 
 void ZGScaledImage::Clear() {
@@ -93,6 +105,7 @@ void ZGScaledImage::Clear() {
     fPath.Clear();
     fWidth = 0;
     fHeight = 0;
+    fFactor = 1;
 }
 
 bool ZGScaledImage::SetupFromFile(const ZKFilePath& path) {
@@ -108,8 +121,8 @@ bool ZGScaledImage::SetupFromFile(const ZKFilePath& path) {
 bool ZGScaledImage::Draw(const ZGContext& ctx, const ZGPoint& at, const ZGAffineTransform& t,
                          ZGImageQuality quality) const {
     const bool drawn = ZGScaledImageCache::sShared.DrawImage(
-        this, ctx, fWidth, fHeight, [this]() -> const ZGImage& { return GetImage(); }, at, t,
-        quality);
+        this, ctx, fWidth, fHeight, [this](double least) { return GetPictureAtLeast(least); }, at,
+        t, quality);
     if (IsEmpty()) ZGScaledImageCache::sShared.DropCopies(this);
     return drawn;
 }

@@ -11,6 +11,7 @@
 #include "graphics/images/ZGBitmap.h"
 #include "graphics/images/ZGImage.h"
 #include "graphics/low/ZGNativePort.h"
+#include "graphics/paths/ZGPath.h"
 
 namespace {
 
@@ -50,6 +51,10 @@ struct ZGScaledImageCache::Store {
             return Pixels{std::max(left, limits.left), std::max(top, limits.top),
                           std::min(right, limits.right), std::min(bottom, limits.bottom)};
         }
+        // These pixels' place moved by (dx, dy), whole numbers or not.
+        Pixels Moved(double dx, double dy) const {
+            return Pixels{left + dx, top + dy, right + dx, bottom + dy};
+        }
         // Whether these pixels, moved by (dx, dy), hold every one of the other's.
         bool HoldsMoved(const Pixels& other, double dx, double dy) const {
             return left + dx <= other.left && top + dy <= other.top && right + dx >= other.right &&
@@ -67,6 +72,8 @@ struct ZGScaledImageCache::Store {
         // they hold, the picture's size, the quality and the context's flags.
         ZGAffineTransform device;
         Pixels held;
+        // The device pixels the whole picture reached.
+        Pixels whole;
         uint32_t sourceWidth = 0;
         uint32_t sourceHeight = 0;
         ZGImageQuality quality = kZGImageQualityDefault;
@@ -130,27 +137,83 @@ struct ZGScaledImageCache::Store {
         return shown.FitsIn(budget) ? shown : Pixels{};
     }
 
+    // How a copy serves a draw: moved by (dx, dy) device pixels, whole numbers when whole.
+    struct Move {
+        double dx = 0.0;
+        double dy = 0.0;
+        bool whole = true;
+    };
+
+    // Whether a picture of the size lands under device where the copy put it, moved by (dx, dy):
+    // the maps are affine, so within the tolerance at the corners is within it everywhere.
+    static bool LandsMoved(const Copy& copy, const ZGAffineTransform& device, uint32_t width,
+                           uint32_t height, double dx, double dy) {
+        for (const ZGPoint& corner : ScaledCopyCorners(width, height)) {
+            const ZGPoint now = ZGAffineTransformApply(device, corner);
+            const ZGPoint then = ZGAffineTransformApply(copy.device, corner);
+            if (!(std::fabs(now.x - then.x - dx) <= kPixelTolerance) ||
+                !(std::fabs(now.y - then.y - dy) <= kPixelTolerance)) {
+                return false;
+            }
+        }
+        return true;
+    }
+
     // Whether the copy serves a draw of a picture of the size under device that needs the
-    // pixels needed, and by how many whole device pixels it moves.
+    // pixels needed, and how it moves: by whole device pixels when the picture lands so, else by
+    // the fraction of a pixel that a page step, an end held at the Score's end or a zoom back to
+    // the same scale leaves, as long as the picture keeps its size in device pixels.
     static bool Serves(const Copy& copy, const ZGAffineTransform& device, uint32_t width,
                        uint32_t height, ZGImageQuality quality, uint32_t flags,
-                       const Pixels& needed, double* dx, double* dy) {
+                       const Pixels& needed, Move* move) {
         if (copy.sourceWidth != width || copy.sourceHeight != height || copy.quality != quality ||
             copy.flags != flags) {
             return false;
         }
-        *dx = std::round(device.tx - copy.device.tx);
-        *dy = std::round(device.ty - copy.device.ty);
-        // The maps are affine: within the tolerance at the corners, within it everywhere.
-        for (const ZGPoint& corner : ScaledCopyCorners(width, height)) {
-            const ZGPoint now = ZGAffineTransformApply(device, corner);
-            const ZGPoint then = ZGAffineTransformApply(copy.device, corner);
-            if (!(std::fabs(now.x - then.x - *dx) <= kPixelTolerance) ||
-                !(std::fabs(now.y - then.y - *dy) <= kPixelTolerance)) {
-                return false;
-            }
+        const double dx = device.tx - copy.device.tx;
+        const double dy = device.ty - copy.device.ty;
+        if (LandsMoved(copy, device, width, height, std::round(dx), std::round(dy))) {
+            *move = Move{std::round(dx), std::round(dy), true};
+        } else if (LandsMoved(copy, device, width, height, dx, dy)) {
+            *move = Move{dx, dy, false};
+        } else {
+            return false;
         }
-        return copy.held.HoldsMoved(needed, *dx, *dy);
+        // Past the picture's own edges the copy has nothing to show, moved or not.
+        return copy.held.HoldsMoved(needed.Within(copy.whole.Moved(move->dx, move->dy)), move->dx,
+                                    move->dy);
+    }
+
+    // The map that places the source's pixels where placed puts the picture's: reduced ones
+    // enlarged by their factor from the picture's top left corner (its upright rows run up).
+    // The last pixels of a side that the factor does not divide stand for less than a block:
+    // ctx is clipped to the picture's edges, which they would overhang.
+    static ZGAffineTransform Enlarged(const SourcePicture& source, uint32_t width, uint32_t height,
+                                      const ZGAffineTransform& placed, ZGContext* ctx) {
+        if (source.factor == 1) return placed;
+        const double factor = source.factor;
+        const double enlargedWidth = factor * source.image->GetWidth();
+        const double enlargedHeight = factor * source.image->GetHeight();
+        if (enlargedWidth > width || enlargedHeight > height) {
+            ZGPath edges;
+            edges.AddRect(ZGRect{0.0, 0.0, static_cast<double>(width), static_cast<double>(height)},
+                          true);
+            edges.ApplyTransform(placed);
+            ctx->SetClipPath(edges);
+        }
+        return ZGAffineTransformConcat(
+            ZGAffineTransform{factor, 0.0, 0.0, factor, 0.0, height - enlargedHeight}, placed);
+    }
+
+    // The quality that the source is drawn with for a copy of the given scale. Cairo's best
+    // filter widens its kernel with the reduction, up to 16 pixels a side, so that a reduced
+    // picture still shrunk to a sixth costs ten times the whole picture's draw; its pixels are
+    // already the averages of their blocks, and the box filter averages them again at a tenth of
+    // that cost. Above half its size, and for a whole picture, the quality asked.
+    static ZGImageQuality ReducedQuality(const SourcePicture& source, double scale,
+                                         ZGImageQuality quality) {
+        const bool shrunkByHalf = source.factor > 1 && source.factor * scale < 0.5;
+        return shrunkByHalf && quality >= kZGImageQualityHigh ? kZGImageQualityDefault : quality;
     }
 
     // Most recently drawn first.
@@ -187,13 +250,16 @@ bool ZGScaledImageCache::DrawImage(const void* owner, const ZGContext& ctx, cons
                                    ZGImageQuality quality) {
     return DrawImage(
         owner, ctx, image.GetWidth(), image.GetHeight(),
-        [&image]() -> const ZGImage& { return image; }, at, t, quality);
+        [&image](double) {
+            return SourcePicture{&image, 1};
+        },
+        at, t, quality);
 }
 
 bool ZGScaledImageCache::DrawImage(const void* owner, const ZGContext& ctx, uint32_t width,
                                    uint32_t height, const PictureSource& picture, const ZGPoint& at,
                                    const ZGAffineTransform& t, ZGImageQuality quality) {
-    const auto direct = [&] { return ctx.DrawImage(picture(), at, t, quality); };
+    const auto direct = [&] { return ctx.DrawImage(*picture(1.0).image, at, t, quality); };
     // A colour factor blends the picture with a mode that is not linear in its alpha: its
     // antialiased edges would not blend in two steps as they do in one.
     if (width == 0 || height == 0 || ctx.port == nullptr || !(ctx.alpha >= kZGContextMinAlpha) ||
@@ -223,32 +289,38 @@ bool ZGScaledImageCache::DrawImage(const void* owner, const ZGContext& ctx, uint
     }
     const Store::Pixels needed =
         Store::TouchedPixels(device, width, height, kPixelTolerance).Within(portPixels);
-    if (needed.IsEmpty()) return direct();
+    // Nothing of the picture lands on the port (a photo just beside the strip that a scroll
+    // brings in): nothing to draw, and no reason to ask for pixels that its holder may have let
+    // go, which would decode its file again for nothing.
+    if (needed.IsEmpty()) return true;
 
     Store& store = TheStore();
     Store::CopyList::iterator copy = store.copies.end();
-    double dx = 0.0;
-    double dy = 0.0;
+    Store::Move move;
     // Every copy is looked at: the first may be another view's, scrolled elsewhere, while the
-    // second serves this one.
+    // second serves this one; one moved by whole pixels, copied pixel for pixel, is preferred.
     if (const auto found = store.owners.find(owner); found != store.owners.end()) {
         for (const Store::CopyList::iterator candidate : found->second.copies) {
-            if (Store::Serves(*candidate, device, width, height, quality, ctx.flags, needed, &dx,
-                              &dy)) {
+            Store::Move candidateMove;
+            if (Store::Serves(*candidate, device, width, height, quality, ctx.flags, needed,
+                              &candidateMove) &&
+                (copy == store.copies.end() || (candidateMove.whole && !move.whole))) {
                 copy = candidate;
-                break;
+                move = candidateMove;
+                if (move.whole) break;
             }
         }
     }
     if (copy == store.copies.end()) {
+        const Store::Pixels whole = Store::TouchedPixels(device, width, height, 0.0);
         const Store::Pixels held =
-            Store::HeldPixels(Store::TouchedPixels(device, width, height, 0.0), portPixels,
-                              static_cast<double>(store.budget));
+            Store::HeldPixels(whole, portPixels, static_cast<double>(store.budget));
         if (held.IsEmpty()) return direct();
         Store::Copy made;
         made.owner = owner;
         made.device = device;
         made.held = held;
+        made.whole = whole;
         made.sourceWidth = width;
         made.sourceHeight = height;
         made.quality = quality;
@@ -268,8 +340,16 @@ bool ZGScaledImageCache::DrawImage(const void* owner, const ZGContext& ctx, uint
                 ZGAffineTransformConcat(ZGAffineTransformConcat(toUser, userToDevice),
                                         ZGAffineTransformMakeTranslation(-held.left, -held.top)),
                 bitmapRows);
-            if (!bitmap.HasPixels() ||
-                !drawing.DrawImage(picture(), ZGPoint{0.0, 0.0}, placed, quality)) {
+            // The copy takes no more of the picture's pixels than it has along each of the
+            // picture's sides (within the tolerance across the picture).
+            const double least = std::max(
+                std::hypot(device.a, device.b) - kPixelTolerance / static_cast<double>(width),
+                std::hypot(device.c, device.d) - kPixelTolerance / static_cast<double>(height));
+            const SourcePicture source = picture(std::clamp(least, 0.0, 1.0));
+            if (!bitmap.HasPixels() || source.image->IsEmpty()) return direct();
+            if (!drawing.DrawImage(*source.image, ZGPoint{0.0, 0.0},
+                                   Store::Enlarged(source, width, height, placed, &drawing),
+                                   Store::ReducedQuality(source, least, quality))) {
                 return direct();
             }
             made.pixels.SetupFromBitmap(bitmap);
@@ -280,29 +360,31 @@ bool ZGScaledImageCache::DrawImage(const void* owner, const ZGContext& ctx, uint
         copy = store.copies.begin();
         store.bytes += copy->bytes;
         ++store.made;
-        dx = 0.0;
-        dy = 0.0;
+        move = Store::Move{};
     } else {
         store.copies.splice(store.copies.begin(), store.copies, copy);
     }
     // Dropping may have erased the owner's record.
     store.owners[owner].PutFirst(copy);
 
-    // The copy's memory pixels onto the device pixels it was made for, moved by whole pixels:
-    // its rows (down) onto the upright copy that DrawImage takes, then device to user space,
-    // then back through the context's transform, which DrawImage applies again.
+    // The copy's memory pixels onto the device pixels it was made for, moved: its rows (down)
+    // onto the upright copy that DrawImage takes, then device to user space, then back through
+    // the context's transform, which DrawImage applies again.
     const auto copyHeight = static_cast<double>(copy->pixels.GetHeight());
     const ZGAffineTransform copyRows{1.0, 0.0, 0.0, -1.0, 0.0, copyHeight};
     const ZGAffineTransform deviceToUser{1.0 / scale,  0.0, 0.0,
                                          -1.0 / scale, 0.0, portHeight / scale};
     const ZGAffineTransform back = ZGAffineTransformConcat(
-        ZGAffineTransformConcat(
-            ZGAffineTransformConcat(copyRows, ZGAffineTransformMakeTranslation(
-                                                  copy->held.left + dx, copy->held.top + dy)),
-            deviceToUser),
+        ZGAffineTransformConcat(ZGAffineTransformConcat(copyRows, ZGAffineTransformMakeTranslation(
+                                                                      copy->held.left + move.dx,
+                                                                      copy->held.top + move.dy)),
+                                deviceToUser),
         fromUser);
-    // One copy pixel per device pixel: the nearest sample is the pixel itself.
-    return ctx.DrawImage(copy->pixels, ZGPoint{0.0, 0.0}, back, kZGImageQualityLow);
+    // One copy pixel per device pixel: moved by whole pixels, the nearest sample is the pixel
+    // itself; moved by a fraction, each device pixel blends the two copy pixels it straddles
+    // along each axis (bilinear), so that the picture stands at its place, not rounded to it.
+    return ctx.DrawImage(copy->pixels, ZGPoint{0.0, 0.0}, back,
+                         move.whole ? kZGImageQualityLow : kZGImageQualityDefault);
 }
 
 void ZGScaledImageCache::DropCopies(const void* owner) {

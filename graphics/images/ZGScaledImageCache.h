@@ -16,9 +16,13 @@ class ZGImage;
 // filter at every draw; a copy holds the pixels that such a draw gives, in device pixels, made
 // once by that same draw into a bitmap, and is then copied pixel for pixel into the port wherever
 // the picture lands on the same device pixels again, or on pixels moved by whole pixels (a
-// scroll). The user sees the pixels of the direct draw within rounding: that of blending in two
-// steps, and that of the filter's fixed-point sample positions, which the copy's shift may round
-// the other way (a few units of a channel along hard edges).
+// scroll). The user then sees the pixels of the direct draw within rounding: that of blending in
+// two steps, and that of the filter's fixed-point sample positions, which the copy's shift may
+// round the other way (a few units of a channel along hard edges). Where the picture keeps its
+// size in device pixels but lands moved by a fraction of a pixel (a page step, an end held at the
+// Score's end, a zoom back to a scale already shown), the copy is drawn at that place, each device
+// pixel blending the copy pixels it straddles: the picture stands where the direct draw puts it,
+// a little softer, and no copy is made, so that no photo is scaled, nor its file decoded, again.
 //
 // A copy holds the whole scaled picture when it fits in its share of the budget, so that a
 // picture zoomed wider or taller than the view scrolls by copying pixels; a larger one holds the
@@ -44,9 +48,10 @@ public:
     // it: at the default budget 64 MiB, a whole 4000 × 3000 photo at full size, or a 1600 × 1000
     // port with a port's margin on every side. The part shown alone may take the whole budget.
     static constexpr size_t kCopyShareDivisor = 2;
-    // How far, in device pixels, the picture may land from where a copy put it (once moved by
-    // whole pixels) for the copy to be used: blending within a 256th of a pixel changes no
-    // channel by more than one unit.
+    // How far, in device pixels, the picture may land from where a copy put it once moved by
+    // whole pixels for the copy to be copied pixel for pixel, and how far its size may differ
+    // from the copy's for the copy to be used at all: blending within a 256th of a pixel changes
+    // no channel by more than one unit.
     static constexpr double kPixelTolerance = 1.0 / 256.0;
 
     constexpr ZGScaledImageCache() = default;
@@ -54,22 +59,35 @@ public:
     ZGScaledImageCache& operator=(const ZGScaledImageCache&) = delete;
 
     // Draws image as ctx.DrawImage(image, at, t, quality) draws it, through one of owner's
-    // copies: any copy that matches the quality, the antialiasing flag and the device pixels the
-    // picture lands on (within kPixelTolerance, moved by whole pixels), and that holds the part
-    // the port shows now, whichever view it was made for; otherwise a new copy made by the same
-    // draw (see above for what it holds), as long as it fits in the budget. The picture is drawn
-    // directly, as before, when the port has no 32-bit pixel memory, the transforms are singular
-    // or not finite, nothing of the picture lands on the port, the context's colour factor is not
-    // 1, or even the part shown alone would exceed the budget. Returns what the direct draw
+    // copies: any copy that matches the quality, the antialiasing flag and the picture's size in
+    // device pixels (within kPixelTolerance), and that holds the part the port shows now,
+    // whichever view it was made for; one on which the picture lands moved by whole pixels is
+    // preferred to one it lands on moved by a fraction (drawn at that place, see above); otherwise
+    // a new copy made by the same draw (see above for what it holds), as long as it fits in the
+    // budget. The picture is drawn directly, as before, when the port has no 32-bit pixel memory,
+    // the transforms are singular or not finite, the context's colour factor is not 1, or even
+    // the part shown alone would exceed the budget; where nothing of it lands on the port,
+    // nothing is drawn and its pixels are not asked for (true). Returns what the direct draw
     // returns: false for an empty image, a context without port or an alpha below
     // kZGContextMinAlpha.
     bool DrawImage(const void* owner, const ZGContext& ctx, const ZGImage& image, const ZGPoint& at,
                    const ZGAffineTransform& t, ZGImageQuality quality);
+    // What a picture source gives: the picture's pixels, whole (factor 1) or reduced by factor
+    // along each side as ZGImageReduction::factor tells, each pixel standing for factor × factor
+    // of the picture's from its top left corner.
+    struct SourcePicture {
+        const ZGImage* image = nullptr;
+        uint32_t factor = 1;
+    };
     // The same for a picture of width × height pixels whose pixels are asked of picture only when
     // a copy is made or the picture is drawn directly, so that an owner may let its decoded
-    // picture go while its copies serve (see ZGScaledImage). An empty picture from picture draws
-    // nothing and returns false.
-    using PictureSource = std::function<const ZGImage&()>;
+    // picture go while its copies serve (see ZGScaledImage). picture(least) gives them with at
+    // least least × the picture's width and height (least in [0, 1]), whole when least is 1:
+    // the direct draw asks for 1, a copy for the share of the picture's pixels that it has along
+    // the picture's sides, and draws reduced pixels enlarged back onto the picture's place
+    // (within its edges), so that an owner may read a large picture reduced for a small copy.
+    // An empty image from picture draws nothing and returns false.
+    using PictureSource = std::function<SourcePicture(double least)>;
     bool DrawImage(const void* owner, const ZGContext& ctx, uint32_t width, uint32_t height,
                    const PictureSource& picture, const ZGPoint& at, const ZGAffineTransform& t,
                    ZGImageQuality quality);

@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <span>
+
+#include "kernel/system/ZKLog.h"
+#include "sound/descriptions/WKSoundStatus.h"
 
 namespace {
 
@@ -20,6 +24,48 @@ constexpr int kCdRate = 44100;
 constexpr int kCdFamily = 11025;
 // The bytes that the final flush may produce.
 constexpr size_t kFlushBytes = 16384;
+
+// The information frame: an MPEG audio frame whose side information is followed by the Xing
+// header ("Info" at a constant bit rate: 120 bytes with its table of contents) and LAME's 36 bytes
+// (the encoder's delay and padding among them). LAME writes it only into a frame that holds it.
+constexpr int kFrameHeaderBytes = 4;
+constexpr int kInfoTagBytes = 120 + 36;
+// It takes the place of the file's first frame: nothing comes before it.
+constexpr unsigned long long kInfoFramePlace = 0;
+// MPEG-1 (32 to 48 kHz) against MPEG-2 and 2.5: samples in a layer III frame, bytes of its side
+// information in mono and in stereo, and the bit rates it allows (kbit/s).
+constexpr int kMpeg1LowestRate = 32000;
+constexpr int kMpeg1FrameSamples = 1152;
+constexpr int kMpeg2FrameSamples = 576;
+constexpr int kMpeg1SideInfo[] = {17, 32};
+constexpr int kMpeg2SideInfo[] = {9, 17};
+constexpr int kMpeg1BitRates[] = {32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320};
+constexpr int kMpeg2BitRates[] = {8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160};
+constexpr int kBitsPerByte = 8;
+constexpr int kBitsPerKilobit = 1000;
+
+// The lowest bit rate (kbit/s) of MPEG audio layer III whose frames hold the information frame at
+// that file rate and channel count (1, else stereo): below it, LAME would leave the frame out. 0
+// for a rate MPEG audio does not hold.
+int InfoFrameBitRate(int fileRate, int channels) {
+    if (std::find(std::begin(kFileRates), std::end(kFileRates), fileRate) == std::end(kFileRates)) {
+        return 0;
+    }
+    const bool mpeg1 = fileRate >= kMpeg1LowestRate;
+    const int stereo = channels == 1 ? 0 : 1;
+    const int needed =
+        kFrameHeaderBytes + (mpeg1 ? kMpeg1SideInfo : kMpeg2SideInfo)[stereo] + kInfoTagBytes;
+    const int samples = mpeg1 ? kMpeg1FrameSamples : kMpeg2FrameSamples;
+    const std::span<const int> bitRates =
+        mpeg1 ? std::span<const int>(kMpeg1BitRates) : std::span<const int>(kMpeg2BitRates);
+    for (const int bitRate : bitRates) {
+        // A frame without padding, as LAME sizes it.
+        const long long bytes =
+            static_cast<long long>(samples / kBitsPerByte) * bitRate * kBitsPerKilobit / fileRate;
+        if (bytes >= needed) return bitRate;
+    }
+    return 0;
+}
 
 // The output room LAME asks for n frames: 1.25 × n + 7200 bytes.
 size_t OutputRoom(uint64_t n) {
@@ -96,30 +142,48 @@ int32_t WKSoundFileWriterLibLame::GetMoreOption(uint32_t option) const {
 
 int WKSoundFileWriterLibLame::Open() {
     if (const int status = BeginOpen(); status != 0) return status;
-    fEncoder = lame_init();
+    const int bitRate = fFileInfo.bitRate > 0 ? static_cast<int>(std::min(fFileInfo.bitRate, 1e6))
+                                              : DefaultBitRate(fQuality);
+    int status = 0;
+    fEncoder = NewEncoder(bitRate, &status);
+    if (fEncoder != nullptr) {
+        // Only LAME knows the bit rate it chose (its default, or the nearest one MPEG allows).
+        const int lowest =
+            InfoFrameBitRate(lame_get_out_samplerate(fEncoder), lame_get_num_channels(fEncoder));
+        if (lame_get_brate(fEncoder) < lowest) {
+            ReleaseEncoder();
+            fEncoder = NewEncoder(lowest, &status);
+        }
+    }
     if (fEncoder == nullptr) {
         AbandonFile();
-        return FailOpen();
+        return status != 0 ? FailOpenEncoder(status) : FailOpen();
     }
+    return 0;
+}
+
+lame_global_struct* WKSoundFileWriterLibLame::NewEncoder(int bitRate, int* status) const {
+    *status = 0;
+    lame_t encoder = lame_init();
+    if (encoder == nullptr) return nullptr;
     const int channels = static_cast<int>(std::min<uint32_t>(fFileInfo.channelCount, 0x7FFF));
     const MPEG_mode mode = channels == 1 ? MONO : fJointStereo ? JOINT_STEREO : STEREO;
     const int rate = static_cast<int>(std::round(std::min(fFileInfo.sampleRate, 1e9)));
-    const int bitRate = fFileInfo.bitRate > 0 ? static_cast<int>(std::min(fFileInfo.bitRate, 1e6))
-                                              : DefaultBitRate(fQuality);
-    int status = lame_set_mode(fEncoder, mode);
-    if (status == 0) status = lame_set_num_channels(fEncoder, channels);
-    if (status == 0) status = lame_set_in_samplerate(fEncoder, rate);
-    if (status == 0) status = lame_set_out_samplerate(fEncoder, FileRateOf(rate));
-    if (status == 0 && bitRate > 0) status = lame_set_brate(fEncoder, bitRate);
-    // The writer never goes back to the start, where LAME would leave an empty tag frame.
-    if (status == 0) status = lame_set_bWriteVbrTag(fEncoder, 0);
-    if (status == 0) status = lame_init_params(fEncoder);
-    if (status != 0) {
-        ReleaseEncoder();
-        AbandonFile();
-        return FailOpenEncoder(status);
+    int result = lame_set_mode(encoder, mode);
+    if (result == 0) result = lame_set_num_channels(encoder, channels);
+    if (result == 0) result = lame_set_in_samplerate(encoder, rate);
+    if (result == 0) result = lame_set_out_samplerate(encoder, FileRateOf(rate));
+    if (result == 0 && bitRate > 0) result = lame_set_brate(encoder, bitRate);
+    // The information frame comes first, and no ID3 tag before it or after the last frame.
+    if (result == 0) result = lame_set_bWriteVbrTag(encoder, 1);
+    if (result == 0) lame_set_write_id3tag_automatic(encoder, 0);
+    if (result == 0) result = lame_init_params(encoder);
+    if (result != 0) {
+        lame_close(encoder);
+        *status = result;
+        return nullptr;
     }
-    return 0;
+    return encoder;
 }
 
 int WKSoundFileWriterLibLame::Close() {
@@ -127,14 +191,30 @@ int WKSoundFileWriterLibLame::Close() {
     fOutput.assign(kFlushBytes, 0);
     const int produced =
         lame_encode_flush(fEncoder, fOutput.data(), static_cast<int>(fOutput.size()));
-    ReleaseEncoder();
     int status = 0;
     if (produced < 0) {
         status = FailWriteEncoder(produced);
     } else if (fFile.Write(fOutput.data(), static_cast<unsigned long long>(produced)) != 0) {
         status = FailWrite();
+    } else {
+        status = WriteInfoFrame();
     }
+    ReleaseEncoder();
     return FinishClose(status);
+}
+
+int WKSoundFileWriterLibLame::WriteInfoFrame() {
+    // Asked with no room, LAME gives the frame's size.
+    const size_t size = lame_get_lametag_frame(fEncoder, nullptr, 0);
+    fOutput.assign(size, 0);
+    if (size == 0 || lame_get_lametag_frame(fEncoder, fOutput.data(), size) != size) {
+        return ZKLogError(kWKErrSoundFileWrite,
+                          "Can't write to sound-file \"%s\": the encoder gave no information frame "
+                          "for its delay and length",
+                          GetFilePath().c_str());
+    }
+    if (fFile.Patch(kInfoFramePlace, fOutput.data(), size) != 0) return FailWrite();
+    return 0;
 }
 
 template <typename T>

@@ -7,8 +7,12 @@
 
 struct lame_global_struct;
 
-// The writer "Lame": MP3 through LAME, mono or stereo. The encoder's bytes go straight into the
-// writer's replacement file; no tag is written and the start of the file is never rewritten.
+// The writer "Lame": MP3 through LAME, mono or stereo, at a constant bit rate. The encoder's
+// bytes go straight into the writer's replacement file. Its first frame is an information frame
+// (LAME's "Info" tag, no ID3 tag before it) that Close fills in once the encoding ends: the number
+// of frames, and the encoder's delay at the start and padding at the end, which decoders that
+// read it (FFmpeg, and so the browsers that play a movie's sound) drop, so that the decoded sound
+// starts with the first frame written and holds as many frames as were written.
 // The frames come at the description's rate; MPEG audio holds only 8 to 48 kHz, so the file is
 // written at FileRateOf that rate, LAME resampling the frames when the two differ.
 class WKSoundFileWriterLibLame : public WKSoundFileWriter {
@@ -35,7 +39,11 @@ public:
     int32_t GetMoreOption(uint32_t option) const override;
 
     bool IsOpened() const override { return fEncoder != nullptr; }
+    // The bit rate is raised to the lowest whose frames hold the information frame when the
+    // description's or the quality's is lower (below 64 kbit/s in stereo at 44.1 and 48 kHz).
     int Open() override;
+    // Flushes the encoder and writes the information frame over the first frame's place: −582
+    // when either cannot be written.
     int Close() override;
     int WriteNextFrames(const float* frames, uint64_t n) override;
     int WriteNextFrames(const double* frames, uint64_t n) override;
@@ -44,6 +52,11 @@ public:
 private:
     template <typename T>
     int WriteFrames(const T* frames, uint64_t n);
+    // A new encoder set up for the description at that bit rate (0: LAME's default), or null
+    // with *status set to LAME's error.
+    lame_global_struct* NewEncoder(int bitRate, int* status) const;
+    // Writes the encoder's information frame over the first bytes of the file (0, or −582).
+    int WriteInfoFrame();
     // Releases the encoder (the file is left to the caller).
     void ReleaseEncoder();
 

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/documents/WKDocumentMgr.h"
 #include "export/ZKScoxpHelpers.h"
 #include "export/ZKScoxpMgrProcess.h"
 #include "graphics/images/ZGImageFile.h"
@@ -22,13 +23,14 @@
 #include "kernel/linux/ZKFileLinux.h"
 #include "kernel/linux/ZKThreadLinux.h"
 #include "kernel/system/ZKStatus.h"
-#include "engine/documents/WKDocumentMgr.h"
 #include "sound/player/WKAudioSource.h"
 #include "sound/providers/WKProvider.h"
 #include "sound/providers/WKProviderMgr.h"
 #include "sound/signal/WKGainMatrix.h"
+#include "sound/writers/WKSoundFileWriter.h"
 #include "tests/export/ExportScore.h"
 #include "tests/kernel/FileCalls.h"
+#include "tests/sound/SoundFileFixtures.h"
 
 namespace {
 
@@ -152,9 +154,9 @@ TEST_F(ZKScoxpProcessTest, WritesEveryPageAsBuildOneImageDrawsIt) {
     EXPECT_EQ(process->Progress(), 1.0);
     for (unsigned int page = 1; page <= 3; ++page) {
         std::vector<uint8_t> expected;
-        ASSERT_TRUE(ZGImageFile::Encode(ZKScoxpHelpers::BuildOnePixels(job, page),
-                                        kZGImageFilePNG, 1.0,
-                                        job.HasOption(kZKScoxpOptionHighResolution), &expected));
+        ASSERT_TRUE(ZGImageFile::Encode(ZKScoxpHelpers::BuildOnePixels(job, page), kZGImageFilePNG,
+                                        1.0, job.HasOption(kZKScoxpOptionHighResolution),
+                                        &expected));
         const std::string name = ZKScoxpHelpers::GetOneImageFileName(folder, "png", page).c_str();
         EXPECT_EQ(Bytes(name), expected) << name;
     }
@@ -351,6 +353,71 @@ TEST_F(ZKScoxpProcessTest, SendsAMonoSoundToBothChannelsOfAnMp3) {
         ASSERT_GE(out.size(), 5000u);
         EXPECT_NEAR(std::sqrt(power(out, 2000, 5000) / power(in, 2000, 5000)), 0.707, 0.05) << c;
     }
+}
+
+// The time (s) at which the first channel first reaches a quarter of full scale.
+double OnsetSeconds(const PlayerDecoded& decoded) {
+    for (size_t i = 0; i < decoded.samples.size(); i += decoded.channels) {
+        if (std::fabs(decoded.samples[i]) >= 0.25f)
+            return static_cast<double>(i) / decoded.channels / decoded.rate;
+    }
+    return HUGE_VAL;
+}
+
+// The movie's sound as a browser plays it beside the page: a 1 kHz tone that starts the Score
+// starts the MP3, and the MP3 lasts as long as the movie, within a millisecond, at the rates of
+// telephone, half-CD, CD and video sound, at the highest quality and the lowest; so does the
+// silence of a movie without sound.
+TEST_F(ZKScoxpProcessTest, TheMoviesMp3StartsAtThePagesStartAndLastsItsDuration) {
+    constexpr double kMillisecond = 0.001;
+    for (const double rate : {8000.0, 22050.0, 44100.0, 48000.0}) {
+        for (const uint32_t quality : {100u, 1u}) {
+            SCOPED_TRACE(testing::Message() << rate << " Hz, quality " << quality);
+            // One second of the tone at half of full scale from the sound's first frame.
+            const std::string source = File("tone" + std::to_string(static_cast<int>(rate)) + "-" +
+                                            std::to_string(quality) + ".wav");
+            std::unique_ptr<WKSoundFileWriter> writer = WKSoundFileWriter::New(
+                ZKFilePath(source), kZKScoxpSoundTypeWAV.AudioFormat(), 1, rate, 0, 0.0);
+            ASSERT_NE(writer, nullptr);
+            ASSERT_EQ(writer->Open(), 0);
+            const auto frames = static_cast<uint64_t>(rate);
+            std::vector<double> tone(frames);
+            for (uint64_t i = 0; i < frames; ++i)
+                tone[i] = 0.5 * std::sin(2 * M_PI * 1000.0 * i / rate);
+            ASSERT_EQ(writer->WriteNextFrames(tone.data(), frames), 0);
+            ASSERT_EQ(writer->Close(), 0);
+            WKProvider* provider = LoadedProvider(source);
+            ASSERT_NE(provider, nullptr);
+            score->AudioSource()->Player().SetAttachedProvider(provider);
+
+            ZKScoxpParam job = MovieJob(0.0, 80.0);
+            job.SetMovieSndType(kZKScoxpSoundTypeMP3);
+            job.SetMovieSndQuality(quality);
+            const std::string movie = File("movie.mp3");
+            auto process = ZKScoxpMgrProcess::NewForBuildAndSaveSound(job, ZKFilePath(movie));
+            ASSERT_EQ(RunProcess(*process), 0);
+            ASSERT_EQ(process->Status(), 0);
+
+            const PlayerDecoded decoded = DecodeAsPlayers(movie);
+            ASSERT_EQ(decoded.rate, static_cast<int>(rate));
+            ASSERT_EQ(decoded.channels, 2u);
+            EXPECT_NEAR(static_cast<double>(decoded.Frames()) / rate, job.GlobalDuration(),
+                        kMillisecond);
+            // The tone reaches a quarter of full scale after 1/12 ms.
+            EXPECT_NEAR(OnsetSeconds(decoded), 0.0, kMillisecond);
+        }
+    }
+    // Without a sound, the silence written in its place lasts as long as the movie too.
+    score->AudioSource()->Player().SetAttachedProvider(nullptr);
+    const ZKScoxpParam job = MovieJob(0.0, 80.0);
+    const std::string silence = File("silence.mp3");
+    auto process = ZKScoxpMgrProcess::NewForBuildAndSaveSound(job, ZKFilePath(silence));
+    ASSERT_EQ(RunProcess(*process), 0);
+    ASSERT_EQ(process->Status(), 0);
+    const PlayerDecoded decoded = DecodeAsPlayers(silence);
+    ASSERT_GT(decoded.rate, 0);
+    EXPECT_NEAR(static_cast<double>(decoded.Frames()) / decoded.rate, job.GlobalDuration(),
+                kMillisecond);
 }
 
 TEST_F(ZKScoxpProcessTest, WritesSilenceAsLongAsTheMovieWithoutSound) {

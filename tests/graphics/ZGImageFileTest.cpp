@@ -235,6 +235,75 @@ TEST(ImageFile, WritesJpegThatReadsBackWithinTolerance) {
     EXPECT_LE(MaxDifference(picture, read), 6);
 }
 
+// A read for a copy much smaller than the picture: a JPEG is decoded at the smallest of 1/8, 1/4
+// and 1/2 of its sides (rounded up) that holds the share asked, or whole above 1/2; PNG and TIFF
+// have no such decode and read whole. The picture's own size is told, and its limits apply.
+TEST(ImageFile, ReadsAJpegReducedToTheSmallestScaleThatHoldsTheShareAskedOtherFormatsWhole) {
+    // Odd sides, so that the reduced ones are rounded up.
+    const ZGImagePixels picture = MakePicture(203, 101, true, true);
+    struct Case {
+        const char* name;
+        ZGImageFileFormat format;
+        double least;
+        uint32_t width;
+        uint32_t height;
+    };
+    const Case cases[] = {
+        {"JPEG at a tenth: an eighth", kZGImageFileJPEG, 0.1, 26, 13},
+        {"JPEG at an eighth exactly", kZGImageFileJPEG, 0.125, 26, 13},
+        {"JPEG at a fifth: a quarter", kZGImageFileJPEG, 0.2, 51, 26},
+        {"JPEG at 0.3: a half", kZGImageFileJPEG, 0.3, 102, 51},
+        {"JPEG at 0.51: whole", kZGImageFileJPEG, 0.51, 203, 101},
+        {"JPEG at 1: whole", kZGImageFileJPEG, 1.0, 203, 101},
+        {"PNG at a tenth: whole", kZGImageFilePNG, 0.1, 203, 101},
+        {"TIFF at a tenth: whole", kZGImageFileTIFF, 0.1, 203, 101},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes file = Encoded(picture, c.format, 0.9, false);
+        for (bool little : {false, true}) {
+            ZGImagePixels read;
+            read.littleEndian = little;
+            ZGImageReduction reduction;
+            reduction.least = c.least;
+            ASSERT_TRUE(
+                ZGImageFile::ReadReducedFromMemory(file.data(), file.size(), &read, &reduction));
+            EXPECT_EQ(read.width, c.width);
+            EXPECT_EQ(read.height, c.height);
+            EXPECT_EQ(read.rowBytes, c.width * 4);
+            EXPECT_EQ(reduction.pictureWidth, 203u);
+            EXPECT_EQ(reduction.pictureHeight, 101u);
+            EXPECT_EQ(reduction.factor, (203 + c.width - 1) / c.width);
+            // A pixel read holds the colours of the block of the picture it stands for (the
+            // picture is a smooth ramp: those of the block's middle), in either byte order.
+            const auto step = static_cast<uint32_t>(std::lround(203.0 / c.width));
+            const Rgba shown = PixelAt(read, c.width / 2, c.height / 2);
+            const Rgba there =
+                PixelAt(picture, c.width / 2 * step + step / 2, c.height / 2 * step + step / 2);
+            EXPECT_NEAR(shown.r, there.r, 4);
+            EXPECT_NEAR(shown.g, there.g, 4);
+            EXPECT_NEAR(shown.b, there.b, 4);
+            EXPECT_EQ(shown.a, 255);
+        }
+        // A reduced read refuses what a whole read refuses: the limit is the picture's own.
+        ZGImagePixels refused;
+        ZGImageReduction reduction;
+        reduction.least = c.least;
+        EXPECT_FALSE(ZGImageFile::ReadReducedFromMemory(file.data(), file.size(), &refused,
+                                                        &reduction, 203 * 101 - 1));
+        EXPECT_TRUE(refused.IsEmpty());
+        EXPECT_EQ(reduction.pictureWidth, 0u);
+    }
+    // A picture of a pixel is its own eighth: it is read whole, not called reduced.
+    const Bytes dot = Encoded(MakePicture(1, 1, true, true), kZGImageFileJPEG, 0.9, false);
+    ZGImagePixels read;
+    ZGImageReduction reduction;
+    reduction.least = 0.1;
+    ASSERT_TRUE(ZGImageFile::ReadReducedFromMemory(dot.data(), dot.size(), &read, &reduction));
+    EXPECT_EQ(read.width, 1u);
+    EXPECT_EQ(reduction.factor, 1u);
+}
+
 TEST(ImageFile, WritesTheResolutionOfEachFormat) {
     const ZGImagePixels picture = MakePicture(4, 3, false, false);
     for (bool high : {false, true}) {
@@ -585,9 +654,8 @@ TEST(ImageFile, TakesNoMemoryThatHeadersDeclareOutsideTheFileOrBeyondTheLimit) {
          text("/* XPM */\nstatic char * xpm[] = {\n\"30000 30000 1 1\",\n\"a c #000000\",\n"
               "\"a\"\n};\n")},
         {"xpm of 10^8 colours", text("/* XPM */\n{\"4 4 100000000 1\"}\n")},
-        {"xbm of 30000 x 30000",
-         text("#define a_width 30000\n#define a_height 30000\n"
-              "static unsigned char a_bits[] = {\n0x00 };\n")},
+        {"xbm of 30000 x 30000", text("#define a_width 30000\n#define a_height 30000\n"
+                                      "static unsigned char a_bits[] = {\n0x00 };\n")},
         {"icon bitmap at 1.6 GB", farBitmap},
         {"icon palette of 2^28 colours", withWord(54, 0x10000000)},
         {"bmp palette of 0xBFFFFFFF colours", bmpPalette},

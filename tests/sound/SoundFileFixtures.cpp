@@ -244,3 +244,69 @@ bool WriteOpusFile(const std::string& path, uint32_t channels, uint64_t frames) 
     return WriteEncodedFile(path, "ogg", avcodec_find_encoder_by_name("libopus"), 64000, channels,
                             frames, 48000);
 }
+
+namespace {
+
+// Appends the decoder's frames to the samples, as floats, interleaved; false when the decoder
+// fails or gives a sample format other than 16-bit or float.
+bool ReceiveFrames(AVCodecContext* decoder, AVFrame* frame, PlayerDecoded* decoded) {
+    for (;;) {
+        const int status = avcodec_receive_frame(decoder, frame);
+        if (status == AVERROR(EAGAIN) || status == AVERROR_EOF) return true;
+        if (status < 0) return false;
+        const auto format = static_cast<AVSampleFormat>(frame->format);
+        const AVSampleFormat packed = av_get_packed_sample_fmt(format);
+        if (packed != AV_SAMPLE_FMT_FLT && packed != AV_SAMPLE_FMT_S16) return false;
+        const bool planar = av_sample_fmt_is_planar(format) != 0;
+        const uint32_t channels = decoded->channels;
+        for (int i = 0; i < frame->nb_samples; ++i) {
+            for (uint32_t c = 0; c < channels; ++c) {
+                const int plane = planar ? static_cast<int>(c) : 0;
+                const int index = planar ? i : i * static_cast<int>(channels) + static_cast<int>(c);
+                decoded->samples.push_back(
+                    packed == AV_SAMPLE_FMT_FLT
+                        ? reinterpret_cast<const float*>(frame->extended_data[plane])[index]
+                        : reinterpret_cast<const int16_t*>(frame->extended_data[plane])[index] /
+                              32768.0f);
+            }
+        }
+        av_frame_unref(frame);
+    }
+}
+
+}  // namespace
+
+PlayerDecoded DecodeAsPlayers(const std::string& path) {
+    av_log_set_level(AV_LOG_QUIET);
+    PlayerDecoded decoded;
+    AVFormatContext* input = nullptr;
+    if (avformat_open_input(&input, path.c_str(), nullptr, nullptr) < 0) return {};
+    const AVCodec* codec = nullptr;
+    const int stream = avformat_find_stream_info(input, nullptr) < 0
+                           ? -1
+                           : av_find_best_stream(input, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
+    AVCodecContext* decoder = stream >= 0 ? avcodec_alloc_context3(codec) : nullptr;
+    bool ok = decoder != nullptr &&
+              avcodec_parameters_to_context(decoder, input->streams[stream]->codecpar) >= 0 &&
+              avcodec_open2(decoder, codec, nullptr) >= 0;
+    if (ok) {
+        decoded.rate = decoder->sample_rate;
+        decoded.channels = static_cast<uint32_t>(decoder->ch_layout.nb_channels);
+    }
+    AVPacket* packet = av_packet_alloc();
+    AVFrame* frame = av_frame_alloc();
+    while (ok && av_read_frame(input, packet) >= 0) {
+        if (packet->stream_index == stream) {
+            ok = avcodec_send_packet(decoder, packet) >= 0 &&
+                 ReceiveFrames(decoder, frame, &decoded);
+        }
+        av_packet_unref(packet);
+    }
+    ok =
+        ok && avcodec_send_packet(decoder, nullptr) >= 0 && ReceiveFrames(decoder, frame, &decoded);
+    av_frame_free(&frame);
+    av_packet_free(&packet);
+    avcodec_free_context(&decoder);
+    avformat_close_input(&input);
+    return ok ? decoded : PlayerDecoded{};
+}

@@ -51,6 +51,19 @@ bool WriteAacFile(const std::string& path, const char* muxer, uint32_t channels,
 // encoder, whose pre-skip (312 frames) the file records; false when it refuses.
 bool WriteOpusFile(const std::string& path, uint32_t channels, uint64_t frames);
 
+// A sound file decoded as the players that use FFmpeg decode it (its command, the browsers):
+// libavformat's demuxer and libavcodec's decoder, which drop the encoder's delay and padding that
+// the file records (an MP3's information frame) through the packets' skip-samples side data. The
+// rate, the channel count and the interleaved samples; rate 0 when FFmpeg cannot decode the file.
+struct PlayerDecoded {
+    int rate = 0;
+    uint32_t channels = 0;
+    std::vector<float> samples;
+
+    uint64_t Frames() const { return channels == 0 ? 0 : samples.size() / channels; }
+};
+PlayerDecoded DecodeAsPlayers(const std::string& path);
+
 // Sets PreferSysReader for the life of the object.
 class PreferSys {
 public:

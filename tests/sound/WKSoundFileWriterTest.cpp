@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -15,6 +18,7 @@
 #include "sound/writers/WKSoundFileWriter.h"
 #include "sound/writers/WKSoundFileWriterLibLame.h"
 #include "sound/writers/WKSoundFileWriterLibSnd.h"
+#include "tests/kernel/FileCalls.h"
 #include "tests/kernel/FileTestSupport.h"
 #include "tests/kernel/LogCapture.h"
 
@@ -156,7 +160,8 @@ TEST_F(SoundFileWriterTest, ClipsFullScaleIntegerSamplesInsteadOfWrapping) {
     }
 }
 
-// The first MPEG audio frame header of an MP3 written without tags, at the start of the file.
+// The first MPEG audio frame header of an MP3, at the start of the file: its information frame,
+// at the bit rate of the others.
 struct Mp3Header {
     int bitRateKbps;
     int mode;  // 3 single channel
@@ -174,7 +179,7 @@ bool ParseFirstHeader(const std::string& bytes, Mp3Header* header) {
     return true;
 }
 
-TEST_F(SoundFileWriterTest, WritesMp3AtTheQualitysBitRateWithoutATagFrame) {
+TEST_F(SoundFileWriterTest, WritesMp3AtTheQualitysBitRate) {
     struct Case {
         const char* name;
         uint32_t channels;
@@ -188,6 +193,9 @@ TEST_F(SoundFileWriterTest, WritesMp3AtTheQualitysBitRateWithoutATagFrame) {
         {"q9.mp3", 2, 9, 0, 256, 0},
         {"given.mp3", 2, 5, 192, 192, 0},
         {"mono.mp3", 1, 3, 0, 64, 3},
+        // Too small a frame for the information frame: the lowest bit rate that holds it.
+        {"q1.mp3", 2, 1, 0, 64, 0},
+        {"mono q1.mp3", 1, 1, 0, 56, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -264,6 +272,110 @@ TEST_F(SoundFileWriterTest, WritesMp3OfAHighRateAtARateItHoldsKeepingThePitch) {
         reader.reset();
         std::remove(path.c_str());
     }
+}
+
+// A 1 kHz tone at half of full scale from the first frame on, the same in every channel.
+std::vector<double> ToneFromTheStart(uint32_t channels, uint64_t frames, double rate) {
+    std::vector<double> samples(frames * channels);
+    for (uint64_t f = 0; f < frames; ++f) {
+        const double value = 0.5 * std::sin(2 * M_PI * 1000.0 * static_cast<double>(f) / rate);
+        for (uint32_t c = 0; c < channels; ++c) samples[f * channels + c] = value;
+    }
+    return samples;
+}
+
+// The time (s) at which the first channel first reaches a quarter of full scale: a 1 kHz tone at
+// half of it from 0 s does so after 1/12 ms.
+double OnsetSeconds(const std::vector<float>& samples, uint32_t channels, double rate) {
+    for (size_t i = 0; i < samples.size(); i += channels) {
+        if (std::fabs(samples[i]) >= 0.25f) return static_cast<double>(i / channels) / rate;
+    }
+    return HUGE_VAL;
+}
+
+// Decoded as FFmpeg and the browsers decode it, an MP3 starts with the first frame written and
+// lasts as long as the frames written, within a millisecond, at every rate and bit rate: the
+// encoder's delay and padding, which the information frame records, are dropped.
+TEST_F(SoundFileWriterTest, Mp3DecodedByPlayersStartsAndEndsWithTheFramesWritten) {
+    struct Case {
+        double rate;
+        uint32_t channels;
+        int quality;
+        double bitRate;
+    };
+    const Case cases[] = {
+        {8000, 2, 1, 0},   {22050, 2, 1, 0}, {44100, 2, 8, 0}, {48000, 2, 1, 0},
+        {44100, 2, 10, 0}, {44100, 1, 5, 0}, {8000, 1, 0, 8},  {22050, 1, 3, 0},
+        {96000, 2, 8, 0},  {88200, 2, 5, 0}, {11025, 2, 2, 0}, {32000, 2, 4, 0},
+    };
+    constexpr double kMillisecond = 0.001;
+    // Not a whole number of the encoder's frames.
+    constexpr double kSeconds = 0.7371;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.rate << " Hz, " << c.channels << " channel(s), quality " << c.quality
+                     << ", " << c.bitRate << " kbit/s");
+        const std::string path = fFolder / "aligned.mp3";
+        std::unique_ptr<WKSoundFileWriter> writer = WKSoundFileWriter::New(
+            path, WKAudioFormatFromZKString("mp3"), c.channels, c.rate, 0, c.bitRate);
+        ASSERT_NE(writer, nullptr);
+        ASSERT_TRUE(writer->SetMoreOption(WKSoundFileWriterLibLame::kOptionQuality, c.quality));
+        ASSERT_EQ(writer->Open(), 0);
+        const auto frames = static_cast<uint64_t>(kSeconds * c.rate);
+        const std::vector<double> tone = ToneFromTheStart(c.channels, frames, c.rate);
+        // In pieces, as an export writes its blocks.
+        for (uint64_t f = 0; f < frames; f += 4096) {
+            ASSERT_EQ(writer->WriteNextFrames(tone.data() + f * c.channels,
+                                              std::min<uint64_t>(4096, frames - f)),
+                      0);
+        }
+        ASSERT_EQ(writer->Close(), 0);
+
+        const PlayerDecoded decoded = DecodeAsPlayers(path);
+        const int fileRate = WKSoundFileWriterLibLame::FileRateOf(c.rate);
+        ASSERT_EQ(decoded.rate, fileRate);
+        ASSERT_EQ(decoded.channels, c.channels);
+        EXPECT_NEAR(static_cast<double>(decoded.Frames()) / fileRate,
+                    static_cast<double>(frames) / c.rate, kMillisecond);
+        const std::vector<float> written(tone.begin(), tone.end());
+        EXPECT_NEAR(OnsetSeconds(decoded.samples, c.channels, fileRate),
+                    OnsetSeconds(written, c.channels, c.rate), kMillisecond);
+        std::remove(path.c_str());
+    }
+}
+
+// Fails the writes that go back to the start of a file that already holds bytes: the
+// information frame, written over the first frame once the encoding ends.
+std::ptrdiff_t RefuseRewritingTheStart(int fd, const void* data, size_t size) {
+    struct stat info {};
+    if (lseek(fd, 0, SEEK_CUR) == 0 && fstat(fd, &info) == 0 && info.st_size > 0) {
+        errno = EIO;
+        return -1;
+    }
+    return ZKFileLinux::kSystemCalls.write(fd, data, size);
+}
+
+TEST_F(SoundFileWriterTest, AnMp3WhoseInformationFrameCannotBeWrittenIsAFailedWrite) {
+    const std::string path = fFolder / "tagged.mp3";
+    const std::string old = "the old file, which a failed export must not destroy\n";
+    WriteBytes(path, old);
+    // A small window: the file's first bytes reach the disk long before the encoding ends.
+    WindowGuard window(4096);
+    ZKFileLinuxCalls calls = ZKFileLinux::kSystemCalls;
+    calls.write = &RefuseRewritingTheStart;
+    LogCapture log;
+    {
+        CallsGuard guard(calls);
+        std::unique_ptr<WKSoundFileWriter> writer = MakeWriter(path, "mp3", 2, 16, 128);
+        ASSERT_NE(writer, nullptr);
+        ASSERT_EQ(writer->Open(), 0);
+        const std::vector<double> tone = MakeTone(2, 44100, kRate);
+        ASSERT_EQ(writer->WriteNextFrames(tone.data(), 44100), 0);
+        EXPECT_EQ(writer->Close(), kWKErrSoundFileWrite);
+    }
+    EXPECT_EQ(ReadBytes(path), old);
+    EXPECT_EQ(CountFolderEntries(fFolder.Path()), 1);
+    EXPECT_GE(CountCodeLines(log.Take(), kWKErrSoundFileWrite), 1);
 }
 
 TEST_F(SoundFileWriterTest, AFailingWriteReportsAndLeavesTheOldFileWhole) {
