@@ -70,6 +70,13 @@ CDocument* NewScoreOver(AppHarness& harness, const std::string& sound) {
     return document;
 }
 
+// A new Score over a second of tone written in the test's folder.
+CDocument* NewScoreOverTone(AppHarness& harness) {
+    const std::string sound = TestRoot() + "tone.wav";
+    if (!WriteToneWav(sound, 1.0)) return nullptr;
+    return NewScoreOver(harness, sound);
+}
+
 // Ctrl+S (with Shift: Save As) typed into the document's window.
 void TypeSave(CDocument& document, bool saveAs) {
     juce::ComponentPeer* peer = document.GetDocWindow()->getPeer();
@@ -132,9 +139,7 @@ TEST(AppWriteFailuresSerial, ASaveOntoAFullDiskSaysThereIsNoSpaceLeft) {
     const std::string& disk = full.Path();
     FillDisk(disk);
     Started app;
-    const std::string sound = TestRoot() + "tone.wav";
-    ASSERT_TRUE(WriteToneWav(sound, 1.0));
-    CDocument* document = NewScoreOver(app.harness, sound);
+    CDocument* document = NewScoreOverTone(app.harness);
     ASSERT_NE(document, nullptr);
     const std::string said = SaveAlertSaying(app.harness, *document, false, disk + "/base.zks");
     EXPECT_NE(said.find("Failed to save the document \"Untitled 1\"."), std::string::npos) << said;
@@ -162,9 +167,7 @@ TEST(AppWriteFailuresSerial, ASaveThatCannotWriteSaysWhyAndWhatToDo) {
     const std::string open = TestRoot() + "open";
     fs::create_directories(open);
     Started app;
-    const std::string sound = TestRoot() + "tone.wav";
-    ASSERT_TRUE(WriteToneWav(sound, 1.0));
-    CDocument* document = NewScoreOver(app.harness, sound);
+    CDocument* document = NewScoreOverTone(app.harness);
     ASSERT_NE(document, nullptr);
     struct Row {
         const char* name;
@@ -214,9 +217,7 @@ TEST(AppWriteFailuresSerial, ASaveThatCannotWriteSaysWhyAndWhatToDo) {
 // which the next save loses nothing of.
 TEST(AppWriteFailuresSerial, SavesOverAScoreOnADiskThatRefusesPermissionsGoOnAndAreLogged) {
     Started app;
-    const std::string sound = TestRoot() + "tone.wav";
-    ASSERT_TRUE(WriteToneWav(sound, 1.0));
-    CDocument* document = NewScoreOver(app.harness, sound);
+    CDocument* document = NewScoreOverTone(app.harness);
     ASSERT_NE(document, nullptr);
     fs::create_directories(TestRoot() + "stick");
     const std::string path = SavedOnce(app.harness, *document, TestRoot() + "stick/base.zks");
@@ -248,9 +249,7 @@ TEST(AppWriteFailuresSerial, SavesOverAScoreOnADiskThatRefusesPermissionsGoOnAnd
 // middle of a save as a disk no longer connected; the old file stays whole each time.
 TEST(AppWriteFailuresSerial, EveryReasonOfTheSystemIsToldInWords) {
     Started app;
-    const std::string sound = TestRoot() + "tone.wav";
-    ASSERT_TRUE(WriteToneWav(sound, 1.0));
-    CDocument* document = NewScoreOver(app.harness, sound);
+    CDocument* document = NewScoreOverTone(app.harness);
     ASSERT_NE(document, nullptr);
     fs::create_directories(TestRoot() + "network");
     const std::string path = SavedOnce(app.harness, *document, TestRoot() + "network/base.zks");
@@ -295,9 +294,7 @@ TEST(AppWriteFailuresSerial, EveryReasonOfTheSystemIsToldInWords) {
 // as a file; the folder of a Score's own file that went since its last save is no longer there.
 TEST(AppWriteFailuresSerial, AFolderThatNeverExistedIsNotSaidToBeGone) {
     Started app;
-    const std::string sound = TestRoot() + "tone.wav";
-    ASSERT_TRUE(WriteToneWav(sound, 1.0));
-    CDocument* document = NewScoreOver(app.harness, sound);
+    CDocument* document = NewScoreOverTone(app.harness);
     ASSERT_NE(document, nullptr);
     const std::string root = TestRoot().substr(0, TestRoot().size() - 1);
     const struct {
