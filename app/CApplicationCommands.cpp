@@ -79,17 +79,14 @@ void OpenEach(const ZKFilePathArray& paths, bool asZemplate, bool import) {
     for (const ZKFilePath& path : paths) OpenOne(path, asZemplate, import);
 }
 
-// Open, Import and the templates share where they start: where the user last opened a document,
-// else the documents folder, never the folder the program was started from.
+// Open, Import and the templates share where they start with the library list's chooser: where
+// the user last opened a document, else the documents folder, never the program's start folder.
 void OpenWithPanel(const char* title, const char* types, bool asZemplate, bool import) {
     ZKFilePathArray paths;
-    const ZKFilePath start = CBPanelFolders::StartFolder(CBPanelFolders::kOpenDocument);
-    if (!JCDialogOpenFiles(&paths, Localised(title), types, true, nullptr,
-                           juce::File(ZK2JCString(start.String())))) {
-        return;
+    if (CBPanelFolders::OpenFiles(CBPanelFolders::kOpenDocument, &paths, Localised(title), types,
+                                  true)) {
+        OpenEach(paths, asZemplate, import);
     }
-    CBPanelFolders::RememberFolderOf(CBPanelFolders::kOpenDocument, paths.front());
-    OpenEach(paths, asZemplate, import);
 }
 
 void OpenWebSite() {

@@ -7,6 +7,7 @@
 #include "engine/documents/WKDocument.h"
 #include "engine/env/WKEngineStatus.h"
 #include "objects/plugin/WKServices.h"
+#include "views/dialogs/CBPanelFolders.h"
 #include "views/dialogs/CBSoundChoice.h"
 #include "widgets/conversions/JCConversions.h"
 #include "widgets/dialogs/JCDialogs.h"
@@ -73,7 +74,8 @@ bool CGandlerLibext::DoDialogSaveFile(ZKFilePath* path, const ZKString& title,
 
 bool CGandlerLibext::DoDialogOpenSoundFiles(ZKFilePathArray* paths, const ZKString& title,
                                             bool multiple) {
-    return JCDialogOpenSoundFiles(paths, ZK2JCString(title), multiple);
+    return CBPanelFolders::OpenFiles(CBPanelFolders::kChooseSound, paths, ZK2JCString(title),
+                                     JCSoundFileTypes(), multiple);
 }
 
 bool CGandlerLibext::DoDialogChooseReadableSound(ZKFilePath* path, const ZKString& title,

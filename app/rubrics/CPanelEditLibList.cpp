@@ -6,6 +6,7 @@
 #include "app/rubrics/CRubricLibHelpers.h"
 #include "objects/plugin/WKServices.h"
 #include "views/dialogs/CBDialogRun.h"
+#include "views/dialogs/CBPanelFolders.h"
 #include "widgets/conversions/JCConversions.h"
 #include "widgets/dialogs/JCDialogKeys.h"
 #include "widgets/dialogs/JCDialogs.h"
@@ -112,9 +113,10 @@ void CPanelEditLibList::UpdateTable() {
 
 void CPanelEditLibList::DoLibAdd() {
     ZKFilePathArray chosen;
-    if (!JCDialogOpenFiles(&chosen, Localised("Select Libraries"), "zkl", true, this) ||
-        chosen.empty())
+    if (!CBPanelFolders::OpenFiles(CBPanelFolders::kOpenDocument, &chosen,
+                                   Localised("Select Libraries"), "zkl", true, this)) {
         return;
+    }
     fPaths.insert(fPaths.end(), chosen.begin(), chosen.end());
     CRubricLibHelpers::RemoveLibPathsDuplicatesAndSortByFileName(&fPaths);
     fLastAdded = chosen.back();

@@ -446,12 +446,17 @@ TEST(AppDialogsSerial, TheNewScoresSoundChooserStartsWhereTheUsersSoundsAre) {
 
 // File > Open and File > Import ask for documents where the user keeps them, never in the folder
 // the program was started from: the home folder with no documents folder, the documents folder
-// once there is one, then the folder of the last document opened, which a cancel keeps.
-TEST(AppDialogsSerial, OpenAndImportStartWhereTheUsersDocumentsAre) {
+// once there is one, then the folder of the last document opened, which a cancel keeps. Sounds
+// loaded for the providers are asked for where sounds are: the music folder, or the documents
+// folder without one.
+TEST(AppDialogsSerial, OpenImportAndLoadSoundsStartWhereTheUsersFilesAre) {
     PrepareHarnessFolders();
     const std::string documents = ExpectedFolder("DOCUMENTS");
+    const std::string music = ExpectedFolder("MUSIC");
     ASSERT_FALSE(documents.empty());
+    ASSERT_FALSE(music.empty());
     fs::remove_all(documents);
+    fs::remove_all(music);
     const std::string scores = TestRoot() + "concerts";
     fs::create_directories(scores);
     ASSERT_TRUE(WriteToneWav(scores + "/tone.wav", 1.0));
@@ -461,30 +466,40 @@ TEST(AppDialogsSerial, OpenAndImportStartWhereTheUsersDocumentsAre) {
     ASSERT_TRUE(harness.WaitUntilStarted());
     ScriptedResponder& responder = harness.Responder();
     juce::ApplicationCommandManager& commands = *harness.App().GetCommandManager();
+    const auto command = [&commands](int id) {
+        return [&commands, id] { EXPECT_TRUE(commands.invokeDirectly(id, false)); };
+    };
+    const auto loadSounds = [] {
+        WKGandlerParam param(nullptr);
+        EXPECT_EQ(WKGandler::sShared.DoCmd_ApplicationLoadSounds(param, true), 0);
+    };
     struct Row {
         const char* row;
-        int command;
-        bool withDocuments;
+        std::function<void()> ask;
+        const char* makeFolder;
         bool opens;
         std::string expectedFolder;
     };
     const Row rows[] = {
-        {"no documents folder", kWKCmdID_DocumentImportFromXML, false, false,
+        {"no documents folder", command(kWKCmdID_DocumentImportFromXML), "", false,
          ExpectedFolder("HOME")},
-        {"the documents folder", kWKCmdID_DocumentOpen, true, true, documents},
-        {"where the last document was opened", kWKCmdID_DocumentImportFromXML, true, false, scores},
-        {"after a cancel", kWKCmdID_DocumentOpen, true, false, scores},
+        {"the documents folder", command(kWKCmdID_DocumentOpen), "DOCUMENTS", true, documents},
+        {"where the last document was opened", command(kWKCmdID_DocumentImportFromXML), "",
+         false, scores},
+        {"after a cancel", command(kWKCmdID_DocumentOpen), "", false, scores},
+        {"sounds, without a music folder", loadSounds, "", false, documents},
+        {"sounds, in the music folder", loadSounds, "MUSIC", false, music},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.row);
-        if (row.withDocuments) fs::create_directories(documents);
+        if (*row.makeFolder != '\0') fs::create_directories(ExpectedFolder(row.makeFolder));
         if (row.opens) {
             responder.AnswerOpenFiles({juce::File(scores + "/piece.zks")});
         } else {
             responder.Cancel(QuestionKind::kOpenFiles);
         }
         const size_t asked = responder.Questions().size();
-        ASSERT_TRUE(commands.invokeDirectly(row.command, false));
+        row.ask();
         ASSERT_TRUE(harness.WaitFor("the chooser asked and answered", [&] {
             return responder.Questions().size() > asked && responder.AnswersLeft() == 0;
         }));

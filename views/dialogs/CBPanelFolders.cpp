@@ -2,6 +2,7 @@
 
 #include "kernel/files/ZKFileUtils.h"
 #include "widgets/conversions/JCConversions.h"
+#include "widgets/dialogs/JCDialogs.h"
 
 namespace {
 
@@ -42,4 +43,14 @@ void CBPanelFolders::RememberFolderOf(Kind kind, const ZKFilePath& file) {
     ZKFilePath folder = file;
     folder.RemoveFileName();
     Remembered(kind) = folder;
+}
+
+bool CBPanelFolders::OpenFiles(Kind kind, ZKFilePathArray* paths, const juce::String& title,
+                               const juce::String& types, bool multiple,
+                               const juce::Component* near) {
+    const juce::File start(ZK2JCString(StartFolder(kind).String()));
+    if (!JCDialogOpenFiles(paths, title, types, multiple, near, start) || paths->empty())
+        return false;
+    RememberFolderOf(kind, paths->front());
+    return true;
 }

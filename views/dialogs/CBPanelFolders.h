@@ -1,6 +1,12 @@
 #pragma once
 
 #include "kernel/files/ZKFilePath.h"
+#include "kernel/files/ZKFilePathArray.h"
+
+namespace juce {
+class Component;
+class String;
+}  // namespace juce
 
 // Where the file panels start: one rule for the documents' save and open panels and the sound
 // choosers. A
@@ -21,4 +27,9 @@ public:
     // The folder of the file that a panel of that kind was answered with, for the next one of
     // the run.
     static void RememberFolderOf(Kind kind, const ZKFilePath& file);
+    // The files chooser of JCDialogOpenFiles (types as it takes them), started where a panel of
+    // that kind starts; the folder of the files chosen is remembered for the next one.
+    static bool OpenFiles(Kind kind, ZKFilePathArray* paths, const juce::String& title,
+                          const juce::String& types, bool multiple,
+                          const juce::Component* near = nullptr);
 };
