@@ -127,6 +127,9 @@ TEST_F(ZKScoxpProcessThreads, ASoundRewrittenInPlaceWhileItIsWrittenFailsTheWork
     ASSERT_TRUE(sound->IsDone());
     sound->Stop();
     EXPECT_EQ(sound->Status(), kZKScoxpErrSoundChanged);
+    // The worker's own read may have seen the change before a pass looked at the file: the next
+    // look, the window's, reads it again as it is now.
+    WKProviderMgr::sShared.FollowFileOnDisk(provider);
     EXPECT_EQ(provider->GetFileInfo().frameCount, 500000u) << "read again as it is now";
 }
 
