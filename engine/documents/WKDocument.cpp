@@ -11,10 +11,9 @@
 #include "engine/documents/WKTreeHandler.h"
 #include "engine/prefs/WKDocPrefs.h"
 #include "engine/prefs/WKPrefs.h"
-#include "kernel/files/ZKFile.h"
+#include "kernel/files/ZKFileBytesDigest.h"
 #include "kernel/files/ZKFileUtils.h"
 #include "kernel/system/ZKLog.h"
-#include "kernel/system/ZKStatus.h"
 #include "objects/folders/ZKObjectFolderShape.h"
 #include "objects/layers/ZKObjectLayerGroup.h"
 #include "objects/layers/ZKObjectLayerMarker.h"
@@ -341,12 +340,8 @@ bool WKDocument::IsFileChangedOnDisk() const {
     // Other bytes for certain. The same size under another device, inode or time is most often
     // the same bytes, which no other program changed: only the bytes tell.
     if (now.size != fFileIdentity.size || !fFileDigest.has_value()) return true;
-    ZKFile file(path, 0);
     uint64_t digest = 0;
-    const bool same = file.OpenRegularForRead() == kZKNoErr &&
-                      file.GetContentDigest(&digest) == kZKNoErr && digest == *fFileDigest;
-    file.Close();
-    return !same;
+    return !ZKFileBytesDigest::OfFile(path, &digest) || digest != *fFileDigest;
 }
 
 int WKDocument::DoDocumentSave(unsigned int flags, bool*) {
