@@ -332,7 +332,9 @@ TEST_P(AppOpenFailures, ShowNoDocumentWindowAndSayWhyInWords) {
     ASSERT_TRUE(harness.WaitFor("the alert to be answered", [&] { return message.isNotEmpty(); }));
     const juce::String name = juce::File(path).getFileNameWithoutExtension();
     EXPECT_TRUE(message.startsWith("Failed to open the document \"" + name + "\".\n\n")) << message;
-    EXPECT_TRUE(message.contains(c.reason)) << message;
+    // The alert breaks a line wider than the display at its blanks: a long path starts a line of
+    // its own on a small display.
+    EXPECT_TRUE(message.replace("\n", " ").contains(c.reason)) << message;
     EXPECT_TRUE(message.contains("\n\n(Error -")) << message;
     EXPECT_FALSE(message.contains(" )")) << message;
     EXPECT_FALSE(splashShown);
